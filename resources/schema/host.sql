@@ -1,0 +1,2 @@
+-- The host's tables. Columns are those the module reads or writes, plus what a working till needs.
+-- Dates are text "yyyy-MM-dd HH:mm:ss.zzz" in local time; keys are map (keydate) + pda (device).

@@ -1,0 +1,1 @@
+-- The retail module's own tables.

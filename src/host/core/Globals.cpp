@@ -1,0 +1,7 @@
+#include "core/Globals.h"
+
+Globals& Globals::sharedSingletonInstance()
+{
+    static Globals instance;
+    return instance;
+}

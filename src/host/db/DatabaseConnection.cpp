@@ -1,0 +1,261 @@
+#include "db/DatabaseConnection.h"
+
+#include "db/PersistentRecord.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+QMutex& pathMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QString& pathStorage()
+{
+    static QString p;
+    return p;
+}
+
+QAtomicInt connectionCounter;
+
+// Dates go to SQLite as the sortable local text the whole database uses.
+QVariant toSqlValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return v.toDate().startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds, Error* error)
+{
+    if (!q.prepare(sql)) {
+        setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, toSqlValue(binds.at(i)));
+    if (!q.exec()) {
+        setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DatabaseConnection::setDatabaseFile(const QString& path)
+{
+    QMutexLocker lock(&pathMutex());
+    pathStorage() = path;
+}
+
+QString DatabaseConnection::databaseFile()
+{
+    QMutexLocker lock(&pathMutex());
+    return pathStorage();
+}
+
+DatabaseConnection& DatabaseConnection::forCurrentThread()
+{
+    thread_local std::unique_ptr<DatabaseConnection> connection;
+    const QString path = databaseFile();
+    if (!connection || connection->m_path != path)
+        connection.reset(new DatabaseConnection(path));
+    return *connection;
+}
+
+DatabaseConnection::DatabaseConnection(const QString& path)
+    : m_name(QStringLiteral("tameio-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_path(path)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    open(nullptr);
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool DatabaseConnection::open(Error* error)
+{
+    if (m_db.isOpen())
+        return true;
+    if (!m_db.open()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseUnavailable"))
+                            .withDetail(m_db.lastError().text()));
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    return true;
+}
+
+Error DatabaseConnection::errorFromSql(const QString& message, const QString& sql)
+{
+    // The user reads a plain sentence; the SQLite text stays in the detail for the log.
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseError"), 0,
+                                          QStringLiteral("DatabaseError"))
+        .withDetail(message + QStringLiteral(" [") + sql.simplified() + QStringLiteral("]"));
+}
+
+Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Error* error)
+{
+    Rows rows;
+    if (!open(error))
+        return rows;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!prepareAndRun(q, sql, binds, error))
+        return rows;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << rec.fieldName(i);
+    while (q.next()) {
+        Row row;
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            row.insert(names.at(i), v.isNull() ? QVariant() : v);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<std::shared_ptr<PersistentRecord>> DatabaseConnection::queryAsModelClass(const QString& sql,
+                                                                              const RecordClass& cls,
+                                                                              const QVariantList& binds,
+                                                                              Error* error)
+{
+    QList<std::shared_ptr<PersistentRecord>> out;
+    for (const Row& row : query(sql, binds, error))
+        out.append(PersistentRecord::fromRow(cls, row));
+    return out;
+}
+
+int DatabaseConnection::execute(const QString& sql, const QVariantList& binds, Error* error, QVariant* lastInsertId)
+{
+    if (!open(error))
+        return -1;
+    QSqlQuery q(m_db);
+    if (!prepareAndRun(q, sql, binds, error))
+        return -1;
+    if (lastInsertId)
+        *lastInsertId = q.lastInsertId();
+    return q.numRowsAffected();
+}
+
+bool DatabaseConnection::inTransaction(const std::function<bool(Error*)>& work, Error* error)
+{
+    if (!open(error))
+        return false;
+    Error local;
+    const bool outer = m_depth == 0;
+    const QString savepoint = QStringLiteral("sp%1").arg(++m_savepoint);
+    const QString begin = outer ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepoint;
+    if (execute(begin, {}, &local) < 0) {
+        setError(error, local);
+        return false;
+    }
+    const qsizetype pending = m_onCommit.size();
+    const qsizetype pendingUndo = m_onRollback.size();
+    ++m_depth;
+    bool ok = false;
+    try {
+        ok = work(&local);
+    } catch (const std::exception& e) {
+        local = Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseError")).withDetail(e.what());
+        ok = false;
+    }
+    --m_depth;
+    if (ok) {
+        const QString end = outer ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint;
+        ok = execute(end, {}, &local) >= 0;
+    }
+    if (!ok) {
+        Error ignored;
+        execute(outer ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO ") + savepoint, {}, &ignored);
+        if (!outer)
+            execute(QStringLiteral("RELEASE ") + savepoint, {}, &ignored);
+        // What the rolled-back work asked to do after the commit never happens.
+        m_onCommit.erase(m_onCommit.begin() + pending, m_onCommit.end());
+        const QList<std::function<void()>> undo = m_onRollback.mid(pendingUndo);
+        m_onRollback.erase(m_onRollback.begin() + pendingUndo, m_onRollback.end());
+        for (const auto& fn : undo)
+            fn();
+        if (local.isNull())
+            local = Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed"));
+        setError(error, local);
+        return false;
+    }
+    if (outer) {
+        m_onRollback.clear();
+        const auto done = std::move(m_onCommit);
+        m_onCommit.clear();
+        for (const auto& fn : done)
+            fn();
+    }
+    return true;
+}
+
+void DatabaseConnection::afterCommit(std::function<void()> fn)
+{
+    if (m_depth == 0)
+        fn();
+    else
+        m_onCommit.append(std::move(fn));
+}
+
+void DatabaseConnection::afterRollback(std::function<void()> fn)
+{
+    if (m_depth > 0)
+        m_onRollback.append(std::move(fn));
+}
+
+QStringList DatabaseConnection::columnsOfTable(const QString& table)
+{
+    auto it = m_columns.find(table);
+    if (it != m_columns.end())
+        return it.value();
+    QStringList cols;
+    // A table name cannot be bound; only names made of word characters are looked up at all.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (valid.match(table).hasMatch()) {
+        for (const Row& r : query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            cols << r.value(QStringLiteral("name")).toString();
+    }
+    if (!cols.isEmpty())
+        m_columns.insert(table, cols);
+    return cols;
+}
+
+void DatabaseConnection::forgetTableColumns()
+{
+    m_columns.clear();
+}

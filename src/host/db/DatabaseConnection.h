@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class PersistentRecord;
+struct RecordClass;
+
+using Row = QVariantMap;
+using Rows = QList<Row>;
+
+// One open connection to the local database. Each thread has its own (SQLite connections must not
+// cross threads); `forCurrentThread` hands it out. Every value reaches SQLite as a bound parameter.
+class DatabaseConnection {
+public:
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    // The database file every connection opens. Changing it reopens each thread's connection on next use.
+    static void setDatabaseFile(const QString& path);
+    static QString databaseFile();
+    static DatabaseConnection& forCurrentThread();
+    // `AppDBConnection` of the host.
+    static DatabaseConnection& appDBConnection() { return forCurrentThread(); }
+
+    // Rows as dictionaries keyed by column name; SQL NULL stays a null QVariant (never 0 or "").
+    Rows query(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr);
+    // Rows as records of a class; columns the table lacks are kept on the record but never written.
+    QList<std::shared_ptr<PersistentRecord>> queryAsModelClass(const QString& sql, const RecordClass& cls,
+                                                               const QVariantList& binds = {},
+                                                               Error* error = nullptr);
+    template <class T>
+    QList<std::shared_ptr<T>> queryAs(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr);
+
+    // A statement that gives no rows. Answers the number of changed rows, -1 on failure.
+    int execute(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr,
+                QVariant* lastInsertId = nullptr);
+
+    // Runs `work` as one transaction: committed when it answers true, rolled back otherwise or when the
+    // commit fails. Nested calls become savepoints of the outer transaction.
+    bool inTransaction(const std::function<bool(Error*)>& work, Error* error = nullptr);
+    bool isInTransaction() const { return m_depth > 0; }
+    // Work to do once the outermost transaction has committed (records adopt their saved values then).
+    // Outside a transaction it runs at once.
+    void afterCommit(std::function<void()> fn);
+    // Work to undo in memory when the transaction (or the savepoint it was asked in) rolls back.
+    void afterRollback(std::function<void()> fn);
+
+    // The column names of a table, in declaration order (cached; empty for an unknown table).
+    QStringList columnsOfTable(const QString& table);
+    void forgetTableColumns();
+
+    QSqlDatabase& database() { return m_db; }
+
+    static Error errorFromSql(const QString& message, const QString& sql);
+
+private:
+    explicit DatabaseConnection(const QString& path);
+    bool open(Error* error);
+
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_path;
+    int m_depth = 0;
+    int m_savepoint = 0;
+    QList<std::function<void()>> m_onCommit;
+    QList<std::function<void()>> m_onRollback;
+    QHash<QString, QStringList> m_columns;
+};
+
+#include "db/PersistentRecord.h"
+
+template <class T>
+QList<std::shared_ptr<T>> DatabaseConnection::queryAs(const QString& sql, const QVariantList& binds, Error* error)
+{
+    QList<std::shared_ptr<T>> out;
+    for (const auto& r : queryAsModelClass(sql, T::staticRecordClass(), binds, error))
+        out.append(std::static_pointer_cast<T>(r));
+    return out;
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DatabaseConnection;
+class PersistentRecord;
+
+// What a record class says of itself (the class answers of the mapper). Column lists come from the
+// schema itself, so the table is declared in one place only.
+struct RecordClass {
+    QString className;
+    QString table;
+    QStringList primaryKey;
+    QStringList notNull;
+    const RecordClass& (*logModelClass)() = nullptr;
+    bool isAutoIncremented = false;
+    bool enableOriginalRecord = true;
+    // Values a query may bring along (joined descriptions, sums); kept on the record, never written.
+    QStringList columnsThatExistInModelButNotInDatabase;
+    std::function<std::shared_ptr<PersistentRecord>()> make;
+
+    bool isLogged() const { return logModelClass != nullptr; }
+};
+
+using RecordList = QList<std::shared_ptr<PersistentRecord>>;
+
+// The base of every record: a row of one table, its values by column name, the values it had when
+// loaded or last saved (`originalRecordDictionary`), and whether the next save inserts or updates.
+class PersistentRecord : public std::enable_shared_from_this<PersistentRecord> {
+public:
+    PersistentRecord() = default;
+    virtual ~PersistentRecord() = default;
+    virtual const RecordClass& recordClass() const = 0;
+
+    // Base defaults: `store`, `pda`, `iuser` and `curdate` where the table has them. The record is new.
+    // Subclasses override it, calling the base first.
+    virtual void applyDefaultValues();
+
+    QVariant value(const QString& column) const { return m_values.value(column); }
+    void setValue(const QString& column, const QVariant& value);
+    bool hasValue(const QString& column) const;
+    QVariantMap recordDictionary() const { return m_values; }
+
+    // Marks. A record made by `initWithDefaultValues` stays new until a save commits, whatever
+    // `prepareUpdate` says; `prepareInsert` makes any record new.
+    void prepareInsert();
+    void prepareUpdate();
+    bool isNew() const { return m_isNew; }
+
+    // Loads the row of the record's key. False (and no change) when there is no such row.
+    bool load(Error* error = nullptr);
+    bool saveOnConnection(DatabaseConnection& db, Error* error = nullptr);
+    bool deleteOnConnection(DatabaseConnection& db, Error* error = nullptr);
+    bool save(Error* error = nullptr);
+
+    // The whole list in one transaction, in list order: every record written, or none.
+    static bool saveModelsArray(const RecordList& records, Error* error = nullptr);
+    static bool deleteModelsArray(const RecordList& records, Error* error = nullptr);
+    // Saves some and deletes others in one transaction (saves first).
+    static bool saveAndDeleteModelsArrays(const RecordList& toSave, const RecordList& toDelete,
+                                          Error* error = nullptr);
+
+    void copyFromModel(const PersistentRecord& other, const QStringList& exceptColumns);
+    void copyAllFromModel(const PersistentRecord& other) { copyFromModel(other, {}); }
+
+    QVariantMap originalRecordDictionary() const { return m_original; }
+    void resetToOriginalRecord();
+    // Whether the values differ from the remembered ones.
+    bool hasChanges() const { return m_values != m_original; }
+
+    QVariantList primaryKeyValues() const;
+    QString primaryKeyString() const;
+    bool isEqualToRecord(const PersistentRecord& other) const;
+
+    // Per-class cache: one object per key until the class's cache is emptied.
+    static QHash<QString, std::shared_ptr<PersistentRecord>>& allCachedModelsForClassMutableDictionary(
+        const RecordClass& cls);
+    static std::shared_ptr<PersistentRecord> cachedModelForPrimaryKeyValue(const RecordClass& cls,
+                                                                           const QVariantList& key);
+    static void uncacheClassModelDictionary(const RecordClass& cls);
+    static void uncacheAllModels();
+
+    static std::shared_ptr<PersistentRecord> fromRow(const RecordClass& cls, const QVariantMap& row);
+    static std::shared_ptr<PersistentRecord> loadWithPrimaryKey(const RecordClass& cls, const QVariantList& key,
+                                                                Error* error = nullptr);
+    static QString keyString(const QVariantList& key);
+
+protected:
+    QString textValue(const QString& c) const;
+    std::optional<qint64> intValue(const QString& c) const;
+    std::optional<double> numberValue(const QString& c) const;
+    QDateTime dateValue(const QString& c) const;
+    QByteArray dataValue(const QString& c) const;
+
+private:
+    bool writeLog(DatabaseConnection& db, const QString& action, Error* error) const;
+    bool checkRequired(Error* error) const;
+    void adoptSaved();
+
+    QVariantMap m_values;
+    QVariantMap m_original;
+    bool m_isNew = true;
+    bool m_writtenInOpenTransaction = false;
+};
+
+// Declares the class answers and typed factories of a record class.
+#define TAMEIO_RECORD(Class)                                                                           \
+public:                                                                                                \
+    static const RecordClass& staticRecordClass();                                                     \
+    const RecordClass& recordClass() const override { return staticRecordClass(); }                    \
+    static QString table() { return staticRecordClass().table; }                                       \
+    static QStringList primaryKey() { return staticRecordClass().primaryKey; }                         \
+    static QStringList notNull() { return staticRecordClass().notNull; }                               \
+    static bool isAutoIncremented() { return staticRecordClass().isAutoIncremented; }                  \
+    static QStringList columnsThatExistInModelButNotInDatabase()                                       \
+    {                                                                                                  \
+        return staticRecordClass().columnsThatExistInModelButNotInDatabase;                            \
+    }                                                                                                  \
+    static std::shared_ptr<Class> create() { return std::make_shared<Class>(); }                       \
+    static std::shared_ptr<Class> initWithDefaultValues()                                              \
+    {                                                                                                  \
+        auto r = create();                                                                             \
+        r->applyDefaultValues();                                                                       \
+        return r;                                                                                      \
+    }                                                                                                  \
+    static std::shared_ptr<Class> loadWithKey(const QVariantList& key, Error* error = nullptr)         \
+    {                                                                                                  \
+        return std::static_pointer_cast<Class>(                                                        \
+            PersistentRecord::loadWithPrimaryKey(staticRecordClass(), key, error));                    \
+    }                                                                                                  \
+    static std::shared_ptr<Class> cachedModelForPrimaryKeyValue(const QVariantList& key)               \
+    {                                                                                                  \
+        return std::static_pointer_cast<Class>(                                                        \
+            PersistentRecord::cachedModelForPrimaryKeyValue(staticRecordClass(), key));                \
+    }                                                                                                  \
+    static void uncacheClassModelDictionary()                                                          \
+    {                                                                                                  \
+        PersistentRecord::uncacheClassModelDictionary(staticRecordClass());                            \
+    }                                                                                                  \
+    static QList<std::shared_ptr<Class>> castList(const RecordList& list)                              \
+    {                                                                                                  \
+        QList<std::shared_ptr<Class>> out;                                                             \
+        for (const auto& r : list)                                                                     \
+            out.append(std::static_pointer_cast<Class>(r));                                            \
+        return out;                                                                                    \
+    }                                                                                                  \
+                                                                                                       \
+private:
+
+// Defines the class answers; the braces hold RecordClass fields: TAMEIO_DEFINE_RECORD(Ct, {.table = "ct", ...})
+#define TAMEIO_DEFINE_RECORD(Class, ...)                                                               \
+    const RecordClass& Class::staticRecordClass()                                                      \
+    {                                                                                                  \
+        static const RecordClass cls = [] {                                                            \
+            RecordClass c __VA_ARGS__;                                                                 \
+            c.className = QStringLiteral(#Class);                                                      \
+            c.make = [] { return std::static_pointer_cast<PersistentRecord>(std::make_shared<Class>()); }; \
+            return c;                                                                                  \
+        }();                                                                                           \
+        return cls;                                                                                    \
+    }
+
+// Typed column accessors: the getter keeps the column name, the setter is named by hand.
+// Text: a null QString is SQL NULL. Numbers: std::nullopt is NULL, never 0.
+#define TAMEIO_TEXT(name, setter)                                                                      \
+    QString name() const { return textValue(QStringLiteral(#name)); }                                  \
+    void setter(const QString& v) { setValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }
+#define TAMEIO_INT(name, setter)                                                                       \
+    std::optional<qint64> name() const { return intValue(QStringLiteral(#name)); }                     \
+    void setter(std::optional<qint64> v) { setValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
+#define TAMEIO_NUMBER(name, setter)                                                                    \
+    std::optional<double> name() const { return numberValue(QStringLiteral(#name)); }                  \
+    void setter(std::optional<double> v) { setValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
+#define TAMEIO_DATE(name, setter)                                                                      \
+    QDateTime name() const { return dateValue(QStringLiteral(#name)); }                                \
+    void setter(const QDateTime& v) { setValue(QStringLiteral(#name), v.isValid() ? QVariant(v) : QVariant()); }
+#define TAMEIO_DATA(name, setter)                                                                      \
+    QByteArray name() const { return dataValue(QStringLiteral(#name)); }                               \
+    void setter(const QByteArray& v) { setValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }

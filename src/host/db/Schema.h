@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QStringList>
+
+class DatabaseConnection;
+
+// Brings a database to the current schema: each library's file (resources/schema/<name>.sql, CREATE ...
+// IF NOT EXISTS), then its numbered migrations (resources/schema/<name>-NNNN.sql), each applied once.
+// A line "-- @log <table>" in a file declares the change-log twin <table>_log: the log columns, then
+// every column of the table, kept in step when a migration adds columns to the table.
+class Schema {
+public:
+    static QStringList libraries() { return {QStringLiteral("host"), QStringLiteral("retail")}; }
+    static bool apply(DatabaseConnection& db, Error* error = nullptr);
+    // Opens (creating when needed) the database file and applies the schema.
+    static bool openDatabase(const QString& path, Error* error = nullptr);
+};

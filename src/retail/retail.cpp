@@ -1,0 +1,1 @@
+// The retail module grows here, one folder per subsystem.

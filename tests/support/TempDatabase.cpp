@@ -1,0 +1,45 @@
+#include "TempDatabase.h"
+
+#include "core/Globals.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/Schema.h"
+
+#include <gtest/gtest.h>
+
+TempDatabase::TempDatabase()
+{
+    m_path = m_dir.filePath(QStringLiteral("tameio.sqlite"));
+    PersistentRecord::uncacheAllModels();
+    Error error;
+    if (!Schema::openDatabase(m_path, &error))
+        ADD_FAILURE() << "schema: " << error.errorMessage().toStdString() << " " << error.detail().toStdString();
+    Globals& g = Globals::sharedSingletonInstance();
+    g.setStoreCode(QStringLiteral("S1"));
+    g.setPda(QStringLiteral("PDA1"));
+    g.setIuserCode(QStringLiteral("U1"));
+}
+
+TempDatabase::~TempDatabase()
+{
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::setDatabaseFile(QString());
+}
+
+void TempDatabase::exec(const QString& sql, const QVariantList& binds)
+{
+    Error error;
+    if (DatabaseConnection::forCurrentThread().execute(sql, binds, &error) < 0)
+        ADD_FAILURE() << sql.toStdString() << ": " << error.detail().toStdString();
+}
+
+qint64 TempDatabase::scalar(const QString& sql, const QVariantList& binds)
+{
+    Error error;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(sql, binds, &error);
+    if (error)
+        ADD_FAILURE() << sql.toStdString() << ": " << error.detail().toStdString();
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return 0;
+    return rows.first().first().toLongLong();
+}
