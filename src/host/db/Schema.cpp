@@ -95,19 +95,24 @@ bool Schema::apply(DatabaseConnection& db, Error* error)
                            {}, e) < 0)
                 return false;
             for (const QString& lib : libraries()) {
-                const QString base = readResource(QStringLiteral(":/schema/%1.sql").arg(lib));
-                if (!runAll(db, base, e))
-                    return false;
-                QStringList logged = loggedTables(base);
+                const QString folder = QStringLiteral(":/schema/") + lib;
+                QStringList logged;
+                for (const QString& f : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+                    const QString text = readResource(folder + QLatin1Char('/') + f);
+                    logged += loggedTables(text);
+                    if (!runAll(db, text, e))
+                        return false;
+                }
                 const Rows done = db.query(QStringLiteral("SELECT number FROM schema_migration WHERE library = ?"),
                                            {lib}, e);
                 QList<int> applied;
                 for (const Row& r : done)
                     applied << r.value(QStringLiteral("number")).toInt();
-                QStringList files = QDir(QStringLiteral(":/schema")).entryList({lib + QStringLiteral("-*.sql")}, QDir::Files, QDir::Name);
-                for (const QString& f : files) {
-                    const int number = f.mid(lib.size() + 1, f.size() - lib.size() - 5).toInt();
-                    const QString text = readResource(QStringLiteral(":/schema/") + f);
+                const QString migrations = folder + QStringLiteral("/migrations");
+                for (const QString& f :
+                     QDir(migrations).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+                    const int number = f.section(QLatin1Char('.'), 0, 0).toInt();
+                    const QString text = readResource(migrations + QLatin1Char('/') + f);
                     logged += loggedTables(text);
                     if (number <= 0 || applied.contains(number))
                         continue;

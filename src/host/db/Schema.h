@@ -6,8 +6,9 @@
 
 class DatabaseConnection;
 
-// Brings a database to the current schema: each library's file (resources/schema/<name>.sql, CREATE ...
-// IF NOT EXISTS), then its numbered migrations (resources/schema/<name>-NNNN.sql), each applied once.
+// Brings a database to the current schema. Each library has a folder resources/schema/<library>/: its
+// *.sql files (CREATE ... IF NOT EXISTS) run in name order on every start, then its numbered migrations
+// (migrations/NNNN.sql, ALTER TABLE and data fixes) each run once. One folder declares the whole schema.
 // A line "-- @log <table>" in a file declares the change-log twin <table>_log: the log columns, then
 // every column of the table, kept in step when a migration adds columns to the table.
 class Schema {

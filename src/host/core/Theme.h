@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+// The theme table (resources/theme.json): colours, images and fonts by name. "name||50" gives the colour
+// of "name" at 50 % opacity. An unknown colour is transparent, an unknown image empty.
+class Theme {
+public:
+    static QColor color(const QString& name);
+    static QIcon image(const QString& name);
+    // Point size by role name ("fontBody", "fontTitle" ...); an unknown role gives the body font.
+    static QFont font(const QString& role);
+    // For style sheets: "rgba(r,g,b,a)".
+    static QString cssColor(const QString& name);
+};
