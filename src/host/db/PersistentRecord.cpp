@@ -42,7 +42,7 @@ void PersistentRecord::applyDefaultValues()
     const Globals& g = Globals::sharedSingletonInstance();
     auto fill = [&](const QString& column, const QVariant& v) {
         if (cols.contains(column) && !isNullValue(v) && !hasValue(column))
-            setValue(column, v);
+            setColumnValue(column, v);
     };
     fill(QStringLiteral("store"), g.storeCode().isEmpty() ? QVariant() : QVariant(g.storeCode()));
     fill(QStringLiteral("pda"), g.pda().isEmpty() ? QVariant() : QVariant(g.pda()));
@@ -51,7 +51,7 @@ void PersistentRecord::applyDefaultValues()
     prepareInsert();
 }
 
-void PersistentRecord::setValue(const QString& column, const QVariant& value)
+void PersistentRecord::setColumnValue(const QString& column, const QVariant& value)
 {
     m_values.insert(column, isNullValue(value) ? QVariant() : value);
 }
@@ -411,7 +411,7 @@ std::shared_ptr<PersistentRecord> PersistentRecord::loadWithPrimaryKey(const Rec
 {
     auto r = cls.make();
     for (int i = 0; i < cls.primaryKey.size() && i < key.size(); ++i)
-        r->setValue(cls.primaryKey.at(i), key.at(i));
+        r->setColumnValue(cls.primaryKey.at(i), key.at(i));
     if (!r->load(error))
         return nullptr;
     return r;

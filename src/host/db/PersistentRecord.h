@@ -49,8 +49,8 @@ public:
     // Subclasses override it, calling the base first.
     virtual void applyDefaultValues();
 
-    QVariant value(const QString& column) const { return m_values.value(column); }
-    void setValue(const QString& column, const QVariant& value);
+    QVariant columnValue(const QString& column) const { return m_values.value(column); }
+    void setColumnValue(const QString& column, const QVariant& value);
     bool hasValue(const QString& column) const;
     QVariantMap recordDictionary() const { return m_values; }
 
@@ -177,16 +177,16 @@ private:
 // Text: a null QString is SQL NULL. Numbers: std::nullopt is NULL, never 0.
 #define TAMEIO_TEXT(name, setter)                                                                      \
     QString name() const { return textValue(QStringLiteral(#name)); }                                  \
-    void setter(const QString& v) { setValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }
+    void setter(const QString& v) { setColumnValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }
 #define TAMEIO_INT(name, setter)                                                                       \
     std::optional<qint64> name() const { return intValue(QStringLiteral(#name)); }                     \
-    void setter(std::optional<qint64> v) { setValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
+    void setter(std::optional<qint64> v) { setColumnValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
 #define TAMEIO_NUMBER(name, setter)                                                                    \
     std::optional<double> name() const { return numberValue(QStringLiteral(#name)); }                  \
-    void setter(std::optional<double> v) { setValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
+    void setter(std::optional<double> v) { setColumnValue(QStringLiteral(#name), v ? QVariant(*v) : QVariant()); }
 #define TAMEIO_DATE(name, setter)                                                                      \
     QDateTime name() const { return dateValue(QStringLiteral(#name)); }                                \
-    void setter(const QDateTime& v) { setValue(QStringLiteral(#name), v.isValid() ? QVariant(v) : QVariant()); }
+    void setter(const QDateTime& v) { setColumnValue(QStringLiteral(#name), v.isValid() ? QVariant(v) : QVariant()); }
 #define TAMEIO_DATA(name, setter)                                                                      \
     QByteArray name() const { return dataValue(QStringLiteral(#name)); }                               \
-    void setter(const QByteArray& v) { setValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }
+    void setter(const QByteArray& v) { setColumnValue(QStringLiteral(#name), v.isNull() ? QVariant() : QVariant(v)); }
