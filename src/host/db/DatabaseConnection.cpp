@@ -94,6 +94,7 @@ DatabaseConnection::DatabaseConnection(const QString& path)
 
 DatabaseConnection::~DatabaseConnection()
 {
+    m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -163,12 +164,33 @@ int DatabaseConnection::execute(const QString& sql, const QVariantList& binds, E
 {
     if (!open(error))
         return -1;
-    QSqlQuery q(m_db);
-    if (!prepareAndRun(q, sql, binds, error))
+    std::shared_ptr<QSqlQuery> q = m_statements.value(sql);
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db);
+        if (!q->prepare(sql)) {
+            setError(error, errorFromSql(q->lastError().text(), sql));
+            return -1;
+        }
+        // Schema statements and one-off texts are not worth keeping.
+        if (sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("UPDATE"))
+            || sql.startsWith(QLatin1String("DELETE"))) {
+            if (m_statements.size() > 200)
+                m_statements.clear();
+            m_statements.insert(sql, q);
+        }
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, toSqlValue(binds.at(i)));
+    if (!q->exec()) {
+        setError(error, errorFromSql(q->lastError().text(), sql));
+        q->finish();
         return -1;
+    }
     if (lastInsertId)
-        *lastInsertId = q.lastInsertId();
-    return q.numRowsAffected();
+        *lastInsertId = q->lastInsertId();
+    const int changed = q->numRowsAffected();
+    q->finish();
+    return changed;
 }
 
 bool DatabaseConnection::inTransaction(const std::function<bool(Error*)>& work, Error* error)
@@ -258,4 +280,6 @@ QStringList DatabaseConnection::columnsOfTable(const QString& table)
 void DatabaseConnection::forgetTableColumns()
 {
     m_columns.clear();
+    // A changed table invalidates statements prepared against it.
+    m_statements.clear();
 }

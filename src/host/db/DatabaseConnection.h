@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -76,6 +77,8 @@ private:
     QList<std::function<void()>> m_onCommit;
     QList<std::function<void()>> m_onRollback;
     QHash<QString, QStringList> m_columns;
+    // Prepared statements of `execute`, reused by text: a sale writes the same few inserts many times.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
 
 #include "db/PersistentRecord.h"

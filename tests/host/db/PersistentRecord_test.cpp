@@ -1,0 +1,262 @@
+#include "TestRecords.h"
+#include "support/TempDatabase.h"
+
+#include "db/DatabaseConnection.h"
+#include "db/RecordQuery.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapperTest : public ::testing::Test {
+protected:
+    void SetUp() override { createSampleTables(); }
+
+    std::shared_ptr<Sample> sample(qint64 map, const QString& code, double value = 1.0)
+    {
+        auto s = Sample::initWithDefaultValues();
+        s->setMap(map);
+        s->setCode(code);
+        s->setValue(value);
+        return s;
+    }
+    qint64 rows(const QString& table) { return db.scalar("SELECT count(*) FROM " + table); }
+
+    TempDatabase db;
+};
+
+TEST_F(MapperTest, ClassAnswersAndDefaults)
+{
+    EXPECT_EQ(Sample::table(), "sample");
+    EXPECT_EQ(Sample::primaryKey(), QStringList({"map", "pda"}));
+    EXPECT_EQ(Sample::notNull(), QStringList({"map", "pda", "code"}));
+    EXPECT_EQ(&Sample::staticRecordClass().logModelClass(), &SampleLog::staticRecordClass());
+    EXPECT_TRUE(SampleLog::isAutoIncremented());
+    EXPECT_FALSE(Sample::isAutoIncremented());
+
+    auto s = Sample::initWithDefaultValues();
+    EXPECT_TRUE(s->isNew());
+    EXPECT_EQ(s->store(), "S1");
+    EXPECT_EQ(s->pda(), "PDA1");
+    EXPECT_EQ(s->iuser(), "U1");
+    EXPECT_TRUE(s->curdate().isValid());
+    EXPECT_FALSE(s->value().has_value()) << "a column never set is null, not 0";
+}
+
+TEST_F(MapperTest, MarksDecideInsertOrUpdate)
+{
+    // New, then prepareUpdate: the next save still inserts.
+    auto s = sample(1, "A");
+    s->prepareUpdate();
+    ASSERT_TRUE(s->save());
+    EXPECT_EQ(rows("sample"), 1);
+    EXPECT_FALSE(s->isNew());
+
+    // Saved once and saved again: an update of the same row.
+    s->setValue(2.5);
+    ASSERT_TRUE(s->save());
+    EXPECT_EQ(rows("sample"), 1);
+    EXPECT_EQ(db.scalar("SELECT value * 10 FROM sample"), 25);
+
+    // A loaded record marked for update is updated.
+    auto loaded = Sample::loadWithKey({1, "PDA1"});
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->isNew());
+    loaded->prepareUpdate();
+    loaded->setCode("B");
+    ASSERT_TRUE(loaded->save());
+    EXPECT_EQ(rows("sample"), 1);
+
+    // A record built otherwise (a copy) becomes new with prepareInsert.
+    auto copy = Sample::create();
+    copy->copyAllFromModel(*loaded);
+    copy->setMap(2);
+    copy->prepareInsert();
+    ASSERT_TRUE(copy->save());
+    EXPECT_EQ(rows("sample"), 2);
+
+    // Each save and each delete wrote one log row, with its action.
+    ASSERT_TRUE(PersistentRecord::deleteModelsArray({copy}));
+    EXPECT_EQ(rows("sample"), 1);
+    EXPECT_EQ(rows("sample_log"), 5);
+    Error e;
+    const Rows actions = DatabaseConnection::forCurrentThread().query(
+        "SELECT log_action, map, code FROM sample_log ORDER BY log_id", {}, &e);
+    QStringList seen;
+    for (const Row& r : actions)
+        seen << r["log_action"].toString() + r["map"].toString() + r["code"].toString();
+    EXPECT_EQ(seen, QStringList({"I1A", "U1A", "U1B", "I2B", "D2B"}));
+}
+
+TEST_F(MapperTest, FailingListSaveWritesNothingAndKeepsRememberedValues)
+{
+    auto stored = sample(1, "A", 1.0);
+    ASSERT_TRUE(stored->save());
+    const qint64 logBefore = rows("sample_log");
+
+    stored->setValue(9.0);
+    auto fresh = sample(2, "C");
+    auto bad = sample(3, "BAD"); // refused by the table's CHECK, last in the list
+    Error error;
+    EXPECT_FALSE(PersistentRecord::saveModelsArray({stored, fresh, bad}, &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(error.errorType(), Error::Blocking);
+    EXPECT_FALSE(error.errorMessage().isEmpty());
+
+    EXPECT_EQ(rows("sample"), 1);
+    EXPECT_EQ(rows("sample_log"), logBefore);
+    EXPECT_EQ(db.scalar("SELECT value FROM sample WHERE map = 1"), 1);
+    EXPECT_TRUE(fresh->isNew()) << "a record whose insert was rolled back must insert again";
+    EXPECT_EQ(stored->originalRecordDictionary().value("value").toDouble(), 1.0);
+    stored->resetToOriginalRecord();
+    EXPECT_EQ(stored->value(), 1.0);
+
+    // The same list, mended, saves in full: the earlier attempt left no half-state behind.
+    bad->setCode("D");
+    stored->setValue(9.0);
+    ASSERT_TRUE(PersistentRecord::saveModelsArray({stored, fresh, bad}, &error));
+    EXPECT_EQ(rows("sample"), 3);
+    EXPECT_EQ(stored->originalRecordDictionary().value("value").toDouble(), 9.0);
+}
+
+TEST_F(MapperTest, RequiredColumnIsAClearErrorBeforeSQLite)
+{
+    auto s = Sample::initWithDefaultValues();
+    s->setMap(7);
+    Error error;
+    EXPECT_FALSE(s->save(&error));
+    EXPECT_EQ(error.messageTranslationKey(), "alertMessageRequiredValueMissing");
+    EXPECT_EQ(error.arguments().value(0), "code");
+    EXPECT_EQ(rows("sample"), 0);
+}
+
+TEST_F(MapperTest, LoadMissingGivesNoRecord)
+{
+    EXPECT_EQ(Sample::loadWithKey({42, "PDA1"}), nullptr);
+    EXPECT_EQ(Sample::loadWithKey({QVariant(), "PDA1"}), nullptr);
+}
+
+TEST_F(MapperTest, EqualityIsClassAndKey)
+{
+    auto a = sample(1, "A");
+    auto b = sample(1, "other code");
+    auto c = sample(2, "A");
+    auto log = SampleLog::create();
+    log->copyAllFromModel(*a);
+    EXPECT_TRUE(a->isEqualToRecord(*b));
+    EXPECT_FALSE(a->isEqualToRecord(*c));
+    EXPECT_FALSE(a->isEqualToRecord(*log)) << "same key, other class";
+}
+
+TEST_F(MapperTest, CacheHandsOutOneObjectPerKeyUntilUncached)
+{
+    ASSERT_TRUE(sample(1, "A")->save());
+    auto first = Sample::cachedModelForPrimaryKeyValue({1, "PDA1"});
+    auto second = Sample::cachedModelForPrimaryKeyValue({1, "PDA1"});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(PersistentRecord::allCachedModelsForClassMutableDictionary(Sample::staticRecordClass()).size(), 1);
+    EXPECT_EQ(Sample::cachedModelForPrimaryKeyValue({2, "PDA1"}), nullptr) << "missing rows are not cached";
+    EXPECT_EQ(Sample::cachedModelForPrimaryKeyValue({QString(), "PDA1"}), nullptr);
+    Sample::uncacheClassModelDictionary();
+    EXPECT_NE(Sample::cachedModelForPrimaryKeyValue({1, "PDA1"}).get(), first.get());
+}
+
+TEST_F(MapperTest, ExtraQueryColumnsAreKeptButNeverWritten)
+{
+    ASSERT_TRUE(sample(1, "A")->save());
+    auto list = DatabaseConnection::forCurrentThread().queryAs<Sample>(
+        "SELECT sample.*, 'joined text' AS descr, 5 AS other FROM sample");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first()->columnValue("descr").toString(), "joined text");
+    EXPECT_EQ(list.first()->columnValue("other").toInt(), 5);
+    list.first()->prepareUpdate();
+    ASSERT_TRUE(list.first()->save());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sample WHERE descr IS NULL"), 1);
+}
+
+TEST_F(MapperTest, QueryKeepsNullsAndBindsEveryValue)
+{
+    ASSERT_TRUE(sample(1, "O'Brien")->save());
+    auto noValue = sample(2, "B");
+    noValue->setValue(std::nullopt);
+    ASSERT_TRUE(noValue->save());
+
+    const Rows r = DatabaseConnection::forCurrentThread().query(
+        "SELECT value, code FROM sample WHERE code = ? OR map = ? ORDER BY map", {"O'Brien", 2});
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_FALSE(r[1]["value"].isValid()) << "SQL NULL must stay null";
+    EXPECT_EQ(r[0]["code"].toString(), "O'Brien");
+
+    struct Case {
+        const char* name;
+        RecordQuery query;
+        QList<qint64> maps;
+    };
+    const QList<Case> cases = {
+        {"quote in a value", RecordQuery(Sample::staticRecordClass()).where("code", "=", "O'Brien"), {1}},
+        {"null marker with = is IS NULL",
+         RecordQuery(Sample::staticRecordClass()).where("sample.value", "=", RecordQuery::nullMarker()), {2}},
+        {"null marker with <> is IS NOT NULL",
+         RecordQuery(Sample::staticRecordClass()).where("value", "<>", RecordQuery::nullMarker()), {1}},
+        {"bracketed OR inside AND",
+         RecordQuery(Sample::staticRecordClass())
+             .where("pda", "=", "PDA1")
+             .beginBlock("AND")
+             .where("code", "=", "B")
+             .where("code", "=", "nothing", "OR")
+             .endBlock(),
+         {2}},
+        {"IN list", RecordQuery(Sample::staticRecordClass()).where("map", "IN", QVariantList{1, 2}).orderBy("map DESC"),
+         {2, 1}},
+        {"limit", RecordQuery(Sample::staticRecordClass()).orderBy("map").limit(1), {1}},
+        {"join on column and value",
+         RecordQuery(Sample::staticRecordClass())
+             .join("sample_log")
+             .joinOn("sample_log.map", "=", "sample.map")
+             .joinOnValue("sample_log.log_action", "=", "I"),
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        QList<qint64> maps;
+        Error e;
+        for (const auto& s : c.query.queryAs<Sample>(&e))
+            maps << *s->map();
+        EXPECT_TRUE(e.isNull()) << c.name << ": " << e.detail().toStdString();
+        EXPECT_EQ(maps, c.maps) << c.name;
+        EXPECT_FALSE(c.query.statement().contains("O'Brien")) << c.name;
+    }
+}
+
+TEST_F(MapperTest, BadSqlBecomesAnErrorNotACrash)
+{
+    Error e;
+    const Rows r = DatabaseConnection::forCurrentThread().query("SELECT * FROM no_such_table", {}, &e);
+    EXPECT_TRUE(r.isEmpty());
+    EXPECT_EQ(e.messageTranslationKey(), "alertMessageDatabaseError");
+    EXPECT_TRUE(e.detail().contains("no_such_table"));
+    EXPECT_THROW(RecordQuery(Sample::staticRecordClass()).where("code; DROP TABLE sample", "=", 1),
+                 std::invalid_argument);
+}
+
+TEST_F(MapperTest, NestedSaveJoinsTheOuterTransaction)
+{
+    auto& conn = DatabaseConnection::forCurrentThread();
+    auto a = sample(1, "A");
+    Error e;
+    const bool ok = conn.inTransaction(
+        [&](Error* inner) {
+            if (!PersistentRecord::saveModelsArray({a}, inner))
+                return false;
+            EXPECT_TRUE(a->isNew()) << "remembered values move only when the outer transaction commits";
+            return false; // the outer work fails afterwards
+        },
+        &e);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rows("sample"), 0);
+    EXPECT_TRUE(a->isNew());
+    ASSERT_TRUE(a->save());
+    EXPECT_EQ(rows("sample"), 1);
+}
+
+} // namespace
