@@ -9,6 +9,9 @@
 
 TempDatabase::TempDatabase()
 {
+    // Settings written by the code under test never land in the user's own folder.
+    if (qEnvironmentVariableIsEmpty("TAMEIO_DATA_DIR"))
+        qputenv("TAMEIO_DATA_DIR", m_dir.path().toUtf8());
     m_path = m_dir.filePath(QStringLiteral("tameio.sqlite"));
     PersistentRecord::uncacheAllModels();
     Error error;

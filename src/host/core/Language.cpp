@@ -1,12 +1,20 @@
 #include "core/Language.h"
 
+#include "core/NotificationCenter.h"
+#include "core/SettingsBundle.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 
+#include <optional>
+
 namespace {
+
+const QString kSettingKey = QStringLiteral("LanguageSelection");
+const QString kDefaultLanguage = QStringLiteral("el");
 
 QMutex& mutex()
 {
@@ -14,10 +22,35 @@ QMutex& mutex()
     return m;
 }
 
-QString& current()
+QString tablePath(const QString& code)
 {
-    static QString code = QStringLiteral("el");
+    return QStringLiteral(":/i18n/%1.json").arg(code);
+}
+
+bool tableExists(const QString& code)
+{
+    return !code.isEmpty() && QFile::exists(tablePath(code));
+}
+
+QString selectedInSettings()
+{
+    const QString code = SettingsBundle::languageSelection();
+    return tableExists(code) ? code : kDefaultLanguage;
+}
+
+// Read from the settings on first use, so the data folder is known by then.
+std::optional<QString>& currentStorage()
+{
+    static std::optional<QString> code;
     return code;
+}
+
+const QString& current()
+{
+    auto& c = currentStorage();
+    if (!c)
+        c = selectedInSettings();
+    return *c;
 }
 
 const QHash<QString, QString>& table(const QString& code)
@@ -26,7 +59,7 @@ const QHash<QString, QString>& table(const QString& code)
     auto it = tables.find(code);
     if (it == tables.end()) {
         QHash<QString, QString> t;
-        QFile f(QStringLiteral(":/i18n/%1.json").arg(code));
+        QFile f(tablePath(code));
         if (f.open(QIODevice::ReadOnly)) {
             const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
             for (auto i = o.begin(); i != o.end(); ++i)
@@ -35,6 +68,22 @@ const QHash<QString, QString>& table(const QString& code)
         it = tables.insert(code, t);
     }
     return it.value();
+}
+
+// Answers whether the language changed; the caller posts the notification outside the lock, because
+// observers translate at once.
+bool apply(const QString& code)
+{
+    QMutexLocker lock(&mutex());
+    if (current() == code)
+        return false;
+    currentStorage() = code;
+    return true;
+}
+
+void announce(const QString& code)
+{
+    NotificationCenter::defaultCenter().postNotificationName(Language::LanguageDidChangeNotification, code);
 }
 
 } // namespace
@@ -55,12 +104,28 @@ QString Language::currentLanguage()
 
 void Language::setCurrentLanguage(const QString& code)
 {
-    QMutexLocker lock(&mutex());
-    current() = code;
+    if (!tableExists(code))
+        return;
+    if (SettingsBundle::languageSelection() != code)
+        SettingsBundle::writeToSettingsValueForKey(code, kSettingKey);
+    if (apply(code))
+        announce(code);
+}
+
+void Language::loadLanguageSelection()
+{
+    const QString code = selectedInSettings();
+    if (apply(code))
+        announce(code);
 }
 
 bool Language::hasKey(const QString& key, const QString& code)
 {
     QMutexLocker lock(&mutex());
     return table(code).contains(key);
+}
+
+bool Language::hasLanguage(const QString& code)
+{
+    return tableExists(code);
 }

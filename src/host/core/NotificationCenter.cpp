@@ -14,7 +14,7 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, Han
     if (!observer || !handler)
         return;
     QMutexLocker lock(&m_mutex);
-    m_entries.append({observer, name, std::move(handler)});
+    m_entries.append({observer, observer->thread(), name, std::move(handler)});
 }
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name)
@@ -38,15 +38,15 @@ void NotificationCenter::postNotificationName(const QString& name, const QVarian
         }
     }
     for (const Entry& e : targets) {
-        QObject* o = e.observer.data();
-        if (!o)
-            continue;
-        if (o->thread() == QThread::currentThread()) {
-            e.handler(n);
+        if (e.thread == QThread::currentThread()) {
+            if (e.observer)
+                e.handler(n);
         } else {
-            QPointer<QObject> guard = o;
+            QPointer<QObject> guard = e.observer;
             Handler h = e.handler;
-            QMetaObject::invokeMethod(o, [guard, h, n] { if (guard) h(n); }, Qt::QueuedConnection);
+            QObject* o = guard.data();
+            if (o)
+                QMetaObject::invokeMethod(o, [guard, h, n] { if (guard) h(n); }, Qt::QueuedConnection);
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QThread;
+
 struct Notification {
     QString name;
     QVariant object;
@@ -33,6 +35,8 @@ public:
 private:
     struct Entry {
         QPointer<QObject> observer;
+        // Taken at registration, so a post from another thread never touches an observer being destroyed.
+        QThread* thread = nullptr;
         QString name;
         Handler handler;
     };

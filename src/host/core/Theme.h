@@ -11,6 +11,8 @@ class Theme {
 public:
     static QColor color(const QString& name);
     static QIcon image(const QString& name);
+    // The resource path behind an image name (":/images/x.svg"); empty when the name is unknown.
+    static QString imagePath(const QString& name);
     // Point size by role name ("fontBody", "fontTitle" ...); an unknown role gives the body font.
     static QFont font(const QString& role);
     // For style sheets: "rgba(r,g,b,a)".

@@ -21,16 +21,17 @@ class PersistentRecord;
 // What a record class says of itself (the class answers of the mapper). Column lists come from the
 // schema itself, so the table is declared in one place only.
 struct RecordClass {
-    QString className;
-    QString table;
-    QStringList primaryKey;
-    QStringList notNull;
+    // Default initialisers let a definition name only the fields it sets without a warning.
+    QString className{};
+    QString table{};
+    QStringList primaryKey{};
+    QStringList notNull{};
     const RecordClass& (*logModelClass)() = nullptr;
     bool isAutoIncremented = false;
     bool enableOriginalRecord = true;
     // Values a query may bring along (joined descriptions, sums); kept on the record, never written.
-    QStringList columnsThatExistInModelButNotInDatabase;
-    std::function<std::shared_ptr<PersistentRecord>()> make;
+    QStringList columnsThatExistInModelButNotInDatabase{};
+    std::function<std::shared_ptr<PersistentRecord>()> make{};
 
     bool isLogged() const { return logModelClass != nullptr; }
 };

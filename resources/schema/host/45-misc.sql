@@ -1,0 +1,62 @@
+-- Payment ways and payment document types, countries, voucher scenarios.
+
+-- type: 1 cash, 2 card, 3 gift card, any other value: other.
+CREATE TABLE IF NOT EXISTS payway (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    type INTEGER NOT NULL,
+    mydata_code TEXT,
+    mydata_descr TEXT,
+    active INTEGER NOT NULL DEFAULT 1,
+    dbupddate TEXT
+);
+
+-- sign: +1 money in, -1 money out. payway: the default payment way; payways_allowed: the allowed ones,
+-- comma-separated. to_code: the type of the row that enters the receiving register of a transfer.
+-- view_list_pos: which registers a movement may name (1 main only, 2 other only, else all).
+CREATE TABLE IF NOT EXISTS payway_doctype (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    sign INTEGER NOT NULL,
+    payway TEXT,
+    payways_allowed TEXT,
+    to_code TEXT,
+    view_list_pos INTEGER,
+    active INTEGER NOT NULL DEFAULT 1,
+    dbupddate TEXT
+);
+
+CREATE TABLE IF NOT EXISTS payway_doctype_lang_descr (
+    code TEXT NOT NULL,
+    language TEXT NOT NULL,
+    descr TEXT,
+    dbupddate TEXT,
+    PRIMARY KEY (code, language)
+);
+
+-- alpha2: the ISO country code sent to the e-invoicing platform.
+CREATE TABLE IF NOT EXISTS country (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    alpha2 TEXT,
+    nationality TEXT,
+    dbupddate TEXT
+);
+
+CREATE TABLE IF NOT EXISTS country_lang_descr (
+    code TEXT NOT NULL,
+    language TEXT NOT NULL,
+    descr TEXT,
+    nationality TEXT,
+    dbupddate TEXT,
+    PRIMARY KEY (code, language)
+);
+
+-- voucher_message: the code of the message printed on vouchers; print_form_voucher: their print form.
+CREATE TABLE IF NOT EXISTS voucher_scenario (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    voucher_message TEXT,
+    print_form_voucher TEXT,
+    dbupddate TEXT
+);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Date texts and day arithmetic. Days are calendar days of each date's own wall clock; an invalid date
+// gives an empty text, an invalid date or 0 days.
+//
+// "GMT dates": `convertDateToGMTDate` keeps the wall-clock date and time but marks them UTC, so day starts,
+// day ends and day differences taken on them cannot be shifted by a daylight-saving change; the database
+// text of such a date is still the local wall-clock text. `convertDateFromGMTDate` turns one back.
+class DateTimeMethods {
+public:
+    static QString getDisplayDateStringFromDate(const QDateTime& date);      // "14/12/2024"
+    static QString getDisplayDateTimeStringFromDate(const QDateTime& date);  // "14/12/2024 09:05"
+    // Day, short month name of the selected language and year: "14 Δεκ 2024" / "14 Dec 2024".
+    static QString getDisplayDateMonthStringFromDate(const QDateTime& date);
+    // The database's date-time text, "2024-12-14 09:05:03.120".
+    static QString getDateTimeStringFromDate(const QDateTime& date);
+
+    // Whole calendar days from `from` to `to`: 1 from 23:59 to 00:01 of the next day, negative backwards.
+    static int getDayDiffFromToDate(const QDateTime& from, const QDateTime& to);
+    // The start of every day from `from`'s day to `to`'s day, both included, oldest first; empty when
+    // `to` lies on an earlier day.
+    static QList<QDateTime> getDatesArrayFromDateToDate(const QDateTime& from, const QDateTime& to);
+
+    // 00:00:00.000 and 23:59:59.999 of the date's day, in its own time spec.
+    static QDateTime getDateStart(const QDateTime& date);
+    static QDateTime getDateEnd(const QDateTime& date);
+
+    static QDateTime convertDateToGMTDate(const QDateTime& date);
+    static QDateTime convertDateFromGMTDate(const QDateTime& date);
+    static QDateTime getDateStartForGMTDate(const QDateTime& date);
+    static QDateTime getDateEndForGMTDate(const QDateTime& date);
+};

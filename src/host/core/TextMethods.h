@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The host's text extensions.
+
+// `isNullOrEmpty:`: no text, or a text of no characters. Blanks count as characters.
+bool isNullOrEmpty(const QString& text);
+bool isNullOrEmpty(const QVariant& value);
+
+// `getCheckedForNullOrEmpty:`: the text, or an empty text when there is none.
+QString getCheckedForNullOrEmpty(const QVariant& value);
+
+// `stringByStrippingHTML:`: the text with every markup tag removed.
+QString stringByStrippingHTML(const QString& text);

@@ -1,0 +1,97 @@
+#include "core/Theme.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct FontRole {
+    int size = 0;
+    bool bold = false;
+};
+
+struct ThemeTable {
+    QHash<QString, QColor> colors;
+    QHash<QString, QString> images;
+    QHash<QString, FontRole> fonts;
+};
+
+const ThemeTable& table()
+{
+    static const ThemeTable t = [] {
+        ThemeTable result;
+        QFile f(QStringLiteral(":/theme.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return result;
+        const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+        const QJsonObject colors = root.value(QStringLiteral("colors")).toObject();
+        for (auto i = colors.begin(); i != colors.end(); ++i) {
+            const QColor c = QColor::fromString(i.value().toString());
+            if (c.isValid())
+                result.colors.insert(i.key(), c);
+        }
+        const QJsonObject images = root.value(QStringLiteral("images")).toObject();
+        for (auto i = images.begin(); i != images.end(); ++i)
+            result.images.insert(i.key(), i.value().toString());
+        const QJsonObject fonts = root.value(QStringLiteral("fonts")).toObject();
+        for (auto i = fonts.begin(); i != fonts.end(); ++i) {
+            const QJsonObject o = i.value().toObject();
+            result.fonts.insert(i.key(), {o.value(QStringLiteral("size")).toInt(), o.value(QStringLiteral("bold")).toBool()});
+        }
+        return result;
+    }();
+    return t;
+}
+
+} // namespace
+
+QColor Theme::color(const QString& name)
+{
+    const qsizetype bar = name.indexOf(QLatin1String("||"));
+    const QString base = bar < 0 ? name : name.left(bar);
+    auto it = table().colors.find(base);
+    if (it == table().colors.end())
+        return QColor(Qt::transparent);
+    QColor c = it.value();
+    if (bar >= 0) {
+        bool ok = false;
+        const double percent = name.mid(bar + 2).trimmed().toDouble(&ok);
+        if (ok)
+            c.setAlphaF(c.alphaF() * qBound(0.0, percent, 100.0) / 100.0);
+    }
+    return c;
+}
+
+QString Theme::imagePath(const QString& name)
+{
+    return table().images.value(name);
+}
+
+QIcon Theme::image(const QString& name)
+{
+    const QString path = imagePath(name);
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QFont Theme::font(const QString& role)
+{
+    auto it = table().fonts.constFind(role);
+    if (it == table().fonts.constEnd())
+        it = table().fonts.constFind(QStringLiteral("fontBody"));
+    QFont f = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
+    if (it != table().fonts.constEnd()) {
+        if (it->size > 0)
+            f.setPointSize(it->size);
+        f.setBold(it->bold);
+    }
+    return f;
+}
+
+QString Theme::cssColor(const QString& name)
+{
+    const QColor c = color(name);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}

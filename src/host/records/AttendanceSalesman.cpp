@@ -1,0 +1,29 @@
+#include "records/AttendanceSalesman.h"
+
+#include "core/GlobalMethods.h"
+#include "core/Globals.h"
+#include "db/RecordQuery.h"
+
+TAMEIO_DEFINE_RECORD(AttendanceSalesman, {.table = "attendance_salesman",
+                                          .primaryKey = {"map", "pda"},
+                                          .notNull = {"map", "pda", "store", "iuser"}})
+
+void AttendanceSalesman::applyDefaultValues()
+{
+    PersistentRecord::applyDefaultValues();
+    setMap(GlobalMethods::keydate());
+    setStart(QDateTime::currentDateTime());
+    setChange_allowed(1);
+}
+
+QList<std::shared_ptr<AttendanceSalesman>> AttendanceSalesman::fetchActiveAttendanceSalesman()
+{
+    const QString store = Globals::sharedSingletonInstance().storeCode();
+    if (store.isEmpty())
+        return {};
+    return RecordQuery::initWithModel<AttendanceSalesman>()
+        .where(QStringLiteral("store"), QStringLiteral("="), store)
+        .where(QStringLiteral("finish"), QStringLiteral("="), RecordQuery::nullMarker())
+        .orderBy(QStringLiteral("start, map"))
+        .queryAs<AttendanceSalesman>();
+}

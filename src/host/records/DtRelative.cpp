@@ -1,0 +1,16 @@
+#include "records/DtRelative.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/Dt.h"
+
+TAMEIO_DEFINE_RECORD(DtRelative, {.table = "dt_relative", .primaryKey = {"from_map", "from_pda", "to_map", "to_pda"},
+                                  .notNull = {"from_map", "from_pda", "to_map", "to_pda", "type_of_relative"}})
+
+QList<std::shared_ptr<DtRelative>> DtRelative::fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt, Error* error)
+{
+    if (!dt || !dt->map())
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<DtRelative>(
+        QStringLiteral("SELECT * FROM dt_relative WHERE to_map = ? AND to_pda = ? ORDER BY rowid"), {*dt->map(), dt->pda()},
+        error);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/PersistentRecord.h"
+
+// A voucher scenario: the message and the print form of the vouchers a store issues.
+class VoucherScenario : public PersistentRecord {
+    TAMEIO_RECORD(VoucherScenario)
+public:
+    TAMEIO_TEXT(code, setCode)
+    TAMEIO_TEXT(descr, setDescr)
+    TAMEIO_TEXT(voucher_message, setVoucher_message)
+    TAMEIO_TEXT(print_form_voucher, setPrint_form_voucher)
+
+    // The cached scenario of a code; nullptr for an empty or unknown code.
+    static std::shared_ptr<VoucherScenario> cachedVoucherScenario(const QString& code);
+    // The scenario the logged-in store names; nullptr when it names none.
+    static std::shared_ptr<VoucherScenario> storeVoucherScenario();
+    // Vouchers are on when the logged-in store has a scenario.
+    static bool isVoucherModuleActive();
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// What came back from one request: whether the back office answered at all (an HTTP status), the
+// status and body, or why it could not be reached.
+struct BackOfficeAnswer {
+    bool reached = false;
+    int httpStatus = 0;
+    QByteArray body;
+    QString failure;
+};
+
+// One synchronous HTTP exchange with the back office, usable from any thread with an event dispatcher
+// (the main thread, a pool thread, the synchroniser): each call makes its own network manager and waits
+// in a local event loop that ignores user input. The API key goes in the "X-Api-Key" header; redirects
+// are not followed, so the key never travels to another address.
+class BackOfficeRequest {
+public:
+    static BackOfficeAnswer get(const QUrl& url, int timeoutMs);
+    static BackOfficeAnswer postJson(const QUrl& url, const QByteArray& json, int timeoutMs);
+};

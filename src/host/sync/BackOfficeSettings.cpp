@@ -1,0 +1,56 @@
+#include "sync/BackOfficeSettings.h"
+
+#include "core/SettingsBundle.h"
+
+namespace {
+
+QUrl readUrl(const QString& key)
+{
+    const QString text = SettingsBundle::readFromSettingsValueForKey(key).toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+} // namespace
+
+QUrl BackOfficeSettings::baseUrl(int urlType)
+{
+    if (urlType == JSON_URL_REPORT) {
+        const QUrl report = readUrl(ReportUrlKey);
+        if (!report.isEmpty())
+            return report;
+    }
+    return readUrl(UrlKey);
+}
+
+QUrl BackOfficeSettings::endpointUrl(const QUrl& base, const QString& endpoint)
+{
+    QUrl url = base;
+    url.setPath(base.path() + QLatin1Char('/') + endpoint);
+    return url;
+}
+
+QByteArray BackOfficeSettings::apiKey()
+{
+    return SettingsBundle::readFromSettingsValueForKey(ApiKeyKey).toString().trimmed().toUtf8();
+}
+
+int BackOfficeSettings::queryTimeoutMilliseconds()
+{
+    bool ok = false;
+    const double seconds = SettingsBundle::readFromSettingsValueForKey(TimeoutKey).toDouble(&ok);
+    if (!ok || seconds <= 0)
+        return 15000;
+    return int(qMin(seconds, 3600.0) * 1000);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// Address kinds of the back office: ordinary queries, and reports (which a site may serve from another
+// address, "BackOfficeReportUrl"; without one the ordinary address serves them too).
+enum JsonUrlType { JSON_URL_DEFAULT = 0, JSON_URL_REPORT = 1 };
+
+// Where the back office is, the key it expects and how long to wait for it: all from the device's
+// settings, never from code.
+class BackOfficeSettings {
+public:
+    static inline const QString UrlKey = QStringLiteral("BackOfficeUrl");
+    static inline const QString ReportUrlKey = QStringLiteral("BackOfficeReportUrl");
+    static inline const QString ApiKeyKey = QStringLiteral("BackOfficeApiKey");
+    static inline const QString TimeoutKey = QStringLiteral("BackOfficeTimeoutSeconds");
+
+    // The base address without a trailing slash; empty when none (or no http/https address) is set.
+    static QUrl baseUrl(int urlType = JSON_URL_DEFAULT);
+    // `base` with `endpoint` ("query", "ping") appended to its path.
+    static QUrl endpointUrl(const QUrl& base, const QString& endpoint);
+    static QByteArray apiKey();
+    // The wait for a remote query: "BackOfficeTimeoutSeconds" (fractions allowed), 15 s by default.
+    static int queryTimeoutMilliseconds();
+};

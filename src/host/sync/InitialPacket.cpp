@@ -1,0 +1,198 @@
+#include "sync/InitialPacket.h"
+
+#include "core/Globals.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "sync/RemoteSetupIpad.h"
+#include "sync/SynchroMethods.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDomain = QStringLiteral("SynchroDB");
+
+Error packetError(const QString& key, const QStringList& arguments = {})
+{
+    return Error::errorWithTranslationKey(key, 0, kDomain).withArguments(arguments);
+}
+
+struct Write {
+    QString sql;
+    QVariantList binds;
+};
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Tables the schema itself keeps; a packet has no business there.
+bool isReservedTable(const QString& table)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return !identifier.match(table).hasMatch() || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+        || table.compare(QLatin1String("schema_migration"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("remote_setup_ipad"), Qt::CaseInsensitive) == 0;
+}
+
+bool toSqlValue(const QJsonValue& v, QVariant* out)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+        *out = QVariant();
+        return true;
+    case QJsonValue::Bool:
+        *out = v.toBool() ? 1 : 0;
+        return true;
+    case QJsonValue::Double:
+    case QJsonValue::String:
+        *out = v.toVariant();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statements of one table, or an error naming the table (and column) at fault.
+bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& rowsValue, QList<Write>& writes,
+               Error* error)
+{
+    if (isReservedTable(table)) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketTableNotAllowed"), {table}));
+        return false;
+    }
+    Error local;
+    const Rows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(table)), {}, &local);
+    if (local) {
+        setError(error, local);
+        return false;
+    }
+    if (info.isEmpty()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownTable"), {table}));
+        return false;
+    }
+    QStringList columns;
+    QMap<int, QString> keyByPosition;
+    for (const Row& c : info) {
+        const QString name = c.value(QStringLiteral("name")).toString();
+        columns << name;
+        const int pk = c.value(QStringLiteral("pk")).toInt();
+        if (pk > 0)
+            keyByPosition.insert(pk, name);
+    }
+    const QStringList key = keyByPosition.values();
+    // Without a key INSERT OR REPLACE cannot replace: a second copy of the packet would double the rows.
+    if (key.isEmpty()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketTableNotAllowed"), {table}));
+        return false;
+    }
+    if (!rowsValue.isArray()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
+                            .withDetail(QStringLiteral("rows of %1 are not a list").arg(table)));
+        return false;
+    }
+    for (const QJsonValue& rowValue : rowsValue.toArray()) {
+        if (!rowValue.isObject() || rowValue.toObject().isEmpty()) {
+            setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
+                                .withDetail(QStringLiteral("a row of %1 is not a record").arg(table)));
+            return false;
+        }
+        const QJsonObject row = rowValue.toObject();
+        QStringList names;
+        QStringList marks;
+        QVariantList binds;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (!columns.contains(it.key())) {
+                setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownColumn"), {table, it.key()}));
+                return false;
+            }
+            QVariant value;
+            if (!toSqlValue(it.value(), &value)) {
+                setError(error, packetError(QStringLiteral("alertMessageSyncPacketBadValue"), {table, it.key()}));
+                return false;
+            }
+            names << quotedName(it.key());
+            marks << QStringLiteral("?");
+            binds << value;
+        }
+        for (const QString& k : key) {
+            if (row.value(k).isNull() || row.value(k).isUndefined()) {
+                setError(error, packetError(QStringLiteral("alertMessageSyncPacketMissingKey"), {table, k}));
+                return false;
+            }
+        }
+        writes.append({QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                           .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                       binds});
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QJsonObject> InitialPacket::readFile(const QString& path, Error* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnreadable"), {path}).withDetail(file.errorString()));
+        return std::nullopt;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
+                            .withDetail(path + QStringLiteral(": ") + parse.errorString()));
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables, Error* error)
+{
+    if (packet.value(QStringLiteral("packet")).toString() != SYNC_LOG_INITIAL_PACKET
+        || !packet.value(QStringLiteral("tables")).isObject()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
+                            .withDetail(QStringLiteral("not an initial packet with tables")));
+        return false;
+    }
+    const QJsonObject device = packet.value(QStringLiteral("device")).toObject();
+    QString pda = device.value(QStringLiteral("pda")).toString().trimmed();
+    if (pda.isEmpty())
+        pda = Globals::sharedSingletonInstance().pda();
+    const QString store = device.value(QStringLiteral("store")).toString().trimmed();
+    if (pda.isEmpty()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketNoDevice")));
+        return false;
+    }
+
+    // Everything is checked before the first write; the transaction covers what the checks cannot see.
+    const QJsonObject content = packet.value(QStringLiteral("tables")).toObject();
+    QList<Write> writes;
+    QStringList written;
+    for (auto it = content.begin(); it != content.end(); ++it) {
+        if (!planTable(db, it.key(), it.value(), writes, error))
+            return false;
+        written << it.key();
+    }
+
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            for (const Write& w : writes) {
+                if (db.execute(w.sql, w.binds, e) < 0)
+                    return false;
+            }
+            if (!RemoteSetupIpad::markInitializationCompleted(db, pda, store, e))
+                return false;
+            // Records cached before the packet may hold replaced values.
+            db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
+            return true;
+        },
+        error);
+    if (ok && tables)
+        *tables = written;
+    return ok;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DatabaseConnection;
+
+// The device's first data from the back office (and the demo data, which takes the same road):
+//
+//   {"packet": "initial",
+//    "device": {"pda": "PDA1", "store": "S1"},          optional; the store may be empty
+//    "tables": {"<table>": [{"<column>": value, ...}, ...], ...}}
+//
+// Every row is written with INSERT OR REPLACE by the table's primary key, so a packet applied twice
+// leaves one copy of each record. Table and column names must be the schema's own (checked against
+// PRAGMA table_info, matched exactly); values are bound, never pasted into SQL. Received rows write no
+// change log: they came from the back office and must not go back to it.
+class InitialPacket {
+public:
+    // The packet in a file (a resource path works too).
+    static std::optional<QJsonObject> readFile(const QString& path, Error* error = nullptr);
+    // Checks the whole packet, then writes it and marks the device initialised in one transaction: all
+    // or nothing. `tables`, when given, receives the names of the tables written.
+    static bool apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables = nullptr,
+                      Error* error = nullptr);
+};

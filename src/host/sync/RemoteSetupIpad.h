@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/PersistentRecord.h"
+
+// The device's setup as the back office gave it in the initial packet: its store and whether the
+// packet has been applied. One row per device code.
+class RemoteSetupIpad : public PersistentRecord {
+    TAMEIO_RECORD(RemoteSetupIpad)
+public:
+    TAMEIO_TEXT(pda, setPda)
+    TAMEIO_TEXT(store, setStore)
+    TAMEIO_INT(initialization_completed, setInitialization_completed)
+    TAMEIO_DATE(completed_at, setCompleted_at)
+
+    void applyDefaultValues() override;
+
+    // Whether the device (the logged-in device when no code is given) has applied its initial packet.
+    static bool isInitializationCompleted(const QString& pda = {});
+    // The store the initial packet named for the device; empty when none, so the first login chooses.
+    static QString getInitialStoreCodeForPda(const QString& pda = {});
+    // Marks the device initialised on the given connection (inside the caller's transaction).
+    static bool markInitializationCompleted(DatabaseConnection& db, const QString& pda, const QString& store,
+                                            Error* error = nullptr);
+};

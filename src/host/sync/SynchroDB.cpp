@@ -1,0 +1,182 @@
+#include "sync/SynchroDB.h"
+
+#include "core/NotificationCenter.h"
+#include "db/DatabaseConnection.h"
+#include "sync/InitialPacket.h"
+#include "sync/SyncLog.h"
+#include "sync/SynchroMethods.h"
+
+#include <QJsonObject>
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+bool isInitialPacket(const SynchroStatus& s)
+{
+    return s.tipos == SYNC_ACTION_RECEIVE && s.packet == SYNC_LOG_INITIAL_PACKET;
+}
+
+void fail(SynchroStatus& s, const Error& e)
+{
+    // The first failure is the one the user is told about.
+    if (s.synchroHasError)
+        return;
+    s.status = -1;
+    s.synchroHasError = true;
+    s.error_text = e.errorMessage();
+    s.error_code = e.code();
+}
+
+} // namespace
+
+SynchroDB& SynchroDB::sharedSynchroDB()
+{
+    static SynchroDB instance;
+    return instance;
+}
+
+SynchroDB::~SynchroDB()
+{
+    stopSynchronizer();
+    delete m_thread;
+}
+
+void SynchroDB::setSynchroDelegate(std::shared_ptr<SynchroDelegateObject> delegate)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<SynchroDelegateObject> SynchroDB::synchroDelegate() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_delegate;
+}
+
+void SynchroDB::addPacket(const SynchroStatus& packet)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queue.append(packet);
+    ensureThread();
+    m_wake.wakeAll();
+}
+
+void SynchroDB::addInitialPacketFile(const QString& path)
+{
+    SynchroStatus s;
+    s.tipos = SYNC_ACTION_RECEIVE;
+    s.packet = SYNC_LOG_INITIAL_PACKET;
+    s.packetFile = path;
+    addPacket(s);
+}
+
+bool SynchroDB::isRunning() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_thread && m_thread->isRunning() && !m_stop;
+}
+
+// Called with m_mutex held.
+void SynchroDB::ensureThread()
+{
+    if (m_thread && m_thread->isRunning() && !m_stop)
+        return;
+    if (m_thread) {
+        if (QThread::currentThread() == m_thread) {
+            // Stopped from a hook and given more work in the same breath: keep going.
+            m_stop = false;
+            return;
+        }
+        QThread* old = m_thread;
+        m_thread = nullptr;
+        m_mutex.unlock();
+        old->wait();
+        delete old;
+        m_mutex.lock();
+        if (m_thread)
+            return;
+    }
+    m_stop = false;
+    m_thread = QThread::create([this] { runLoop(); });
+    m_thread->setObjectName(QStringLiteral("SynchroDB"));
+    m_thread->start();
+}
+
+void SynchroDB::stopSynchronizer()
+{
+    QThread* thread = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_queue.clear();
+        m_wake.wakeAll();
+        thread = m_thread;
+    }
+    if (thread && QThread::currentThread() != thread)
+        thread->wait();
+}
+
+void SynchroDB::runLoop()
+{
+    for (;;) {
+        SynchroStatus status;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_queue.isEmpty() && !m_stop)
+                m_wake.wait(&m_mutex);
+            if (m_stop)
+                return;
+            status = m_queue.takeFirst();
+        }
+        runPacket(status);
+    }
+}
+
+void SynchroDB::runPacket(SynchroStatus& status)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const auto delegate = synchroDelegate();
+    const bool initial = isInitialPacket(status);
+    QJsonObject packet;
+    status.status = 1;
+    try {
+        if (initial) {
+            Error e;
+            const auto read = InitialPacket::readFile(status.packetFile, &e);
+            if (read)
+                packet = *read;
+            else
+                fail(status, e);
+        }
+        if (delegate)
+            delegate->synchroDBPreparePacketSynchroStatusWithDbConnection(this, status, db);
+        if (delegate)
+            delegate->synchroDBSendDataForPacketSynchroStatus(this, status);
+        if (initial && !status.synchroHasError) {
+            Error e;
+            if (!InitialPacket::apply(packet, db, &status.tables, &e))
+                fail(status, e);
+        }
+        if (delegate)
+            delegate->synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(this, status, db);
+    } catch (const std::exception& ex) {
+        fail(status, Error::errorWithTranslationKey(QStringLiteral("alertMessageSyncPacketFailed")).withDetail(ex.what()));
+    }
+    if (status.status == -1)
+        status.synchroHasError = true;
+    if (status.synchroHasError)
+        qCWarning(lcSync) << "packet" << status.packet << "failed:" << status.error_text;
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.postNotificationName(SYNC_POST_NOTIF, {}, SynchroMethods::userInfoForStatus(status));
+    if (initial)
+        center.postNotificationName(SYNC_COMPLETED_INITIALIZATION_NOTIF, {}, SynchroMethods::userInfoForStatus(status));
+}
+
+bool SynchroDB::applyInitialPacketFile(const QString& path, Error* error)
+{
+    const auto packet = InitialPacket::readFile(path, error);
+    return packet && InitialPacket::apply(*packet, DatabaseConnection::forCurrentThread(), nullptr, error);
+}

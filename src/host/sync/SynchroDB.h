@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Error.h"
+#include "sync/SynchroDelegateObject.h"
+#include "sync/SynchroStatus.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <memory>
+
+class QThread;
+
+// The synchroniser: runs packets one after another on its own thread. Each packet goes prepare -> send ->
+// complete; the synchroniser does its own part of each step (reading and applying a received packet) and
+// calls the delegate's hook after it. After each packet it posts SYNC_POST_NOTIF, and after the initial
+// packet SYNC_COMPLETED_INITIALIZATION_NOTIF, both with the packet's status in the userInfo.
+class SynchroDB {
+public:
+    static SynchroDB& sharedSynchroDB();
+    ~SynchroDB();
+
+    // The delegate lives as long as the synchroniser holds it.
+    void setSynchroDelegate(std::shared_ptr<SynchroDelegateObject> delegate);
+    std::shared_ptr<SynchroDelegateObject> synchroDelegate() const;
+
+    // Queues a packet; the thread starts when it is not running.
+    void addPacket(const SynchroStatus& packet);
+    // Queues the initial packet read from a file.
+    void addInitialPacketFile(const QString& path);
+    // Drops the queued packets and ends the thread once the packet in hand (if any) is done. Called from the
+    // synchroniser's own thread (a hook, an observer there) it only asks, without waiting.
+    void stopSynchronizer();
+    bool isRunning() const;
+
+    // Applies the initial packet in a file on the calling thread's connection, in one transaction.
+    static bool applyInitialPacketFile(const QString& path, Error* error = nullptr);
+
+private:
+    SynchroDB() = default;
+    void ensureThread();
+    void runLoop();
+    void runPacket(SynchroStatus& status);
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QList<SynchroStatus> m_queue;
+    bool m_stop = false;
+    QThread* m_thread = nullptr;
+    std::shared_ptr<SynchroDelegateObject> m_delegate;
+};

@@ -1,0 +1,312 @@
+#pragma once
+
+#include "core/Error.h"
+#include "db/PersistentRecord.h"
+#include "transaction/TransactionConstants.h"
+#include "transaction/TransactionPricing.h"
+#include "transaction/TransactionsObjectDelegate.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Customer;
+class DocumentRelative;
+class DocumentViewPolicy;
+class Dt;
+class DtValuesAnalysis;
+class DtVatAnalysis;
+class Item;
+class Pt;
+class TranScenarioPerDoc;
+
+// One document: its header (`dt`), lines, other records, totals, validation and saving. Pricing rules:
+// TransactionPricing.h.
+//
+// A document being entered (`useTemporaryModels`) lives in dt_temp / pt_temp, and every change is
+// written there at once, so a crash loses nothing; finalisation moves it to dt / pt in one SQLite
+// transaction. A document made with `setShouldCreateTempTransaction(false)` lives in memory until it is
+// finalised. A finished document is read-only here.
+//
+// Every change either happens completely (memory and temporary tables) or not at all: a failed write
+// leaves the object and the database as they were and reports the error. Used by one thread at a time.
+//
+// Subclasses override the hooks (virtual, each with a base behaviour) and `newTransactionObject`.
+class TransactionsObject : public std::enable_shared_from_this<TransactionsObject> {
+public:
+    TransactionsObject();
+    virtual ~TransactionsObject();
+    TransactionsObject(const TransactionsObject&) = delete;
+    TransactionsObject& operator=(const TransactionsObject&) = delete;
+
+    // ---- The document
+    std::shared_ptr<Dt> dt() const { return m_state.dt; }
+    QList<std::shared_ptr<Pt>> ptModelsArray() const { return m_state.lines; }
+    RecordList otherModelsArray() const { return m_state.others; }
+    // The totals record (netvalue, vatvalue, totalvalue, disc_perc, disc_value, disc_voucher, disc_loyal).
+    std::shared_ptr<DtValuesAnalysis> valueAnalysis() const { return m_state.valueAnalysis; }
+    // One entry per VAT rate, highest first.
+    QList<std::shared_ptr<DtVatAnalysis>> vatAnalysisArray() const { return m_state.vatAnalysis; }
+
+    double totalQty() const;
+    int totalTransactionItems() const { return int(m_state.lines.size()); }
+    double totalInitialValue() const;
+    double totalProductDiscValue() const;
+    // The lines after their own discounts, before the document discount.
+    double totalLineValue() const;
+    // Line discounts, the document discount, vouchers and loyalty.
+    double totalDiscValue() const;
+    double totalPayValueFromAllPtItems() const;
+    // What the customer pays: the lines plus what the other records add (`otherModelsPayValue`).
+    double totalPayValue() const;
+    // The largest document discount: the whole of the lines' value.
+    double maxDtDiscValue() const;
+    virtual double otherModelsPayValue() const { return 0; }
+
+    // ---- State
+    bool useTemporaryModels() const { return m_state.useTemp; }
+    // Whether the next created document goes to the temporary tables (the default) or lives in memory.
+    void setShouldCreateTempTransaction(bool shouldCreate) { m_shouldCreateTemp = shouldCreate; }
+    bool shouldCreateTempTransaction() const { return m_shouldCreateTemp; }
+    bool isFinalized() const;
+    // Reads a finished header again (another screen may have marked it printed or cancelled).
+    void checkAndRefreshFinalizedDt();
+    // A document whose values are still computed (there is one and it is not finished).
+    bool isCalculationActive() const;
+    // A parked document continued through `editTransaction`.
+    bool isSalesRestoredTransaction() const { return m_state.restored; }
+    // The last validation found nothing blocking and the document may be completed.
+    bool isValidTransaction() const { return m_isValid; }
+    // There is something to complete: an unfinished document with lines or other records.
+    bool shouldCompleteTransaction() const;
+    bool isGiftCardTransaction() const;
+    bool isVariableTransaction() const;
+    bool isCustomerTransaction() const;
+
+    // ---- Creating and loading. Each puts a document into the object, then `didApplyTransaction`, then
+    // `didCreateNewTransaction` (a new one) or `willLoadRestoredTransaction` (a parked one continued).
+    bool createTransactionWithDocCodeForCustomerCode(const QString& doccode, const QString& customerCode,
+                                                     Error* error = nullptr);
+    bool createTransactionWithDocCodeForCustomer(const QString& doccode, const std::shared_ptr<Customer>& customer,
+                                                 Error* error = nullptr);
+    // With the store's default customer.
+    bool createTransactionWithDocCode(const QString& doccode, Error* error = nullptr);
+    // A parked header (`DtTemp`) is continued; a finished one is loaded read-only.
+    bool editTransaction(const std::shared_ptr<Dt>& dt, Error* error = nullptr);
+    // Loads a document to show it (a finished one read-only).
+    bool loadTransaction(const std::shared_ptr<Dt>& dt, Error* error = nullptr);
+
+    // ---- Documents made from others. The links are written with the finished document (dt_relative).
+    // A new document of `doccode` for the source's customer, with the source's lines and discounts.
+    bool transformTransactionToDocCode(const std::shared_ptr<TransactionsObject>& source, const QString& doccode,
+                                       Error* error = nullptr);
+    // Fills the document with the lines of the given finished documents, in place of the lines an
+    // earlier call copied; lines entered by hand stay.
+    bool transformFromTransactions(const QList<std::shared_ptr<Dt>>& sources, const QString& fromColumn = QString(),
+                                   Error* error = nullptr);
+    // Links a document without copying its lines; nullptr removes the link.
+    bool applyLinkedTransaction(const std::shared_ptr<Dt>& linked, const QString& fromColumn = QString(),
+                                Error* error = nullptr);
+    // The documents this one was made from or linked to (for a cancelling document: the cancelled one).
+    QList<std::shared_ptr<TransactionsObject>> getOriginTranObjectsArray();
+    QList<std::shared_ptr<Dt>> getOriginDtModelsArray();
+    // The transformation sources only, in the order given.
+    QList<std::shared_ptr<Dt>> getTransformedDtModelsArray();
+    // The transformation rules from the sources' codes into this document's code.
+    QList<std::shared_ptr<DocumentRelative>> getTransformedDocumentRelativeModelsArray();
+
+    // ---- Changes. Each recomputes, writes a temporary document and validates.
+    // A header column ("customer", "doccode", "insdate", "salesman", "disc_limit" ...); the column
+    // "freelist" takes a map of column names to values.
+    bool refreshTransactionValueForColumn(const QVariant& value, const QString& column, Error* error = nullptr);
+    // After the caller changed the header, a line or another record directly.
+    bool refreshValuesForTransactionModel(const std::shared_ptr<PersistentRecord>& model, Error* error = nullptr);
+    // Writes changed records without recomputing (columns that do not change amounts).
+    bool applyTransactionModelsArrayWithReload(const RecordList& models, bool reload, Error* error = nullptr);
+    // Sets a value of a line or another record and recomputes.
+    bool refreshTransactionModelWithValueForColumn(const std::shared_ptr<PersistentRecord>& model,
+                                                   const QVariant& value, const QString& column,
+                                                   Error* error = nullptr);
+
+    // ---- Lines
+    // A line for an item, not yet added (`addPtModels`): quantity 1 (or the item's default quantity),
+    // the item's shelf price and VAT rate, unless given; a discount by percent or by amount.
+    std::shared_ptr<Pt> newPtModelForItem(const std::shared_ptr<Item>& item, std::optional<double> qty = std::nullopt,
+                                          std::optional<double> price = std::nullopt,
+                                          std::optional<double> discPerc = std::nullopt,
+                                          std::optional<double> discValue = std::nullopt);
+    std::shared_ptr<Pt> addItemModel(const std::shared_ptr<Item>& item, std::optional<double> qty = std::nullopt,
+                                     Error* error = nullptr);
+    // Each item with its default quantity (`Item::defaultQty`, else 1).
+    bool addItemModels(const QList<std::shared_ptr<Item>>& items, Error* error = nullptr);
+    std::shared_ptr<Pt> addItemWithCode(const QString& code, double qty = 1, Error* error = nullptr);
+    std::shared_ptr<Pt> addItemWithBarcode(const QString& barcode, double qty = 1, Error* error = nullptr);
+    // Adds lines after asking `shouldAddItemModels` (unless `checked` is false: lines the user accepted
+    // after a warning).
+    bool addPtModels(const QList<std::shared_ptr<Pt>>& lines, Error* error = nullptr, bool checked = true);
+    bool removePtModels(const QList<std::shared_ptr<Pt>>& lines, Error* error = nullptr);
+
+    // ---- Other records saved with the document (payment rows, variable lines ...)
+    void appendOtherTransactionModels(const RecordList& models);
+    void removeOtherTransactionModels(const RecordList& models);
+
+    // ---- Document discount
+    bool shouldApplyDiscPerc(std::optional<double> perc) const;
+    bool shouldApplyDiscValue(std::optional<double> value) const;
+    bool applyDiscPerc(std::optional<double> perc, Error* error = nullptr);
+    bool applyDiscValue(std::optional<double> value, Error* error = nullptr);
+    // The discount that makes the amount to pay `payValue`.
+    bool calculateDiscValueForPayValue(std::optional<double> payValue, Error* error = nullptr);
+
+    // ---- Validation. Errors carry their module (TransactionConstants.h) as domain.
+    // Validates every module, keeps the errors and tells the listeners; answers `isValidTransaction`.
+    bool validateTransaction();
+    QList<Error> validationErrorsArray() const { return m_errors; }
+    QList<Error> getValidationErrorsForModule(const QString& module) const;
+    QList<Error> validatePtModel(const std::shared_ptr<Pt>& pt);
+    // An error counts for a validation of `modules` and `errorTypes` (empty lists: all).
+    static bool shouldAddErrorForModulesAndErrorTypes(const Error& error, const QStringList& modules,
+                                                      const QList<int>& errorTypes);
+
+    // ---- Finalisation
+    // Every record a finished document consists of, ready to save: header, lines, totals, VAT analysis,
+    // links and what `prepareFinalizationWithErrorAndOtherModels` answers. Saves nothing.
+    RecordList prepareFinalizationWithError(Error* error);
+    // Saves the document as finished in one SQLite transaction (and removes its temporary copy). Only
+    // after the commit is the object finished and `didFinalizeTransaction` sent; on failure nothing is
+    // written and the object can be finalised again.
+    bool finalizeTransactionWithError(Error* error);
+    bool finalizeTransaction() { return finalizeTransactionWithError(nullptr); }
+
+    // ---- Cancellation and deletion
+    // Cancels a finished document with its opposite document (the code the scenario names for it): the
+    // document is marked cancelled (`prepareCancelationForDelete(false)`) before the opposite document
+    // copies its records (`createOppositeTransactionItems`); both are saved in one transaction.
+    bool cancelTransactionWithErrorAndOppositeTransaction(Error* error,
+                                                          std::shared_ptr<TransactionsObject>* opposite = nullptr);
+    // Deletes an unfinished document (or a finished handwritten one) with the records
+    // `prepareCancelationForDelete(true)` answers; the object is emptied.
+    bool deleteTransactionWithError(Error* error);
+    // Deletes a parked header with its lines.
+    static bool deleteTempTransactionWithError(const std::shared_ptr<Dt>& dt, Error* error);
+
+    // ---- Scenario of the document code
+    QList<std::shared_ptr<TranScenarioPerDoc>> viewTranScenarioPerDocArray();
+    // The document's own copy of the column's view policy (its unlock state lasts with the document).
+    std::shared_ptr<DocumentViewPolicy> getDocumentViewPolicyForColumn(const QString& column);
+
+    // ---- Listeners (held, not owned; a destroyed listener is dropped)
+    void addDelegate(TransactionsObjectDelegate* delegate) { m_delegates.addDelegate(delegate); }
+    void removeDelegate(TransactionsObjectDelegate* delegate) { m_delegates.removeDelegate(delegate); }
+    MultiDelegateMethods<TransactionsObjectDelegate>& delegateMethods() { return m_delegates; }
+    // Tells the listeners to show an error (its translation key, or its text) under a title key.
+    void logErrorMessageWithTitle(const Error& error, const QString& titleKey);
+
+    // ---- Hooks
+    // A new object of the same kind (origins and opposite documents are made with it).
+    virtual std::shared_ptr<TransactionsObject> newTransactionObject() const;
+    virtual void didApplyTransaction() {}
+    virtual void didCreateNewTransaction() {}
+    virtual void willLoadRestoredTransaction() {}
+    virtual void doccodeDidChangedFrom(const QString& oldDoccode) { Q_UNUSED(oldDoccode) }
+    virtual void didTransactionModifiedForColumnWithOldValue(const QString& column, const QVariant& oldValue)
+    {
+        Q_UNUSED(column) Q_UNUSED(oldValue)
+    }
+    // Header columns validation requires.
+    virtual QStringList requiredTransactionColumns() const;
+    virtual QList<Error> validateTransactionForModulesAndErrorTypes(const QStringList& modules,
+                                                                   const QList<int>& errorTypes);
+    // The records saved with the header and lines; the base answers `otherModels`.
+    virtual RecordList prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels);
+    // The records saved with a cancellation (`forDelete` false: the header marked cancelled) or deleted
+    // with a deletion (true: the document's own records).
+    virtual RecordList prepareCancelationForDelete(bool forDelete);
+    // On the new opposite document of a cancellation, after its lines were copied.
+    virtual void createOppositeTransactionItems() {}
+    // Before lines are added; false refuses them.
+    virtual bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines)
+    {
+        Q_UNUSED(lines)
+        return true;
+    }
+    // After a finalisation committed.
+    virtual void didFinalizeTransaction() {}
+
+private:
+    enum OriginType { OriginTransformed = 0, OriginLinked = 1, OriginCancelled = 2 };
+    struct Origin {
+        qint64 map = 0;
+        QString pda;
+        OriginType type = OriginTransformed;
+        QString column;
+        std::shared_ptr<Dt> dt;
+        std::shared_ptr<TransactionsObject> object;
+    };
+    // Everything that belongs to the document in the object.
+    struct State {
+        std::shared_ptr<Dt> dt;
+        QList<std::shared_ptr<Pt>> lines;
+        // Stored lines removed since the last write of a temporary document.
+        QList<std::shared_ptr<Pt>> removedLines;
+        RecordList others;
+        std::shared_ptr<DtValuesAnalysis> valueAnalysis;
+        QList<std::shared_ptr<DtVatAnalysis>> vatAnalysis;
+        TransactionPricing::DocumentAmounts amounts;
+        QList<Origin> origins;
+        bool originsLoaded = false;
+        bool useTemp = false;
+        bool restored = false;
+    };
+    // The values of the records of a State, to undo a change that could not be written.
+    struct Snapshot {
+        State state;
+        QList<QPair<std::shared_ptr<PersistentRecord>, QVariantMap>> values;
+    };
+
+    Snapshot takeSnapshot() const;
+    void restoreSnapshot(const Snapshot& snapshot);
+    // Runs a change: recomputes, writes a temporary document, validates; undoes it all when a step fails.
+    bool applyChange(const std::function<bool(Error*)>& change, Error* error, bool recalculate = true);
+    bool requireEditable(Error* error) const;
+    // Puts a document into the object and runs the hooks; undone when it cannot be written.
+    bool applyDocument(State state, bool created, bool restored, Error* error);
+    static bool loadState(const std::shared_ptr<Dt>& dt, State& state, Error* error);
+
+    void recalculate();
+    static bool isSetPercent(const std::optional<double>& perc);
+    void amountsFromStoredValues();
+    void fillAnalysis();
+    bool writeTemporary(Error* error);
+
+    qint64 nextLineNumber() const;
+    void loadOrigins();
+    QList<std::shared_ptr<Pt>> copiedLinesFrom(const std::shared_ptr<TransactionsObject>& source);
+    bool transformFromObjects(const QList<std::shared_ptr<TransactionsObject>>& sources, const QString& fromColumn,
+                              Error* error);
+    std::shared_ptr<TransactionsObject> originObjectFor(Origin& origin);
+    void adoptFinalized(const std::shared_ptr<Dt>& finalDt, const QList<std::shared_ptr<Pt>>& finalLines);
+    RecordList relativesToSave() const;
+
+    QList<Error> headerErrors();
+    QList<Error> lineErrors();
+    QList<Error> discountErrors() const;
+    void announceValidation();
+
+    State m_state;
+    bool m_shouldCreateTemp = true;
+    QList<Error> m_errors;
+    bool m_isValid = false;
+    bool m_lastCompletable = false;
+    QString m_scenarioDoccode;
+    QList<std::shared_ptr<TranScenarioPerDoc>> m_scenario;
+    QHash<QString, std::shared_ptr<DocumentViewPolicy>> m_policies;
+    bool m_policiesLoaded = false;
+    MultiDelegateMethods<TransactionsObjectDelegate> m_delegates;
+};

@@ -1,0 +1,303 @@
+// Recomputing a document, writing it to the temporary tables and undoing a change that failed.
+
+#include "transaction/TransactionsObject.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/Dt.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
+#include "records/Pt.h"
+#include "transaction/TransactionErrors.h"
+
+#include <QMap>
+
+using namespace TransactionPricing;
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString asText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(kDateFormat);
+    return v.toString();
+}
+
+// Whether two values store the same: a double and the integer the database gave back are equal, and so
+// are a date and its stored text.
+bool sameStoredValue(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    if (isNumeric(a) && isNumeric(b))
+        return a.toDouble() == b.toDouble();
+    return asText(a) == asText(b);
+}
+
+bool needsWrite(DatabaseConnection& db, const PersistentRecord& record)
+{
+    if (record.isNew())
+        return true;
+    const QVariantMap now = record.recordDictionary();
+    const QVariantMap before = record.originalRecordDictionary();
+    for (const QString& column : db.columnsOfTable(record.recordClass().table)) {
+        if (!sameStoredValue(now.value(column), before.value(column)))
+            return true;
+    }
+    return false;
+}
+
+void restoreValues(PersistentRecord& record, const QVariantMap& values)
+{
+    const QVariantMap now = record.recordDictionary();
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (!values.contains(it.key()))
+            record.setColumnValue(it.key(), QVariant());
+    }
+    for (auto it = values.begin(); it != values.end(); ++it)
+        record.setColumnValue(it.key(), it.value());
+}
+
+std::optional<double> cents(qint64 value)
+{
+    return fromCents(value);
+}
+
+} // namespace
+
+void TransactionsObject::recalculate()
+{
+    const auto& dt = m_state.dt;
+    if (!dt)
+        return;
+    QList<LineInput> inputs;
+    for (const auto& line : m_state.lines) {
+        LineInput in;
+        in.qty = line->qty().value_or(0);
+        in.price = line->price().value_or(0);
+        in.vatPerc = line->vat().value_or(0);
+        in.discPerc = line->disc_perc();
+        in.discValue = line->disc_value();
+        inputs.append(in);
+    }
+    const DocumentAmounts amounts = priceDocument(inputs, dt->disc_perc(), dt->disc_value());
+    for (int i = 0; i < m_state.lines.size(); ++i) {
+        const auto& line = m_state.lines.at(i);
+        const LineAmounts& a = amounts.lines.at(i);
+        line->setLinevalue(fromCents(a.initial));
+        if (line->disc_value() || a.disc != 0)
+            line->setDisc_value(fromCents(a.disc));
+        line->setDt_disc_value(fromCents(a.dtDisc));
+        line->setNetvalue(fromCents(a.net));
+        line->setVat_value(fromCents(a.vat));
+        line->refreshDerivedValues();
+    }
+    // A percentage discount keeps its amount beside it, for lists and print forms.
+    if (isSetPercent(dt->disc_perc()))
+        dt->setDisc_value(fromCents(std::llabs(amounts.docDisc)));
+    dt->setNetvalue(fromCents(amounts.net));
+    dt->setVatvalue(fromCents(amounts.vat));
+    dt->setTotalvalue(fromCents(amounts.total()));
+    m_state.amounts = amounts;
+    fillAnalysis();
+}
+
+bool TransactionsObject::isSetPercent(const std::optional<double>& perc)
+{
+    return perc && toScaled(*perc, 2) != 0;
+}
+
+void TransactionsObject::amountsFromStoredValues()
+{
+    DocumentAmounts a;
+    QMap<qint64, VatAmounts> byRate;
+    for (const auto& line : m_state.lines) {
+        LineAmounts la;
+        la.initial = toCents(line->linevalue().value_or(0));
+        la.disc = toCents(line->disc_value().value_or(0));
+        la.finalValue = la.initial - la.disc;
+        la.dtDisc = toCents(line->dt_disc_value().value_or(0));
+        la.net = toCents(line->netvalue().value_or(0));
+        la.vat = toCents(line->vat_value().value_or(0));
+        a.lines.append(la);
+        a.totalInitial += la.initial;
+        a.totalLineDisc += la.disc;
+        a.totalLineValue += la.finalValue;
+        a.docDisc += la.dtDisc;
+        a.net += la.net;
+        a.vat += la.vat;
+        const qint64 rate = toScaled(line->vat().value_or(0), 2);
+        VatAmounts& v = byRate[-rate];
+        v.vatPerc = double(rate) / 100.0;
+        v.net += la.net;
+        v.vat += la.vat;
+    }
+    for (const VatAmounts& v : byRate)
+        a.vatAnalysis.append(v);
+    m_state.amounts = a;
+    // A document stored without its totals rows still shows them, computed from its lines.
+    if (!m_state.valueAnalysis || m_state.vatAnalysis.isEmpty()) {
+        const auto stored = m_state.valueAnalysis;
+        const auto storedVat = m_state.vatAnalysis;
+        fillAnalysis();
+        if (stored)
+            m_state.valueAnalysis = stored;
+        if (!storedVat.isEmpty())
+            m_state.vatAnalysis = storedVat;
+    }
+}
+
+void TransactionsObject::fillAnalysis()
+{
+    const auto& dt = m_state.dt;
+    const DocumentAmounts& a = m_state.amounts;
+    if (!m_state.valueAnalysis) {
+        m_state.valueAnalysis = DtValuesAnalysis::initWithDefaultValues();
+        m_state.valueAnalysis->setDisc_voucher(0.0);
+        m_state.valueAnalysis->setDisc_loyal(0.0);
+    }
+    auto& va = *m_state.valueAnalysis;
+    va.setMap(dt->map());
+    va.setPda(dt->pda());
+    va.setTotal_qty(totalQty());
+    va.setInitial_value(cents(a.totalInitial));
+    va.setProduct_disc_value(cents(a.totalLineDisc));
+    va.setLine_value(cents(a.totalLineValue));
+    va.setDisc_perc(dt->disc_perc());
+    va.setDisc_value(cents(a.docDisc));
+    va.setTotal_disc_value(totalDiscValue());
+    va.setNetvalue(cents(a.net));
+    va.setVatvalue(cents(a.vat));
+    va.setTotalvalue(cents(a.total()));
+
+    QList<std::shared_ptr<DtVatAnalysis>> rows;
+    for (const VatAmounts& v : a.vatAnalysis) {
+        auto row = DtVatAnalysis::create();
+        row->setStore(dt->store());
+        row->setCurdate(dt->curdate());
+        row->setMap(dt->map());
+        row->setPda(dt->pda());
+        row->setVat_perc(v.vatPerc);
+        row->setNetvalue(cents(v.net));
+        row->setVatvalue(cents(v.vat));
+        row->setTotalvalue(cents(v.net + v.vat));
+        rows.append(row);
+    }
+    m_state.vatAnalysis = rows;
+}
+
+bool TransactionsObject::writeTemporary(Error* error)
+{
+    if (!m_state.useTemp || !m_state.dt)
+        return true;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            if (needsWrite(db, *m_state.dt) && !m_state.dt->saveOnConnection(db, e))
+                return false;
+            // Removed lines go first: a new line may take a freed number.
+            for (const auto& line : m_state.removedLines) {
+                if (!line->isNew() && !line->deleteOnConnection(db, e))
+                    return false;
+            }
+            for (const auto& line : m_state.lines) {
+                if (needsWrite(db, *line) && !line->saveOnConnection(db, e))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    if (ok)
+        m_state.removedLines.clear();
+    return ok;
+}
+
+TransactionsObject::Snapshot TransactionsObject::takeSnapshot() const
+{
+    Snapshot s;
+    s.state = m_state;
+    auto keep = [&s](const std::shared_ptr<PersistentRecord>& r) {
+        if (r)
+            s.values.append({r, r->recordDictionary()});
+    };
+    keep(m_state.dt);
+    keep(m_state.valueAnalysis);
+    for (const auto& line : m_state.lines)
+        keep(line);
+    for (const auto& line : m_state.removedLines)
+        keep(line);
+    for (const auto& other : m_state.others)
+        keep(other);
+    return s;
+}
+
+void TransactionsObject::restoreSnapshot(const Snapshot& snapshot)
+{
+    m_state = snapshot.state;
+    for (const auto& [record, values] : snapshot.values)
+        restoreValues(*record, values);
+}
+
+bool TransactionsObject::requireEditable(Error* error) const
+{
+    if (!m_state.dt) {
+        setError(error, TransactionErrors::noDocument());
+        return false;
+    }
+    if (m_state.dt->isFinalized()) {
+        setError(error, TransactionErrors::isFinalized());
+        return false;
+    }
+    return true;
+}
+
+bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, Error* error, bool recalculateValues)
+{
+    if (!requireEditable(error))
+        return false;
+    const Snapshot snapshot = takeSnapshot();
+    Error e;
+    bool ok = change(&e);
+    if (ok) {
+        if (recalculateValues)
+            recalculate();
+        ok = writeTemporary(&e);
+    }
+    if (!ok) {
+        restoreSnapshot(snapshot);
+        if (e.isNull())
+            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed"));
+        setError(error, e);
+        return false;
+    }
+    return true;
+}
+
+qint64 TransactionsObject::nextLineNumber() const
+{
+    qint64 last = 0;
+    for (const auto& line : m_state.lines)
+        last = std::max(last, line->line().value_or(0));
+    for (const auto& line : m_state.removedLines)
+        last = std::max(last, line->line().value_or(0));
+    return last + 1;
+}

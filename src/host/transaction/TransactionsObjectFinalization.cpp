@@ -1,0 +1,323 @@
+// Finishing, cancelling and deleting a document. Each writes in one SQLite transaction; the object takes
+// its new state only after the commit.
+
+#include "transaction/TransactionsObject.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/Document.h"
+#include "records/DocumentRelative.h"
+#include "records/Dt.h"
+#include "records/DtRelative.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
+#include "records/Pt.h"
+#include "transaction/TransactionErrors.h"
+
+RecordList TransactionsObject::prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels)
+{
+    Q_UNUSED(error)
+    return otherModels;
+}
+
+RecordList TransactionsObject::prepareFinalizationWithError(Error* error)
+{
+    if (!requireEditable(error))
+        return {};
+    const auto& dt = m_state.dt;
+    std::shared_ptr<Dt> header = dt;
+    QList<std::shared_ptr<Pt>> lines = m_state.lines;
+    if (m_state.useTemp) {
+        // The finished document is a new row of dt / pt under the same key; the temporary rows stay
+        // untouched until the save that writes these commits.
+        header = Dt::create();
+        header->copyAllFromModel(*dt);
+        lines.clear();
+        for (const auto& line : m_state.lines)
+            lines.append(line->copyAs(Pt::staticRecordClass()));
+    }
+    header->setStatus(1);
+
+    RecordList records = {header};
+    for (const auto& line : lines)
+        records.append(line);
+    if (m_state.valueAnalysis)
+        records.append(m_state.valueAnalysis);
+    for (const auto& row : m_state.vatAnalysis)
+        records.append(row);
+    records += relativesToSave();
+
+    Error e;
+    const RecordList others = prepareFinalizationWithErrorAndOtherModels(&e, m_state.others);
+    if (e) {
+        setError(error, e);
+        return {};
+    }
+    records += others;
+    return records;
+}
+
+bool TransactionsObject::finalizeTransactionWithError(Error* error)
+{
+    if (!requireEditable(error))
+        return false;
+    recalculate();
+    validateTransaction();
+    for (const Error& e : m_errors) {
+        if (!e.isWarning()) {
+            setError(error, e);
+            return false;
+        }
+    }
+    if (!shouldCompleteTransaction()) {
+        setError(error, TransactionErrors::hasNoLines());
+        return false;
+    }
+
+    const Snapshot snapshot = takeSnapshot();
+    Error e;
+    const RecordList records = prepareFinalizationWithError(&e);
+    if (e || records.isEmpty()) {
+        restoreSnapshot(snapshot);
+        setError(error, e.isNull() ? Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")) : e);
+        return false;
+    }
+    const auto finalDt = std::static_pointer_cast<Dt>(records.first());
+    QList<std::shared_ptr<Pt>> finalLines;
+    for (int i = 1; i <= m_state.lines.size(); ++i)
+        finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
+
+    const bool temp = m_state.useTemp;
+    const QVariantList key = {*m_state.dt->map(), m_state.dt->pda()};
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const bool ok = db.inTransaction(
+        [&](Error* te) {
+            for (const auto& r : records) {
+                if (!r->saveOnConnection(db, te))
+                    return false;
+            }
+            if (temp) {
+                if (db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, te) < 0
+                    || db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, te) < 0)
+                    return false;
+            }
+            db.afterCommit([this, finalDt, finalLines] {
+                adoptFinalized(finalDt, finalLines);
+                didFinalizeTransaction();
+            });
+            return true;
+        },
+        &e);
+    if (!ok) {
+        restoreSnapshot(snapshot);
+        setError(error, e);
+        return false;
+    }
+    return true;
+}
+
+void TransactionsObject::adoptFinalized(const std::shared_ptr<Dt>& finalDt, const QList<std::shared_ptr<Pt>>& finalLines)
+{
+    m_state.dt = finalDt;
+    m_state.lines = finalLines;
+    m_state.removedLines.clear();
+    m_state.useTemp = false;
+    m_state.restored = false;
+    for (const auto& line : m_state.lines)
+        line->refreshDerivedValues();
+    validateTransaction();
+}
+
+RecordList TransactionsObject::relativesToSave() const
+{
+    RecordList out;
+    const auto& dt = m_state.dt;
+    const_cast<TransactionsObject*>(this)->loadOrigins();
+    for (const Origin& o : m_state.origins) {
+        if (o.type == OriginCancelled)
+            continue;
+        auto r = DtRelative::initWithDefaultValues();
+        r->setFrom_map(o.map);
+        r->setFrom_pda(o.pda);
+        r->setTo_map(dt->map());
+        r->setTo_pda(dt->pda());
+        r->setType_of_relative(o.type == OriginLinked ? DtRelative::Linked : DtRelative::Transformed);
+        if (o.dt)
+            r->setFrom_doccode(o.dt->doccode());
+        r->setTo_doccode(dt->doccode());
+        r->setColumn_name(o.column);
+        out.append(r);
+    }
+    return out;
+}
+
+// ---- Cancellation
+
+RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
+{
+    RecordList out;
+    const auto& dt = m_state.dt;
+    if (!dt)
+        return out;
+    if (!forDelete) {
+        dt->setCanceled(1);
+        dt->prepareUpdate();
+        out.append(dt);
+        return out;
+    }
+    out.append(dt);
+    for (const auto& line : m_state.lines)
+        out.append(line);
+    for (const auto& line : m_state.removedLines)
+        out.append(line);
+    if (dt->isFinalized()) {
+        if (m_state.valueAnalysis)
+            out.append(m_state.valueAnalysis);
+        for (const auto& row : m_state.vatAnalysis)
+            out.append(row);
+        for (const auto& link : DtRelative::fetchDtRelativesForDt(dt))
+            out.append(link);
+    }
+    return out;
+}
+
+bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error* error,
+                                                                         std::shared_ptr<TransactionsObject>* opposite)
+{
+    if (opposite)
+        opposite->reset();
+    const auto dt = m_state.dt;
+    if (!dt) {
+        setError(error, TransactionErrors::noDocument());
+        return false;
+    }
+    if (!dt->canBeCanceled()) {
+        setError(error, TransactionErrors::cannotBeCanceled());
+        return false;
+    }
+    Error e;
+    const QString oppositeCode = DocumentRelative::getOppositeDoccodeForDoccode(dt->doccode(), &e);
+    if (e || oppositeCode.isEmpty()) {
+        setError(error, e ? e : TransactionErrors::noCancelationDocument(dt->doccode()));
+        return false;
+    }
+    auto other = newTransactionObject();
+    other->setShouldCreateTempTransaction(false);
+    if (!other->createTransactionWithDocCodeForCustomerCode(oppositeCode, dt->customer(), &e)) {
+        setError(error, e);
+        return false;
+    }
+
+    // The document's own records are marked cancelled first, so that the opposite document copies
+    // them in that state (a cancelled payment must not count again through its copy).
+    const Snapshot snapshot = takeSnapshot();
+    const RecordList originRecords = prepareCancelationForDelete(false);
+    dt->setMapcancel(other->dt()->map());
+
+    std::shared_ptr<TransactionsObject> self = weak_from_this().lock();
+    const bool owned = bool(self);
+    if (!owned)
+        self = std::shared_ptr<TransactionsObject>(std::shared_ptr<TransactionsObject>(), this);
+    Origin origin;
+    origin.map = *dt->map();
+    origin.pda = dt->pda();
+    origin.type = OriginCancelled;
+    origin.dt = dt;
+    origin.object = self;
+    other->m_state.origins = {origin};
+    other->m_state.originsLoaded = true;
+
+    auto undo = [&] {
+        restoreSnapshot(snapshot);
+        for (const auto& r : originRecords) {
+            if (r != dt && !r->isNew())
+                r->resetToOriginalRecord();
+        }
+    };
+    // The opposite document repeats the cancelled one; its document type gives it the other sign.
+    const auto otherDt = other->m_state.dt;
+    otherDt->setMapcancel(dt->map());
+    otherDt->setDisc_perc(dt->disc_perc());
+    otherDt->setDisc_value(dt->disc_value());
+    if (!other->addPtModels(other->copiedLinesFrom(self), &e, false)) {
+        undo();
+        setError(error, e);
+        return false;
+    }
+    other->createOppositeTransactionItems();
+    const RecordList oppositeRecords = other->prepareFinalizationWithError(&e);
+    if (e || oppositeRecords.isEmpty()) {
+        undo();
+        setError(error, e ? e : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
+        return false;
+    }
+
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const bool ok = db.inTransaction(
+        [&](Error* te) {
+            for (const auto& r : originRecords + oppositeRecords) {
+                if (!r->saveOnConnection(db, te))
+                    return false;
+            }
+            db.afterCommit([other] {
+                other->adoptFinalized(other->m_state.dt, other->m_state.lines);
+                other->didFinalizeTransaction();
+            });
+            return true;
+        },
+        &e);
+    if (!ok) {
+        undo();
+        setError(error, e);
+        return false;
+    }
+    // A borrowed origin must not outlive this call inside the opposite document.
+    if (!owned)
+        other->m_state.origins.first().object.reset();
+    if (opposite)
+        *opposite = other;
+    validateTransaction();
+    return true;
+}
+
+// ---- Deletion
+
+bool TransactionsObject::deleteTransactionWithError(Error* error)
+{
+    const auto dt = m_state.dt;
+    if (!dt) {
+        setError(error, TransactionErrors::noDocument());
+        return false;
+    }
+    if (dt->isFinalized()) {
+        // A finished fiscal document is cancelled, never deleted; only handwritten ones may go.
+        const auto document = dt->documentModel();
+        if (!document || !document->isHandwritten()) {
+            setError(error, TransactionErrors::cannotBeDeleted());
+            return false;
+        }
+    }
+    const RecordList records = prepareCancelationForDelete(true);
+    if (!PersistentRecord::deleteModelsArray(records, error))
+        return false;
+    m_state = State();
+    m_errors.clear();
+    m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) { d->transactionsObjectDidRefreshPtModels(this); });
+    validateTransaction();
+    return true;
+}
+
+bool TransactionsObject::deleteTempTransactionWithError(const std::shared_ptr<Dt>& dt, Error* error)
+{
+    if (!dt || !dt->map() || !dt->isTemporary()) {
+        setError(error, TransactionErrors::cannotBeDeleted());
+        return false;
+    }
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QVariantList key = {*dt->map(), dt->pda()};
+    return db.inTransaction(
+        [&](Error* e) {
+            return db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, e) >= 0
+                && db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, e) >= 0;
+        },
+        error);
+}

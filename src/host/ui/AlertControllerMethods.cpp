@@ -1,0 +1,245 @@
+#include "ui/AlertControllerMethods.h"
+
+#include "core/Language.h"
+#include "ui/AlertViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNViewController.h"
+
+#include <QLayout>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+QList<QPointer<AlertControllerMethods>>& shownAlerts()
+{
+    static QList<QPointer<AlertControllerMethods>> list;
+    return list;
+}
+
+struct DefaultDelegate {
+    AlertControllerMethodsDelegate* delegate = nullptr;
+    QPointer<QObject> guard;
+    bool isQObject = false;
+};
+
+DefaultDelegate& defaultDelegateRef()
+{
+    static DefaultDelegate d;
+    return d;
+}
+
+} // namespace
+
+QList<int> AlertControllerMethods::actionsForKind(int kind)
+{
+    switch (kind) {
+    case KindQuestion:
+        return {ActionNo, ActionYes};
+    case KindWithCancel:
+        return {ActionCancel};
+    default:
+        return {ActionOK};
+    }
+}
+
+QString AlertControllerMethods::translationKeyForAction(int actionType)
+{
+    switch (actionType) {
+    case ActionOK:
+        return QStringLiteral("buttonOK");
+    case ActionCancel:
+        return QStringLiteral("buttonCancel");
+    case ActionYes:
+        return QStringLiteral("buttonYes");
+    case ActionNo:
+        return QStringLiteral("buttonNo");
+    default:
+        return {};
+    }
+}
+
+AlertControllerMethods::AlertControllerMethods(int kind, const QString& titleKey, const QString& message,
+                                               const QVariant& info)
+    : m_kind(kind)
+    , m_titleKey(titleKey)
+    , m_message(message)
+    , m_info(info)
+{
+}
+
+AlertControllerMethods* AlertControllerMethods::showAlertWithTitleAndMessage(const QString& titleKey,
+                                                                             const QString& message)
+{
+    return showAlert(KindOK, titleKey, message, nullptr);
+}
+
+AlertControllerMethods* AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+    const QString& titleKey, const QString& message, XLNViewController* vc)
+{
+    return showAlert(KindOK, titleKey, message, vc);
+}
+
+AlertControllerMethods* AlertControllerMethods::showAlert(int kind, const QString& titleKey, const QString& message,
+                                                          XLNViewController* vc, const QVariant& userInfo)
+{
+    auto* alert = new AlertControllerMethods(kind, titleKey, message, userInfo);
+    if (auto* d = dynamic_cast<AlertControllerMethodsDelegate*>(vc))
+        alert->setDelegate(d);
+    alert->present(vc);
+    return alert;
+}
+
+AlertControllerMethods* AlertControllerMethods::showAlertForErrorWithTitleForViewController(const Error& error,
+                                                                                            const QString& titleKey,
+                                                                                            XLNViewController* vc)
+{
+    // The error's own text: already translated, never looked up again.
+    auto* alert = new AlertControllerMethods(KindOK, titleKey, error.errorMessage(), {});
+    alert->m_messageIsText = true;
+    if (auto* d = dynamic_cast<AlertControllerMethodsDelegate*>(vc))
+        alert->setDelegate(d);
+    alert->present(vc);
+    return alert;
+}
+
+QString AlertControllerMethods::alertMessage() const
+{
+    return m_messageIsText ? m_message : Language::translate(m_message);
+}
+
+void AlertControllerMethods::present(XLNViewController* vc)
+{
+    auto* screen = new AlertViewController(m_titleKey, alertMessage(), actionsForKind(m_kind), m_kind == KindWithCancel);
+    screen->onAction = [this](int action) { selectAction(action); };
+    m_alertVC = screen;
+    // As tall as its message needs, within the window.
+    constexpr int kWidth = 480;
+    screen->loadViewIfNeeded();
+    QLayout* layout = screen->layout();
+    int height = layout && layout->hasHeightForWidth() ? layout->heightForWidth(kWidth) : screen->sizeHint().height();
+    height = qMax(height, 240);
+    const int free = TopContainerViewController::FreeInset;
+    m_container = TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        screen, false, vc, false, QSize(kWidth, height), QMargins(free, free, free, free));
+    // The alert lives as long as its container.
+    setParent(m_container);
+    shownAlerts().append(this);
+    QPointer<AlertControllerMethods> self(this);
+    QTimer::singleShot(0, m_container, [self] {
+        if (self && !self->m_answered)
+            if (AlertControllerMethodsDelegate* d = self->delegate())
+                d->alertControllerMethodsDidPresentVC(self);
+    });
+}
+
+void AlertControllerMethods::setDelegate(AlertControllerMethodsDelegate* delegate)
+{
+    m_delegate = delegate;
+    QObject* asObject = dynamic_cast<QObject*>(delegate);
+    m_delegateGuard = asObject;
+    m_delegateIsQObject = asObject != nullptr;
+}
+
+AlertControllerMethodsDelegate* AlertControllerMethods::delegate() const
+{
+    if (m_delegate) {
+        if (m_delegateIsQObject && m_delegateGuard.isNull())
+            return nullptr;
+        return m_delegate;
+    }
+    const DefaultDelegate& d = defaultDelegateRef();
+    if (!d.delegate || (d.isQObject && d.guard.isNull()))
+        return nullptr;
+    return d.delegate;
+}
+
+void AlertControllerMethods::setDefaultDelegate(AlertControllerMethodsDelegate* delegate)
+{
+    DefaultDelegate& d = defaultDelegateRef();
+    d.delegate = delegate;
+    QObject* asObject = dynamic_cast<QObject*>(delegate);
+    d.guard = asObject;
+    d.isQObject = asObject != nullptr;
+}
+
+AlertControllerMethodsDelegate* AlertControllerMethods::defaultDelegate()
+{
+    const DefaultDelegate& d = defaultDelegateRef();
+    return (d.isQObject && d.guard.isNull()) ? nullptr : d.delegate;
+}
+
+void AlertControllerMethods::setAlertMessage(const QString& message)
+{
+    m_message = message;
+    m_messageIsText = true;
+    if (auto* screen = qobject_cast<AlertViewController*>(m_alertVC.data()))
+        screen->setMessageText(message);
+}
+
+QProgressBar* AlertControllerMethods::progressView() const
+{
+    auto* screen = qobject_cast<AlertViewController*>(m_alertVC.data());
+    return screen ? screen->progressBar() : nullptr;
+}
+
+XLNViewController* AlertControllerMethods::getUIAlertControler() const
+{
+    return m_answered ? nullptr : m_alertVC.data();
+}
+
+bool AlertControllerMethods::isVisible() const
+{
+    return !m_answered && m_container && !m_container->isDismissed();
+}
+
+bool AlertControllerMethods::selectAction(int actionType)
+{
+    if (m_answered || !actionsForKind(m_kind).contains(actionType))
+        return false;
+    m_answered = true;
+    shownAlerts().removeAll(this);
+    AlertControllerMethodsDelegate* d = delegate();
+    // Closed before the answer is told, so that the answer may show the next alert.
+    if (m_container)
+        m_container->dismissWithReturnedObject(actionType);
+    if (d)
+        d->alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(this, actionType,
+                                                                                               m_titleKey, m_info);
+    return true;
+}
+
+void AlertControllerMethods::dismissWithoutAnswer()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    shownAlerts().removeAll(this);
+    if (m_container)
+        m_container->dismissWithReturnedObject({});
+}
+
+QList<AlertControllerMethods*> AlertControllerMethods::visibleAlertObjects()
+{
+    QList<AlertControllerMethods*> out;
+    shownAlerts().removeAll(nullptr);
+    for (const auto& a : std::as_const(shownAlerts())) {
+        if (a && a->isVisible())
+            out.append(a);
+    }
+    return out;
+}
+
+QList<AlertControllerMethods::VisibleAlert> AlertControllerMethods::visibleAlerts()
+{
+    QList<VisibleAlert> out;
+    for (AlertControllerMethods* a : visibleAlertObjects())
+        out.append({a->m_titleKey, a->alertMessage(), a->m_message, a->m_kind, a->m_info});
+    return out;
+}
+
+bool AlertControllerMethods::answerTopAlert(int actionType)
+{
+    const QList<AlertControllerMethods*> alerts = visibleAlertObjects();
+    return !alerts.isEmpty() && alerts.last()->selectAction(actionType);
+}

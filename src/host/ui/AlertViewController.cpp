@@ -1,0 +1,79 @@
+#include "ui/AlertViewController.h"
+
+#include "ui/AlertControllerMethods.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+AlertViewController::AlertViewController(const QString& titleKey, const QString& messageText,
+                                         const QList<int>& actions, bool withProgress)
+    : m_title(new XLNLabel(titleKey, view()))
+    , m_message(new XLNLabel(view()))
+{
+    setObjectName(QStringLiteral("alertViewController"));
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->applyThemeFontName(QStringLiteral("fontTitle"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setText(messageText);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message, 1);
+    if (withProgress) {
+        m_progress = new QProgressBar(view());
+        m_progress->setRange(0, 100);
+        m_progress->setValue(0);
+        m_progress->setMinimumHeight(24);
+        layout->addWidget(m_progress);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    for (int action : actions) {
+        auto* b = new XLNButton(AlertControllerMethods::translationKeyForAction(action), view());
+        b->setMinimumHeight(56);
+        b->setMinimumWidth(140);
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            if (onAction)
+                onAction(action);
+        });
+        m_buttons.append({action, b});
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+}
+
+void AlertViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    m_title->applyThemeTextColorName(QStringLiteral("alertTitleColor"));
+    for (const auto& [action, button] : std::as_const(m_buttons)) {
+        // The affirmative answer stands out; the others stay quiet.
+        const bool primary = action == AlertControllerMethods::ActionOK || action == AlertControllerMethods::ActionYes;
+        button->applyThemeBackgroundColorName(primary ? QStringLiteral("accentColor")
+                                                      : QStringLiteral("buttonBackgroundColor"));
+        button->applyThemeTextColorName(primary ? QStringLiteral("accentTextColor")
+                                                : QStringLiteral("buttonTextColor"));
+    }
+}
+
+void AlertViewController::setMessageText(const QString& text)
+{
+    m_message->setText(text);
+}
+
+QString AlertViewController::messageText() const
+{
+    return m_message->text();
+}
+
+XLNButton* AlertViewController::buttonForAction(int actionType) const
+{
+    for (const auto& [action, button] : m_buttons) {
+        if (action == actionType)
+            return button;
+    }
+    return nullptr;
+}

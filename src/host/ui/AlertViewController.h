@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+
+#include <functional>
+
+class QProgressBar;
+
+// The screen of an alert: title, message, an optional progress bar and one button per answer.
+class AlertViewController : public XLNViewController {
+    Q_OBJECT
+public:
+    AlertViewController(const QString& titleKey, const QString& messageText, const QList<int>& actions,
+                        bool withProgress);
+
+    void setMessageText(const QString& text);
+    QString messageText() const;
+    QProgressBar* progressBar() const { return m_progress; }
+    XLNButton* buttonForAction(int actionType) const;
+    std::function<void(int)> onAction;
+
+    void applySkin() override;
+
+private:
+    XLNLabel* m_title;
+    XLNLabel* m_message;
+    QProgressBar* m_progress = nullptr;
+    QList<QPair<int, XLNButton*>> m_buttons;
+};

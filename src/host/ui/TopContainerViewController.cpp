@@ -1,0 +1,408 @@
+#include "ui/TopContainerViewController.h"
+
+#include "core/Theme.h"
+#include "ui/XLNProgressHUD.h"
+#include "ui/XLNViewController.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QWidget>& mainWindowRef()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QList<QPointer<TopContainerViewController>>& liveContainers()
+{
+    static QList<QPointer<TopContainerViewController>> list;
+    return list;
+}
+
+XLNViewController* screenOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto* vc = qobject_cast<XLNViewController*>(w))
+            return vc;
+    }
+    return nullptr;
+}
+
+constexpr int kWindowMargin = 16;
+
+// Keys go to the top-most modal container of their window only: the overlay already takes the taps, and a
+// hardware keyboard must not reach a button under a lock screen or a popup by Tab and Space.
+class KeyGuard : public QObject {
+public:
+    static void install()
+    {
+        static KeyGuard* guard = nullptr;
+        if (!guard && QCoreApplication::instance()) {
+            guard = new KeyGuard(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(guard);
+        }
+    }
+
+protected:
+    explicit KeyGuard(QObject* parent)
+        : QObject(parent)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target)
+            return false;
+        TopContainerViewController* top = nullptr;
+        const auto containers = TopContainerViewController::visibleContainers();
+        for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+            if (!(*it)->isPopover() && (*it)->isVisible() && (*it)->window() == target->window()) {
+                top = *it;
+                break;
+            }
+        }
+        if (!top || top == target || top->isAncestorOf(target))
+            return false;
+        // Anything above the container (a progress indicator over it, a later popover) keeps its keys.
+        for (QWidget* w = target; w; w = w->parentWidget()) {
+            if (auto* other = qobject_cast<TopContainerViewController*>(w); other && other != top)
+                return false;
+        }
+        if (t == QEvent::KeyPress && top->containerXLNViewController())
+            top->containerXLNViewController()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+QSize TopContainerViewController::sizeForSizeCode(int sizeCode, const QSize& windowSize)
+{
+    const int W = windowSize.width();
+    const int H = windowSize.height();
+    QSize s;
+    switch (sizeCode) {
+    case Small:
+        s = QSize(480, 560);
+        break;
+    case Medium:
+        s = QSize(640, 560);
+        break;
+    case Large:
+        s = QSize(880, 700);
+        break;
+    case AlmostFull:
+        s = QSize(W - 2 * 40, H - 2 * 32);
+        break;
+    case NarrowTall:
+        s = QSize(520, H - 2 * 40);
+        break;
+    case BottomSheet:
+        s = QSize(W, qMax(320, H * 55 / 100));
+        break;
+    default:
+        s = QSize(640, 560);
+        break;
+    }
+    const int maxW = sizeCode == BottomSheet ? W : W - 2 * kWindowMargin;
+    const int maxH = H - 2 * kWindowMargin;
+    return QSize(qBound(XLNMinimumTouchSize, s.width(), qMax(XLNMinimumTouchSize, maxW)),
+                 qBound(XLNMinimumTouchSize, s.height(), qMax(XLNMinimumTouchSize, maxH)));
+}
+
+void TopContainerViewController::setMainWindow(QWidget* window)
+{
+    mainWindowRef() = window;
+}
+
+QWidget* TopContainerViewController::mainWindow()
+{
+    return mainWindowRef();
+}
+
+QList<TopContainerViewController*> TopContainerViewController::visibleContainers()
+{
+    QList<TopContainerViewController*> out;
+    liveContainers().removeAll(nullptr);
+    for (const auto& c : std::as_const(liveContainers())) {
+        if (c && !c->m_dismissed)
+            out.append(c);
+    }
+    return out;
+}
+
+QWidget* TopContainerViewController::hostWindowFor(QWidget* from)
+{
+    // A screen that is not on screen yet is presented over the application's window instead.
+    if (from && from->window()->isVisible())
+        return from->window();
+    if (mainWindowRef())
+        return mainWindowRef();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops) {
+        if (w->isVisible() && !qobject_cast<TopContainerViewController*>(w))
+            return w;
+    }
+    return from ? from->window() : nullptr;
+}
+
+TopContainerViewController::TopContainerViewController(XLNViewController* vc, QWidget* host)
+    : QWidget(host)
+    , m_vc(vc)
+    , m_panel(new QWidget(this))
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_panel->setObjectName(QStringLiteral("topContainerPanel"));
+    m_panel->setAutoFillBackground(true);
+    QPalette pal = m_panel->palette();
+    pal.setColor(QPalette::Window, Theme::color(QStringLiteral("screenBackgroundColor")));
+    m_panel->setPalette(pal);
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    vc->setParent(m_panel);
+    layout->addWidget(vc);
+    vc->setTopContainerViewController(this);
+    liveContainers().append(this);
+    // A screen deleted from elsewhere takes its container along.
+    m_vcDestroyed = connect(vc, &QObject::destroyed, this, [this] {
+        if (!m_dismissed)
+            dismissWithReturnedObject({});
+    });
+    if (!host) {
+        // Nothing to cover: the container is its own window.
+        resize(1024, 768);
+    }
+}
+
+TopContainerViewController::~TopContainerViewController()
+{
+    disconnect(m_vcDestroyed);
+    liveContainers().removeAll(this);
+    liveContainers().removeAll(nullptr);
+}
+
+TopContainerViewController* TopContainerViewController::present(XLNViewController* vc, QWidget* from,
+                                                                int sizeCode, bool fromBottom, bool progressHud)
+{
+    if (!vc)
+        return nullptr;
+    vc->xlnDidConstruct();
+    auto* container = new TopContainerViewController(vc, hostWindowFor(from));
+    container->m_sizeCode = sizeCode;
+    container->m_fromBottom = fromBottom;
+    container->showContainer(from);
+    if (progressHud)
+        XLNProgressHUD::showHUDAddedTo(vc);
+    return container;
+}
+
+TopContainerViewController* TopContainerViewController::presentVCWithSizeFromVC(XLNViewController* vc,
+                                                                                 int sizeCode, QWidget* from)
+{
+    return present(vc, from, sizeCode, false, false);
+}
+
+TopContainerViewController* TopContainerViewController::presentFromBottomVCWithSizeFromVC(XLNViewController* vc,
+                                                                                           int sizeCode,
+                                                                                           QWidget* from)
+{
+    return present(vc, from, sizeCode, true, false);
+}
+
+TopContainerViewController* TopContainerViewController::presentVCWithProgressHudWithSizeFromVC(
+    XLNViewController* vc, bool progressHud, int sizeCode, QWidget* from)
+{
+    return present(vc, from, sizeCode, false, progressHud);
+}
+
+TopContainerViewController* TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+    XLNViewController* vc, bool progressHud, QWidget* from, bool usingNavBar, QSize customSize, QMargins customInsets)
+{
+    if (!vc)
+        return nullptr;
+    // The bar follows the screen's own navigation item; a screen without items shows none either way.
+    Q_UNUSED(usingNavBar);
+    vc->xlnDidConstruct();
+    auto* container = new TopContainerViewController(vc, hostWindowFor(from));
+    container->m_custom = true;
+    container->m_customSize = customSize;
+    container->m_customInsets = customInsets;
+    container->showContainer(from);
+    if (progressHud)
+        XLNProgressHUD::showHUDAddedTo(vc);
+    return container;
+}
+
+TopContainerViewController* TopContainerViewController::presentPopoverVCFromViewWithSize(XLNViewController* vc,
+                                                                                         QWidget* anchor,
+                                                                                         QSize size)
+{
+    if (!vc)
+        return nullptr;
+    vc->xlnDidConstruct();
+    auto* container = new TopContainerViewController(vc, hostWindowFor(anchor));
+    container->m_anchor = anchor;
+    container->m_customSize = size;
+    container->showContainer(anchor);
+    return container;
+}
+
+void TopContainerViewController::showContainer(QWidget* from)
+{
+    if (XLNViewController* presenting = screenOf(from)) {
+        // Presented over the top-most screen of the chain, as a second popup goes over the first.
+        presenting = presenting->topMostPresentedViewController();
+        m_presenting = presenting;
+        presenting->setPresentedViewController(m_vc);
+        if (m_vc)
+            m_vc->setPresentingViewController(presenting);
+    }
+    if (QWidget* host = parentWidget()) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    placePanel();
+    KeyGuard::install();
+    show();
+    raise();
+    if (m_vc)
+        m_vc->setFocus(Qt::OtherFocusReason);
+}
+
+void TopContainerViewController::placePanel()
+{
+    const QSize area = size();
+    QRect r;
+    if (m_anchor) {
+        QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Small, area);
+        s = s.boundedTo(area);
+        const QRect a(m_anchor->mapTo(window(), QPoint(0, 0)), m_anchor->size());
+        int x = a.center().x() - s.width() / 2;
+        int y = a.bottom() + 8;
+        if (y + s.height() > area.height())
+            y = a.top() - 8 - s.height();
+        x = qBound(0, x, qMax(0, area.width() - s.width()));
+        y = qBound(0, y, qMax(0, area.height() - s.height()));
+        r = QRect(QPoint(x, y), s);
+    } else if (m_custom) {
+        const QMargins& in = m_customInsets;
+        QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Medium, area);
+        s = s.boundedTo(area);
+        int x, y, w = s.width(), h = s.height();
+        const bool lFree = in.left() == FreeInset, rFree = in.right() == FreeInset;
+        const bool tFree = in.top() == FreeInset, bFree = in.bottom() == FreeInset;
+        if (lFree && rFree) {
+            x = (area.width() - w) / 2;
+        } else if (!lFree && !rFree) {
+            x = in.left();
+            w = area.width() - in.left() - in.right();
+        } else if (!lFree) {
+            x = in.left();
+        } else {
+            x = area.width() - in.right() - w;
+        }
+        if (tFree && bFree) {
+            y = (area.height() - h) / 2;
+        } else if (!tFree && !bFree) {
+            y = in.top();
+            h = area.height() - in.top() - in.bottom();
+        } else if (!tFree) {
+            y = in.top();
+        } else {
+            y = area.height() - in.bottom() - h;
+        }
+        r = QRect(x, y, w, h).intersected(rect());
+        if (r.isEmpty())
+            r = QRect(QPoint(0, 0), s.boundedTo(area));
+    } else {
+        const QSize s = sizeForSizeCode(m_sizeCode, area);
+        if (m_fromBottom)
+            r = QRect((area.width() - s.width()) / 2, area.height() - s.height(), s.width(), s.height());
+        else
+            r = QRect((area.width() - s.width()) / 2, (area.height() - s.height()) / 2, s.width(), s.height());
+    }
+    m_panel->setGeometry(r);
+}
+
+void TopContainerViewController::addDelegate(TopContainerViewControllerDelegate* delegate)
+{
+    if (!delegate)
+        return;
+    for (const Listener& l : std::as_const(m_listeners)) {
+        if (l.delegate == delegate)
+            return;
+    }
+    QObject* asObject = dynamic_cast<QObject*>(delegate);
+    m_listeners.append({delegate, asObject, asObject != nullptr});
+}
+
+void TopContainerViewController::removeDelegate(TopContainerViewControllerDelegate* delegate)
+{
+    m_listeners.removeIf([delegate](const Listener& l) { return l.delegate == delegate; });
+}
+
+void TopContainerViewController::dismissWithReturnedObject(const QVariant& returnedObject)
+{
+    if (m_dismissed)
+        return;
+    if (m_vc && !m_vc->canBeDismissed())
+        return;
+    m_dismissed = true;
+    disconnect(m_vcDestroyed);
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (m_presenting && m_presenting->presentedViewController() == m_vc)
+        m_presenting->setPresentedViewController(nullptr);
+    XLNViewController* vc = m_vc;
+    emit didDismiss(returnedObject);
+    const QList<Listener> listeners = m_listeners;
+    for (const Listener& l : listeners) {
+        if (l.isQObject && l.guard.isNull())
+            continue;
+        l.delegate->topContainerViewControllerDidDismissedForViewControllerWithReturnedObject(this, vc,
+                                                                                              returnedObject);
+    }
+    liveContainers().removeAll(this);
+    deleteLater();
+}
+
+bool TopContainerViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TopContainerViewController::mousePressEvent(QMouseEvent* event)
+{
+    // Outside the panel: a popover closes, a modal popup ignores the tap (and nothing under it gets it).
+    if (isPopover() && !m_panel->geometry().contains(event->position().toPoint())) {
+        dismissWithReturnedObject({});
+        return;
+    }
+    event->accept();
+}
+
+void TopContainerViewController::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter p(this);
+    p.fillRect(rect(), Theme::color(isPopover() ? QStringLiteral("popoverDimColor") : QStringLiteral("overlayDimColor")));
+    // A thin frame so the panel stands out even where the dimming is light.
+    p.setPen(Theme::color(QStringLiteral("separatorColor")));
+    p.drawRect(m_panel->geometry().adjusted(-1, -1, 0, 0));
+}

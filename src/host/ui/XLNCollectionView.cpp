@@ -1,0 +1,169 @@
+#include "ui/XLNTableView.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <QScroller>
+
+XLNCollectionView::XLNCollectionView(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    reloadData();
+}
+
+void XLNCollectionView::setItemSize(const QSize& size)
+{
+    m_itemSize = size.expandedTo(QSize(XLNMinimumTouchSize, XLNMinimumTouchSize));
+    relayout();
+}
+
+void XLNCollectionView::setSpacing(int spacing)
+{
+    m_spacing = qMax(0, spacing);
+    relayout();
+}
+
+int XLNCollectionView::numberOfItemsInSection(int section) const
+{
+    return section >= 0 && section < m_items.size() ? static_cast<int>(m_items[section].size()) : 0;
+}
+
+XLNCollectionViewCell* XLNCollectionView::cellForItemAtIndexPath(const XLNIndexPath& indexPath) const
+{
+    if (indexPath.section < 0 || indexPath.section >= m_items.size())
+        return nullptr;
+    const auto& items = m_items[indexPath.section];
+    return indexPath.row >= 0 && indexPath.row < items.size() ? items[indexPath.row].data() : nullptr;
+}
+
+QList<XLNCollectionViewCell*> XLNCollectionView::visibleCells() const
+{
+    QList<XLNCollectionViewCell*> out;
+    for (const auto& items : m_items) {
+        for (const auto& c : items) {
+            if (c)
+                out.append(c);
+        }
+    }
+    return out;
+}
+
+int XLNCollectionView::numberOfColumns() const
+{
+    const int w = viewport()->width() - m_spacing;
+    return qMax(1, w / (m_itemSize.width() + m_spacing));
+}
+
+void XLNCollectionView::reloadData()
+{
+    auto* content = new QWidget;
+    m_grid = new QGridLayout(content);
+    m_grid->setContentsMargins(m_spacing, m_spacing, m_spacing, m_spacing);
+    m_grid->setSpacing(m_spacing);
+    m_items.clear();
+    const int sections = m_dataSource ? m_dataSource->numberOfSectionsInCollectionView(this) : 0;
+    for (int s = 0; s < sections; ++s) {
+        QList<QPointer<XLNCollectionViewCell>> items;
+        const int n = m_dataSource->collectionViewNumberOfItemsInSection(this, s);
+        for (int i = 0; i < n; ++i) {
+            XLNCollectionViewCell* cell = m_dataSource->collectionViewCellForItemAtIndexPath(this, {s, i});
+            if (cell) {
+                cell->xlnDidConstruct();
+                cell->setParent(content);
+                cell->setIndexPath({s, i});
+                cell->setFixedSize(m_itemSize);
+                connect(cell, &XLNCollectionViewCell::tapped, this, &XLNCollectionView::cellTapped);
+            }
+            items.append(cell);
+        }
+        m_items.append(items);
+    }
+    setWidget(content);
+    m_content = content;
+    m_columns = 0;
+    relayout();
+}
+
+void XLNCollectionView::relayout()
+{
+    if (!m_grid)
+        return;
+    const int columns = numberOfColumns();
+    if (columns == m_columns && m_grid->count() > 0)
+        return;
+    m_columns = columns;
+    while (m_grid->count() > 0)
+        delete m_grid->takeAt(0);
+    int row = 0;
+    for (const auto& items : std::as_const(m_items)) {
+        int col = 0;
+        for (const auto& cell : items) {
+            if (!cell)
+                continue;
+            cell->setFixedSize(m_itemSize);
+            m_grid->addWidget(cell, row, col, Qt::AlignLeft | Qt::AlignTop);
+            if (++col == columns) {
+                col = 0;
+                ++row;
+            }
+        }
+        if (col != 0)
+            ++row; // each section starts on a new row
+    }
+    m_grid->setRowStretch(row, 1);
+    m_grid->setColumnStretch(columns, 1);
+}
+
+void XLNCollectionView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void XLNCollectionView::selectItemAtIndexPath(const XLNIndexPath& indexPath, bool notify)
+{
+    XLNCollectionViewCell* cell = cellForItemAtIndexPath(indexPath);
+    if (!cell)
+        return;
+    if (m_dataSource && notify && !m_dataSource->collectionViewShouldSelectItemAtIndexPath(this, indexPath))
+        return;
+    if (!m_multiple) {
+        for (XLNCollectionViewCell* c : visibleCells()) {
+            if (c != cell)
+                c->setSelected(false);
+        }
+        cell->setSelected(true);
+    } else {
+        cell->setSelected(notify ? !cell->isSelected() : true);
+    }
+    if (notify) {
+        emit didSelectItemAtIndexPath(indexPath);
+        if (m_dataSource)
+            m_dataSource->collectionViewDidSelectItemAtIndexPath(this, indexPath);
+    }
+}
+
+void XLNCollectionView::deselectAll()
+{
+    for (XLNCollectionViewCell* c : visibleCells())
+        c->setSelected(false);
+}
+
+QList<XLNIndexPath> XLNCollectionView::indexPathsForSelectedItems() const
+{
+    QList<XLNIndexPath> out;
+    for (XLNCollectionViewCell* c : visibleCells()) {
+        if (c->isSelected())
+            out.append(c->indexPath());
+    }
+    return out;
+}
+
+void XLNCollectionView::cellTapped(XLNCollectionViewCell* cell)
+{
+    if (cell)
+        selectItemAtIndexPath(cell->indexPath(), true);
+}

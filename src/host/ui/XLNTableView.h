@@ -1,0 +1,183 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+class QGridLayout;
+class QVBoxLayout;
+class XLNTableView;
+class XLNCollectionView;
+
+// What a list asks of its owner. Cells are made fresh on every reload and owned by the list.
+class XLNTableViewDataSource {
+public:
+    virtual ~XLNTableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(XLNTableView* tableView) { Q_UNUSED(tableView); return 1; }
+    virtual int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) = 0;
+    virtual XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) = 0;
+    // A section header: a widget wins over a title key; neither gives no header.
+    virtual QWidget* tableViewViewForHeaderInSection(XLNTableView* tableView, int section)
+    {
+        Q_UNUSED(tableView); Q_UNUSED(section); return nullptr;
+    }
+    virtual QString tableViewTitleForHeaderInSection(XLNTableView* tableView, int section)
+    {
+        Q_UNUSED(tableView); Q_UNUSED(section); return {};
+    }
+    virtual void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath)
+    {
+        Q_UNUSED(tableView); Q_UNUSED(indexPath);
+    }
+};
+
+// A vertical list of cell widgets in a scroll area (touch-scrolled by dragging).
+class XLNTableView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit XLNTableView(QWidget* parent = nullptr);
+
+    void setDataSource(XLNTableViewDataSource* dataSource) { m_dataSource = dataSource; }
+    XLNTableViewDataSource* dataSource() const { return m_dataSource; }
+
+    void reloadData();
+    int numberOfSections() const { return static_cast<int>(m_rows.size()); }
+    int numberOfRowsInSection(int section) const;
+    XLNTableViewCell* cellForRowAtIndexPath(const XLNIndexPath& indexPath) const;
+    QList<XLNTableViewCell*> visibleCells() const;
+
+    // Taps select (one row, or toggle with multiple selection) and tell the data source.
+    void selectRowAtIndexPath(const XLNIndexPath& indexPath, bool notify = false);
+    void deselectRowAtIndexPath(const XLNIndexPath& indexPath);
+    void deselectAll();
+    QList<XLNIndexPath> indexPathsForSelectedRows() const;
+    bool hasSelection() const { return !indexPathsForSelectedRows().isEmpty(); }
+    void setAllowsMultipleSelection(bool allow) { m_multiple = allow; }
+    void setAllowsSelection(bool allow) { m_selectable = allow; }
+    void scrollToRowAtIndexPath(const XLNIndexPath& indexPath);
+
+    // A thin line between rows (on by default).
+    void setCustomSeparatorStyle(bool separators);
+    // Rows end with the last cell; the rest of the area stays empty.
+    void hideEmptyCells() {}
+    // A text shown in place of the list while it has no rows (translation key).
+    void setEmptyTranslationKey(const QString& key);
+
+signals:
+    void didSelectRowAtIndexPath(const XLNIndexPath& indexPath);
+
+private:
+    void cellTapped(XLNTableViewCell* cell);
+
+    QPointer<QWidget> m_content;
+    QVBoxLayout* m_layout = nullptr;
+    XLNTableViewDataSource* m_dataSource = nullptr;
+    QList<QList<QPointer<XLNTableViewCell>>> m_rows;
+    QString m_emptyKey;
+    bool m_multiple = false;
+    bool m_selectable = true;
+    bool m_separators = true;
+};
+
+class XLNCollectionViewDataSource {
+public:
+    virtual ~XLNCollectionViewDataSource() = default;
+    virtual int numberOfSectionsInCollectionView(XLNCollectionView* collectionView)
+    {
+        Q_UNUSED(collectionView); return 1;
+    }
+    virtual int collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section) = 0;
+    virtual XLNCollectionViewCell* collectionViewCellForItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                        const XLNIndexPath& indexPath) = 0;
+    virtual void collectionViewDidSelectItemAtIndexPath(XLNCollectionView* collectionView,
+                                                        const XLNIndexPath& indexPath)
+    {
+        Q_UNUSED(collectionView); Q_UNUSED(indexPath);
+    }
+    // Tiles may refuse a tap (a protected entry).
+    virtual bool collectionViewShouldSelectItemAtIndexPath(XLNCollectionView* collectionView,
+                                                           const XLNIndexPath& indexPath)
+    {
+        Q_UNUSED(collectionView); Q_UNUSED(indexPath); return true;
+    }
+};
+
+// A grid of tiles: as many columns of the item size as fit the width.
+class XLNCollectionView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit XLNCollectionView(QWidget* parent = nullptr);
+
+    void setDataSource(XLNCollectionViewDataSource* dataSource) { m_dataSource = dataSource; }
+    XLNCollectionViewDataSource* dataSource() const { return m_dataSource; }
+    void setItemSize(const QSize& size);
+    QSize itemSize() const { return m_itemSize; }
+    void setSpacing(int spacing);
+
+    void reloadData();
+    int numberOfSections() const { return static_cast<int>(m_items.size()); }
+    int numberOfItemsInSection(int section) const;
+    XLNCollectionViewCell* cellForItemAtIndexPath(const XLNIndexPath& indexPath) const;
+    QList<XLNCollectionViewCell*> visibleCells() const;
+    void selectItemAtIndexPath(const XLNIndexPath& indexPath, bool notify = false);
+    void deselectAll();
+    QList<XLNIndexPath> indexPathsForSelectedItems() const;
+    void setAllowsMultipleSelection(bool allow) { m_multiple = allow; }
+    int numberOfColumns() const;
+
+signals:
+    void didSelectItemAtIndexPath(const XLNIndexPath& indexPath);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void cellTapped(XLNCollectionViewCell* cell);
+
+    QPointer<QWidget> m_content;
+    QGridLayout* m_grid = nullptr;
+    XLNCollectionViewDataSource* m_dataSource = nullptr;
+    QList<QList<QPointer<XLNCollectionViewCell>>> m_items;
+    QSize m_itemSize{160, 120};
+    int m_spacing = 12;
+    int m_columns = 0;
+    bool m_multiple = false;
+};
+
+// A screen made of one list filling its content.
+class XLNTableViewController : public XLNViewController, public XLNTableViewDataSource {
+    Q_OBJECT
+public:
+    explicit XLNTableViewController(QWidget* parent = nullptr);
+    XLNTableView* tableView() const { return m_tableView; }
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override
+    {
+        Q_UNUSED(tableView); Q_UNUSED(section); return 0;
+    }
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    void viewWillAppearForFirstTime() override;
+
+private:
+    XLNTableView* m_tableView;
+};
+
+// A screen made of one grid of tiles filling its content.
+class XLNCollectionViewController : public XLNViewController, public XLNCollectionViewDataSource {
+    Q_OBJECT
+public:
+    explicit XLNCollectionViewController(QWidget* parent = nullptr);
+    XLNCollectionView* collectionView() const { return m_collectionView; }
+    int collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section) override
+    {
+        Q_UNUSED(collectionView); Q_UNUSED(section); return 0;
+    }
+    XLNCollectionViewCell* collectionViewCellForItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                const XLNIndexPath& indexPath) override;
+    void viewWillAppearForFirstTime() override;
+
+private:
+    XLNCollectionView* m_collectionView;
+};

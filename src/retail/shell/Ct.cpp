@@ -1,0 +1,152 @@
+#include "retail/shell/Ct.h"
+
+#include "core/GlobalMethods.h"
+#include "core/Globals.h"
+#include "core/NumberMethods.h"
+#include "db/RecordQuery.h"
+#include "records/Payway.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
+
+TAMEIO_DEFINE_RECORD(Ct, {.table = "ct",
+                          .primaryKey = {"map", "pda", "line"},
+                          .notNull = {"map", "pda", "line", "store", "cash_register", "iuser", "from_document",
+                                      "insdate", "curdate", "payway_doctype", "payway", "sign", "value", "canceled"},
+                          .logModelClass = &CtLog::staticRecordClass,
+                          .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
+                                                                      "isFromGiftCard"}})
+TAMEIO_DEFINE_RECORD(CtLog, {.table = "ct_log",
+                             .primaryKey = {"log_id"},
+                             .isAutoIncremented = true,
+                             .enableOriginalRecord = false,
+                             .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
+                                                                         "isFromGiftCard"}})
+
+namespace {
+
+const QString kPaywayDescr = QStringLiteral("paywayDescr");
+
+bool hasDocumentKey(std::optional<qint64> map, const QString& pda)
+{
+    return map && *map != 0 && !pda.isEmpty();
+}
+
+} // namespace
+
+void Ct::setPaywayDescr(const QString& descr)
+{
+    setColumnValue(kPaywayDescr, descr.isNull() ? QVariant() : QVariant(descr));
+}
+
+QString Ct::paywayDescr()
+{
+    if (textValue(kPaywayDescr).isEmpty()) {
+        QString descr = payway();
+        if (const auto p = Payway::cachedPaywayForCode(payway()))
+            descr = p->descr();
+        setPaywayDescr(descr);
+    }
+    return textValue(kPaywayDescr);
+}
+
+void Ct::applyDefaultValues()
+{
+    PersistentRecord::applyDefaultValues();
+    setMap(GlobalMethods::keydate());
+    const QString pda = Globals::sharedSingletonInstance().pda();
+    setPda(pda.isEmpty() ? QString() : pda);
+    const QString register_ = GlobalsRetail::cashRegisterCode();
+    setCash_register(register_.isEmpty() ? QString() : register_);
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    setMap_tran_pos(opening ? opening->map() : std::nullopt);
+    setInsdate(GlobalsRetail::activeStartDate());
+    setFrom_document(0);
+    setCanceled(0);
+    setIsFromGiftCard(0);
+    prepareInsert();
+}
+
+QList<std::shared_ptr<Ct>> Ct::fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map, const QString& pda)
+{
+    if (!hasDocumentKey(map, pda))
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        QStringLiteral("select ct.*, \n(case when payway.type = 3 then '1' else null end) as isFromGiftCard, \n"
+                       "payway.type as paywayType, \npayway.descr as paywayDescr \n"
+                       "from ct inner join payway ON (payway.code = ct.payway) \n"
+                       "where ct.map = ? and ct.store = ? and ct.pda = ?"),
+        {*map, Globals::sharedSingletonInstance().storeCode(), pda});
+}
+
+QList<std::shared_ptr<Ct>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda)
+{
+    if (!hasDocumentKey(map, pda))
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        QStringLiteral("select ct.* \nfrom ct \nwhere ct.map = ? and ct.store = ? and ct.pda = ? order by ct.line"),
+        {*map, Globals::sharedSingletonInstance().storeCode(), pda});
+}
+
+QList<std::shared_ptr<Ct>> Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
+                                                                             const QString& pda)
+{
+    if (!hasDocumentKey(map, pda))
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        QStringLiteral("select * \nfrom ct \nwhere ct.map = ? AND ct.pda = ?"), {*map, pda});
+}
+
+Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap)
+{
+    const QString store = Globals::sharedSingletonInstance().storeCode();
+    const QString register_ = GlobalsRetail::cashRegisterCode();
+    if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
+        return {};
+    Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral(
+            "SELECT ct.payway as code ,payway.type as paywayType ,payway.descr as paywayDescr "
+            ",sum(ct.value * ct.sign) as sumValue \n FROM ct \n INNER JOIN payway ON (payway.code = ct.payway) \n"
+            " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? \n"
+            " and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
+            "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
+            "group by ct.payway, payway.type, payway.descr"),
+        {store, register_, *posTranMasterMap});
+    // Sums of doubles carry binary noise (0.1 + 0.2); amounts are compared and shown in cents.
+    for (Row& row : rows) {
+        const auto sum = optionalNumber(row.value(QStringLiteral("sumValue")));
+        row.insert(QStringLiteral("sumValue"), sum ? QVariant(withRoundedDouble(*sum)) : QVariant());
+    }
+    return rows;
+}
+
+QList<std::shared_ptr<Ct>> Ct::fetchCtForDtMap(std::optional<qint64> map)
+{
+    const Globals& g = Globals::sharedSingletonInstance();
+    if (!map || *map == 0 || g.storeCode().isEmpty() || g.pda().isEmpty())
+        return {};
+    return RecordQuery::initWithModel<Ct>()
+        .where(QStringLiteral("ct.map"), QStringLiteral("="), *map)
+        .where(QStringLiteral("ct.store"), QStringLiteral("="), g.storeCode())
+        .where(QStringLiteral("ct.pda"), QStringLiteral("="), g.pda())
+        .where(QStringLiteral("ct.canceled"), QStringLiteral("="), 0)
+        .queryAs<Ct>();
+}
+
+QList<std::shared_ptr<Ct>> Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap)
+{
+    const Globals& g = Globals::sharedSingletonInstance();
+    const QString register_ = GlobalsRetail::cashRegisterCode();
+    if (!posTranMasterMap || *posTranMasterMap == 0 || g.storeCode().isEmpty() || g.pda().isEmpty()
+        || register_.isEmpty())
+        return {};
+    return RecordQuery::initWithModel<Ct>()
+        .join(QStringLiteral("payway"))
+        .joinOn(QStringLiteral("payway.code"), QStringLiteral("="), QStringLiteral("ct.payway"))
+        .joinOnValue(QStringLiteral("payway.type"), QStringLiteral("="), 1)
+        .where(QStringLiteral("ct.store"), QStringLiteral("="), g.storeCode())
+        .where(QStringLiteral("ct.pda"), QStringLiteral("="), g.pda())
+        .where(QStringLiteral("ct.cash_register"), QStringLiteral("="), register_)
+        .where(QStringLiteral("ct.canceled"), QStringLiteral("="), 0)
+        .where(QStringLiteral("ct.map_tran_pos"), QStringLiteral("="), *posTranMasterMap)
+        .queryAs<Ct>();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+
+// One money row: a payment of a document, a cash movement of a register or of the store. It counts as
+// `value` x `sign` in the register opening `map_tran_pos`.
+class Ct : public PersistentRecord {
+    TAMEIO_RECORD(Ct)
+public:
+    TAMEIO_INT(map, setMap)
+    TAMEIO_TEXT(pda, setPda)
+    TAMEIO_INT(line, setLine)
+    TAMEIO_TEXT(store, setStore)
+    TAMEIO_TEXT(cash_register, setCash_register)
+    TAMEIO_TEXT(to_cash_register, setTo_cash_register)
+    TAMEIO_TEXT(iuser, setIuser)
+    TAMEIO_INT(from_document, setFrom_document)
+    TAMEIO_DATE(insdate, setInsdate)
+    TAMEIO_DATE(curdate, setCurdate)
+    TAMEIO_TEXT(payway_doctype, setPayway_doctype)
+    TAMEIO_TEXT(payway, setPayway)
+    TAMEIO_INT(sign, setSign)
+    TAMEIO_NUMBER(value, setValue)
+    TAMEIO_INT(canceled, setCanceled)
+    TAMEIO_TEXT(customer, setCustomer)
+    TAMEIO_DATE(upddate, setUpddate)
+    TAMEIO_TEXT(updpda, setUpdpda)
+    TAMEIO_TEXT(upduser, setUpduser)
+    TAMEIO_INT(map_tran_pos, setMap_tran_pos)
+    TAMEIO_TEXT(notes, setNotes)
+    TAMEIO_DATE(dbupddate, setDbupddate)
+
+    // Not columns: filled by the queries' joins or by the payment screen, never written.
+    TAMEIO_INT(paywayType, setPaywayType)
+    TAMEIO_NUMBER(sumValue, setSumValue)
+    TAMEIO_INT(isFromGiftCard, setIsFromGiftCard)
+    void setPaywayDescr(const QString& descr);
+    // The text of the payment way: the one held; else, held from then on, the cached payment way's
+    // description, or the payment-way code when the cache does not know it.
+    QString paywayDescr();
+
+    // A new row of the device's register in the active opening (null `map_tran_pos` when none is
+    // active), dated on the working date, not from a document, not cancelled, marked for insertion.
+    // Line, payment document type, payment way, sign, value and customer are the maker's.
+    void applyDefaultValues() override;
+
+    // The rows of a document of the logged-in store, cancelled ones too, with "isFromGiftCard" ("1" for a
+    // gift-card payment way, else null), "paywayType" and "paywayDescr". Empty for a null or zero map
+    // or an empty pda.
+    static QList<std::shared_ptr<Ct>> fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map,
+                                                                           const QString& pda);
+    // The rows of a document or movement of the logged-in store, by line.
+    static QList<std::shared_ptr<Ct>> fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda);
+    // The rows of a movement of any store (a register amount line's `map_ct` / `pda_ct`).
+    static QList<std::shared_ptr<Ct>> fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
+                                                                                   const QString& pda);
+    // Per payment way, what the opening's uncancelled rows of the device's register moved, leaving out
+    // the rows an amount line of the opening points at: rows with "code", "paywayType", "paywayDescr" and
+    // "sumValue" (rounded to cents).
+    static Rows fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
+    // The uncancelled rows of a document of the device in the logged-in store.
+    static QList<std::shared_ptr<Ct>> fetchCtForDtMap(std::optional<qint64> map);
+    // The uncancelled cash rows of the device's register in an opening.
+    static QList<std::shared_ptr<Ct>> fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap);
+};
+
+class CtLog : public Ct {
+    TAMEIO_RECORD(CtLog)
+};

@@ -1,0 +1,154 @@
+#include "retail/shell/DocumentSequence.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/Globals.h"
+#include "core/SettingsBundle.h"
+#include "db/RecordQuery.h"
+#include "records/Document.h"
+
+#include <QSet>
+
+TAMEIO_DEFINE_RECORD(DocumentSequence, {.table = "document_sequence",
+                                        .primaryKey = {"store", "cash_register", "doccode"},
+                                        .logModelClass = &DocumentSequenceLog::staticRecordClass,
+                                        .columnsThatExistInModelButNotInDatabase = {"document_descr"}})
+TAMEIO_DEFINE_RECORD(DocumentSequenceLog, {.table = "document_sequence_log",
+                                           .primaryKey = {"log_id"},
+                                           .isAutoIncremented = true,
+                                           .enableOriginalRecord = false,
+                                           .columnsThatExistInModelButNotInDatabase = {"document_descr"}})
+
+namespace {
+
+struct DeviceRegister {
+    QString store;
+    QString cashRegister;
+    bool isValid() const { return !store.isEmpty() && !cashRegister.isEmpty(); }
+};
+
+DeviceRegister deviceRegister()
+{
+    return {Globals::sharedSingletonInstance().storeCode(), GlobalsDelegateObject::cashRegisterCode()};
+}
+
+// `visited` stops a circle of reproduced documents, which a document setup should never hold.
+std::shared_ptr<DocumentSequence> checkDocument(const std::shared_ptr<Document>& document, Error* error,
+                                                QSet<QString>& visited)
+{
+    if (!document) {
+        // No document type at all: its number cannot be known either.
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceNotFound"))
+                            .withArguments({QString()}));
+        return nullptr;
+    }
+    visited.insert(document->code());
+    std::shared_ptr<DocumentSequence> result;
+    bool failed = false;
+    const bool needed = !document->isHandwritten() || document->isOpposite();
+    if (needed) {
+        result = DocumentSequence::getDocumentSequenceForDocument(document);
+        if (!result) {
+            Error e = Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceNotFound"));
+            e.withArguments({Document::getDescrForDocumentCode(document->code())});
+            e.applyCustomInfoObject(QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(document)),
+                                    DocumentSequence::DocumentModelInfoKey);
+            setError(error, e);
+            failed = true;
+        }
+    }
+    const QString reproduced = document->reproduced_doc();
+    if (!failed && !reproduced.isEmpty() && !document->isReproduced() && !visited.contains(reproduced)) {
+        Error inner;
+        checkDocument(Document::cachedDocument(reproduced), &inner, visited);
+        if (inner) {
+            setError(error, inner);
+            result = nullptr;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<DocumentSequence> DocumentSequence::initWithStoreAndCashRegisterForDoccode(const QString& store,
+                                                                                          const QString& cashRegister,
+                                                                                          const QString& doccode)
+{
+    if (store.isEmpty() || cashRegister.isEmpty() || doccode.isEmpty())
+        return nullptr;
+    return loadWithKey({store, cashRegister, doccode});
+}
+
+std::shared_ptr<DocumentSequence> DocumentSequence::fetchDocumentSequenceForDoccodeWithDbConnection(
+    const QString& doccode, DatabaseConnection* db)
+{
+    const DeviceRegister reg = deviceRegister();
+    if (!reg.isValid() || doccode.isEmpty())
+        return nullptr;
+    RecordQuery q = RecordQuery::initWithModel<DocumentSequence>();
+    q.where(QStringLiteral("store"), QStringLiteral("="), reg.store)
+        .where(QStringLiteral("cash_register"), QStringLiteral("="), reg.cashRegister)
+        .where(QStringLiteral("doccode"), QStringLiteral("="), doccode);
+    const auto rows = castList(db ? q.queryOnConnection(*db) : q.query());
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+std::shared_ptr<DocumentSequence> DocumentSequence::fetchDocumentSequenceForDoccode(const QString& doccode)
+{
+    return fetchDocumentSequenceForDoccodeWithDbConnection(doccode, nullptr);
+}
+
+std::shared_ptr<DocumentSequence> DocumentSequence::getDocumentSequenceForDocument(
+    const std::shared_ptr<Document>& document)
+{
+    if (!document)
+        return nullptr;
+    if (!document->common_doc().isEmpty()) {
+        if (auto common = fetchDocumentSequenceForDoccode(document->common_doc()))
+            return common;
+    }
+    return fetchDocumentSequenceForDoccode(document->code());
+}
+
+std::shared_ptr<DocumentSequence> DocumentSequence::getDocumentSequenceForDocumentCode(const QString& doccode)
+{
+    return getDocumentSequenceForDocument(Document::cachedDocument(doccode));
+}
+
+std::shared_ptr<DocumentSequence> DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(
+    const std::shared_ptr<Document>& document, Error* error)
+{
+    setError(error, Error());
+    QSet<QString> visited;
+    return checkDocument(document, error, visited);
+}
+
+QList<std::shared_ptr<DocumentSequence>> DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister()
+{
+    const DeviceRegister reg = deviceRegister();
+    if (!reg.isValid())
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<DocumentSequence>(
+        QStringLiteral("select document_sequence.*, \nifnull(langDescr.descr, document.descr) AS document_descr \n"
+                       "from document_sequence \nleft join document on document_sequence.doccode = document.code \n"
+                       "left outer join document_lang_descr  langDescr ON (document.code = langDescr.code AND "
+                       "langDescr.language = ?) \nwhere store = ? and cash_register = ? \n"),
+        {SettingsBundle::languageSelection(), reg.store, reg.cashRegister});
+}
+
+std::optional<qint64> DocumentSequence::getDefaultSequenceNumberForDoccode(const QString& doccode)
+{
+    const DeviceRegister reg = deviceRegister();
+    if (!reg.isValid() || doccode.isEmpty())
+        return std::nullopt;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("select MAX(dt.seq_nr) as defaultSeqNr from dt where store = ? and cash_register = ? and  "
+                       "doccode in (select code from document where code = ? or common_doc = ?)"),
+        {reg.store, reg.cashRegister, doccode, doccode});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariant v = rows.first().value(QStringLiteral("defaultSeqNr"));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+
+class Document;
+
+// The last running number used for a document code at a store's register; the next document takes
+// `seq_nr` + 1. Rows come with synchronisation: a code without a row has no sequence.
+class DocumentSequence : public PersistentRecord {
+    TAMEIO_RECORD(DocumentSequence)
+public:
+    // The info key under which a missing-sequence error carries the document type.
+    static inline const QString DocumentModelInfoKey = QStringLiteral("documentModel");
+
+    TAMEIO_TEXT(store, setStore)
+    TAMEIO_TEXT(cash_register, setCash_register)
+    TAMEIO_TEXT(doccode, setDoccode)
+    TAMEIO_INT(seq_nr, setSeq_nr)
+    TAMEIO_DATE(dbupddate, setDbupddate)
+    // Not a column: the document type's text, filled by the register's list.
+    TAMEIO_TEXT(document_descr, setDocument_descr)
+
+    // The stored row of that key; nullptr when there is none.
+    static std::shared_ptr<DocumentSequence> initWithStoreAndCashRegisterForDoccode(const QString& store,
+                                                                                    const QString& cashRegister,
+                                                                                    const QString& doccode);
+
+    // The row of a code at the device's store and register, on the given connection (the thread's own
+    // when none); nullptr when the store, register or code is empty or there is no row.
+    static std::shared_ptr<DocumentSequence> fetchDocumentSequenceForDoccodeWithDbConnection(const QString& doccode,
+                                                                                             DatabaseConnection* db);
+    static std::shared_ptr<DocumentSequence> fetchDocumentSequenceForDoccode(const QString& doccode);
+    // The sequence a document type draws on: its common document's when it names one that has a row,
+    // else its own.
+    static std::shared_ptr<DocumentSequence> getDocumentSequenceForDocument(const std::shared_ptr<Document>& document);
+    static std::shared_ptr<DocumentSequence> getDocumentSequenceForDocumentCode(const QString& doccode);
+    // The sequence of a document type that needs one (all but handwritten non-cancellation types), also
+    // checking that the document it reproduces has one. A missing sequence gives the error
+    // "alertMessageDocumentSequenceNotFound" with the document type under DocumentModelInfoKey, and nullptr.
+    static std::shared_ptr<DocumentSequence> checkAndGetDocumentSequenceForDocumentWithError(
+        const std::shared_ptr<Document>& document, Error* error);
+    // Every row of the device's store and register with its document text in the selected language.
+    static QList<std::shared_ptr<DocumentSequence>> fetchDocumentSequenceForStoreAndCashRegister();
+    // The highest number issued at the device's store and register for the code and for every code
+    // that shares its numbering; nothing when none was issued.
+    static std::optional<qint64> getDefaultSequenceNumberForDoccode(const QString& doccode);
+};
+
+class DocumentSequenceLog : public DocumentSequence {
+    TAMEIO_RECORD(DocumentSequenceLog)
+};

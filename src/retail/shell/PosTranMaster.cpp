@@ -1,0 +1,96 @@
+#include "retail/shell/PosTranMaster.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/GlobalMethods.h"
+#include "core/Globals.h"
+#include "db/RecordQuery.h"
+#include "retail/shell/RecordCopy.h"
+
+TAMEIO_DEFINE_RECORD(PosTranMaster, {.table = "pos_tran_master",
+                                     .primaryKey = {"map", "pda"},
+                                     .notNull = {"map", "pda", "store", "cash_register", "iuser", "start", "closed",
+                                                 "curdate"},
+                                     .logModelClass = &PosTranMasterLog::staticRecordClass})
+TAMEIO_DEFINE_RECORD(PosTranMasterLog, {.table = "pos_tran_master_log",
+                                        .primaryKey = {"log_id"},
+                                        .notNull = {"map", "pda", "store", "cash_register", "iuser", "start",
+                                                    "closed", "curdate"}})
+
+namespace {
+
+// The conditions shared by the device's opening lookups; false when the session has no store, device or
+// register, so that no lookup runs on an empty key.
+bool deviceRegisterQuery(RecordQuery& q)
+{
+    const Globals& g = Globals::sharedSingletonInstance();
+    const QString register_ = GlobalsDelegateObject::cashRegisterCode();
+    if (g.storeCode().isEmpty() || g.pda().isEmpty() || register_.isEmpty())
+        return false;
+    q.where(QStringLiteral("pos_tran_master.store"), QStringLiteral("="), g.storeCode())
+        .where(QStringLiteral("pos_tran_master.pda"), QStringLiteral("="), g.pda())
+        .where(QStringLiteral("pos_tran_master.cash_register"), QStringLiteral("="), register_);
+    return true;
+}
+
+} // namespace
+
+void PosTranMaster::applyDefaultValues()
+{
+    PersistentRecord::applyDefaultValues();
+    setMap(GlobalMethods::keydate());
+    const QString register_ = GlobalsDelegateObject::cashRegisterCode();
+    setCash_register(register_.isEmpty() ? QString() : register_);
+    setClosed(0);
+    setStatus(1);
+    setHas_sign(0);
+    prepareInsert();
+}
+
+std::shared_ptr<PosTranMaster> PosTranMaster::initWithMapAndPda(std::optional<qint64> map, const QString& pda)
+{
+    if (!map || *map == 0 || pda.isEmpty())
+        return nullptr;
+    return loadWithKey({*map, pda});
+}
+
+bool PosTranMaster::isOpened() const
+{
+    return map().has_value() && !cash_register().isEmpty() && start().isValid() && !finish().isValid()
+        && closed().value_or(0) == 0;
+}
+
+void PosTranMaster::preparePosTranMasterToClose()
+{
+    prepareUpdate();
+    setFinish(QDateTime::currentDateTime());
+    setClosed(1);
+}
+
+std::shared_ptr<PosTranMaster> PosTranMaster::copy() const
+{
+    return copyOfRecord(*this);
+}
+
+std::shared_ptr<PosTranMaster> PosTranMaster::getOpenedStorePosTranMaster()
+{
+    RecordQuery q = RecordQuery::initWithModel<PosTranMaster>();
+    if (!deviceRegisterQuery(q))
+        return nullptr;
+    q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 0)
+        .where(QStringLiteral("pos_tran_master.finish"), QStringLiteral("="), RecordQuery::nullMarker())
+        .orderBy(QStringLiteral("pos_tran_master.start DESC"))
+        .limit(1);
+    const auto rows = q.queryAs<PosTranMaster>();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+QList<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchLastClosedStorePosTranMaster()
+{
+    RecordQuery q = RecordQuery::initWithModel<PosTranMaster>();
+    if (!deviceRegisterQuery(q))
+        return {};
+    q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 1)
+        .orderBy(QStringLiteral("pos_tran_master.curdate DESC"))
+        .limit(5);
+    return q.queryAs<PosTranMaster>();
+}

@@ -1,0 +1,86 @@
+#include "LanguageScope.h"
+
+#include "core/DateTimeMethods.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+} // namespace
+
+TEST(DateTimeMethods, dayStartAndEnd)
+{
+    const QDateTime d = at(2024, 2, 29, 13, 45, 10, 500);
+    EXPECT_EQ(DateTimeMethods::getDateStart(d), at(2024, 2, 29));
+    EXPECT_EQ(DateTimeMethods::getDateEnd(d), at(2024, 2, 29, 23, 59, 59, 999));
+    EXPECT_EQ(DateTimeMethods::getDateStart(d).timeSpec(), Qt::LocalTime);
+    EXPECT_FALSE(DateTimeMethods::getDateStart(QDateTime()).isValid());
+    EXPECT_FALSE(DateTimeMethods::getDateEnd(QDateTime()).isValid());
+}
+
+TEST(DateTimeMethods, dayDifferencesCountCalendarDays)
+{
+    const struct {
+        QDateTime from, to;
+        int days;
+    } cases[] = {
+        {at(2024, 3, 1, 23, 59), at(2024, 3, 2, 0, 1), 1},
+        {at(2024, 3, 1, 0, 0), at(2024, 3, 1, 23, 59), 0},
+        {at(2024, 3, 2, 8), at(2024, 3, 1, 20), -1},
+        {at(2023, 12, 31, 12), at(2024, 3, 1, 12), 61},
+        {QDateTime(), at(2024, 3, 1), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTimeMethods::getDayDiffFromToDate(c.from, c.to), c.days)
+            << c.from.toString().toStdString() << " -> " << c.to.toString().toStdString();
+}
+
+TEST(DateTimeMethods, daysBetweenDatesAreTheirDayStarts)
+{
+    const QList<QDateTime> days = DateTimeMethods::getDatesArrayFromDateToDate(at(2024, 2, 28, 18), at(2024, 3, 1, 9));
+    ASSERT_EQ(days.size(), 3);
+    EXPECT_EQ(days.at(0), at(2024, 2, 28));
+    EXPECT_EQ(days.at(1), at(2024, 2, 29));
+    EXPECT_EQ(days.at(2), at(2024, 3, 1));
+    EXPECT_EQ(DateTimeMethods::getDatesArrayFromDateToDate(at(2024, 3, 1, 9), at(2024, 3, 1, 10)).size(), 1);
+    EXPECT_TRUE(DateTimeMethods::getDatesArrayFromDateToDate(at(2024, 3, 2), at(2024, 3, 1)).isEmpty());
+}
+
+TEST(DateTimeMethods, gmtDatesKeepTheWallClock)
+{
+    const QDateTime local = at(2024, 6, 15, 0, 30);
+    const QDateTime gmt = DateTimeMethods::convertDateToGMTDate(local);
+    EXPECT_EQ(gmt.timeSpec(), Qt::UTC);
+    EXPECT_EQ(gmt.date(), local.date());
+    EXPECT_EQ(gmt.time(), local.time());
+    EXPECT_EQ(DateTimeMethods::convertDateFromGMTDate(gmt), local);
+
+    // A period from the local day start to the local day end, as the history queries need it.
+    EXPECT_EQ(DateTimeMethods::getDateTimeStringFromDate(DateTimeMethods::getDateStartForGMTDate(gmt)),
+              QStringLiteral("2024-06-15 00:00:00.000"));
+    EXPECT_EQ(DateTimeMethods::getDateTimeStringFromDate(DateTimeMethods::getDateEndForGMTDate(gmt)),
+              QStringLiteral("2024-06-15 23:59:59.999"));
+    EXPECT_EQ(DateTimeMethods::convertDateFromGMTDate(DateTimeMethods::getDateStartForGMTDate(gmt)), at(2024, 6, 15));
+}
+
+TEST(DateTimeMethods, displayTexts)
+{
+    const QDateTime d = at(2024, 12, 4, 9, 5, 3, 120);
+    EXPECT_EQ(DateTimeMethods::getDisplayDateStringFromDate(d), QStringLiteral("04/12/2024"));
+    EXPECT_EQ(DateTimeMethods::getDisplayDateTimeStringFromDate(d), QStringLiteral("04/12/2024 09:05"));
+    EXPECT_EQ(DateTimeMethods::getDateTimeStringFromDate(d), QStringLiteral("2024-12-04 09:05:03.120"));
+    EXPECT_EQ(DateTimeMethods::getDisplayDateTimeStringFromDate(QDateTime()), QString());
+    {
+        LanguageScope scope(QStringLiteral("en"));
+        EXPECT_EQ(DateTimeMethods::getDisplayDateMonthStringFromDate(d), QStringLiteral("04 Dec 2024"));
+    }
+    {
+        LanguageScope scope(QStringLiteral("el"));
+        const QString greek = DateTimeMethods::getDisplayDateMonthStringFromDate(d);
+        EXPECT_TRUE(greek.startsWith(QStringLiteral("04 Δεκ"))) << greek.toStdString();
+        EXPECT_TRUE(greek.endsWith(QStringLiteral(" 2024")));
+    }
+}

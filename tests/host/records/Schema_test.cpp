@@ -1,0 +1,142 @@
+#include "DemoPacket.h"
+#include "Fixture.h"
+
+#include "db/DatabaseConnection.h"
+#include "db/Schema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QPasswordDigestor>
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList kLogColumns = {"log_id", "log_action", "log_date", "log_transfer", "log_transfer_date",
+                                 "log_transfer2", "log_transfer2_date"};
+
+QStringList loggedTablesDeclared()
+{
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral("^--\\s*@log\\s+(\\w+)\\s*$"), QRegularExpression::MultilineOption);
+    for (const QString& lib : Schema::libraries()) {
+        const QString folder = QStringLiteral(":/schema/") + lib;
+        for (const QString& f : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+            QFile file(folder + QLatin1Char('/') + f);
+            file.open(QIODevice::ReadOnly);
+            auto it = re.globalMatch(QString::fromUtf8(file.readAll()));
+            while (it.hasNext())
+                out << it.next().captured(1);
+        }
+    }
+    return out;
+}
+
+bool validEan13(const QString& code)
+{
+    if (code.size() != 13)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (!code.at(i).isDigit())
+            return false;
+        sum += code.at(i).digitValue() * (i % 2 ? 3 : 1);
+    }
+    return code.at(12).digitValue() == (10 - sum % 10) % 10;
+}
+
+// "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>" checked with Qt's own PBKDF2.
+bool digestMatches(const QString& stored, const QString& secret)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());
+    return salt.size() == 16 && key.size() == 32
+        && QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, parts.at(1).toInt(), 32)
+               == key;
+}
+
+} // namespace
+
+using SchemaTest = RecordsTest;
+
+TEST_F(SchemaTest, appliesAgainOnAnExistingDatabaseWithoutChange)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const qint64 objects = m_db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    m_db->exec(QStringLiteral("INSERT INTO store (code, descr) VALUES ('S9', 'kept')"));
+    Error error;
+    EXPECT_TRUE(Schema::apply(db, &error)) << error.detail().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")), objects);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT count(*) FROM store WHERE code = 'S9'")), 1);
+}
+
+TEST_F(SchemaTest, everyLoggedTableHasItsTwinWithTheLogColumnsFirst)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QStringList logged = loggedTablesDeclared();
+    for (const char* t : {"pos_tran_master", "pos_tran_detail", "pos_tran_master_signature", "ct", "document_sequence",
+                          "mydata_document_trace"})
+        EXPECT_TRUE(logged.contains(QString::fromLatin1(t))) << t;
+    for (const QString& table : logged) {
+        const QStringList twin = db.columnsOfTable(table + QStringLiteral("_log"));
+        ASSERT_GE(twin.size(), kLogColumns.size()) << table.toStdString();
+        EXPECT_EQ(twin.mid(0, kLogColumns.size()), kLogColumns) << table.toStdString();
+        EXPECT_EQ(twin.mid(kLogColumns.size()), db.columnsOfTable(table)) << table.toStdString();
+    }
+}
+
+TEST_F(SchemaTest, demoPacketNamesOnlyTablesAndColumnsOfTheSchema)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QJsonObject tables = demoPacketTables();
+    ASSERT_FALSE(tables.isEmpty());
+    for (auto t = tables.begin(); t != tables.end(); ++t) {
+        const QStringList columns = db.columnsOfTable(t.key());
+        EXPECT_FALSE(columns.isEmpty()) << "no table " << t.key().toStdString();
+        EXPECT_FALSE(t.value().toArray().isEmpty()) << t.key().toStdString();
+        for (const QJsonValue& row : t.value().toArray()) {
+            for (const QString& c : row.toObject().keys())
+                EXPECT_TRUE(columns.contains(c)) << t.key().toStdString() << "." << c.toStdString();
+        }
+    }
+}
+
+TEST_F(SchemaTest, demoPacketLoadsIntoTheSchemaInOneTransaction)
+{
+    loadDemo();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT count(*) FROM pos_per_store WHERE is_main = 1")), 2);
+    EXPECT_GE(m_db->scalar(QStringLiteral("SELECT count(*) FROM item")), 180);
+}
+
+TEST_F(SchemaTest, demoBarcodesAreValidAndUnique)
+{
+    QSet<QString> seen;
+    for (const QJsonValue& item : demoPacketTables().value(QStringLiteral("item")).toArray()) {
+        const QString barcode = item.toObject().value(QStringLiteral("barcode")).toString();
+        EXPECT_TRUE(validEan13(barcode)) << barcode.toStdString();
+        EXPECT_FALSE(seen.contains(barcode)) << barcode.toStdString();
+        seen.insert(barcode);
+    }
+}
+
+TEST_F(SchemaTest, demoSecretsAreDigestsThatVerify)
+{
+    QHash<QString, QJsonObject> users;
+    for (const QJsonValue& u : demoPacketTables().value(QStringLiteral("iuser")).toArray())
+        users.insert(u.toObject().value(QStringLiteral("code")).toString(), u.toObject());
+    const struct {
+        const char* user;
+        const char* column;
+        const char* secret;
+    } cases[] = {{"cashier", "password", "1234"}, {"cashier", "pin", "1234"}, {"salesman", "password", "1234"},
+                 {"manager", "password", "admin"}};
+    for (const auto& c : cases) {
+        const QString stored = users.value(c.user).value(c.column).toString();
+        EXPECT_TRUE(digestMatches(stored, c.secret)) << c.user << " " << c.column;
+        EXPECT_FALSE(digestMatches(stored, QStringLiteral("wrong"))) << c.user << " " << c.column;
+    }
+}

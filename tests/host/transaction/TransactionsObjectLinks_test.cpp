@@ -1,0 +1,98 @@
+#include "TransactionFixture.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/DocumentRelative.h"
+#include "records/Dt.h"
+#include "records/DtRelative.h"
+#include "records/Pt.h"
+
+namespace {
+
+std::shared_ptr<Dt> finishedOrder(TransactionTest* t, std::shared_ptr<RecordingTransaction> order)
+{
+    Q_UNUSED(t)
+    order->addItemWithCode(QStringLiteral("A"), 2);
+    order->addItemWithCode(QStringLiteral("B"), 1);
+    order->applyDiscPerc(10);
+    EXPECT_TRUE(order->finalizeTransaction());
+    return order->dt();
+}
+
+} // namespace
+
+TEST_F(TransactionTest, TransformationKeepsTheLinkToItsOrigin)
+{
+    auto order = newReceipt(QStringLiteral("ORD"));
+    const auto source = finishedOrder(this, order);
+    const qint64 sourceMap = *source->map();
+
+    auto invoice = std::make_shared<RecordingTransaction>();
+    Error error;
+    ASSERT_TRUE(invoice->transformTransactionToDocCode(order, QStringLiteral("INV"), &error))
+        << error.messageTranslationKey().toStdString();
+    EXPECT_EQ(invoice->dt()->doccode(), QStringLiteral("INV"));
+    EXPECT_TRUE(invoice->useTemporaryModels());
+    ASSERT_EQ(invoice->ptModelsArray().size(), 2);
+    EXPECT_EQ(invoice->ptModelsArray().at(0)->from_map(), sourceMap);
+    EXPECT_DOUBLE_EQ(invoice->totalPayValue(), order->totalPayValue());
+    // Nothing is written to the finished tables before the new document is finished.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_relative"), 0);
+    EXPECT_FALSE(source->hasBeenTransformed());
+    const auto rules = invoice->getTransformedDocumentRelativeModelsArray();
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_EQ(rules.first()->transfer_qty(), 2);
+
+    ASSERT_TRUE(invoice->finalizeTransactionWithError(&error)) << error.messageTranslationKey().toStdString();
+    const qint64 invoiceMap = *invoice->dt()->map();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_relative WHERE from_map = ? AND to_map = ? AND type_of_relative = 0",
+                    {sourceMap, invoiceMap}),
+              1);
+    EXPECT_TRUE(source->hasBeenTransformed());
+
+    // Loaded again later, the invoice still knows where it came from.
+    RecordingTransaction reloaded;
+    ASSERT_TRUE(reloaded.loadTransaction(Dt::loadWithMapAndPda(invoiceMap, QStringLiteral("PDA1"))));
+    const auto origins = reloaded.getOriginDtModelsArray();
+    ASSERT_EQ(origins.size(), 1);
+    EXPECT_EQ(origins.first()->map(), sourceMap);
+    EXPECT_EQ(reloaded.getOriginTranObjectsArray().first()->ptModelsArray().size(), 2);
+}
+
+TEST_F(TransactionTest, ParkedTransformationKeepsItsSources)
+{
+    auto order = newReceipt(QStringLiteral("ORD"));
+    const auto source = finishedOrder(this, order);
+    qint64 map = 0;
+    {
+        auto invoice = newReceipt(QStringLiteral("INV"));
+        ASSERT_TRUE(invoice->transformFromTransactions({source}, QStringLiteral("transformedDt")));
+        add(*invoice, "Z");
+        map = *invoice->dt()->map();
+    }
+    RecordingTransaction resumed;
+    ASSERT_TRUE(resumed.editTransaction(DtTemp::loadWithMapAndPda(map, QStringLiteral("PDA1"))));
+    ASSERT_EQ(resumed.getTransformedDtModelsArray().size(), 1);
+    // Filling again from the same source replaces the copied lines and keeps the one entered by hand.
+    ASSERT_TRUE(resumed.transformFromTransactions({source}));
+    EXPECT_EQ(resumed.ptModelsArray().size(), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pt_temp WHERE map = ?", {map}), 3);
+    ASSERT_TRUE(resumed.finalizeTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_relative WHERE from_map = ? AND to_map = ?", {*source->map(), map}), 1);
+}
+
+TEST_F(TransactionTest, LinkedDocumentWithoutItsLines)
+{
+    auto first = newReceipt();
+    add(*first, "A");
+    ASSERT_TRUE(first->finalizeTransaction());
+    auto next = newReceipt(QStringLiteral("INV"));
+    add(*next, "B");
+    ASSERT_TRUE(next->applyLinkedTransaction(first->dt()->copy(), QStringLiteral("linkedDt")));
+    EXPECT_EQ(next->ptModelsArray().size(), 1);
+    EXPECT_EQ(next->getOriginDtModelsArray().size(), 1);
+    ASSERT_TRUE(next->applyLinkedTransaction(nullptr));
+    EXPECT_TRUE(next->getOriginDtModelsArray().isEmpty());
+    ASSERT_TRUE(next->applyLinkedTransaction(first->dt()->copy(), QStringLiteral("linkedDt")));
+    ASSERT_TRUE(next->finalizeTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_relative WHERE type_of_relative = 1 AND column_name = 'linkedDt'"), 1);
+}

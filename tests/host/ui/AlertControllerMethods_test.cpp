@@ -1,0 +1,148 @@
+#include "UiTestSupport.h"
+
+#include "core/Language.h"
+
+#include <QProgressBar>
+
+namespace {
+
+class AnsweringScreen : public XLNViewController, public AlertControllerMethodsDelegate {
+public:
+    struct Answer {
+        int action;
+        QString titleKey;
+        QVariant info;
+    };
+    QList<Answer> answers;
+    int presented = 0;
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods*, int actionType, const QString& titleKey, const QVariant& info) override
+    {
+        answers.append({actionType, titleKey, info});
+    }
+    void alertControllerMethodsDidPresentVC(AlertControllerMethods*) override { ++presented; }
+};
+
+using AlertTest = UiTest;
+
+TEST_F(AlertTest, ShownAlertIsReadAndAnsweredAndTheAnswerReachesTheScreen)
+{
+    auto* vc = newFromXib<AnsweringScreen>();
+    vc->setParent(window.get());
+    vc->show();
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, QStringLiteral("alertTitleLogin"),
+                                      QStringLiteral("buttonYes"), vc, QStringLiteral("line-7"));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(vc->presented, 1);
+
+    const auto shown = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].titleKey, QStringLiteral("alertTitleLogin"));
+    EXPECT_EQ(shown[0].message, Language::translate(QStringLiteral("buttonYes")));
+    EXPECT_EQ(shown[0].kind, AlertControllerMethods::KindQuestion);
+
+    // A question has no OK button: the answer is refused and the alert stays.
+    EXPECT_FALSE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    EXPECT_TRUE(vc->answers.isEmpty());
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    ASSERT_EQ(vc->answers.size(), 1);
+    EXPECT_EQ(vc->answers[0].action, AlertControllerMethods::ActionNo);
+    EXPECT_EQ(vc->answers[0].titleKey, QStringLiteral("alertTitleLogin"));
+    EXPECT_EQ(vc->answers[0].info.toString(), QStringLiteral("line-7"));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_FALSE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+}
+
+TEST_F(AlertTest, EachKindOffersItsButtons)
+{
+    struct Case {
+        int kind;
+        QList<int> actions;
+    };
+    const Case cases[] = {
+        {AlertControllerMethods::KindOK, {AlertControllerMethods::ActionOK}},
+        {AlertControllerMethods::KindQuestion, {AlertControllerMethods::ActionNo, AlertControllerMethods::ActionYes}},
+        {AlertControllerMethods::KindWithCancel, {AlertControllerMethods::ActionCancel}},
+    };
+    for (const Case& c : cases) {
+        auto* alert = AlertControllerMethods::showAlert(c.kind, QStringLiteral("t"), QStringLiteral("m"), nullptr);
+        EXPECT_EQ(AlertControllerMethods::actionsForKind(c.kind), c.actions);
+        for (int action : {1, 2, 3, 4}) {
+            auto* screen = alert->getUIAlertControler();
+            ASSERT_NE(screen, nullptr);
+            const bool hasButton = screen->findChildren<XLNButton*>().size() > 0
+                && [&] {
+                       for (XLNButton* b : screen->findChildren<XLNButton*>())
+                           if (b->translationKey() == AlertControllerMethods::translationKeyForAction(action))
+                               return true;
+                       return false;
+                   }();
+            EXPECT_EQ(hasButton, c.actions.contains(action)) << "kind " << c.kind << " action " << action;
+        }
+        EXPECT_EQ(alert->progressView() != nullptr, c.kind == AlertControllerMethods::KindWithCancel);
+        alert->dismissWithoutAnswer();
+    }
+}
+
+TEST_F(AlertTest, ErrorAlertShowsTheErrorsTextAndProgressAlertMessageCanChange)
+{
+    auto* vc = newFromXib<AnsweringScreen>();
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+        Error::errorWithText(QStringLiteral("buttonYes is not a key here")), QStringLiteral("alertTitleLogin"), vc);
+    auto shown = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, QStringLiteral("buttonYes is not a key here"));
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    EXPECT_EQ(vc->answers.size(), 1);
+
+    auto* progress = AlertControllerMethods::showAlert(AlertControllerMethods::KindWithCancel,
+                                                       QStringLiteral("labelTransformation"), QStringLiteral("0 %"), vc);
+    progress->setAlertMessage(QStringLiteral("50 %"));
+    progress->progressView()->setValue(50);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().message, QStringLiteral("50 %"));
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionCancel));
+    EXPECT_EQ(vc->answers.last().action, AlertControllerMethods::ActionCancel);
+    delete vc;
+}
+
+TEST_F(AlertTest, AlertForNoScreenAnswersTheDefaultDelegateAndAGoneScreenIsNotCalled)
+{
+    AnsweringScreen fallback;
+    AlertControllerMethods::setDefaultDelegate(&fallback);
+    AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInitializationError"),
+                                                         QStringLiteral("packet failed"));
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    ASSERT_EQ(fallback.answers.size(), 1);
+    EXPECT_EQ(fallback.answers[0].titleKey, QStringLiteral("alertTitleInitializationError"));
+
+    auto* gone = newFromXib<AnsweringScreen>();
+    AlertControllerMethods::showAlert(1, QStringLiteral("t"), QStringLiteral("m"), gone);
+    delete gone;
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    EXPECT_EQ(fallback.answers.size(), 1);
+}
+
+TEST_F(AlertTest, AnAnswerMayShowTheNextAlert)
+{
+    struct Chain : AnsweringScreen {
+        void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+            AlertControllerMethods* a, int action, const QString& title, const QVariant& info) override
+        {
+            AnsweringScreen::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+                a, action, title, info);
+            if (title == QStringLiteral("first"))
+                AlertControllerMethods::showAlert(1, QStringLiteral("second"), QStringLiteral("m"), this);
+        }
+    };
+    auto* vc = newFromXib<Chain>();
+    AlertControllerMethods::showAlert(3, QStringLiteral("first"), QStringLiteral("m"), vc);
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    const auto shown = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].titleKey, QStringLiteral("second"));
+    delete vc;
+}
+
+} // namespace

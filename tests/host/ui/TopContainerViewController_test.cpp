@@ -1,0 +1,169 @@
+#include "UiTestSupport.h"
+
+#include "ui/XLNProgressHUD.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using TopContainerTest = UiTest;
+
+TEST_F(TopContainerTest, DismissalReachesEveryListenerOnceWithReturnedObject)
+{
+    auto* vc = newFromXib<XLNViewController>();
+    auto* container = TopContainerViewController::presentVCWithSizeFromVC(vc, 1, window.get());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(vc->topContainerViewController(), container);
+    EXPECT_EQ(container->containerXLNViewController(), vc);
+    EXPECT_TRUE(container->isVisible());
+    DismissRecorder a, b;
+    container->addDelegate(&a);
+    container->addDelegate(&b);
+    container->addDelegate(&a); // once is enough
+    QPointer<TopContainerViewController> guard(container);
+
+    container->dismissWithReturnedObject(QStringLiteral("picked"));
+    container->dismissWithReturnedObject(QStringLiteral("again"));
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(a.container, container);
+    EXPECT_EQ(a.vc, vc);
+    EXPECT_EQ(a.returned.toString(), QStringLiteral("picked"));
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
+}
+
+// A listener that is a QObject and goes away before the dismissal is not called.
+class ObjectListener : public QObject, public DismissRecorder {};
+
+TEST_F(TopContainerTest, DestroyedListenerIsSkipped)
+{
+    auto* container = TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNViewController>(), 0,
+                                                                          window.get());
+    auto* gone = new ObjectListener;
+    container->addDelegate(gone);
+    delete gone;
+    DismissRecorder alive;
+    container->addDelegate(&alive);
+    container->dismissWithReturnedObject(1);
+    EXPECT_EQ(alive.calls, 1);
+}
+
+TEST_F(TopContainerTest, SizeCodesFitTheWindowAndBottomSheetSitsAtTheBottom)
+{
+    for (int code : {0, 1, 2, 4, 5, 7}) {
+        auto* container = TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNViewController>(), code,
+                                                                              window.get());
+        const QRect panel = container->panel()->geometry();
+        EXPECT_TRUE(window->rect().contains(panel)) << "code " << code;
+        EXPECT_GE(panel.height(), XLNMinimumTouchSize);
+        container->dismissWithReturnedObject({});
+    }
+    auto* sheet = TopContainerViewController::presentFromBottomVCWithSizeFromVC(newFromXib<XLNViewController>(), 7,
+                                                                                window.get());
+    const QRect panel = sheet->panel()->geometry();
+    EXPECT_EQ(panel.bottom(), window->rect().bottom());
+    EXPECT_EQ(panel.width(), window->width());
+    sheet->dismissWithReturnedObject({});
+
+    // Smaller window: even the large sizes stay inside it.
+    window->resize(800, 600);
+    auto* big = TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNViewController>(), 2, window.get());
+    EXPECT_TRUE(window->rect().contains(big->panel()->geometry()));
+    big->dismissWithReturnedObject({});
+}
+
+TEST_F(TopContainerTest, CustomInsetsLeaveFreeSidesToTheKit)
+{
+    const int free = TopContainerViewController::FreeInset;
+    auto* container = TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        newFromXib<XLNViewController>(), false, window.get(), true, QSize(400, 300), QMargins(free, free, free, 350));
+    const QRect panel = container->panel()->geometry();
+    EXPECT_EQ(panel.size(), QSize(400, 300));
+    EXPECT_EQ(window->height() - (panel.y() + panel.height()), 350);
+    EXPECT_EQ(panel.x(), (window->width() - 400) / 2);
+    container->dismissWithReturnedObject({});
+
+    auto* pinned = TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        newFromXib<XLNViewController>(), true, window.get(), true, QSize(400, 300), QMargins(20, 30, 40, free));
+    EXPECT_EQ(pinned->panel()->geometry(), QRect(20, 30, window->width() - 60, 300));
+    // The progress variant covers the screen until it is hidden.
+    EXPECT_NE(XLNProgressHUD::HUDForView(pinned->containerXLNViewController()), nullptr);
+    pinned->dismissWithReturnedObject({});
+}
+
+TEST_F(TopContainerTest, PresentedChainAndTapsUnderTheOverlay)
+{
+    auto* base = newFromXib<XLNViewController>();
+    base->setParent(window.get());
+    base->setGeometry(window->rect());
+    auto* button = new QPushButton(QStringLiteral("under"), base->view());
+    button->setGeometry(0, 0, 100, 60);
+    base->show();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+
+    auto* first = newFromXib<XLNViewController>();
+    auto* c1 = TopContainerViewController::presentVCWithSizeFromVC(first, 1, base);
+    auto* second = newFromXib<XLNViewController>();
+    auto* c2 = TopContainerViewController::presentVCWithSizeFromVC(second, 0, base);
+    // The second goes over the first, not beside it.
+    EXPECT_EQ(base->presentedViewController(), first);
+    EXPECT_EQ(first->presentedViewController(), second);
+    EXPECT_EQ(base->topMostPresentedViewController(), second);
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window.get(), QPoint(10, 10)));
+    EXPECT_EQ(clicked.count(), 0);
+    // Nor does a hardware keyboard reach it.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 0);
+    c2->dismissWithReturnedObject({});
+    c1->dismissWithReturnedObject({});
+    EXPECT_EQ(base->presentedViewController(), nullptr);
+    GuiTestApplication::processEvents();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window.get(), QPoint(10, 10)));
+    EXPECT_EQ(clicked.count(), 1);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(TopContainerTest, PopoverClosesOnATapOutside)
+{
+    auto* anchor = new QPushButton(QStringLiteral("anchor"), window.get());
+    anchor->setGeometry(100, 100, 120, 48);
+    anchor->show();
+    auto* popover = TopContainerViewController::presentPopoverVCFromViewWithSize(newFromXib<XLNViewController>(),
+                                                                                 anchor, QSize(300, 200));
+    EXPECT_EQ(popover->panel()->geometry().top(), anchor->geometry().bottom() + 8);
+    DismissRecorder recorder;
+    popover->addDelegate(&recorder);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(900, 700));
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_FALSE(recorder.returned.isValid());
+}
+
+TEST_F(TopContainerTest, ProgressHudCoversOneViewAndBlocksTapsUnderIt)
+{
+    auto* button = new QPushButton(QStringLiteral("pay"), window.get());
+    button->setGeometry(10, 10, 200, 60);
+    button->show();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+
+    XLNProgressHUD* hud = XLNProgressHUD::showHUDAddedTo(window.get(), QStringLiteral("progressLoading"));
+    EXPECT_EQ(XLNProgressHUD::showHUDAddedTo(window.get(), QStringLiteral("labelPrinting")), hud);
+    EXPECT_EQ(hud->statusKey(), QStringLiteral("labelPrinting"));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(50, 30));
+    EXPECT_EQ(clicked.count(), 0);
+
+    EXPECT_TRUE(XLNProgressHUD::hideHUDForView(window.get()));
+    EXPECT_FALSE(XLNProgressHUD::hideHUDForView(window.get()));
+    GuiTestApplication::processEvents();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(50, 30));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+} // namespace

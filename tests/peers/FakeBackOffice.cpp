@@ -1,0 +1,186 @@
+#include "peers/FakeBackOffice.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+// Lives on the peer's thread; reads one HTTP/1.1 request per connection and closes it after the answer.
+class FakeBackOffice::Server : public QTcpServer {
+public:
+    explicit Server(FakeBackOffice* owner)
+        : m_owner(owner)
+    {
+        connect(this, &QTcpServer::newConnection, this, &Server::accept);
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_buffers.remove(socket);
+                socket->deleteLater();
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        }
+    }
+
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return;
+        request.body = buffer.mid(end + 4, length);
+        m_buffers.remove(socket);
+
+        int status = 0;
+        QByteArray body;
+        if (!m_owner->answer(request, &status, &body))
+            return;
+        const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
+                      "Content-Type: application/json\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                      "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    FakeBackOffice* m_owner;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+FakeBackOffice::FakeBackOffice() = default;
+
+FakeBackOffice::~FakeBackOffice()
+{
+    if (m_thread) {
+        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool FakeBackOffice::start()
+{
+    if (m_thread)
+        return m_port != 0;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("FakeBackOffice"));
+    m_server = new Server(this);
+    m_server->moveToThread(m_thread);
+    m_thread->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, &ok] {
+            ok = m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = ok ? m_server->serverPort() : 0;
+        },
+        Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+QString FakeBackOffice::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeBackOffice::setRowsForStatementPrefix(const QString& prefix, const QList<QStringList>& rows)
+{
+    QMutexLocker lock(&m_mutex);
+    m_rows.insert(prefix, rows);
+}
+
+void FakeBackOffice::setError(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_error = text;
+}
+
+void FakeBackOffice::setSilent(bool silent)
+{
+    QMutexLocker lock(&m_mutex);
+    m_silent = silent;
+}
+
+QStringList FakeBackOffice::receivedStatements() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_statements;
+}
+
+QString FakeBackOffice::lastHeader(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return QString::fromUtf8(m_lastHeaders.value(name.toLower().toUtf8()));
+}
+
+int FakeBackOffice::pingCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pings;
+}
+
+bool FakeBackOffice::answer(const Request& request, int* status, QByteArray* body)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lastHeaders = request.headers;
+    const QByteArray path = request.path.split('?').value(0);
+    if (request.method == "GET" && path.endsWith("/ping")) {
+        ++m_pings;
+        if (m_silent)
+            return false;
+        *status = 200;
+        *body = "{\"pong\":true}";
+        return true;
+    }
+    if (request.method != "POST" || !path.endsWith("/query")) {
+        *status = 404;
+        *body = "{}";
+        return !m_silent;
+    }
+    const QString statement =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("statement")).toString();
+    m_statements << statement;
+    if (m_silent)
+        return false;
+    if (!m_error.isEmpty()) {
+        *status = 500;
+        *body = QJsonDocument(QJsonObject{{QStringLiteral("error"), m_error}}).toJson(QJsonDocument::Compact);
+        return true;
+    }
+    QString best;
+    bool found = false;
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        if (statement.startsWith(it.key()) && (!found || it.key().size() > best.size())) {
+            best = it.key();
+            found = true;
+        }
+    }
+    QJsonArray rows;
+    for (const QStringList& row : found ? m_rows.value(best) : QList<QStringList>())
+        rows.append(QJsonArray::fromStringList(row));
+    *status = 200;
+    *body = QJsonDocument(QJsonObject{{QStringLiteral("rows"), rows}}).toJson(QJsonDocument::Compact);
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+class QThread;
+class QTcpServer;
+
+// A tiny back office on 127.0.0.1 for tests: POST /query answers the rows set for the longest matching
+// statement prefix (no match: no rows), or the error set with setError; GET /ping answers 200. It serves
+// from its own thread, so code under test may call it synchronously from the test's thread. Statements
+// arrive as JSON sends them: "EXEC spc_x @a = N'x' ,@b = 2" (no comma before the first parameter).
+//
+//     FakeBackOffice office;
+//     ASSERT_TRUE(office.start());
+//     SettingsBundle::writeToSettingsValueForKey(office.url(), "BackOfficeUrl");
+//     office.setRowsForStatementPrefix("EXEC spc_x", {{"1[:]CR01", "2[:]12.50"}});
+class FakeBackOffice {
+public:
+    FakeBackOffice();
+    ~FakeBackOffice();
+    FakeBackOffice(const FakeBackOffice&) = delete;
+    FakeBackOffice& operator=(const FakeBackOffice&) = delete;
+
+    bool start();
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+
+    void setRowsForStatementPrefix(const QString& prefix, const QList<QStringList>& rows);
+    // Every query answers HTTP 500 with {"error": text}; an empty text answers rows again.
+    void setError(const QString& text);
+    // Accepts requests and never answers (for time-outs).
+    void setSilent(bool silent);
+
+    // The statements received, oldest first.
+    QStringList receivedStatements() const;
+    // The value of a header of the last request (any path); empty when it was absent.
+    QString lastHeader(const QString& name) const;
+    int pingCount() const;
+
+private:
+    class Server;
+    friend class Server;
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+    };
+    // The answer to a request, or nothing when silent: (status, body).
+    bool answer(const Request& request, int* status, QByteArray* body);
+
+    mutable QMutex m_mutex;
+    QThread* m_thread = nullptr;
+    Server* m_server = nullptr;
+    quint16 m_port = 0;
+    QMap<QString, QList<QStringList>> m_rows;
+    QString m_error;
+    bool m_silent = false;
+    QStringList m_statements;
+    QMap<QByteArray, QByteArray> m_lastHeaders;
+    int m_pings = 0;
+};

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes resources/demo/initial.json: the initial synchronisation packet a fresh device starts from.
+
+Run from anywhere: python3 tools/make_demo_packet.py
+The output depends only on SEED: item names, prices and the salts of the password digests all come
+from it, so a rerun gives the same file. Passwords and PINs are stored only as PBKDF2 digests.
+"""
+
+import hashlib
+import json
+import os
+import random
+
+SEED = "tameio-demo-1"
+ITERATIONS = 20000
+ACTIVE_FROM = "2020-01-01 00:00:00.000"
+ACTIVE_TO = "2099-12-31 00:00:00.000"
+STAMP = "2024-01-01 00:00:00.000"
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "demo", "initial.json")
+
+
+def digest(secret, user, purpose):
+    salt = hashlib.sha256(f"{SEED}:{user}:{purpose}".encode()).digest()[:16]
+    key = hashlib.pbkdf2_hmac("sha256", secret.encode(), salt, ITERATIONS, 32)
+    return f"pbkdf2-sha256${ITERATIONS}${salt.hex()}${key.hex()}"
+
+
+def ean13(first12):
+    total = sum(int(d) * (3 if i % 2 else 1) for i, d in enumerate(first12))
+    return first12 + str((10 - total % 10) % 10)
+
+
+def afm(first8):
+    total = sum(int(d) * 2 ** (8 - i) for i, d in enumerate(first8))
+    return first8 + str(total % 11 % 10)
+
+
+VAT = [(1, "ΦΠΑ 24%", 24.0), (2, "ΦΠΑ 13%", 13.0), (3, "ΦΠΑ 6%", 6.0), (4, "ΦΠΑ 17%", 17.0),
+       (5, "ΦΠΑ 9%", 9.0), (6, "ΦΠΑ 4%", 4.0), (7, "ΦΠΑ 0%", 0.0), (8, "Χωρίς ΦΠΑ", 0.0)]
+
+# (item type, VAT category, price range, base names); variants multiply them to about 200 items.
+CATALOGUE = [
+    ("01", 1, (4.0, 39.0), ["Κούπα κεραμική", "Ceramic Mug", "Πετσέτα θαλάσσης", "Beach Towel",
+                            "Μπλουζάκι βαμβακερό", "Cotton T-Shirt", "Σακίδιο πλάτης", "Backpack"]),
+    ("01", 1, (1.0, 12.0), ["Στυλό διαρκείας", "Ballpoint Pen", "Τετράδιο σπιράλ", "Spiral Notebook",
+                            "Ζελέ μαλλιών", "Hair Gel", "Οδοντόβουρτσα", "Toothbrush"]),
+    ("02", 2, (0.8, 14.0), ["Ελαιόλαδο παρθένο", "Extra Virgin Olive Oil", "Φέτα ΠΟΠ", "Feta Cheese",
+                            "Μέλι θυμαρίσιο", "Thyme Honey", "Καφές φίλτρου", "Filter Coffee",
+                            "Ελιές Καλαμών", "Kalamata Olives", "Παξιμάδια κριθαρένια", "Barley Rusks"]),
+    ("03", 3, (6.0, 28.0), ["Βιβλίο μαγειρικής", "Cookbook", "Μυθιστόρημα", "Novel",
+                            "Παιδικό βιβλίο", "Children's Book", "Οδηγός πόλης", "City Guide"]),
+]
+# Greek names take Greek variants, English-looking names English ones.
+VARIANTS = {
+    "01": (["Λευκό", "Μπλε", "Κόκκινο", "Μαύρο", "Πράσινο", "Γκρι"],
+           ["White", "Blue", "Red", "Black", "Green", "Grey"]),
+    "02": (["250g", "500g", "1kg", "Βιολογικό 500g", "Οικογενειακή συσκευασία", "Συσκευασία δώρου"],
+           ["250g", "500g", "1kg", "Organic 500g", "Family pack", "Gift pack"]),
+    "03": (["Τόμος Α", "Τόμος Β", "Τόμος Γ", "Τσέπης", "Εικονογραφημένο", "Δερματόδετο"],
+           ["Vol. 1", "Vol. 2", "Vol. 3", "Pocket edition", "Illustrated", "Hardcover"]),
+}
+
+
+def is_greek(text):
+    return any("\u0370" <= ch <= "\u03ff" for ch in text)
+
+
+def build_items(rng):
+    items = []
+    number = 0
+    for itemtype, vat, (low, high), names in CATALOGUE:
+        for name in names:
+            greek, english = VARIANTS[itemtype]
+            for variant in (greek if is_greek(name) else english):
+                number += 1
+                code = f"1{number:05d}"
+                items.append({
+                    "code": code,
+                    "descr": f"{name} - {variant}",
+                    "barcode": ean13(f"520{1234:04d}{number:05d}"),
+                    "itemtype": itemtype,
+                    "vat_category": vat,
+                    "measure": "TEM",
+                    # Shelf prices end in .49 or .99, VAT included.
+                    "price": round(max(1.0, round(rng.uniform(low, high) * 2) / 2) - 0.01, 2),
+                    "item_mode": 0,
+                    "active": 1,
+                    "dbupddate": STAMP,
+                })
+    for name in ["Δείγμα αρώματος", "Perfume Sample"]:
+        number += 1
+        items.append({"code": f"1{number:05d}", "descr": name, "barcode": ean13(f"520{1234:04d}{number:05d}"),
+                      "itemtype": "09", "vat_category": 1, "measure": "TEM", "price": 0.0, "item_mode": 0,
+                      "active": 1, "dbupddate": STAMP})
+    return items
+
+
+def lang(code, el, en, extra_el=None, extra_en=None):
+    return [dict(code=code, language="el", descr=el, dbupddate=STAMP, **(extra_el or {})),
+            dict(code=code, language="en", descr=en, dbupddate=STAMP, **(extra_en or {}))]
+
+
+def main():
+    rng = random.Random(SEED)
+    stores = [
+        {"code": "S01", "descr": "Κατάστημα Αθήνας", "address": "Ερμού 25", "city": "Αθήνα",
+         "district": "Σύνταγμα", "country": "GR", "latitude": "37.9757", "longitude": "23.7339",
+         "mydata_code": "0", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
+        {"code": "S02", "descr": "Κατάστημα Θεσσαλονίκης", "address": "Τσιμισκή 40", "city": "Θεσσαλονίκη",
+         "district": "Κέντρο", "country": "GR", "latitude": "40.6322", "longitude": "22.9430",
+         "mydata_code": "1", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
+    ]
+    store_codes = [s["code"] for s in stores]
+
+    registers = []
+    for store in store_codes:
+        for reg, descr, seq, main_reg, other in (("CR1", "Ταμείο 1", "A", 1, "CR2"), ("CR2", "Ταμείο 2", "B", 0, "CR1")):
+            registers.append({
+                "store": store, "cash_register": reg, "descr": descr, "seq": seq,
+                "fdateactive": ACTIVE_FROM, "tdateactive": ACTIVE_TO,
+                "open_cr_payway_doctype": "OPEN", "open_cr_payway": "01",
+                "close_cr_payway_doctype": "CLOSE", "close_cr_payway": "01", "close_cr_to_cash_register": other,
+                "close_cr_req_sign": main_reg, "is_main": main_reg, "view_cash_screen": 1 if main_reg else 2,
+                "initial_value": 100, "initial_value_logic": 1, "dbupddate": STAMP,
+            })
+
+    sale_codes = {
+        "doccode_sales": ("ALP", "Απόδειξη λιανικής πώλησης", "Retail sales receipt"),
+        "doccode_invoice": ("TPY", "Τιμολόγιο πώλησης", "Sales invoice"),
+        "doccode_return": ("PEP", "Πιστωτικό στοιχείο λιανικής", "Retail return"),
+        "doccode_order": ("PAR", "Παραγγελία πελάτη", "Customer order"),
+        "doccode_issue_giftcard": ("GCI", "Έκδοση δωροκάρτας", "Gift card issue"),
+        "doccode_return_giftcard": ("GCR", "Επιστροφή δωροκάρτας", "Gift card return"),
+    }
+    doc_settings = {
+        "ALP": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="11.1",
+                    mydata_descr="Απόδειξη Λιανικής Πώλησης", mydata_type_code="ALP", mydata_cust_info=0,
+                    mydata_cancel_doc_success=0),
+        "TPY": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="1.1",
+                    mydata_descr="Τιμολόγιο Πώλησης", mydata_type_code="TPY", mydata_cust_info=1,
+                    mydata_cancel_doc_success=0),
+        "PEP": dict(type=3, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP", mydata_code="11.4",
+                    mydata_descr="Πιστωτικό Στοιχείο Λιανικής", mydata_type_code="PEP", mydata_cust_info=0,
+                    mydata_cancel_doc_success=0),
+        "PAR": dict(type=2, exp_val=0, imp_val=0, is_return=0),
+        "GCI": dict(type=5, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC"),
+        "GCR": dict(type=5, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP"),
+    }
+    documents, document_lang = [], []
+    for key, (code, el, en) in sale_codes.items():
+        row = {"code": code, "descr": el, "is_opposite": 0, "handwritten": 0, "is_reproduced": 0, "active": 1,
+               "dbupddate": STAMP}
+        row.update(doc_settings[code])
+        row["tax_sign"] = -1 if row["is_return"] else 1
+        documents.append(row)
+        document_lang += lang(code, el, en)
+
+    setups = []
+    for store in store_codes:
+        row = {"store": store, "allowed_doccodes": "", "allowed_doccodes_variable": "",
+               "allowed_doctypes_payment": "CIN,COUT,TRF", "dbupddate": STAMP}
+        row.update({key: code for key, (code, _, _) in sale_codes.items()})
+        setups.append(row)
+
+    sequences = [{"store": r["store"], "cash_register": r["cash_register"], "doccode": code, "seq_nr": 0,
+                  "dbupddate": STAMP}
+                 for r in registers for (code, _, _) in sale_codes.values()]
+
+    payways = [
+        {"code": "01", "descr": "Μετρητά", "type": 1, "mydata_code": "3", "mydata_descr": "Μετρητά"},
+        {"code": "10", "descr": "Κάρτα", "type": 2, "mydata_code": "7", "mydata_descr": "POS / e-POS"},
+        {"code": "20", "descr": "Δωροκάρτα", "type": 3, "mydata_code": "5", "mydata_descr": "Επί Πιστώσει"},
+    ]
+    for p in payways:
+        p.update(active=1, dbupddate=STAMP)
+
+    doctypes = [
+        ("SC", "Είσπραξη πώλησης", "Sales collection", 1, "01", "01,10,20", None, None),
+        ("RP", "Επιστροφή χρημάτων", "Return payment", -1, "01", "01,10,20", None, None),
+        ("OPEN", "Άνοιγμα ταμείου", "Register opening", 1, "01", "01", None, None),
+        ("CLOSE", "Κλείσιμο ταμείου", "Register closing", -1, "01", "01", "TIN", None),
+        ("TIN", "Μεταφορά από ταμείο", "Transfer in", 1, "01", "01", None, None),
+        ("TRF", "Μεταφορά σε ταμείο", "Transfer to register", -1, "01", "01", "TIN", 0),
+        ("CIN", "Κατάθεση στο ταμείο", "Cash in", 1, "01", "01", None, None),
+        ("COUT", "Ανάληψη από το ταμείο", "Cash out", -1, "01", "01", None, None),
+    ]
+    payway_doctypes, payway_doctype_lang = [], []
+    for code, el, en, sign, payway, allowed, to_code, view in doctypes:
+        payway_doctypes.append({"code": code, "descr": el, "sign": sign, "payway": payway,
+                                "payways_allowed": allowed, "to_code": to_code, "view_list_pos": view,
+                                "active": 1, "dbupddate": STAMP})
+        payway_doctype_lang += lang(code, el, en)
+
+    users = [
+        {"code": "cashier", "descr": "Ελένη Παππά", "type": 2, "cashier": 1, "salesman": 0,
+         "password": digest("1234", "cashier", "password"), "pin": digest("1234", "cashier", "pin")},
+        {"code": "salesman", "descr": "Nikos Georgiou", "type": 3, "cashier": 0, "salesman": 1,
+         "password": digest("1234", "salesman", "password"), "pin": None},
+        {"code": "manager", "descr": "Διευθυντής καταστήματος", "type": 2, "cashier": 1, "salesman": 1,
+         "password": digest("admin", "manager", "password"), "pin": None},
+    ]
+    for u in users:
+        u.update(active=1, dbupddate=STAMP)
+    userstores = [{"iuser": u["code"], "store": s, "dbupddate": STAMP} for u in users for s in store_codes]
+    pin_policies = [{"store": s, "iuser": "cashier", "dbupddate": STAMP} for s in store_codes]
+
+    countries = [("GR", "Ελλάδα", "Greece", "Ελληνική", "Greek"),
+                 ("CY", "Κύπρος", "Cyprus", "Κυπριακή", "Cypriot"),
+                 ("DE", "Γερμανία", "Germany", "Γερμανική", "German")]
+    country_rows, country_lang = [], []
+    for code, el, en, nat_el, nat_en in countries:
+        country_rows.append({"code": code, "descr": el, "alpha2": code, "nationality": nat_el, "dbupddate": STAMP})
+        country_lang += lang(code, el, en, {"nationality": nat_el}, {"nationality": nat_en})
+
+    customers = [
+        {"code": "00001", "fname": "", "lname": "Πελάτης λιανικής", "country": "GR"},
+        {"code": "C0001", "fname": "", "lname": "Αφοί Παπαδόπουλοι Ο.Ε.", "address": "Πανεπιστημίου",
+         "address_nr": "12", "city": "Αθήνα", "area": "Κέντρο", "zip": "10679", "country": "GR",
+         "phone1": "2103600000", "email": "info@papadopouloi.example", "afm": afm("09412345"), "doy": "1104",
+         "occupation": "Εμπόριο ειδών δώρων"},
+        {"code": "C0002", "fname": "Maria", "lname": "Konstantinou", "address": "Egnatias", "address_nr": "88",
+         "city": "Θεσσαλονίκη", "zip": "54623", "country": "GR", "mobile": "6944000001",
+         "email": "maria.k@example.com", "afm": afm("12345678"), "doy": "4211"},
+        {"code": "C0003", "fname": "Γιάννης", "lname": "Αλεξίου", "address": "Αγίου Νικολάου", "address_nr": "5",
+         "city": "Πάτρα", "zip": "26221", "country": "GR", "mobile": "6977000002", "afm": afm("08765432"),
+         "doy": "3321", "occupation": "Ιδιωτικός υπάλληλος"},
+        {"code": "C0004", "fname": "Helena", "lname": "Dimitriou", "address": "Κολοκοτρώνη", "address_nr": "3",
+         "city": "Ηράκλειο", "zip": "71202", "country": "GR", "email": "helena.d@example.com",
+         "afm": afm("13579246"), "doy": "8110"},
+    ]
+    for c in customers:
+        c.update(active=1, dbupddate=STAMP)
+
+    itemtypes = [
+        {"code": "01", "descr": "Εμπορεύματα", "rgb": "#4A90D9", "vsales": 1, "vsales2": 0, "vsales3": 0},
+        {"code": "02", "descr": "Τρόφιμα", "rgb": "#7BB661", "vsales": 1, "vsales2": 0, "vsales3": 0},
+        {"code": "03", "descr": "Βιβλία", "rgb": "#C58B4B", "vsales": 1, "vsales2": 0, "vsales3": 0},
+        {"code": "09", "descr": "Δείγματα", "rgb": "#9E9E9E", "vsales": 0, "vsales2": 1, "vsales3": 0},
+    ]
+    for t in itemtypes:
+        t["dbupddate"] = STAMP
+
+    packet = {
+        "packet": "initial",
+        "device": {"pda": "", "store": ""},
+        "tables": {
+            "store": stores,
+            "userstore": userstores,
+            "iuser": users,
+            "iuser_pin_policy": pin_policies,
+            "pos_per_store": registers,
+            "document": documents,
+            "document_lang_descr": document_lang,
+            "document_setup": setups,
+            "document_sequence": sequences,
+            "payway": payways,
+            "payway_doctype": payway_doctypes,
+            "payway_doctype_lang_descr": payway_doctype_lang,
+            "vat_category": [{"code": c, "descr": d, "vat_perc": p, "mydata_descr": d, "dbupddate": STAMP}
+                             for c, d, p in VAT],
+            "itemtype": itemtypes,
+            "item": build_items(rng),
+            "customer": customers,
+            "country": country_rows,
+            "country_lang_descr": country_lang,
+        },
+    }
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(packet, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
