@@ -275,6 +275,8 @@ private:
     // Runs a change: recomputes, writes a temporary document, validates; undoes it all when a step fails.
     bool applyChange(const std::function<bool(Error*)>& change, Error* error, bool recalculate = true);
     bool requireEditable(Error* error) const;
+    bool applyDocumentDiscount(const QString& column, bool allowed, std::optional<double> perc,
+                               std::optional<double> value, Error* error);
     // Puts a document into the object and runs the hooks; undone when it cannot be written.
     bool applyDocument(State state, bool created, bool restored, Error* error);
     static bool loadState(const std::shared_ptr<Dt>& dt, State& state, Error* error);

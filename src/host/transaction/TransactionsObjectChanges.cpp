@@ -376,50 +376,37 @@ bool TransactionsObject::shouldApplyDiscValue(std::optional<double> value) const
 
 bool TransactionsObject::applyDiscPerc(std::optional<double> perc, Error* error)
 {
-    if (!requireEditable(error))
-        return false;
-    if (!shouldApplyDiscPerc(perc)) {
-        setError(error, TransactionErrors::invalidDiscount());
-        return false;
-    }
-    const QVariant old = m_state.dt->columnValue(kDiscPerc);
-    const bool ok = applyChange(
-        [&](Error*) {
-            m_state.dt->setDisc_perc(perc);
-            m_state.dt->setDisc_value(std::nullopt);
-            return true;
-        },
-        error);
-    if (!ok)
-        return false;
-    m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) {
-        d->transactionsObjectDidRefreshTransactionColumnFromOldValue(this, kDiscPerc, old);
-        d->transactionsObjectDidRefreshPtModels(this);
-    });
-    validateTransaction();
-    return true;
+    return applyDocumentDiscount(kDiscPerc, shouldApplyDiscPerc(perc), perc, std::nullopt, error);
 }
 
 bool TransactionsObject::applyDiscValue(std::optional<double> value, Error* error)
 {
+    const std::optional<double> cents = value ? std::optional<double>(fromCents(toCents(*value))) : std::nullopt;
+    return applyDocumentDiscount(kDiscValue, shouldApplyDiscValue(value), std::nullopt, cents, error);
+}
+
+// A document discount is either a percent or an amount: setting one clears the other.
+bool TransactionsObject::applyDocumentDiscount(const QString& column, bool allowed, std::optional<double> perc,
+                                               std::optional<double> value, Error* error)
+{
     if (!requireEditable(error))
         return false;
-    if (!shouldApplyDiscValue(value)) {
+    if (!allowed) {
         setError(error, TransactionErrors::invalidDiscount());
         return false;
     }
-    const QVariant old = m_state.dt->columnValue(kDiscValue);
+    const QVariant old = m_state.dt->columnValue(column);
     const bool ok = applyChange(
         [&](Error*) {
-            m_state.dt->setDisc_perc(std::nullopt);
-            m_state.dt->setDisc_value(value ? std::optional<double>(fromCents(toCents(*value))) : std::nullopt);
+            m_state.dt->setDisc_perc(perc);
+            m_state.dt->setDisc_value(value);
             return true;
         },
         error);
     if (!ok)
         return false;
     m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) {
-        d->transactionsObjectDidRefreshTransactionColumnFromOldValue(this, kDiscValue, old);
+        d->transactionsObjectDidRefreshTransactionColumnFromOldValue(this, column, old);
         d->transactionsObjectDidRefreshPtModels(this);
     });
     validateTransaction();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+#include "ui/controls/ModelDataPickerObject.h"
+
+// A tile of an entry: its image over its caption, on the entry's background colour, with its bubble
+// number in a corner. A protected entry looks disabled.
+class DataPickerCollectionViewCell : public XLNCollectionViewCell {
+    Q_OBJECT
+public:
+    explicit DataPickerCollectionViewCell(QWidget* parent = nullptr);
+
+    void setDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry) { m_entry = entry; }
+    std::shared_ptr<ModelDataPickerObject> dataPickerObject() const { return m_entry; }
+    void updateUI() override;
+    void applyLanguage() override;
+
+    XLNLabel* titleLabel() const { return m_titleLabel; }
+    XLNLabel* bubbleLabel() const { return m_bubbleLabel; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::shared_ptr<ModelDataPickerObject> m_entry;
+    XLNImageView* m_imageView;
+    XLNLabel* m_titleLabel;
+    XLNLabel* m_bubbleLabel;
+};

@@ -1,0 +1,155 @@
+#include "ui/controls/DataPickerCollectionViewController.h"
+
+#include "ui/XLNNavigationBar.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+DataPickerCollectionViewController::DataPickerCollectionViewController(QWidget* parent)
+    : XLNViewController(parent)
+    , m_scrollArea(new QScrollArea(view()))
+    , m_content(new QWidget())
+    , m_grid(new QGridLayout(m_content))
+{
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setWidget(m_content);
+    m_grid->setContentsMargins(m_spacing, m_spacing, m_spacing, m_spacing);
+    m_grid->setSpacing(m_spacing);
+    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scrollArea->viewport()->installEventFilter(this);
+}
+
+void DataPickerCollectionViewController::applyDataPickerArray(const ModelDataPickerObjectList& entries)
+{
+    m_entries.clear();
+    for (const auto& entry : entries) {
+        if (entry)
+            m_entries.append(entry);
+    }
+    refreshView();
+}
+
+void DataPickerCollectionViewController::refreshView()
+{
+    qDeleteAll(m_cells);
+    m_cells.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        auto* cell = newFromXib<DataPickerCollectionViewCell>();
+        cell->setParent(m_content);
+        cell->setFixedSize(m_itemSize);
+        cell->setIndexPath({0, i});
+        cell->setDataPickerObject(m_entries.at(i));
+        cell->updateUI();
+        connect(cell, &XLNCollectionViewCell::tapped, this,
+                [this](XLNCollectionViewCell* tapped) { didSelectItemAtIndex(tapped->indexPath().row); });
+        m_cells.append(cell);
+    }
+    m_placedColumns = -1;
+    placeTiles();
+}
+
+void DataPickerCollectionViewController::setHideNavBar(bool hide)
+{
+    if (navigationBar())
+        navigationBar()->setHidden(hide);
+}
+
+void DataPickerCollectionViewController::applyScrollDirection(int direction)
+{
+    m_direction = direction == Horizontal ? Horizontal : Vertical;
+    m_scrollArea->setHorizontalScrollBarPolicy(m_direction == Horizontal ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(m_direction == Vertical ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+    m_placedColumns = -1;
+    placeTiles();
+}
+
+void DataPickerCollectionViewController::applyTotalRows(int rows)
+{
+    m_totalRows = qMax(1, rows);
+    m_placedColumns = -1;
+    placeTiles();
+}
+
+void DataPickerCollectionViewController::applyItemSize(const QSize& size)
+{
+    m_itemSize = size.expandedTo(QSize(XLNMinimumTouchSize, XLNMinimumTouchSize));
+    refreshView();
+}
+
+int DataPickerCollectionViewController::columnCount() const
+{
+    const int n = static_cast<int>(m_cells.size());
+    if (m_direction == Horizontal)
+        return qMax(1, (n + m_totalRows - 1) / m_totalRows);
+    const int width = m_scrollArea->viewport()->width() - 2 * m_spacing;
+    return qMax(1, (width + m_spacing) / (m_itemSize.width() + m_spacing));
+}
+
+int DataPickerCollectionViewController::rowCount() const
+{
+    const int n = static_cast<int>(m_cells.size());
+    if (n == 0)
+        return 0;
+    if (m_direction == Horizontal)
+        return qMin(m_totalRows, n);
+    const int columns = columnCount();
+    return (n + columns - 1) / columns;
+}
+
+int DataPickerCollectionViewController::totalHeight() const
+{
+    const int rows = m_direction == Horizontal ? m_totalRows : rowCount();
+    if (rows == 0)
+        return 0;
+    return rows * m_itemSize.height() + (rows - 1) * m_spacing + 2 * m_spacing;
+}
+
+void DataPickerCollectionViewController::placeTiles()
+{
+    const int columns = columnCount();
+    if (columns == m_placedColumns)
+        return;
+    m_placedColumns = columns;
+    for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    for (int i = 0; i < m_cells.size(); ++i) {
+        // Horizontal bars fill a column before the next one, as a flowing bar does.
+        const int row = m_direction == Horizontal ? i % m_totalRows : i / columns;
+        const int column = m_direction == Horizontal ? i / m_totalRows : i % columns;
+        m_grid->addWidget(m_cells.at(i), row, column);
+    }
+}
+
+bool DataPickerCollectionViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The columns follow the visible width of the scroll area, known once it is laid out.
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+        placeTiles();
+    return XLNViewController::eventFilter(watched, event);
+}
+
+DataPickerCollectionViewCell* DataPickerCollectionViewController::cellForItemAtIndex(int index) const
+{
+    return index >= 0 && index < m_cells.size() ? m_cells.at(index) : nullptr;
+}
+
+void DataPickerCollectionViewController::didSelectItemAtIndex(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const auto entry = m_entries.at(index);
+    if (entry->isProtectedEntry())
+        return;
+    if (auto* d = m_delegate.get())
+        d->modelDataPickerObjectSenderDidSelectModelDataPickerObject(this, entry);
+}

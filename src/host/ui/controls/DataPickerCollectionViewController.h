@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+#include "ui/controls/DelegatePointer.h"
+#include "ui/controls/ModelDataPickerObjectDelegate.h"
+
+#include <QSize>
+
+class DataPickerCollectionViewCell;
+class QGridLayout;
+class QScrollArea;
+
+// Entries as tiles (a shortcut bar, a menu). Vertical scrolling fills rows as wide as the view allows;
+// horizontal scrolling fills a fixed number of rows, column after column. A tap on a tile that is not
+// protected tells the delegate.
+class DataPickerCollectionViewController : public XLNViewController {
+    Q_OBJECT
+public:
+    enum ScrollDirection { Vertical = 0, Horizontal = 1 };
+
+    explicit DataPickerCollectionViewController(QWidget* parent = nullptr);
+
+    void setDelegate(ModelDataPickerObjectDelegate* delegate) { m_delegate = delegate; }
+    void applyDataPickerArray(const ModelDataPickerObjectList& entries);
+    ModelDataPickerObjectList dataPickerArray() const { return m_entries; }
+    // Rebuilds the tiles from the entries (after their captions, bubbles or protection changed).
+    void refreshView();
+
+    void setHideNavBar(bool hide);
+    void applyScrollDirection(int direction);
+    void applyTotalRows(int rows);
+    void applyItemSize(const QSize& size);
+    // The height the tiles need, for a panel that sizes itself to them.
+    int totalHeight() const;
+
+    int numberOfItems() const { return static_cast<int>(m_cells.size()); }
+    DataPickerCollectionViewCell* cellForItemAtIndex(int index) const;
+    void didSelectItemAtIndex(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int columnCount() const;
+    int rowCount() const;
+    void placeTiles();
+
+    DelegatePointer<ModelDataPickerObjectDelegate> m_delegate;
+    ModelDataPickerObjectList m_entries;
+    QList<DataPickerCollectionViewCell*> m_cells;
+    QScrollArea* m_scrollArea;
+    QWidget* m_content;
+    QGridLayout* m_grid;
+    int m_direction = Vertical;
+    int m_totalRows = 1;
+    QSize m_itemSize{128, 96};
+    int m_spacing = 8;
+    int m_placedColumns = -1;
+};

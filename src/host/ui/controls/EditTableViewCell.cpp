@@ -1,0 +1,192 @@
+#include "ui/controls/EditTableViewCell.h"
+
+#include "core/NumberMethods.h"
+#include "ui/controls/EditTableViewItem.h"
+#include "ui/controls/NumPadViewController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+EditTableViewCell::EditTableViewCell(QWidget* parent)
+    : XLNTableViewCell(parent)
+    , m_titleLabel(new XLNLabel(this))
+    , m_textField(new XLNTextField(this))
+    , m_rightButton(new XLNButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(8);
+    m_titleLabel->setWordWrap(true);
+    m_textField->setMinimumHeight(XLNMinimumTouchSize);
+    m_textField->setMinimumWidth(160);
+    m_rightButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_rightButton->hide();
+    layout->addWidget(m_titleLabel, 1);
+    layout->addWidget(m_textField, 1);
+    layout->addWidget(m_rightButton);
+
+    m_textField->installEventFilter(this);
+    connect(m_textField, &QLineEdit::textEdited, this, &EditTableViewCell::textEdited);
+    connect(m_textField, &QLineEdit::editingFinished, this, &EditTableViewCell::editingFinished);
+    connect(m_rightButton, &QPushButton::clicked, this, &EditTableViewCell::didRightButtonTapped);
+}
+
+void EditTableViewCell::loadWithEditTableViewItem(const std::shared_ptr<EditTableViewItem>& item)
+{
+    m_item = item;
+    if (!item)
+        return;
+    m_titleLabel->setText(item->titleText());
+    // Number rows take their digits from the pad: a touch screen has no keyboard to type them.
+    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric());
+    m_textField->setAlignment(item->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
+    refreshDisplayValue();
+}
+
+void EditTableViewCell::refreshDisplayValue()
+{
+    m_shownText = m_item ? m_item->displayValue() : QString();
+    m_textField->setText(m_shownText);
+}
+
+void EditTableViewCell::applyRightButtonImageNameFromBundlePathForState(const QString& imageName, int bundle, int state)
+{
+    Q_UNUSED(bundle);
+    Q_UNUSED(state);
+    m_rightButton->applyImageName(imageName);
+    m_hasRightButton = true;
+    m_rightButton->show();
+}
+
+void EditTableViewCell::applyRightButtonTranslationKey(const QString& key)
+{
+    m_rightButton->applyTranslationKey(key);
+    m_rightButton->setFixedSize(QWIDGETSIZE_MAX, XLNMinimumTouchSize);
+    m_rightButton->setMinimumWidth(XLNMinimumTouchSize);
+    m_hasRightButton = true;
+    m_rightButton->show();
+}
+
+void EditTableViewCell::applyRightButtonTintColorName(const QString& colorName)
+{
+    m_rightButton->applyThemeTextColorName(colorName);
+}
+
+void EditTableViewCell::didRightButtonTapped()
+{
+    if (auto* d = m_cellDelegate.get())
+        d->editTableViewCellEditViewDidRightButtonTappedWithEditTableViewItem(this, m_textField, m_item.get());
+}
+
+void EditTableViewCell::writeValue(const QVariant& value, bool refresh)
+{
+    if (const auto model = m_item->getMainModel(); model && !m_item->columnName().isEmpty())
+        model->setColumnValue(m_item->columnName(), value);
+    if (refresh)
+        refreshDisplayValue();
+}
+
+bool EditTableViewCell::applyColumnValueAndRefreshDisplayValue(const QVariant& value, bool refresh)
+{
+    if (!m_item)
+        return false;
+    const QVariant v = m_item->valueForInput(value);
+    const QString display = m_item->displayValueForValue(v);
+    EditDelegateValue* d = m_editDelegate.get();
+    if (d && !d->editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, v, display, m_item->columnName(), m_item->getMainModel(), m_item.get())) {
+        refreshDisplayValue();
+        return false;
+    }
+    writeValue(v, refresh);
+    if (d)
+        d->editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, v, display, m_item->columnName(), m_item->getMainModel(), m_item.get());
+    return true;
+}
+
+bool EditTableViewCell::editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+    QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+    const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item)
+{
+    Q_UNUSED(sender); Q_UNUSED(displayValue); Q_UNUSED(column); Q_UNUSED(model); Q_UNUSED(item);
+    if (!m_item)
+        return false;
+    const QVariant v = m_item->valueForInput(value);
+    EditDelegateValue* d = m_editDelegate.get();
+    return !d
+        || d->editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, v, m_item->displayValueForValue(v), m_item->columnName(), m_item->getMainModel(), m_item.get());
+}
+
+void EditTableViewCell::editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+    QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+    const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item)
+{
+    Q_UNUSED(sender); Q_UNUSED(displayValue); Q_UNUSED(column); Q_UNUSED(model); Q_UNUSED(item);
+    if (!m_item)
+        return;
+    const QVariant v = m_item->valueForInput(value);
+    writeValue(v, true);
+    if (auto* d = m_editDelegate.get())
+        d->editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, v, m_item->displayValueForValue(v), m_item->columnName(), m_item->getMainModel(), m_item.get());
+}
+
+NumPadViewController* EditTableViewCell::presentNumPadViewController()
+{
+    if (!m_item || !m_item->isNumeric() || m_item->isDisplayOnly())
+        return nullptr;
+    auto* pad = newFromXib<NumPadViewController>();
+    pad->setEditTextViewDelegate(this);
+    pad->setModel(m_item->getMainModel());
+    pad->setColumn(m_item->columnName());
+    pad->setEditTableViewItem(m_item.get());
+    pad->setDecimalDigits(m_item->decimalDigits());
+    pad->setEnableRightLayout(true);
+    pad->setNumPadTitle(m_item->titleText());
+    pad->applySelectedNumber(optionalNumber(m_item->columnValue()));
+    XLNViewController* screen = nullptr;
+    for (QWidget* w = parentWidget(); w && !screen; w = w->parentWidget())
+        screen = qobject_cast<XLNViewController*>(w);
+    pad->presentAsKeyboardFromViewController(screen);
+    return pad;
+}
+
+void EditTableViewCell::textEdited(const QString& text)
+{
+    const QString previous = m_shownText;
+    m_shownText = text;
+    if (!m_item)
+        return;
+    if (auto* d = m_editDelegate.get())
+        d->editDelegateValueDidChangedTextForCurrentTextToColumnForModelAndEditTableViewItem(
+            this, text, previous, m_item->columnName(), m_item->getMainModel(), m_item.get());
+}
+
+void EditTableViewCell::editingFinished()
+{
+    if (!m_item || m_textField->isReadOnly())
+        return;
+    const QVariant typed = m_item->valueForInput(m_textField->text());
+    const QVariant current = m_item->columnValue();
+    if (isNull(typed) && isNull(current))
+        return;
+    if (!isNull(typed) && !isNull(current) && typed.toString() == current.toString())
+        return;
+    applyColumnValueAndRefreshDisplayValue(typed, true);
+}
+
+bool EditTableViewCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isNumeric()
+        && !m_item->isDisplayOnly()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            presentNumPadViewController();
+            return true;
+        }
+    }
+    return XLNTableViewCell::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+#include "ui/controls/FilePreviewViewController.h"
+
+#include "core/Language.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/controls/FilePreviewPdfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+FilePreviewViewController::FilePreviewViewController(QWidget* parent)
+    : XLNViewController(parent)
+    , m_document(new QPdfDocument(this))
+    , m_pdfView(new QPdfView(view()))
+    , m_messageLabel(new XLNLabel(view()))
+{
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->hide();
+    m_pdfView->setDocument(m_document);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    layout->addWidget(m_messageLabel);
+    layout->addWidget(m_pdfView, 1);
+}
+
+FilePreviewViewController::~FilePreviewViewController()
+{
+    m_pdfView->setDocument(nullptr);
+}
+
+void FilePreviewViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    addNavigationItemType(XLNNavigationItem::Close);
+    xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                 QStringLiteral("buttonShare"));
+    rightBarButtonEnable(!m_filePath.isEmpty());
+}
+
+bool FilePreviewViewController::loadCollectionViewWithDataDictionaryAndXibNameAndOrientationAndFileNameWithReportTitle(
+    const QVariantMap& dataDictionary, const QString& xibName, const QString& orientation, const QString& fileName,
+    const QString& reportTitle)
+{
+    loadViewIfNeeded();
+    xlnNavigationItem()->applyNavigationTitleText(reportTitle);
+    m_document->close();
+    m_error = {};
+    m_filePath = FilePreviewPdfWriter::writePdf(dataDictionary, xibName, orientation, fileName, reportTitle, {},
+                                                &m_error);
+    if (m_filePath.isEmpty()) {
+        showError(m_error);
+        return false;
+    }
+    if (m_document->load(m_filePath) != QPdfDocument::Error::None) {
+        m_filePath.clear();
+        m_error = Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten"));
+        showError(m_error);
+        return false;
+    }
+    m_messageLabel->hide();
+    m_pdfView->show();
+    rightBarButtonEnable(true);
+    return true;
+}
+
+void FilePreviewViewController::showError(const Error& error)
+{
+    if (!error.detail().isEmpty())
+        qWarning("file preview: %s", qPrintable(error.detail()));
+    m_messageLabel->setText(error.errorMessage());
+    m_messageLabel->show();
+    m_pdfView->hide();
+    rightBarButtonEnable(false);
+}
+
+void FilePreviewViewController::didDoneButtonTapped(QObject* sender)
+{
+    XLNViewController::didDoneButtonTapped(sender);
+    if (m_filePath.isEmpty())
+        return;
+    auto* dialog = new QFileDialog(this, Language::translate(QStringLiteral("titleShareFolder")));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& folder) {
+        Error error;
+        const QString copy = shareFileToFolder(folder, &error);
+        if (copy.isEmpty())
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
+                                                                                this);
+        else
+            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                QStringLiteral("alertTitleFileShared"), QDir::toNativeSeparators(copy), this);
+    });
+    dialog->open();
+}
+
+QString FilePreviewViewController::shareFileToFolder(const QString& folder, Error* error)
+{
+    const Error failed = Error::errorWithTranslationKey(QStringLiteral("alertMessageFileNotShared"));
+    if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath)) {
+        setError(error, failed);
+        return {};
+    }
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        setError(error, Error(failed).withDetail(folder));
+        return {};
+    }
+    const QFileInfo source(m_filePath);
+    QString target = dir.filePath(source.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir.filePath(QStringLiteral("%1 (%2).%3").arg(source.completeBaseName()).arg(n).arg(source.suffix()));
+    if (!QFile::copy(m_filePath, target)) {
+        setError(error, Error(failed).withDetail(target));
+        return {};
+    }
+    emit didShareFile(target);
+    return target;
+}

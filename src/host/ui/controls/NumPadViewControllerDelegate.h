@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class NumPadViewController;
+
+class NumPadViewControllerDelegate {
+public:
+    virtual ~NumPadViewControllerDelegate() = default;
+    // Asked before a tap takes effect; false keeps the pad as it is (a refused number stays on the pad).
+    virtual bool numPadViewControllerShouldContinueWithTappedButtonCode(NumPadViewController* pad, const QString& code)
+    {
+        Q_UNUSED(pad); Q_UNUSED(code);
+        return true;
+    }
+    // After the tap took effect. For NUMPAD_BUTTON_DONE the number is final: read it with getNumberValue().
+    virtual void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code)
+    {
+        Q_UNUSED(pad); Q_UNUSED(code);
+    }
+};

@@ -1,0 +1,188 @@
+#include "retail/shell/ui/AppMainRTViewController.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/Globals.h"
+#include "core/Theme.h"
+#include "records/Iuser.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/ui/CashierStartupPlaceholderViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/controls/MenuViewController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kBadgeHeight = 52;
+constexpr int kMarkSide = 36;
+} // namespace
+
+AppMainRTViewController::AppMainRTViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+void AppMainRTViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    m_usersView = new XLNView(view());
+    m_usersView->setObjectName(QStringLiteral("usersView"));
+    m_usersView->setAttribute(Qt::WA_StyledBackground, true);
+    m_usersView->setFixedHeight(kBadgeHeight);
+    auto* badge = new QHBoxLayout(m_usersView);
+    badge->setContentsMargins(8, 8, 12, 8);
+    badge->setSpacing(10);
+    // The whole badge is one touch target: the button fills it, under the mark, the name and the arrow.
+    m_usersButton = new XLNButton(m_usersView);
+    m_usersButton->setObjectName(QStringLiteral("usersButton"));
+    m_usersButton->setCursor(Qt::PointingHandCursor);
+    m_usersView->installEventFilter(this);
+    m_userImageView = new XLNImageView(m_usersView);
+    m_userImageView->setObjectName(QStringLiteral("userImageView"));
+    m_userImageView->setFixedSize(kMarkSide, kMarkSide);
+    m_userImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_userLabel = new XLNLabel(m_usersView);
+    m_userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userArrowImageView = new XLNImageView(m_usersView);
+    m_userArrowImageView->setFixedSize(18, 18);
+    m_userArrowImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (QWidget* w : {static_cast<QWidget*>(m_userImageView), static_cast<QWidget*>(m_userLabel),
+                       static_cast<QWidget*>(m_userArrowImageView)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge->addWidget(m_userImageView);
+    badge->addWidget(m_userLabel, 1);
+    badge->addWidget(m_userArrowImageView);
+    connect(m_usersButton, &QPushButton::clicked, this, [this] { didUsersButtonTapped(m_usersButton); });
+    top->addWidget(m_usersView);
+    layout->addLayout(top);
+
+    m_menuContainerView = new XLNView(view());
+    m_menuContainerView->setObjectName(QStringLiteral("menuContainerView"));
+    layout->addWidget(m_menuContainerView, 1);
+}
+
+bool AppMainRTViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_usersView && event->type() == QEvent::Resize && m_usersButton) {
+        m_usersButton->setGeometry(m_usersView->rect().adjusted(1, 1, -1, -1));
+        m_usersButton->lower();
+    }
+    return XLNViewController::eventFilter(watched, event);
+}
+
+void AppMainRTViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    registerNotification(GlobalsDelegateObject::UpdateCurrentUserNotif);
+    registerNotification(GlobalsRetail::UpdatePosTranMasterNotif);
+    auto* menu = newViewController<MenuViewController>();
+    menu->applyMainMenuType(3);
+    m_menuViewController = menu;
+    setChildViewControllerToView(menu, m_menuContainerView);
+    menu->addMenuItemDelegate(this);
+    updateCurrentAttendance();
+}
+
+void AppMainRTViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    if (!m_usersView)
+        return;
+    m_usersView->setStyleSheet(
+        QStringLiteral("#usersView { background-color: %1; border: 1px solid %2; border-radius: 9px; }")
+            .arg(Theme::cssColor(QStringLiteral("userViewBackgroundColor")),
+                 Theme::cssColor(QStringLiteral("textFieldBorderColor"))));
+    m_userLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    m_userLabel->applyThemeFontName(QStringLiteral("fontButton"));
+    m_userArrowImageView->applyImageName(QStringLiteral("downArrowButton"));
+    m_userArrowImageView->applyTintColorName(QStringLiteral("userViewArrowBackgroundColor"));
+    m_userImageView->applyImageName(QStringLiteral("user"));
+    m_userImageView->applyTintColorName(QStringLiteral("accentTextColor"));
+    // The kit's pressed state darkens the badge, so a touch shows.
+    m_usersButton->applyThemeBackgroundColorName(QStringLiteral("userViewBackgroundColor"));
+    applyUserImageColor();
+    fitBadgeWidth();
+}
+
+void AppMainRTViewController::fitBadgeWidth()
+{
+    // The badge grows with the name rather than squeezing it under the mark.
+    const int needed = m_userLabel->fontMetrics().horizontalAdvance(m_userLabel->text()) + kMarkSide + 18 + 60;
+    m_usersView->setMinimumWidth(qMax(220, needed));
+}
+
+void AppMainRTViewController::applyUserImageColor()
+{
+    if (!m_userImageView)
+        return;
+    m_userImageView->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
+                                       .arg(Theme::cssColor(m_userImageColorName))
+                                       .arg(kMarkSide / 2));
+}
+
+void AppMainRTViewController::updateCurrentAttendance()
+{
+    const QString iuserCode = Globals::sharedSingletonInstance().iuserCode();
+    if (m_userLabel) {
+        m_userLabel->setText(Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(iuserCode)));
+        fitBadgeWidth();
+    }
+    m_userImageColorName = GlobalsRetail::hasValidPosTranMaster() ? CashierColorName : NotOpenedColorName;
+    applyUserImageColor();
+}
+
+void AppMainRTViewController::notificationCenter(const Notification& notification)
+{
+    XLNViewController::notificationCenter(notification);
+    if (notification.name == GlobalsDelegateObject::UpdateCurrentUserNotif
+        || notification.name == GlobalsRetail::UpdatePosTranMasterNotif)
+        updateCurrentAttendance();
+}
+
+XLNViewController* AppMainRTViewController::didUsersButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    XLNViewController* startup = ViewControllerRegistry::instantiate(UserStartupStoryboardName, UserStartupIdentifier);
+    if (!startup)
+        startup = newFromXib<CashierStartupPlaceholderViewController>();
+    TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::Small, this);
+    return startup;
+}
+
+bool AppMainRTViewController::shouldSelectMenuItemFromCollectionViewAtIndexPath(MenuItem* item,
+                                                                               QWidget* collectionView,
+                                                                               const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(collectionView);
+    Q_UNUSED(indexPath);
+    // Screens in a top container open over the tile, which stays marked while they open.
+    return item && item->topContainer;
+}
+
+void AppMainRTViewController::didOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting)
+{
+    Q_UNUSED(presenting);
+    if (!item || !item->mainViewController)
+        return;
+    XLNViewController* screen = item->mainViewController;
+    if (TopContainerViewController* container = screen->topContainerViewController()) {
+        if (XLNViewController* shown = container->containerXLNViewController())
+            screen = shown;
+    }
+    XLNNavigationItem* navigationItem = screen->xlnNavigationItem();
+    // A screen with its own bar items knows its title; the others get the menu's caption and a way home.
+    if (navigationItem->leftNavigationItemType() != XLNNavigationItem::NoItem
+        || navigationItem->rightNavigationItemType() != XLNNavigationItem::NoItem)
+        return;
+    navigationItem->applyNavigationTitle(item->menuLabel);
+    navigationItem->addNavigationItemTypeWithImageNameFromImageBundlePath(XLNNavigationItem::Close,
+                                                                         QStringLiteral("homeIcon"), 3);
+}

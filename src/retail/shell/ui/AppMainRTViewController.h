@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+#include "ui/controls/MenuItemDelegate.h"
+#include "ui/controls/MenuViewController.h"
+
+#include <QPointer>
+
+class MenuViewController;
+
+// The main screen after a login: the host's menu and the user badge, whose colour tells whether the
+// logged-in user works on the open register. The badge opens the cashier start-up screen.
+class AppMainRTViewController : public XLNViewController, public MenuItemDelegate {
+    Q_OBJECT
+public:
+    // Where the cashier start-up screen registers itself; a placeholder stands in until it does.
+    static inline const QString UserStartupStoryboardName = QStringLiteral("UserStartupStoryboard");
+    static inline const QString UserStartupIdentifier = QStringLiteral("UserStartupRTViewController");
+    static inline const QString CashierColorName = QStringLiteral("currentUserCashierBackground");
+    static inline const QString NotOpenedColorName = QStringLiteral("currentUserNotOpenedBackground");
+
+    explicit AppMainRTViewController(QWidget* parent = nullptr);
+
+    XLNView* menuContainerView() const { return m_menuContainerView; }
+    MenuViewController* menuViewController() const { return m_menuViewController; }
+    XLNButton* usersButton() const { return m_usersButton; }
+    XLNView* usersView() const { return m_usersView; }
+    XLNImageView* userImageView() const { return m_userImageView; }
+    XLNLabel* userLabel() const { return m_userLabel; }
+    XLNImageView* userArrowImageView() const { return m_userArrowImageView; }
+    // The theme colour the badge's mark shows now.
+    QString userImageColorName() const { return m_userImageColorName; }
+
+    // Answers the screen it presented.
+    XLNViewController* didUsersButtonTapped(QObject* sender);
+    void updateCurrentAttendance();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void applySkin() override;
+    void notificationCenter(const Notification& notification) override;
+
+    bool shouldSelectMenuItemFromCollectionViewAtIndexPath(MenuItem* item, QWidget* collectionView,
+                                                           const XLNIndexPath& indexPath) override;
+    void didOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyUserImageColor();
+    void fitBadgeWidth();
+
+    XLNView* m_menuContainerView = nullptr;
+    QPointer<MenuViewController> m_menuViewController;
+    XLNButton* m_usersButton = nullptr;
+    XLNView* m_usersView = nullptr;
+    XLNImageView* m_userImageView = nullptr;
+    XLNLabel* m_userLabel = nullptr;
+    XLNImageView* m_userArrowImageView = nullptr;
+    QString m_userImageColorName = NotOpenedColorName;
+};

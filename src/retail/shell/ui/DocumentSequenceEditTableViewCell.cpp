@@ -1,0 +1,6 @@
+#include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
+
+DocumentSequenceEditTableViewCell::DocumentSequenceEditTableViewCell(QWidget* parent)
+    : EditTableViewCell(parent)
+{
+}

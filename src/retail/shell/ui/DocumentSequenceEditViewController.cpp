@@ -1,0 +1,129 @@
+#include "retail/shell/ui/DocumentSequenceEditViewController.h"
+
+#include "retail/shell/DocumentSequence.h"
+#include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/controls/EditTableViewCell.h"
+
+DocumentSequenceEditViewController::DocumentSequenceEditViewController(QWidget* parent)
+    : EditCustomListViewController(parent)
+{
+}
+
+QList<std::shared_ptr<DocumentSequence>> DocumentSequenceEditViewController::documentSequenceArray()
+{
+    if (!m_documentSequences)
+        m_documentSequences = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister();
+    return *m_documentSequences;
+}
+
+void DocumentSequenceEditViewController::viewDidLoad()
+{
+    EditCustomListViewController::viewDidLoad();
+    xlnNavigationItem()->applyNavigationTitle(QStringLiteral("labelDocumentSequence"));
+    xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
+    xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                 QStringLiteral("buttonDone"));
+    registerNotification(UpdateDocumentSequenceModelsNotif);
+}
+
+void DocumentSequenceEditViewController::buildEditViewController()
+{
+    EditCustomListViewController::buildEditViewController();
+    for (const auto& sequence : documentSequenceArray()) {
+        auto item = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("seq_nr"), sequence);
+        item->setTitle(sequence->document_descr().isEmpty() ? sequence->doccode() : sequence->document_descr());
+        item->setKeyboardType(EditTableViewItem::KeyboardNumberPad);
+        addUpdateModel(sequence);
+        addCellItem(item);
+    }
+}
+
+EditTableViewCell* DocumentSequenceEditViewController::getEditCellNibForIdentifierAndTableView(const QString& identifier,
+                                                                                                XLNTableView* tableView)
+{
+    Q_UNUSED(identifier);
+    Q_UNUSED(tableView);
+    return new DocumentSequenceEditTableViewCell();
+}
+
+void DocumentSequenceEditViewController::editTableViewCellDidLoadWithEditTableViewItemForFirstTimeAtIndexPath(
+    EditTableViewCell* cell, EditTableViewItem* item, bool firstTime, const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(indexPath);
+    if (!firstTime || !cell || cell->hasRightButton())
+        return;
+    cell->applyRightButtonImageNameFromBundlePathForState(QStringLiteral("timeout"), 2, 0);
+    cell->applyRightButtonTintColorName(QStringLiteral("emailSettingsRightButtonBackgroundColor"));
+}
+
+void DocumentSequenceEditViewController::editTableViewCellEditViewDidRightButtonTappedWithEditTableViewItem(
+    EditTableViewCell* cell, QWidget* editView, EditTableViewItem* item)
+{
+    Q_UNUSED(cell);
+    Q_UNUSED(editView);
+    resetDocumentSequenceForEditTableViewItem(item);
+}
+
+std::optional<qint64> DocumentSequenceEditViewController::resetDocumentSequenceForEditTableViewItem(
+    EditTableViewItem* item)
+{
+    if (!item)
+        return std::nullopt;
+    const auto sequence = std::dynamic_pointer_cast<DocumentSequence>(item->getMainModel());
+    if (!sequence)
+        return std::nullopt;
+    // No document issued yet: nothing to reset to, the row keeps its number.
+    const std::optional<qint64> highest = DocumentSequence::getDefaultSequenceNumberForDoccode(sequence->doccode());
+    if (!highest)
+        return std::nullopt;
+    if (!applyColumnValueAndRefreshDisplayValue(item, *highest, true))
+        sequence->setSeq_nr(*highest);
+    return highest;
+}
+
+bool DocumentSequenceEditViewController::saveDocumentSequences(Error* error)
+{
+    const RecordList changed = getModelsShouldBeUpdated();
+    Error failure;
+    if (updateEditModels(&failure))
+        return true;
+    // What is on screen must be what is stored: a number that was not saved must not look saved.
+    for (const auto& record : changed)
+        record->resetToOriginalRecord();
+    for (const auto& item : cellItems()) {
+        if (EditTableViewCell* cell = cellForEditTableViewItem(item.get()))
+            cell->refreshDisplayValue();
+    }
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(failure, QStringLiteral("alertTitleError"),
+                                                                        this);
+    setError(error, failure);
+    return false;
+}
+
+void DocumentSequenceEditViewController::notificationCenter(const Notification& notification)
+{
+    if (notification.name == UpdateDocumentSequenceModelsNotif)
+        saveDocumentSequences();
+}
+
+void DocumentSequenceEditViewController::didDoneButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    // A number still being typed counts.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (saveDocumentSequences())
+        closeVC();
+}
+
+QString DocumentSequenceEditViewController::displayValue()
+{
+    const RecordList changed = getModelsShouldBeUpdated();
+    if (!changed.isEmpty())
+        return QStringLiteral("%1 %2").arg(changed.size()).arg(
+            Language::translate(QStringLiteral("labelDocumentSequenceModified")));
+    return QStringLiteral("%1 %2").arg(documentSequenceArray().size()).arg(
+        Language::translate(QStringLiteral("labelDocumentSequence")));
+}

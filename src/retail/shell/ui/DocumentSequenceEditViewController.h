@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/controls/EditCustomListViewController.h"
+
+#include <optional>
+
+class DocumentSequence;
+
+// The running numbers of the device's store and register, one row per document code. A row's right button
+// resets it to the highest number already issued. "UpdateDocumentSequenceModels" (and Done) writes the
+// changed rows in one save; a failed save puts the rows back as stored and says why.
+class DocumentSequenceEditViewController : public EditCustomListViewController {
+    Q_OBJECT
+public:
+    static inline const QString UpdateDocumentSequenceModelsNotif = QStringLiteral("UpdateDocumentSequenceModels");
+    static QString storyboardName() { return {}; }
+    static QString storyboardIdentifier() { return QStringLiteral("DocumentSequenceEditViewController"); }
+
+    explicit DocumentSequenceEditViewController(QWidget* parent = nullptr);
+
+    // Read once, on first use.
+    QList<std::shared_ptr<DocumentSequence>> documentSequenceArray();
+
+    // The reset of one row; answers the number put in, or nothing when the row was left as it was.
+    std::optional<qint64> resetDocumentSequenceForEditTableViewItem(EditTableViewItem* item);
+    // Writes the changed rows; on failure restores them and shows "alertTitleError" with the reason.
+    bool saveDocumentSequences(Error* error = nullptr);
+
+    void viewDidLoad() override;
+    void buildEditViewController() override;
+    EditTableViewCell* getEditCellNibForIdentifierAndTableView(const QString& identifier,
+                                                               XLNTableView* tableView) override;
+    QString displayValue() override;
+    void notificationCenter(const Notification& notification) override;
+    void didDoneButtonTapped(QObject* sender) override;
+
+    void editTableViewCellDidLoadWithEditTableViewItemForFirstTimeAtIndexPath(EditTableViewCell* cell,
+                                                                              EditTableViewItem* item, bool firstTime,
+                                                                              const XLNIndexPath& indexPath) override;
+    void editTableViewCellEditViewDidRightButtonTappedWithEditTableViewItem(EditTableViewCell* cell, QWidget* editView,
+                                                                            EditTableViewItem* item) override;
+
+private:
+    std::optional<QList<std::shared_ptr<DocumentSequence>>> m_documentSequences;
+};

@@ -1,0 +1,239 @@
+#include "retail/shell/ui/LoginSetupViewController.h"
+
+#include "app/UserLoginViewController.h"
+#include "records/Attendance.h"
+#include "records/Store.h"
+#include "records/Userstore.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/ui/LoginView.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+RecordList asRecords(const auto& list)
+{
+    RecordList out;
+    for (const auto& r : list)
+        out.append(r);
+    return out;
+}
+
+} // namespace
+
+LoginSetupViewController::LoginSetupViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+void LoginSetupViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* outer = new QHBoxLayout(view());
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(16);
+    outer->addLayout(column, 0);
+    outer->addStretch(1);
+    column->addStretch(1);
+    m_titleLabel = new XLNLabel(QStringLiteral("labelLoginSetupTitle"), view());
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->applyThemeFontName(QStringLiteral("fontTitle"));
+    column->addWidget(m_titleLabel);
+    m_setupContainerView = new XLNView(view());
+    m_setupContainerView->setMinimumWidth(400);
+    m_setupContainerView->setMaximumWidth(480);
+    auto* containerLayout = new QVBoxLayout(m_setupContainerView);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_setupContainerView);
+    column->addStretch(1);
+
+    m_loginView = newFromXib<LoginView>(m_setupContainerView);
+    containerLayout->addWidget(m_loginView);
+    m_storeTextField = m_loginView->firstTextField();
+    m_cashRegisterTextField = m_loginView->secondTextField();
+    m_doneButton = m_loginView->actionButton();
+    for (XLNTextField* field : {m_storeTextField, m_cashRegisterTextField}) {
+        // No keyboard: the value comes from a list.
+        field->setReadOnly(true);
+        field->setFocusPolicy(Qt::NoFocus);
+        field->setAlignment(Qt::AlignCenter);
+        field->setCursor(Qt::PointingHandCursor);
+        field->installEventFilter(this);
+    }
+    connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+}
+
+void LoginSetupViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    checkAndEnableDoneButton();
+}
+
+void LoginSetupViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    if (m_storeTextField)
+        m_storeTextField->applyPlaceholderTranslationKey(QStringLiteral("labelSelectStore"));
+    if (m_cashRegisterTextField)
+        m_cashRegisterTextField->applyPlaceholderTranslationKey(QStringLiteral("labelSelectCashRegister"));
+    if (m_doneButton)
+        m_doneButton->applyTranslationKey(QStringLiteral("buttonDone"));
+}
+
+void LoginSetupViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    XLNTheme::applyThemeBackgroundColorName(this, QStringLiteral("loginBackgroundColor"));
+    if (m_titleLabel)
+        m_titleLabel->applyThemeTextColorName(QStringLiteral("loginTitleColor"));
+    if (m_doneButton) {
+        m_doneButton->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
+        m_doneButton->applyThemeTextColorName(QStringLiteral("accentTextColor"));
+    }
+}
+
+bool LoginSetupViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && (watched == m_storeTextField || watched == m_cashRegisterTextField)) {
+        textFieldShouldBeginEditing(static_cast<XLNTextField*>(watched));
+        return true;
+    }
+    return XLNViewController::eventFilter(watched, event);
+}
+
+QList<std::shared_ptr<Store>> LoginSetupViewController::userStoresArray()
+{
+    if (!m_userStores)
+        m_userStores = m_selectedAttendance ? Userstore::fetchStoresForIuser(m_selectedAttendance->iuser())
+                                            : QList<std::shared_ptr<Store>>();
+    return *m_userStores;
+}
+
+QList<std::shared_ptr<PosPerStore>> LoginSetupViewController::posPerStoreArray()
+{
+    if (!m_posPerStores) {
+        // Registers of the chosen store only: an empty store would mean the session's store to the fetch.
+        const QString store = m_selectedAttendance ? m_selectedAttendance->store() : QString();
+        m_posPerStores = store.isEmpty() ? QList<std::shared_ptr<PosPerStore>>() : PosPerStore::fetchPosPerStore(store);
+    }
+    return *m_posPerStores;
+}
+
+void LoginSetupViewController::setCashRegisterCode(const QString& code)
+{
+    m_cashRegisterCode = code;
+    GlobalsRetail::applyCashRegisterCode(code);
+}
+
+bool LoginSetupViewController::textFieldShouldBeginEditing(XLNTextField* textField)
+{
+    if (textField && (textField == m_storeTextField || textField == m_cashRegisterTextField)) {
+        presentSelectionPopoverForTextField(textField);
+        return false;
+    }
+    return textField && textField->isEnabled() && !textField->isReadOnly();
+}
+
+ModelDataPickerTableViewController* LoginSetupViewController::presentSelectionPopoverForTextField(
+    XLNTextField* textField)
+{
+    if (!m_selectedAttendance || !textField)
+        return nullptr;
+    std::shared_ptr<ModelDataPicker> picker;
+    if (textField == m_storeTextField) {
+        const auto stores = userStoresArray();
+        if (stores.isEmpty())
+            return nullptr;
+        picker = ModelDataPicker::initWithPickerClassNameAndResultsArray(QStringLiteral("Store"), asRecords(stores));
+        picker->setSearchColumns({QStringLiteral("code"), QStringLiteral("descr"), QStringLiteral("address")});
+        picker->setTitleTranslationKey(QStringLiteral("menuLabelStore"));
+        if (const auto chosen = Store::getCachedStore(m_selectedAttendance->store()))
+            picker->applyPreselectedRecords({chosen});
+    } else if (textField == m_cashRegisterTextField) {
+        const auto registers = posPerStoreArray();
+        if (registers.isEmpty())
+            return nullptr;
+        picker = ModelDataPicker::initWithPickerClassNameAndResultsArray(QStringLiteral("PosPerStore"),
+                                                                         asRecords(registers));
+        picker->setTitleTranslationKey(QStringLiteral("menuLabelPosPerStore"));
+        if (const auto chosen = PosPerStore::cachedPosPerStoreForCashRegister(m_selectedAttendance->store(),
+                                                                              m_cashRegisterCode))
+            picker->applyPreselectedRecords({chosen});
+    } else {
+        return nullptr;
+    }
+    auto* list = newFromXib<ModelDataPickerTableViewController>();
+    list->setUserInfoObject(QVariant::fromValue<QObject*>(textField));
+    list->setDelegate(this);
+    list->setSearchViewType(2);
+    list->setPreferredContentSize(QSize(580, 300));
+    list->setModelDataPicker(picker);
+    list->presentAsPopoverFromView(textField);
+    return list;
+}
+
+void LoginSetupViewController::didModelDataPickerDoneButtonTappedWithSelectedItem(
+    ModelDataPickerTableViewController* picker, const std::shared_ptr<ModelDataPickerObject>& item)
+{
+    if (!item)
+        return;
+    Q_UNUSED(picker);
+    if (const auto store = item->objectRecord<Store>())
+        pickStore(store);
+    else if (const auto posPerStore = item->objectRecord<PosPerStore>())
+        pickPosPerStore(posPerStore);
+    checkAndEnableDoneButton();
+}
+
+void LoginSetupViewController::pickStore(const std::shared_ptr<Store>& store)
+{
+    if (m_selectedAttendance)
+        m_selectedAttendance->setStore(store->code());
+    m_storeTextField->setText(store->descr());
+    // A register belongs to one store: the old choice is void.
+    m_posPerStores.reset();
+    setCashRegisterCode(QString());
+    m_cashRegisterTextField->clear();
+}
+
+void LoginSetupViewController::pickPosPerStore(const std::shared_ptr<PosPerStore>& posPerStore)
+{
+    m_cashRegisterTextField->setText(posPerStore->descr());
+    setCashRegisterCode(posPerStore->code());
+}
+
+void LoginSetupViewController::checkAndEnableDoneButton()
+{
+    if (!m_doneButton)
+        return;
+    const bool both = m_storeTextField && !m_storeTextField->text().isEmpty() && m_cashRegisterTextField
+                      && !m_cashRegisterTextField->text().isEmpty();
+    m_doneButton->setEnabled(both);
+}
+
+void LoginSetupViewController::didDoneButtonTapped(QObject* sender)
+{
+    XLNViewController::didDoneButtonTapped(sender);
+    if (!m_doneButton || !m_doneButton->isEnabled() || !m_selectedAttendance
+        || m_selectedAttendance->store().isEmpty() || m_cashRegisterCode.isEmpty())
+        return;
+    XLNNavigationController* navigation = xlnNavigationController();
+    if (!navigation)
+        return;
+    for (XLNViewController* vc : navigation->viewControllers()) {
+        if (auto* login = qobject_cast<UserLoginViewController*>(vc)) {
+            m_doneButton->setEnabled(false);
+            if (!login->checkAndDismissUserLoginVCWithAttendance(m_selectedAttendance))
+                checkAndEnableDoneButton();
+            return;
+        }
+    }
+}

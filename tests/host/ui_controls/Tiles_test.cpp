@@ -1,0 +1,112 @@
+#include "ControlsTestSupport.h"
+
+#include "ui/controls/ActionMenuButton.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+namespace {
+
+struct Picks : ModelDataPickerObjectDelegate, ActionMenuButtonDelegate {
+    QList<int> codeids;
+    void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
+        QObject*, const std::shared_ptr<ModelDataPickerObject>& entry) override
+    {
+        codeids << entry->codeid();
+    }
+    void actionMenuButtonDidSelectActionDataPickerObject(ActionMenuButton*,
+                                                         const std::shared_ptr<ModelDataPickerObject>& entry) override
+    {
+        codeids << entry->codeid();
+    }
+};
+
+using TilesTest = ControlsTest;
+
+TEST_F(TilesTest, ProtectedTilesIgnoreTapsAndBubblesShowCounts)
+{
+    auto* bar = newFromXib<DataPickerCollectionViewController>();
+    bar->setParent(window.get());
+    Picks picks;
+    bar->setDelegate(&picks);
+    auto park = ModelDataPickerObject::initWithCodeidAndTranslationKey(7, "labelPark");
+    auto unpark = ModelDataPickerObject::initWithCodeidAndTranslationKey(8, "labelUnpark");
+    unpark->applyBubbleNumber(3);
+    auto discard = ModelDataPickerObject::initWithCodeidAndTranslationKey(9, "labelDiscard");
+    discard->setIsProtected(1);
+    bar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
+    bar->applyTotalRows(2);
+    bar->applyDataPickerArray({park, unpark, discard});
+
+    for (int i = 0; i < 3; ++i)
+        bar->didSelectItemAtIndex(i);
+    EXPECT_EQ(picks.codeids, (QList<int>{7, 8}));
+    EXPECT_FALSE(bar->cellForItemAtIndex(2)->isEnabled());
+    EXPECT_EQ(bar->cellForItemAtIndex(1)->bubbleLabel()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(bar->cellForItemAtIndex(0)->bubbleLabel()->isHidden());
+    // Two rows of tiles, whatever the number of entries.
+    EXPECT_EQ(bar->totalHeight(), 2 * bar->cellForItemAtIndex(0)->height() + 3 * 8);
+    delete bar;
+}
+
+TEST_F(TilesTest, ActionMenuReportsThePickedEntryAndCanAskASecondStep)
+{
+    auto* owner = newFromXib<XLNViewController>();
+    owner->setParent(window.get());
+    auto* button = ActionMenuButton::buttonWithType(0);
+    button->setParent(owner);
+    Picks picks;
+    button->setDelegate(&picks);
+    auto header = ActionMenuButton::createModelObjectForActionCodeId(0, "labelTitleTransactionMain");
+    auto invoice = ActionMenuButton::createModelObjectForActionCodeId(28, "labelDocCodeInvoice");
+    auto receipt = ActionMenuButton::createModelObjectForActionCodeId(28, "labelDocCodeSales");
+    auto transform = ModelDataPickerObject::create();
+    transform->setTranslationKey("labelTransformDocument");
+    transform->setObject(QVariant::fromValue(ModelDataPickerObjectList{invoice, receipt}));
+    button->setActionPickerMutableArray({header, transform});
+    button->setPreActionStep(1);
+
+    button->click();
+    ASSERT_NE(button->currentPicker(), nullptr);
+    EXPECT_EQ(button->currentPicker()->modelResultsMutableArray().size(), 2);
+    button->currentPicker()->didSelectRow(1); // the list of targets: no answer yet
+    EXPECT_TRUE(picks.codeids.isEmpty());
+    GuiTestApplication::processEvents();
+    ASSERT_NE(button->currentPicker(), nullptr);
+    ASSERT_EQ(button->currentPicker()->modelResultsMutableArray().size(), 2);
+    EXPECT_EQ(button->currentPicker()->modelResultsMutableArray().at(1), receipt);
+    button->currentPicker()->didSelectRow(1);
+    EXPECT_EQ(picks.codeids, QList<int>{28});
+    EXPECT_EQ(button->selectedDataPickerObject(), receipt);
+    EXPECT_EQ(button->text(), QStringLiteral("⋯")); // an action menu keeps its caption
+}
+
+TEST_F(TilesTest, StatusMenuShowsItsSelectionAndTellsTheOwningScreen)
+{
+    struct Owner : XLNViewController, ActionMenuButtonDelegate {
+        int status = 0;
+        void actionMenuButtonDidSelectActionDataPickerObject(ActionMenuButton* menu,
+                                                             const std::shared_ptr<ModelDataPickerObject>&) override
+        {
+            status = menu->selectedDataPickerObject()->codeid();
+        }
+    };
+    auto* owner = newFromXib<Owner>();
+    owner->setParent(window.get());
+    auto* status = new ActionMenuButton(owner);
+    auto success = ActionMenuButton::createModelObjectForActionCodeId(1, "labelSuccessClosing");
+    auto doubt = ActionMenuButton::createModelObjectForActionCodeId(2, "labelWithDoubt");
+    status->setActionPickerMutableArray({success, doubt});
+    status->setXlnViewController(owner);
+    status->applySelectedDataPickerObject(success);
+    EXPECT_EQ(status->text(), success->displayText());
+
+    status->didButtonTapped();
+    ASSERT_NE(status->currentPicker(), nullptr);
+    EXPECT_EQ(status->currentPicker()->selectedItemsArray(), ModelDataPickerObjectList{success});
+    status->currentPicker()->didSelectRow(1);
+    EXPECT_EQ(owner->status, 2);
+    EXPECT_EQ(status->text(), doubt->displayText());
+}
+
+} // namespace

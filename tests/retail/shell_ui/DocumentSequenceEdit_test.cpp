@@ -1,0 +1,152 @@
+#include "ShellUiFixture.h"
+
+#include "retail/shell/DocumentSequence.h"
+#include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
+#include "retail/shell/ui/DocumentSequenceEditViewController.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNTableView.h"
+
+namespace {
+
+class DocumentSequenceEditTest : public ShellUiTest {
+protected:
+    void SetUp() override
+    {
+        ShellUiTest::SetUp();
+        addDocument(QStringLiteral("REC"), QStringLiteral("Receipt"));
+        addDocument(QStringLiteral("REC2"), QStringLiteral("Receipt, second series"), QStringLiteral("REC"));
+        addDocument(QStringLiteral("INV"), QStringLiteral("Invoice"));
+        addSequence(QStringLiteral("REC"), 10);
+        addSequence(QStringLiteral("INV"), 5);
+        addSequence(QStringLiteral("INV"), 99, QStringLiteral("CR2")); // another register's row
+    }
+    void addDocument(const QString& code, const QString& descr, const QString& commonDoc = {})
+    {
+        db->exec(QStringLiteral("INSERT INTO document (code, descr, common_doc) VALUES (?, ?, ?)"),
+                 {code, descr, commonDoc.isEmpty() ? QVariant() : QVariant(commonDoc)});
+    }
+    void addSequence(const QString& doccode, qint64 seqNr, const QString& cashRegister = QStringLiteral("CR1"))
+    {
+        db->exec(QStringLiteral("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) "
+                                "VALUES ('S1', ?, ?, ?)"),
+                 {cashRegister, doccode, seqNr});
+    }
+    void addDt(qint64 map, const QString& doccode, qint64 seqNr, const QString& cashRegister = QStringLiteral("CR1"))
+    {
+        db->exec(QStringLiteral("INSERT INTO dt (map, pda, store, doccode, cash_register, seq_nr) "
+                                "VALUES (?, 'PDA1', 'S1', ?, ?, ?)"),
+                 {map, doccode, cashRegister, seqNr});
+    }
+    qint64 storedSeqNr(const QString& doccode)
+    {
+        return db->scalar(QStringLiteral("SELECT seq_nr FROM document_sequence WHERE store = 'S1' AND "
+                                         "cash_register = 'CR1' AND doccode = ?"),
+                          {doccode});
+    }
+    DocumentSequenceEditViewController* showScreen()
+    {
+        auto* screen = newViewController<DocumentSequenceEditViewController>();
+        screen->setParent(window.get());
+        screen->setGeometry(window->rect());
+        screen->show();
+        GuiTestApplication::processEvents();
+        return screen;
+    }
+    static std::shared_ptr<EditTableViewItem> itemFor(DocumentSequenceEditViewController* screen, const QString& doccode)
+    {
+        for (const auto& item : screen->cellItems()) {
+            const auto sequence = std::dynamic_pointer_cast<DocumentSequence>(item->getMainModel());
+            if (sequence && sequence->doccode() == doccode)
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DocumentSequenceEditTest, ListsTheRegistersSequencesWithResetButtons)
+{
+    DocumentSequenceEditViewController* screen = showScreen();
+    const auto items = screen->cellItems();
+    ASSERT_EQ(items.size(), 2);
+    QStringList titles;
+    for (const auto& item : items) {
+        titles << item->titleText();
+        EXPECT_EQ(item->columnName(), QStringLiteral("seq_nr"));
+        EXPECT_EQ(item->keyboardType(), int(EditTableViewItem::KeyboardNumberPad));
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Invoice"), QStringLiteral("Receipt")}));
+    EXPECT_EQ(screen->xlnNavigationItem()->titleKey(), QStringLiteral("labelDocumentSequence"));
+    const auto cells = screen->tableView()->visibleCells();
+    ASSERT_EQ(cells.size(), 2);
+    for (XLNTableViewCell* cell : cells) {
+        auto* row = qobject_cast<DocumentSequenceEditTableViewCell*>(cell);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->hasRightButton());
+    }
+    EXPECT_EQ(screen->displayValue(), QStringLiteral("2 ") + Language::translate(QStringLiteral("labelDocumentSequence")));
+    delete screen;
+}
+
+TEST_F(DocumentSequenceEditTest, ResetTakesTheHighestIssuedNumberOfTheSharedSequence)
+{
+    addDt(1, QStringLiteral("REC"), 12);
+    addDt(2, QStringLiteral("REC2"), 17);                       // shares REC's numbering
+    addDt(3, QStringLiteral("REC"), 40, QStringLiteral("CR2")); // another register's document
+    struct Case {
+        const char* doccode;
+        std::optional<qint64> reset; // nothing: the row keeps its number
+        qint64 shown;
+    } cases[] = {{"REC", 17, 17}, {"INV", std::nullopt, 5}};
+    DocumentSequenceEditViewController* screen = showScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doccode);
+        const auto item = itemFor(screen, QString::fromLatin1(c.doccode));
+        ASSERT_NE(item, nullptr);
+        EditTableViewCell* cell = screen->cellForEditTableViewItem(item.get());
+        ASSERT_NE(cell, nullptr);
+        cell->rightButton()->click();
+        EXPECT_EQ(item->columnValue().toLongLong(), c.shown);
+        EXPECT_EQ(cell->textField()->text(), QString::number(c.shown));
+        EXPECT_EQ(screen->resetDocumentSequenceForEditTableViewItem(item.get()), c.reset);
+    }
+    EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10) << "a reset is not saved by itself";
+    EXPECT_EQ(screen->displayValue(),
+              QStringLiteral("1 ") + Language::translate(QStringLiteral("labelDocumentSequenceModified")));
+    delete screen;
+}
+
+TEST_F(DocumentSequenceEditTest, NotificationSavesTheChangedRows)
+{
+    DocumentSequenceEditViewController* screen = showScreen();
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(itemFor(screen, QStringLiteral("INV")).get(), 8, true));
+    postNotificationNamed(DocumentSequenceEditViewController::UpdateDocumentSequenceModelsNotif);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 8);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10);
+    EXPECT_TRUE(screen->getModelsShouldBeUpdated().isEmpty());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    delete screen;
+}
+
+TEST_F(DocumentSequenceEditTest, FailedSaveRestoresTheRowsAndSaysWhy)
+{
+    db->exec(QStringLiteral("CREATE TRIGGER refuse_sequence BEFORE UPDATE ON document_sequence "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    DocumentSequenceEditViewController* screen = showScreen();
+    const auto item = itemFor(screen, QStringLiteral("INV"));
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(item.get(), 8, true));
+
+    Error error;
+    EXPECT_FALSE(screen->saveDocumentSequences(&error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 5);
+    EXPECT_EQ(item->columnValue().toLongLong(), 5) << "the unsaved number does not stay as if saved";
+    EXPECT_EQ(screen->cellForEditTableViewItem(item.get())->textField()->text(), QStringLiteral("5"));
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleError"));
+    delete screen;
+}
+
+} // namespace

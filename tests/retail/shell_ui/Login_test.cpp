@@ -1,0 +1,216 @@
+#include "ShellUiFixture.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "records/Attendance.h"
+#include "retail/shell/ui/AppMainRTViewController.h"
+#include "retail/shell/ui/AppStartupRTViewController.h"
+#include "retail/shell/ui/LoginSetupViewController.h"
+#include "retail/shell/ui/LoginView.h"
+#include "retail/shell/ui/UserLoginRTViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+#include <QTest>
+
+namespace {
+
+struct LoginRecorder : UserLoginViewControllerDelegate {
+    QList<std::shared_ptr<Attendance>> attendances;
+    void userLoginViewControllerDidLoginWithAttendance(UserLoginViewController*,
+                                                       std::shared_ptr<Attendance> attendance) override
+    {
+        attendances << attendance;
+    }
+};
+
+class LoginRTTest : public ShellUiTest {
+protected:
+    UserLoginRTViewController* startupLogin()
+    {
+        showStartup();
+        return qobject_cast<UserLoginRTViewController*>(startup->loginViewController());
+    }
+    static void typeCredentials(UserLoginViewController* login, const QString& user, const QString& password)
+    {
+        login->userNameTextField()->setText(user);
+        login->passwordTextField()->setText(password);
+        login->loginButton()->click();
+    }
+    LoginSetupViewController* setupScreen() const
+    {
+        auto* login = startup->loginViewController();
+        XLNNavigationController* navigation = login ? login->xlnNavigationController() : nullptr;
+        return navigation ? qobject_cast<LoginSetupViewController*>(navigation->topViewController()) : nullptr;
+    }
+    qint64 storedAttendances() { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM attendance")); }
+};
+
+TEST_F(LoginRTTest, InitialLoginWithAStoreGoesStraightToTheMainScreen)
+{
+    addUser(QStringLiteral("maria"), 2);
+    UserLoginRTViewController* login = startupLogin();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->loginView()->firstTextField(), login->userNameTextField()) << "the form is the LoginView";
+    EXPECT_TRUE(login->passwordTextField()->isSecureTextEntry());
+    login->setDefStoreCode(QStringLiteral("S1"));
+
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("wrong"));
+    EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr) << "a wrong password starts nothing";
+    EXPECT_EQ(startup->appMainViewController(), nullptr);
+    for (AlertControllerMethods* a : AlertControllerMethods::visibleAlertObjects())
+        a->dismissWithoutAnswer();
+
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    const auto attendance = GlobalsDelegateObject::currentAttendance();
+    ASSERT_NE(attendance, nullptr);
+    EXPECT_EQ(attendance->iuser(), QStringLiteral("maria"));
+    EXPECT_EQ(attendance->store(), QStringLiteral("S1"));
+    EXPECT_FALSE(attendance->attid().has_value());
+    EXPECT_TRUE(login->isAlreadyLoginUserAttendance(attendance));
+    EXPECT_EQ(storedAttendances(), 0) << "the login does not start a shift";
+    EXPECT_EQ(setupScreen(), nullptr);
+    EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
+}
+
+TEST_F(LoginRTTest, LaterLoginStartsAnAttendanceOnlyForTillUserTypes)
+{
+    struct Case {
+        std::optional<int> type;
+        bool starts;
+    } cases[] = {{2, true}, {3, true}, {1, false}, {4, false}, {std::nullopt, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type ? std::to_string(*c.type) : "no type");
+        const QString code = QStringLiteral("user%1").arg(++n);
+        addUser(code, c.type);
+        LoginRecorder recorder;
+        auto* login = newFromXib<UserLoginRTViewController>();
+        login->setIsInitialLogin(false);
+        login->setDefStoreCode(QStringLiteral("S1"));
+        login->setDelegate(&recorder);
+        login->startNewAttendanceForIuserCodeAndStoreCode(code, QStringLiteral("S1"));
+        ASSERT_EQ(recorder.attendances.size(), c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_EQ(recorder.attendances.first()->iuser(), code);
+        }
+        // A later login without a store never asks for one.
+        login->startNewAttendanceForIuserCodeAndStoreCode(code, QString());
+        EXPECT_EQ(recorder.attendances.size(), c.starts ? 1 : 0);
+        delete login;
+    }
+}
+
+TEST_F(LoginRTTest, DeviceWithoutAStoreChoosesStoreAndRegisterFirst)
+{
+    addUser(QStringLiteral("maria"), 2);
+    addStore(QStringLiteral("S1"), QStringLiteral("Athens"));
+    addStore(QStringLiteral("S2"), QStringLiteral("Patras"));
+    addStore(QStringLiteral("S3"), QStringLiteral("Volos"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S1"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S2"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S3"));
+    addRegister(QStringLiteral("S1"), QStringLiteral("CR1"), QStringLiteral("Register 1"));
+    addRegister(QStringLiteral("S2"), QStringLiteral("CR7"), QStringLiteral("Register 7"));
+    GlobalsDelegateObject::applyCashRegisterCode(QString());
+
+    UserLoginRTViewController* login = startupLogin();
+    ASSERT_TRUE(login->defStoreCode().isEmpty());
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    LoginSetupViewController* setup = setupScreen();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr);
+    EXPECT_FALSE(setup->doneButton()->isEnabled());
+    EXPECT_EQ(setup->presentSelectionPopoverForTextField(setup->cashRegisterTextField()), nullptr)
+        << "no store yet, no registers";
+
+    // A touch on the store field lists the stores instead of showing a keyboard.
+    const int before = int(TopContainerViewController::visibleContainers().size());
+    QTest::mouseClick(setup->storeTextField(), Qt::LeftButton);
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(setup->storeTextField()->hasFocus());
+    ASSERT_EQ(TopContainerViewController::visibleContainers().size(), before + 1);
+    auto* storeList = qobject_cast<ModelDataPickerTableViewController*>(
+        TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+    ASSERT_NE(storeList, nullptr);
+    ASSERT_EQ(storeList->modelResultsMutableArray().size(), 3);
+    storeList->didSelectRow(0); // S1
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(setup->storeTextField()->text(), QStringLiteral("Athens"));
+    EXPECT_FALSE(setup->doneButton()->isEnabled());
+
+    auto* registerList = setup->presentSelectionPopoverForTextField(setup->cashRegisterTextField());
+    ASSERT_NE(registerList, nullptr);
+    ASSERT_EQ(registerList->modelResultsMutableArray().size(), 1);
+    registerList->didSelectRow(0);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(setup->cashRegisterTextField()->text(), QStringLiteral("Register 1"));
+    EXPECT_EQ(GlobalsRetail::cashRegisterCode(), QStringLiteral("CR1")) << "the register applies at once";
+    EXPECT_TRUE(setup->doneButton()->isEnabled());
+
+    // Another store voids the register.
+    storeList = setup->presentSelectionPopoverForTextField(setup->storeTextField());
+    ASSERT_NE(storeList, nullptr);
+    storeList->didSelectRow(2); // S3: no register
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(setup->storeTextField()->text(), QStringLiteral("Volos"));
+    EXPECT_TRUE(setup->cashRegisterTextField()->text().isEmpty());
+    EXPECT_TRUE(GlobalsRetail::cashRegisterCode().isEmpty());
+    EXPECT_FALSE(setup->doneButton()->isEnabled());
+    EXPECT_EQ(setup->presentSelectionPopoverForTextField(setup->cashRegisterTextField()), nullptr);
+    setup->didDoneButtonTapped(nullptr);
+    EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr) << "Done needs both";
+
+    storeList = setup->presentSelectionPopoverForTextField(setup->storeTextField());
+    storeList->didSelectRow(1); // S2
+    registerList = setup->presentSelectionPopoverForTextField(setup->cashRegisterTextField());
+    ASSERT_NE(registerList, nullptr);
+    registerList->didSelectRow(0);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(setup->doneButton()->isEnabled());
+    setup->doneButton()->click();
+    GuiTestApplication::processEvents();
+
+    const auto attendance = GlobalsDelegateObject::currentAttendance();
+    ASSERT_NE(attendance, nullptr);
+    EXPECT_EQ(attendance->iuser(), QStringLiteral("maria"));
+    EXPECT_EQ(attendance->store(), QStringLiteral("S2"));
+    EXPECT_EQ(GlobalsRetail::cashRegisterCode(), QStringLiteral("CR7"));
+    EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
+}
+
+TEST_F(LoginRTTest, UserWithoutStoresCannotComplete)
+{
+    addUser(QStringLiteral("maria"), 2);
+    UserLoginRTViewController* login = startupLogin();
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    LoginSetupViewController* setup = setupScreen();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->presentSelectionPopoverForTextField(setup->storeTextField()), nullptr);
+    EXPECT_FALSE(setup->doneButton()->isEnabled());
+}
+
+TEST_F(LoginRTTest, InformationLineNamesStoreAndRegister)
+{
+    addStore(QStringLiteral("S1"), QStringLiteral("Athens"));
+    addStore(QStringLiteral("S9"), QString());
+    struct Case {
+        const char* store;
+        const char* cashRegister;
+        const char* text;
+    } cases[] = {
+        {"S1", "CR1", "Athens - CR:CR1"},
+        {"S1", "", "Athens"},
+        {"S9", "CR1", "CR:CR1"},
+        {"S404", "CR1", "CR:CR1"},
+        {"", "CR1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.store) + "/" + c.cashRegister);
+        GlobalsDelegateObject::applyCashRegisterCode(QString::fromLatin1(c.cashRegister));
+        EXPECT_EQ(UserLoginRTViewController::loginInfoTextForStoreCode(QString::fromLatin1(c.store)),
+                  QString::fromLatin1(c.text));
+    }
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "ShellUiFixture.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "records/Attendance.h"
+#include "retail/shell/ui/AppMainRTViewController.h"
+#include "retail/shell/ui/CashierStartupPlaceholderViewController.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/controls/MenuViewController.h"
+
+namespace {
+
+class MainScreenTest : public ShellUiTest {
+protected:
+    AppMainRTViewController* showMain()
+    {
+        auto* main = newFromXib<AppMainRTViewController>();
+        main->setParent(window.get());
+        main->setGeometry(window->rect());
+        main->show();
+        GuiTestApplication::processEvents();
+        return main;
+    }
+    // The first login of a user in S1: a login attendance only made in memory, as the login screen hands it.
+    static void firstLogin(const QString& iuser)
+    {
+        auto attendance = Attendance::initWithDefaultValues();
+        attendance->setIuser(iuser);
+        attendance->setStore(QStringLiteral("S1"));
+        GlobalsDelegateObject::applyLoginAttendance(attendance, true);
+    }
+};
+
+TEST_F(MainScreenTest, BadgeTellsWhetherTheUserWorksOnTheOpenRegister)
+{
+    struct Case {
+        const char* name;
+        const char* openingOf;    // nullptr: no opening
+        const char* attendanceOf; // open cashier shift; nullptr: none
+        QString color;
+    } cases[] = {
+        {"no opening", nullptr, nullptr, AppMainRTViewController::NotOpenedColorName},
+        {"own opening", "U1", "U1", AppMainRTViewController::CashierColorName},
+        {"another cashier's opening", "A", "A", AppMainRTViewController::NotOpenedColorName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        addUser(QStringLiteral("U1"), 2, QStringLiteral("pw"), QStringLiteral("Maria Papa"));
+        if (c.attendanceOf)
+            addCashierAttendance(1, QString::fromLatin1(c.attendanceOf));
+        if (c.openingOf)
+            addOpening(10, QString::fromLatin1(c.openingOf));
+        firstLogin(QStringLiteral("U1"));
+        AppMainRTViewController* main = showMain();
+        EXPECT_EQ(main->userLabel()->text(), QStringLiteral("Maria Papa"));
+        EXPECT_EQ(main->userImageColorName(), c.color);
+        delete main;
+    }
+}
+
+TEST_F(MainScreenTest, BadgeFollowsTheOpeningWithoutReload)
+{
+    addUser(QStringLiteral("U1"), 2);
+    addCashierAttendance(1, QStringLiteral("U1"));
+    addOpening(10, QStringLiteral("U1"));
+    firstLogin(QStringLiteral("U1"));
+    AppMainRTViewController* main = showMain();
+    ASSERT_EQ(main->userImageColorName(), AppMainRTViewController::CashierColorName);
+    const auto opening = GlobalsRetail::activePosTranMaster();
+
+    GlobalsRetail::applyPosTranMaster(nullptr); // the register was closed
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(main->userImageColorName(), AppMainRTViewController::NotOpenedColorName);
+
+    GlobalsRetail::applyPosTranMaster(opening);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(main->userImageColorName(), AppMainRTViewController::CashierColorName);
+
+    GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, true); // the user logged out
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(main->userImageColorName(), AppMainRTViewController::NotOpenedColorName);
+    delete main;
+}
+
+TEST_F(MainScreenTest, BadgeOpensTheCashierStartUp)
+{
+    AppMainRTViewController* main = showMain();
+    main->usersButton()->click();
+    GuiTestApplication::processEvents();
+    ASSERT_FALSE(TopContainerViewController::visibleContainers().isEmpty());
+    EXPECT_NE(qobject_cast<CashierStartupPlaceholderViewController*>(
+                  TopContainerViewController::visibleContainers().last()->containerXLNViewController()),
+              nullptr);
+    delete main;
+}
+
+TEST_F(MainScreenTest, MenuScreensWithoutBarItemsGetTitleAndHome)
+{
+    AppMainRTViewController* main = showMain();
+    ASSERT_NE(main->menuViewController(), nullptr);
+    EXPECT_EQ(main->menuViewController()->mainMenuType(), 3);
+
+    struct Case {
+        const char* name;
+        bool ownItem;
+        bool topContainer;
+    } cases[] = {{"bare screen", false, true}, {"screen with its own item", true, true}, {"pushed", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* screen = newFromXib<XLNViewController>();
+        if (c.ownItem)
+            screen->xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                                QStringLiteral("buttonDone"));
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::Medium, main);
+        MenuItem item;
+        item.menuLabel = QStringLiteral("labelDocumentSequence");
+        item.topContainer = c.topContainer;
+        item.mainViewController = screen;
+        EXPECT_EQ(main->shouldSelectMenuItemFromCollectionViewAtIndexPath(&item, nullptr, {0, 0}), c.topContainer);
+        main->didOpenMenuItemFromViewController(&item, main->menuViewController());
+        XLNNavigationItem* navigation = screen->xlnNavigationItem();
+        if (c.ownItem) {
+            EXPECT_TRUE(navigation->titleKey().isEmpty());
+            EXPECT_EQ(navigation->leftNavigationItemType(), XLNNavigationItem::NoItem);
+        } else {
+            EXPECT_EQ(navigation->titleKey(), QStringLiteral("labelDocumentSequence"));
+            EXPECT_EQ(navigation->leftNavigationItemType(), int(XLNNavigationItem::Close));
+            EXPECT_EQ(navigation->leftImageName(), QStringLiteral("homeIcon"));
+        }
+    }
+    delete main;
+}
+
+TEST_F(MainScreenTest, EveryMenuEntryOpensOrSaysItIsNotAvailable)
+{
+    addUser(QStringLiteral("U1"), 2);
+    firstLogin(QStringLiteral("U1"));
+    AppMainRTViewController* main = showMain();
+    MenuViewController* menu = main->menuViewController();
+    ASSERT_FALSE(menu->visibleMenuItems().isEmpty());
+    for (const auto& item : menu->visibleMenuItems()) {
+        SCOPED_TRACE(item->itemId.toStdString());
+        const bool opened = menu->openMenuItem(item);
+        GuiTestApplication::processEvents();
+        if (opened) {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->containerXLNViewController()->closeVC();
+        } else {
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageMenuScreenNotAvailable"));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        }
+        GuiTestApplication::processEvents();
+    }
+    delete main;
+}
+
+} // namespace
