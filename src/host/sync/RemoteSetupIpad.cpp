@@ -69,3 +69,14 @@ bool RemoteSetupIpad::markInitializationCompleted(DatabaseConnection& db, const 
     setup->setCompleted_at(QDateTime::currentDateTime());
     return setup->saveOnConnection(db, error);
 }
+
+bool RemoteSetupIpad::applyChosenStoreCodeForPda(const QString& store, const QString& pda, Error* error)
+{
+    const QString device = pda.isEmpty() ? Globals::sharedSingletonInstance().pda() : pda;
+    if (store.isEmpty() || device.isEmpty())
+        return false;
+    return DatabaseConnection::forCurrentThread().execute(
+               QStringLiteral("UPDATE remote_setup_ipad SET store = ? WHERE pda = ? AND ifnull(store, '') = ''"),
+               {store, device}, error)
+        >= 0;
+}

@@ -18,6 +18,9 @@ public:
     static bool isInitializationCompleted(const QString& pda = {});
     // The store the initial packet named for the device; empty when none, so the first login chooses.
     static QString getInitialStoreCodeForPda(const QString& pda = {});
+    // Remembers the store chosen at the first login of a device the packet named none for, so that the
+    // next start does not ask again. A device that already has a store keeps it.
+    static bool applyChosenStoreCodeForPda(const QString& store, const QString& pda = {}, Error* error = nullptr);
     // Marks the device initialised on the given connection (inside the caller's transaction).
     static bool markInitializationCompleted(DatabaseConnection& db, const QString& pda, const QString& store,
                                             Error* error = nullptr);

@@ -7,6 +7,7 @@
 #include "retail/shell/ui/LoginSetupViewController.h"
 #include "retail/shell/ui/LoginView.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
+#include "sync/RemoteSetupIpad.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -113,6 +114,7 @@ TEST_F(LoginRTTest, DeviceWithoutAStoreChoosesStoreAndRegisterFirst)
     addRegister(QStringLiteral("S1"), QStringLiteral("CR1"), QStringLiteral("Register 1"));
     addRegister(QStringLiteral("S2"), QStringLiteral("CR7"), QStringLiteral("Register 7"));
     GlobalsDelegateObject::applyCashRegisterCode(QString());
+    markDeviceInitialised(); // the packet named no store for the device
 
     UserLoginRTViewController* login = startupLogin();
     ASSERT_TRUE(login->defStoreCode().isEmpty());
@@ -177,6 +179,8 @@ TEST_F(LoginRTTest, DeviceWithoutAStoreChoosesStoreAndRegisterFirst)
     EXPECT_EQ(attendance->store(), QStringLiteral("S2"));
     EXPECT_EQ(GlobalsRetail::cashRegisterCode(), QStringLiteral("CR7"));
     EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
+    EXPECT_EQ(RemoteSetupIpad::getInitialStoreCodeForPda(), QStringLiteral("S2"))
+        << "the next start logs in to the chosen store without asking again";
 }
 
 TEST_F(LoginRTTest, UserWithoutStoresCannotComplete)

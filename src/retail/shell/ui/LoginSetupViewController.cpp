@@ -1,5 +1,7 @@
 #include "retail/shell/ui/LoginSetupViewController.h"
 
+#include "sync/RemoteSetupIpad.h"
+
 #include "app/UserLoginViewController.h"
 #include "records/Attendance.h"
 #include "records/Store.h"
@@ -231,8 +233,14 @@ void LoginSetupViewController::didDoneButtonTapped(QObject* sender)
     for (XLNViewController* vc : navigation->viewControllers()) {
         if (auto* login = qobject_cast<UserLoginViewController*>(vc)) {
             m_doneButton->setEnabled(false);
-            if (!login->checkAndDismissUserLoginVCWithAttendance(m_selectedAttendance))
+            if (!login->checkAndDismissUserLoginVCWithAttendance(m_selectedAttendance)) {
                 checkAndEnableDoneButton();
+                return;
+            }
+            // The till belongs to this store from now on: later starts log in without asking again.
+            Error error;
+            if (!RemoteSetupIpad::applyChosenStoreCodeForPda(m_selectedAttendance->store(), {}, &error) && error)
+                qWarning("device store not remembered: %s", qPrintable(error.detail()));
             return;
         }
     }
