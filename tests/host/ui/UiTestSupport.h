@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/GuiTestApplication.h"
+#include "support/ScreenTest.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
@@ -13,27 +14,7 @@
 #include <memory>
 
 // A window to present over, and nothing left on screen between tests.
-class UiTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        GuiTestApplication::ensure();
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
-        TopContainerViewController::setMainWindow(window.get());
-    }
-    void TearDown() override
-    {
-        for (AlertControllerMethods* a : AlertControllerMethods::visibleAlertObjects())
-            a->dismissWithoutAnswer();
-        AlertControllerMethods::setDefaultDelegate(nullptr);
-        TopContainerViewController::setMainWindow(nullptr);
-        window.reset();
-        GuiTestApplication::processEvents();
-    }
-    std::unique_ptr<QWidget> window;
-};
+using UiTest = ScreenTest;
 
 // Records what a container tells its listeners.
 struct DismissRecorder : TopContainerViewControllerDelegate {

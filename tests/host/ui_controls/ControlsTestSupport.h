@@ -1,8 +1,6 @@
 #pragma once
 
-#include "support/GuiTestApplication.h"
-#include "ui/AlertControllerMethods.h"
-#include "ui/TopContainerViewController.h"
+#include "support/ScreenTest.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,26 +16,4 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// A window to present over; whatever a test left on screen goes away after it.
-class ControlsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        GuiTestApplication::ensure();
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
-        TopContainerViewController::setMainWindow(window.get());
-    }
-    void TearDown() override
-    {
-        for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
-            alert->dismissWithoutAnswer();
-        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
-            container->dismissWithReturnedObject();
-        TopContainerViewController::setMainWindow(nullptr);
-        window.reset();
-        GuiTestApplication::processEvents();
-    }
-    std::unique_ptr<QWidget> window;
-};
+using ControlsTest = ScreenTest;
