@@ -150,23 +150,36 @@ void XLNView::paintEvent(QPaintEvent* event)
 
 // ---- Cells
 
-namespace {
-
-// A tap is a press and release in one place; a finger that dragged the list has scrolled, not tapped.
-bool isTap(const QPointF& pressed, const QMouseEvent* release)
+void XLNCellTouch::press(const QMouseEvent* event)
 {
-    return (release->globalPosition() - pressed).manhattanLength() <= QApplication::startDragDistance();
+    pressed = event->button() == Qt::LeftButton;
+    pressPosition = event->globalPosition();
 }
 
-void paintSelection(QWidget* cell, bool selected, const QString& colorName)
+bool XLNCellTouch::release(const QWidget* cell, const QMouseEvent* event)
+{
+    // A tap is a press and release in one place; a finger that dragged the list has scrolled, not tapped.
+    const bool tap = pressed && event->button() == Qt::LeftButton && cell->rect().contains(event->position().toPoint())
+        && (event->globalPosition() - pressPosition).manhattanLength() <= QApplication::startDragDistance();
+    pressed = false;
+    return tap;
+}
+
+bool XLNCellTouch::setSelected(bool value)
+{
+    if (selected == value)
+        return false;
+    selected = value;
+    return true;
+}
+
+void XLNCellTouch::paint(QWidget* cell) const
 {
     if (!selected)
         return;
     QPainter p(cell);
-    p.fillRect(cell->rect(), Theme::color(colorName));
+    p.fillRect(cell->rect(), Theme::color(selectedColorName));
 }
-
-} // namespace
 
 XLNTableViewCell::XLNTableViewCell(QWidget* parent)
     : XLNView(parent)
@@ -177,34 +190,28 @@ XLNTableViewCell::XLNTableViewCell(QWidget* parent)
 
 void XLNTableViewCell::setSelected(bool selected)
 {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    if (m_touch.setSelected(selected))
+        update();
 }
 
 void XLNTableViewCell::mousePressEvent(QMouseEvent* event)
 {
     // Left unaccepted, so that a scrolling list still sees the press.
     XLNView::mousePressEvent(event);
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressPosition = event->globalPosition();
+    m_touch.press(event);
 }
 
 void XLNTableViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
     XLNView::mouseReleaseEvent(event);
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && isTap(m_pressPosition, event);
-    m_pressed = false;
-    if (tap)
+    if (m_touch.release(this, event))
         emit tapped(this);
 }
 
 void XLNTableViewCell::paintEvent(QPaintEvent* event)
 {
     XLNView::paintEvent(event);
-    paintSelection(this, m_selected, m_selectedColorName);
+    m_touch.paint(this);
 }
 
 XLNCollectionViewCell::XLNCollectionViewCell(QWidget* parent)
@@ -216,32 +223,26 @@ XLNCollectionViewCell::XLNCollectionViewCell(QWidget* parent)
 
 void XLNCollectionViewCell::setSelected(bool selected)
 {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    if (m_touch.setSelected(selected))
+        update();
 }
 
 void XLNCollectionViewCell::mousePressEvent(QMouseEvent* event)
 {
     // Left unaccepted, so that a scrolling list still sees the press.
     XLNView::mousePressEvent(event);
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressPosition = event->globalPosition();
+    m_touch.press(event);
 }
 
 void XLNCollectionViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
     XLNView::mouseReleaseEvent(event);
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && isTap(m_pressPosition, event);
-    m_pressed = false;
-    if (tap)
+    if (m_touch.release(this, event))
         emit tapped(this);
 }
 
 void XLNCollectionViewCell::paintEvent(QPaintEvent* event)
 {
     XLNView::paintEvent(event);
-    paintSelection(this, m_selected, m_selectedColorName);
+    m_touch.paint(this);
 }

@@ -186,6 +186,21 @@ struct XLNIndexPath {
     bool operator!=(const XLNIndexPath& o) const { return !(*this == o); }
 };
 
+// Press, tap and selection state that list and grid cells share.
+struct XLNCellTouch {
+    QPointF pressPosition;
+    bool pressed = false;
+    bool selected = false;
+    QString selectedColorName = QStringLiteral("cellSelectedBackgroundColor");
+
+    void press(const QMouseEvent* event);
+    // True when the release ends a tap inside the cell, not a drag that scrolls the list.
+    bool release(const QWidget* cell, const QMouseEvent* event);
+    // True when the selection changed.
+    bool setSelected(bool value);
+    void paint(QWidget* cell) const;
+};
+
 class XLNTableViewCell : public XLNView {
     Q_OBJECT
 public:
@@ -196,10 +211,10 @@ public:
 
     XLNIndexPath indexPath() const { return m_indexPath; }
     void setIndexPath(const XLNIndexPath& indexPath) { m_indexPath = indexPath; }
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return m_touch.selected; }
     virtual void setSelected(bool selected);
     // The theme colour of a selected cell's background.
-    void setSelectedBackgroundColorName(const QString& name) { m_selectedColorName = name; }
+    void setSelectedBackgroundColorName(const QString& name) { m_touch.selectedColorName = name; }
     void setReuseIdentifier(const QString& id) { m_reuseIdentifier = id; }
     QString reuseIdentifier() const { return m_reuseIdentifier; }
 
@@ -212,11 +227,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointF m_pressPosition;
-    bool m_pressed = false;
+    XLNCellTouch m_touch;
     XLNIndexPath m_indexPath;
-    bool m_selected = false;
-    QString m_selectedColorName = QStringLiteral("cellSelectedBackgroundColor");
     QString m_reuseIdentifier;
 };
 
@@ -229,9 +241,9 @@ public:
 
     XLNIndexPath indexPath() const { return m_indexPath; }
     void setIndexPath(const XLNIndexPath& indexPath) { m_indexPath = indexPath; }
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return m_touch.selected; }
     virtual void setSelected(bool selected);
-    void setSelectedBackgroundColorName(const QString& name) { m_selectedColorName = name; }
+    void setSelectedBackgroundColorName(const QString& name) { m_touch.selectedColorName = name; }
 
 signals:
     void tapped(XLNCollectionViewCell* cell);
@@ -242,11 +254,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointF m_pressPosition;
-    bool m_pressed = false;
+    XLNCellTouch m_touch;
     XLNIndexPath m_indexPath;
-    bool m_selected = false;
-    QString m_selectedColorName = QStringLiteral("cellSelectedBackgroundColor");
 };
 
 // ---------------------------------------------------------------------------------------------------
