@@ -23,6 +23,13 @@ RecordList TransactionsObject::prepareFinalizationWithError(Error* error)
 {
     if (!requireEditable(error))
         return {};
+    // Asked first: a subclass may still change the header (its number, its reference) here.
+    Error e;
+    const RecordList others = prepareFinalizationWithErrorAndOtherModels(&e, m_state.others);
+    if (e) {
+        setError(error, e);
+        return {};
+    }
     const auto& dt = m_state.dt;
     std::shared_ptr<Dt> header = dt;
     QList<std::shared_ptr<Pt>> lines = m_state.lines;
@@ -46,12 +53,6 @@ RecordList TransactionsObject::prepareFinalizationWithError(Error* error)
         records.append(row);
     records += relativesToSave();
 
-    Error e;
-    const RecordList others = prepareFinalizationWithErrorAndOtherModels(&e, m_state.others);
-    if (e) {
-        setError(error, e);
-        return {};
-    }
     records += others;
     return records;
 }
@@ -75,22 +76,23 @@ bool TransactionsObject::finalizeTransactionWithError(Error* error)
 
     const Snapshot snapshot = takeSnapshot();
     Error e;
-    const RecordList records = prepareFinalizationWithError(&e);
-    if (e || records.isEmpty()) {
-        restoreSnapshot(snapshot);
-        setError(error, e.isNull() ? Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")) : e);
-        return false;
-    }
-    const auto finalDt = std::static_pointer_cast<Dt>(records.first());
-    QList<std::shared_ptr<Pt>> finalLines;
-    for (int i = 1; i <= m_state.lines.size(); ++i)
-        finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
-
     const bool temp = m_state.useTemp;
     const QVariantList key = {*m_state.dt->map(), m_state.dt->pda()};
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    // The records are prepared inside the transaction: what they read (a document sequence another
+    // document may just have moved on) cannot change before they are written.
     const bool ok = db.inTransaction(
         [&](Error* te) {
+            Error pe;
+            const RecordList records = prepareFinalizationWithError(&pe);
+            if (pe || records.isEmpty()) {
+                setError(te, pe ? pe : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
+                return false;
+            }
+            const auto finalDt = std::static_pointer_cast<Dt>(records.first());
+            QList<std::shared_ptr<Pt>> finalLines;
+            for (int i = 1; i <= m_state.lines.size(); ++i)
+                finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
             for (const auto& r : records) {
                 if (!r->saveOnConnection(db, te))
                     return false;
@@ -244,16 +246,17 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
         return false;
     }
     other->createOppositeTransactionItems();
-    const RecordList oppositeRecords = other->prepareFinalizationWithError(&e);
-    if (e || oppositeRecords.isEmpty()) {
-        undo();
-        setError(error, e ? e : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
-        return false;
-    }
 
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const bool ok = db.inTransaction(
         [&](Error* te) {
+            // Prepared inside the transaction, like a finalisation (the opposite document is numbered).
+            Error pe;
+            const RecordList oppositeRecords = other->prepareFinalizationWithError(&pe);
+            if (pe || oppositeRecords.isEmpty()) {
+                setError(te, pe ? pe : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
+                return false;
+            }
             for (const auto& r : originRecords + oppositeRecords) {
                 if (!r->saveOnConnection(db, te))
                     return false;

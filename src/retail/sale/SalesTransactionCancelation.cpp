@@ -1,0 +1,199 @@
+// Cancellation and deletion records, the cancellation document's payment rows, the may-cancel rules,
+// the e-invoicing trace and the printed flag.
+
+#include "retail/sale/SalesTransactionObject.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/Document.h"
+#include "records/Dt.h"
+#include "records/PaywayDoctype.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shell/PosTranMaster.h"
+#include "transaction/TransactionConstants.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+RecordList SalesTransactionObject::prepareCancelationForDelete(bool forDelete)
+{
+    RecordList out = TransactionsObject::prepareCancelationForDelete(forDelete);
+    const auto header = dt();
+    QList<std::shared_ptr<Ct>> rows = ctModelsArray();
+    if (forDelete && header && !header->isFinalized()) {
+        // Rows saved at the payment screen of an open or parked document die with it, also when this
+        // object never held them (a resumed parked sale).
+        for (const auto& stored : storedCtModels()) {
+            const bool held = std::any_of(rows.cbegin(), rows.cend(),
+                                          [&](const auto& r) { return r->isEqualToRecord(*stored); });
+            if (!held)
+                rows.append(stored);
+        }
+    }
+    for (const auto& row : rows) {
+        if (!forDelete) {
+            row->setCanceled(1);
+            row->prepareUpdate();
+        }
+        out.append(row);
+    }
+    if (const auto trace = myDataDocumentTrace()) {
+        if (!forDelete) {
+            trace->setCanceled(1);
+            trace->prepareUpdate();
+        }
+        out.append(trace);
+    }
+    return out;
+}
+
+void SalesTransactionObject::createOppositeTransactionItems()
+{
+    TransactionsObject::createOppositeTransactionItems();
+    const auto origins = getOriginTranObjectsArray();
+    const auto origin =
+        origins.isEmpty() ? nullptr : std::dynamic_pointer_cast<SalesTransactionObject>(origins.first());
+    if (!origin || !origin->dt() || !origin->dt()->isFinalized())
+        return;
+    const auto rows = origin->ctModelsArray();
+    const auto header = dt();
+    const auto document = header ? header->documentModel() : nullptr;
+    if (!document || document->payway_doctype().isEmpty() || rows.isEmpty())
+        return;
+    const auto doctype = PaywayDoctype::cachedModelForPrimaryKeyValue({document->payway_doctype()});
+    if (!doctype)
+        return;
+    static const QStringList except = {QStringLiteral("map"),     QStringLiteral("pda"),
+                                       QStringLiteral("payway_doctype"), QStringLiteral("sign"),
+                                       QStringLiteral("iuser"),   QStringLiteral("insdate"),
+                                       QStringLiteral("curdate"), QStringLiteral("upddate"),
+                                       QStringLiteral("upduser"), QStringLiteral("updpda")};
+    QList<std::shared_ptr<Ct>> copies;
+    RecordList records;
+    for (const auto& row : rows) {
+        auto copy = Ct::initWithDefaultValues();
+        copy->copyFromModel(*row, except);
+        copy->prepareInsert();
+        copy->setMap(header->map());
+        copy->setPda(header->pda());
+        copy->setInsdate(header->insdate());
+        copy->setPayway_doctype(doctype->code());
+        copy->setSign(doctype->sign());
+        copies.append(copy);
+        records.append(copy);
+    }
+    setCtModelsArray(copies);
+    appendOtherTransactionModels(records);
+}
+
+bool SalesTransactionObject::isCancelationActive()
+{
+    const auto header = dt();
+    if (!header || !header->canBeCanceled())
+        return false;
+    const auto document = header->documentModel();
+    const bool handwrittenWithoutPayments = document && document->isHandwritten() && ctModelsArray().isEmpty();
+    if (!handwrittenWithoutPayments) {
+        const auto opening = GlobalsRetail::activePosTranMaster();
+        const auto openingMap = opening ? opening->map() : std::nullopt;
+        if (header->map_tran_pos() != openingMap)
+            return false;
+    }
+    const auto trace = myDataDocumentTrace();
+    if (trace && trace->hasBeenAuthenticated() && (!document || document->mydata_cancel_doc_success().value_or(0) == 0))
+        return false;
+    return true;
+}
+
+bool SalesTransactionObject::isMyDataDocumentTraceModuleActive() const
+{
+    const auto header = dt();
+    if (!header)
+        return false;
+    const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(header->doccode());
+    return setup && !setup->mydata_service().isEmpty();
+}
+
+bool SalesTransactionObject::shouldAuthenticateMyDataDocumentTrace()
+{
+    if (!isMyDataDocumentTraceModuleActive())
+        return false;
+    const auto trace = myDataDocumentTrace();
+    if (trace && trace->hasBeenAuthenticated())
+        return false;
+    return dt()->canceled().value_or(0) == 0;
+}
+
+std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTrace()
+{
+    const auto header = dt();
+    if (m_myDataDocumentTrace || !header || !isMyDataDocumentTraceModuleActive())
+        return m_myDataDocumentTrace;
+    if (header->isFinalized())
+        m_myDataDocumentTrace = MyDataDocumentTrace::initWithMapAndPda(header->map(), header->pda());
+    if (!m_myDataDocumentTrace) {
+        const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(header->doccode());
+        auto trace = MyDataDocumentTrace::initWithDefaultValues();
+        trace->setMap(header->map());
+        trace->setPda(header->pda());
+        trace->setMydata_service(setup ? setup->mydata_service() : QString());
+        m_myDataDocumentTrace = trace;
+    }
+    return m_myDataDocumentTrace;
+}
+
+void SalesTransactionObject::applyMyDataDocumentTrace(const std::shared_ptr<MyDataDocumentTrace>& trace)
+{
+    applyMyDataDocumentTraceAndUpdateWithError(trace, false, nullptr);
+}
+
+bool SalesTransactionObject::updateMyDataDocumentTraceWithError(const std::shared_ptr<MyDataDocumentTrace>& trace,
+                                                                Error* error)
+{
+    return applyMyDataDocumentTraceAndUpdateWithError(trace, true, error);
+}
+
+bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
+    const std::shared_ptr<MyDataDocumentTrace>& trace, bool update, Error* error)
+{
+    setError(error, Error());
+    if (!update) {
+        if (!trace) {
+            m_myDataDocumentTrace.reset();
+            return true;
+        }
+        const auto header = dt();
+        // Keys compare as integers: through a double two neighbouring keys would look equal.
+        if (header && trace->map() == header->map() && trace->pda() == header->pda()) {
+            m_myDataDocumentTrace = trace;
+            return true;
+        }
+        setError(error, Error::errorWithText(QStringLiteral("Cannot set MyDataDocumentTrace"),
+                                             std::numeric_limits<int>::max(), TRANSACTION_GENERAL_ERROR));
+        return false;
+    }
+    const auto held = myDataDocumentTrace();
+    if (!held || !trace)
+        return true;
+    held->copyFromModel(*trace, {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
+                                 QStringLiteral("upddate")});
+    if (!held->isNew())
+        held->prepareUpdate();
+    return held->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+}
+
+bool SalesTransactionObject::didTransactionPrintedWithError(Error* error)
+{
+    setError(error, Error());
+    checkAndRefreshFinalizedDt();
+    const auto header = dt();
+    if (!header || !header->isFinalized())
+        return true;
+    header->setPrinted(1);
+    header->setPrinted_date(QDateTime::currentDateTime());
+    header->prepareUpdate();
+    return header->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+}

@@ -1,0 +1,347 @@
+#include "retail/sale/SalesTransactionObject.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "db/DatabaseConnection.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Document.h"
+#include "records/Dt.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/DocumentSequence.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/PosTranMaster.h"
+
+namespace {
+
+std::optional<qint64> activeOpeningMap()
+{
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    return opening ? opening->map() : std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<TransactionsObject> SalesTransactionObject::newTransactionObject() const
+{
+    return std::make_shared<SalesTransactionObject>();
+}
+
+// ---- Hooks
+
+void SalesTransactionObject::didApplyTransaction()
+{
+    TransactionsObject::didApplyTransaction();
+    m_documentSequence.reset();
+    m_myDataDocumentTrace.reset();
+}
+
+void SalesTransactionObject::didCreateNewTransaction()
+{
+    TransactionsObject::didCreateNewTransaction();
+    const auto header = dt();
+    if (!header)
+        return;
+    header->setCash_register(GlobalsDelegateObject::cashRegisterCode());
+    header->setMap_tran_pos(activeOpeningMap());
+    const auto salesman = GlobalsRetail::selectedSalesmanAttendance();
+    header->setSalesman(salesman ? salesman->iuser() : QString());
+    applyDocumentSequence();
+}
+
+void SalesTransactionObject::willLoadRestoredTransaction()
+{
+    TransactionsObject::willLoadRestoredTransaction();
+    const auto header = dt();
+    if (header && isSalesRestoredTransaction()) {
+        const auto openingMap = activeOpeningMap();
+        // Null-safe, and exact: opening keys are too large to compare through a double.
+        if (header->map_tran_pos() != openingMap)
+            header->setMap_tran_pos(openingMap);
+        const auto salesman = GlobalsRetail::selectedSalesmanAttendance();
+        if (!salesman || salesman->iuser() != header->salesman())
+            header->setSalesman(salesman ? salesman->iuser() : QString());
+    }
+    applyDocumentSequence();
+}
+
+void SalesTransactionObject::doccodeDidChangedFrom(const QString& oldDoccode)
+{
+    TransactionsObject::doccodeDidChangedFrom(oldDoccode);
+    m_myDataDocumentTrace.reset();
+}
+
+void SalesTransactionObject::didTransactionModifiedForColumnWithOldValue(const QString& column,
+                                                                         const QVariant& oldValue)
+{
+    TransactionsObject::didTransactionModifiedForColumnWithOldValue(column, oldValue);
+    if (column == QLatin1String("doccode"))
+        applyDocumentSequence();
+}
+
+QStringList SalesTransactionObject::requiredTransactionColumns() const
+{
+    return TransactionsObject::requiredTransactionColumns()
+        << QStringLiteral("seq_nr") << QStringLiteral("tradecode") << QStringLiteral("seq");
+}
+
+QList<Error> SalesTransactionObject::validateTransactionForModulesAndErrorTypes(const QStringList& modules,
+                                                                               const QList<int>& errorTypes)
+{
+    QList<Error> errors = TransactionsObject::validateTransactionForModulesAndErrorTypes(modules, errorTypes);
+    Error e;
+    checkDocumentSequenceWithError(&e);
+    if (e && shouldAddErrorForModulesAndErrorTypes(e, modules, errorTypes))
+        errors.append(e);
+    return errors;
+}
+
+// ---- Numbering
+
+bool SalesTransactionObject::applyDocumentSequence()
+{
+    const auto header = dt();
+    if (!header)
+        return false;
+    const auto document = header->documentModel();
+    const bool handwritten = document && document->isHandwritten();
+    if (!document || !document->isReproduced()) {
+        if (handwritten) {
+            header->setSeq(QString());
+        } else {
+            const auto pos = PosPerStore::globalPosPerStore();
+            header->setSeq(pos ? pos->seq() : QString());
+        }
+    }
+
+    m_documentSequence.reset();
+    checkAndApplyDocumentSequenceWithError(nullptr);
+
+    std::optional<qint64> next;
+    if (m_documentSequence) {
+        next = m_documentSequence->seq_nr().value_or(0) + 1;
+        m_documentSequence->setSeq_nr(next);
+    }
+    const bool takes = handwritten ? bool(next) : (next || header->seq_nr());
+    if (!takes)
+        return false;
+    header->setSeq_nr(next);
+    header->refreshTradecode();
+    return true;
+}
+
+void SalesTransactionObject::checkAndApplyDocumentSequenceWithError(Error* error)
+{
+    setError(error, Error());
+    if (!isCalculationActive())
+        return;
+    Error e;
+    m_documentSequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(dt()->documentModel(), &e);
+    if (e) {
+        Error copy = Error::errorWithTranslationKey(e.messageTranslationKey(), e.code(), TRANSACTION_GENERAL_ERROR,
+                                                    e.errorType());
+        const QVariantMap info = e.userInfo();
+        for (auto it = info.cbegin(); it != info.cend(); ++it)
+            copy.applyCustomInfoObject(it.value(), it.key());
+        copy.applyCustomInfoObject(QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(dt())),
+                                   QStringLiteral("dtModel"));
+        setError(error, copy);
+    }
+}
+
+void SalesTransactionObject::checkDocumentSequenceWithError(Error* error)
+{
+    setError(error, Error());
+    const auto header = dt();
+    if (!header || header->isFinalized() || m_documentSequence)
+        return;
+    const auto document = header->documentModel();
+    if (document && document->isHandwritten() && !document->isOpposite() && document->reproduced_doc().isEmpty())
+        return;
+    checkAndApplyDocumentSequenceWithError(error);
+}
+
+void SalesTransactionObject::moveHeldNumberPastStoredSequence()
+{
+    const auto header = dt();
+    if (!m_documentSequence || !header || !header->seq_nr())
+        return;
+    // Another document of the code (a second screen, a background transformation) may have finished
+    // with the same number since this one took it.
+    const auto stored = DocumentSequence::initWithStoreAndCashRegisterForDoccode(
+        m_documentSequence->store(), m_documentSequence->cash_register(), m_documentSequence->doccode());
+    if (!stored)
+        return;
+    const qint64 storedNr = stored->seq_nr().value_or(0);
+    if (storedNr < *header->seq_nr())
+        return;
+    const qint64 next = storedNr + 1;
+    m_documentSequence->setSeq_nr(next);
+    header->setSeq_nr(next);
+    header->refreshTradecode();
+}
+
+RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Error* error,
+                                                                             const RecordList& otherModels)
+{
+    RecordList base = TransactionsObject::prepareFinalizationWithErrorAndOtherModels(error, otherModels);
+    const auto header = dt();
+    if (!header || (error && *error))
+        return base;
+    moveHeldNumberPastStoredSequence();
+    RecordList out = base;
+    if (m_documentSequence)
+        out.append(m_documentSequence);
+    const auto rows = ctModelsArray();
+    for (const auto& row : rows) {
+        out.removeAll(row);
+        out.append(row);
+    }
+    if (header->tradecode().isEmpty())
+        header->refreshTradecode();
+    return out.isEmpty() ? base : out;
+}
+
+// ---- Payment rows
+
+QList<std::shared_ptr<Ct>> SalesTransactionObject::storedCtModels() const
+{
+    const auto header = dt();
+    if (!header || !header->map())
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ? ORDER BY line"), {*header->map(), header->pda()});
+}
+
+QList<std::shared_ptr<Ct>> SalesTransactionObject::ctModelsArray()
+{
+    const auto header = dt();
+    if (m_ctModels.isEmpty() && header && header->isFinalized())
+        m_ctModels = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
+    return m_ctModels;
+}
+
+bool SalesTransactionObject::applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
+{
+    return applyCtModelsAndUpdateWithError(rows, true, error);
+}
+
+bool SalesTransactionObject::updateCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
+{
+    return applyCtModelsAndUpdateWithError(rows, true, error);
+}
+
+bool SalesTransactionObject::applyCtModelsAndUpdateWithError(const QList<std::shared_ptr<Ct>>& rows, bool update,
+                                                             Error* error)
+{
+    setError(error, Error());
+    const auto header = dt();
+    for (const auto& row : rows) {
+        if (!header)
+            break;
+        row->setMap(header->map());
+        row->setPda(header->pda());
+        row->setInsdate(header->insdate());
+    }
+    const bool finalized = header && header->isFinalized();
+    // An unfinished document's saved rows are replaced as a set: a row removed on the payment screen
+    // must not stay in the register totals.
+    if (!update || (rows.isEmpty() && finalized)) {
+        m_ctModels = rows;
+        return true;
+    }
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QList<std::shared_ptr<Ct>> stored = finalized ? QList<std::shared_ptr<Ct>>() : storedCtModels();
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            for (const auto& old : stored) {
+                if (!old->deleteOnConnection(db, e))
+                    return false;
+            }
+            for (const auto& row : rows) {
+                if (!finalized)
+                    row->prepareInsert();
+                if (!row->saveOnConnection(db, e))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
+    QList<std::shared_ptr<Ct>> copies;
+    for (const auto& row : rows) {
+        // A copy in the stored state: finalisation writes it again as an update, not a second insert.
+        copies.append(std::static_pointer_cast<Ct>(PersistentRecord::fromRow(Ct::staticRecordClass(),
+                                                                             row->recordDictionary())));
+    }
+    m_ctModels = copies;
+    return true;
+}
+
+// ---- Handwritten numbers
+
+void SalesTransactionObject::checkDtAndDocumentHandwrittenSeqWithError(
+    const std::shared_ptr<Dt>& header, const std::shared_ptr<PersistentRecord>& handwrittenSeq, Error* error)
+{
+    setError(error, Error());
+    if (!handwrittenSeq || !header || header->isFinalized())
+        return;
+    const auto document = header->documentModel();
+    if (!document || !document->isHandwritten())
+        return;
+    const QVariant check = handwrittenSeq->columnValue(QStringLiteral("check_exists"));
+    const qint64 checkExists = check.isNull() ? 0 : check.toLongLong();
+    if (checkExists == 0)
+        return;
+    if (Dt::fetchDtCountWithSameSeqNrAndSeqForDt(header) <= 0)
+        return;
+    if (checkExists == 1) {
+        setError(error, Error::errorWithTranslationKey(
+                            QStringLiteral("alertMessageWarningTransactionExistsWithSeqAndSeqNr"), 0,
+                            TRANSACTION_GENERAL_ERROR, Error::Warning));
+    } else if (checkExists == 2) {
+        setError(error, Error::errorWithTranslationKey(
+                            QStringLiteral("alertMessageErrorTransactionExistsWithSeqAndSeqNr"), 0,
+                            TRANSACTION_GENERAL_ERROR, Error::Blocking));
+    }
+}
+
+void SalesTransactionObject::checkDocumentHandwrittenSeqWithError(
+    const std::shared_ptr<PersistentRecord>& handwrittenSeq, Error* error)
+{
+    checkDtAndDocumentHandwrittenSeqWithError(dt(), handwrittenSeq, error);
+}
+
+// ---- Parked documents
+
+bool SalesTransactionObject::deleteParkedTransactionsWithError(Error* error)
+{
+    setError(error, Error());
+    Error e;
+    const auto parked = DtTemp::fetchDtTempWithPayWay(&e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    for (const auto& header : parked) {
+        const bool ok = db.inTransaction(
+            [&](Error* te) {
+                // Payment rows saved at the payment screen go with their document.
+                const auto rows = db.queryAs<Ct>(QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ?"),
+                                                 {header->map() ? QVariant(*header->map()) : QVariant(), header->pda()},
+                                                 te);
+                for (const auto& row : rows) {
+                    if (!row->deleteOnConnection(db, te))
+                        return false;
+                }
+                return deleteTempTransactionWithError(header, te);
+            },
+            &e);
+        if (!ok) {
+            setError(error, e);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,172 @@
+#include "SaleFixture.h"
+
+#include "records/Dt.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/DocumentSequence.h"
+#include "transaction/TransactionConstants.h"
+
+namespace {
+
+bool hasErrorKey(const QList<Error>& errors, const QString& key)
+{
+    return std::any_of(errors.cbegin(), errors.cend(), [&](const Error& e) { return e.messageTranslationKey() == key; });
+}
+
+} // namespace
+
+TEST_F(SaleTest, NewDocumentIsStampedAndNumbered)
+{
+    struct Case {
+        const char* doccode;
+        bool registerOpen;
+        std::optional<qint64> mapTranPos;
+        QString seq;
+        std::optional<qint64> seqNr;
+    };
+    const Case cases[] = {
+        {"RCP", true, OpeningMap, "A", 42},
+        {"RCP", false, std::nullopt, "A", 42},
+        {"CRCP", true, OpeningMap, "A", 8},
+        {"NOSEQ", true, OpeningMap, "A", std::nullopt},
+        {"HW", true, OpeningMap, QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doccode);
+        if (c.registerOpen)
+            openRegister();
+        else
+            closeRegister();
+        auto sale = newSale(c.doccode);
+        ASSERT_TRUE(sale->dt());
+        EXPECT_EQ(sale->dt()->cash_register(), "CR1");
+        EXPECT_EQ(sale->dt()->map_tran_pos(), c.mapTranPos);
+        EXPECT_EQ(sale->dt()->seq(), c.seq);
+        EXPECT_EQ(sale->dt()->seq_nr(), c.seqNr);
+        if (c.seqNr) {
+            EXPECT_TRUE(sale->dt()->tradecode().contains(QString::number(*c.seqNr)));
+        }
+    }
+    // Numbers live in memory until a document is finished.
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'RCP'"), 41);
+}
+
+TEST_F(SaleTest, CodeWithoutSequenceIsReportedByValidation)
+{
+    auto sale = newSale("NOSEQ");
+    add(*sale, "A");
+    sale->validateTransaction();
+    EXPECT_TRUE(hasErrorKey(sale->validationErrorsArray(), "alertMessageDocumentSequenceNotFound"));
+    Error error;
+    EXPECT_FALSE(sale->finalizeTransactionWithError(&error));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt"), 0);
+}
+
+TEST_F(SaleTest, ChangingTheCodeRenumbers)
+{
+    auto sale = newSale("RCP");
+    ASSERT_EQ(sale->dt()->seq_nr(), 42);
+    Error error;
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("INV"), QStringLiteral("doccode"), &error))
+        << error.messageTranslationKey().toStdString();
+    EXPECT_EQ(sale->dt()->seq_nr(), 4);
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("NOSEQ"), QStringLiteral("doccode"), &error));
+    EXPECT_EQ(sale->dt()->seq_nr(), std::nullopt);
+}
+
+// Two open documents of one code both hold stored + 1; whichever finishes second moves past the first.
+TEST_F(SaleTest, TwoDocumentsOfOneCodeGetIncreasingNumbersInEitherOrder)
+{
+    for (const bool firstFinishesFirst : {true, false}) {
+        SCOPED_TRACE(firstFinishesFirst ? "first, second" : "second, first");
+        db.exec("DELETE FROM dt");
+        db.exec("UPDATE document_sequence SET seq_nr = 41 WHERE doccode = 'RCP'");
+        auto first = newSale("RCP");
+        auto background = newSale("RCP", false);
+        add(*first, "A");
+        add(*background, "B");
+        ASSERT_EQ(first->dt()->seq_nr(), 42);
+        ASSERT_EQ(background->dt()->seq_nr(), 42);
+
+        auto a = firstFinishesFirst ? first : background;
+        auto b = firstFinishesFirst ? background : first;
+        finalize(*a);
+        finalize(*b);
+        EXPECT_EQ(a->dt()->seq_nr(), 42);
+        EXPECT_EQ(b->dt()->seq_nr(), 43);
+        EXPECT_TRUE(b->dt()->tradecode().contains("43"));
+        EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'RCP'"), 43);
+        EXPECT_EQ(count("SELECT COUNT(DISTINCT seq_nr) FROM dt WHERE doccode = 'RCP'"), 2);
+        EXPECT_EQ(count("SELECT seq_nr FROM dt WHERE map = ?", {*b->dt()->map()}), 43);
+    }
+}
+
+TEST_F(SaleTest, FinalizationListsSequenceThenEachPaymentRowOnce)
+{
+    auto sale = newSale("RCP");
+    add(*sale, "A");
+    add(*sale, "B");
+    Error error;
+    ASSERT_TRUE(sale->applyCtModelsWithError({cashRow(1, 10.00), cashRow(2, 2.50)}, &error))
+        << error.detail().toStdString();
+    // The host may already list a payment row among its own records.
+    sale->appendOtherTransactionModels({sale->ctModelsArray().first()});
+
+    const RecordList records = sale->prepareFinalizationWithError(&error);
+    ASSERT_FALSE(error);
+    ASSERT_GE(records.size(), 4);
+    const auto rows = sale->ctModelsArray();
+    EXPECT_EQ(records.at(records.size() - 3), sale->documentSequence());
+    EXPECT_EQ(records.at(records.size() - 2), rows.at(0));
+    EXPECT_EQ(records.last(), rows.at(1));
+    EXPECT_EQ(records.count(rows.at(0)), 1);
+
+    sale->removeOtherTransactionModels({rows.first()});
+    finalize(*sale);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ?", {*sale->dt()->map()}), 2);
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'RCP'"), 42);
+}
+
+TEST_F(SaleTest, HandwrittenDuplicateCheckFollowsCheckExists)
+{
+    db.exec("INSERT INTO dt (map, pda, store, doccode, seq, seq_nr, status, canceled) "
+            "VALUES (1, 'PDA1', 'S1', 'HW', 'B', 17, 1, 0)");
+    struct Case {
+        std::optional<qint64> checkExists;
+        QString seq;
+        const char* key;
+        int type;
+    };
+    const Case cases[] = {
+        {std::nullopt, "B", "", 0},
+        {0, "B", "", 0},
+        {1, "B", "alertMessageWarningTransactionExistsWithSeqAndSeqNr", Error::Warning},
+        {2, "B", "alertMessageErrorTransactionExistsWithSeqAndSeqNr", Error::Blocking},
+        // Another series with the same number is no duplicate; a quote in it is data, not SQL.
+        {2, "B' OR '1'='1", "", 0},
+    };
+    auto sale = newSale("HW");
+    sale->dt()->setSeq_nr(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checkExists ? int(*c.checkExists) : -1);
+        sale->dt()->setSeq(c.seq);
+        auto series = TestHandwrittenSeq::create();
+        series->setCheck_exists(c.checkExists);
+        Error error;
+        sale->checkDocumentHandwrittenSeqWithError(series, &error);
+        EXPECT_EQ(error.messageTranslationKey(), c.key);
+        if (error) {
+            EXPECT_EQ(error.errorType(), c.type);
+            EXPECT_EQ(error.domain(), TRANSACTION_GENERAL_ERROR);
+        }
+    }
+}
+
+TEST_F(SaleTest, HandwrittenNumberSurvivesCodeChange)
+{
+    auto sale = newSale("HW");
+    Error error;
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(17, QStringLiteral("seq_nr"), &error))
+        << error.messageTranslationKey().toStdString();
+    sale->applyDocumentSequence();
+    EXPECT_EQ(sale->dt()->seq_nr(), 17);
+}
