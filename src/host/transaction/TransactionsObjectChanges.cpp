@@ -14,6 +14,19 @@ using namespace TransactionPricing;
 
 namespace {
 
+// The item a lookup found, or nothing with the lookup's error or "not found" for the typed key.
+std::shared_ptr<Item> foundItem(std::shared_ptr<Item> item, const Error& lookupError, const QString& key,
+                                Error* error)
+{
+    if (lookupError) {
+        setError(error, lookupError);
+        return nullptr;
+    }
+    if (!item)
+        setError(error, TransactionErrors::itemNotFound(key));
+    return item;
+}
+
 const QString kDiscPerc = QStringLiteral("disc_perc");
 const QString kDiscValue = QStringLiteral("disc_value");
 
@@ -230,31 +243,15 @@ bool TransactionsObject::addItemModels(const QList<std::shared_ptr<Item>>& items
 std::shared_ptr<Pt> TransactionsObject::addItemWithCode(const QString& code, double qty, Error* error)
 {
     Error e;
-    const auto item = Item::fetchItemWithCode(code, &e);
-    if (e) {
-        setError(error, e);
-        return nullptr;
-    }
-    if (!item) {
-        setError(error, TransactionErrors::itemNotFound(code));
-        return nullptr;
-    }
-    return addItemModel(item, qty, error);
+    const auto item = foundItem(Item::fetchItemWithCode(code, &e), e, code, error);
+    return item ? addItemModel(item, qty, error) : nullptr;
 }
 
 std::shared_ptr<Pt> TransactionsObject::addItemWithBarcode(const QString& barcode, double qty, Error* error)
 {
     Error e;
-    const auto item = Item::fetchItemWithBarcode(barcode, &e);
-    if (e) {
-        setError(error, e);
-        return nullptr;
-    }
-    if (!item) {
-        setError(error, TransactionErrors::itemNotFound(barcode));
-        return nullptr;
-    }
-    return addItemModel(item, qty, error);
+    const auto item = foundItem(Item::fetchItemWithBarcode(barcode, &e), e, barcode, error);
+    return item ? addItemModel(item, qty, error) : nullptr;
 }
 
 bool TransactionsObject::addPtModels(const QList<std::shared_ptr<Pt>>& lines, Error* error, bool checked)
