@@ -19,6 +19,7 @@ CREATE TABLE IF NOT EXISTS store (
     receipt_policy_scenario TEXT,
     document_relative_scenario TEXT,
     voucher_scenario TEXT,
+    changecard_scenario TEXT,
     print_server_url TEXT,
     active INTEGER NOT NULL DEFAULT 1,
     dbupddate TEXT

@@ -60,3 +60,23 @@ CREATE TABLE IF NOT EXISTS voucher_scenario (
     print_form_voucher TEXT,
     dbupddate TEXT
 );
+
+-- Exchange cards. A store names its scenario (store.changecard_scenario). type_of_check: 1 warn about
+-- returned items past their exchange date, 2 refuse them; type_of_barcode: 1 barcode, 2 QR code.
+CREATE TABLE IF NOT EXISTS change_card_scenario (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    type_of_check INTEGER,
+    type_of_barcode INTEGER,
+    dbupddate TEXT
+);
+
+-- The exchange-card settings of a document code: the scenario that applies (empty for none), whether the
+-- document takes back exchange-card items (allows_return) and issues cards (allows_issue).
+CREATE TABLE IF NOT EXISTS change_card_scenario_per_doc (
+    doccode TEXT NOT NULL PRIMARY KEY,
+    changecard_scenario TEXT,
+    allows_return INTEGER,
+    allows_issue INTEGER,
+    dbupddate TEXT
+);

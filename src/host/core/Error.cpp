@@ -2,7 +2,7 @@
 
 #include "core/Language.h"
 
-Error Error::errorWithTranslationKey(const QString& key, int code, const QString& domain, int type)
+Error Error::errorWithTranslationKey(const QString& key, qint64 code, const QString& domain, int type)
 {
     Error e;
     e.m_key = key;
@@ -12,7 +12,7 @@ Error Error::errorWithTranslationKey(const QString& key, int code, const QString
     return e;
 }
 
-Error Error::errorWithText(const QString& text, int code, const QString& domain, int type)
+Error Error::errorWithText(const QString& text, qint64 code, const QString& domain, int type)
 {
     Error e;
     e.m_text = text;

@@ -13,10 +13,10 @@ public:
 
     Error() = default;
 
-    static Error errorWithTranslationKey(const QString& key, int code = 0, const QString& domain = {},
+    static Error errorWithTranslationKey(const QString& key, qint64 code = 0, const QString& domain = {},
                                          int type = Blocking);
     // A ready text that must not go through the language tables (a peer's message, a SQLite message).
-    static Error errorWithText(const QString& text, int code = 0, const QString& domain = {},
+    static Error errorWithText(const QString& text, qint64 code = 0, const QString& domain = {},
                                int type = Blocking);
 
     bool isNull() const { return m_key.isEmpty() && m_text.isEmpty(); }
@@ -25,7 +25,7 @@ public:
     int errorType() const { return m_type; }
     void setErrorType(int type) { m_type = type; }
     bool isWarning() const { return m_type == Warning; }
-    int code() const { return m_code; }
+    qint64 code() const { return m_code; }
     QString domain() const { return m_domain; }
     QString messageTranslationKey() const { return m_key; }
 
@@ -50,7 +50,7 @@ private:
     QString m_detail;
     QStringList m_arguments;
     QVariantMap m_info;
-    int m_code = 0;
+    qint64 m_code = 0;
     int m_type = Blocking;
 };
 

@@ -61,6 +61,13 @@ public:
     QString getItemBarcode() const { return item_barcode(); }
     QString getItemQRCode() const { return item_qrcode(); }
 
+    // What the scanner read from an exchange card's QR code ("expirationdate", "changeStatus" ...). It
+    // travels with the line while the document is entered and is not stored.
+    QVariantMap qrScanDictionary() const { return m_qrScanDictionary; }
+    void setQrScanDictionary(const QVariantMap& dictionary) { m_qrScanDictionary = dictionary; }
+    bool hasQrScanDictionary() const { return !m_qrScanDictionary.isEmpty(); }
+    QVariant getValueForQrScanColumn(const QString& column) const { return m_qrScanDictionary.value(column); }
+
     // A number typed into a column. A discount entered as an amount replaces the percentage and the
     // other way round; quantity and price keep the discount as it was given.
     void didUserUpdateColumnWithValue(const QString& column, const std::optional<double>& value);
@@ -74,6 +81,7 @@ public:
 
 private:
     mutable std::shared_ptr<Item> m_itemModel;
+    QVariantMap m_qrScanDictionary;
 };
 
 class PtTemp : public Pt {

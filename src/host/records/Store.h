@@ -21,6 +21,7 @@ public:
     TAMEIO_TEXT(receipt_policy_scenario, setReceipt_policy_scenario)
     TAMEIO_TEXT(document_relative_scenario, setDocument_relative_scenario)
     TAMEIO_TEXT(voucher_scenario, setVoucher_scenario)
+    TAMEIO_TEXT(changecard_scenario, setChangecard_scenario)
     TAMEIO_TEXT(print_server_url, setPrint_server_url)
     TAMEIO_INT(active, setActive)
 

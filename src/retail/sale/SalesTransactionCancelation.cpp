@@ -172,7 +172,7 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
             return true;
         }
         setError(error, Error::errorWithText(QStringLiteral("Cannot set MyDataDocumentTrace"),
-                                             std::numeric_limits<int>::max(), TRANSACTION_GENERAL_ERROR));
+                                             std::numeric_limits<qint64>::max(), TRANSACTION_GENERAL_ERROR));
         return false;
     }
     const auto held = myDataDocumentTrace();

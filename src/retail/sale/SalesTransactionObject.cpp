@@ -32,6 +32,7 @@ void SalesTransactionObject::didApplyTransaction()
 {
     TransactionsObject::didApplyTransaction();
     m_documentSequence.reset();
+    m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
 }
 
@@ -67,6 +68,7 @@ void SalesTransactionObject::willLoadRestoredTransaction()
 void SalesTransactionObject::doccodeDidChangedFrom(const QString& oldDoccode)
 {
     TransactionsObject::doccodeDidChangedFrom(oldDoccode);
+    m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ChangeCardScenarioPerDoc;
 class Ct;
 class DocumentSequence;
 class MyDataDocumentTrace;
@@ -31,6 +32,8 @@ public:
     // ---- Held records
     std::shared_ptr<DocumentSequence> documentSequence() const { return m_documentSequence; }
     void setDocumentSequence(const std::shared_ptr<DocumentSequence>& sequence) { m_documentSequence = sequence; }
+    // The exchange-card settings of the header's code, looked up once per code; nullptr for none.
+    std::shared_ptr<ChangeCardScenarioPerDoc> changeCardScenarioPerDoc();
 
     // ---- Numbering
     // Gives the header the next number of its sequence; true when the header took a number.
@@ -85,6 +88,9 @@ public:
     RecordList prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels) override;
     RecordList prepareCancelationForDelete(bool forDelete) override;
     void createOppositeTransactionItems() override;
+    // Returned exchange-card items: refused when the code takes no returns; past their exchange date a
+    // warning or a refusal, as the store's scenario says.
+    bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines) override;
 
 private:
     // The stored payment rows of the header (any state), to replace or delete them.
@@ -93,6 +99,7 @@ private:
     void moveHeldNumberPastStoredSequence();
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
+    std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;
     QList<std::shared_ptr<Ct>> m_ctModels;
     std::shared_ptr<MyDataDocumentTrace> m_myDataDocumentTrace;
 };

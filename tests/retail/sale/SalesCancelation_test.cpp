@@ -1,5 +1,7 @@
 #include "SaleFixture.h"
 
+#include <limits>
+
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "retail/shell/Ct.h"
@@ -172,6 +174,7 @@ TEST_F(SaleTest, ApplyingATraceAcceptsOnlyTheDocumentsOwn)
     Error error;
     EXPECT_FALSE(sale->applyMyDataDocumentTraceAndUpdateWithError(foreign, false, &error));
     EXPECT_EQ(error.errorMessage(), "Cannot set MyDataDocumentTrace");
+    EXPECT_EQ(error.code(), std::numeric_limits<qint64>::max());
     EXPECT_EQ(error.domain(), TRANSACTION_GENERAL_ERROR);
     EXPECT_EQ(sale->myDataDocumentTrace(), held);
 
