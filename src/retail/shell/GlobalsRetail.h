@@ -31,6 +31,8 @@ public:
     static inline const QString UpdateActiveSalesmanAttendancesArrayNotif =
         QStringLiteral("UpdateActiveSalesmanAttendancesArrayNotification");
     static inline const QString UpdateLastActiveDateNotif = QStringLiteral("UpdateLastActiveDateNotification");
+    // Register amounts changed behind the register screens (an unlock, a cancellation, edited payments).
+    static inline const QString RefreshCashRegisterNotif = QStringLiteral("refreshCashRegisterNotif");
     // SettingsBundle key of the last active business date.
     static inline const QString LastActiveDateKey = QStringLiteral("LastActiveDate");
 

@@ -3,7 +3,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
-#include "retail/shell/ui/CashierStartupPlaceholderViewController.h"
+#include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/MenuItem.h"
@@ -91,7 +91,7 @@ TEST_F(MainScreenTest, BadgeOpensTheCashierStartUp)
     main->usersButton()->click();
     GuiTestApplication::processEvents();
     ASSERT_FALSE(TopContainerViewController::visibleContainers().isEmpty());
-    EXPECT_NE(qobject_cast<CashierStartupPlaceholderViewController*>(
+    EXPECT_NE(qobject_cast<UserStartupRTViewController*>(
                   TopContainerViewController::visibleContainers().last()->containerXLNViewController()),
               nullptr);
     delete main;

@@ -3,12 +3,12 @@
 #include "ui/XLNViewController.h"
 #include "ui/controls/DelegatePointer.h"
 #include "ui/controls/ModelDataPickerObject.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 
 #include <QPointer>
 
 class ActionMenuButton;
-class ModelDataPickerTableViewController;
 
 class ActionMenuButtonDelegate {
 public:

@@ -4,22 +4,48 @@
 
 #include <QVariantMap>
 
+class QFrame;
+
 // One amount row of the register's closing sections and of the cashier resume: a dictionary with "code",
-// "paywayType", "paywayDescr" (a translation key or a payment way's description) and "sumValue"
-// (skeleton; being written).
+// "paywayType", "paywayDescr" (a translation key or a payment way's description) and "sumValue". Rows
+// "fixed" (the stated initial value) and "remaining" (the previous balance) lead nowhere and show no arrow.
 class CashRegisterDetailTableViewCell : public XLNTableViewCell {
     Q_OBJECT
 public:
+    static constexpr int RowHeight = 40;
+
     explicit CashRegisterDetailTableViewCell(QWidget* parent = nullptr);
 
     QVariantMap paywayDict() const { return m_paywayDict; }
     void setPaywayDict(const QVariantMap& paywayDict);
     bool loadForResume() const { return m_loadForResume; }
+    // True also gives the resume look.
     void setLoadForResume(bool loadForResume);
     // The look of a section total.
     void loadAsFooterView();
+    bool isFooterView() const { return m_isFooterView; }
+
+    void updateUI() override;
+    void applySkin() override;
+
+    XLNView* mainView() const { return m_mainView; }
+    XLNLabel* paywayTitleLabel() const { return m_paywayTitleLabel; }
+    XLNLabel* paywayValueLabel() const { return m_paywayValueLabel; }
+    // Null once the arrow was removed.
+    XLNImageView* arrowImageView() const { return m_arrowImageView; }
+    // Whether a tap on the row leads anywhere.
+    static bool isPaywayRowCode(const QString& code);
 
 private:
+    void removeArrowImageView();
+    void applyMargins(int margin);
+
     QVariantMap m_paywayDict;
     bool m_loadForResume = false;
+    bool m_isFooterView = false;
+    XLNView* m_mainView;
+    XLNLabel* m_paywayTitleLabel;
+    XLNLabel* m_paywayValueLabel;
+    QPointer<XLNImageView> m_arrowImageView;
+    QFrame* m_separator;
 };

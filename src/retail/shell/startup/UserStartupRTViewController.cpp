@@ -1,7 +1,291 @@
 #include "retail/shell/startup/UserStartupRTViewController.h"
 
-UserStartupRTViewController::UserStartupRTViewController(QWidget* parent) : XLNViewController(parent) {}
+#include "app/GlobalsDelegateObject.h"
+#include "records/Attendance.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Iuser.h"
+#include "records/Store.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/startup/CashierDetailsTableViewCell.h"
+#include "retail/shell/startup/ViewAlpha.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+UserStartupRTViewController::UserStartupRTViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
 
 UserStartupRTViewController::~UserStartupRTViewController() = default;
 
-void UserStartupRTViewController::refreshCashierView() {}
+QString UserStartupRTViewController::getTitleDescription()
+{
+    QString title = Store::getDescrForStore(Store::getCachedCurrentLoggedInStore());
+    const auto posPerStore = PosPerStore::globalPosPerStore();
+    if (posPerStore && !posPerStore->descr().isEmpty())
+        title += QStringLiteral(" - ") + posPerStore->descr();
+    return title;
+}
+
+void UserStartupRTViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* root = new QVBoxLayout(view());
+    root->setContentsMargins(12, 8, 12, 12);
+    root->setSpacing(8);
+
+    // The cashier area: the cashier with the two rows, or in its place the add-cashier button.
+    m_cashierView = new XLNView(view());
+    auto* cashierColumn = new QVBoxLayout(m_cashierView);
+    cashierColumn->setContentsMargins(8, 8, 8, 8);
+    m_cashierLabel = new XLNLabel(m_cashierView);
+    cashierColumn->addWidget(m_cashierLabel);
+    m_cashierMainView = new XLNView(m_cashierView);
+    auto* stack = new QStackedLayout(m_cashierMainView);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    cashierColumn->addWidget(m_cashierMainView, 1);
+
+    m_cashierInfoView = new XLNView(m_cashierMainView);
+    auto* info = new QVBoxLayout(m_cashierInfoView);
+    info->setContentsMargins(0, 0, 0, 0);
+    m_cashierProfileView = new XLNView(m_cashierInfoView);
+    auto* profile = new QHBoxLayout(m_cashierProfileView);
+    profile->setContentsMargins(0, 0, 0, 0);
+    m_cashierUserButton = new XLNButton(m_cashierProfileView);
+    m_cashierUserButton->setFixedSize(56, 56);
+    m_cashierNameLabel = new XLNLabel(m_cashierProfileView);
+    profile->addWidget(m_cashierUserButton);
+    profile->addWidget(m_cashierNameLabel, 1);
+    info->addWidget(m_cashierProfileView);
+    m_cashierAttendanceTableView = new XLNTableView(m_cashierInfoView);
+    m_cashierAttendanceTableView->setMinimumHeight(2 * 64);
+    info->addWidget(m_cashierAttendanceTableView, 1);
+    stack->addWidget(m_cashierInfoView);
+
+    m_addCashierButton = new XLNButton(m_cashierMainView);
+    m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
+    stack->addWidget(m_addCashierButton);
+    root->addWidget(m_cashierView, 3);
+
+    // The totals of the register opening.
+    m_cashierDetailsView = new XLNView(view());
+    auto* details = new QVBoxLayout(m_cashierDetailsView);
+    details->setContentsMargins(8, 8, 8, 8);
+    m_detailsLabel = new XLNLabel(m_cashierDetailsView);
+    m_cashierDetailsTableView = new XLNTableView(m_cashierDetailsView);
+    details->addWidget(m_detailsLabel);
+    details->addWidget(m_cashierDetailsTableView, 1);
+    root->addWidget(m_cashierDetailsView, 3);
+
+    // The salesmen.
+    auto* salesmenHeader = new QHBoxLayout;
+    m_salesManImageView = new XLNImageView(view());
+    m_salesManImageView->setFixedSize(24, 24);
+    m_salesmanStartDateLabel = new XLNLabel(view());
+    m_addSalesmanButton = new XLNButton(view());
+    m_addSalesmanButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    salesmenHeader->addWidget(m_salesManImageView);
+    salesmenHeader->addWidget(m_salesmanStartDateLabel, 1);
+    salesmenHeader->addWidget(m_addSalesmanButton);
+    root->addLayout(salesmenHeader);
+    m_salesmanCollectionView = new XLNCollectionView(view());
+    m_salesmanCollectionView->setContentsMargins(0, 22, 0, 0);
+    m_salesmanCollectionView->setSpacing(0);
+    root->addWidget(m_salesmanCollectionView, 4);
+
+    for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {
+        table->setAllowsSelection(false);
+        table->setCustomSeparatorStyle(false);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->installEventFilter(this);
+    }
+    m_salesmanCollectionView->installEventFilter(this);
+
+    connect(m_addCashierButton, &QPushButton::clicked, this, [this] { didAddCashierButtonTapped(m_addCashierButton); });
+    connect(m_addSalesmanButton, &QPushButton::clicked, this, [this] { didAddSalesmanButtonTapped(m_addSalesmanButton); });
+}
+
+void UserStartupRTViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    addNavigationItemType(XLNNavigationItem::Close);
+    xlnNavigationItem()->applyNavigationTitleText(getTitleDescription());
+
+    registerNotification(GlobalsRetail::UpdateActiveSalesmanAttendancesArrayNotif);
+    registerNotification(GlobalsDelegateObject::UpdateCurrentUserNotif);
+    registerNotification(GlobalsRetail::RefreshCashRegisterNotif);
+
+    m_salesmanCollectionView->setDataSource(this);
+    refreshCashierView();
+    refreshActiveSalesmenView();
+}
+
+void UserStartupRTViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    if (!m_cashierView)
+        return;
+    for (XLNButton* add : {m_addCashierButton, m_addSalesmanButton}) {
+        add->applyThemeBackgroundColorName(QStringLiteral("slideMenuViewActionBackgroundColor"));
+        add->applyThemeTextColorName(QStringLiteral("slideMenuTextColor"));
+        add->applyImageName(QStringLiteral("user"));
+    }
+    XLNTheme::applyThemeBackgroundColor(view(), 6);
+    m_detailsLabel->applyThemeTextColorName(QStringLiteral("cashierDetailViewTitleLabelTextColor"));
+    m_detailsLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_cashierLabel->applyThemeTextColorName(QStringLiteral("cashierMainViewTitleTextColor"));
+    m_cashierLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_cashierNameLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    m_cashierNameLabel->applyThemeFontName(QStringLiteral("fontTitle"));
+    m_salesmanStartDateLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    m_cashierUserButton->applyImageName(QStringLiteral("user"));
+    m_cashierDetailsView->applyThemeBackgroundColorName(QStringLiteral("startupCashierDetailsViewBackgroundColor"));
+    m_cashierView->applyThemeBackgroundColorName(QStringLiteral("startupCashierViewBackgroundColor"));
+}
+
+void UserStartupRTViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    if (!m_cashierView)
+        return;
+    m_detailsLabel->applyTranslationKey(QStringLiteral("labelDetailsUpper"));
+    m_cashierLabel->applyTranslationKey(QStringLiteral("labelCashierUpper"));
+}
+
+void UserStartupRTViewController::notificationCenter(const Notification& notification)
+{
+    XLNViewController::notificationCenter(notification);
+    if (notification.name == GlobalsDelegateObject::UpdateCurrentUserNotif) {
+        refreshActiveSalesmenView();
+        refreshCashierView();
+    } else if (notification.name == GlobalsRetail::UpdateActiveSalesmanAttendancesArrayNotif) {
+        if (isVisible())
+            refreshActiveSalesmenView();
+    } else if (notification.name == GlobalsRetail::RefreshCashRegisterNotif) {
+        refreshCashierDetailsTableView();
+    }
+}
+
+void UserStartupRTViewController::refreshCashierView()
+{
+    if (!m_cashierInfoView)
+        return;
+    applyViewAlpha(m_cashierInfoView, false);
+    applyViewAlpha(m_addCashierButton, false);
+    for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {
+        table->setDataSource(nullptr);
+        table->reloadData();
+    }
+
+    const auto cashier = GlobalsRetail::activeCashierAttendance();
+    const auto current = GlobalsDelegateObject::currentAttendance();
+    bool showCashier = cashier || (current && current->isOpened());
+    if (!showCashier && current && !current->attid()) {
+        // A cashier logged in whose shift has not been started yet.
+        const auto iuser = Iuser::cachedIuserWithCode(current->iuser());
+        showCashier = iuser && iuser->cashier().value_or(0) != 0;
+    }
+    if (!showCashier) {
+        applyViewAlpha(m_addCashierButton, true);
+        return;
+    }
+
+    const auto shown = cashier ? cashier : current;
+    m_cashierNameLabel->setText(Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(shown->iuser())));
+    if (m_cashierAttendanceArray.isEmpty())
+        m_cashierAttendanceArray = {CashierProfileShiftCellIdentifier, CashierProfileCashRegisterCellIdentifier};
+
+    m_cashierAttendanceTableView->setDataSource(this);
+    m_cashierAttendanceTableView->reloadData();
+    m_cashierDetailsTableView->setDataSource(this);
+    refreshCashierDetailsTableView();
+
+    m_cashierUserButton->setEnabled(!cashier || (current && current->iuser() == cashier->iuser()));
+    applyViewAlpha(m_cashierInfoView, true);
+}
+
+void UserStartupRTViewController::refreshCashierDetailsTableView()
+{
+    m_cashierDetailsArray = SalesReportInfoObject::getSalesReportInfoObjectsArray();
+    if (m_cashierDetailsTableView)
+        m_cashierDetailsTableView->reloadData();
+}
+
+// ---- lists
+
+int UserStartupRTViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(section);
+    if (tableView == m_cashierAttendanceTableView)
+        return static_cast<int>(m_cashierAttendanceArray.size());
+    if (tableView == m_cashierDetailsTableView)
+        return static_cast<int>(m_cashierDetailsArray.size());
+    return 0;
+}
+
+XLNTableViewCell* UserStartupRTViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                             const XLNIndexPath& indexPath)
+{
+    XLNTableViewCell* made = nullptr;
+    if (tableView == m_cashierAttendanceTableView && indexPath.row < m_cashierAttendanceArray.size()) {
+        auto* cell = newFromXib<CashierProfileTableViewCell>();
+        cell->setReuseIdentifier(m_cashierAttendanceArray.at(indexPath.row));
+        cell->refreshViewWithDelegate(this);
+        m_lastTableviewSize = tableView->size();
+        made = cell;
+    } else if (tableView == m_cashierDetailsTableView && indexPath.row < m_cashierDetailsArray.size()) {
+        auto* cell = newFromXib<CashierDetailsTableViewCell>();
+        cell->setReuseIdentifier(CashierDetailsCellIdentifier);
+        cell->setModelObject(QVariant::fromValue(m_cashierDetailsArray.at(indexPath.row)));
+        cell->updateUI();
+        m_lastCashierDetailsTableViewSize = tableView->size();
+        made = cell;
+    }
+    if (made)
+        made->setFixedHeight(tableViewHeightForRowAtIndexPath(tableView, indexPath));
+    return made;
+}
+
+int UserStartupRTViewController::tableViewHeightForRowAtIndexPath(XLNTableView* tableView,
+                                                                  const XLNIndexPath& indexPath) const
+{
+    Q_UNUSED(indexPath);
+    if (!tableView)
+        return 44;
+    const float height = static_cast<float>(tableView->height());
+    if (tableView == m_cashierAttendanceTableView)
+        return static_cast<int>(std::floor(height / 2.0f));
+    if (tableView == m_cashierDetailsTableView && !m_cashierDetailsArray.isEmpty())
+        return static_cast<int>(std::floor(height / static_cast<float>(m_cashierDetailsArray.size())));
+    return 44;
+}
+
+void UserStartupRTViewController::relayoutTableRows(XLNTableView* tableView)
+{
+    for (XLNTableViewCell* cell : tableView->visibleCells())
+        cell->setFixedHeight(tableViewHeightForRowAtIndexPath(tableView, cell->indexPath()));
+    if (tableView == m_cashierAttendanceTableView)
+        m_lastTableviewSize = tableView->size();
+    else
+        m_lastCashierDetailsTableViewSize = tableView->size();
+}
+
+bool UserStartupRTViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_cashierAttendanceTableView && m_cashierAttendanceTableView->size() != m_lastTableviewSize)
+            relayoutTableRows(m_cashierAttendanceTableView);
+        else if (watched == m_cashierDetailsTableView
+                 && m_cashierDetailsTableView->size() != m_lastCashierDetailsTableViewSize)
+            relayoutTableRows(m_cashierDetailsTableView);
+        else if (watched == m_salesmanCollectionView)
+            m_salesmanCollectionView->setItemSize(QSize(qMax(1, m_salesmanCollectionView->width() - 17), 70));
+    }
+    return XLNViewController::eventFilter(watched, event);
+}

@@ -5,7 +5,7 @@
 #include "core/Theme.h"
 #include "records/Iuser.h"
 #include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/ui/CashierStartupPlaceholderViewController.h"
+#include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/controls/MenuViewController.h"
@@ -150,9 +150,7 @@ void AppMainRTViewController::notificationCenter(const Notification& notificatio
 XLNViewController* AppMainRTViewController::didUsersButtonTapped(QObject* sender)
 {
     Q_UNUSED(sender);
-    XLNViewController* startup = ViewControllerRegistry::instantiate(UserStartupStoryboardName, UserStartupIdentifier);
-    if (!startup)
-        startup = newFromXib<CashierStartupPlaceholderViewController>();
+    XLNViewController* startup = newFromXib<UserStartupRTViewController>();
     TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::Small, this);
     return startup;
 }

@@ -13,9 +13,6 @@ class MenuViewController;
 class AppMainRTViewController : public XLNViewController, public MenuItemDelegate {
     Q_OBJECT
 public:
-    // Where the cashier start-up screen registers itself; a placeholder stands in until it does.
-    static inline const QString UserStartupStoryboardName = QStringLiteral("UserStartupStoryboard");
-    static inline const QString UserStartupIdentifier = QStringLiteral("UserStartupRTViewController");
     static inline const QString CashierColorName = QStringLiteral("currentUserCashierBackground");
     static inline const QString NotOpenedColorName = QStringLiteral("currentUserNotOpenedBackground");
 

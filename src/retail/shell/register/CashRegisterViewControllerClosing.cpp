@@ -1,0 +1,293 @@
+// Closing modes: the clean-up of an earlier closing, the amounts by payment-way type, the closing with or
+// without a transfer, the steps after a saved closing and the e-invoicing failures line.
+
+#include "retail/shell/register/CashRegisterViewController.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/NumberMethods.h"
+#include "records/PaywayDoctype.h"
+#include "records/VoucherMethods.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/PosTranDetail.h"
+#include "retail/shell/PosTranMaster.h"
+#include "retail/shell/PosTranMasterSignature.h"
+#include "retail/shell/register/CashRegisterTranViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+namespace {
+
+constexpr int kMenuWidth = 220;
+constexpr int kMenuRowHeight = 50;
+const QSize kTransferSize(600, 400);
+constexpr int kTransferTopInset = 80;
+
+const QString kCode = QStringLiteral("code");
+const QString kPaywayType = QStringLiteral("paywayType");
+const QString kPaywayDescr = QStringLiteral("paywayDescr");
+const QString kSumValue = QStringLiteral("sumValue");
+
+} // namespace
+
+void CashRegisterViewController::checkForModelsToDelete()
+{
+    const auto master = m_posTranMaster;
+    if (!master)
+        return;
+    RecordList toDelete;
+    const auto signature = PosTranMasterSignature::initWithMapAndPda(master->map(), master->pda());
+    m_cleanUpRemovedSignature = signature != nullptr;
+    if (signature)
+        toDelete.append(signature);
+    for (const auto& line : PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(master->map(), master->pda())) {
+        toDelete.append(line);
+        if (line->type() == PosTranDetail::TransferType) {
+            for (const auto& row : Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(line->map_ct(), line->pda_ct()))
+                toDelete.append(row);
+        }
+    }
+    preparePosTranMasterForClosing();
+    // The opening is written afresh by the closing; what an earlier closing wrote must not count twice.
+    // Should the deletion fail now, the closing's own save deletes them.
+    Error error;
+    if (!deleteModelsArray(toDelete, &error))
+        m_modelsToDeleteOnClosing = toDelete;
+}
+
+void CashRegisterViewController::preparePosTranMasterForClosing()
+{
+    if (!m_posTranMaster)
+        return;
+    m_posTranMaster->setNotes(QString());
+    m_posTranMaster->setStatus(1);
+    if (m_cleanUpRemovedSignature)
+        m_posTranMaster->setHas_sign(0);
+}
+
+void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
+{
+    const auto master = posTranMaster();
+    const Rows rows = Ct::fetchCashRegisterPaywaysAmountForMap(master->map());
+    const auto settings = PosPerStore::globalPosPerStore();
+    // A missing initial value shows no amount and counts as 0.
+    const QVariant initialValue = settings ? settings->columnValue(QStringLiteral("initial_value")) : QVariant();
+    const double openingAmount = getCheckedForNull(
+        PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(master->map(), master->pda()));
+    const double previousBalance = withRoundedDouble(openingAmount - getCheckedForNull(initialValue));
+
+    QMap<int, QList<QVariantMap>> groups;
+    for (const Row& row : rows)
+        groups[row.value(kPaywayType).toInt()].append(row);
+
+    QString cashCode;
+    double cashTotal = 0;
+    for (const QVariantMap& row : groups.value(CashPaywayType)) {
+        cashCode += row.value(kCode).toString() + QLatin1Char(',');
+        cashTotal = withRoundedDouble(cashTotal + getCheckedForNull(row.value(kSumValue)));
+    }
+    if (cashCode.isEmpty())
+        cashCode = QStringLiteral("01");
+
+    QList<QVariantMap> cashSection;
+    if (previousBalance != 0)
+        cashSection.append(QVariantMap{{kCode, RemainingRowCode},
+                                       {kPaywayDescr, QStringLiteral("labelPreviousBalance")},
+                                       {kSumValue, previousBalance}});
+    cashSection.append(QVariantMap{{kCode, cashCode}, {kPaywayDescr, QStringLiteral("labelCash")},
+                        {kPaywayType, int(CashPaywayType)}, {kSumValue, cashTotal}});
+    QVariantMap stated{{kCode, FixedRowCode}, {kPaywayDescr, QStringLiteral("labelStated")}};
+    if (!isNull(initialValue))
+        stated.insert(kSumValue, withRoundedDouble(getCheckedForNull(initialValue)));
+    cashSection.append(stated);
+    groups.insert(CashPaywayType, cashSection);
+
+    m_detailAmountToSet = cashTotal;
+    m_posTranTableDict = groups;
+    m_posTranTableKeysArray = groups.keys(); // QMap keys come sorted ascending
+}
+
+void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    if (m_cashRegisterViewType == OpenViewType) {
+        openCashRegister();
+        return;
+    }
+    if (!isClosingViewType())
+        return;
+    const double total = sumOfRows(m_posTranTableDict.value(CashPaywayType), true);
+    const auto settings = PosPerStore::globalPosPerStore();
+    if (settings && !settings->close_cr_payway_doctype().isEmpty() && total > 0)
+        loadPopoverModelDataPickerMenu();
+    else
+        closeCashRegisterWithoutTransfer();
+}
+
+void CashRegisterViewController::loadPopoverModelDataPickerMenu()
+{
+    const ModelDataPickerObjectList entries{
+        ModelDataPickerObject::initWithCodeidAndTranslationKey(CloseWithoutTransferCode,
+                                                               QStringLiteral("labelCloseWithoutTransfer")),
+        ModelDataPickerObject::initWithCodeidAndTranslationKey(CloseWithTransferCode,
+                                                               QStringLiteral("labelCloseWithTransfer"))};
+    auto picker = ModelDataPicker::initWithPickerObjects(entries);
+    picker->setRowHeight(kMenuRowHeight);
+    auto* vc = newFromXib<ModelDataPickerTableViewController>();
+    vc->setDelegate(this);
+    vc->setSearchViewType(0);
+    vc->setModelDataPicker(picker);
+    vc->setPreferredContentSize(QSize(kMenuWidth, int(entries.size()) * kMenuRowHeight));
+    vc->presentAsPopoverFromView(m_cashRegisterActionButton);
+}
+
+void CashRegisterViewController::closeCashRegisterWithoutTransfer()
+{
+    if (saveClosingWithModels({}))
+        didCloseButtonTapped(nullptr);
+}
+
+bool CashRegisterViewController::checkCloseSettings(Error* error) const
+{
+    const auto settings = PosPerStore::globalPosPerStore();
+    if (!settings || settings->close_cr_payway_doctype().isEmpty() || settings->close_cr_payway().isEmpty()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("errorCashRegisterCloseSettingsMissing")));
+        return false;
+    }
+    const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(settings->close_cr_payway_doctype());
+    if (!doctype || !doctype->sign()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("errorPaywayDoctypeWithoutSign"))
+                            .withArguments({settings->close_cr_payway_doctype()}));
+        return false;
+    }
+    // The receiving register's row needs its own type, payment way and register.
+    if (doctype->to_code().isEmpty())
+        return true;
+    const auto toDoctype = PaywayDoctype::cachedPaywayDoctypeForCode(doctype->to_code());
+    if (!toDoctype || !toDoctype->sign()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("errorPaywayDoctypeWithoutSign"))
+                            .withArguments({doctype->to_code()}));
+        return false;
+    }
+    if (toDoctype->payway().isEmpty() || settings->close_cr_to_cash_register().isEmpty()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("errorCashRegisterCloseSettingsMissing")));
+        return false;
+    }
+    return true;
+}
+
+void CashRegisterViewController::closeCashRegisterWithTransfer()
+{
+    Error settingsError;
+    if (!checkCloseSettings(&settingsError)) {
+        showErrorAlert(settingsError);
+        return;
+    }
+    const auto master = posTranMaster();
+    m_posTranDetail->prepareInsert();
+    preparePosTranMasterForClosing();
+    master->preparePosTranMasterToClose();
+    const QList<QVariantMap> cashSection = m_posTranTableDict.value(CashPaywayType);
+    for (const QVariantMap& row : cashSection) {
+        if (row.value(kPaywayType).toInt() == CashPaywayType) {
+            m_posTranDetail->setAmount(withRoundedDouble(getCheckedForNull(row.value(kSumValue))));
+            break;
+        }
+    }
+    m_modelsToSaveMutableArray = {master, m_posTranDetail};
+
+    auto* transfer = newFromXib<CashRegisterTranViewController>();
+    transfer->setPosTranMaster(master);
+    transfer->setPosTranDetail(m_posTranDetail);
+    transfer->setTotalCashValue(sumOfRows(cashSection, false));
+    transfer->setCashRegisterTranDelegate(this);
+    constexpr int Free = TopContainerViewController::FreeInset;
+    TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        transfer, false, this, true, kTransferSize, QMargins(Free, kTransferTopInset, Free, Free));
+}
+
+bool CashRegisterViewController::
+    cashRegisterTranViewControllerDidCompleteButtonTappedWithTransferModelsToSaveArrayAndTransferValue(
+    CashRegisterTranViewController* vc, QObject* sender, const RecordList& transferModels,
+    std::optional<double> transferValue)
+{
+    Q_UNUSED(vc);
+    Q_UNUSED(sender);
+    Q_UNUSED(transferValue);
+    if (transferModels.isEmpty())
+        return false;
+    const bool saved = saveClosingWithModels(transferModels);
+    if (saved)
+        didCloseButtonTapped(nullptr);
+    return saved;
+}
+
+bool CashRegisterViewController::saveClosingWithModels(const RecordList& extraModels)
+{
+    const auto master = posTranMaster();
+    if (!master || !m_posTranDetail)
+        return false;
+    // A failed attempt put the opening back as stored: its closing values are given again, and the list
+    // holds this attempt's transfer records only.
+    m_posTranDetail->prepareInsert();
+    preparePosTranMasterForClosing();
+    master->preparePosTranMasterToClose();
+    m_posTranDetail->setAmount(withRoundedDouble(m_detailAmountToSet.value_or(0.0)));
+    m_modelsToSaveMutableArray = RecordList{master, m_posTranDetail} + extraModels;
+    return didSaveModelsArray();
+}
+
+bool CashRegisterViewController::completeClosingAfterSave()
+{
+    // The closing is stored: from here on the register is closed for everybody, whatever fails below.
+    Error error;
+    bool cleaned = SalesTransactionObject::deleteParkedTransactionsWithError(&error) && !error;
+    if (cleaned)
+        cleaned = VoucherMethods::deleteUncompletedIssuedVouchersWithError(&error) && !error;
+    GlobalsRetail::applyPosTranMaster(nullptr);
+    GlobalsRetail::applyLastActiveDate(QDateTime());
+    if (!cleaned)
+        showErrorAlert(error);
+    return true;
+}
+
+void CashRegisterViewController::refreshMyDataStatusView()
+{
+    if (!m_myDataStatusContainerView)
+        return;
+    if (m_cashRegisterViewType == OpenViewType) {
+        removeMyDataStatusContainerView();
+        return;
+    }
+    const auto master = posTranMaster();
+    const QDateTime from = DateTimeMethods::convertDateToGMTDate(master->start());
+    const QDateTime finish = master->finish().isValid() ? master->finish() : QDateTime::currentDateTime();
+    const QDateTime to = DateTimeMethods::convertDateToGMTDate(finish);
+    const int count = MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+        DateTimeMethods::getDateStartForGMTDate(from), DateTimeMethods::getDateEndForGMTDate(to), master->map());
+    if (count < 1) {
+        removeMyDataStatusContainerView();
+        return;
+    }
+    m_myDataStatusLabel->setText(QStringLiteral("%1 (%2)").arg(
+        Language::translate(QStringLiteral("labelMyDataAythenticationError")), QString::number(count)));
+}
+
+void CashRegisterViewController::removeMyDataStatusContainerView()
+{
+    if (!m_myDataStatusContainerView)
+        return;
+    m_myDataStatusContainerView->hide();
+    m_myDataStatusContainerView->deleteLater();
+    m_myDataStatusContainerView = nullptr;
+}
+
+void CashRegisterViewController::didMyDataStatusButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    pushSalesHistoryForMyDataStatus();
+}

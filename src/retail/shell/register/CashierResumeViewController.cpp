@@ -1,0 +1,489 @@
+#include "retail/shell/register/CashierResumeViewController.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
+#include "core/NumberMethods.h"
+#include "records/Iuser.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/PosTranDetail.h"
+#include "retail/shell/PosTranMaster.h"
+#include "retail/shell/register/CashRegisterContainerViewController.h"
+#include "retail/shell/register/CashRegisterDetailTableViewCell.h"
+#include "retail/shell/register/CashierSignatureViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/XLNTableViewHeaderView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int RowHeight = 40;
+constexpr int StateSuccess = 0;
+constexpr int StateWarning = 4;
+
+const QString CodeKey = QStringLiteral("code");
+const QString PaywayDescrKey = QStringLiteral("paywayDescr");
+const QString PaywayTypeKey = QStringLiteral("paywayType");
+const QString SumValueKey = QStringLiteral("sumValue");
+
+// A label that keeps its room when hidden, so the header does not jump when a mark comes and goes.
+void keepRoomWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+CashierResumeViewController::CashierResumeViewController(QWidget* parent) : XLNViewController(parent)
+{
+    buildViews();
+}
+
+CashierResumeViewController::~CashierResumeViewController()
+{
+    // The list's cells are made from this screen's data; the list must not ask for them while going.
+    if (m_tableView)
+        m_tableView->setDataSource(nullptr);
+}
+
+void CashierResumeViewController::buildViews()
+{
+    auto* root = new QVBoxLayout(view());
+    root->setContentsMargins(16, 12, 16, 12);
+    root->setSpacing(10);
+
+    auto* header = new XLNView(view());
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(12);
+
+    auto* infoLayout = new QVBoxLayout;
+    infoLayout->setSpacing(4);
+    m_cashierNameLabel = new XLNLabel(header);
+    m_cashierNameLabel->setWordWrap(true);
+    infoLayout->addWidget(m_cashierNameLabel);
+    auto* dateLayout = new QHBoxLayout;
+    m_dateImageView = new XLNImageView(header);
+    m_dateImageView->setFixedSize(20, 20);
+    m_dateLabel = new XLNLabel(header);
+    m_timeImageView = new XLNImageView(header);
+    m_timeImageView->setFixedSize(20, 20);
+    m_timeLabel = new XLNLabel(header);
+    dateLayout->addWidget(m_dateImageView);
+    dateLayout->addWidget(m_dateLabel);
+    dateLayout->addSpacing(12);
+    dateLayout->addWidget(m_timeImageView);
+    dateLayout->addWidget(m_timeLabel);
+    dateLayout->addStretch(1);
+    infoLayout->addLayout(dateLayout);
+    headerLayout->addLayout(infoLayout, 1);
+
+    m_statusView = new XLNView(header);
+    auto* statusLayout = new QVBoxLayout(m_statusView);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(4);
+    auto* statusRow = new QHBoxLayout;
+    m_statusImageView = new XLNImageView(m_statusView);
+    m_statusImageView->setFixedSize(22, 22);
+    m_statusLabel = new XLNLabel(m_statusView);
+    m_statusLabel->setWordWrap(true);
+    statusRow->addWidget(m_statusImageView);
+    statusRow->addWidget(m_statusLabel, 1);
+    auto* signRow = new QHBoxLayout;
+    m_hasSignImageView = new XLNImageView(m_statusView);
+    m_hasSignImageView->setFixedSize(22, 22);
+    m_hasSignLabel = new XLNLabel(m_statusView);
+    m_hasSignLabel->setWordWrap(true);
+    signRow->addWidget(m_hasSignImageView);
+    signRow->addWidget(m_hasSignLabel, 1);
+    statusLayout->addLayout(statusRow);
+    statusLayout->addLayout(signRow);
+    keepRoomWhenHidden(m_statusView);
+    headerLayout->addWidget(m_statusView);
+
+    m_signatureButton = new XLNButton(header);
+    m_signatureButton->setMinimumHeight(XLNMinimumTouchSize);
+    keepRoomWhenHidden(m_signatureButton);
+    headerLayout->addWidget(m_signatureButton);
+
+    m_unlockCashierButton = new XLNButton(header);
+    m_unlockCashierButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    keepRoomWhenHidden(m_unlockCashierButton);
+    headerLayout->addWidget(m_unlockCashierButton);
+
+    m_deleteCashRegisterButton = new XLNButton(header);
+    m_deleteCashRegisterButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    headerLayout->addWidget(m_deleteCashRegisterButton);
+
+    root->addWidget(header);
+    m_tableView = new XLNTableView(view());
+    m_tableView->setAllowsSelection(false);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    root->addWidget(m_tableView, 1);
+
+    connect(m_signatureButton, &QPushButton::clicked, this, [this] { didSignatureButtonTapped(); });
+    connect(m_unlockCashierButton, &QPushButton::clicked, this, [this] { didUnlockCashierButtonTapped(); });
+    connect(m_deleteCashRegisterButton, &QPushButton::clicked, this, [this] { didDeleteCashRegisterButtonTapped(); });
+}
+
+void CashierResumeViewController::setCashRegisterContainerVC(CashRegisterContainerViewController* container)
+{
+    m_cashRegisterContainerVC = container;
+}
+
+void CashierResumeViewController::loadWithPosTranMaster(const std::shared_ptr<PosTranMaster>& posTranMaster)
+{
+    if (posTranMaster)
+        m_posTranMaster = posTranMaster;
+}
+
+void CashierResumeViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    m_tableView->setDataSource(this);
+}
+
+void CashierResumeViewController::viewWillAppearForFirstTime()
+{
+    XLNViewController::viewWillAppearForFirstTime();
+    getPosTranTableDictForResume();
+    updateCashierRegisterViewForPosTranDetail();
+}
+
+void CashierResumeViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    m_signatureButton->applyTranslationKey(QStringLiteral("labelSignature"));
+    m_statusLabel->clear();
+    m_hasSignLabel->clear();
+    // The texts of the shown opening come back in the new language.
+    if (m_posTranMaster && hasAppeared())
+        updateCashierRegisterViewForPosTranDetail();
+}
+
+void CashierResumeViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    m_signatureButton->applyThemeBackgroundColorName(QStringLiteral("completeOpenCashierButtonBackgroundColor"));
+    m_signatureButton->applyThemeTextColorName(QStringLiteral("completeOpenCashierButtonTextColor"));
+    m_signatureButton->applyThemeFontName(QStringLiteral("fontButton"));
+    for (XLNLabel* label : {m_cashierNameLabel, m_dateLabel, m_timeLabel, m_statusLabel, m_hasSignLabel})
+        label->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    for (XLNLabel* label : {m_dateLabel, m_timeLabel, m_statusLabel, m_hasSignLabel})
+        label->applyThemeFontName(QStringLiteral("fontBody"));
+    m_cashierNameLabel->applyThemeFontName(QStringLiteral("fontTitle"));
+    m_dateImageView->applyImageName(QStringLiteral("dateImageView"));
+    m_timeImageView->applyImageName(QStringLiteral("timeImageView"));
+    m_unlockCashierButton->applyImageName(QStringLiteral("lockLineThickIcon"));
+    m_unlockCashierButton->applyThemeBackgroundColorName(QStringLiteral("cashierResumeUnlockButtonBackgroundColor"));
+    if (m_deleteCashRegisterButton) {
+        m_deleteCashRegisterButton->applyImageName(QStringLiteral("cancelButton"));
+        m_deleteCashRegisterButton->applyThemeBackgroundColorName(
+            QStringLiteral("salesmanCloseShiftButtonBackgroundColor"));
+    }
+}
+
+QString CashierResumeViewController::captionForGroupKey(qint64 key)
+{
+    switch (key) {
+    case 1:
+        return QStringLiteral("labelCashResume");
+    case 2:
+        return QStringLiteral("labelCreditCards");
+    case 3:
+        return QStringLiteral("labelGiftcards");
+    default:
+        return QStringLiteral("labelOther");
+    }
+}
+
+QString CashierResumeViewController::footerCaptionForGroupKey(qint64 key)
+{
+    // The cash group's total is what stays in the drawer.
+    return key == 1 ? QStringLiteral("labelNewBalance") : QStringLiteral("labelTotals");
+}
+
+double CashierResumeViewController::sumOfRows(const QList<QVariantMap>& rows)
+{
+    double sum = 0;
+    for (const QVariantMap& row : rows)
+        sum = withRoundedDouble(sum + getCheckedForNull(row.value(SumValueKey)));
+    return sum;
+}
+
+void CashierResumeViewController::getPosTranTableDictForResume()
+{
+    m_posTranTableResumeDict.clear();
+    m_posTranResumeKeysArray.clear();
+    if (!m_posTranMaster)
+        return;
+    const std::optional<qint64> map = m_posTranMaster->map();
+    const QString pda = m_posTranMaster->pda();
+
+    const Rows paywayRows = Ct::fetchCashRegisterPaywaysAmountForMap(map);
+    Rows amountRows = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda);
+    std::stable_sort(amountRows.begin(), amountRows.end(), [](const Row& a, const Row& b) {
+        return a.value(QStringLiteral("type")).toLongLong() < b.value(QStringLiteral("type")).toLongLong();
+    });
+
+    // Payments of sales make the opening part of the store's books: it can no longer be deleted.
+    if (!paywayRows.isEmpty() && m_deleteCashRegisterButton)
+        delete m_deleteCashRegisterButton.data();
+    PaywayGroups groups;
+    for (const Row& row : paywayRows)
+        groups[row.value(PaywayTypeKey).toLongLong()].append(row);
+
+    const std::shared_ptr<PosPerStore> settings = PosPerStore::globalPosPerStore();
+    // A register without settings states nothing and counts its float as 0.
+    const QVariant initialValue = settings && settings->initial_value()
+                                      ? QVariant(withRoundedDouble(*settings->initial_value()))
+                                      : QVariant();
+    QList<QVariantMap> cashRows;
+    bool openingSeen = false;
+    std::optional<double> transferred;
+    for (const Row& row : std::as_const(amountRows)) {
+        const qint64 type = row.value(QStringLiteral("type")).toLongLong();
+        const double amount = withRoundedDouble(getCheckedForNull(row.value(QStringLiteral("amount"))));
+        if (type == PosTranDetail::OpenType) {
+            openingSeen = true;
+            const double previousBalance = withRoundedDouble(amount - getCheckedForNull(initialValue));
+            if (previousBalance != 0) {
+                cashRows.append({{CodeKey, QStringLiteral("remaining")},
+                                 {PaywayDescrKey, QStringLiteral("labelPreviousBalance")},
+                                 {SumValueKey, previousBalance}});
+            }
+        } else if (type == PosTranDetail::CashType) {
+            cashRows.append({{CodeKey, QStringLiteral("01")},
+                             {PaywayDescrKey, QStringLiteral("labelCashPayments")},
+                             {PaywayTypeKey, 1},
+                             {SumValueKey, amount}});
+        } else if (type == PosTranDetail::TransferType) {
+            transferred = amount;
+        }
+    }
+    if (openingSeen) {
+        cashRows.append({{CodeKey, QStringLiteral("fixed")},
+                         {PaywayDescrKey, QStringLiteral("labelStated")},
+                         {SumValueKey, initialValue}});
+    }
+    if (transferred) {
+        cashRows.append({{CodeKey, QStringLiteral("fixed")},
+                         {PaywayDescrKey, QStringLiteral("labelPaymentsTransfered")},
+                         {SumValueKey, *transferred}});
+    }
+    // Cash sales are already in the counted cash: the amount lines replace the cash payment ways.
+    if (!cashRows.isEmpty())
+        groups.insert(1, cashRows);
+
+    m_posTranTableResumeDict = groups;
+    m_posTranResumeKeysArray = groups.keys();
+    if (isViewLoaded())
+        m_tableView->reloadData();
+}
+
+void CashierResumeViewController::updateCashierRegisterViewForPosTranDetail()
+{
+    if (!m_posTranMaster)
+        return;
+    m_cashierNameLabel->setText(Iuser::getDescrForIuserCode(m_posTranMaster->iuser()));
+
+    auto joined = [](const QString& start, const QString& finish) {
+        if (finish.isEmpty() || start == finish)
+            return start;
+        return start + QStringLiteral(" - %1").arg(finish);
+    };
+    const QDateTime start = m_posTranMaster->start();
+    const QDateTime finish = m_posTranMaster->finish();
+    m_dateLabel->setText(joined(DateTimeMethods::getDisplayDateMonthStringFromDate(start),
+                                DateTimeMethods::getDisplayDateMonthStringFromDate(finish)));
+    const DateFormatter timeFormatter = GlobalFormatters::displayTimeFormatter();
+    m_timeLabel->setText(joined(timeFormatter.stringFromDate(start), timeFormatter.stringFromDate(finish)));
+
+    m_unlockCashierButton->setVisible(m_unlockCashierButtonEnabled);
+    const bool justClosed = m_cashRegisterViewType == JustClosedResumeType;
+    m_signatureButton->setVisible(justClosed);
+    m_statusView->setVisible(!justClosed);
+
+    const std::optional<qint64> status = m_posTranMaster->status();
+    if (status == 1) {
+        applyStatusMarkState(m_statusImageView, StateSuccess, false);
+        m_statusLabel->applyTranslationKey(QStringLiteral("labelSuccessClosing"));
+    } else if (status == 2) {
+        applyStatusMarkState(m_statusImageView, StateWarning, false);
+        m_statusLabel->applyTranslationKey(QStringLiteral("labelWithDoubt"));
+    }
+    const std::optional<qint64> hasSign = m_posTranMaster->has_sign();
+    if (hasSign == 1) {
+        applyStatusMarkState(m_hasSignImageView, StateSuccess, true);
+        m_hasSignLabel->applyTranslationKey(QStringLiteral("labelHasSigned"));
+    } else if (hasSign == 0) {
+        applyStatusMarkState(m_hasSignImageView, StateWarning, true);
+        m_hasSignLabel->applyTranslationKey(QStringLiteral("labelHasNotSigned"));
+    }
+}
+
+void CashierResumeViewController::applyStatusMarkState(XLNImageView* view, int state, bool isSignature)
+{
+    if (isSignature) {
+        view->applyImageName(state == StateSuccess ? QStringLiteral("hasSignatureYes")
+                                                   : QStringLiteral("hasSignatureNo"));
+        return;
+    }
+    if (state == StateSuccess) {
+        view->applyImageName(QStringLiteral("bubbleOkImage"));
+        view->applyTintColorName(QStringLiteral("cashierResumeStatusSuccessBackgroundColor"));
+    } else {
+        view->applyImageName(QStringLiteral("notifImportantIcon"));
+        view->applyTintColorName(QStringLiteral("cashierResumeStatusWithDoubtBackgroundColor"));
+    }
+}
+
+// ---- list
+
+int CashierResumeViewController::numberOfSectionsInTableView(XLNTableView* tableView)
+{
+    Q_UNUSED(tableView);
+    return static_cast<int>(m_posTranResumeKeysArray.size());
+}
+
+int CashierResumeViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    if (section < 0 || section >= m_posTranResumeKeysArray.size())
+        return 0;
+    const qsizetype rows = m_posTranTableResumeDict.value(m_posTranResumeKeysArray.at(section)).size();
+    return rows > 0 ? static_cast<int>(rows) + 1 : 0;
+}
+
+XLNTableViewCell* CashierResumeViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                             const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    if (indexPath.section < 0 || indexPath.section >= m_posTranResumeKeysArray.size())
+        return nullptr;
+    const qint64 key = m_posTranResumeKeysArray.at(indexPath.section);
+    const QList<QVariantMap> rows = m_posTranTableResumeDict.value(key);
+    if (indexPath.row < 0 || indexPath.row > rows.size())
+        return nullptr;
+    auto* cell = newFromXib<CashRegisterDetailTableViewCell>();
+    cell->setFixedHeight(RowHeight);
+    cell->setLoadForResume(true);
+    if (indexPath.row < rows.size()) {
+        cell->setPaywayDict(rows.at(indexPath.row));
+    } else {
+        // The section's total closes it.
+        cell->setPaywayDict({{PaywayDescrKey, indexPath.section == 0 ? QStringLiteral("labelNewBalance")
+                                                                    : QStringLiteral("labelTotals")},
+                             {SumValueKey, sumOfRows(rows)}});
+        cell->loadAsFooterView();
+    }
+    return cell;
+}
+
+QWidget* CashierResumeViewController::tableViewViewForHeaderInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    if (section < 0 || section >= m_posTranResumeKeysArray.size())
+        return nullptr;
+    auto* header = newFromXib<XLNTableViewHeaderView>();
+    header->setFixedHeight(RowHeight);
+    header->setDisableImageView(true);
+    header->headerTitleLabel()->applyTranslationKey(captionForGroupKey(m_posTranResumeKeysArray.at(section)));
+    return header;
+}
+
+// ---- buttons
+
+CashierSignatureViewController* CashierResumeViewController::cashierSignatureViewController() const
+{
+    return m_signatureVC;
+}
+
+void CashierResumeViewController::didSignatureButtonTapped()
+{
+    if (!m_posTranMaster)
+        return;
+    auto* signature = newFromXib<CashierSignatureViewController>();
+    signature->setCashierSignatureVCDelegate(this);
+    signature->setPosTranMaster(m_posTranMaster);
+    m_signatureVC = signature;
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(signature, TopContainerViewController::Small, this);
+}
+
+void CashierResumeViewController::didUnlockCashierButtonTapped()
+{
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, UnlockCashierAlertTitle,
+                                      QStringLiteral("alertMessageUnlockCashier"), this);
+}
+
+void CashierResumeViewController::didDeleteCashRegisterButtonTapped()
+{
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, DeleteCashRegisterAlertTitle,
+                                      QStringLiteral("alertMessageDeleteCashRegister"), this);
+}
+
+void CashierResumeViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    Q_UNUSED(info);
+    if (actionType != AlertControllerMethods::ActionYes)
+        return;
+    if (titleKey == UnlockCashierAlertTitle) {
+        const std::shared_ptr<PosPerStore> settings = PosPerStore::globalPosPerStore();
+        const QString passKey = settings ? settings->reopen_cr_passkey() : QString();
+        if (passKey.isEmpty()) {
+            unlockCashierForEdit();
+            return;
+        }
+        auto* prompt = newFromXib<PasswordVerifyViewController>();
+        prompt->setDelegate(this);
+        prompt->setVerifiedPassword(passKey);
+        prompt->loadViewIfNeeded();
+        prompt->applyNavigationTitle(QStringLiteral("titleUnlockPassword"));
+        prompt->setTitleTranslationKey(QString());
+        m_passwordVerifyVC = prompt;
+        prompt->presentFromMyViewController(this);
+    } else if (titleKey == DeleteCashRegisterAlertTitle) {
+        if (m_cashRegisterContainerVC && m_posTranMaster)
+            m_cashRegisterContainerVC->didCashierResumeDeleteCashRegisterButtonTappedForPosTranMaster(m_posTranMaster);
+    }
+}
+
+bool CashierResumeViewController::passwordVerifyViewControllerVerifyPassword(PasswordVerifyViewController* vc,
+                                                                            const QString& text)
+{
+    // Exact: case and spaces count; the prompt compares without leaking the key through timing.
+    return vc && vc->matchesVerifiedPassword(text);
+}
+
+void CashierResumeViewController::passwordVerifyViewControllerDidVerifyPassword(PasswordVerifyViewController* vc)
+{
+    if (vc)
+        vc->didCloseButtonTapped(nullptr);
+    unlockCashierForEdit();
+}
+
+void CashierResumeViewController::unlockCashierForEdit()
+{
+    if (m_cashRegisterContainerVC && m_posTranMaster)
+        m_cashRegisterContainerVC->didCashierResumeUnlockCashierButtonTappedForPosTranMaster(m_posTranMaster);
+}
+
+void CashierResumeViewController::cashierSignatureViewControllerDidUpdatedPosTranMasterWithPosTranMasterSignature(
+    CashierSignatureViewController* vc, const std::shared_ptr<PosTranMasterSignature>& signature)
+{
+    Q_UNUSED(vc);
+    Q_UNUSED(signature);
+    updateCashierRegisterViewForPosTranDetail();
+    m_statusView->setVisible(true);
+    m_signatureButton->setVisible(false);
+    if (m_posTranMaster && m_posTranMaster->has_sign() == 1 && m_cashRegisterContainerVC)
+        m_cashRegisterContainerVC->enableNavigationBarButtonItems(true);
+}

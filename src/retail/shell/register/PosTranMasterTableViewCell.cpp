@@ -1,0 +1,101 @@
+#include "retail/shell/register/PosTranMasterTableViewCell.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
+#include "records/Iuser.h"
+#include "retail/shell/PosTranMaster.h"
+
+#include <QHBoxLayout>
+
+PosTranMasterTableViewCell::PosTranMasterTableViewCell(QWidget* parent)
+    : XLNTableViewCell(parent)
+    , m_dateImageView(new XLNImageView(this))
+    , m_dateDataLabel(new XLNLabel(this))
+    , m_timeImageView(new XLNImageView(this))
+    , m_timeDataLabel(new XLNLabel(this))
+    , m_tickImageView(new XLNImageView(this))
+    , m_cashierImageView(new XLNImageView(this))
+    , m_cashierNameLabel(new XLNLabel(this))
+    , m_arrowImageView(new XLNImageView(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    for (XLNImageView* image : {m_dateImageView, m_timeImageView, m_tickImageView, m_arrowImageView})
+        image->setFixedSize(20, 20);
+    m_cashierImageView->setFixedSize(36, 36);
+    m_cashierNameLabel->setWordWrap(true);
+    m_cashierNameLabel->setMaximumHeight(2 * fontMetrics().lineSpacing() + 4);
+    row->addWidget(m_dateImageView);
+    row->addWidget(m_dateDataLabel);
+    row->addSpacing(12);
+    row->addWidget(m_timeImageView);
+    row->addWidget(m_timeDataLabel);
+    row->addSpacing(12);
+    row->addWidget(m_tickImageView);
+    row->addStretch(1);
+    row->addWidget(m_cashierImageView);
+    row->addWidget(m_cashierNameLabel, 1);
+    row->addWidget(m_arrowImageView);
+    setFixedHeight(RowHeight);
+}
+
+void PosTranMasterTableViewCell::setPosTranMaster(const std::shared_ptr<PosTranMaster>& posTranMaster)
+{
+    m_posTranMaster = posTranMaster;
+    updateCellUI();
+}
+
+void PosTranMasterTableViewCell::updateCellUI()
+{
+    if (!m_posTranMaster)
+        return;
+    const QDateTime finish = m_posTranMaster->finish();
+    m_dateDataLabel->setText(DateTimeMethods::getDisplayDateMonthStringFromDate(finish));
+    m_timeDataLabel->setText(GlobalFormatters::displayTimeFormatter().stringFromDate(finish));
+    if (const auto iuser = Iuser::cachedIuserWithCode(m_posTranMaster->iuser())) {
+        m_cashierNameLabel->setText(Iuser::getDescrForIuser(iuser));
+        m_cashierImageView->applyImageName(QStringLiteral("user"));
+    }
+    // A closing not signed yet keeps the tick as it is.
+    const qint64 status = m_posTranMaster->status().value_or(0);
+    if (status == 1)
+        applyTickState(TickSignedSuccess);
+    else if (status == 2)
+        applyTickState(TickSignedWithDoubt);
+}
+
+void PosTranMasterTableViewCell::applyTickState(int state)
+{
+    m_tickState = state;
+    if (state == TickSignedSuccess) {
+        m_tickImageView->applyImageName(QStringLiteral("bubbleOkImage"));
+        m_tickImageView->applyTintColorName(QStringLiteral("cashierResumeStatusSuccessBackgroundColor"));
+    } else {
+        m_tickImageView->applyImageName(QStringLiteral("notifImportantIcon"));
+        m_tickImageView->applyTintColorName(QStringLiteral("cashierResumeStatusWithDoubtBackgroundColor"));
+    }
+}
+
+void PosTranMasterTableViewCell::applySkin()
+{
+    XLNTableViewCell::applySkin();
+    applyThemeBackgroundColorName(QStringLiteral("cashRegisterPosTranMasterCellBackgroundColor"));
+    const QString textColor = XLNTheme::themeColorNameForCode(5);
+    for (XLNLabel* label : {m_dateDataLabel, m_timeDataLabel, m_cashierNameLabel}) {
+        label->applyThemeTextColorName(textColor);
+        label->applyThemeFontName(QStringLiteral("fontBody"));
+    }
+    m_dateImageView->applyImageName(QStringLiteral("dateImageView"));
+    m_timeImageView->applyImageName(QStringLiteral("timeImageView"));
+    m_arrowImageView->applyImageName(QStringLiteral("rightArrowButton"));
+    m_arrowImageView->applyTintColorName(textColor);
+    setSelectedBackgroundColorName(QString());
+}
+
+void PosTranMasterTableViewCell::applyLanguage()
+{
+    XLNTableViewCell::applyLanguage();
+    m_cashierNameLabel->clear();
+    updateCellUI();
+}

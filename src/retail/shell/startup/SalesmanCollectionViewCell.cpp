@@ -1,0 +1,123 @@
+#include "retail/shell/startup/SalesmanCollectionViewCell.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/Globals.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Iuser.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/startup/DeferredTap.h"
+#include "retail/shell/startup/ViewAlpha.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
+    : XLNCollectionViewCell(parent)
+    , m_containerView(new XLNView(this))
+    , m_salesmanUserButton(new XLNButton(m_containerView))
+    , m_salesmanLabel(new XLNLabel(m_containerView))
+    , m_salesmanNameLabel(new XLNLabel(m_containerView))
+    , m_dateTimeLabel(new XLNLabel(m_containerView))
+    , m_closeSalesmanShiftButton(new XLNButton(m_containerView))
+    , m_selectedSalesmanView(new XLNButton(m_containerView))
+    , m_selectedSalesmainImageView(new XLNImageView(m_selectedSalesmanView))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(m_containerView);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_salesmanLabel);
+    texts->addWidget(m_salesmanNameLabel);
+    texts->addWidget(m_dateTimeLabel);
+
+    auto* markLayout = new QHBoxLayout(m_selectedSalesmanView);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(m_selectedSalesmainImageView, 0, Qt::AlignCenter);
+    m_selectedSalesmainImageView->setFixedSize(28, 28);
+    m_selectedSalesmainImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_selectedSalesmanView->setFlat(true);
+    m_selectedSalesmanView->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+
+    m_salesmanUserButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_closeSalesmanShiftButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+
+    auto* row = new QHBoxLayout(m_containerView);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(m_salesmanUserButton);
+    row->addLayout(texts, 1);
+    row->addWidget(m_selectedSalesmanView);
+    row->addWidget(m_closeSalesmanShiftButton);
+
+    connectDeferredTap(m_selectedSalesmanView, this, [this] { didSelectSalesmanButtonTapped(); });
+    connectDeferredTap(m_closeSalesmanShiftButton, this, [this] { didCloseSalesmanShiftButtonTapped(); });
+}
+
+void SalesmanCollectionViewCell::awakeFromNib()
+{
+    XLNCollectionViewCell::awakeFromNib();
+    m_salesmanLabel->applyTranslationKey(QStringLiteral("labelSalesmanUpper"));
+    m_dateTimeLabel->setText(QString());
+    applyViewAlpha(m_closeSalesmanShiftButton, false);
+}
+
+void SalesmanCollectionViewCell::applySkin()
+{
+    XLNCollectionViewCell::applySkin();
+    m_containerView->applyThemeBackgroundColorName(XLNTheme::themeColorNameForCode(6));
+    m_salesmanNameLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    m_salesmanNameLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_salesmanLabel->applyThemeTextColorName(QStringLiteral("salesmanCellTitleLabelTextColor"));
+    m_salesmanLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_dateTimeLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
+    m_dateTimeLabel->applyThemeFontName(QStringLiteral("fontSmall"));
+    m_closeSalesmanShiftButton->applyImageName(QStringLiteral("close"));
+    m_closeSalesmanShiftButton->applyThemeBackgroundColorName(QStringLiteral("salesmanCloseShiftButtonBackgroundColor"));
+    m_salesmanUserButton->applyImageName(QStringLiteral("user"));
+    applySelectionMarkState(m_markState);
+}
+
+void SalesmanCollectionViewCell::setAttendanceSalesman(const std::shared_ptr<AttendanceSalesman>& attendance)
+{
+    m_attendanceSalesman = attendance;
+    if (!attendance)
+        return;
+    if (!attendance->iuser().isEmpty())
+        m_salesmanNameLabel->setText(Iuser::getDescrForIuserCode(attendance->iuser()));
+    if (attendance->start().isValid())
+        m_dateTimeLabel->setText(DateTimeMethods::getDisplayDateTimeStringFromDate(attendance->start()));
+
+    // Attendances of another device, or not open to change, are closed where they were made.
+    const bool closable = attendance->pda() == Globals::sharedSingletonInstance().pda()
+                          && attendance->change_allowed().value_or(0) == 1;
+    applyViewAlpha(m_closeSalesmanShiftButton, closable);
+
+    const auto selected = GlobalsRetail::selectedSalesmanAttendance();
+    applySelectionMarkState(selected && selected->isEqualToRecord(*attendance) ? MarkSelected : MarkNone);
+}
+
+void SalesmanCollectionViewCell::applySelectionMarkState(int state)
+{
+    m_markState = state;
+    const bool selected = state == MarkSelected;
+    m_selectedSalesmainImageView->applyImageName(selected ? QStringLiteral("check") : QString());
+    m_selectedSalesmainImageView->applyTintColorName(selected ? QStringLiteral("salesmanSelectedCircleIconTick")
+                                                              : QString());
+    XLNTheme::applyThemeBackgroundColorName(m_selectedSalesmainImageView,
+                                            selected ? QStringLiteral("salesmanSelectedCircleIconBackground")
+                                                     : QStringLiteral("salesmanUnSelectedCircleIconBackground"));
+}
+
+void SalesmanCollectionViewCell::didSelectSalesmanButtonTapped()
+{
+    if (SalesmanCollectionViewCellDelegate* delegate = m_delegate.get())
+        delegate->salesmanCollectionViewCellDidSelectAttendanceSalesman(this);
+    // The device's selection feedback (a vibration) has no counterpart at this counter.
+}
+
+void SalesmanCollectionViewCell::didCloseSalesmanShiftButtonTapped()
+{
+    if (SalesmanCollectionViewCellDelegate* delegate = m_delegate.get())
+        delegate->salesmanCollectionViewCellDidCloseShiftButtonTapped(this, m_closeSalesmanShiftButton);
+}

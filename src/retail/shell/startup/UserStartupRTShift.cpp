@@ -1,0 +1,165 @@
+// The cashier's shift and register from the start-up screen: logging a cashier in, starting and ending
+// the shift, opening and closing the register.
+#include "retail/shell/startup/UserStartupRTViewController.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/GeneralAppSettingsPlist.h"
+#include "records/Attendance.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Iuser.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
+#include "retail/shell/register/CashRegisterContainerViewController.h"
+#include "retail/shell/startup/CashierShiftSwitches.h"
+#include "retail/shell/ui/UserLoginRTViewController.h"
+#include "ui/TopContainerViewController.h"
+
+namespace {
+
+bool isCashier(const std::shared_ptr<Iuser>& iuser)
+{
+    return iuser && iuser->cashier().value_or(0) != 0;
+}
+
+bool isSalesman(const std::shared_ptr<Iuser>& iuser)
+{
+    return iuser && iuser->salesman().value_or(0) != 0;
+}
+
+bool isRegisterOpen()
+{
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    return opening && opening->isOpened();
+}
+
+} // namespace
+
+void UserStartupRTViewController::checkAndStartShiftForAttendance(const std::shared_ptr<Attendance>& attendance)
+{
+    // A stored attendance that is already finished is no shift to start.
+    if (!attendance || (attendance->attid() && !attendance->isOpened()))
+        return;
+    const bool isNew = !attendance->isOpened();
+    const auto iuser = Iuser::cachedIuserWithCode(attendance->iuser());
+    const qint64 type = iuser ? iuser->type().value_or(0) : 0;
+    if (type != 2 && type != 3)
+        return;
+
+    // Another cashier's active shift is not replaced: the new attendance only becomes the current one.
+    if (!GlobalsRetail::activeCashierAttendance() && isNew && isCashier(iuser)) {
+        Error error;
+        if (!Attendance::insertAttendanceWithError(attendance, &error)) {
+            logUpdateError(QStringLiteral("Insert Attendance Error: %1").arg(error.errorMessage()));
+            return;
+        }
+    }
+
+    const auto current = GlobalsDelegateObject::currentAttendance();
+    const bool wasCurrent = current && (current == attendance || current->isEqualToRecord(*attendance));
+    GlobalsDelegateObject::applyCurrentAttendance(attendance);
+
+    if (isNew && SyncCashierAndSalesmanShift && isCashier(iuser) && isSalesman(iuser)
+        && !GlobalsRetail::cashierSalesmanAttendance())
+        addNewAttendanceSalesmanForIusers({iuser});
+
+    // Otherwise the change of current user has refreshed the screen already.
+    if (wasCurrent)
+        refreshCashierView();
+}
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidStartShiftButtonTapped(
+    CashierProfileTableViewCell* cell, XLNButton* button)
+{
+    Q_UNUSED(cell);
+    Q_UNUSED(button);
+    // The row may still offer its button from before the register opened.
+    if (isRegisterOpen()) {
+        refreshCashierView();
+        return;
+    }
+    checkAndStartShiftForAttendance(GlobalsDelegateObject::currentAttendance());
+}
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidEndShiftButtonTapped(CashierProfileTableViewCell* cell,
+                                                                                     XLNButton* button)
+{
+    Q_UNUSED(cell);
+    Q_UNUSED(button);
+    const auto attendance = GlobalsDelegateObject::currentAttendance();
+    if (!attendance || !attendance->isOpened())
+        return;
+    // The shift row is not refreshed when a register opens: a shift never ends under an open register.
+    if (isRegisterOpen()) {
+        refreshCashierView();
+        return;
+    }
+    attendance->prepareUpdate();
+    attendance->setFinish(QDateTime::currentDateTime());
+    Error error;
+    if (!updateModelsArray({attendance}, &error)) {
+        attendance->resetToOriginalRecord();
+        showSaveError(error);
+        return;
+    }
+    if (SyncCashierAndSalesmanShift) {
+        if (const auto own = GlobalsRetail::cashierSalesmanAttendance())
+            closeSalesmanAttendance(own);
+    }
+    refreshCashierView();
+}
+
+XLNViewController* UserStartupRTViewController::didAddCashierButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    auto* login = newFromXib<UserLoginRTViewController>();
+    login->setDelegate(this);
+    const int barHeight = GeneralAppSettingsPlist::navigationBarHeight();
+    const QSize size(500, (barHeight == 0 ? 50 : barHeight) + 260);
+    const int free = TopContainerViewController::FreeInset;
+    TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        login, false, this, true, size, QMargins(free, free, free, 380));
+    return login;
+}
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidChangeChashierButtonTapped(
+    CashierProfileTableViewCell* cell, XLNButton* button)
+{
+    Q_UNUSED(cell);
+    didAddCashierButtonTapped(button);
+}
+
+void UserStartupRTViewController::userLoginViewControllerDidLoginWithAttendance(UserLoginViewController* login,
+                                                                                std::shared_ptr<Attendance> attendance)
+{
+    Q_UNUSED(login);
+    checkAndStartShiftForAttendance(attendance);
+}
+
+void UserStartupRTViewController::presentCashRegisterContainerWithType(int cashRegisterViewType)
+{
+    auto* container = newFromXib<CashRegisterContainerViewController>();
+    container->setParentVC(this);
+    container->setCashRegisterViewType(cashRegisterViewType);
+    TopContainerViewController::presentVCWithSizeFromVC(container, TopContainerViewController::Small, this);
+}
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidOpenCashRegisterButtonTapped(
+    CashierProfileTableViewCell* cell, XLNButton* button)
+{
+    Q_UNUSED(cell);
+    Q_UNUSED(button);
+    presentCashRegisterContainerWithType(0);
+}
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidCloseCashRegisterButtonTapped(
+    CashierProfileTableViewCell* cell, XLNButton* button)
+{
+    Q_UNUSED(cell);
+    Q_UNUSED(button);
+    presentCashRegisterContainerWithType(1);
+}
+
+void UserStartupRTViewController::showSaveError(const Error& error)
+{
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"), this);
+}

@@ -1,0 +1,298 @@
+#include "StartupFixture.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/PasswordDigest.h"
+#include "records/Attendance.h"
+#include "records/AttendanceSalesman.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/register/CashRegisterContainerViewController.h"
+#include "retail/shell/startup/CashierProfileTableViewCell.h"
+#include "retail/shell/startup/SalesmanCollectionViewCell.h"
+#include "retail/shell/startup/UserStartupRTViewController.h"
+#include "retail/shell/ui/UserLoginRTViewController.h"
+
+namespace {
+
+using Type = CashierProfileTableViewCell::CellType;
+
+class CashierStartupTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        addUser("anna", {.type = 2, .cashier = true}, "Άννα");
+        addUser("nikos", {.type = 2, .cashier = true}, "Νίκος");
+        addUser("petros", {.type = 3, .cashier = false, .salesman = true}, "Πέτρος");
+    }
+
+    // What the cashier area shows: nothing but the add button, or the two rows.
+    struct Shown {
+        bool addCashier;
+        int shiftType = Type::NoType;
+        bool shiftEnabled = false;
+        int registerType = Type::NoType;
+        bool registerEnabled = false;
+        QString name = {};
+        bool photoEnabled = true;
+    };
+    Shown shown()
+    {
+        Shown s{!screen->addCashierButton()->isHidden()};
+        EXPECT_NE(s.addCashier, !screen->cashierInfoView()->isHidden()) << "one of the two, never both";
+        if (s.addCashier)
+            return s;
+        CashierProfileTableViewCell* shift = cashierRow(0);
+        CashierProfileTableViewCell* reg = cashierRow(1);
+        if (!shift || !reg) {
+            ADD_FAILURE() << "the cashier rows are missing";
+            return s;
+        }
+        s.shiftType = shift->cellType();
+        s.shiftEnabled = shift->cashierActionButton()->isEnabled();
+        s.registerType = reg->cellType();
+        s.registerEnabled = reg->cashierActionButton()->isEnabled();
+        s.name = screen->cashierNameLabel()->text();
+        s.photoEnabled = screen->cashierUserButton()->isEnabled();
+        return s;
+    }
+    void expectShown(const Shown& expected)
+    {
+        const Shown got = shown();
+        EXPECT_EQ(got.addCashier, expected.addCashier);
+        if (expected.addCashier)
+            return;
+        EXPECT_EQ(got.shiftType, expected.shiftType);
+        EXPECT_EQ(got.shiftEnabled, expected.shiftEnabled);
+        EXPECT_EQ(got.registerType, expected.registerType);
+        EXPECT_EQ(got.registerEnabled, expected.registerEnabled);
+        EXPECT_EQ(got.name, expected.name);
+        EXPECT_EQ(got.photoEnabled, expected.photoEnabled);
+    }
+    qint64 count(const QString& sql, const QVariantList& binds = {}) { return db->scalar(sql, binds); }
+};
+
+TEST_F(CashierStartupTest, StatesOfTheShiftGiveTheirRowsAndButtons)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Shown expected;
+    } cases[] = {
+        {"nobody logged in", [] {}, {true}},
+        {"cashier logged in, shift not started", [&] { makeCurrent(loginAttendance("anna")); },
+         {false, Type::StartShift, true, Type::ChangeCashier, true, "Άννα"}},
+        {"shift started", [&] { makeCurrent(addStartedAttendance(10, "anna")); },
+         {false, Type::EndShift, true, Type::OpenCashRegister, true, "Άννα"}},
+        {"register open: the shift cannot end",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+         },
+         {false, Type::EndShift, false, Type::CloseCashRegister, true, "Άννα"}},
+        {"shift ended", [&] { makeCurrent(addStartedAttendance(10, "anna", QDateTime::currentDateTime())); }, {true}},
+        {"a salesman without a shift", [&] { makeCurrent(loginAttendance("petros")); }, {true}},
+        {"another user while the cashier's shift is open",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             makeCurrent(loginAttendance("nikos"));
+         },
+         {false, Type::EndShift, false, Type::CloseCashRegister, false, "Άννα", false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from a clean till.
+        db->exec("DELETE FROM attendance");
+        db->exec("DELETE FROM pos_tran_master");
+        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+        globals = std::make_unique<GlobalsRetail>();
+        GlobalsDelegateObject::installGlobalsDelegate(globals.get());
+
+        c.arrange();
+        showScreen();
+        expectShown(c.expected);
+        if (!c.expected.addCashier) {
+            EXPECT_EQ(cashierRow(0)->cashierActionButton()->translationKey(),
+                      CashierProfileTableViewCell::actionTranslationKeyForCellType(c.expected.shiftType));
+        }
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+TEST_F(CashierStartupTest, ShiftFromStartToEnd)
+{
+    addUser("eleni", {.type = 2, .cashier = true, .salesman = true}, "Ελένη");
+    auto login = loginAttendance("eleni");
+    makeCurrent(login);
+    showScreen();
+    EXPECT_EQ(screen->xlnNavigationItem()->titleText(), "Κεντρικό - Ταμείο 1");
+    expectShown({false, Type::StartShift, true, Type::ChangeCashier, true, "Ελένη"});
+
+    // Starting the shift stores the attendance and, the cashier being a salesman too, her salesman tile.
+    cashierRow(0)->didCashierActionButtonTapped(cashierRow(0)->cashierActionButton());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE iuser = 'eleni' AND attid IS NOT NULL AND finish IS NULL"), 1);
+    EXPECT_EQ(GlobalsRetail::activeCashierAttendance(), login);
+    expectShown({false, Type::EndShift, true, Type::OpenCashRegister, true, "Ελένη"});
+    ASSERT_EQ(salesmanTiles().size(), 1);
+    EXPECT_EQ(salesmanTiles().first()->attendanceSalesman()->iuser(), "eleni");
+    EXPECT_EQ(salesmanTiles().first()->selectionMarkState(), SalesmanCollectionViewCell::MarkSelected);
+
+    // Opening the register refreshes the register row only; the shift row still offers its button, but
+    // the shift does not end under an open register.
+    openRegister(500, "eleni");
+    EXPECT_EQ(cashierRow(1)->cellType(), Type::CloseCashRegister);
+    ASSERT_TRUE(cashierRow(0)->cashierActionButton()->isEnabled());
+    cashierRow(0)->didCashierActionButtonTapped(cashierRow(0)->cashierActionButton());
+    EXPECT_TRUE(login->isOpened());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE finish IS NOT NULL"), 0);
+    expectShown({false, Type::EndShift, false, Type::CloseCashRegister, true, "Ελένη"});
+
+    // Register closed: the shift ends (a real tap, which rebuilds the rows under the button), with the
+    // cashier's salesman attendance.
+    GlobalsRetail::applyPosTranMaster(nullptr);
+    screen->refreshCashierView();
+    expectShown({false, Type::EndShift, true, Type::OpenCashRegister, true, "Ελένη"});
+    cashierRow(0)->cashierActionButton()->click();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE iuser = 'eleni' AND finish IS NOT NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_salesman WHERE iuser = 'eleni' AND finish IS NOT NULL"), 1);
+    expectShown({true});
+    EXPECT_TRUE(salesmanTiles().isEmpty());
+}
+
+TEST_F(CashierStartupTest, FailedShiftEndKeepsTheShiftOpenAndSaysWhy)
+{
+    auto shift = addStartedAttendance(10, "anna");
+    makeCurrent(shift);
+    showScreen();
+    failUpdatesOf("attendance");
+
+    screen->cashierProfileTableViewCellDidEndShiftButtonTapped(cashierRow(0), nullptr);
+    EXPECT_TRUE(shift->isOpened()) << "not finished in memory when it is not finished in the database";
+    EXPECT_FALSE(shift->hasChanges());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE finish IS NOT NULL"), 0);
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, "alertTitleError");
+    EXPECT_FALSE(alerts.first().message.isEmpty());
+    expectShown({false, Type::EndShift, true, Type::OpenCashRegister, true, "Άννα"});
+}
+
+TEST_F(CashierStartupTest, StartingAShiftStoresItOnlyForANewCashierWhenNoneIsActive)
+{
+    struct Case {
+        const char* name;
+        QString user;
+        bool otherCashierActive;
+        bool stored;
+        bool current;
+    } cases[] = {
+        {"a cashier, no shift active", "nikos", false, true, true},
+        {"another cashier's shift active", "nikos", true, false, true},
+        {"a salesman who is no cashier", "petros", false, false, true},
+        {"a user of another type", "boss", false, false, false},
+    };
+    addUser("boss", {.type = 1, .cashier = true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM attendance");
+        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+        globals = std::make_unique<GlobalsRetail>();
+        GlobalsDelegateObject::installGlobalsDelegate(globals.get());
+        if (c.otherCashierActive)
+            makeCurrent(addStartedAttendance(10, "anna"));
+        showScreen();
+
+        auto attendance = loginAttendance(c.user);
+        screen->checkAndStartShiftForAttendance(attendance);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE iuser = ?", {c.user}), c.stored ? 1 : 0);
+        EXPECT_EQ(attendance->attid().has_value(), c.stored);
+        EXPECT_EQ(GlobalsDelegateObject::currentAttendance() == attendance, c.current);
+        if (c.otherCashierActive) {
+            ASSERT_TRUE(GlobalsRetail::activeCashierAttendance());
+            EXPECT_EQ(GlobalsRetail::activeCashierAttendance()->iuser(), "anna") << "the active shift stays";
+            EXPECT_EQ(screen->cashierNameLabel()->text(), "Άννα");
+        }
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+TEST_F(CashierStartupTest, FailedInsertLeavesTheShiftUnstarted)
+{
+    auto login = loginAttendance("anna");
+    makeCurrent(login);
+    showScreen();
+    failInsertsInto("attendance");
+    screen->cashierProfileTableViewCellDidStartShiftButtonTapped(cashierRow(0), nullptr);
+    EXPECT_FALSE(login->attid().has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance"), 0);
+    EXPECT_EQ(GlobalsRetail::activeCashierAttendance(), nullptr);
+    expectShown({false, Type::StartShift, true, Type::ChangeCashier, true, "Άννα"});
+}
+
+TEST_F(CashierStartupTest, LoginSheetLogsInACashierAndStartsTheShift)
+{
+    db->exec("UPDATE iuser SET password = ? WHERE code = 'nikos'", {PasswordDigest::make("1234")});
+    showScreen();
+    expectShown({true});
+
+    auto* login = qobject_cast<UserLoginRTViewController*>(screen->didAddCashierButtonTapped(screen->addCashierButton()));
+    ASSERT_NE(login, nullptr);
+    TopContainerViewController* sheet = login->topContainerViewController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panel()->width(), 500);
+    login->setDefStoreCode("S1");
+    login->userNameTextField()->setText("nikos");
+    login->passwordTextField()->setText("1234");
+    ASSERT_TRUE(login->didLoginButtonTapped(login->loginButton()));
+    GuiTestApplication::processEvents();
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE iuser = 'nikos' AND attid IS NOT NULL"), 1);
+    ASSERT_TRUE(GlobalsRetail::activeCashierAttendance());
+    EXPECT_EQ(GlobalsRetail::activeCashierAttendance()->iuser(), "nikos");
+    expectShown({false, Type::EndShift, true, Type::OpenCashRegister, true, "Νίκος"});
+}
+
+TEST_F(CashierStartupTest, RegisterButtonsOpenTheContainerOverTheScreen)
+{
+    makeCurrent(addStartedAttendance(10, "anna"));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int expectedType;
+    } cases[] = {
+        {"open", [] {}, 0},
+        {"close", [&] { openRegister(500, "anna"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        showScreen();
+        CashierProfileTableViewCell* row = cashierRow(1);
+        ASSERT_NE(row, nullptr);
+        row->didCashierActionButtonTapped(row->cashierActionButton());
+        GuiTestApplication::processEvents();
+
+        CashRegisterContainerViewController* container = nullptr;
+        int sizeCode = -1;
+        for (TopContainerViewController* top : TopContainerViewController::visibleContainers()) {
+            if (auto* found = qobject_cast<CashRegisterContainerViewController*>(top->containerXLNViewController())) {
+                container = found;
+                sizeCode = top->sizeCode();
+            }
+        }
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->cashRegisterViewType(), c.expectedType);
+        EXPECT_EQ(container->parentVC(), screen.data());
+        EXPECT_EQ(sizeCode, TopContainerViewController::Small);
+        for (TopContainerViewController* top : TopContainerViewController::visibleContainers())
+            top->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+} // namespace

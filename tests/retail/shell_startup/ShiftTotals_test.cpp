@@ -1,0 +1,200 @@
+#include "StartupFixture.h"
+
+#include "core/NotificationCenter.h"
+#include "retail/shell/PosTranMaster.h"
+#include "retail/shell/startup/CashierDetailsTableViewCell.h"
+#include "retail/shell/startup/SalesReportInfoObject.h"
+#include "retail/shell/startup/UserStartupRTViewController.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kOpening = 500;
+
+class ShiftTotalsTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        // Document types: a sale, a return, a cancelling (opposite) sale.
+        db->exec("INSERT INTO document (code, type, exp_val, imp_val, is_return, is_opposite) VALUES "
+                 "('SAL', 3, 1, 0, 0, 0), ('RET', 3, 0, 1, 1, 0), ('OPP', 3, 1, 0, 0, 1), ('ORD', 1, 1, 0, 0, 0)");
+        db->exec("INSERT INTO itemtype (code, vsales, vsales2, vsales3) VALUES ('GOODS', 1, 0, 0), "
+                 "('SAMPLE', 0, 1, 0), ('OTHER', 0, 0, 0)");
+        db->exec("INSERT INTO item (code, itemtype, vat_category) VALUES ('SHIRT', 'GOODS', 1), "
+                 "('TESTER', 'SAMPLE', 1), ('BAG', 'OTHER', 1)");
+        db->exec("INSERT INTO payway (code, descr, type) VALUES ('CASH', 'Μετρητά', 1), ('VISA', 'Visa', 2), "
+                 "('MC', 'Mastercard', 2), ('GIFT', 'Δωροκάρτα', 3)");
+        addUser("U1", {});
+        openRegister(kOpening, "U1");
+    }
+
+    void addDocument(qint64 map, const QString& doccode, int canceled = 0, qint64 mapTranPos = kOpening,
+                     const QString& pda = "PDA1", const QString& store = "S1")
+    {
+        db->exec("INSERT INTO dt (map, pda, store, doccode, cash_register, map_tran_pos, canceled) "
+                 "VALUES (?, ?, ?, ?, 'CR1', ?, ?)",
+                 {map, pda, store, doccode, mapTranPos, canceled});
+    }
+    void addLine(qint64 map, int line, const QString& item, double net, double vat, const QString& pda = "PDA1")
+    {
+        db->exec("INSERT INTO pt (map, pda, line, item, qty, price, netvalue, vat_value) VALUES (?, ?, ?, ?, 1, ?, ?, ?)",
+                 {map, pda, line, item, net + vat, net, vat});
+    }
+    void addPayment(qint64 map, const QString& payway, int sign, double value)
+    {
+        db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+                 "payway_doctype, payway, sign, value, canceled, map_tran_pos) VALUES (?, 'PDA1', 1, 'S1', 'CR1', 'U1', "
+                 "1, '2024-05-01 10:00:00.000', '2024-05-01 10:00:00.000', 'PD', ?, ?, ?, 0, ?)",
+                 {map, payway, sign, value, kOpening});
+    }
+    // The worked sale: 10.00 + 2.40 VAT of goods and a sample line that does not count.
+    void addSale(qint64 map)
+    {
+        addDocument(map, "SAL");
+        addLine(map, 1, "SHIRT", 10.00, 2.40);
+        addLine(map, 2, "TESTER", 3.00, 0.72);
+    }
+
+    struct Row {
+        QString key;
+        std::optional<double> value;
+        QString descr;
+    };
+    static QList<Row> rows()
+    {
+        QList<Row> out;
+        for (const auto& r : SalesReportInfoObject::getSalesReportInfoObjectsArray())
+            out.append({r.translationKey(), r.value(), r.descr()});
+        return out;
+    }
+};
+
+TEST_F(ShiftTotalsTest, SaleReturnAndPaymentsGiveTheFiveRows)
+{
+    addSale(1001);
+    addDocument(1002, "RET");
+    addLine(1002, 1, "SHIRT", 5.00, 1.20);
+    addPayment(2001, "CASH", 1, 20.00);
+    addPayment(2002, "CASH", -1, 5.00);
+    addPayment(2003, "VISA", 1, 10.10);
+    addPayment(2004, "MC", 1, 0.20);
+    addPayment(2005, "GIFT", 1, 7.00);
+
+    const QList<Row> got = rows();
+    const QList<Row> expected = {
+        {"labelTotalSales", 6.20, {}},     {"labelTotalReceipts", std::nullopt, "1"},
+        {"labelTotalCash", 15.00, {}},     {"labelTotalCreditCards", 10.30, {}},
+        {"labelGiftcards", 7.00, {}},
+    };
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(expected[i].key.toStdString());
+        EXPECT_EQ(got[i].key, expected[i].key);
+        ASSERT_EQ(got[i].value.has_value(), expected[i].value.has_value());
+        if (expected[i].value) {
+            EXPECT_EQ(*got[i].value, *expected[i].value) << "amounts are in cents, without binary noise";
+        }
+        EXPECT_EQ(got[i].descr, expected[i].descr);
+    }
+
+    const Rows sales = SalesReportInfoObject::getSalesValuesArray();
+    ASSERT_EQ(sales.size(), 2);
+    const auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister();
+    EXPECT_EQ(groups.value(SalesReportInfoObject::CardPaywayType).size(), 2) << "one entry per card payment way";
+}
+
+TEST_F(ShiftTotalsTest, DocumentsThatAreNoSalesOfTheOpeningChangeNothing)
+{
+    addSale(1001);
+    struct Case {
+        const char* name;
+        std::function<void()> add;
+    } cases[] = {
+        {"cancelled", [&] { addDocument(1100, "SAL", 1); addLine(1100, 1, "SHIRT", 50, 12); }},
+        {"opposite", [&] { addDocument(1101, "OPP"); addLine(1101, 1, "SHIRT", 50, 12); }},
+        {"sample lines only", [&] { addDocument(1102, "SAL"); addLine(1102, 1, "TESTER", 50, 12); }},
+        {"item type in neither set", [&] { addDocument(1103, "SAL"); addLine(1103, 1, "BAG", 50, 12); }},
+        {"not a sale document type", [&] { addDocument(1104, "ORD"); addLine(1104, 1, "SHIRT", 50, 12); }},
+        {"another opening", [&] { addDocument(1105, "SAL", 0, kOpening - 1); addLine(1105, 1, "SHIRT", 50, 12); }},
+        {"another device", [&] { addDocument(1106, "SAL", 0, kOpening, "PDA2"); addLine(1106, 1, "SHIRT", 50, 12, "PDA2"); }},
+        {"another store", [&] { addDocument(1107, "SAL", 0, kOpening, "PDA1", "S2"); addLine(1107, 1, "SHIRT", 50, 12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.add();
+        const QList<Row> got = rows();
+        ASSERT_GE(got.size(), 2);
+        EXPECT_EQ(got[0].value, 12.40);
+        EXPECT_EQ(got[1].descr, "1");
+    }
+}
+
+TEST_F(ShiftTotalsTest, WithoutPaymentsOrOpeningTheRowsShowZeros)
+{
+    // Nothing paid yet: cash shows the default zero entry and there is no gift-card row.
+    auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister();
+    ASSERT_EQ(groups.value(SalesReportInfoObject::CashPaywayType).size(), 1);
+    const Row cash{groups[1].first().value("code").toString(), groups[1].first().value("sumValue").toDouble(),
+                   groups[1].first().value("paywayDescr").toString()};
+    EXPECT_EQ(cash.key, "01");
+    EXPECT_EQ(cash.value, 0.0);
+    EXPECT_EQ(cash.descr, "labelCashPayments");
+
+    addSale(1001);
+    addPayment(2001, "GIFT", 1, 12.40);
+    GlobalsRetail::applyPosTranMaster(nullptr);
+    const QList<Row> got = rows();
+    ASSERT_EQ(got.size(), 4) << "no opening: no gift-card row";
+    EXPECT_EQ(got[0].value, 0.0);
+    EXPECT_EQ(got[1].descr, "0");
+    EXPECT_EQ(got[2].value, 0.0);
+    EXPECT_EQ(got[3].value, 0.0);
+}
+
+TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
+{
+    // A quote in a code would end the literal of a pasted statement.
+    const QString store = "O'Brien's";
+    db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, curdate, closed, status, "
+             "has_sign) VALUES (600, 'PDA1', ?, 'CR1', 'U1', '2024-05-01 08:00:00.000', '2024-05-01 08:00:00.000', 0, 1, 0)",
+             {store});
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(600, "PDA1"));
+    addDocument(1001, "SAL", 0, 600, "PDA1", store);
+    addLine(1001, 1, "SHIRT", 10.00, 2.40);
+    const Rows sales = SalesReportInfoObject::getSalesValuesArray();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first().value("value").toDouble(), 12.40);
+}
+
+TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
+{
+    auto cashier = addStartedAttendance(10, "U1");
+    makeCurrent(cashier);
+    addSale(1001);
+    addPayment(2001, "CASH", 1, 12.40);
+    showScreen();
+
+    XLNTableView* table = screen->cashierDetailsTableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 4);
+    auto* sales = qobject_cast<CashierDetailsTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+    auto* receipts = qobject_cast<CashierDetailsTableViewCell*>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(sales && receipts);
+    EXPECT_EQ(sales->detailTitleLabel()->translationKey(), "labelTotalSales");
+    EXPECT_TRUE(sales->detailDataLabel()->text().contains("12")) << sales->detailDataLabel()->text().toStdString();
+    EXPECT_EQ(receipts->detailDataLabel()->text(), "1");
+    for (XLNTableViewCell* cell : table->visibleCells())
+        EXPECT_EQ(cell->height(), int(std::floor(float(table->height()) / 4.0f)));
+
+    // A gift-card payment recorded elsewhere shows after the refresh request, as a fifth row.
+    addPayment(2002, "GIFT", 1, 5.00);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+    postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(screen->cashierDetailsArray().last().value(), 5.00);
+    for (XLNTableViewCell* cell : table->visibleCells())
+        EXPECT_EQ(cell->height(), int(std::floor(float(table->height()) / 5.0f)));
+}
+
+} // namespace
