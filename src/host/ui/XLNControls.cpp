@@ -196,8 +196,9 @@ XLNImageView::XLNImageView(QWidget* parent)
     : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
-    // The pixmap follows the view's size, never the other way round.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The pixmap follows the view's size, never the other way round. (An ignored size policy would also
+    // drop a fixed size in a row whose other items stretch.)
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(1, 1);
 }
 

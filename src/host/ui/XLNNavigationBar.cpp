@@ -7,13 +7,35 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace {
+
+// A title longer than the bar ends in an ellipsis instead of being cut at both ends; text() stays whole.
+class NavigationTitleLabel : public XLNLabel {
+public:
+    using XLNLabel::XLNLabel;
+    QSize minimumSizeHint() const override { return {0, XLNLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event);
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        p.drawText(area, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
+
 XLNNavigationBar::XLNNavigationBar(XLNViewController* owner, XLNNavigationItem* item)
     : QWidget(owner)
     , m_owner(owner)
     , m_item(item)
     , m_left(new XLNButton(this))
     , m_right(new XLNButton(this))
-    , m_title(new XLNLabel(this))
+    , m_title(new NavigationTitleLabel(this))
 {
     setObjectName(QStringLiteral("xlnNavigationBar"));
     setFixedHeight(64);
@@ -78,7 +100,8 @@ void XLNNavigationBar::applySkin()
 {
     m_title->applyThemeTextColorName(QStringLiteral("navigationBarTextColor"));
     m_left->applyThemeBackgroundColorName(QStringLiteral("navigationBarButtonColor"));
-    m_left->applyThemeTextColorName(QStringLiteral("navigationBarTextColor"));
+    // A light button on the bar: its text takes the bar's colour to stay readable.
+    m_left->applyThemeTextColorName(QStringLiteral("navigationBarBackgroundColor"));
     m_right->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
     m_right->applyThemeTextColorName(QStringLiteral("accentTextColor"));
     update();

@@ -136,6 +136,11 @@ public:
 
     virtual void applySkin();
 
+    // The view's own minimum, never the picture's size: a fixed-size view keeps its size in a layout and a
+    // free one takes the room it is given.
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSizeHint() const override { return minimumSize(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

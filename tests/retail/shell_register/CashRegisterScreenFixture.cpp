@@ -1,47 +1,15 @@
 #include "CashRegisterScreenFixture.h"
 
-#include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/NumPadViewController.h"
 
-namespace {
-
-QVariant orNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
-QVariant orNull(const QDateTime& d)
-{
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-template <class T>
-QVariant orNull(const std::optional<T>& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
-
-} // namespace
+using RegisterRows::orNull;
 
 void CashRegisterScreenTest::SetUp()
 {
-    GuiTestApplication::ensure();
-    db = std::make_unique<TempDatabase>();
-    m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
-    qputenv("TAMEIO_DATA_DIR", db->dir().toUtf8());
-    window = std::make_unique<QWidget>();
-    window->resize(1024, 768);
-    window->show();
-    TopContainerViewController::setMainWindow(window.get());
-    GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-    GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
-    globals = std::make_unique<GlobalsRetail>();
-    GlobalsDelegateObject::installGlobalsDelegate(globals.get());
-    GlobalsRetail::applyLastActiveDate(QDateTime());
-
+    RetailScreenTest::SetUp();
     db->exec("INSERT INTO iuser (code, descr, type, cashier) VALUES ('U1', 'Maria', 2, 1)");
     db->exec("INSERT INTO payway (code, descr, type) VALUES ('01', 'Cash', 1), ('05', 'Cash in foreign notes', 1), "
              "('10', 'Card', 2)");
@@ -61,22 +29,8 @@ void CashRegisterScreenTest::SetUp()
 
 void CashRegisterScreenTest::TearDown()
 {
-    for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
-        alert->dismissWithoutAnswer();
-    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
-        container->dismissWithReturnedObject();
     delete screen.data();
-    TopContainerViewController::setMainWindow(nullptr);
-    window.reset();
-    GuiTestApplication::processEvents();
-    GlobalsRetail::applyLastActiveDate(QDateTime());
-    GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-    globals.reset();
-    db.reset();
-    if (m_previousDataDir.isEmpty())
-        qunsetenv("TAMEIO_DATA_DIR");
-    else
-        qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
+    RetailScreenTest::TearDown();
 }
 
 void CashRegisterScreenTest::addRegisterSettings(const RegisterSettings& s)
@@ -90,43 +44,11 @@ void CashRegisterScreenTest::addRegisterSettings(const RegisterSettings& s)
               orNull(s.initialValue)});
 }
 
-void CashRegisterScreenTest::addOpening(qint64 map, const QDateTime& start, const QDateTime& finish, int closed,
-                                        std::optional<int> status, const QString& notes, int hasSign)
-{
-    db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, finish, closed, curdate, "
-             "status, notes, has_sign) VALUES (?, 'PDA1', 'S1', 'CR1', 'U1', ?, ?, ?, ?, ?, ?, ?)",
-             {map, start, orNull(finish), closed, finish.isValid() ? finish : start, orNull(status), orNull(notes),
-              hasSign});
-}
-
 void CashRegisterScreenTest::addActiveOpening(qint64 map, const QDateTime& start)
 {
     addOpening(map, start);
     GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")));
     ASSERT_NE(GlobalsRetail::activePosTranMaster(), nullptr);
-}
-
-void CashRegisterScreenTest::addDetail(qint64 map, int line, int type, int sign, double amount,
-                                       std::optional<qint64> mapCt)
-{
-    db->exec("INSERT INTO pos_tran_detail (map, pda, line, type, sign, amount, map_ct, pda_ct) "
-             "VALUES (?, 'PDA1', ?, ?, ?, ?, ?, ?)",
-             {map, line, type, sign, amount, orNull(mapCt), mapCt ? QVariant(QStringLiteral("PDA1")) : QVariant()});
-}
-
-void CashRegisterScreenTest::addCt(qint64 map, int line, const QString& doctype, const QString& payway, int sign,
-                                   double value, std::optional<qint64> mapTranPos, const QString& cashRegister)
-{
-    db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
-             "payway_doctype, payway, sign, value, canceled, map_tran_pos) "
-             "VALUES (?, 'PDA1', ?, 'S1', ?, 'U1', 0, ?, ?, ?, ?, ?, ?, 0, ?)",
-             {map, line, cashRegister, QDateTime::currentDateTime(), QDateTime::currentDateTime(), doctype, payway,
-              sign, value, orNull(mapTranPos)});
-}
-
-void CashRegisterScreenTest::addSignature(qint64 map)
-{
-    db->exec("INSERT INTO pos_tran_master_signature (map, pda, signature) VALUES (?, 'PDA1', x'89504e47')", {map});
 }
 
 void CashRegisterScreenTest::addParkedSale(qint64 map)

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
+#include "RegisterRows.h"
 
-#include "retail/shell/GlobalsRetail.h"
+#include "support/RetailScreenTest.h"
+
 #include "retail/shell/register/CashRegisterViewController.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,10 +43,10 @@ struct CashRegisterDelegateRecorder : CashRegisterViewControllerDelegate {
 
 // The register screen on a fresh database: store "S1", device "PDA1", user "U1" ("Maria"), register "CR1"
 // with its settings (opening type OPEN, closing type CLOSE whose counterpart TRIN enters register "CR2"),
-// payment ways 01 and 05 (cash) and 10 (card), a GlobalsRetail installed, a window to present over.
+// payment ways 01 and 05 (cash) and 10 (card), besides what RetailScreenTest sets up.
 // Every insert into pos_tran_master, pos_tran_detail and ct, and every update of pos_tran_master, is
 // recorded in `write_order` in the order it happened.
-class CashRegisterScreenTest : public ::testing::Test {
+class CashRegisterScreenTest : public RetailScreenTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -63,14 +61,26 @@ protected:
     void addRegisterSettings(const RegisterSettings& settings);
     void addRegisterSettings() { addRegisterSettings(RegisterSettings()); }
 
+    // Dated (curdate) at its finish when it has one, else at its start.
     void addOpening(qint64 map, const QDateTime& start, const QDateTime& finish = {}, int closed = 0,
-                    std::optional<int> status = 1, const QString& notes = {}, int hasSign = 0);
+                    std::optional<int> status = 1, const QString& notes = {}, int hasSign = 0)
+    {
+        RegisterRows::insertOpening(*db, {.map = map, .start = start, .finish = finish, .closed = closed,
+                                          .status = status, .hasSign = hasSign, .notes = notes,
+                                          .curdate = finish.isValid() ? finish : start});
+    }
     // An open opening held by GlobalsRetail as the active one.
     void addActiveOpening(qint64 map, const QDateTime& start);
-    void addDetail(qint64 map, int line, int type, int sign, double amount, std::optional<qint64> mapCt = {});
+    void addDetail(qint64 map, int line, int type, int sign, double amount, std::optional<qint64> mapCt = {})
+    {
+        RegisterRows::insertDetail(*db, map, line, type, sign, amount, mapCt);
+    }
     void addCt(qint64 map, int line, const QString& doctype, const QString& payway, int sign, double value,
-               std::optional<qint64> mapTranPos, const QString& cashRegister = QStringLiteral("CR1"));
-    void addSignature(qint64 map);
+               std::optional<qint64> mapTranPos, const QString& cashRegister = QStringLiteral("CR1"))
+    {
+        RegisterRows::insertCt(*db, map, line, doctype, payway, sign, value, mapTranPos, cashRegister);
+    }
+    void addSignature(qint64 map) { RegisterRows::insertSignature(*db, map, QByteArray::fromHex("89504e47")); }
     // A parked sale of the device.
     void addParkedSale(qint64 map);
 
@@ -91,14 +101,8 @@ protected:
     Strings writeOrder();
     Strings alertTitles() const;
 
-    std::unique_ptr<TempDatabase> db;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<GlobalsRetail> globals;
     CashRegisterDelegateRecorder recorder;
     QPointer<CashRegisterViewController> screen;
-
-private:
-    QByteArray m_previousDataDir;
 };
 
 #include "ui/TopContainerViewController.h"

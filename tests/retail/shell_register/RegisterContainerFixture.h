@@ -1,16 +1,13 @@
 #pragma once
 
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
+#include "RegisterRows.h"
+
+#include "support/RetailScreenTest.h"
 
 #include "core/NotificationCenter.h"
-#include "retail/shell/GlobalsRetail.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
@@ -29,23 +26,35 @@ public:
 
 // A register container on a fresh database: store "S1" ("Main store"), device "PDA1", cashier "U1"
 // ("Maria"), register "CR1", the register's settings row, cash ("01", type 1) and card ("CARD", type 2)
-// payment ways, a window to present over, a data folder of its own and a GlobalsRetail installed.
-class RegisterContainerTest : public ::testing::Test {
+// payment ways, besides what RetailScreenTest sets up.
+class RegisterContainerTest : public RetailScreenTest {
 protected:
     static constexpr qint64 OpeningMap = 5001;
 
     void SetUp() override;
-    void TearDown() override;
 
     // The register's settings; call before anything reads them (they are cached on first read).
     void setRegisterSettings(std::optional<double> initialValue, int closeCrReqSign = 0, const QString& passKey = {});
+    // Dated (curdate) at its start.
     void addOpening(qint64 map, const QDateTime& start, const QDateTime& finish, int closed = 1,
                     std::optional<int> status = 1, std::optional<int> hasSign = 0, const QString& store = "S1",
-                    const QString& notes = {});
-    void addDetail(qint64 map, int line, int type, int sign, double amount, std::optional<qint64> mapCt = {});
+                    const QString& notes = {})
+    {
+        RegisterRows::insertOpening(*db, {.map = map, .start = start, .finish = finish, .closed = closed,
+                                          .status = status, .hasSign = hasSign, .notes = notes, .store = store,
+                                          .curdate = start});
+    }
+    void addDetail(qint64 map, int line, int type, int sign, double amount, std::optional<qint64> mapCt = {})
+    {
+        RegisterRows::insertDetail(*db, map, line, type, sign, amount, mapCt);
+    }
+    // A payment row of a document ("PD").
     void addCt(qint64 map, int line, const QString& payway, int sign, double value, std::optional<qint64> mapTranPos,
-               const QString& cashRegister = "CR1");
-    void addSignature(qint64 map);
+               const QString& cashRegister = "CR1")
+    {
+        RegisterRows::insertCt(*db, map, line, QStringLiteral("PD"), payway, sign, value, mapTranPos, cashRegister, 1);
+    }
+    void addSignature(qint64 map) { RegisterRows::insertSignature(*db, map, QByteArray("PNG")); }
     std::shared_ptr<PosTranMaster> loadOpening(qint64 map = OpeningMap);
 
     // The opening of the worked case, closed with a transfer: 130 stated at opening against a float of 100,
@@ -61,11 +70,4 @@ protected:
                                                  const std::shared_ptr<PosTranMaster>& opening, bool unlockButton);
 
     static QDateTime today(int hour, int minute = 0);
-
-    std::unique_ptr<TempDatabase> db;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<GlobalsRetail> globals;
-
-private:
-    QByteArray m_previousDataDir;
 };

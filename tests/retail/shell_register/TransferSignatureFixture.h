@@ -1,58 +1,31 @@
 #pragma once
 
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
+#include "RegisterRows.h"
 
-#include "app/GlobalsDelegateObject.h"
+#include "support/RetailScreenTest.h"
+
 #include "records/PaywayDoctype.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/PosTranMaster.h"
-#include "ui/AlertControllerMethods.h"
-#include "ui/TopContainerViewController.h"
 
 #include <QDateTime>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 
 // The device's register "CR1" of store "S1" on a fresh database, with one stored opening (map 500, PDA1)
-// holding its opening-amount line, and a window to present the screens over.
-class TransferSignatureTest : public ::testing::Test {
+// holding its opening-amount line, besides what RetailScreenTest sets up.
+class TransferSignatureTest : public RetailScreenTest {
 protected:
     static constexpr qint64 OpeningMap = 500;
 
     void SetUp() override
     {
-        GuiTestApplication::ensure();
-        db = std::make_unique<TempDatabase>();
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
-        TopContainerViewController::setMainWindow(window.get());
-        GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
+        RetailScreenTest::SetUp();
         const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
-        db->exec(QStringLiteral("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, finish, "
-                                "closed, curdate, status, notes, has_sign) "
-                                "VALUES (?, 'PDA1', 'S1', 'CR1', 'U1', ?, ?, 1, ?, 1, NULL, 0)"),
-                 {OpeningMap, start, QDateTime::currentDateTime(), start});
-        db->exec(QStringLiteral("INSERT INTO pos_tran_detail (map, pda, line, type, sign, amount) "
-                                "VALUES (?, 'PDA1', 1, 1, 1, 100)"),
-                 {OpeningMap});
-    }
-
-    void TearDown() override
-    {
-        for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
-            alert->dismissWithoutAnswer();
-        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
-            container->dismissWithReturnedObject();
-        TopContainerViewController::setMainWindow(nullptr);
-        window.reset();
-        GuiTestApplication::processEvents();
-        db.reset();
+        RegisterRows::insertOpening(
+            *db, {.map = OpeningMap, .start = start, .finish = QDateTime::currentDateTime(), .closed = 1});
+        RegisterRows::insertDetail(*db, OpeningMap, 1, 1, 1, 100);
     }
 
     // The register's closing settings; a null initial value or logic is stored as NULL.
@@ -96,7 +69,4 @@ protected:
         GuiTestApplication::processEvents();
         return container;
     }
-
-    std::unique_ptr<TempDatabase> db;
-    std::unique_ptr<QWidget> window;
 };

@@ -6,6 +6,7 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,12 @@ TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
     EXPECT_EQ(sales.first().value("value").toDouble(), 12.40);
 }
 
+// The rows share the table's height but stay readable (the table scrolls when they do not fit).
+int rowHeight(XLNTableView* table, int rows)
+{
+    return std::max(30, int(std::floor(float(table->height()) / float(rows))));
+}
+
 TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
 {
     auto cashier = addStartedAttendance(10, "U1");
@@ -185,7 +192,7 @@ TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
     EXPECT_TRUE(sales->detailDataLabel()->text().contains("12")) << sales->detailDataLabel()->text().toStdString();
     EXPECT_EQ(receipts->detailDataLabel()->text(), "1");
     for (XLNTableViewCell* cell : table->visibleCells())
-        EXPECT_EQ(cell->height(), int(std::floor(float(table->height()) / 4.0f)));
+        EXPECT_EQ(cell->height(), rowHeight(table, 4));
 
     // A gift-card payment recorded elsewhere shows after the refresh request, as a fifth row.
     addPayment(2002, "GIFT", 1, 5.00);
@@ -194,7 +201,7 @@ TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
     ASSERT_EQ(table->numberOfRowsInSection(0), 5);
     EXPECT_EQ(screen->cashierDetailsArray().last().value(), 5.00);
     for (XLNTableViewCell* cell : table->visibleCells())
-        EXPECT_EQ(cell->height(), int(std::floor(float(table->height()) / 5.0f)));
+        EXPECT_EQ(cell->height(), rowHeight(table, 5));
 }
 
 } // namespace

@@ -9,32 +9,12 @@
 
 void StartupTest::SetUp()
 {
-    ScreenTest::SetUp();
-    db = std::make_unique<TempDatabase>();
-    m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
-    qputenv("TAMEIO_DATA_DIR", db->dir().toUtf8());
-    GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-    GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
-    GlobalsDelegateObject::applyLastSalesmanCode(QString());
-    globals = std::make_unique<GlobalsRetail>();
-    GlobalsDelegateObject::installGlobalsDelegate(globals.get());
+    RetailScreenTest::SetUp();
     db->exec(QStringLiteral("INSERT INTO store (code, descr) VALUES ('S1', 'Κεντρικό')"));
     const QDateTime now = QDateTime::currentDateTime();
     db->exec(QStringLiteral("INSERT INTO pos_per_store (store, cash_register, descr, is_main, fdateactive, "
                             "tdateactive, close_cr_req_sign) VALUES ('S1', 'CR1', 'Ταμείο 1', 1, ?, ?, 0)"),
              {now.addYears(-1), now.addYears(1)});
-}
-
-void StartupTest::TearDown()
-{
-    ScreenTest::TearDown();
-    GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-    globals.reset();
-    db.reset();
-    if (m_previousDataDir.isEmpty())
-        qunsetenv("TAMEIO_DATA_DIR");
-    else
-        qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
 }
 
 void StartupTest::addUser(const QString& code, const UserFlags& flags, const QString& descr)

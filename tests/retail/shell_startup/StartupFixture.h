@@ -1,10 +1,8 @@
 #pragma once
 
-#include "support/ScreenTest.h"
-#include "support/TempDatabase.h"
+#include "support/RetailScreenTest.h"
 
 #include "core/NotificationCenter.h"
-#include "retail/shell/GlobalsRetail.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -30,12 +28,11 @@ public:
     QStringList received;
 };
 
-// A logged-in till on a fresh database (store "S1", device "PDA1", register "CR1") with the retail globals
-// installed and no current attendance; the start-up screen is shown in a popup over the window.
-class StartupTest : public ScreenTest {
+// A logged-in till (RetailScreenTest) whose store "S1" has its main register "CR1"; the start-up screen is
+// shown in a popup over the window.
+class StartupTest : public RetailScreenTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     struct UserFlags {
         int type = 2;
@@ -62,10 +59,5 @@ protected:
     CashierProfileTableViewCell* cashierRow(int row) const;
     QList<SalesmanCollectionViewCell*> salesmanTiles() const;
 
-    std::unique_ptr<TempDatabase> db;
-    std::unique_ptr<GlobalsRetail> globals;
     QPointer<UserStartupRTViewController> screen;
-
-private:
-    QByteArray m_previousDataDir;
 };

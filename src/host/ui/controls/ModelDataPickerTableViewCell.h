@@ -20,6 +20,8 @@ public:
 
     XLNLabel* titleLabel() const { return m_titleLabel; }
     XLNLabel* detailLabel() const { return m_detailLabel; }
+    // Shown before the title while the row has an image.
+    XLNImageView* imageView() const { return m_imageView; }
 
 private:
     std::shared_ptr<ModelDataPickerObject> m_entry;

@@ -43,6 +43,8 @@ CashierProfileTableViewCell::CashierProfileTableViewCell(QWidget* parent)
 
     auto* row = new QHBoxLayout(m_containerView);
     row->setContentsMargins(16, 8, 16, 8);
+    // The button keeps its whole text; the date and time give way on a narrow row.
+    m_infoView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_infoView, 1);
     row->addWidget(m_cashierActionButton);
     m_cashierActionButton->setMinimumSize(160, XLNMinimumTouchSize);
@@ -66,10 +68,10 @@ void CashierProfileTableViewCell::applySkin()
     XLNTableViewCell::applySkin();
     m_containerView->applyThemeBackgroundColorName(QStringLiteral("startupCashierViewBackgroundColor"));
     m_titleLabel->applyThemeTextColorName(QStringLiteral("cashierMainViewTitleTextColor"));
-    m_titleLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_titleLabel->applyThemeFontName(QStringLiteral("fontSectionHeader"));
     for (XLNLabel* label : {m_dateLabel, m_timeLabel}) {
         label->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
-        label->applyThemeFontName(QStringLiteral("fontSubtitle"));
+        label->applyThemeFontName(QStringLiteral("fontSmall"));
     }
     m_cashierActionButton->applyThemeBackgroundColorName(QStringLiteral("cashierActionButtonEnabledBackgroundColor"));
     m_dateImageView->applyImageName(QStringLiteral("dateImageView"));

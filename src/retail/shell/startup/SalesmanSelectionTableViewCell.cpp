@@ -3,15 +3,9 @@
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
 
-#include <QBoxLayout>
-
 SalesmanSelectionTableViewCell::SalesmanSelectionTableViewCell(QWidget* parent)
     : ModelDataPickerTableViewCell(parent)
-    , m_salesPersonImageView(new XLNImageView(this))
 {
-    m_salesPersonImageView->setFixedSize(44, 44);
-    if (auto* row = qobject_cast<QBoxLayout*>(layout()))
-        row->insertWidget(0, m_salesPersonImageView);
 }
 
 std::shared_ptr<Iuser> SalesmanSelectionTableViewCell::rowIuser() const
@@ -28,5 +22,6 @@ void SalesmanSelectionTableViewCell::updateUI()
     if (iuser && !iuser->descr().isEmpty())
         salesPersonNameLabel()->setText(iuser->descr());
     // Users have no photos of their own here: every row shows the user image.
-    m_salesPersonImageView->applyImageName(iuser ? QStringLiteral("user") : QString());
+    imageView()->applyImageName(iuser ? QStringLiteral("user") : QString());
+    imageView()->setVisible(iuser != nullptr);
 }

@@ -18,8 +18,5 @@ public:
     void updateUI() override;
 
     XLNLabel* salesPersonNameLabel() const { return titleLabel(); }
-    XLNImageView* salesPersonImageView() const { return m_salesPersonImageView; }
-
-private:
-    XLNImageView* m_salesPersonImageView;
+    XLNImageView* salesPersonImageView() const { return imageView(); }
 };

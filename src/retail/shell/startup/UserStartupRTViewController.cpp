@@ -17,6 +17,10 @@
 
 #include <cmath>
 
+namespace {
+constexpr int MinimumDetailsRowHeight = 30;
+}
+
 UserStartupRTViewController::UserStartupRTViewController(QWidget* parent)
     : XLNViewController(parent)
 {
@@ -64,21 +68,27 @@ void UserStartupRTViewController::loadView()
     profile->addWidget(m_cashierNameLabel, 1);
     info->addWidget(m_cashierProfileView);
     m_cashierAttendanceTableView = new XLNTableView(m_cashierInfoView);
-    m_cashierAttendanceTableView->setMinimumHeight(2 * 64);
+    m_cashierAttendanceTableView->setMinimumHeight(2 * 52);
     info->addWidget(m_cashierAttendanceTableView, 1);
     stack->addWidget(m_cashierInfoView);
 
     m_addCashierButton = new XLNButton(m_cashierMainView);
     m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
     stack->addWidget(m_addCashierButton);
-    root->addWidget(m_cashierView, 3);
+    // A stacked layout does not pass its pages' minimum on: the two rows must stay whole.
+    m_cashierMainView->setMinimumHeight(56 + 6 + 2 * 52);
+    root->addWidget(m_cashierView, 4);
 
     // The totals of the register opening.
     m_cashierDetailsView = new XLNView(view());
     auto* details = new QVBoxLayout(m_cashierDetailsView);
     details->setContentsMargins(8, 8, 8, 8);
     m_detailsLabel = new XLNLabel(m_cashierDetailsView);
+    // A one-line heading: a wrapping one would fix the area at its preferred height instead of letting it stretch.
+    m_detailsLabel->setWordWrap(false);
     m_cashierDetailsTableView = new XLNTableView(m_cashierDetailsView);
+    // The table scrolls: its rows must not raise the area's minimum over the cashier rows.
+    m_cashierDetailsTableView->setMinimumHeight(2 * MinimumDetailsRowHeight);
     details->addWidget(m_detailsLabel);
     details->addWidget(m_cashierDetailsTableView, 1);
     root->addWidget(m_cashierDetailsView, 3);
@@ -97,7 +107,7 @@ void UserStartupRTViewController::loadView()
     m_salesmanCollectionView = new XLNCollectionView(view());
     m_salesmanCollectionView->setContentsMargins(0, 22, 0, 0);
     m_salesmanCollectionView->setSpacing(0);
-    root->addWidget(m_salesmanCollectionView, 4);
+    root->addWidget(m_salesmanCollectionView, 2);
 
     for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {
         table->setAllowsSelection(false);
@@ -105,6 +115,7 @@ void UserStartupRTViewController::loadView()
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->installEventFilter(this);
     }
+    m_cashierDetailsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_salesmanCollectionView->installEventFilter(this);
 
     connect(m_addCashierButton, &QPushButton::clicked, this, [this] { didAddCashierButtonTapped(m_addCashierButton); });
@@ -147,6 +158,10 @@ void UserStartupRTViewController::applySkin()
     m_cashierUserButton->applyImageName(QStringLiteral("user"));
     m_cashierDetailsView->applyThemeBackgroundColorName(QStringLiteral("startupCashierDetailsViewBackgroundColor"));
     m_cashierView->applyThemeBackgroundColorName(QStringLiteral("startupCashierViewBackgroundColor"));
+    // The two-line name makes the area's height follow its width, and that height leaves out the stacked
+    // rows' minimum: hold the minimum explicitly, for the fonts now in use.
+    m_cashierView->setMinimumHeight(0);
+    m_cashierView->setMinimumHeight(m_cashierView->minimumSizeHint().height());
 }
 
 void UserStartupRTViewController::applyLanguage()
@@ -261,8 +276,10 @@ int UserStartupRTViewController::tableViewHeightForRowAtIndexPath(XLNTableView* 
     const float height = static_cast<float>(tableView->height());
     if (tableView == m_cashierAttendanceTableView)
         return static_cast<int>(std::floor(height / 2.0f));
+    // The totals share the table's height, but never shrink below a readable line (the table scrolls then).
     if (tableView == m_cashierDetailsTableView && !m_cashierDetailsArray.isEmpty())
-        return static_cast<int>(std::floor(height / static_cast<float>(m_cashierDetailsArray.size())));
+        return qMax(MinimumDetailsRowHeight,
+                    static_cast<int>(std::floor(height / static_cast<float>(m_cashierDetailsArray.size()))));
     return 44;
 }
 
