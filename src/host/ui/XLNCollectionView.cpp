@@ -92,9 +92,11 @@ void XLNCollectionView::relayout()
     if (!m_grid)
         return;
     const int columns = numberOfColumns();
-    if (columns == m_columns && m_grid->count() > 0)
+    // Nothing moves unless the columns or the cells' size changed.
+    if (columns == m_columns && m_itemSize == m_laidOutItemSize && m_grid->count() > 0)
         return;
     m_columns = columns;
+    m_laidOutItemSize = m_itemSize;
     while (m_grid->count() > 0)
         delete m_grid->takeAt(0);
     int row = 0;

@@ -144,6 +144,7 @@ private:
     QSize m_itemSize{160, 120};
     int m_spacing = 12;
     int m_columns = 0;
+    QSize m_laidOutItemSize;
     bool m_multiple = false;
 };
 

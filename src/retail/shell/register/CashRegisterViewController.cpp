@@ -81,6 +81,8 @@ void CashRegisterViewController::loadView()
     m_cashRegisterTimeLabel = new XLNLabel(m_cashRegisterView);
     for (XLNImageView* image : {m_cashRegisterDateImageView, m_cashRegisterTimeImageView})
         image->setFixedSize(20, 20);
+    for (XLNLabel* label : {m_cashRegisterDateLabel, m_cashRegisterTimeLabel})
+        label->setWordWrap(false);
     whenRow->addWidget(m_cashRegisterDateImageView);
     whenRow->addWidget(m_cashRegisterDateLabel);
     whenRow->addSpacing(12);

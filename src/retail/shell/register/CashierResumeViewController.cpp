@@ -58,32 +58,34 @@ void CashierResumeViewController::buildViews()
     root->setContentsMargins(16, 12, 16, 12);
     root->setSpacing(10);
 
+    // Who and when on the first line; the marks and the buttons on the second, so that a narrow popup
+    // keeps every text whole.
     auto* header = new XLNView(view());
-    auto* headerLayout = new QHBoxLayout(header);
+    auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(12);
+    headerLayout->setSpacing(8);
 
-    auto* infoLayout = new QVBoxLayout;
-    infoLayout->setSpacing(4);
+    auto* infoLayout = new QHBoxLayout;
+    infoLayout->setSpacing(12);
     m_cashierNameLabel = new XLNLabel(header);
     m_cashierNameLabel->setWordWrap(true);
-    infoLayout->addWidget(m_cashierNameLabel);
-    auto* dateLayout = new QHBoxLayout;
+    infoLayout->addWidget(m_cashierNameLabel, 1);
     m_dateImageView = new XLNImageView(header);
     m_dateImageView->setFixedSize(20, 20);
     m_dateLabel = new XLNLabel(header);
     m_timeImageView = new XLNImageView(header);
     m_timeImageView->setFixedSize(20, 20);
     m_timeLabel = new XLNLabel(header);
-    dateLayout->addWidget(m_dateImageView);
-    dateLayout->addWidget(m_dateLabel);
-    dateLayout->addSpacing(12);
-    dateLayout->addWidget(m_timeImageView);
-    dateLayout->addWidget(m_timeLabel);
-    dateLayout->addStretch(1);
-    infoLayout->addLayout(dateLayout);
-    headerLayout->addLayout(infoLayout, 1);
+    for (XLNLabel* label : {m_dateLabel, m_timeLabel})
+        label->setWordWrap(false);
+    infoLayout->addWidget(m_dateImageView);
+    infoLayout->addWidget(m_dateLabel);
+    infoLayout->addWidget(m_timeImageView);
+    infoLayout->addWidget(m_timeLabel);
+    headerLayout->addLayout(infoLayout);
 
+    auto* actionsLayout = new QHBoxLayout;
+    actionsLayout->setSpacing(12);
     m_statusView = new XLNView(header);
     auto* statusLayout = new QVBoxLayout(m_statusView);
     statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -104,22 +106,21 @@ void CashierResumeViewController::buildViews()
     signRow->addWidget(m_hasSignLabel, 1);
     statusLayout->addLayout(statusRow);
     statusLayout->addLayout(signRow);
-    keepRoomWhenHidden(m_statusView);
-    headerLayout->addWidget(m_statusView);
+    actionsLayout->addWidget(m_statusView, 1);
 
     m_signatureButton = new XLNButton(header);
     m_signatureButton->setMinimumHeight(XLNMinimumTouchSize);
-    keepRoomWhenHidden(m_signatureButton);
-    headerLayout->addWidget(m_signatureButton);
+    actionsLayout->addWidget(m_signatureButton, 1);
 
     m_unlockCashierButton = new XLNButton(header);
     m_unlockCashierButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     keepRoomWhenHidden(m_unlockCashierButton);
-    headerLayout->addWidget(m_unlockCashierButton);
+    actionsLayout->addWidget(m_unlockCashierButton);
 
     m_deleteCashRegisterButton = new XLNButton(header);
     m_deleteCashRegisterButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    headerLayout->addWidget(m_deleteCashRegisterButton);
+    actionsLayout->addWidget(m_deleteCashRegisterButton);
+    headerLayout->addLayout(actionsLayout);
 
     root->addWidget(header);
     m_tableView = new XLNTableView(view());

@@ -293,6 +293,13 @@ void UserStartupRTViewController::relayoutTableRows(XLNTableView* tableView)
         m_lastCashierDetailsTableViewSize = tableView->size();
 }
 
+// One tile per line, as wide as the list less its scroll bar.
+void UserStartupRTViewController::applySalesmanItemSize()
+{
+    if (m_salesmanCollectionView)
+        m_salesmanCollectionView->setItemSize(QSize(qMax(1, m_salesmanCollectionView->width() - 17), 70));
+}
+
 bool UserStartupRTViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
@@ -302,7 +309,7 @@ bool UserStartupRTViewController::eventFilter(QObject* watched, QEvent* event)
                  && m_cashierDetailsTableView->size() != m_lastCashierDetailsTableViewSize)
             relayoutTableRows(m_cashierDetailsTableView);
         else if (watched == m_salesmanCollectionView)
-            m_salesmanCollectionView->setItemSize(QSize(qMax(1, m_salesmanCollectionView->width() - 17), 70));
+            applySalesmanItemSize();
     }
     return XLNViewController::eventFilter(watched, event);
 }

@@ -114,6 +114,7 @@ public:
     QList<std::shared_ptr<AttendanceSalesman>> salesmanAttendancesArray() const { return m_salesmanAttendancesArray; }
 
 protected:
+    void applySalesmanItemSize();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
