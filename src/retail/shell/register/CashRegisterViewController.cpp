@@ -67,13 +67,13 @@ void CashRegisterViewController::loadView()
 
     m_cashRegisterView = new XLNView(view());
     m_cashRegisterView->setObjectName(QStringLiteral("cashRegisterView"));
-    auto* registerRow = new QHBoxLayout(m_cashRegisterView);
-    registerRow->setContentsMargins(12, 8, 12, 8);
-    auto* registerText = new QVBoxLayout;
+    // The title on a line of its own; date, time and the amount below it.
+    auto* registerColumn = new QVBoxLayout(m_cashRegisterView);
+    registerColumn->setContentsMargins(12, 8, 12, 8);
     m_cashRegisterLabel = new XLNLabel(m_cashRegisterView);
     m_cashRegisterLabel->setObjectName(QStringLiteral("cashRegisterLabel"));
     m_cashRegisterLabel->setWordWrap(true);
-    registerText->addWidget(m_cashRegisterLabel);
+    registerColumn->addWidget(m_cashRegisterLabel);
     auto* whenRow = new QHBoxLayout;
     m_cashRegisterDateImageView = new XLNImageView(m_cashRegisterView);
     m_cashRegisterDateLabel = new XLNLabel(m_cashRegisterView);
@@ -89,16 +89,15 @@ void CashRegisterViewController::loadView()
     whenRow->addWidget(m_cashRegisterTimeImageView);
     whenRow->addWidget(m_cashRegisterTimeLabel);
     whenRow->addStretch(1);
-    registerText->addLayout(whenRow);
-    registerRow->addLayout(registerText, 1);
     m_cashRegisterValueTextField = new XLNTextField(m_cashRegisterView);
     m_cashRegisterValueTextField->setObjectName(QStringLiteral("cashRegisterValueTextField"));
     m_cashRegisterValueTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_cashRegisterValueTextField->setMinimumWidth(180);
+    m_cashRegisterValueTextField->setMinimumWidth(160);
     QSizePolicy keepRoom = m_cashRegisterValueTextField->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     m_cashRegisterValueTextField->setSizePolicy(keepRoom);
-    registerRow->addWidget(m_cashRegisterValueTextField);
+    whenRow->addWidget(m_cashRegisterValueTextField);
+    registerColumn->addLayout(whenRow);
     layout->addWidget(m_cashRegisterView);
 
     m_myDataStatusContainerView = new XLNView(view());
@@ -193,11 +192,11 @@ void CashRegisterViewController::applySkin()
     m_cashRegisterView->applyThemeBackgroundColorName(QStringLiteral("cashRegisterViewBackgroundColor"));
     for (XLNLabel* label : {m_cashRegisterLabel, m_cashRegisterDateLabel, m_cashRegisterTimeLabel})
         label->applyThemeTextColorName(textColor);
-    m_cashRegisterDateLabel->applyThemeFontName(QStringLiteral("fontBody"));
-    m_cashRegisterTimeLabel->applyThemeFontName(QStringLiteral("fontBody"));
+    m_cashRegisterDateLabel->applyThemeFontName(QStringLiteral("fontSmall"));
+    m_cashRegisterTimeLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_cashRegisterLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_cashRegisterValueTextField->applyThemeTextColorName(textColor);
-    m_cashRegisterValueTextField->applyThemeFontName(QStringLiteral("fontAmount"));
+    m_cashRegisterValueTextField->applyThemeFontName(QStringLiteral("fontTitle"));
     m_cashRegisterDateImageView->applyImageName(QStringLiteral("dateImageView"));
     m_cashRegisterTimeImageView->applyImageName(QStringLiteral("timeImageView"));
 

@@ -80,6 +80,8 @@ void CashierResumeFilePreviewReportCollectionViewCell::applySkin()
         label->applyThemeFontName(QStringLiteral("fontSectionHeader"));
     applyThemeBackgroundColorName(QStringLiteral("filePreviewReportCellBackroundColor"));
     titleLabel()->applyThemeBackgroundColorName(XLNTheme::themeColorNameForCode(5));
+    // Light text on the dark band.
+    titleLabel()->applyThemeTextColorName(XLNTheme::themeColorNameForCode(0));
 }
 
 void CashierResumeFilePreviewReportCollectionViewCell::applyLanguage()

@@ -176,9 +176,12 @@ void CashierResumeViewController::applySkin()
     m_signatureButton->applyThemeFontName(QStringLiteral("fontButton"));
     for (XLNLabel* label : {m_cashierNameLabel, m_dateLabel, m_timeLabel, m_statusLabel, m_hasSignLabel})
         label->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
-    for (XLNLabel* label : {m_dateLabel, m_timeLabel, m_statusLabel, m_hasSignLabel})
+    for (XLNLabel* label : {m_statusLabel, m_hasSignLabel})
         label->applyThemeFontName(QStringLiteral("fontBody"));
-    m_cashierNameLabel->applyThemeFontName(QStringLiteral("fontTitle"));
+    // Two dates and two times ("start - finish") share the line with the name.
+    for (XLNLabel* label : {m_dateLabel, m_timeLabel})
+        label->applyThemeFontName(QStringLiteral("fontSmall"));
+    m_cashierNameLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_dateImageView->applyImageName(QStringLiteral("dateImageView"));
     m_timeImageView->applyImageName(QStringLiteral("timeImageView"));
     m_unlockCashierButton->applyImageName(QStringLiteral("lockLineThickIcon"));

@@ -25,6 +25,8 @@ PosTranMasterTableViewCell::PosTranMasterTableViewCell(QWidget* parent)
         image->setFixedSize(20, 20);
     m_cashierImageView->setFixedSize(36, 36);
     m_cashierNameLabel->setWordWrap(true);
+    for (XLNLabel* label : {m_dateDataLabel, m_timeDataLabel})
+        label->setWordWrap(false);
     m_cashierNameLabel->setMaximumHeight(2 * fontMetrics().lineSpacing() + 4);
     row->addWidget(m_dateImageView);
     row->addWidget(m_dateDataLabel);
@@ -84,7 +86,8 @@ void PosTranMasterTableViewCell::applySkin()
     const QString textColor = XLNTheme::themeColorNameForCode(5);
     for (XLNLabel* label : {m_dateDataLabel, m_timeDataLabel, m_cashierNameLabel}) {
         label->applyThemeTextColorName(textColor);
-        label->applyThemeFontName(QStringLiteral("fontBody"));
+        // Two lines of the name must fit the row.
+        label->applyThemeFontName(QStringLiteral("fontSmall"));
     }
     m_dateImageView->applyImageName(QStringLiteral("dateImageView"));
     m_timeImageView->applyImageName(QStringLiteral("timeImageView"));
