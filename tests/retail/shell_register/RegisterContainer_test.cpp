@@ -184,6 +184,12 @@ TEST_P(ContainerUnlockTest, UnlockMakesTheOpeningActiveAndClosesItAgain)
                          "AND has_sign = 0 AND status = 1",
                          {OpeningMap}),
               1);
+
+    // Closed again and back on the opening screen: the title of the unlock no longer applies.
+    ASSERT_NE(showResumeAfterClose(container, loadOpening()), nullptr);
+    container->didCloseButtonTapped(nullptr);
+    EXPECT_EQ(registerTypeShown(container), 0);
+    EXPECT_EQ(container->xlnNavigationItem()->titleKey(), "labelCashRegister");
 }
 
 INSTANTIATE_TEST_SUITE_P(FinishedDaysAgo, ContainerUnlockTest, ::testing::Values(0, 3));

@@ -206,6 +206,8 @@ void CashRegisterContainerViewController::didCloseButtonTapped(QObject* sender)
     rightBarButtonVisible(false);
     if (cashierResumeViewController() && m_cashRegisterViewType == CashRegisterViewController::OpenViewType) {
         loadCashRegisterViewControllerWithCashRegisterViewType(CashRegisterViewController::OpenViewType);
+        // Back on the opening screen after a re-closing: the title of an unlock no longer applies.
+        applyNavigationTitle(QStringLiteral("labelCashRegister"));
         return;
     }
     XLNViewController::didCloseButtonTapped(sender);
