@@ -113,7 +113,7 @@ TEST_F(CashRegisterCloseTest, SectionsReduceCashToPreviousBalanceCashAndStatedVa
     EXPECT_EQ(cell(vc, 0, 0)->arrowImageView(), nullptr);
     EXPECT_NE(cell(vc, 0, 1)->arrowImageView(), nullptr);
     EXPECT_EQ(cell(vc, 0, 2)->arrowImageView(), nullptr);
-    EXPECT_EQ(CashRegisterViewController::headerTranslationKeyForPaywayType(2), QStringLiteral("labelCreditCards"));
+    EXPECT_EQ(CashRegisterDetailTableViewCell::captionForPaywayType(2), QStringLiteral("labelCreditCards"));
 }
 
 TEST_F(CashRegisterCloseTest, NoCashAndNoPreviousBalanceGiveTwoCashRowsWithCode01)

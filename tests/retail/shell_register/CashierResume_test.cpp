@@ -3,6 +3,7 @@
 #include "core/DateTimeMethods.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
+#include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashRegisterTranViewController.h"
 #include "retail/shell/register/CashRegisterViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"
@@ -41,7 +42,7 @@ TEST_F(RegisterContainerTest, ResumeAfterAClosingWithTransferGroupsCashAndCards)
     // Cash sales come from the amount lines, not as a payment way; the transfer leaves as a negative amount.
     expectRows(cash, {{"labelPreviousBalance", 30}, {"labelCashPayments", 180}, {"labelStated", 100},
                       {"labelPaymentsTransfered", -210}});
-    EXPECT_DOUBLE_EQ(CashierResumeViewController::sumOfRows(cash), 100);
+    EXPECT_DOUBLE_EQ(CashRegisterDetailTableViewCell::sumOfRows(cash), 100);
     expectRows(resume->posTranTableResumeDict().value(2), {{"Visa", 45.5}});
     // An opening with sales cannot be deleted.
     EXPECT_EQ(resume->deleteCashRegisterButton(), nullptr);
@@ -89,7 +90,7 @@ TEST_F(RegisterContainerTest, ResumeFollowsAClosingWithTransferMadeOnTheRegister
     const QList<QVariantMap> cash = resume->posTranTableResumeDict().value(1);
     expectRows(cash, {{"labelPreviousBalance", 30}, {"labelCashPayments", 180}, {"labelStated", 100},
                       {"labelPaymentsTransfered", -210}});
-    EXPECT_DOUBLE_EQ(CashierResumeViewController::sumOfRows(cash), 100);
+    EXPECT_DOUBLE_EQ(CashRegisterDetailTableViewCell::sumOfRows(cash), 100);
     expectRows(resume->posTranTableResumeDict().value(2), {{"Visa", 45.5}});
     EXPECT_EQ(GlobalsRetail::activePosTranMaster(), nullptr);
 }

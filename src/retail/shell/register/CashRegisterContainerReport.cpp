@@ -9,6 +9,7 @@
 #include "records/Store.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashierResumeFilePreviewCells.h"
+#include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashierResumeViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/FilePreviewObject.h"
@@ -56,10 +57,10 @@ QVariantMap CashRegisterContainerViewController::getDictionaryForFilePreview() c
                                       optionalNumber(row.value(QStringLiteral("sumValue")))));
         }
         const auto header =
-            previewObject(SectionHeaderFooterHeight, CashierResumeViewController::captionForGroupKey(it.key()));
+            previewObject(SectionHeaderFooterHeight, CashRegisterDetailTableViewCell::captionForPaywayType(it.key()));
         const auto footer =
-            previewObject(SectionHeaderFooterHeight, CashierResumeViewController::footerCaptionForGroupKey(it.key()),
-                          CashierResumeViewController::sumOfRows(it.value()));
+            previewObject(SectionHeaderFooterHeight, CashRegisterDetailTableViewCell::totalCaptionForSection(it.key() == 1),
+                          CashRegisterDetailTableViewCell::sumOfRows(it.value()));
         dictionary.insert(QString::number(it.key()), QVariantMap{{SectionHeader, FilePreviewObject::entry(header)},
                                                                  {MainCell, FilePreviewObject::entries(rows)},
                                                                  {SectionFooter, FilePreviewObject::entry(footer)}});

@@ -120,3 +120,38 @@ void CashRegisterDetailTableViewCell::applyMargins(int margin)
     if (auto* row = m_mainView->layout())
         row->setContentsMargins(margin, 0, margin, 0);
 }
+
+QString CashRegisterDetailTableViewCell::captionForPaywayType(qint64 paywayType)
+{
+    switch (paywayType) {
+    case 1:
+        return QStringLiteral("labelCashResume");
+    case 2:
+        return QStringLiteral("labelCreditCards");
+    case 3:
+        return QStringLiteral("labelGiftcards");
+    default:
+        return QStringLiteral("labelOther");
+    }
+}
+
+QString CashRegisterDetailTableViewCell::totalCaptionForSection(bool cashSection)
+{
+    return cashSection ? QStringLiteral("labelNewBalance") : QStringLiteral("labelTotals");
+}
+
+QVariantMap CashRegisterDetailTableViewCell::totalRow(bool cashSection, double sum)
+{
+    return {{QStringLiteral("paywayDescr"), totalCaptionForSection(cashSection)}, {QStringLiteral("sumValue"), sum}};
+}
+
+double CashRegisterDetailTableViewCell::sumOfRows(const QList<QVariantMap>& rows, bool skipFixed)
+{
+    double sum = 0;
+    for (const QVariantMap& row : rows) {
+        if (skipFixed && row.value(QStringLiteral("code")).toString() == QLatin1String("fixed"))
+            continue;
+        sum = withRoundedDouble(sum + getCheckedForNull(row.value(QStringLiteral("sumValue"))));
+    }
+    return sum;
+}

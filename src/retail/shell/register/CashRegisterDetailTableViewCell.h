@@ -36,6 +36,15 @@ public:
     // Whether a tap on the row leads anywhere.
     static bool isPaywayRowCode(const QString& code);
 
+    // The sections of amount rows, shared by the closing, the resume and its report. A section's key is a
+    // payment-way type: 1 cash, 2 cards, 3 gift cards, anything else other.
+    static QString captionForPaywayType(qint64 paywayType);
+    // The total closing a section: the cash section's total is what stays in the drawer.
+    static QString totalCaptionForSection(bool cashSection);
+    static QVariantMap totalRow(bool cashSection, double sum);
+    // The rows' amounts added up cent by cent; `skipFixed` leaves out the stated initial value.
+    static double sumOfRows(const QList<QVariantMap>& rows, bool skipFixed = false);
+
 private:
     void removeArrowImageView();
     void applyMargins(int margin);

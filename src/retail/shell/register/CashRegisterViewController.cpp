@@ -443,17 +443,6 @@ QList<QVariantMap> CashRegisterViewController::rowsForSection(int section) const
     return m_posTranTableDict.value(m_posTranTableKeysArray.at(section));
 }
 
-double CashRegisterViewController::sumOfRows(const QList<QVariantMap>& rows, bool skipFixed) const
-{
-    double sum = 0;
-    for (const QVariantMap& row : rows) {
-        if (skipFixed && row.value(QStringLiteral("code")).toString() == FixedRowCode)
-            continue;
-        sum = withRoundedDouble(sum + getCheckedForNull(row.value(QStringLiteral("sumValue"))));
-    }
-    return sum;
-}
-
 int CashRegisterViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
 {
     Q_UNUSED(tableView);
@@ -484,25 +473,10 @@ XLNTableViewCell* CashRegisterViewController::tableViewCellForRowAtIndexPath(XLN
         return cell;
     }
     // With the types 1, 2 and 3 the cash section comes first and its total is the register's new balance.
-    cell->setPaywayDict({{QStringLiteral("paywayDescr"),
-                          indexPath.section == 0 ? QStringLiteral("labelNewBalance") : QStringLiteral("labelTotals")},
-                         {QStringLiteral("sumValue"), sumOfRows(rows, false)}});
+    cell->setPaywayDict(CashRegisterDetailTableViewCell::totalRow(indexPath.section == 0,
+                                                                  CashRegisterDetailTableViewCell::sumOfRows(rows)));
     cell->loadAsFooterView();
     return cell;
-}
-
-QString CashRegisterViewController::headerTranslationKeyForPaywayType(int paywayType)
-{
-    switch (paywayType) {
-    case CashPaywayType:
-        return QStringLiteral("labelCashResume");
-    case CardPaywayType:
-        return QStringLiteral("labelCreditCards");
-    case GiftCardPaywayType:
-        return QStringLiteral("labelGiftcards");
-    default:
-        return QStringLiteral("labelOther");
-    }
 }
 
 QWidget* CashRegisterViewController::tableViewViewForHeaderInSection(XLNTableView* tableView, int section)
@@ -516,7 +490,7 @@ QWidget* CashRegisterViewController::tableViewViewForHeaderInSection(XLNTableVie
     header->headerTitleLabel()->applyTranslationKey(
         m_cashRegisterViewType == OpenViewType
             ? QStringLiteral("labelLastDayClosures")
-            : headerTranslationKeyForPaywayType(m_posTranTableKeysArray.at(section)));
+            : CashRegisterDetailTableViewCell::captionForPaywayType(m_posTranTableKeysArray.at(section)));
     return header;
 }
 

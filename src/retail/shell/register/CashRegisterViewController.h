@@ -130,8 +130,6 @@ public:
     XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
     QWidget* tableViewViewForHeaderInSection(XLNTableView* tableView, int section) override;
     void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
-    // The translation key of a closing section's title.
-    static QString headerTranslationKeyForPaywayType(int paywayType);
 
 protected:
     // Where the sales history opens once it exists: the documents of the opening paid with these payment
@@ -156,7 +154,6 @@ private:
     bool completeClosingAfterSave();
     void showErrorAlert(const Error& error);
     QList<QVariantMap> rowsForSection(int section) const;
-    double sumOfRows(const QList<QVariantMap>& rows, bool skipFixed) const;
     void removeMyDataStatusContainerView();
 
     int m_cashRegisterViewType = OpenViewType;

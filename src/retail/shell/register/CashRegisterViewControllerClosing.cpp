@@ -15,6 +15,7 @@
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/PosTranMasterSignature.h"
+#include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashRegisterTranViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPicker.h"
@@ -120,7 +121,7 @@ void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* send
     }
     if (!isClosingViewType())
         return;
-    const double total = sumOfRows(m_posTranTableDict.value(CashPaywayType), true);
+    const double total = CashRegisterDetailTableViewCell::sumOfRows(m_posTranTableDict.value(CashPaywayType), true);
     const auto settings = PosPerStore::globalPosPerStore();
     if (settings && !settings->close_cr_payway_doctype().isEmpty() && total > 0)
         loadPopoverModelDataPickerMenu();
@@ -203,7 +204,7 @@ void CashRegisterViewController::closeCashRegisterWithTransfer()
     auto* transfer = newFromXib<CashRegisterTranViewController>();
     transfer->setPosTranMaster(master);
     transfer->setPosTranDetail(m_posTranDetail);
-    transfer->setTotalCashValue(sumOfRows(cashSection, false));
+    transfer->setTotalCashValue(CashRegisterDetailTableViewCell::sumOfRows(cashSection));
     transfer->setCashRegisterTranDelegate(this);
     constexpr int Free = TopContainerViewController::FreeInset;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(

@@ -193,34 +193,6 @@ void CashierResumeViewController::applySkin()
     }
 }
 
-QString CashierResumeViewController::captionForGroupKey(qint64 key)
-{
-    switch (key) {
-    case 1:
-        return QStringLiteral("labelCashResume");
-    case 2:
-        return QStringLiteral("labelCreditCards");
-    case 3:
-        return QStringLiteral("labelGiftcards");
-    default:
-        return QStringLiteral("labelOther");
-    }
-}
-
-QString CashierResumeViewController::footerCaptionForGroupKey(qint64 key)
-{
-    // The cash group's total is what stays in the drawer.
-    return key == 1 ? QStringLiteral("labelNewBalance") : QStringLiteral("labelTotals");
-}
-
-double CashierResumeViewController::sumOfRows(const QList<QVariantMap>& rows)
-{
-    double sum = 0;
-    for (const QVariantMap& row : rows)
-        sum = withRoundedDouble(sum + getCheckedForNull(row.value(SumValueKey)));
-    return sum;
-}
-
 void CashierResumeViewController::getPosTranTableDictForResume()
 {
     m_posTranTableResumeDict.clear();
@@ -382,9 +354,8 @@ XLNTableViewCell* CashierResumeViewController::tableViewCellForRowAtIndexPath(XL
         cell->setPaywayDict(rows.at(indexPath.row));
     } else {
         // The section's total closes it.
-        cell->setPaywayDict({{PaywayDescrKey, indexPath.section == 0 ? QStringLiteral("labelNewBalance")
-                                                                    : QStringLiteral("labelTotals")},
-                             {SumValueKey, sumOfRows(rows)}});
+        cell->setPaywayDict(CashRegisterDetailTableViewCell::totalRow(
+            indexPath.section == 0, CashRegisterDetailTableViewCell::sumOfRows(rows)));
         cell->loadAsFooterView();
     }
     return cell;
@@ -398,7 +369,8 @@ QWidget* CashierResumeViewController::tableViewViewForHeaderInSection(XLNTableVi
     auto* header = newFromXib<XLNTableViewHeaderView>();
     header->setFixedHeight(RowHeight);
     header->setDisableImageView(true);
-    header->headerTitleLabel()->applyTranslationKey(captionForGroupKey(m_posTranResumeKeysArray.at(section)));
+    header->headerTitleLabel()->applyTranslationKey(
+        CashRegisterDetailTableViewCell::captionForPaywayType(m_posTranResumeKeysArray.at(section)));
     return header;
 }
 

@@ -56,11 +56,6 @@ public:
     QList<qint64> posTranResumeKeysArray() const { return m_posTranResumeKeysArray; }
     void getPosTranTableDictForResume();
     void updateCashierRegisterViewForPosTranDetail();
-    // The caption of a group, and the caption of its total.
-    static QString captionForGroupKey(qint64 key);
-    static QString footerCaptionForGroupKey(qint64 key);
-    // The rounded sum of the rows' "sumValue" (a row without one counts 0).
-    static double sumOfRows(const QList<QVariantMap>& rows);
 
     void viewDidLoad() override;
     void viewWillAppearForFirstTime() override;
