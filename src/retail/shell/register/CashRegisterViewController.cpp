@@ -10,6 +10,7 @@
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/ViewAlpha.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
@@ -93,9 +94,6 @@ void CashRegisterViewController::loadView()
     m_cashRegisterValueTextField->setObjectName(QStringLiteral("cashRegisterValueTextField"));
     m_cashRegisterValueTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_cashRegisterValueTextField->setMinimumWidth(160);
-    QSizePolicy keepRoom = m_cashRegisterValueTextField->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_cashRegisterValueTextField->setSizePolicy(keepRoom);
     whenRow->addWidget(m_cashRegisterValueTextField);
     registerColumn->addLayout(whenRow);
     layout->addWidget(m_cashRegisterView);
@@ -250,9 +248,9 @@ void CashRegisterViewController::refreshCashRegisterVC()
     refreshTransactionsDateView();
     if (m_cashRegisterViewType == OpenViewType) {
         refreshOpeningClosures();
-        m_cashRegisterValueTextField->setVisible(true);
+        applyViewAlpha(m_cashRegisterValueTextField, true);
     } else {
-        m_cashRegisterValueTextField->setVisible(false);
+        applyViewAlpha(m_cashRegisterValueTextField, false);
         if (isClosingViewType())
             getPosTranTAbleDictForCloseCashRegister();
     }

@@ -12,6 +12,7 @@
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/ViewAlpha.h"
 #include "ui/controls/XLNTableViewHeaderView.h"
 
 #include <QHBoxLayout>
@@ -29,14 +30,6 @@ const QString CodeKey = QStringLiteral("code");
 const QString PaywayDescrKey = QStringLiteral("paywayDescr");
 const QString PaywayTypeKey = QStringLiteral("paywayType");
 const QString SumValueKey = QStringLiteral("sumValue");
-
-// A label that keeps its room when hidden, so the header does not jump when a mark comes and goes.
-void keepRoomWhenHidden(QWidget* widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
 
 } // namespace
 
@@ -114,7 +107,6 @@ void CashierResumeViewController::buildViews()
 
     m_unlockCashierButton = new XLNButton(header);
     m_unlockCashierButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    keepRoomWhenHidden(m_unlockCashierButton);
     actionsLayout->addWidget(m_unlockCashierButton);
 
     m_deleteCashRegisterButton = new XLNButton(header);
@@ -281,7 +273,7 @@ void CashierResumeViewController::updateCashierRegisterViewForPosTranDetail()
     const DateFormatter timeFormatter = GlobalFormatters::displayTimeFormatter();
     m_timeLabel->setText(joined(timeFormatter.stringFromDate(start), timeFormatter.stringFromDate(finish)));
 
-    m_unlockCashierButton->setVisible(m_unlockCashierButtonEnabled);
+    applyViewAlpha(m_unlockCashierButton, m_unlockCashierButtonEnabled);
     const bool justClosed = m_cashRegisterViewType == JustClosedResumeType;
     m_signatureButton->setVisible(justClosed);
     m_statusView->setVisible(!justClosed);

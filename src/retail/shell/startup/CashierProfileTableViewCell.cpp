@@ -7,7 +7,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/startup/DeferredTap.h"
-#include "retail/shell/startup/ViewAlpha.h"
+#include "ui/ViewAlpha.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

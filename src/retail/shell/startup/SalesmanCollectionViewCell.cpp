@@ -6,7 +6,7 @@
 #include "records/Iuser.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/DeferredTap.h"
-#include "retail/shell/startup/ViewAlpha.h"
+#include "ui/ViewAlpha.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -8,7 +8,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
-#include "retail/shell/startup/ViewAlpha.h"
+#include "ui/ViewAlpha.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
