@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kMenuWidth = 220;
+// Wide enough for the Greek entries on one line each.
+constexpr int kMenuWidth = 400;
 constexpr int kMenuRowHeight = 50;
 const QSize kTransferSize(600, 400);
 constexpr int kTransferTopInset = 80;
@@ -142,7 +143,8 @@ void CashRegisterViewController::loadPopoverModelDataPickerMenu()
     vc->setDelegate(this);
     vc->setSearchViewType(0);
     vc->setModelDataPicker(picker);
-    vc->setPreferredContentSize(QSize(kMenuWidth, int(entries.size()) * kMenuRowHeight));
+    // A few pixels over the rows for the list's frame, so that it never scrolls.
+    vc->setPreferredContentSize(QSize(kMenuWidth, int(entries.size()) * kMenuRowHeight + 8));
     vc->presentAsPopoverFromView(m_cashRegisterActionButton);
 }
 
