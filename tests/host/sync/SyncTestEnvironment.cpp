@@ -1,28 +1,16 @@
 #include "SyncTestEnvironment.h"
 
+#include "support/CoreTestApplication.h"
+
 #include "core/SettingsBundle.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
 
-namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "host_sync_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-}
-
-} // namespace
-
 SyncTestEnvironment::SyncTestEnvironment()
 {
-    ensureApplication();
+    CoreTestApplication::ensure();
     m_previous = qgetenv("TAMEIO_DATA_DIR");
     qputenv("TAMEIO_DATA_DIR", m_dir.path().toUtf8());
 }

@@ -1,5 +1,7 @@
 #include "SaleFixture.h"
 
+#include "support/CoreTestApplication.h"
+
 #include "app/GlobalsDelegateObject.h"
 #include "records/Dt.h"
 #include "retail/shell/Ct.h"
@@ -9,23 +11,9 @@
 
 TAMEIO_DEFINE_RECORD(TestHandwrittenSeq, {.table = "test_handwritten_seq", .primaryKey = {"code"}})
 
-namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "retail_sale_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-}
-
-} // namespace
-
 void SaleTest::SetUp()
 {
-    ensureApplication();
+    CoreTestApplication::ensure();
     m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
     qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
     GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);

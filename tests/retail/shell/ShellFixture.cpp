@@ -1,20 +1,12 @@
 #include "ShellFixture.h"
 
+#include "support/CoreTestApplication.h"
+
 #include "records/Attendance.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "retail_shell_tests";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-}
 
 QVariant orNull(const QDateTime& d)
 {
@@ -55,7 +47,7 @@ QVariant NotificationRecorder::lastObject(const QString& name) const
 
 void ShellTest::SetUp()
 {
-    ensureApplication();
+    CoreTestApplication::ensure();
     m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
     qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
     GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
