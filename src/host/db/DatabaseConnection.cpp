@@ -73,13 +73,21 @@ QString DatabaseConnection::databaseFile()
     return pathStorage();
 }
 
+namespace {
+thread_local std::unique_ptr<DatabaseConnection> t_connection;
+}
+
 DatabaseConnection& DatabaseConnection::forCurrentThread()
 {
-    thread_local std::unique_ptr<DatabaseConnection> connection;
     const QString path = databaseFile();
-    if (!connection || connection->m_path != path)
-        connection.reset(new DatabaseConnection(path));
-    return *connection;
+    if (!t_connection || t_connection->m_path != path)
+        t_connection.reset(new DatabaseConnection(path));
+    return *t_connection;
+}
+
+void DatabaseConnection::closeForCurrentThread()
+{
+    t_connection.reset();
 }
 
 DatabaseConnection::DatabaseConnection(const QString& path)

@@ -31,6 +31,9 @@ public:
     static void setDatabaseFile(const QString& path);
     static QString databaseFile();
     static DatabaseConnection& forCurrentThread();
+    // Closes this thread's connection now. A worker calls it when its work ends: a thread-local connection
+    // would otherwise be closed only after the thread reports itself finished, racing the program's exit.
+    static void closeForCurrentThread();
     // `AppDBConnection` of the host.
     static DatabaseConnection& appDBConnection() { return forCurrentThread(); }
 

@@ -1,5 +1,6 @@
 #include "sync/DownloadManager.h"
 
+#include "db/DatabaseConnection.h"
 #include "sync/SyncLog.h"
 
 #include <QThreadPool>
@@ -44,5 +45,7 @@ void DownloadManager::addDownloadOperationWithOperationName(std::function<void()
         } catch (const std::exception& e) {
             qCWarning(lcSync) << "background operation" << name << "failed:" << e.what();
         }
+        // A pool thread lives on after its work; its connection must not.
+        DatabaseConnection::closeForCurrentThread();
     });
 }

@@ -127,11 +127,12 @@ void SynchroDB::runLoop()
             while (m_queue.isEmpty() && !m_stop)
                 m_wake.wait(&m_mutex);
             if (m_stop)
-                return;
+                break;
             status = m_queue.takeFirst();
         }
         runPacket(status);
     }
+    DatabaseConnection::closeForCurrentThread();
 }
 
 void SynchroDB::runPacket(SynchroStatus& status)
