@@ -28,27 +28,17 @@ void XLNCollectionView::setSpacing(int spacing)
 
 int XLNCollectionView::numberOfItemsInSection(int section) const
 {
-    return section >= 0 && section < m_items.size() ? static_cast<int>(m_items[section].size()) : 0;
+    return m_items.rowCount(section);
 }
 
 XLNCollectionViewCell* XLNCollectionView::cellForItemAtIndexPath(const XLNIndexPath& indexPath) const
 {
-    if (indexPath.section < 0 || indexPath.section >= m_items.size())
-        return nullptr;
-    const auto& items = m_items[indexPath.section];
-    return indexPath.row >= 0 && indexPath.row < items.size() ? items[indexPath.row].data() : nullptr;
+    return m_items.at(indexPath.section, indexPath.row);
 }
 
 QList<XLNCollectionViewCell*> XLNCollectionView::visibleCells() const
 {
-    QList<XLNCollectionViewCell*> out;
-    for (const auto& items : m_items) {
-        for (const auto& c : items) {
-            if (c)
-                out.append(c);
-        }
-    }
-    return out;
+    return m_items.all();
 }
 
 int XLNCollectionView::numberOfColumns() const
@@ -66,7 +56,7 @@ void XLNCollectionView::reloadData()
     m_items.clear();
     const int sections = m_dataSource ? m_dataSource->numberOfSectionsInCollectionView(this) : 0;
     for (int s = 0; s < sections; ++s) {
-        QList<QPointer<XLNCollectionViewCell>> items;
+        CellSections<XLNCollectionViewCell>::Section items;
         const int n = m_dataSource->collectionViewNumberOfItemsInSection(this, s);
         for (int i = 0; i < n; ++i) {
             XLNCollectionViewCell* cell = m_dataSource->collectionViewCellForItemAtIndexPath(this, {s, i});
@@ -100,7 +90,7 @@ void XLNCollectionView::relayout()
     while (m_grid->count() > 0)
         delete m_grid->takeAt(0);
     int row = 0;
-    for (const auto& items : std::as_const(m_items)) {
+    for (const auto& items : m_items.sections()) {
         int col = 0;
         for (const auto& cell : items) {
             if (!cell)

@@ -19,27 +19,17 @@ XLNTableView::XLNTableView(QWidget* parent)
 
 int XLNTableView::numberOfRowsInSection(int section) const
 {
-    return section >= 0 && section < m_rows.size() ? static_cast<int>(m_rows[section].size()) : 0;
+    return m_rows.rowCount(section);
 }
 
 XLNTableViewCell* XLNTableView::cellForRowAtIndexPath(const XLNIndexPath& indexPath) const
 {
-    if (indexPath.section < 0 || indexPath.section >= m_rows.size())
-        return nullptr;
-    const auto& rows = m_rows[indexPath.section];
-    return indexPath.row >= 0 && indexPath.row < rows.size() ? rows[indexPath.row].data() : nullptr;
+    return m_rows.at(indexPath.section, indexPath.row);
 }
 
 QList<XLNTableViewCell*> XLNTableView::visibleCells() const
 {
-    QList<XLNTableViewCell*> out;
-    for (const auto& rows : m_rows) {
-        for (const auto& c : rows) {
-            if (c)
-                out.append(c);
-        }
-    }
-    return out;
+    return m_rows.all();
 }
 
 void XLNTableView::reloadData()
@@ -55,7 +45,7 @@ void XLNTableView::reloadData()
     const int sections = m_dataSource ? m_dataSource->numberOfSectionsInTableView(this) : 0;
     int total = 0;
     for (int s = 0; s < sections; ++s) {
-        QList<QPointer<XLNTableViewCell>> rows;
+        CellSections<XLNTableViewCell>::Section rows;
         if (QWidget* header = m_dataSource->tableViewViewForHeaderInSection(this, s)) {
             m_layout->addWidget(header);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CellSections.h"
 #include "ui/XLNViewController.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ public:
     XLNTableViewDataSource* dataSource() const { return m_dataSource; }
 
     void reloadData();
-    int numberOfSections() const { return static_cast<int>(m_rows.size()); }
+    int numberOfSections() const { return m_rows.sectionCount(); }
     int numberOfRowsInSection(int section) const;
     XLNTableViewCell* cellForRowAtIndexPath(const XLNIndexPath& indexPath) const;
     QList<XLNTableViewCell*> visibleCells() const;
@@ -74,7 +75,7 @@ private:
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
     XLNTableViewDataSource* m_dataSource = nullptr;
-    QList<QList<QPointer<XLNTableViewCell>>> m_rows;
+    CellSections<XLNTableViewCell> m_rows;
     QString m_emptyKey;
     bool m_multiple = false;
     bool m_selectable = true;
@@ -117,7 +118,7 @@ public:
     void setSpacing(int spacing);
 
     void reloadData();
-    int numberOfSections() const { return static_cast<int>(m_items.size()); }
+    int numberOfSections() const { return m_items.sectionCount(); }
     int numberOfItemsInSection(int section) const;
     XLNCollectionViewCell* cellForItemAtIndexPath(const XLNIndexPath& indexPath) const;
     QList<XLNCollectionViewCell*> visibleCells() const;
@@ -140,7 +141,7 @@ private:
     QPointer<QWidget> m_content;
     QGridLayout* m_grid = nullptr;
     XLNCollectionViewDataSource* m_dataSource = nullptr;
-    QList<QList<QPointer<XLNCollectionViewCell>>> m_items;
+    CellSections<XLNCollectionViewCell> m_items;
     QSize m_itemSize{160, 120};
     int m_spacing = 12;
     int m_columns = 0;
