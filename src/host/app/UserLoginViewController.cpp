@@ -4,9 +4,9 @@
 #include "core/PasswordDigest.h"
 #include "records/Attendance.h"
 #include "records/Iuser.h"
+#include "ui/CenteredForm.h"
 #include "ui/TopContainerViewController.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 UserLoginViewController::UserLoginViewController(QWidget* parent)
@@ -30,24 +30,11 @@ UserLoginViewControllerDelegate* UserLoginViewController::delegate() const
 void UserLoginViewController::loadView()
 {
     XLNViewController::loadView();
-    auto* outer = new QHBoxLayout(view());
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(16);
-    outer->addLayout(column, 0);
-    outer->addStretch(1);
-
-    column->addStretch(1);
-    m_titleLabel = new XLNLabel(QStringLiteral("labelLoginTitle"), view());
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->applyThemeFontName(QStringLiteral("fontTitle"));
-    column->addWidget(m_titleLabel);
-
-    m_containerLoginView = new XLNView(view());
-    m_containerLoginView->setMinimumWidth(400);
-    m_containerLoginView->setMaximumWidth(480);
-    auto* containerLayout = new QVBoxLayout(m_containerLoginView);
-    containerLayout->setContentsMargins(0, 0, 0, 0);
+    const CenteredForm centered = makeCenteredForm(view(), QStringLiteral("labelLoginTitle"));
+    QVBoxLayout* column = centered.column;
+    QVBoxLayout* containerLayout = centered.cardLayout;
+    m_titleLabel = centered.titleLabel;
+    m_containerLoginView = centered.card;
 
     m_defaultForm = new QWidget(m_containerLoginView);
     auto* form = new QVBoxLayout(m_defaultForm);
@@ -70,7 +57,6 @@ void UserLoginViewController::loadView()
     form->addSpacing(6);
     form->addWidget(m_loginButton);
     containerLayout->addWidget(m_defaultForm);
-    column->addWidget(m_containerLoginView);
 
     m_loginInfoLabel = new XLNLabel(view());
     m_loginInfoLabel->setAlignment(Qt::AlignCenter);

@@ -9,12 +9,12 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/LoginView.h"
+#include "ui/CenteredForm.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,24 +37,11 @@ LoginSetupViewController::LoginSetupViewController(QWidget* parent)
 void LoginSetupViewController::loadView()
 {
     XLNViewController::loadView();
-    auto* outer = new QHBoxLayout(view());
-    outer->addStretch(1);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(16);
-    outer->addLayout(column, 0);
-    outer->addStretch(1);
-    column->addStretch(1);
-    m_titleLabel = new XLNLabel(QStringLiteral("labelLoginSetupTitle"), view());
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->applyThemeFontName(QStringLiteral("fontTitle"));
-    column->addWidget(m_titleLabel);
-    m_setupContainerView = new XLNView(view());
-    m_setupContainerView->setMinimumWidth(400);
-    m_setupContainerView->setMaximumWidth(480);
-    auto* containerLayout = new QVBoxLayout(m_setupContainerView);
-    containerLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_setupContainerView);
-    column->addStretch(1);
+    const CenteredForm centered = makeCenteredForm(view(), QStringLiteral("labelLoginSetupTitle"));
+    QVBoxLayout* containerLayout = centered.cardLayout;
+    m_titleLabel = centered.titleLabel;
+    m_setupContainerView = centered.card;
+    centered.column->addStretch(1);
 
     m_loginView = newFromXib<LoginView>(m_setupContainerView);
     containerLayout->addWidget(m_loginView);
