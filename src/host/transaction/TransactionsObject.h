@@ -240,6 +240,8 @@ public:
     virtual void didFinalizeTransaction() {}
 
 private:
+    // Tells the listeners which other records came or went, and validates again.
+    void otherTransactionModelsDidChange(const RecordList& changed);
     enum OriginType { OriginTransformed = 0, OriginLinked = 1, OriginCancelled = 2 };
     struct Origin {
         qint64 map = 0;

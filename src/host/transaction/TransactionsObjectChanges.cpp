@@ -321,13 +321,7 @@ void TransactionsObject::appendOtherTransactionModels(const RecordList& models)
             added.append(m);
         }
     }
-    if (added.isEmpty())
-        return;
-    m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) {
-        d->transactionsObjectDidModifiedOtherTransactionModels(this, added);
-    });
-    if (isCalculationActive())
-        validateTransaction();
+    otherTransactionModelsDidChange(added);
 }
 
 void TransactionsObject::removeOtherTransactionModels(const RecordList& models)
@@ -340,10 +334,15 @@ void TransactionsObject::removeOtherTransactionModels(const RecordList& models)
             removed.append(m);
         }
     }
-    if (removed.isEmpty())
+    otherTransactionModelsDidChange(removed);
+}
+
+void TransactionsObject::otherTransactionModelsDidChange(const RecordList& changed)
+{
+    if (changed.isEmpty())
         return;
     m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) {
-        d->transactionsObjectDidModifiedOtherTransactionModels(this, removed);
+        d->transactionsObjectDidModifiedOtherTransactionModels(this, changed);
     });
     if (isCalculationActive())
         validateTransaction();
