@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -22,14 +23,23 @@ QMutex& mutex()
     return m;
 }
 
-QString tablePath(const QString& code)
+// A language is a folder of tables, one per subsystem, so that each subsystem keeps its own texts.
+QString tableFolder(const QString& code)
 {
-    return QStringLiteral(":/i18n/%1.json").arg(code);
+    return QStringLiteral(":/i18n/%1").arg(code);
+}
+
+QStringList tableFiles(const QString& code)
+{
+    QStringList files;
+    for (const QString& name : QDir(tableFolder(code)).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        files.append(tableFolder(code) + QLatin1Char('/') + name);
+    return files;
 }
 
 bool tableExists(const QString& code)
 {
-    return !code.isEmpty() && QFile::exists(tablePath(code));
+    return !code.isEmpty() && !code.contains(QLatin1Char('/')) && !tableFiles(code).isEmpty();
 }
 
 QString selectedInSettings()
@@ -59,8 +69,10 @@ const QHash<QString, QString>& table(const QString& code)
     auto it = tables.find(code);
     if (it == tables.end()) {
         QHash<QString, QString> t;
-        QFile f(tablePath(code));
-        if (f.open(QIODevice::ReadOnly)) {
+        for (const QString& path : tableFiles(code)) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
             const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
             for (auto i = o.begin(); i != o.end(); ++i)
                 t.insert(i.key(), i.value().toString());

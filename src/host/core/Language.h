@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The language tables (resources/i18n/<code>.json). The language starts as the selected one of the
+// The language tables (resources/i18n/<code>/*.json, one table per subsystem). The language starts as the selected one of the
 // settings (`SettingsBundle::languageSelection`, Greek by default); a missing key shows the key.
 class Language {
 public:

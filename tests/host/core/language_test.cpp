@@ -2,7 +2,9 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
@@ -12,26 +14,32 @@
 
 namespace {
 
-QByteArray tableText(const QString& code)
+QStringList tableNames(const QString& code)
 {
-    QFile f(QStringLiteral(":/i18n/%1.json").arg(code));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << code.toStdString();
+    return QDir(QStringLiteral(":/i18n/%1").arg(code)).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+}
+
+QByteArray tableText(const QString& code, const QString& name)
+{
+    QFile f(QStringLiteral(":/i18n/%1/%2").arg(code, name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << code.toStdString() << "/" << name.toStdString();
     return f.readAll();
 }
 
-QJsonObject tableObject(const QString& code)
+QJsonObject tableObject(const QString& code, const QString& name)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(tableText(code), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << code.toStdString() << ": " << error.errorString().toStdString();
-    EXPECT_TRUE(doc.isObject()) << code.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson(tableText(code, name), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << code.toStdString() << "/" << name.toStdString() << ": "
+                                                     << error.errorString().toStdString();
+    EXPECT_TRUE(doc.isObject()) << code.toStdString() << "/" << name.toStdString();
     return doc.object();
 }
 
 // Keys as they appear in the file text: a JSON reader silently keeps only one of two equal keys.
-QStringList keysInText(const QString& code)
+QStringList keysInText(const QString& code, const QString& name)
 {
-    const QString text = QString::fromUtf8(tableText(code));
+    const QString text = QString::fromUtf8(tableText(code, name));
     QStringList keys;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != QLatin1Char('"'))
@@ -65,27 +73,41 @@ struct Observer {
 
 TEST(LanguageTables, greekAndEnglishHaveTheSameKeys)
 {
-    const QJsonObject el = tableObject(QStringLiteral("el"));
-    const QJsonObject en = tableObject(QStringLiteral("en"));
-    const QStringList elKeys = el.keys();
-    const QStringList enKeys = en.keys();
-    const QSet<QString> elSet(elKeys.begin(), elKeys.end());
-    const QSet<QString> enSet(enKeys.begin(), enKeys.end());
-    for (const QString& k : elSet - enSet)
-        ADD_FAILURE() << "only in el.json: " << k.toStdString();
-    for (const QString& k : enSet - elSet)
-        ADD_FAILURE() << "only in en.json: " << k.toStdString();
+    // Each subsystem's table exists in both languages with the same keys; no key is in two tables.
+    const QStringList names = tableNames(QStringLiteral("el"));
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names, tableNames(QStringLiteral("en")));
+    QHash<QString, QString> ownerOfKey[2];
+    for (const QString& name : names) {
+        const QJsonObject el = tableObject(QStringLiteral("el"), name);
+        const QJsonObject en = tableObject(QStringLiteral("en"), name);
+        const QStringList elKeys = el.keys();
+        const QStringList enKeys = en.keys();
+        const QSet<QString> elSet(elKeys.begin(), elKeys.end());
+        const QSet<QString> enSet(enKeys.begin(), enKeys.end());
+        for (const QString& k : elSet - enSet)
+            ADD_FAILURE() << "only in el/" << name.toStdString() << ": " << k.toStdString();
+        for (const QString& k : enSet - elSet)
+            ADD_FAILURE() << "only in en/" << name.toStdString() << ": " << k.toStdString();
 
-    for (const QString& code : {QStringLiteral("el"), QStringLiteral("en")}) {
-        const QJsonObject table = code == QLatin1String("el") ? el : en;
-        for (auto i = table.begin(); i != table.end(); ++i)
-            EXPECT_FALSE(i.value().toString().trimmed().isEmpty()) << code.toStdString() << ": " << i.key().toStdString();
-        QSet<QString> seen;
-        for (const QString& k : keysInText(code)) {
-            EXPECT_FALSE(seen.contains(k)) << code.toStdString() << ".json has the key twice: " << k.toStdString();
-            seen.insert(k);
+        int index = 0;
+        for (const QString& code : {QStringLiteral("el"), QStringLiteral("en")}) {
+            const QJsonObject table = code == QLatin1String("el") ? el : en;
+            for (auto i = table.begin(); i != table.end(); ++i)
+                EXPECT_FALSE(i.value().toString().trimmed().isEmpty()) << code.toStdString() << ": " << i.key().toStdString();
+            QSet<QString> seen;
+            for (const QString& k : keysInText(code, name)) {
+                EXPECT_FALSE(seen.contains(k)) << code.toStdString() << "/" << name.toStdString()
+                                               << " has the key twice: " << k.toStdString();
+                seen.insert(k);
+                const QString other = ownerOfKey[index].value(k);
+                EXPECT_TRUE(other.isEmpty()) << k.toStdString() << " is in " << code.toStdString() << "/"
+                                             << other.toStdString() << " and " << name.toStdString();
+                ownerOfKey[index].insert(k, name);
+            }
+            EXPECT_EQ(seen.size(), table.size()) << code.toStdString() << "/" << name.toStdString();
+            ++index;
         }
-        EXPECT_EQ(seen.size(), table.size()) << code.toStdString();
     }
 }
 
@@ -93,7 +115,12 @@ TEST(Language, switchingPostsTheNotificationAndKeepsTheChoice)
 {
     ASSERT_EQ(Language::currentLanguage(), QStringLiteral("el")); // nothing selected yet: Greek
     Observer observer;
-    const QJsonObject en = tableObject(QStringLiteral("en"));
+    QJsonObject en;
+    for (const QString& name : tableNames(QStringLiteral("en"))) {
+        const QJsonObject part = tableObject(QStringLiteral("en"), name);
+        for (auto i = part.begin(); i != part.end(); ++i)
+            en.insert(i.key(), i.value());
+    }
 
     Language::setCurrentLanguage(QStringLiteral("en"));
     EXPECT_EQ(Language::currentLanguage(), QStringLiteral("en"));
