@@ -10,11 +10,11 @@
 
 namespace {
 
-const QString kDomain = QStringLiteral("BackOffice");
+const QString kBackOfficeDomain = QStringLiteral("BackOffice");
 
 Error keyError(const QString& key, const QStringList& arguments = {})
 {
-    return Error::errorWithTranslationKey(key, 0, kDomain).withArguments(arguments);
+    return Error::errorWithTranslationKey(key, 0, kBackOfficeDomain).withArguments(arguments);
 }
 
 // A peer may echo what it was sent; the key must not reach the user or the log through it.
@@ -93,7 +93,7 @@ QList<QStringList> JSON::getStatementsForQueryAndUrlType(const QString& text, in
     if (remoteError.isString() && !remoteError.toString().isEmpty()) {
         const QString message = withoutSecret(remoteError.toString());
         qCWarning(lcSync) << "back office error:" << where << answer.httpStatus << message;
-        setError(error, Error::errorWithText(message, answer.httpStatus, kDomain));
+        setError(error, Error::errorWithText(message, answer.httpStatus, kBackOfficeDomain));
         return {};
     }
     if (answer.httpStatus < 200 || answer.httpStatus > 299) {
