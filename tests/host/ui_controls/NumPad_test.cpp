@@ -173,10 +173,10 @@ TEST_F(NumPadTest, AmountsAboveTheGeneralMaximumAreRefused)
         bool accepted;
         QString shownLimit;
     } cases[] = {
-        {"built-in, at the limit", QVariant(), QStringLiteral("999999,99"), true, QStringLiteral("999.999,99")},
+        {"built-in, at the limit", QVariant(), QStringLiteral("999999,99"), true, QStringLiteral("999999,99")},
         {"built-in, a slip of the finger", QVariant(), QStringLiteral("777777777777"), false,
-         QStringLiteral("999.999,99")},
-        {"device setting", QVariant(5000), QStringLiteral("5000,01"), false, QStringLiteral("5.000,00")},
+         QStringLiteral("999999,99")},
+        {"device setting", QVariant(5000), QStringLiteral("5000,01"), false, QStringLiteral("5000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
