@@ -101,6 +101,12 @@ def lang(code, el, en, extra_el=None, extra_en=None):
             dict(code=code, language="en", descr=en, dbupddate=STAMP, **(extra_en or {}))]
 
 
+def grant_document_sequence_right(users):
+    """Only the manager may change the fiscal running numbers (the menu's access flag)."""
+    for u in users:
+        u["edit_document_sequence"] = 1 if u["code"] == "manager" else 0
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -202,6 +208,7 @@ def main():
     ]
     for u in users:
         u.update(active=1, dbupddate=STAMP)
+    grant_document_sequence_right(users)
     userstores = [{"iuser": u["code"], "store": s, "dbupddate": STAMP} for u in users for s in store_codes]
     pin_policies = [{"store": s, "iuser": "cashier", "dbupddate": STAMP} for s in store_codes]
 

@@ -2,12 +2,14 @@
 
 -- type: 2 store staff who may run a register, 3 sales staff; other types get no shift at login.
 -- password and pin hold PBKDF2 digests "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>", never the secret.
+-- edit_document_sequence: 1 when the user may change the fiscal running numbers (a main-menu access flag).
 CREATE TABLE IF NOT EXISTS iuser (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,
     type INTEGER,
     cashier INTEGER NOT NULL DEFAULT 0,
     salesman INTEGER NOT NULL DEFAULT 0,
+    edit_document_sequence INTEGER NOT NULL DEFAULT 0,
     password TEXT,
     pin TEXT,
     active INTEGER NOT NULL DEFAULT 1,

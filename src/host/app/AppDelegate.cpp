@@ -1,8 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppStartupViewController.h"
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 #include "app/ForegroundMonitor.h"
+#include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
 #include "core/Globals.h"
 #include "core/Language.h"
@@ -56,7 +57,11 @@ bool AppDelegate::prepareDataWithError(Error* error)
     if (RemoteSetupIpad::isInitializationCompleted())
         return true;
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
-    return SynchroDB::applyInitialPacketFile(DemoPacketPath, error);
+    if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
+        return false;
+    if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
+        SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
+    return true;
 }
 
 void AppDelegate::showStartupError(const Error& error)
@@ -74,6 +79,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         showStartupError(error);
         return false;
     }
+
+    // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
+    GlobalsDelegateObject::setPinSecurityActive(
+        SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey, false).toBool());
 
     AppStartupViewController* startup = nullptr;
     if (XLNViewController* registered = ViewControllerRegistry::instantiate(AppStartupViewController::StartupStoryboardName,

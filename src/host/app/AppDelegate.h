@@ -27,9 +27,11 @@ public:
     bool applicationDidFinishLaunching(const QStringList& arguments = {});
     QWidget* window() const;
     AppStartupViewController* startupViewController() const;
+    IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 
     // The database and device, without any window: opens the schema, sets the device code and applies the
-    // demo packet when the device has not been initialised. Nothing is half-applied on failure.
+    // demo packet when the device has not been initialised (a demo device locks behind the PIN screen
+    // unless its settings say otherwise). Nothing is half-applied on failure.
     static bool prepareDataWithError(Error* error = nullptr);
     static QString deviceCode();
 

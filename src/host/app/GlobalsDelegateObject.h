@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Globals.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -16,10 +18,13 @@ class GlobalsDelegateObject : public QObject {
     Q_OBJECT
 public:
     // Posted whenever the current attendance (and so the current user) changes.
-    static inline const QString UpdateCurrentUserNotif = QStringLiteral("UpdateCurrentUserNotification");
+    static inline const QString UpdateCurrentUserNotif = Globals::UpdateCurrentUserNotif;
     // SettingsBundle keys.
     static inline const QString CashRegisterCodeKey = QStringLiteral("CashRegisterCode");
     static inline const QString LastSalesmanCodeKey = QStringLiteral("LastSalesmanCode");
+    // Whether the device locks behind the PIN screen (read at start by the application; on for a
+    // device that started from the demo data).
+    static inline const QString PinSecurityActiveKey = QStringLiteral("PinSecurityActive");
 
     explicit GlobalsDelegateObject(QObject* parent = nullptr);
     // An installed delegate uninstalls itself, so `Globals` never holds a dangling one.

@@ -35,3 +35,11 @@ int GeneralAppSettingsPlist::navigationBarHeight()
 {
     return getSettingValueForKeyCode(QStringLiteral("NavigationBarHeight"), false).toInt();
 }
+
+double GeneralAppSettingsPlist::amountMaximum()
+{
+    constexpr double kDefault = 999999.99;
+    bool ok = false;
+    const double value = getSettingValueForKeyCode(QStringLiteral("AmountMaximum"), true).toDouble(&ok);
+    return ok && value > 0 ? value : kDefault;
+}

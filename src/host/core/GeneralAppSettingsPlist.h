@@ -13,4 +13,7 @@ public:
     static QVariant getSettingValueForKeyCode(const QString& key, bool fromUserDefaults);
     // `NavigationBarHeight`, from the built-in settings; 0 when missing.
     static int navigationBarHeight();
+    // `AmountMaximum`: the largest number a number pad takes when its caller sets no maximum of its own
+    // (the device's settings may change it); 999999.99 when neither holds a positive number.
+    static double amountMaximum();
 };

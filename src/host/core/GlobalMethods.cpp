@@ -1,6 +1,6 @@
 #include "core/GlobalMethods.h"
 
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 
 #include <atomic>
 

@@ -8,6 +8,9 @@ class GlobalsDelegateObject;
 // The application globals of the logged-in session: store, device and user.
 class Globals {
 public:
+    // Posted whenever the session's user changes (the globals delegate posts it with each attendance).
+    static inline const QString UpdateCurrentUserNotif = QStringLiteral("UpdateCurrentUserNotification");
+
     static Globals& sharedSingletonInstance();
 
     QString storeCode() const { return m_storeCode; }

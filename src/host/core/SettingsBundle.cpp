@@ -1,6 +1,6 @@
 #include "core/SettingsBundle.h"
 
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 
 #include <QMutex>
 #include <QSettings>

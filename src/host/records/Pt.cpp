@@ -1,7 +1,7 @@
 #include "records/Pt.h"
 
 #include "records/Item.h"
-#include "transaction/TransactionPricing.h"
+#include "records/TransactionPricing.h"
 
 namespace {
 

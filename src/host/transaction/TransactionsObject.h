@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
 #include "transaction/TransactionConstants.h"
-#include "transaction/TransactionPricing.h"
+#include "records/TransactionPricing.h"
 #include "transaction/TransactionsObjectDelegate.h"
 
 #include <QHash>

@@ -72,6 +72,11 @@ protected:
         }
         if (!top || top == target || top->isAncestorOf(target))
             return false;
+        // A key the focused field did not take (Shift for a capital, Ctrl, Alt) travels up the field's
+        // parents and so reaches widgets under the container: it came from inside, so it stops here and
+        // the focus stays in the field.
+        if (QWidget* focus = QApplication::focusWidget(); focus && (focus == top || top->isAncestorOf(focus)))
+            return true;
         // Anything above the container (a progress indicator over it, a later popover) keeps its keys.
         for (QWidget* w = target; w; w = w->parentWidget()) {
             if (auto* other = qobject_cast<TopContainerViewController*>(w); other && other != top)

@@ -96,6 +96,15 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(std
         QStringLiteral("select * \nfrom ct \nwhere ct.map = ? AND ct.pda = ?"), {*map, pda});
 }
 
+QString Ct::countsInRegisterCondition()
+{
+    // A finished document's header is in dt; an unfinished one's only in dt_temp (finalising moves it in
+    // one transaction). A row with neither is a movement of the register (opening, closing, transfer).
+    return QStringLiteral(
+        "(exists (select 1 from dt where dt.map = ct.map and dt.pda = ct.pda) "
+        "or not exists (select 1 from dt_temp where dt_temp.map = ct.map and dt_temp.pda = ct.pda))");
+}
+
 Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap)
 {
     const QString store = Globals::sharedSingletonInstance().storeCode();
@@ -106,8 +115,10 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
         QStringLiteral(
             "SELECT ct.payway as code ,payway.type as paywayType ,payway.descr as paywayDescr "
             ",sum(ct.value * ct.sign) as sumValue \n FROM ct \n INNER JOIN payway ON (payway.code = ct.payway) \n"
-            " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? \n"
-            " and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
+            " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? AND ")
+            + countsInRegisterCondition()
+            + QStringLiteral(
+            " \n and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
             "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
             "group by ct.payway, payway.type, payway.descr"),
         {store, register_, *posTranMasterMap});
@@ -139,14 +150,10 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::
     if (!posTranMasterMap || *posTranMasterMap == 0 || g.storeCode().isEmpty() || g.pda().isEmpty()
         || register_.isEmpty())
         return {};
-    return RecordQuery::initWithModel<Ct>()
-        .join(QStringLiteral("payway"))
-        .joinOn(QStringLiteral("payway.code"), QStringLiteral("="), QStringLiteral("ct.payway"))
-        .joinOnValue(QStringLiteral("payway.type"), QStringLiteral("="), 1)
-        .where(QStringLiteral("ct.store"), QStringLiteral("="), g.storeCode())
-        .where(QStringLiteral("ct.pda"), QStringLiteral("="), g.pda())
-        .where(QStringLiteral("ct.cash_register"), QStringLiteral("="), register_)
-        .where(QStringLiteral("ct.canceled"), QStringLiteral("="), 0)
-        .where(QStringLiteral("ct.map_tran_pos"), QStringLiteral("="), *posTranMasterMap)
-        .queryAs<Ct>();
+    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        QStringLiteral("select ct.* from ct inner join payway on (payway.code = ct.payway and payway.type = ?) "
+                       "where ct.store = ? and ct.pda = ? and ct.cash_register = ? and ct.canceled = ? "
+                       "and ct.map_tran_pos = ? and ")
+            + countsInRegisterCondition(),
+        {1, g.storeCode(), g.pda(), register_, 0, *posTranMasterMap});
 }

@@ -55,13 +55,18 @@ public:
     // The rows of a movement of any store (a register amount line's `map_ct` / `pda_ct`).
     static QList<std::shared_ptr<Ct>> fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
                                                                                    const QString& pda);
+    // The one condition (on a row aliased `ct`) under which a payment row counts in a register's sums:
+    // it is a row of a finished document or a movement of the register itself, never a row that an
+    // unfinished (open or parked) document saved at the payment screen. Those are deleted with their
+    // document when the register closes, so counting them would state cash that is not there.
+    static QString countsInRegisterCondition();
     // Per payment way, what the opening's uncancelled rows of the device's register moved, leaving out
     // the rows an amount line of the opening points at: rows with "code", "paywayType", "paywayDescr" and
     // "sumValue" (rounded to cents).
     static Rows fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
     // The uncancelled rows of a document of the device in the logged-in store.
     static QList<std::shared_ptr<Ct>> fetchCtForDtMap(std::optional<qint64> map);
-    // The uncancelled cash rows of the device's register in an opening.
+    // The uncancelled cash rows of the device's register in an opening that count in its sums.
     static QList<std::shared_ptr<Ct>> fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap);
 };
 

@@ -4,6 +4,7 @@
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "db/RecordQuery.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/RecordCopy.h"
 
 TAMEIO_DEFINE_RECORD(PosTranMaster, {.table = "pos_tran_master",
@@ -93,4 +94,20 @@ QList<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchLastClosedStorePosTran
         .orderBy(QStringLiteral("pos_tran_master.curdate DESC"))
         .limit(5);
     return q.queryAs<PosTranMaster>();
+}
+
+bool PosTranMaster::isAwaitingSignature() const
+{
+    if (closed().value_or(0) != 1 || has_sign().value_or(0) == 1)
+        return false;
+    const auto settings = PosPerStore::globalPosPerStore();
+    return settings && settings->close_cr_req_sign() == 1;
+}
+
+std::shared_ptr<PosTranMaster> PosTranMaster::fetchClosingAwaitingSignature()
+{
+    const auto closures = fetchLastClosedStorePosTranMaster();
+    if (closures.isEmpty() || !closures.first()->isAwaitingSignature())
+        return nullptr;
+    return closures.first();
 }

@@ -1,7 +1,10 @@
 #include "UiTestSupport.h"
 
+#include "support/KeyboardTyping.h"
 #include "ui/XLNProgressHUD.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,6 +132,30 @@ TEST_F(TopContainerTest, PresentedChainAndTapsUnderTheOverlay)
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 2);
+}
+
+// Shift, Ctrl and the other keys a field does not take travel up to the widgets under the popup; the
+// guard must stop them without taking the focus out of the field.
+TEST_F(TopContainerTest, FieldsOfAPopupTakeCapitalsTypedWithShift)
+{
+    auto* base = newFromXib<XLNViewController>();
+    base->setParent(window.get());
+    base->setGeometry(window->rect());
+    base->show();
+    auto* first = newFromXib<XLNViewController>();
+    TopContainerViewController::presentVCWithSizeFromVC(first, 1, base);
+    auto* second = newFromXib<XLNViewController>();
+    auto* line = new QLineEdit(second->view());
+    auto* notes = new QPlainTextEdit(second->view());
+    line->setGeometry(10, 10, 200, 48);
+    notes->setGeometry(10, 70, 200, 100);
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(second, 0, first);
+    GuiTestApplication::processEvents();
+
+    EXPECT_EQ(KeyboardTyping::expectEveryTextFieldTakesMixedCase(second), 2);
+    KeyboardTyping::typeText(line, QStringLiteral("X"));
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), line) << "Ctrl+A keeps the focus in the field";
 }
 
 TEST_F(TopContainerTest, PopoverClosesOnATapOutside)

@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 #include "ProbeRecord.h"
 
+#include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "ui/controls/NumPadViewController.h"
 
@@ -159,6 +160,59 @@ TEST_F(NumPadTest, ValueAboveMaximumIsRefusedWithAMessageAndNotReturned)
     type(pad, QStringLiteral("<<100"));
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
     EXPECT_EQ(listener.appliedValue.toDouble(), 100.0);
+    delete pad;
+}
+
+// A pad whose caller sets no maximum still refuses millions; a device may set its own limit.
+TEST_F(NumPadTest, AmountsAboveTheGeneralMaximumAreRefused)
+{
+    struct Case {
+        const char* name;
+        QVariant setting; // invalid: the built-in 999.999,99
+        QString typed;
+        bool accepted;
+        QString shownLimit;
+    } cases[] = {
+        {"built-in, at the limit", QVariant(), QStringLiteral("999999,99"), true, QStringLiteral("999999,99")},
+        {"built-in, a slip of the finger", QVariant(), QStringLiteral("777777777777"), false,
+         QStringLiteral("999999,99")},
+        {"device setting", QVariant(5000), QStringLiteral("5000,01"), false, QStringLiteral("5000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting.isValid())
+            SettingsBundle::writeToSettingsValueForKey(c.setting, QStringLiteral("AmountMaximum"));
+        else
+            SettingsBundle::removeSettingsValueForKey(QStringLiteral("AmountMaximum"));
+        auto* pad = newFromXib<NumPadViewController>();
+        PadListener listener;
+        pad->setEditTextViewDelegate(&listener);
+        type(pad, c.typed);
+        pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+        EXPECT_EQ(listener.appliedValue.isValid(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(pad->errorText(), Language::translate(QStringLiteral("alertMessageNumPadMaxValue"))
+                                            .arg(c.shownLimit));
+        }
+        delete pad;
+    }
+    SettingsBundle::removeSettingsValueForKey(QStringLiteral("AmountMaximum"));
+}
+
+TEST_F(NumPadTest, SeparatorKeyIsOfferedOnlyWhereTheNumberTakesDecimals)
+{
+    auto* pad = newFromXib<NumPadViewController>();
+    pad->show();
+    ASSERT_NE(pad->decimalSeparatorKey(), nullptr);
+    EXPECT_TRUE(pad->decimalSeparatorKey()->isVisible());
+    pad->setDecimalDigits(0);
+    EXPECT_FALSE(pad->decimalSeparatorKey()->isVisible());
+    type(pad, QStringLiteral("12,5"));
+    EXPECT_EQ(pad->displayText(), QStringLiteral("125"));
+    // A mode of its own may take decimals again.
+    pad->applyDecimalDigitsForButtonCode(2, NUMPAD_BUTTON_PERC);
+    pad->applySelectedButtonCode(NUMPAD_BUTTON_PERC);
+    EXPECT_TRUE(pad->decimalSeparatorKey()->isVisible());
     delete pad;
 }
 

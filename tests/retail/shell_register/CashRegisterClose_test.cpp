@@ -451,3 +451,32 @@ TEST_F(CashRegisterCloseTest, TransactionsDateOfAnOpeningOfTodayOffersNoChoice)
     EXPECT_FALSE(vc->textFieldShouldBeginEditing(vc->transactionsStartDateTextField()));
     EXPECT_EQ(presented<ModelDataPickerTableViewController>(), nullptr);
 }
+
+// A parked sale's saved payment row is not cash in the drawer: the closing deletes the sale with it, so
+// neither the counted cash nor the next opening's expected amount may include it.
+TEST_F(CashRegisterCloseTest, ParkedSalePaymentsCountNeitherInTheClosingNorInTheNextOpening)
+{
+    RegisterSettings settings;
+    settings.closeDoctype = QString();
+    addRegisterSettings(settings);
+    addActiveOpening(kOpening, QDateTime::currentDateTime().addSecs(-3600));
+    addDetail(kOpening, 1, 1, 1, 100.0);
+    db->exec("INSERT INTO dt (map, pda, store, doccode, cash_register, map_tran_pos, status) "
+             "VALUES (501, 'PDA1', 'S1', 'RCP', 'CR1', ?, 1)",
+             {kOpening});
+    addCt(501, 1, "RCP", "01", 1, 12.40, kOpening);
+    addParkedSale(900);
+    addCt(900, 1, "RCP", "01", 1, 24.80, kOpening);
+    auto* vc = showScreen(CashRegisterViewController::CloseViewType);
+    EXPECT_EQ(vc->posTranTableDict().value(1).at(0), row("01,", "labelCash", 12.40, 1));
+
+    vc->didCashRegisterActionButtonTapped(nullptr);
+
+    EXPECT_DOUBLE_EQ(number("SELECT amount FROM pos_tran_detail WHERE map = ? AND type = 2", {kOpening}), 12.40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = 900"), 0);
+    EXPECT_DOUBLE_EQ(number("SELECT SUM(value * sign) FROM ct WHERE map_tran_pos = ?", {kOpening}), 12.40);
+    delete vc;
+    auto* next = showScreen(CashRegisterViewController::OpenViewType);
+    ASSERT_TRUE(next->expectedAmount().has_value());
+    EXPECT_DOUBLE_EQ(*next->expectedAmount(), 112.40);
+}

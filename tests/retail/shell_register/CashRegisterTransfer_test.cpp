@@ -222,7 +222,12 @@ TEST_F(CashRegisterTransferTest, TypedAmountIsBookedUpToTheTotal)
 
     EXPECT_EQ(screen->transferValue(), 125.5);
     EXPECT_EQ(screen->cashierTransferValueTextField()->text(), money(125.5));
-    EXPECT_EQ(screen->cashierTransferDetailsArray().at(2)->codeidValue(), 210) << "the row keeps the computed amount";
+    EXPECT_EQ(screen->cashierTransferDetailsArray().at(2)->codeidValue(), 125.5)
+        << "the summary's amount to transfer is the field's";
+    auto* summary = qobject_cast<CashRegisterTranTableViewCell*>(
+        screen->cashierTransferDetailsTableView()->cellForRowAtIndexPath({0, 2}));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->valueLabel()->text(), money(125.5));
     const RecordList records = screen->createTransferModelsToSaveArray();
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(std::dynamic_pointer_cast<PosTranDetail>(records.at(0))->amount(), 125.5);

@@ -114,6 +114,17 @@ TEST_F(RegisterContainerTest, ResumeWithoutSalesKeepsItsDeleteButtonUntilASaleAp
         EXPECT_NE(resume->deleteCashRegisterButton(), nullptr) << "resume type " << resumeType;
     }
 
+    // A card row an unfinished sale saved at the payment screen is no sale of the opening yet.
+    db->exec("INSERT INTO dt_temp (map, pda, store, doccode, cash_register) VALUES (7100, 'PDA1', 'S1', 'RCP', 'CR1')");
+    addCt(7100, 1, "CARD", 1, 30, OpeningMap);
+    {
+        auto* container = showContainer(0);
+        CashierResumeViewController* resume = showResumeAfterClose(container, loadOpening());
+        ASSERT_NE(resume, nullptr);
+        EXPECT_FALSE(resume->posTranTableResumeDict().contains(2));
+        EXPECT_NE(resume->deleteCashRegisterButton(), nullptr);
+    }
+
     addCt(7101, 1, "CARD", 1, 12, OpeningMap);
     for (int resumeType : {0, 1}) {
         auto* container = showContainer(0);

@@ -1,3 +1,4 @@
+#include "support/KeyboardTyping.h"
 #include "TransferSignatureFixture.h"
 
 #include "retail/shell/PosTranMasterSignature.h"
@@ -76,6 +77,13 @@ protected:
     ResumeDelegate resume;
     QPointer<TopContainerViewController> container;
 };
+
+TEST_F(CashierSignatureTest, NotesTakeMixedCaseFromAHardwareKeyboard)
+{
+    CashierSignatureViewController* screen = showScreen();
+    EXPECT_GE(KeyboardTyping::expectEveryTextFieldTakesMixedCase(screen), 1);
+    EXPECT_TRUE(screen->notesTextView()->toPlainText().endsWith(QStringLiteral("aBcD eF")));
+}
 
 TEST_F(CashierSignatureTest, StatusMenuPreselectsTheOpeningsStatus)
 {

@@ -4,6 +4,7 @@
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"
+#include "retail/shell/register/PosTranMasterTableViewCell.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
@@ -276,4 +277,50 @@ TEST_F(RegisterContainerTest, FailedDeleteLeavesEverythingInPlaceAndSaysWhy)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM pos_tran_master WHERE map = ?", {OpeningMap}), 1);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM pos_tran_detail WHERE map = ?", {OpeningMap}), 1);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM pos_tran_master_signature WHERE map = ?", {OpeningMap}), 1);
+}
+
+// The application stopped while a closing waited for its required signature: the database holds the
+// closing unsigned. Screens made afresh find it waiting, not closed successfully.
+TEST_F(RegisterContainerTest, AnUnsignedClosingFoundAfterARestartStillWaitsForItsSignature)
+{
+    struct Case {
+        const char* name;
+        int closeCrReqSign;
+        int hasSign;
+        bool waits;
+    } cases[] = {{"required and unsigned", 1, 0, true},
+                 {"required and signed", 1, 1, false},
+                 {"not required", 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setRegisterSettings(100.0, c.closeCrReqSign);
+        addOpening(OpeningMap, today(8), today(9), 1, 1, c.hasSign);
+
+        auto* container = showContainer(0);
+        XLNNavigationItem* item = container->xlnNavigationItem();
+        CashierResumeViewController* resume = container->cashierResumeViewController();
+        EXPECT_EQ(resume != nullptr, c.waits) << "the resume instead of a new opening";
+        EXPECT_EQ(registerTypeShown(container), c.waits ? -1 : 0);
+        EXPECT_EQ(item->isLeftBarButtonEnabled(), !c.waits);
+        EXPECT_EQ(item->isRightBarButtonEnabled(), !c.waits);
+        if (resume) {
+            EXPECT_EQ(resume->posTranMaster()->map(), OpeningMap);
+            EXPECT_FALSE(resume->signatureButton()->isHidden());
+        }
+
+        // A past closing picked from the list offers the signature it owes, and its tick is no success.
+        container->loadCashierResumeViewControllerWithPosTranMasterAndCashRegisterViewTypeAndUnlockCashierButtonEnabled(
+            loadOpening(), CashierResumeViewController::PastClosingResumeType, true);
+        GuiTestApplication::processEvents();
+        CashierResumeViewController* pastResume = container->cashierResumeViewController();
+        ASSERT_NE(pastResume, nullptr);
+        EXPECT_EQ(pastResume->signatureButton()->isHidden(), !c.waits);
+        PosTranMasterTableViewCell cell;
+        cell.setPosTranMaster(loadOpening());
+        ASSERT_TRUE(cell.tickState().has_value());
+        EXPECT_EQ(*cell.tickState(), c.waits ? int(PosTranMasterTableViewCell::TickSignedWithDoubt)
+                                             : int(PosTranMasterTableViewCell::TickSignedSuccess));
+    }
 }

@@ -132,6 +132,24 @@ TEST_F(ShiftTotalsTest, DocumentsThatAreNoSalesOfTheOpeningChangeNothing)
     }
 }
 
+TEST_F(ShiftTotalsTest, PaymentsSavedByAnUnfinishedSaleDoNotCount)
+{
+    addSale(1001);
+    addPayment(1001, "CASH", 1, 12.40);
+    // A parked sale whose cash and card rows were saved at the payment screen.
+    db->exec("INSERT INTO dt_temp (map, pda, store, doccode, cash_register, map_tran_pos) "
+             "VALUES (1200, 'PDA1', 'S1', 'SAL', 'CR1', ?)",
+             {kOpening});
+    addPayment(1200, "CASH", 1, 24.80);
+    db->exec("UPDATE ct SET line = 2, payway = 'VISA' WHERE map = 1200");
+    addPayment(1200, "CASH", 1, 24.80);
+
+    const QList<Row> got = rows();
+    ASSERT_GE(got.size(), 4);
+    EXPECT_EQ(got[2].value, 12.40);
+    EXPECT_EQ(got[3].value, 0.0);
+}
+
 TEST_F(ShiftTotalsTest, WithoutPaymentsOrOpeningTheRowsShowZeros)
 {
     // Nothing paid yet: cash shows the default zero entry and there is no gift-card row.

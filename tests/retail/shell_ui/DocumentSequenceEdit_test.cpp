@@ -1,5 +1,6 @@
 #include "ShellUiFixture.h"
 
+#include "core/Language.h"
 #include "retail/shell/DocumentSequence.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -113,6 +114,34 @@ TEST_F(DocumentSequenceEditTest, ResetTakesTheHighestIssuedNumberOfTheSharedSequ
     EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10) << "a reset is not saved by itself";
     EXPECT_EQ(screen->displayValue(),
               QStringLiteral("1 ") + Language::translate(QStringLiteral("labelDocumentSequenceModified")));
+    delete screen;
+}
+
+TEST_F(DocumentSequenceEditTest, ResetSaysWhatItDidOrThatItChangedNothing)
+{
+    addDt(1, QStringLiteral("REC"), 12);
+    struct Case {
+        const char* doccode;
+        QString key;
+        QStringList args;
+    } cases[] = {{"REC", QStringLiteral("messageDocumentSequenceReset"), {"12", "13"}},
+                 {"INV", QStringLiteral("messageDocumentSequenceResetNothing"), {"5"}}};
+    DocumentSequenceEditViewController* screen = showScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doccode);
+        const auto item = itemFor(screen, QString::fromLatin1(c.doccode));
+        ASSERT_NE(item, nullptr);
+        screen->cellForEditTableViewItem(item.get())->rightButton()->click();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("labelDocumentSequence"));
+        QString expected = Language::translate(c.key).arg(item->titleText());
+        for (const QString& a : c.args)
+            expected = expected.arg(a);
+        EXPECT_EQ(alerts.first().message, expected);
+        EXPECT_FALSE(alerts.first().message.contains(QLatin1Char('%'))) << "every placeholder is filled";
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    }
     delete screen;
 }
 

@@ -1,3 +1,4 @@
+#include "support/KeyboardTyping.h"
 #include "ShellUiFixture.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -72,6 +73,17 @@ TEST_F(LoginRTTest, InitialLoginWithAStoreGoesStraightToTheMainScreen)
     EXPECT_EQ(storedAttendances(), 0) << "the login does not start a shift";
     EXPECT_EQ(setupScreen(), nullptr);
     EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
+}
+
+// The later login opens over the start-up screen, where the popup's key guard is at work.
+TEST_F(LoginRTTest, LaterLoginFieldsTakeMixedCaseFromAHardwareKeyboard)
+{
+    auto* login = newFromXib<UserLoginRTViewController>();
+    login->setIsInitialLogin(false);
+    login->setDefStoreCode(QStringLiteral("S1"));
+    TopContainerViewController::presentVCWithSizeFromVC(login, TopContainerViewController::Small, window.get());
+    GuiTestApplication::processEvents();
+    EXPECT_GE(KeyboardTyping::expectEveryTextFieldTakesMixedCase(login), 1);
 }
 
 TEST_F(LoginRTTest, LaterLoginStartsAnAttendanceOnlyForTillUserTypes)

@@ -134,6 +134,25 @@ TEST_F(MainScreenTest, MenuScreensWithoutBarItemsGetTitleAndHome)
     delete main;
 }
 
+// The fiscal running numbers are changed only by a user who holds that right.
+TEST_F(MainScreenTest, DocumentNumberingIsListedOnlyForAUserWithTheRight)
+{
+    addUser(QStringLiteral("cashier"), 2);
+    addUser(QStringLiteral("manager"), 2);
+    db->exec(QStringLiteral("UPDATE iuser SET edit_document_sequence = 1 WHERE code = 'manager'"));
+    for (const auto& [user, listed] : {std::pair{QStringLiteral("cashier"), false},
+                                       std::pair{QStringLiteral("manager"), true}}) {
+        SCOPED_TRACE(user.toStdString());
+        firstLogin(user);
+        AppMainRTViewController* main = showMain();
+        bool found = false;
+        for (const auto& item : main->menuViewController()->visibleMenuItems())
+            found = found || item->itemId == QStringLiteral("documentSequence");
+        EXPECT_EQ(found, listed);
+        delete main;
+    }
+}
+
 TEST_F(MainScreenTest, EveryMenuEntryOpensOrSaysItIsNotAvailable)
 {
     addUser(QStringLiteral("U1"), 2);

@@ -1,6 +1,5 @@
 #include "ui/controls/MenuViewController.h"
 
-#include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "ui/AlertControllerMethods.h"
@@ -23,7 +22,7 @@ MenuViewController::MenuViewController(QWidget* parent)
 void MenuViewController::viewDidLoad()
 {
     XLNViewController::viewDidLoad();
-    registerNotification(GlobalsDelegateObject::UpdateCurrentUserNotif);
+    registerNotification(Globals::UpdateCurrentUserNotif);
     if (m_allItems.isEmpty()) {
         Error error;
         if (!loadMenuFromFile(DefaultMenuFile, &error))
@@ -34,7 +33,7 @@ void MenuViewController::viewDidLoad()
 void MenuViewController::notificationCenter(const Notification& notification)
 {
     XLNViewController::notificationCenter(notification);
-    if (notification.name == GlobalsDelegateObject::UpdateCurrentUserNotif)
+    if (notification.name == Globals::UpdateCurrentUserNotif)
         reloadMenu();
 }
 

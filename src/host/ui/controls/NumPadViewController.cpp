@@ -1,5 +1,6 @@
 #include "ui/controls/NumPadViewController.h"
 
+#include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "ui/TopContainerViewController.h"
@@ -221,7 +222,9 @@ std::optional<double> NumPadViewController::minValue() const
 std::optional<double> NumPadViewController::maxValue() const
 {
     const ModeRules* rules = modeRules();
-    return rules && rules->maximum ? rules->maximum : m_base.maximum;
+    const std::optional<double> own = rules && rules->maximum ? rules->maximum : m_base.maximum;
+    // No till takes an amount of millions: a slip of the finger must not become a booked amount.
+    return own ? own : std::optional<double>(GeneralAppSettingsPlist::amountMaximum());
 }
 
 std::optional<double> NumPadViewController::getNumberValue() const
@@ -370,6 +373,9 @@ void NumPadViewController::clearError()
 void NumPadViewController::refreshDisplay()
 {
     m_displayLabel->setText(m_value.text());
+    // A number without decimals offers no separator key.
+    if (m_separatorKey)
+        m_separatorKey->setVisible(decimalDigits() > 0);
     if (m_adding) {
         const QString starting = m_startingNumber ? m_value.formatNumber(*m_startingNumber) : QStringLiteral("0");
         m_startingLabel->setText(starting + QStringLiteral(" +"));
@@ -412,8 +418,9 @@ void NumPadViewController::rebuildKeys()
             if (d >= 0) {
                 grid->addWidget(makeKey(QString::number(d), [this, d] { didDigitTapped(d); }), r, c);
             } else if (d == -1) {
-                grid->addWidget(makeKey(QString(m_value.decimalSeparator()), [this] { didDecimalSeparatorTapped(); }),
-                                r, c);
+                m_separatorKey = makeKey(QString(m_value.decimalSeparator()), [this] { didDecimalSeparatorTapped(); });
+                m_separatorKey->setVisible(decimalDigits() > 0);
+                grid->addWidget(m_separatorKey, r, c);
             } else if (m_stepper) {
                 auto* steps = new QWidget(m_keys);
                 auto* row = new QHBoxLayout(steps);

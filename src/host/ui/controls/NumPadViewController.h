@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 
 #include <optional>
 
@@ -80,7 +81,10 @@ public:
 
     int decimalDigits() const;
     std::optional<double> minValue() const;
+    // The mode's or the pad's maximum; without one, the general amount maximum.
     std::optional<double> maxValue() const;
+    // The decimal separator key; hidden while the number takes no decimals.
+    XLNButton* decimalSeparatorKey() const { return m_separatorKey; }
 
     // The number typed; in adding mode the starting number plus the typed one.
     std::optional<double> getNumberValue() const;
@@ -151,4 +155,5 @@ private:
     XLNLabel* m_errorLabel;
     QWidget* m_keys;
     QMap<QString, XLNButton*> m_modeButtons;
+    QPointer<XLNButton> m_separatorKey;
 };

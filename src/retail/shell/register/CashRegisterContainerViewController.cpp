@@ -33,6 +33,16 @@ void CashRegisterContainerViewController::viewDidLoad()
                                                                               QStringLiteral("previewButton"), 1);
     rightBarButtonVisible(false);
     applyNavigationTitle(QStringLiteral("labelCashRegister"));
+    // A closing left unsigned (the application stopped while it waited for the signature) is still
+    // waiting: its resume comes back with the Signature button and the lock, before any new opening.
+    if (m_cashRegisterViewType == CashRegisterViewController::OpenViewType) {
+        if (const auto closing = PosTranMaster::fetchClosingAwaitingSignature()) {
+            loadCashierResumeViewControllerWithPosTranMasterAndCashRegisterViewTypeAndUnlockCashierButtonEnabled(
+                closing, CashierResumeViewController::JustClosedResumeType, true);
+            enableNavigationBarButtonItems(false);
+            return;
+        }
+    }
     loadCashRegisterViewControllerWithCashRegisterViewType(m_cashRegisterViewType);
 }
 

@@ -196,9 +196,14 @@ void CashRegisterTranViewController::numPadViewControllerDidTappedButtonCode(Num
 {
     if (!pad || code != NUMPAD_BUTTON_DONE)
         return;
-    // The "labelInTransfer" row keeps the computed amount; the field and the records take the typed one.
+    // The field, the "labelInTransfer" row and the records all take the typed amount: one name, one amount.
     m_transferValue = withRoundedDouble(pad->getNumberValue());
     showTransferValue();
+    const ModelDataPickerObjectList rows = cashierTransferDetailsArray();
+    if (rows.size() > 2) {
+        rows.at(2)->setCodeidValue(m_transferValue);
+        m_tableView->reloadData();
+    }
 }
 
 void CashRegisterTranViewController::didDoneButtonTapped(QObject* sender)

@@ -275,7 +275,8 @@ void CashierResumeViewController::updateCashierRegisterViewForPosTranDetail()
 
     applyViewAlpha(m_unlockCashierButton, m_unlockCashierButtonEnabled);
     const bool justClosed = m_cashRegisterViewType == JustClosedResumeType;
-    m_signatureButton->setVisible(justClosed);
+    // An earlier closing still owing its signature offers it as well.
+    m_signatureButton->setVisible(justClosed || m_posTranMaster->isAwaitingSignature());
     m_statusView->setVisible(!justClosed);
 
     const std::optional<qint64> status = m_posTranMaster->status();

@@ -59,9 +59,11 @@ void PosTranMasterTableViewCell::updateCellUI()
         m_cashierNameLabel->setText(Iuser::getDescrForIuser(iuser));
         m_cashierImageView->applyImageName(QStringLiteral("user"));
     }
-    // A closing not signed yet keeps the tick as it is.
+    // A closing not signed yet keeps the tick as it is; one that owes a required signature is no success.
     const qint64 status = m_posTranMaster->status().value_or(0);
-    if (status == 1)
+    if (m_posTranMaster->isAwaitingSignature())
+        applyTickState(TickSignedWithDoubt);
+    else if (status == 1)
         applyTickState(TickSignedSuccess);
     else if (status == 2)
         applyTickState(TickSignedWithDoubt);

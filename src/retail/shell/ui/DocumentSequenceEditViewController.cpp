@@ -1,5 +1,6 @@
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 
+#include "core/Language.h"
 #include "retail/shell/DocumentSequence.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "ui/AlertControllerMethods.h"
@@ -63,7 +64,18 @@ void DocumentSequenceEditViewController::editTableViewCellEditViewDidRightButton
 {
     Q_UNUSED(cell);
     Q_UNUSED(editView);
-    resetDocumentSequenceForEditTableViewItem(item);
+    if (!item)
+        return;
+    // A running number is fiscal: the user sees what the reset did, or that it changed nothing.
+    const QVariant before = item->columnValue();
+    const std::optional<qint64> highest = resetDocumentSequenceForEditTableViewItem(item);
+    const QString message = highest
+        ? Language::translate(QStringLiteral("messageDocumentSequenceReset"))
+              .arg(item->titleText(), QString::number(*highest), QString::number(*highest + 1))
+        : Language::translate(QStringLiteral("messageDocumentSequenceResetNothing"))
+              .arg(item->titleText(), before.isNull() ? QStringLiteral("-") : before.toString());
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("labelDocumentSequence"),
+                                                                          message, this);
 }
 
 std::optional<qint64> DocumentSequenceEditViewController::resetDocumentSequenceForEditTableViewItem(

@@ -1,4 +1,4 @@
-#include "transaction/TransactionPricing.h"
+#include "records/TransactionPricing.h"
 
 #include <QMap>
 #include <QString>
