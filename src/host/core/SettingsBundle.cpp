@@ -6,7 +6,7 @@
 #include <QSettings>
 
 namespace {
-QMutex& mutex()
+QMutex& settingsMutex()
 {
     static QMutex m;
     return m;
@@ -20,14 +20,14 @@ QString SettingsBundle::settingsFile()
 
 QVariant SettingsBundle::readFromSettingsValueForKey(const QString& key, const QVariant& fallback)
 {
-    QMutexLocker lock(&mutex());
+    QMutexLocker lock(&settingsMutex());
     QSettings s(settingsFile(), QSettings::IniFormat);
     return s.value(key, fallback);
 }
 
 void SettingsBundle::writeToSettingsValueForKey(const QVariant& value, const QString& key)
 {
-    QMutexLocker lock(&mutex());
+    QMutexLocker lock(&settingsMutex());
     QSettings s(settingsFile(), QSettings::IniFormat);
     if (!value.isValid() || value.isNull())
         s.remove(key);

@@ -19,7 +19,7 @@ struct ThemeTable {
     QHash<QString, FontRole> fonts;
 };
 
-const ThemeTable& table()
+const ThemeTable& themeTable()
 {
     static const ThemeTable t = [] {
         ThemeTable result;
@@ -52,8 +52,8 @@ QColor Theme::color(const QString& name)
 {
     const qsizetype bar = name.indexOf(QLatin1String("||"));
     const QString base = bar < 0 ? name : name.left(bar);
-    auto it = table().colors.find(base);
-    if (it == table().colors.end())
+    auto it = themeTable().colors.find(base);
+    if (it == themeTable().colors.end())
         return QColor(Qt::transparent);
     QColor c = it.value();
     if (bar >= 0) {
@@ -67,7 +67,7 @@ QColor Theme::color(const QString& name)
 
 QString Theme::imagePath(const QString& name)
 {
-    return table().images.value(name);
+    return themeTable().images.value(name);
 }
 
 QIcon Theme::image(const QString& name)
@@ -78,11 +78,11 @@ QIcon Theme::image(const QString& name)
 
 QFont Theme::font(const QString& role)
 {
-    auto it = table().fonts.constFind(role);
-    if (it == table().fonts.constEnd())
-        it = table().fonts.constFind(QStringLiteral("fontBody"));
+    auto it = themeTable().fonts.constFind(role);
+    if (it == themeTable().fonts.constEnd())
+        it = themeTable().fonts.constFind(QStringLiteral("fontBody"));
     QFont f = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
-    if (it != table().fonts.constEnd()) {
+    if (it != themeTable().fonts.constEnd()) {
         if (it->size > 0)
             f.setPointSize(it->size);
         f.setBold(it->bold);

@@ -39,7 +39,7 @@ bool isReservedTable(const QString& table)
         || table.compare(QLatin1String("remote_setup_ipad"), Qt::CaseInsensitive) == 0;
 }
 
-bool toSqlValue(const QJsonValue& v, QVariant* out)
+bool packetSqlValue(const QJsonValue& v, QVariant* out)
 {
     switch (v.type()) {
     case QJsonValue::Null:
@@ -111,7 +111,7 @@ bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& r
                 return false;
             }
             QVariant value;
-            if (!toSqlValue(it.value(), &value)) {
+            if (!packetSqlValue(it.value(), &value)) {
                 setError(error, packetError(QStringLiteral("alertMessageSyncPacketBadValue"), {table, it.key()}));
                 return false;
             }

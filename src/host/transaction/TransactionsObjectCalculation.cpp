@@ -15,7 +15,7 @@ using namespace TransactionPricing;
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kCalculationDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 bool isNumeric(const QVariant& v)
 {
@@ -36,7 +36,7 @@ bool isNumeric(const QVariant& v)
 QString asText(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(kDateFormat);
+        return v.toDateTime().toString(kCalculationDateFormat);
     return v.toString();
 }
 

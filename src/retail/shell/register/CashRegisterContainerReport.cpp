@@ -23,7 +23,7 @@ namespace {
 
 constexpr double ReportHeight = 235.0;
 constexpr double SectionHeaderFooterHeight = 50.0;
-constexpr double RowHeight = 30.0;
+constexpr double ReportRowHeight = 30.0;
 const QString Orientation = QStringLiteral("portrait");
 
 std::shared_ptr<FilePreviewObject> previewObject(double height, const QString& translationKey = {},
@@ -53,7 +53,7 @@ QVariantMap CashRegisterContainerViewController::getDictionaryForFilePreview() c
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         FilePreviewObjectList rows;
         for (const QVariantMap& row : it.value()) {
-            rows.append(previewObject(RowHeight, row.value(QStringLiteral("paywayDescr")).toString(),
+            rows.append(previewObject(ReportRowHeight, row.value(QStringLiteral("paywayDescr")).toString(),
                                       optionalNumber(row.value(QStringLiteral("sumValue")))));
         }
         const auto header =

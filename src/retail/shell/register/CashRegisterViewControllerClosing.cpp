@@ -31,7 +31,7 @@ constexpr int kTransferTopInset = 80;
 
 const QString kCode = QStringLiteral("code");
 const QString kPaywayType = QStringLiteral("paywayType");
-const QString kPaywayDescr = QStringLiteral("paywayDescr");
+const QString kClosingPaywayDescr = QStringLiteral("paywayDescr");
 const QString kSumValue = QStringLiteral("sumValue");
 
 } // namespace
@@ -98,11 +98,11 @@ void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
     QList<QVariantMap> cashSection;
     if (previousBalance != 0)
         cashSection.append(QVariantMap{{kCode, RemainingRowCode},
-                                       {kPaywayDescr, QStringLiteral("labelPreviousBalance")},
+                                       {kClosingPaywayDescr, QStringLiteral("labelPreviousBalance")},
                                        {kSumValue, previousBalance}});
-    cashSection.append(QVariantMap{{kCode, cashCode}, {kPaywayDescr, QStringLiteral("labelCash")},
+    cashSection.append(QVariantMap{{kCode, cashCode}, {kClosingPaywayDescr, QStringLiteral("labelCash")},
                         {kPaywayType, int(CashPaywayType)}, {kSumValue, cashTotal}});
-    QVariantMap stated{{kCode, FixedRowCode}, {kPaywayDescr, QStringLiteral("labelStated")}};
+    QVariantMap stated{{kCode, FixedRowCode}, {kClosingPaywayDescr, QStringLiteral("labelStated")}};
     if (!isNull(initialValue))
         stated.insert(kSumValue, withRoundedDouble(getCheckedForNull(initialValue)));
     cashSection.append(stated);
