@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// An HTTP peer on 127.0.0.1 that answers every request badly, to test the bounded reading of peer
+// clients: without end (chunked, until the client hangs up) or with a fixed answer (headers and body as
+// given, then the connection closed). It serves from the thread it lives in: the client's local event
+// loop drives it.
+class MisbehavingPeer : public QObject {
+    Q_OBJECT
+public:
+    explicit MisbehavingPeer(QObject* parent = nullptr);
+    bool start();
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+
+    // A chunked answer of 64 KB chunks that never ends (stops at `safetyLimit` bytes).
+    void sendWithoutEnd(qint64 safetyLimit = 2LL * 1024 * 1024 * 1024);
+    // Exactly these bytes (status line, headers, body), then the connection is closed.
+    void sendRawAndClose(const QByteArray& raw);
+    qint64 bytesSent() const { return m_sent; }
+
+private:
+    void serve(QTcpSocket* socket);
+    void sendMore(QTcpSocket* socket);
+
+    QTcpServer* m_server = nullptr;
+    bool m_endless = false;
+    QByteArray m_raw;
+    qint64 m_limit = 0;
+    qint64 m_sent = 0;
+};
