@@ -41,7 +41,9 @@ public:
     // Waits for `reply` (already sent, not yet read) for at most `timeoutMs`, reading as data arrives.
     // Past `maxBytes` (counted on what arrives, and checked against an announced Content-Length first)
     // the reply is aborted and the result is TooLarge. A close before the announced Content-Length is
-    // Incomplete. At most 1 MB waits unread in the network layer meanwhile (setReadBufferSize). The reply
-    // stays the caller's to delete.
+    // Incomplete. The reply stays the caller's to delete.
+    // Memory: for a GET at most 1 MB waits unread in Qt's network layer (setReadBufferSize). For a
+    // request with a body (POST) Qt 6 does not keep to that limit while the answer streams in, so such an
+    // answer is refused at the cap but may have been buffered beyond it until the time limit or the check.
     static BoundedReplyResult read(QNetworkReply* reply, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
 };
