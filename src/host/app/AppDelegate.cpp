@@ -2,19 +2,25 @@
 
 #include "app/AppStartupViewController.h"
 #include "core/DataFolder.h"
+#include "app/DataFolderLock.h"
 #include "app/ForegroundMonitor.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
+#include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
 #include "db/Schema.h"
+#include "db/StoredKeys.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
 #include <QMessageBox>
 #include <QUuid>
 
@@ -38,22 +44,90 @@ QWidget* AppDelegate::window() const
     return m_startup;
 }
 
-QString AppDelegate::deviceCode()
+namespace {
+
+QList<std::function<bool(Error*)>>& startSteps()
 {
-    QString code = SettingsBundle::readFromSettingsValueForKey(DeviceCodeKey).toString().trimmed();
-    if (code.isEmpty()) {
-        // Unique per device, so two tills never write the same record keys to the back office.
-        code = QStringLiteral("PDA-") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
-        SettingsBundle::writeToSettingsValueForKey(code, DeviceCodeKey);
+    static QList<std::function<bool(Error*)>> steps;
+    return steps;
+}
+
+QString storedDeviceCode(DatabaseConnection& db, Error* error)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT pda FROM device_identity WHERE id = 1"), {}, error);
+    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("pda")).toString().trimmed();
+}
+
+} // namespace
+
+void AppDelegate::addStartStep(const std::function<bool(Error*)>& step)
+{
+    startSteps().append(step);
+}
+
+QString AppDelegate::deviceCodeWithError(Error* error)
+{
+    setError(error, Error());
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error e;
+    const QString stored = storedDeviceCode(db, &e);
+    if (e) {
+        setError(error, e);
+        return QString();
+    }
+    const QString inSettings = SettingsBundle::readFromSettingsValueForKey(DeviceCodeKey).toString().trimmed();
+    if (!stored.isEmpty()) {
+        if (inSettings != stored) {
+            if (!inSettings.isEmpty())
+                qWarning().noquote() << "settings name device" << inSettings << "but the database belongs to" << stored;
+            // The settings copy is only a convenience here: the database's code is used either way.
+            SettingsBundle::writeToSettingsValueForKey(stored, DeviceCodeKey);
+        }
+        return stored;
+    }
+    // Unique per device, so two tills never write the same record keys to the back office.
+    const QString code = !inSettings.isEmpty()
+        ? inSettings
+        : QStringLiteral("PDA-") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+    // The database first: a code that only the settings file knows would be lost with it.
+    if (db.execute(QStringLiteral("INSERT OR REPLACE INTO device_identity (id, pda, created_at) VALUES (1, ?, ?)"),
+                   {code, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}, &e)
+        < 0) {
+        setError(error, e);
+        return QString();
+    }
+    if (inSettings != code && !SettingsBundle::writeToSettingsValueForKey(code, DeviceCodeKey, &e)) {
+        setError(error, e);
+        return QString();
     }
     return code;
 }
 
 bool AppDelegate::prepareDataWithError(Error* error)
 {
+    // Before anything is written: a device whose settings cannot be kept must not start half-working.
+    if (!SettingsBundle::checkWritableWithError(error))
+        return false;
     if (!Schema::openDatabase(DataFolder::databaseFile(), error))
         return false;
-    Globals::sharedSingletonInstance().setPda(deviceCode());
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error e;
+    const qint64 largestKey = StoredKeys::largestMap(db, &e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    GlobalMethods::raiseKeydateFloor(largestKey);
+    const QString pda = deviceCodeWithError(&e);
+    if (pda.isEmpty()) {
+        setError(error, e);
+        return false;
+    }
+    Globals::sharedSingletonInstance().setPda(pda);
+    for (const auto& step : startSteps()) {
+        if (!step(error))
+            return false;
+    }
     if (RemoteSetupIpad::isInitializationCompleted())
         return true;
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
@@ -74,7 +148,8 @@ void AppDelegate::showStartupError(const Error& error)
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
-    if (!prepareDataWithError(&error)) {
+    // One running application per data folder; a second start says so and ends.
+    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
         showStartupError(error);
         return false;

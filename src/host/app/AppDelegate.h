@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class AppStartupViewController;
 class ForegroundMonitor;
 class IdleTimeMonitor;
@@ -29,11 +31,19 @@ public:
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 
-    // The database and device, without any window: opens the schema, sets the device code and applies the
-    // demo packet when the device has not been initialised (a demo device locks behind the PIN screen
-    // unless its settings say otherwise). Nothing is half-applied on failure.
+    // The database and device, without any window: checks that the settings file can be written, opens
+    // the schema, starts keys above the largest one stored, sets the device code, runs the modules' start
+    // steps and applies the demo packet when the device has not been initialised (a demo device locks
+    // behind the PIN screen unless its settings say otherwise). Nothing is half-applied on failure.
     static bool prepareDataWithError(Error* error = nullptr);
-    static QString deviceCode();
+    // The device's code: the database's copy when there is one (a lost or unwritable settings file does
+    // not make the device a new one), else the settings', else a new one; both places are kept in step.
+    // Empty, with the error, when a new code could not be stored in both.
+    static QString deviceCodeWithError(Error* error = nullptr);
+    static QString deviceCode() { return deviceCodeWithError(nullptr); }
+    // A step a module runs at every start once the database and device are ready (tidying what an
+    // interrupted run left); a failing step stops the start with its error.
+    static void addStartStep(const std::function<bool(Error*)>& step);
 
 private:
     static void showStartupError(const Error& error);

@@ -2,6 +2,7 @@
 
 #include "app/AppNotifications.h"
 #include "core/NotificationCenter.h"
+#include "core/NumericSetting.h"
 #include "core/SettingsBundle.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,8 @@ IdleTimeMonitor::~IdleTimeMonitor()
 
 int IdleTimeMonitor::idleTimeMinutes()
 {
-    bool ok = false;
-    const int minutes = SettingsBundle::readFromSettingsValueForKey(IdleTimeMinutesKey, kDefaultIdleMinutes).toInt(&ok);
-    return ok ? minutes : kDefaultIdleMinutes;
+    // The timer counts milliseconds in an int: more minutes would overflow it. 0 turns the lock off.
+    return NumericSetting::readInt(IdleTimeMinutesKey, kDefaultIdleMinutes, 0, kMaxIdleMinutes);
 }
 
 void IdleTimeMonitor::setIdleIntervalMs(int ms)

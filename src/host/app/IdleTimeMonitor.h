@@ -11,6 +11,8 @@ class IdleTimeMonitor : public QObject {
 public:
     static inline const QString IdleTimeMinutesKey = QStringLiteral("IdleTimeMinutes");
     static constexpr int kDefaultIdleMinutes = 5;
+    // The most minutes whose milliseconds fit the timer's int.
+    static constexpr int kMaxIdleMinutes = 35791;
 
     explicit IdleTimeMonitor(QObject* parent = nullptr);
     ~IdleTimeMonitor() override;

@@ -1,6 +1,8 @@
 #include "core/DataFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString DataFolder::path()
@@ -9,7 +11,10 @@ QString DataFolder::path()
     if (p.isEmpty()) {
         p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tameio");
     }
-    QDir().mkpath(p);
+    if (!QFileInfo::exists(p) && QDir().mkpath(p)) {
+        // It holds the database and the back-office key: the owner's only.
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return QDir(p).absolutePath();
 }
 

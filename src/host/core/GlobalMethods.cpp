@@ -10,13 +10,31 @@ std::atomic<qint64> lastKeydate{0};
 
 qint64 GlobalMethods::keydate()
 {
-    const qint64 fromClock = getKeydateFromDate(QDateTime::currentDateTime());
+    const qint64 fromClock = getKeydateFromDate(keydateClock() ? keydateClock()() : QDateTime::currentDateTime());
     qint64 last = lastKeydate.load();
     qint64 next;
     do {
         next = fromClock > last ? fromClock : last + 1;
     } while (!lastKeydate.compare_exchange_weak(last, next));
     return next;
+}
+
+std::function<QDateTime()>& GlobalMethods::keydateClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+void GlobalMethods::setKeydateClock(std::function<QDateTime()> clock)
+{
+    keydateClock() = std::move(clock);
+}
+
+void GlobalMethods::raiseKeydateFloor(qint64 largestStoredKey)
+{
+    qint64 last = lastKeydate.load();
+    while (largestStoredKey > last && !lastKeydate.compare_exchange_weak(last, largestStoredKey)) {
+    }
 }
 
 qint64 GlobalMethods::getKeydateFromDate(const QDateTime& date)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -8,7 +10,11 @@
 class SettingsBundle {
 public:
     static QVariant readFromSettingsValueForKey(const QString& key, const QVariant& fallback = {});
-    static void writeToSettingsValueForKey(const QVariant& value, const QString& key);
+    // False, with "alertMessageSettingsNotWritable", when the file could not be written (the value is
+    // then not stored). The file is kept readable by its owner only.
+    static bool writeToSettingsValueForKey(const QVariant& value, const QString& key, Error* error = nullptr);
+    // Whether the settings file can be written (made, empty and owner-only, when missing).
+    static bool checkWritableWithError(Error* error = nullptr);
     static void removeSettingsValueForKey(const QString& key);
     // The selected language code ("el" by default, or "en").
     static QString languageSelection();

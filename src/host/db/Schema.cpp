@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -138,6 +139,17 @@ bool Schema::apply(DatabaseConnection& db, Error* error)
 
 bool Schema::openDatabase(const QString& path, Error* error)
 {
+    // Made owner-only before SQLite opens it: its journal files take the database file's permissions.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.close();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            if (QFileInfo::exists(path + suffix))
+                QFile::setPermissions(path + suffix, ownerOnly);
+        }
+    }
     DatabaseConnection::setDatabaseFile(path);
     return apply(DatabaseConnection::forCurrentThread(), error);
 }

@@ -1,12 +1,11 @@
 #include "sync/BackOfficeRequest.h"
 
 #include "sync/BackOfficeSettings.h"
+#include "sync/BoundedReply.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
@@ -28,28 +27,15 @@ BackOfficeAnswer run(const QUrl& url, const QByteArray* json, int timeoutMs)
         reply = manager.get(request);
     }
 
-    bool timedOut = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-
+    const BoundedReplyResult read = BoundedReply::read(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes());
     BackOfficeAnswer answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut || !status.isValid()) {
-        answer.failure = timedOut ? QStringLiteral("no answer within %1 ms").arg(timeoutMs) : reply->errorString();
-    } else {
+    if (read.isComplete()) {
         answer.reached = true;
-        answer.httpStatus = status.toInt();
-        answer.body = reply->readAll();
+        answer.httpStatus = read.httpStatus;
+        answer.body = read.body;
+    } else {
+        answer.failure = read.failure;
+        answer.failureError = read.error;
     }
     delete reply;
     return answer;

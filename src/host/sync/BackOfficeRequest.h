@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -11,12 +13,15 @@ struct BackOfficeAnswer {
     int httpStatus = 0;
     QByteArray body;
     QString failure;
+    // The user's message when the answer was refused (too large, cut off); empty otherwise.
+    Error failureError;
 };
 
 // One synchronous HTTP exchange with the back office, usable from any thread with an event dispatcher
 // (the main thread, a pool thread, the synchroniser): each call makes its own network manager and waits
 // in a local event loop that ignores user input. The API key goes in the "X-Api-Key" header; redirects
-// are not followed, so the key never travels to another address.
+// are not followed, so the key never travels to another address. An answer is read within the time limit
+// and "BackOfficeMaxAnswerMegabytes" (BoundedReply); a larger or cut-off one is not reached.
 class BackOfficeRequest {
 public:
     static BackOfficeAnswer get(const QUrl& url, int timeoutMs);

@@ -1,5 +1,6 @@
 #include "sync/BackOfficeSettings.h"
 
+#include "core/NumericSetting.h"
 #include "core/SettingsBundle.h"
 
 namespace {
@@ -48,9 +49,10 @@ QByteArray BackOfficeSettings::apiKey()
 
 int BackOfficeSettings::queryTimeoutMilliseconds()
 {
-    bool ok = false;
-    const double seconds = SettingsBundle::readFromSettingsValueForKey(TimeoutKey).toDouble(&ok);
-    if (!ok || seconds <= 0)
-        return 15000;
-    return int(qMin(seconds, 3600.0) * 1000);
+    return int(NumericSetting::readDouble(TimeoutKey, 15, 0.1, 3600) * 1000);
+}
+
+qint64 BackOfficeSettings::maxAnswerBytes()
+{
+    return qint64(NumericSetting::readInt(MaxAnswerMegabytesKey, 64, 1, 4096)) * 1024 * 1024;
 }

@@ -16,12 +16,17 @@ public:
     static inline const QString ReportUrlKey = QStringLiteral("BackOfficeReportUrl");
     static inline const QString ApiKeyKey = QStringLiteral("BackOfficeApiKey");
     static inline const QString TimeoutKey = QStringLiteral("BackOfficeTimeoutSeconds");
+    static inline const QString MaxAnswerMegabytesKey = QStringLiteral("BackOfficeMaxAnswerMegabytes");
 
     // The base address without a trailing slash; empty when none (or no http/https address) is set.
     static QUrl baseUrl(int urlType = JSON_URL_DEFAULT);
     // `base` with `endpoint` ("query", "ping") appended to its path.
     static QUrl endpointUrl(const QUrl& base, const QString& endpoint);
     static QByteArray apiKey();
-    // The wait for a remote query: "BackOfficeTimeoutSeconds" (fractions allowed), 15 s by default.
+    // The wait for a remote query: "BackOfficeTimeoutSeconds" (fractions allowed, 0.1 to 3600), 15 s by
+    // default and for anything outside that range.
     static int queryTimeoutMilliseconds();
+    // The largest answer read from the back office: "BackOfficeMaxAnswerMegabytes" (1 to 4096), 64 MB
+    // by default.
+    static qint64 maxAnswerBytes();
 };

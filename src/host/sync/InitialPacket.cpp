@@ -9,9 +9,29 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMultiHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
+
+QMutex& guardedMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QMultiHash<QString, QString>& guardedColumns()
+{
+    static QMultiHash<QString, QString> columns;
+    return columns;
+}
+
+QStringList neverLoweredColumns(const QString& table)
+{
+    QMutexLocker lock(&guardedMutex());
+    return guardedColumns().values(table);
+}
 
 const QString kDomain = QStringLiteral("SynchroDB");
 
@@ -105,6 +125,7 @@ bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& r
         QStringList names;
         QStringList marks;
         QVariantList binds;
+        const QStringList neverLowered = neverLoweredColumns(table);
         for (auto it = row.begin(); it != row.end(); ++it) {
             if (!columns.contains(it.key())) {
                 setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownColumn"), {table, it.key()}));
@@ -124,6 +145,28 @@ bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& r
                 setError(error, packetError(QStringLiteral("alertMessageSyncPacketMissingKey"), {table, k}));
                 return false;
             }
+        }
+        // The larger of the received value and the stored row's (MAX ignores NULL).
+        for (int i = 0; i < names.size(); ++i) {
+            const QString column = row.keys().at(i);
+            if (!neverLowered.contains(column))
+                continue;
+            QStringList match;
+            QVariantList keyBinds;
+            for (const QString& k : key) {
+                match << quotedName(k) + QStringLiteral(" = ?");
+                QVariant kv;
+                toSqlValue(row.value(k), &kv);
+                keyBinds << kv;
+            }
+            marks[i] = QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
+                           .arg(quotedName(column), quotedName(table), match.join(QStringLiteral(" AND ")));
+            // The bind list follows the marks in order: this mark's own value, then the key values.
+            int position = 0;
+            for (int j = 0; j < i; ++j)
+                position += marks[j].count(QLatin1Char('?'));
+            for (int j = 0; j < keyBinds.size(); ++j)
+                binds.insert(position + 1 + j, keyBinds.at(j));
         }
         writes.append({QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
                            .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
@@ -149,6 +192,13 @@ std::optional<QJsonObject> InitialPacket::readFile(const QString& path, Error* e
         return std::nullopt;
     }
     return doc.object();
+}
+
+void InitialPacket::keepLargerValueOfColumn(const QString& table, const QString& column)
+{
+    QMutexLocker lock(&guardedMutex());
+    if (!guardedColumns().contains(table, column))
+        guardedColumns().insert(table, column);
 }
 
 bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables, Error* error)

@@ -28,4 +28,8 @@ public:
     // or nothing. `tables`, when given, receives the names of the tables written.
     static bool apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables = nullptr,
                       Error* error = nullptr);
+    // A column a packet never lowers (a document's running number: a device that issued numbers must
+    // not issue them again): a replaced row keeps the larger of the stored and the received value.
+    // Registered once, at load time, by the module that owns the table.
+    static void keepLargerValueOfColumn(const QString& table, const QString& column);
 };

@@ -82,7 +82,9 @@ QList<QStringList> JSON::getStatementsForQueryAndUrlType(const QString& text, in
     const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
     if (!answer.reached) {
         qCWarning(lcSync) << "back office unreachable:" << where << withoutSecret(answer.failure);
-        setError(error, keyError(QStringLiteral("alertMessageBackOfficeUnreachable")).withDetail(withoutSecret(answer.failure)));
+        const Error base = answer.failureError ? answer.failureError
+                                               : keyError(QStringLiteral("alertMessageBackOfficeUnreachable"));
+        setError(error, Error(base).withDetail(withoutSecret(answer.failure)));
         return {};
     }
 

@@ -193,8 +193,13 @@ public:
     // Deletes an unfinished document (or a finished handwritten one) with the records
     // `prepareCancelationForDelete(true)` answers; the object is emptied.
     bool deleteTransactionWithError(Error* error);
-    // Deletes a parked header with its lines.
+    // Deletes a parked header with its lines (and its rows in the companion tables below).
     static bool deleteTempTransactionWithError(const std::shared_ptr<Dt>& dt, Error* error);
+    // A table of rows (keyed by the document's `map` / `pda`) that belong to a temporary document, as a
+    // module's payment rows of a parked sale do: its rows are deleted in the transaction that finishes
+    // the document and with a deleted temporary document. Registered once, at load time.
+    static void registerTemporaryCompanionTable(const QString& table);
+    static QStringList temporaryCompanionTables();
 
     // ---- Scenario of the document code
     QList<std::shared_ptr<TranScenarioPerDoc>> viewTranScenarioPerDocArray();

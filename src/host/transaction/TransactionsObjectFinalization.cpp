@@ -13,6 +13,48 @@
 #include "records/Pt.h"
 #include "transaction/TransactionErrors.h"
 
+#include <QMutex>
+
+namespace {
+
+QMutex& companionMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QStringList& companionTables()
+{
+    static QStringList tables;
+    return tables;
+}
+
+// The temporary copy of a document: its lines, header and companion rows, inside the caller's transaction.
+bool deleteTemporaryRows(DatabaseConnection& db, const QVariantList& key, Error* error)
+{
+    for (const QString& table : TransactionsObject::temporaryCompanionTables()) {
+        if (db.execute(QStringLiteral("DELETE FROM \"%1\" WHERE map = ? AND pda = ?").arg(table), key, error) < 0)
+            return false;
+    }
+    return db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, error) >= 0
+        && db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, error) >= 0;
+}
+
+} // namespace
+
+void TransactionsObject::registerTemporaryCompanionTable(const QString& table)
+{
+    QMutexLocker lock(&companionMutex());
+    if (!companionTables().contains(table))
+        companionTables().append(table);
+}
+
+QStringList TransactionsObject::temporaryCompanionTables()
+{
+    QMutexLocker lock(&companionMutex());
+    return companionTables();
+}
+
 RecordList TransactionsObject::prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels)
 {
     Q_UNUSED(error)
@@ -97,11 +139,8 @@ bool TransactionsObject::finalizeTransactionWithError(Error* error)
                 if (!r->saveOnConnection(db, te))
                     return false;
             }
-            if (temp) {
-                if (db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, te) < 0
-                    || db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, te) < 0)
-                    return false;
-            }
+            if (temp && !deleteTemporaryRows(db, key, te))
+                return false;
             db.afterCommit([this, finalDt, finalLines] {
                 adoptFinalized(finalDt, finalLines);
                 didFinalizeTransaction();
@@ -299,8 +338,11 @@ bool TransactionsObject::deleteTransactionWithError(Error* error)
             return false;
         }
     }
-    const RecordList records = prepareCancelationForDelete(true);
-    if (!PersistentRecord::deleteModelsArray(records, error))
+    // A document kept in memory wrote nothing: deleting its records by key would hit a finished document
+    // that happens to share the key.
+    const bool stored = dt->isFinalized() || m_state.useTemp;
+    const RecordList records = stored ? prepareCancelationForDelete(true) : RecordList();
+    if (!records.isEmpty() && !PersistentRecord::deleteModelsArray(records, error))
         return false;
     m_state = State();
     m_errors.clear();
@@ -317,10 +359,5 @@ bool TransactionsObject::deleteTempTransactionWithError(const std::shared_ptr<Dt
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const QVariantList key = {*dt->map(), dt->pda()};
-    return db.inTransaction(
-        [&](Error* e) {
-            return db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, e) >= 0
-                && db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, e) >= 0;
-        },
-        error);
+    return db.inTransaction([&](Error* e) { return deleteTemporaryRows(db, key, e); }, error);
 }

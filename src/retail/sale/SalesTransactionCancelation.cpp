@@ -22,16 +22,14 @@ RecordList SalesTransactionObject::prepareCancelationForDelete(bool forDelete)
 {
     RecordList out = TransactionsObject::prepareCancelationForDelete(forDelete);
     const auto header = dt();
-    QList<std::shared_ptr<Ct>> rows = ctModelsArray();
+    QList<std::shared_ptr<Ct>> rows;
     if (forDelete && header && !header->isFinalized()) {
-        // Rows saved at the payment screen of an open or parked document die with it, also when this
-        // object never held them (a resumed parked sale).
-        for (const auto& stored : storedCtModels()) {
-            const bool held = std::any_of(rows.cbegin(), rows.cend(),
-                                          [&](const auto& r) { return r->isEqualToRecord(*stored); });
-            if (!held)
-                rows.append(stored);
-        }
+        // Only what the document stored dies with it: the rows kept with a parked document (ct_temp),
+        // also when this object never held them (a resumed parked sale). Held rows were never written,
+        // and deleting them by key would hit a finished document's rows.
+        rows = storedCtModels();
+    } else {
+        rows = ctModelsArray();
     }
     for (const auto& row : rows) {
         if (!forDelete) {

@@ -1,6 +1,7 @@
 #include "retail/sale/SalesTransactionObject.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Document.h"
@@ -10,6 +11,10 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/PosTranMaster.h"
+
+#include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +39,7 @@ void SalesTransactionObject::didApplyTransaction()
     m_documentSequence.reset();
     m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
+    m_ctTempRead = false;
 }
 
 void SalesTransactionObject::didCreateNewTransaction()
@@ -205,11 +211,31 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
 
 // ---- Payment rows
 
+namespace {
+
+// Payment rows of a parked sale live beside its temporary header and go with it.
+[[maybe_unused]] const bool kCtTempRegistered = [] {
+    TransactionsObject::registerTemporaryCompanionTable(CtTemp::table());
+    return true;
+}();
+
+} // namespace
+
 QList<std::shared_ptr<Ct>> SalesTransactionObject::storedCtModels() const
 {
     const auto header = dt();
     if (!header || !header->map())
         return {};
+    if (!header->isFinalized()) {
+        // Only a parked document has stored rows, and only in ct_temp: a row of `ct` under the same key
+        // belongs to a finished document and is never this document's to replace or delete.
+        QList<std::shared_ptr<Ct>> rows;
+        if (useTemporaryModels()) {
+            for (const auto& row : CtTemp::fetchForMapAndPda(header->map(), header->pda()))
+                rows.append(row);
+        }
+        return rows;
+    }
     return DatabaseConnection::forCurrentThread().queryAs<Ct>(
         QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ? ORDER BY line"), {*header->map(), header->pda()});
 }
@@ -219,6 +245,14 @@ QList<std::shared_ptr<Ct>> SalesTransactionObject::ctModelsArray()
     const auto header = dt();
     if (m_ctModels.isEmpty() && header && header->isFinalized())
         m_ctModels = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
+    if (header && !header->isFinalized() && useTemporaryModels() && !m_ctTempRead) {
+        // A parked sale continued by this object: its kept rows are handed over for the finalisation.
+        m_ctTempRead = true;
+        if (m_ctModels.isEmpty()) {
+            for (const auto& kept : CtTemp::fetchForMapAndPda(header->map(), header->pda()))
+                m_ctModels.append(kept->finishedCopy());
+        }
+    }
     return m_ctModels;
 }
 
@@ -244,24 +278,59 @@ bool SalesTransactionObject::applyCtModelsAndUpdateWithError(const QList<std::sh
         row->setPda(header->pda());
         row->setInsdate(header->insdate());
     }
-    const bool finalized = header && header->isFinalized();
-    // An unfinished document's saved rows are replaced as a set: a row removed on the payment screen
-    // must not stay in the register totals.
-    if (!update || (rows.isEmpty() && finalized)) {
+    if (!header || !header->map()) {
+        m_ctModels = rows;
+        return true;
+    }
+    if (header->isFinalized())
+        return saveFinishedCtModelsWithError(rows, error);
+
+    if (update && useTemporaryModels()) {
+        // Kept with the parked document, as a set: a row removed on the payment screen goes.
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        const QVariantList key = {*header->map(), header->pda()};
+        const bool ok = db.inTransaction(
+            [&](Error* e) {
+                if (db.execute(QStringLiteral("DELETE FROM ct_temp WHERE map = ? AND pda = ?"), key, e) < 0)
+                    return false;
+                for (const auto& row : rows) {
+                    if (!CtTemp::copyOf(*row)->saveOnConnection(db, e))
+                        return false;
+                }
+                return true;
+            },
+            error);
+        if (!ok)
+            return false;
+    }
+    // The held rows stay new: the finalisation inserts them into ct with the header.
+    for (const auto& row : rows)
+        row->prepareInsert();
+    m_ctModels = rows;
+    m_ctTempRead = true;
+    return true;
+}
+
+bool SalesTransactionObject::saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
+{
+    // An empty list would leave a finished sale without payments: nothing is changed.
+    if (rows.isEmpty()) {
         m_ctModels = rows;
         return true;
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const QList<std::shared_ptr<Ct>> stored = finalized ? QList<std::shared_ptr<Ct>>() : storedCtModels();
+    const QList<std::shared_ptr<Ct>> stored = storedCtModels();
     const bool ok = db.inTransaction(
         [&](Error* e) {
             for (const auto& old : stored) {
-                if (!old->deleteOnConnection(db, e))
+                // A stored line that is gone, or given again as a new row, is deleted (then inserted).
+                const bool keptAsStored = std::any_of(rows.cbegin(), rows.cend(), [&](const auto& r) {
+                    return !r->isNew() && r->line() == old->line();
+                });
+                if (!keptAsStored && !old->deleteOnConnection(db, e))
                     return false;
             }
             for (const auto& row : rows) {
-                if (!finalized)
-                    row->prepareInsert();
                 if (!row->saveOnConnection(db, e))
                     return false;
             }
@@ -270,14 +339,47 @@ bool SalesTransactionObject::applyCtModelsAndUpdateWithError(const QList<std::sh
         error);
     if (!ok)
         return false;
-    QList<std::shared_ptr<Ct>> copies;
-    for (const auto& row : rows) {
-        // A copy in the stored state: finalisation writes it again as an update, not a second insert.
-        copies.append(std::static_pointer_cast<Ct>(PersistentRecord::fromRow(Ct::staticRecordClass(),
-                                                                             row->recordDictionary())));
-    }
-    m_ctModels = copies;
+    m_ctModels = rows;
     return true;
+}
+
+bool SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(Error* error)
+{
+    setError(error, Error());
+    const QString pda = Globals::sharedSingletonInstance().pda();
+    if (pda.isEmpty())
+        return true;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error e;
+    const auto orphans = db.queryAs<Ct>(
+        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? "
+                       "AND NOT EXISTS (SELECT 1 FROM dt WHERE dt.map = ct.map AND dt.pda = ct.pda) "
+                       "AND NOT EXISTS (SELECT 1 FROM pos_tran_detail d WHERE d.map_ct = ct.map AND d.pda_ct = ct.pda)"),
+        {pda}, &e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    if (orphans.isEmpty())
+        return true;
+    qWarning().noquote() << "start-up: moving" << orphans.size() << "payment rows without a finished document";
+    return db.inTransaction(
+        [&](Error* te) {
+            for (const auto& row : orphans) {
+                const QVariantList key = {row->map() ? QVariant(*row->map()) : QVariant(), row->pda()};
+                const Rows parked = db.query(QStringLiteral("SELECT 1 FROM dt_temp WHERE map = ? AND pda = ?"), key, te);
+                const Rows kept = db.query(QStringLiteral("SELECT 1 FROM ct_temp WHERE map = ? AND pda = ? AND line = ?"),
+                                           key + QVariantList{row->line() ? QVariant(*row->line()) : QVariant()}, te);
+                if (te && *te)
+                    return false;
+                if (!parked.isEmpty() && kept.isEmpty() && !CtTemp::copyOf(*row)->saveOnConnection(db, te))
+                    return false;
+                if (!row->deleteOnConnection(db, te))
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 // ---- Handwritten numbers
@@ -329,14 +431,7 @@ bool SalesTransactionObject::deleteParkedTransactionsWithError(Error* error)
     for (const auto& header : parked) {
         const bool ok = db.inTransaction(
             [&](Error* te) {
-                // Payment rows saved at the payment screen go with their document.
-                const auto rows = db.queryAs<Ct>(QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ?"),
-                                                 {header->map() ? QVariant(*header->map()) : QVariant(), header->pda()},
-                                                 te);
-                for (const auto& row : rows) {
-                    if (!row->deleteOnConnection(db, te))
-                        return false;
-                }
+                // Payment rows kept at the payment screen (ct_temp) go with their document.
                 return deleteTempTransactionWithError(header, te);
             },
             &e);

@@ -43,15 +43,32 @@ public:
     void checkDocumentSequenceWithError(Error* error);
 
     // ---- Payment rows
-    // The rows held; a finalised document reads its stored rows once.
+    // The rows held. A finished document reads its stored rows once; a parked document continued here
+    // reads the rows kept with it (ct_temp) once, as new rows the finalisation inserts.
     QList<std::shared_ptr<Ct>> ctModelsArray();
     void setCtModelsArray(const QList<std::shared_ptr<Ct>>& rows) { m_ctModels = rows; }
-    // Stamps the rows with the document and saves them. For a document that is not finalised the saved
-    // set is replaced: stored rows of the document that are not in `rows` are deleted with the save.
+    // The payment screen's hand-over. Every row is stamped with the document's key and date, then:
+    // - unfinished document, `update` false: the rows are only held. Nothing is written now; the
+    //   finalisation writes them into ct with the header, lines and sequence in one transaction (a failed
+    //   or interrupted finalisation leaves no payment row behind).
+    // - unfinished document kept in the temporary tables, `update` true: the rows are also kept beside
+    //   the parked header (ct_temp, replaced as a set in one transaction) so that a resumed sale still
+    //   has them; they move to ct in the finalising transaction and are deleted with a discarded
+    //   document. An unfinished document kept in memory only holds them, as with `update` false.
+    // - finished document (a manager correcting payments from the history), whatever `update` says:
+    //   in one transaction the stored rows missing from `rows` are deleted and the others saved (updated,
+    //   or inserted when new). An empty list changes nothing.
+    // An unfinished document never writes, replaces or deletes rows of ct, so a finished document that
+    // shares its key keeps its payments. On failure the database and the held rows stay as they were.
+    bool applyCtModelsAndUpdateWithError(const QList<std::shared_ptr<Ct>>& rows, bool update, Error* error);
+    // Both as `applyCtModelsAndUpdateWithError(rows, true, error)`.
     bool applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     bool updateCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     void applyCtModels(const QList<std::shared_ptr<Ct>>& rows) { applyCtModelsWithError(rows, nullptr); }
-    bool applyCtModelsAndUpdateWithError(const QList<std::shared_ptr<Ct>>& rows, bool update, Error* error);
+    // Start-up tidying: the device's payment rows in ct without a finished document (left by versions
+    // that saved them before finalising) move beside their parked document, or are deleted (logged, so
+    // the back office hears) when the document no longer exists. Register movements are left alone.
+    static bool tidyUnfinishedPaymentRowsWithError(Error* error);
 
     // ---- Handwritten numbers
     // `handwrittenSeq` is a series record; its `check_exists` says how a duplicate is reported:
@@ -93,13 +110,16 @@ public:
     bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines) override;
 
 private:
-    // The stored payment rows of the header (any state), to replace or delete them.
+    // The stored payment rows of the header: a finished document's in ct, a parked one's in ct_temp.
     QList<std::shared_ptr<Ct>> storedCtModels() const;
+    bool saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
     void moveHeldNumberPastStoredSequence();
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;
     QList<std::shared_ptr<Ct>> m_ctModels;
+    // Whether the rows kept with a parked document were read (or replaced) by this object.
+    bool m_ctTempRead = false;
     std::shared_ptr<MyDataDocumentTrace> m_myDataDocumentTrace;
 };

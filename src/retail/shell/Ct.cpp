@@ -21,6 +21,13 @@ TAMEIO_DEFINE_RECORD(CtLog, {.table = "ct_log",
                              .enableOriginalRecord = false,
                              .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
                                                                          "isFromGiftCard"}})
+TAMEIO_DEFINE_RECORD(CtTemp, {.table = "ct_temp",
+                              .primaryKey = {"map", "pda", "line"},
+                              .notNull = {"map", "pda", "line", "store", "cash_register", "iuser", "from_document",
+                                          "insdate", "curdate", "payway_doctype", "payway", "sign", "value",
+                                          "canceled"},
+                              .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
+                                                                          "isFromGiftCard"}})
 
 namespace {
 
@@ -156,4 +163,28 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::
                        "and ct.map_tran_pos = ? and ")
             + countsInRegisterCondition(),
         {1, g.storeCode(), g.pda(), register_, 0, *posTranMasterMap});
+}
+
+std::shared_ptr<CtTemp> CtTemp::copyOf(const Ct& row)
+{
+    auto copy = CtTemp::create();
+    copy->copyAllFromModel(row);
+    copy->prepareInsert();
+    return copy;
+}
+
+std::shared_ptr<Ct> CtTemp::finishedCopy() const
+{
+    auto copy = Ct::create();
+    copy->copyAllFromModel(*this);
+    copy->prepareInsert();
+    return copy;
+}
+
+QList<std::shared_ptr<CtTemp>> CtTemp::fetchForMapAndPda(std::optional<qint64> map, const QString& pda, Error* error)
+{
+    if (!hasDocumentKey(map, pda))
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<CtTemp>(
+        QStringLiteral("SELECT * FROM ct_temp WHERE map = ? AND pda = ? ORDER BY line"), {*map, pda}, error);
 }

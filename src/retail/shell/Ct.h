@@ -73,3 +73,17 @@ public:
 class CtLog : public Ct {
     TAMEIO_RECORD(CtLog)
 };
+
+// A payment row of a parked document, kept in ct_temp beside its temporary header: it reaches `ct` only
+// in the transaction that finishes the document. Same columns as `Ct`; no change log.
+class CtTemp : public Ct {
+    TAMEIO_RECORD(CtTemp)
+public:
+    // A copy of `row` for ct_temp, marked for insertion.
+    static std::shared_ptr<CtTemp> copyOf(const Ct& row);
+    // A copy of a kept row for ct, marked for insertion (the finishing transaction writes it).
+    std::shared_ptr<Ct> finishedCopy() const;
+    // The kept rows of a parked document, by line.
+    static QList<std::shared_ptr<CtTemp>> fetchForMapAndPda(std::optional<qint64> map, const QString& pda,
+                                                            Error* error = nullptr);
+};

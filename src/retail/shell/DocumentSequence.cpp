@@ -5,6 +5,7 @@
 #include "core/SettingsBundle.h"
 #include "db/RecordQuery.h"
 #include "records/Document.h"
+#include "sync/InitialPacket.h"
 
 #include <QSet>
 
@@ -19,6 +20,12 @@ TAMEIO_DEFINE_RECORD(DocumentSequenceLog, {.table = "document_sequence_log",
                                            .columnsThatExistInModelButNotInDatabase = {"document_descr"}})
 
 namespace {
+
+// A packet from the back office never moves a register's numbering back: numbers issued stay issued.
+[[maybe_unused]] const bool kSequenceGuarded = [] {
+    InitialPacket::keepLargerValueOfColumn(DocumentSequence::table(), QStringLiteral("seq_nr"));
+    return true;
+}();
 
 struct DeviceRegister {
     QString store;

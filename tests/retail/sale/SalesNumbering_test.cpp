@@ -3,7 +3,11 @@
 #include "records/Dt.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/DocumentSequence.h"
+#include "sync/InitialPacket.h"
 #include "transaction/TransactionConstants.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -169,4 +173,25 @@ TEST_F(SaleTest, HandwrittenNumberSurvivesCodeChange)
         << error.messageTranslationKey().toStdString();
     sale->applyDocumentSequence();
     EXPECT_EQ(sale->dt()->seq_nr(), 17);
+}
+
+TEST_F(SaleTest, PacketNeverMovesADocumentSequenceBack)
+{
+    const QJsonObject packet = QJsonDocument::fromJson(R"({"packet": "initial", "device": {"pda": "PDA1", "store": "S1"},
+        "tables": {"document_sequence": [
+            {"store": "S1", "cash_register": "CR1", "doccode": "RCP", "seq_nr": 0},
+            {"store": "S1", "cash_register": "CR1", "doccode": "CRCP", "seq_nr": 50},
+            {"store": "S1", "cash_register": "CR1", "doccode": "INV", "seq_nr": null},
+            {"store": "S1", "cash_register": "CR1", "doccode": "NEW", "seq_nr": 3}]}})")
+                                   .object();
+    Error error;
+    ASSERT_TRUE(InitialPacket::apply(packet, DatabaseConnection::forCurrentThread(), nullptr, &error))
+        << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'RCP'"), 41);
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'CRCP'"), 50);
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'INV'"), 3);
+    EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'NEW'"), 3);
+    // The next receipt follows the numbers issued, not the packet's.
+    auto sale = newSale("RCP");
+    EXPECT_EQ(sale->dt()->seq_nr(), 42);
 }

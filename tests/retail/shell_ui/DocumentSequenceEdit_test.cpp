@@ -178,4 +178,30 @@ TEST_F(DocumentSequenceEditTest, FailedSaveRestoresTheRowsAndSaysWhy)
     delete screen;
 }
 
+TEST_F(DocumentSequenceEditTest, EmptiedNumberIsRefusedAndNothingIsSaved)
+{
+    DocumentSequenceEditViewController* screen = showScreen();
+    const auto rec = itemFor(screen, QStringLiteral("REC"));
+    const auto inv = itemFor(screen, QStringLiteral("INV"));
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(inv.get(), 8, true));
+    // The number pad's C, then Done.
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(rec.get(), QVariant(), true));
+    screen->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+
+    EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 5) << "one screen, one save: all or nothing";
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleError"));
+    EXPECT_TRUE(alerts.first().message.contains(QStringLiteral("Receipt"))) << alerts.first().message.toStdString();
+    // The user can still enter a number and save.
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(rec.get(), 12, true));
+    Error error;
+    EXPECT_TRUE(screen->saveDocumentSequences(&error)) << error.detail().toStdString();
+    EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 12);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 8);
+    delete screen;
+}
+
 } // namespace

@@ -98,6 +98,22 @@ std::optional<qint64> DocumentSequenceEditViewController::resetDocumentSequenceF
 bool DocumentSequenceEditViewController::saveDocumentSequences(Error* error)
 {
     const RecordList changed = getModelsShouldBeUpdated();
+    // An emptied number would restart the numbering at 1 and repeat issued documents: refused, and the
+    // screen stays as typed so that a number can be entered (Close leaves everything as stored).
+    for (const auto& record : changed) {
+        const auto sequence = std::dynamic_pointer_cast<DocumentSequence>(record);
+        if (sequence && (!sequence->seq_nr() || *sequence->seq_nr() < 0)) {
+            const QString title = sequence->document_descr().isEmpty() ? sequence->doccode()
+                                                                        : sequence->document_descr();
+            const Error refused =
+                Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceEmptyNumber"))
+                    .withArguments({title});
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                refused, QStringLiteral("alertTitleError"), this);
+            setError(error, refused);
+            return false;
+        }
+    }
     Error failure;
     if (updateEditModels(&failure))
         return true;

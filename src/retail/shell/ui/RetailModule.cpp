@@ -1,6 +1,8 @@
 #include "retail/shell/ui/RetailModule.h"
 
+#include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -16,4 +18,6 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(DocumentSequenceEditViewController::storyboardName(),
                                                    DocumentSequenceEditViewController::storyboardIdentifier(),
                                                    [] { return new DocumentSequenceEditViewController; });
+    // Payment rows an older version saved before their sale was finished leave the register sums.
+    AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
 }
