@@ -342,6 +342,11 @@ bool ReceiptTranDetailMethods::updateModelsAndDeleteModels(const RecordList& toS
         recompute = true;
         refreshBoxView();
     }
+    // A scan of a new item into the box on screen needs no regrouping: the object joins the rows in place.
+    const bool boxesChanged = !placed.modifiedBoxes.isEmpty() || !removed.modifiedBoxes.isEmpty();
+    if (recompute && !boxesChanged && removed.deleted.isEmpty() && !placed.added.isEmpty()
+        && m_g.insertIntoSelectedBoxesRows(placed.added))
+        recompute = false;
     if (recompute)
         refreshVisibleDetailObjects(true, false);
     else

@@ -252,6 +252,23 @@ void ReceiptTranGrouping::refreshVisibleRows(bool itemsOnly)
     visibleRows = applyItemAndStatusFilters(selectedBoxesRows);
 }
 
+bool ReceiptTranGrouping::insertIntoSelectedBoxesRows(const ReceiptTranDetailObjects& added)
+{
+    if (selectedBoxes.size() > 1 || (shouldBeGroupedByBox && selectedBoxes.isEmpty()) || selectedBoxesRows.isEmpty())
+        return false;
+    const QString box = selectedBoxes.isEmpty() ? QString() : selectedBoxes.first()->box_number();
+    visibleRows.clear(); // shares the kept rows: inserting would copy them
+    for (const auto& o : added) {
+        if (!box.isEmpty() && o->box_number != box)
+            continue;
+        const auto at = std::upper_bound(selectedBoxesRows.begin(), selectedBoxesRows.end(), o,
+                                         [](const auto& a, const auto& b) { return a->item() < b->item(); });
+        selectedBoxesRows.insert(at, o);
+    }
+    visibleRows = applyItemAndStatusFilters(selectedBoxesRows);
+    return true;
+}
+
 ReceiptTranDetailObjects ReceiptTranGrouping::applyItemAndStatusFilters(const ReceiptTranDetailObjects& rows) const
 {
     if (itemFilter.isEmpty() && statusFilter == 0)

@@ -71,6 +71,9 @@ public:
     // Recomputes the visible boxes; false when `check` is asked and the text did not change.
     bool applyBoxFilter(const QString& text, bool check);
     void refreshVisibleRows(bool itemsOnly);
+    // Puts new objects into the kept rows in item order (no regrouping); false when a full recomputation
+    // is needed instead (several boxes selected, or rows not yet computed).
+    bool insertIntoSelectedBoxesRows(const ReceiptTranDetailObjects& added);
     ReceiptTranDetailObjects applyItemAndStatusFilters(const ReceiptTranDetailObjects& rows) const;
     bool isVisible(const ReceiptTranDetailObjectPtr& object) const;
 
