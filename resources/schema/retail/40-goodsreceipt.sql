@@ -21,6 +21,7 @@ CREATE TABLE IF NOT EXISTS receipt_policy_lang_descr (
     code TEXT NOT NULL,
     language TEXT NOT NULL,
     descr TEXT,
+    dbupddate TEXT,
     PRIMARY KEY (code, language)
 );
 

@@ -342,3 +342,25 @@ TEST_F(Engine, BoxesInMemoryAreNeverWritten)
     EXPECT_EQ(count("SELECT completed FROM receipt_tran_box WHERE box_number = 'B1'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_box"), 2);
 }
+
+TEST_F(Engine, TypedExpectedQuantityKeepsSourceDocumentLinesAndFiltersLimitAcceptAll)
+{
+    load(engine, makeReceipt("DOCS", {"B1"}, {{"B1", "A", 4, 501}, {"B1", "A", 3, 502}, {"B1", "B", 2, 501}},
+                             {{"B1", "A", 1}, {"B1", "A", 1}}));
+    const auto a = engine.getVisibleTranDetailObjectForRow(0);
+    ASSERT_EQ(a->item(), "A");
+    ASSERT_TRUE(engine.applyValueToColumnsForTranDetailObject(9, {RECEIPT_DOC_QTY}, a));
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail WHERE item = 'A'"), 2);
+    EXPECT_EQ(count("SELECT qty FROM receipt_tran_detail WHERE line = 1"), 9);
+    EXPECT_EQ(count("SELECT qty FROM receipt_tran_detail WHERE line = 2"), 0);
+    EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), QStringList({"A 9/2/-7", "B 2/0/-2"}));
+    // A row with source-document lines cannot be deleted.
+    EXPECT_FALSE(engine.canDeleteTranDetailObjectAtRow(0));
+    EXPECT_FALSE(engine.removeTranDetailObject(a));
+
+    engine.applyItemFilter("B");
+    ASSERT_TRUE(engine.acceptAll(true));
+    engine.applyItemFilter("");
+    EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), QStringList({"A 9/2/-7", "B 2/2/0"}));
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail2 WHERE item = 'A'"), 2);
+}
