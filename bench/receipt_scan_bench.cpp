@@ -208,6 +208,7 @@ void BM_LoadAgainstPlainSelects(benchmark::State& state)
                                  "SELECT item.* FROM item WHERE code IN (SELECT item FROM receipt_tran_detail WHERE "
                                  "map = ? AND pda = ?)"}) {
             QSqlQuery q(sql);
+            q.setForwardOnly(true);
             q.prepare(QString::fromLatin1(text));
             q.addBindValue(*header->map());
             q.addBindValue(header->pda());

@@ -10,6 +10,9 @@ using Records = GoodsReceiptTest;
 
 TEST_F(Records, NewHeaderIsOpenDatedAndSavedWithItsLog)
 {
+    // The working date is the day the register works on, not the clock's.
+    const QDateTime workingDay = QDateTime::fromString("2026-12-10 00:00:00.000", "yyyy-MM-dd HH:mm:ss.zzz");
+    GlobalsRetail::applyLastActiveDate(workingDay);
     auto header = ReceiptTranMaster::initWithDefaultValues();
     EXPECT_TRUE(header->isNew());
     EXPECT_GT(header->map().value_or(0), 0);
@@ -17,7 +20,7 @@ TEST_F(Records, NewHeaderIsOpenDatedAndSavedWithItsLog)
     EXPECT_EQ(header->store(), "S1");
     EXPECT_EQ(header->iuser(), "U1");
     EXPECT_EQ(header->is_closed(), 0);
-    EXPECT_EQ(header->insdate(), GlobalsDelegateObject::activeStartDate());
+    EXPECT_EQ(header->insdate(), workingDay);
     EXPECT_LE(qAbs(header->startdate().secsTo(QDateTime::currentDateTime())), 5);
     header->setReceipt_policy("FREE");
     Error error;
