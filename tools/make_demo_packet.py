@@ -273,9 +273,37 @@ def main():
             "country_lang_descr": country_lang,
         },
     }
+    add_goods_receipt(packet["tables"], stores, registers)
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
+
+
+def add_goods_receipt(tables, stores, registers):
+    """Goods-receipt policies of both stores: against supplier deliveries, free, and free with merged scans."""
+    codes = (("GRN", "Δελτίο παραλαβής", "Goods received note"),
+             ("GDF", "Διαφορές παραλαβής", "Receipt differences"),
+             ("PRD", "Δελτίο αποστολής προμηθευτή", "Supplier delivery note"))
+    for code, el, en in codes:
+        tables["document"].append({"code": code, "descr": el, "type": 1, "exp_val": 0, "imp_val": 1, "is_return": 0,
+                                   "is_opposite": 0, "handwritten": 0, "is_reproduced": 0, "active": 1,
+                                   "tax_sign": 1, "dbupddate": STAMP})
+        tables["document_lang_descr"] += lang(code, el, en)
+        if code != "PRD":
+            tables["document_sequence"] += [{"store": r["store"], "cash_register": r["cash_register"], "doccode": code,
+                                             "seq_nr": 0, "dbupddate": STAMP} for r in registers]
+    policies = (("RP1", "Παραλαβή με παραστατικά", "Receipt against documents", 1, "PRD", 0),
+                ("RP2", "Ελεύθερη παραλαβή", "Free receipt", 2, None, 0),
+                ("RP3", "Ελεύθερη παραλαβή με ποσότητα", "Free receipt, quantity typed", 2, None, 2))
+    tables["receipt_policy"] = [{"code": code, "descr": el, "type": kind, "documents": documents,
+                                 "def_documents_period": 7, "doc_receipt": "GRN", "doc_difference": "GDF",
+                                 "allows_email": 1, "merge_qty": merge, "dbupddate": STAMP}
+                                for code, el, _, kind, documents, merge in policies]
+    tables["receipt_policy_lang_descr"] = [row for code, el, en, *_ in policies for row in lang(code, el, en)]
+    tables["receipt_policy_scenario"] = [{"code": "RS1", "descr": "Παραλαβές καταστήματος", "policies": "RP1,RP2,RP3",
+                                          "dbupddate": STAMP}]
+    for store in stores:
+        store["receipt_policy_scenario"] = "RS1"
 
 
 if __name__ == "__main__":

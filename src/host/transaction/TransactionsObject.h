@@ -183,6 +183,14 @@ public:
     // written and the object can be finalised again.
     bool finalizeTransactionWithError(Error* error);
     bool finalizeTransaction() { return finalizeTransactionWithError(nullptr); }
+    // Finalises several documents together with records that lead them (a header that links them), in
+    // one SQLite transaction: the leading records are saved first, then each object in order is
+    // recalculated and validated (a blocking error stops), prepared inside the transaction (`willPrepare`,
+    // when given, runs just before) and saved. After the commit each object is finished and hears
+    // `didFinalizeTransaction`; on failure nothing is written and every object is as it was.
+    static bool finalizeTransactionsWithError(const QList<std::shared_ptr<TransactionsObject>>& objects,
+                                              const RecordList& leadingRecords, Error* error,
+                                              const std::function<void(TransactionsObject&)>& willPrepare = {});
 
     // ---- Cancellation and deletion
     // Cancels a finished document with its opposite document (the code the scenario names for it): the
