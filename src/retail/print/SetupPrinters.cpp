@@ -42,7 +42,8 @@ bool SetupPrinters::getPrintersMutableArray(QVariantList* printers, Error* error
     if (value.isNull())
         return true;
     if (value.typeId() != QMetaType::QVariantList) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessagePropertyListUnreadable")));
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessagePropertyListUnreadable"))
+                               .withArguments({setupPrintersPath()}));
         return false;
     }
     *printers = value.toList();
