@@ -1,4 +1,5 @@
 #include "../shell_ui/ShellUiFixture.h"
+#include "peers/FakeBackOffice.h"
 #include "peers/LoopbackIppPrinter.h"
 #include "support/FitCheck.h"
 
@@ -223,5 +224,42 @@ TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut
         names << b->text();
     EXPECT_TRUE(names.contains("(AIR) Demo printer")) << names.join(",").toStdString();
     EXPECT_EQ(names.size(), 1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEntry)
+{
+    FakeBackOffice office;
+    ASSERT_TRUE(office.start());
+    SettingsBundle::writeToSettingsValueForKey(office.url(), "BackOfficeUrl");
+    auto* screen = showScreen();
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://127.0.0.1:18632/print", "P", "(WEB) Counter"), nullptr));
+    screen->didSelectSettingsMenuCode(1);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(office.printerList("PDA1").contains("(WEB) Counter")) << office.printerList("PDA1").constData();
+
+    // Another device's copy, one entry of which is not a printer: the rest replace the screen's list.
+    office.setPrinterList("PDA1", R"({"printers":[{"URLString":"ipp://localhost:18631/ipp/print","printerName":"Demo",)"
+                                  R"("displayName":"(AIR) Demo","origin":0,"active":true,"printForms":["RCP79"]},)"
+                                  R"({"URLString":"http://h/x","printerName":"X","displayName":"X1","origin":7}]})");
+    screen->didSelectSettingsMenuCode(2);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    ASSERT_EQ(screen->printersMutableArray().size(), 1);
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("displayName"), "(AIR) Demo");
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1); // one report of the dropped entry
+    AlertControllerMethods::answerTopAlert(1);
+
+    office.setError("down");
+    screen->didSelectSettingsMenuCode(2);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    EXPECT_EQ(screen->printersMutableArray().size(), 1);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleSynchronizingSetupDataSettings");
+    AlertControllerMethods::answerTopAlert(1);
     delete screen;
 }

@@ -7,11 +7,15 @@
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/shell/PosPerStore.h"
+#include "settings/SetupSettings.h"
+#include "ui/XLNProgressHUD.h"
 #include "ui/AlertControllerMethods.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,6 +108,19 @@ void PrinterSetupViewController::loadView()
     for (XLNButton* b : {air, web, bt})
         addRow->addWidget(b);
     layout->addLayout(addRow);
+    auto* syncRow = new QHBoxLayout;
+    XLNButton* send = button(QStringLiteral("buttonSendPrinters"), view());
+    XLNButton* get = button(QStringLiteral("buttonGetPrinters"), view());
+    send->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    send->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    get->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    get->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    syncRow->addWidget(send);
+    syncRow->addWidget(get);
+    syncRow->addStretch();
+    layout->addLayout(syncRow);
+    connect(send, &QPushButton::clicked, this, [this] { didSelectSettingsMenuCode(1); });
+    connect(get, &QPushButton::clicked, this, [this] { didSelectSettingsMenuCode(2); });
     connect(air, &QPushButton::clicked, this, [this] { browseNetworkPrinters(); });
     connect(web, &QPushButton::clicked, this, [this] { openWebPrinterForm(-1); });
     connect(bt, &QPushButton::clicked, this,
@@ -486,4 +503,59 @@ void PrinterSetupViewController::didDoneButtonTapped(QObject* sender)
 {
     Q_UNUSED(sender);
     m_saveItem->save();
+}
+
+void PrinterSetupViewController::didSelectSettingsMenuCode(int codeid)
+{
+    if (codeid == 1 && printersMutableArray().isEmpty())
+        return;
+    if (codeid != 1 && codeid != 2)
+        return;
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion,
+                                      QStringLiteral("alertTitleSynchronizingSetupDataSettings"),
+                                      codeid == 1 ? QStringLiteral("alertMessageSendSetupDataSettings")
+                                                  : QStringLiteral("alertMessageGetSetupDataSettings"),
+                                      this, codeid);
+}
+
+void PrinterSetupViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (titleKey == QLatin1String("alertTitleSynchronizingSetupDataSettings")
+        && actionType == AlertControllerMethods::ActionYes && info.isValid())
+        synchronizePrinterSettings(info.toInt());
+}
+
+void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
+{
+    if (m_synchronizing)
+        return;
+    m_synchronizing = true;
+    XLNProgressHUD::showHUDAddedTo(this, QStringLiteral("progressSynchronizing"));
+    const QVariantList list = printersMutableArray();
+    QPointer<PrinterSetupViewController> self(this);
+    QThreadPool::globalInstance()->start([self, codeid, list] {
+        Error error;
+        QVariantList received;
+        if (codeid == 1)
+            SetupSettings::sendPrinterSettings(list, &error);
+        else
+            received = SetupSettings::getPrinterSettingsWithError(&error);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, error, received] {
+                if (!self)
+                    return;
+                self->m_synchronizing = false;
+                XLNProgressHUD::hideHUDForView(self);
+                if (!error.isNull()) {
+                    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                        error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), self);
+                    return;
+                }
+                self->applyReceivedPrinters(received);
+            },
+            Qt::QueuedConnection);
+    });
 }

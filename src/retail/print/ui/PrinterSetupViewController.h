@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AlertControllerMethods.h"
 #include "ui/SettingsSaveBarItem.h"
 #include "ui/XLNViewController.h"
 
@@ -18,7 +19,7 @@ struct ExternalAccessory;
 // The device's printers: add network, web and Bluetooth printers, switch them on and off, choose the
 // forms each prints, edit or delete a web printer. Changes stay on screen until the save item posts
 // "UpdateSetupPrintersPlist"; only then is setupPrinters.plist written.
-class PrinterSetupViewController : public XLNViewController {
+class PrinterSetupViewController : public XLNViewController, public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     static inline const QString UpdateSetupPrintersPlistNotif = QStringLiteral("UpdateSetupPrintersPlist");
@@ -48,6 +49,14 @@ public:
     void browseNetworkPrinters();
     // Replaces the list by one received from the back office, entry by entry checked.
     void applyReceivedPrinters(const QVariantList& received);
+
+    // The settings menu: 1 sends the list to the back office, 2 replaces it by the copy kept there; each asks first.
+    void didSelectSettingsMenuCode(int codeid);
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+    // Sending (1) or getting (2) on a pool thread; the answer comes back on the GUI thread.
+    void synchronizePrinterSettings(int codeid);
+    bool isSynchronizing() const { return m_synchronizing; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -81,4 +90,5 @@ private:
     QWidget* m_networkPanel = nullptr;
     QVBoxLayout* m_networkLayout = nullptr;
     bool m_loadFailed = false;
+    bool m_synchronizing = false;
 };
