@@ -184,3 +184,22 @@ TEST_F(PrintJobTest, PageSizesFollowThePaperOfTheForm)
         db.exec("UPDATE document_print_setup SET print_form = 'INVA4' WHERE doccode = 'INV'");
     }
 }
+
+TEST_F(PrintJobTest, APrintedMarkThatCannotBeSavedKeepsTheSuccessAndWarnsTheListeners)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(printer.url(), "Counter")}));
+    auto sale = finishedSale();
+    db.exec("CREATE TRIGGER no_print_mark BEFORE UPDATE OF printed ON dt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    PrintTranFormObject job(sale, 0);
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+    job.printFromVC(&screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    EXPECT_TRUE(screen.ends.first().success);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
+    EXPECT_TRUE(screen.ends.first().error.isWarning());
+    EXPECT_EQ(printer.spooledFiles().size(), 1);
+    EXPECT_EQ(printedFlag(*sale), 0);
+}
