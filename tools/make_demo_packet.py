@@ -107,6 +107,48 @@ def grant_document_sequence_right(users):
         u["edit_document_sequence"] = 1 if u["code"] == "manager" else 0
 
 
+def add_print_setup(tables, store_codes, registers):
+    """Print forms, how each document code prints at each register, tax-free bands, the stores' print server."""
+    def form(code, descr, xib=None, datawindow=None, paper=None, width=None, header=None, footer=None):
+        return {"code": code, "descr": descr, "xib_name": xib, "datawindow_name": datawindow, "header_code": header,
+                "footer_code": footer, "type_of_paper": paper, "width_of_paper_roll": width, "print_sample": 0,
+                "dbupddate": STAMP}
+    tables["print_form"] = [
+        form("RCP79", "Απόδειξη 79 mm", xib="PrintReceipt", paper=1, width=79, header="HDR", footer="FTR"),
+        form("INVA4", "Τιμολόγιο A4", xib="PrintInvoice", paper=3),
+        form("VCH", "Κουπόνι", xib="PrintVoucher", paper=1, width=79),
+        form("CARD", "Κάρτα αλλαγής", xib="PrintChangeCard", paper=1, width=79),
+        form("GIFT", "Δωροκάρτα", xib="PrintGiftCard", paper=1, width=79),
+        form("SRV", "Απόδειξη διακομιστή", datawindow="d_receipt"),
+    ]
+    tables["print_form_setup"] = [{"code": "HDR", "descr": "Κεφαλίδα απόδειξης", "dbupddate": STAMP},
+                                  {"code": "FTR", "descr": "Υποσέλιδο απόδειξης", "dbupddate": STAMP}]
+    rows = []
+    for r in registers:
+        store, register = r["store"], r["cash_register"]
+        def setup(doccode, print_form, way, card=None):
+            return {"store": store, "cash_register": register, "doccode": doccode, "print_way": way,
+                    "print_form": print_form, "num_of_copy": 1, "pdf_export": 0, "print_form_card": card,
+                    "type_of_taxstring": 0, "symbol_for_taxstring": "", "allows_reprint": 1 if register == "CR2" else 0,
+                    "mydata_service": "", "dbupddate": STAMP}
+        server = store == "S02" and register == "CR2"
+        rows += [setup("ALP", "SRV" if server else "RCP79", 2, "CARD"),
+                 setup("TPY", "INVA4", 1),
+                 setup("PEP", "RCP79", 2),
+                 setup("GCI", "GIFT", 2)]
+    tables["document_print_setup"] = rows
+    # One set of bands per VAT rate: the VAT returned grows with the amount.
+    bands = []
+    for rate in sorted({p for _, _, p in VAT if p > 0}):
+        for low, high, back in ((50, 99.99, 0.05), (100, 499.99, 0.07), (500, 99999.99, 0.09)):
+            bands.append({"vat_pcnt": rate, "from_value": low, "to_value": high,
+                          "return_vat_value": round(low * rate / 100 * back, 2),
+                          "return_percent_value": back * 100, "dbupddate": STAMP})
+    tables["tax_free_values"] = bands
+    for store in tables["store"]:
+        store["print_server_url"] = "http://127.0.0.1:18632/print"
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -274,6 +316,9 @@ def main():
         },
     }
     add_goods_receipt(packet["tables"], stores, registers)
+
+
+    add_print_setup(packet["tables"], store_codes, registers)
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

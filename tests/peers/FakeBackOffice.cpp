@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -152,6 +153,22 @@ bool FakeBackOffice::answer(const Request& request, int* status, QByteArray* bod
             return false;
         *status = 200;
         *body = "{\"pong\":true}";
+        return true;
+    }
+    if (path.endsWith("/settings/printers")) {
+        // One printer list per device, kept as sent.
+        const QString pda = QUrlQuery(QString::fromUtf8(request.path.split('?').value(1))).queryItemValue("pda");
+        if (m_silent)
+            return false;
+        if (!m_error.isEmpty()) {
+            *status = 500;
+            *body = m_error.toUtf8();
+            return true;
+        }
+        if (request.method == "POST")
+            m_printerLists.insert(pda, request.body);
+        *status = 200;
+        *body = request.method == "POST" ? QByteArray("{}") : m_printerLists.value(pda, "{\"printers\":[]}");
         return true;
     }
     if (request.method != "POST" || !path.endsWith("/query")) {

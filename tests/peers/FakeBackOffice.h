@@ -64,4 +64,19 @@ private:
     QStringList m_statements;
     QMap<QByteArray, QByteArray> m_lastHeaders;
     int m_pings = 0;
+    QMap<QString, QByteArray> m_printerLists;
+
+public:
+    // The printer list the device last sent (POST /settings/printers?pda=...), as a JSON body; tests
+    // may set one to be got.
+    QByteArray printerList(const QString& pda) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_printerLists.value(pda);
+    }
+    void setPrinterList(const QString& pda, const QByteArray& json)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_printerLists.insert(pda, json);
+    }
 };

@@ -3,6 +3,7 @@
 #include "db/PersistentRecord.h"
 
 // How the documents of one code print at a store's register (synchronised, read only).
+// An empty record (every column null, so a null `doccode`) stands for a code without a setup row.
 class DocumentPrintSetup : public PersistentRecord {
     TAMEIO_RECORD(DocumentPrintSetup)
 public:
@@ -21,7 +22,20 @@ public:
     TAMEIO_TEXT(mydata_service, setMydata_service)
     TAMEIO_DATE(dbupddate, setDbupddate)
 
-    // The setup of a code for the logged-in store and the device's register, from the class cache;
-    // nullptr for an empty code or when there is none.
+    // A real setup row, as opposed to the empty record of a code without one.
+    bool isSetup() const { return !doccode().isEmpty(); }
+
+    // The setup of a code for the logged-in store and the device's register: the empty record when the
+    // code has no row; nullptr for an empty code or a device without store or register.
     static std::shared_ptr<DocumentPrintSetup> cachedDocumentPrintSetupForDoccode(const QString& doccode);
+    // One record per code: the cached ones in the order asked, then the rows read (one query), then the
+    // empty records of codes without a row. A code is read at most once while the class cache lives.
+    static QList<std::shared_ptr<DocumentPrintSetup>> cachedDocumentPrintSetupArrayForDoccodes(
+        const QStringList& doccodes);
+    // The rows of the device's store and register for the codes, from the database.
+    static QList<std::shared_ptr<DocumentPrintSetup>> fetchDocumentPrintSetupArrayForDoccodes(
+        const QStringList& doccodes, Error* error = nullptr);
+    // The row of a key; nullptr when there is none.
+    static std::shared_ptr<DocumentPrintSetup> initWithStore(const QString& store, const QString& cashRegister,
+                                                             const QString& doccode);
 };

@@ -3,7 +3,7 @@
 #include "AppTestFolder.h"
 
 #include "app/AppDelegate.h"
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/SettingsBundle.h"

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
@@ -20,4 +21,7 @@ void registerRetailModule()
                                                    [] { return new DocumentSequenceEditViewController; });
     // Payment rows an older version saved before their sale was finished leave the register sums.
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
+    ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
+                                                   PrinterSetupViewController::storyboardIdentifier(),
+                                                   [] { return new PrinterSetupViewController; });
 }

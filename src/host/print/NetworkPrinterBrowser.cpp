@@ -1,0 +1,83 @@
+#include "print/NetworkPrinterBrowser.h"
+
+#include "core/SettingsBundle.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include <cups/cups.h>
+
+QStringList NetworkPrinterBrowser::configuredURIs()
+{
+    const QVariant value = SettingsBundle::readFromSettingsValueForKey(QStringLiteral("NetworkPrinterURIs"));
+    QStringList uris = value.typeId() == QMetaType::QStringList
+                           ? value.toStringList()
+                           : value.toString().split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    QStringList out;
+    for (const QString& uri : uris) {
+        const QUrl url(uri.trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("ipp") || scheme == QLatin1String("ipps")))
+            out << url.toString();
+    }
+    return out;
+}
+
+QString NetworkPrinterBrowser::printerNameAt(const QUrl& url, int timeoutMs)
+{
+    const bool secure = url.scheme().compare(QLatin1String("ipps"), Qt::CaseInsensitive) == 0;
+    const QByteArray host = url.host().toUtf8();
+    int cancel = 0;
+    http_t* http = httpConnect2(host.constData(), url.port(631), nullptr, AF_UNSPEC,
+                                secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, &cancel);
+    if (!http)
+        return {};
+    httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
+    const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
+    QByteArray resource = url.path(QUrl::FullyEncoded).toUtf8();
+    if (resource.isEmpty())
+        resource = "/";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    static const char* const wanted[] = {"printer-info", "printer-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    QString name;
+    for (const char* attribute : {"printer-info", "printer-name"}) {
+        ipp_attribute_t* attr = response ? ippFindAttribute(response, attribute, IPP_TAG_ZERO) : nullptr;
+        const char* text = attr ? ippGetString(attr, 0, nullptr) : nullptr;
+        if (text && *text) {
+            name = QString::fromUtf8(text);
+            break;
+        }
+    }
+    ippDelete(response);
+    httpClose(http);
+    return name;
+}
+
+void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> completion)
+{
+    const QStringList uris = configuredURIs();
+    QThreadPool::globalInstance()->start([uris, completion] {
+        QList<Found> found;
+        cups_dest_t* dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < count; ++i) {
+            const char* uri = cupsGetOption("device-uri", dests[i].num_options, dests[i].options);
+            if (!uri)
+                uri = cupsGetOption("printer-uri-supported", dests[i].num_options, dests[i].options);
+            if (uri)
+                found << Found{QUrl(QString::fromUtf8(uri)), QString::fromUtf8(dests[i].name)};
+        }
+        cupsFreeDests(count, dests);
+        for (const QString& uri : uris) {
+            const QString name = printerNameAt(QUrl(uri));
+            if (!name.isEmpty())
+                found << Found{QUrl(uri), name};
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, found] { completion(found); },
+                                  Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// The printers a network printer picker offers: the local print system's destinations and the ipp/ipps
+// addresses of setting "NetworkPrinterURIs", each named by the printer itself (Get-Printer-Attributes,
+// at most 2 s each). Printers that do not answer are left out. Runs on a pool thread; answers on the GUI thread.
+class NetworkPrinterBrowser {
+public:
+    struct Found {
+        QUrl url;
+        QString displayName;
+    };
+    static void browse(std::function<void(const QList<Found>&)> completion);
+    // Blocking: the name a printer gives itself, empty when it does not answer in time.
+    static QString printerNameAt(const QUrl& url, int timeoutMs = 2000);
+    static QStringList configuredURIs();
+};

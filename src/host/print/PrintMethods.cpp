@@ -1,0 +1,159 @@
+#include "print/PrintMethods.h"
+
+#include "print/IppPrintJob.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// Layout units per inch: 96, as on screen.
+constexpr qreal kUnitsPerInch = 96.0;
+int jsonTimeoutMs = 15000;
+
+void reportOnGuiThread(PrintMethods::Completion completion, bool success, const Error& error)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [completion, success, error] { completion(success, error); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+QByteArray PrintMethods::getPdfDataFromView(const PrintableContent& content, const QSizeF& pageSize,
+                                            const QVariantMap& info)
+{
+    const qreal left = info.value(QStringLiteral("leftMargin")).toDouble();
+    const qreal right = info.value(QStringLiteral("rightMargin")).toDouble();
+    const qreal width = pageSize.width() - left - right;
+    if (pageSize.width() <= 0 || width <= 0 || pageSize.height() < 0)
+        return {};
+
+    QList<qreal> heights;
+    qreal total = 0;
+    for (int row = 0; row < content.rowCount(); ++row) {
+        heights << content.rowHeight(row, width);
+        total += heights.last();
+    }
+    // A roll (height 0) is one page as tall as its content.
+    const qreal pageHeight = pageSize.height() > 0 ? pageSize.height() : std::max<qreal>(total, 1);
+
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(int(kUnitsPerInch));
+        writer.setCreator(QStringLiteral("Tameio"));
+        // The page gets the real paper size: units are converted to millimetres, never taken as points.
+        writer.setPageSize(QPageSize(QSizeF(pageSize.width() * 25.4 / kUnitsPerInch, pageHeight * 25.4 / kUnitsPerInch),
+                                     QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        if (!painter.isActive())
+            return {};
+        qreal y = 0;
+        for (int row = 0; row < heights.size(); ++row) {
+            // Sheets break between rows, never through one.
+            if (y > 0 && y + heights.at(row) > pageHeight) {
+                writer.newPage();
+                y = 0;
+            }
+            painter.save();
+            content.drawRow(painter, row, QRectF(left, y, width, heights.at(row)));
+            painter.restore();
+            y += heights.at(row);
+        }
+        painter.end();
+    }
+    return pdf;
+}
+
+bool PrintMethods::printDataArray(const QList<QByteArray>& pdfs, const QUrl& printerURL, Error* error,
+                                  Completion completion)
+{
+    const QString scheme = printerURL.scheme().toLower();
+    if (!printerURL.isValid() || printerURL.host().isEmpty()
+        || (scheme != QLatin1String("ipp") && scheme != QLatin1String("ipps"))) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messagePrinterAddressInvalid"), 106,
+                                                       PrintErrorDomain));
+        return false;
+    }
+    if (pdfs.isEmpty()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messagePrintNothingToSend"), 107,
+                                                       PrintErrorDomain));
+        return false;
+    }
+    QThreadPool::globalInstance()->start([pdfs, printerURL, completion] {
+        Error failure;
+        const bool ok = IppPrintJob::printPdfs(pdfs, printerURL, &failure);
+        reportOnGuiThread(completion, ok, failure);
+    });
+    return true;
+}
+
+void PrintMethods::sendJSONData(const QByteArray& json, const QUrl& url, Completion completion)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        reportOnGuiThread(completion, false,
+                          Error::errorWithTranslationKey(QStringLiteral("messagePrintServerAddressInvalid"), 106,
+                                                         PrintServerErrorDomain));
+        return;
+    }
+    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(jsonTimeoutMs);
+    QNetworkReply* reply = manager->post(request, json);
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, completion] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        Error error;
+        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        if (!ok) {
+            QString text = QString::fromUtf8(body).left(200).trimmed();
+            if (status == 0)
+                error = Error::errorWithTranslationKey(QStringLiteral("messagePrintServerUnreachable"), reply->error(),
+                                                       PrintServerErrorDomain)
+                            .withDetail(reply->errorString());
+            else
+                error = Error::errorWithTranslationKey(QStringLiteral("messagePrintServerAnswered"), status,
+                                                       PrintServerErrorDomain)
+                            .withArguments({QString::number(status), text});
+        }
+        reply->deleteLater();
+        manager->deleteLater();
+        completion(ok, error);
+    });
+}
+
+QString PrintMethods::getPrintErrorMessageForCode(qint64 code)
+{
+    switch (code) {
+    case 104:
+        return QStringLiteral("messageSelectPrinter");
+    case 105:
+        return QStringLiteral("messageNoPrinterForForm");
+    default:
+        return {};
+    }
+}
+
+void PrintMethods::setIppTimeouts(int busyRetryMs, int jobStateMs)
+{
+    IppPrintJob::setTimeouts(busyRetryMs, jobStateMs);
+}
+
+void PrintMethods::setJsonTimeout(int ms)
+{
+    jsonTimeoutMs = ms;
+}

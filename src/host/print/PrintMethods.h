@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Error.h"
+#include "print/PrintableContent.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+// Printing services: PDF pages, IPP printers, web print servers.
+// Sizes are in layout units of 96 per inch (a 79 mm roll is 299 wide); PDF pages get the real paper size.
+// Reports (completions) always arrive on the GUI thread.
+class PrintMethods {
+public:
+    static inline const QString PrintErrorDomain = QStringLiteral("PRINT_ERROR");
+    static inline const QString PrintServerErrorDomain = QStringLiteral("PRINT_SERVER_ERROR");
+    using Completion = std::function<void(bool success, const Error& error)>;
+
+    // The content as PDF at a page size; a height of 0 makes one page as tall as the content.
+    // info may hold "leftMargin" and "rightMargin" (units). Empty data when nothing can be drawn.
+    static QByteArray getPdfDataFromView(const PrintableContent& content, const QSizeF& pageSize,
+                                         const QVariantMap& info = {});
+
+    // One Print-Job per PDF to an ipp/ipps printer, on a pool thread. An immediate error (and false)
+    // when nothing can be sent; else the completion reports the end.
+    static bool printDataArray(const QList<QByteArray>& pdfs, const QUrl& printerURL, Error* error,
+                               Completion completion);
+    // A print-server document POSTed to an http/https address; 2xx is success.
+    static void sendJSONData(const QByteArray& json, const QUrl& url, Completion completion);
+
+    // The translation key of a print error code; empty when it has none.
+    static QString getPrintErrorMessageForCode(qint64 code);
+
+    // Bounds of the IPP exchange (tests shorten them).
+    static void setIppTimeouts(int busyRetryMs, int jobStateMs);
+    static void setJsonTimeout(int ms);
+};

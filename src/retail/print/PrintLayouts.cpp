@@ -1,0 +1,67 @@
+#include "retail/print/PrintLayouts.h"
+
+#include "core/NumberFormatter.h"
+#include "core/SettingsBundle.h"
+#include "records/Dt.h"
+#include "records/Pt.h"
+#include "retail/sale/SalesTransactionObject.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace {
+
+// A receipt: the document's code and number, one row per line (description, quantity x price, value), the total.
+std::unique_ptr<PrintableContent> receiptLayout(const SalesTransactionObject* tran, const QList<std::shared_ptr<Pt>>& items)
+{
+    const NumberFormatter amounts(NumberFormatter::Style::Currency, SettingsBundle::languageSelection());
+    const NumberFormatter numbers(NumberFormatter::Style::Number, SettingsBundle::languageSelection());
+    QList<QStringList> rows;
+    if (tran && tran->dt()) {
+        const auto dt = tran->dt();
+        rows << QStringList{dt->doccode() + QLatin1Char(' ') + QString::number(dt->seq_nr().value_or(0)),
+                            dt->curdate().toString(QStringLiteral("dd/MM/yyyy HH:mm"))};
+    }
+    double total = 0;
+    for (const auto& pt : items) {
+        rows << QStringList{pt->itemDescr().isEmpty() ? pt->item() : pt->itemDescr(),
+                            numbers.stringFromNumber(pt->qty()) + QStringLiteral(" x ")
+                                + amounts.stringFromNumber(pt->price()),
+                            amounts.stringFromNumber(pt->finalValue())};
+        total += pt->finalValue();
+    }
+    rows << QStringList{QString(), amounts.stringFromNumber(total)};
+    return std::make_unique<TextRowsContent>(rows);
+}
+
+QHash<QString, PrintLayouts::Factory>& registry()
+{
+    static QHash<QString, PrintLayouts::Factory> layouts{{QStringLiteral("PrintReceipt"), receiptLayout},
+                                                         {QStringLiteral("PrintInvoice"), receiptLayout}};
+    return layouts;
+}
+
+QMutex& registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+void PrintLayouts::registerLayout(const QString& name, Factory factory)
+{
+    QMutexLocker lock(&registryMutex());
+    registry().insert(name, std::move(factory));
+}
+
+std::unique_ptr<PrintableContent> PrintLayouts::layoutForName(const QString& name, const SalesTransactionObject* tran,
+                                                              const QList<std::shared_ptr<Pt>>& items)
+{
+    Factory factory;
+    {
+        QMutexLocker lock(&registryMutex());
+        factory = registry().value(name, receiptLayout);
+    }
+    return factory(tran, items);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "print/PrintableContent.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Pt;
+class SalesTransactionObject;
+
+// The layouts a print form names by its `xib_name`, registered by name. A name without a layout of its
+// own falls back to the receipt layout, so a form always prints its lines.
+class PrintLayouts {
+public:
+    using Factory = std::function<std::unique_ptr<PrintableContent>(const SalesTransactionObject* tran,
+                                                                    const QList<std::shared_ptr<Pt>>& items)>;
+    static void registerLayout(const QString& name, Factory factory);
+    static std::unique_ptr<PrintableContent> layoutForName(const QString& name, const SalesTransactionObject* tran,
+                                                           const QList<std::shared_ptr<Pt>>& items);
+};

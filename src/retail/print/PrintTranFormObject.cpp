@@ -1,0 +1,314 @@
+#include "retail/print/PrintTranFormObject.h"
+
+#include "print/PrintMethods.h"
+#include "records/DocumentSetup.h"
+#include "records/Dt.h"
+#include "records/Pt.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/print/PrintForm.h"
+#include "retail/print/PrintLayouts.h"
+#include "retail/print/SetupPrinters.h"
+#include "retail/sale/SalesTransactionObject.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kUnitsPerMillimetre = 3.7795275591;
+
+int units(double millimetres)
+{
+    return int(std::lround(float(millimetres * kUnitsPerMillimetre)));
+}
+
+} // namespace
+
+PrintTranFormObject::PrintTranFormObject(const std::shared_ptr<SalesTransactionObject>& tran, quint64 formType,
+                                         bool asStrong)
+    : m_tran(tran), m_formType(formType)
+{
+    if (asStrong)
+        m_strongTran = tran;
+    load();
+}
+
+std::shared_ptr<SalesTransactionObject> PrintTranFormObject::tranObject() const
+{
+    return m_tran.lock();
+}
+
+void PrintTranFormObject::load()
+{
+    const auto tran = tranObject();
+    QString formCode;
+    if (tran && tran->dt() && m_formType != NoFormType) {
+        // Change cards and vouchers come with their own records; their jobs have nothing to print here yet.
+        const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(tran->dt()->doccode());
+        if (!setup || !setup->isSetup() || m_formType != 0) {
+            m_items = QList<std::shared_ptr<Pt>>();
+        } else {
+            m_autoPrint = setup->print_way();
+            m_allowsReprint = setup->allows_reprint().value_or(0) != 0;
+            formCode = setup->print_form();
+            m_isPrinted = tran->dt()->printed().value_or(0) != 0;
+        }
+    }
+    if (!formCode.isEmpty())
+        m_printForm = PrintForm::cachedPrintFormForCode(formCode);
+    applySelectedItems(itemsArray());
+    if (shouldPrintData()) {
+        const QVariantList printers = SetupPrinters::getPrintersForPrintFormCode(m_printForm->code());
+        if (printers.size() == 1) {
+            m_selectedPrinter = printers.first().toMap();
+            m_selectedPrinterURL = QUrl(m_selectedPrinter.value(QStringLiteral("URLString")).toString());
+        } else {
+            m_printersArray = printers;
+        }
+    }
+}
+
+bool PrintTranFormObject::shouldCreatePdf() const
+{
+    return m_printForm && !m_printForm->xib_name().isEmpty();
+}
+
+bool PrintTranFormObject::shouldCreateJson() const
+{
+    return m_printForm && !m_printForm->datawindow_name().isEmpty();
+}
+
+bool PrintTranFormObject::shouldPrintData() const
+{
+    return m_items && !m_items->isEmpty() && (shouldCreatePdf() || shouldCreateJson());
+}
+
+QList<std::shared_ptr<Pt>> PrintTranFormObject::itemsArray()
+{
+    if (!m_items && tranObject() && m_formType != NoFormType)
+        m_items = buildItems();
+    return m_items.value_or(QList<std::shared_ptr<Pt>>());
+}
+
+QList<std::shared_ptr<Pt>> PrintTranFormObject::buildItems()
+{
+    const auto tran = tranObject();
+    if (m_formType != 0 || !tran)
+        return {};
+    return tran->ptModelsArray();
+}
+
+void PrintTranFormObject::applySelectedItems(const QList<std::shared_ptr<Pt>>& items)
+{
+    m_selected.clear();
+    if (!items.isEmpty() && !itemsArray().isEmpty())
+        m_selected = items;
+    selectedItemsDidRefreshed();
+}
+
+void PrintTranFormObject::addSelectedItem(const std::shared_ptr<Pt>& item)
+{
+    if (item && itemsArray().contains(item) && !m_selected.contains(item)) {
+        m_selected << item;
+        selectedItemsDidRefreshed();
+    }
+}
+
+void PrintTranFormObject::removeSelectedItem(const std::shared_ptr<Pt>& item)
+{
+    if (item && m_selected.removeAll(item) > 0)
+        selectedItemsDidRefreshed();
+}
+
+bool PrintTranFormObject::isSelectedItem(const std::shared_ptr<Pt>& item)
+{
+    return item && itemsArray().contains(item) && m_selected.contains(item);
+}
+
+void PrintTranFormObject::selectedItemsDidRefreshed()
+{
+    m_pdfData.clear();
+    m_printablePdfDataArray.clear();
+}
+
+QSizeF PrintTranFormObject::getPageSize() const
+{
+    if (!m_printForm)
+        return {};
+    std::optional<qint64> paper = m_printForm->type_of_paper();
+    if (!paper) {
+        paper = 1;
+        const auto tran = tranObject();
+        const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+        if (m_formType == 0 && tran && tran->dt() && setup && !setup->doccode_invoice().isEmpty()
+            && tran->dt()->doccode() == setup->doccode_invoice())
+            paper = 3;
+    }
+    switch (*paper) {
+    case 1: {
+        const float width = float(m_printForm->width_of_paper_roll().value_or(0));
+        return QSizeF(units(width > 0 ? width : 79), 0);
+    }
+    case 2:
+        return QSizeF(units(210), units(148));
+    case 3:
+        return QSizeF(units(210), units(297));
+    default:
+        return QSizeF(0, 0);
+    }
+}
+
+QByteArray PrintTranFormObject::renderItems(const QList<std::shared_ptr<Pt>>& items, bool margins) const
+{
+    const auto layout = PrintLayouts::layoutForName(m_printForm->xib_name(), tranObject().get(), items);
+    const QVariantMap info = margins ? QVariantMap{{QStringLiteral("leftMargin"), 10}, {QStringLiteral("rightMargin"), 10}}
+                                     : QVariantMap{};
+    return PrintMethods::getPdfDataFromView(*layout, getPageSize(), info);
+}
+
+QByteArray PrintTranFormObject::getPDFDataWithError(Error* error)
+{
+    setError(error, Error());
+    if (!m_pdfData.isEmpty())
+        return m_pdfData;
+    if (!shouldCreatePdf())
+        return {};
+    if (m_selected.isEmpty()) {
+        setError(error, Error::errorWithText(QStringLiteral("No data found to create pdf!"), 200,
+                                             PrintMethods::PrintErrorDomain));
+        return {};
+    }
+    m_pdfData = renderItems(m_selected, true);
+    return m_pdfData;
+}
+
+QList<QByteArray> PrintTranFormObject::getPrintablePDFDataArrayWithError(Error* error)
+{
+    setError(error, Error());
+    if (!m_printablePdfDataArray.isEmpty() || !shouldCreatePdf())
+        return m_printablePdfDataArray;
+    if (m_selected.isEmpty()) {
+        setError(error, Error::errorWithText(QStringLiteral("No data found to create data!"), 201,
+                                             PrintMethods::PrintErrorDomain));
+        return {};
+    }
+    QList<QByteArray> list;
+    if (m_formType == 0 || m_selected.size() == 1) {
+        const QByteArray pdf = getPDFDataWithError(error);
+        if (!pdf.isEmpty())
+            list << pdf;
+    } else {
+        // Cards and vouchers: one page per item, without margins.
+        for (const auto& item : m_selected) {
+            const QByteArray pdf = renderItems({item}, false);
+            if (!pdf.isEmpty())
+                list << pdf;
+        }
+    }
+    if (!error || error->isNull())
+        m_printablePdfDataArray = list;
+    return list;
+}
+
+QUrl PrintTranFormObject::getPrinterUrlWithError(Error* error) const
+{
+    if (m_selectedPrinterURL.toString().isEmpty()) {
+        const qint64 code = m_printersArray.size() > 1 ? 104 : 105;
+        setError(error, Error::errorWithTranslationKey(PrintMethods::getPrintErrorMessageForCode(code), code,
+                                                       PrintMethods::PrintErrorDomain));
+    }
+    return m_selectedPrinterURL;
+}
+
+void PrintTranFormObject::printFromVC(PrintJobPresenter* presenter)
+{
+    // One print at a time: a second request while the first is out would send the document twice.
+    if (m_printingStatus == Printing)
+        return;
+    m_printingStatus = Printing;
+    bool sent = false;
+    Error error;
+    if (shouldPrintData()) {
+        m_container = presenter;
+        m_containerLifetime = presenter ? presenter->delegateLifetime() : std::weak_ptr<void>();
+        const QUrl url = getPrinterUrlWithError(&error);
+        // Print-server documents are made by the fiscal printing of the store; a form that has one is not
+        // sent as PDF either (the server's layout wins).
+        if (error.isNull() && !url.toString().isEmpty() && !shouldCreateJson()) {
+            const QList<QByteArray> pdfs = getPrintablePDFDataArrayWithError(&error);
+            if (error.isNull() && !pdfs.isEmpty()) {
+                QPointer<PrintTranFormObject> self(this);
+                sent = PrintMethods::printDataArray(pdfs, url, &error, [self](bool success, const Error& e) {
+                    if (self)
+                        self->printCompleted(success, e);
+                });
+            }
+        }
+    }
+    if (!sent)
+        printCompleted(false, error);
+}
+
+void PrintTranFormObject::printCompleted(bool success, const Error& error)
+{
+    if (error.isNull())
+        m_printingStatus = success ? Printed : NotPrinted;
+    else
+        m_printingStatus = error.code() == 104 ? ChoosePrinter : Failed;
+
+    Error reported = error;
+    if (m_printingStatus == Printed && m_formType == 0 && !m_selected.isEmpty()) {
+        m_isPrinted = true;
+        if (const auto tran = tranObject()) {
+            Error saveError;
+            if (!tran->didTransactionPrintedWithError(&saveError)) {
+                // The paper is out: the print stays a success; the listeners hear that the mark was not kept.
+                qWarning().noquote() << "PrintTranFormObject save failed:" << saveError.errorMessage()
+                                     << saveError.detail();
+                reported = saveError;
+                reported.setErrorType(Error::Warning);
+            }
+        }
+    }
+    m_delegates.forEachDelegate(
+        [&](PrintTranFormObjectDelegate* d) { d->printTranFormObjectDidPrintingCompleted(this, success, reported); });
+    if (m_printingStatus == ChoosePrinter && container())
+        presentPrintersSelectionVCFrom(container());
+}
+
+void PrintTranFormObject::showPrintingError(const Error& error, PrintJobPresenter* presenter)
+{
+    if (error.isNull())
+        return;
+    PrintJobPresenter* screen = presenter ? presenter : container();
+    if (!screen || screen->isPresentingAnotherScreen())
+        return;
+    if (error.code() == 104 && m_printingStatus == ChoosePrinter) {
+        presentPrintersSelectionVCFrom(screen);
+        return;
+    }
+    const QString title = error.domain() == PrintMethods::PrintServerErrorDomain
+                              ? QStringLiteral("alertTitlePrintServerError")
+                              : QStringLiteral("alertTitlePrintError");
+    screen->showPrintAlert(title, error.errorMessage());
+}
+
+void PrintTranFormObject::presentPrintersSelectionVCFrom(PrintJobPresenter* presenter)
+{
+    if (!presenter || presenter->isPresentingAnotherScreen())
+        return;
+    m_printingStatus = Failed;
+    presenter->presentPrintersSelection(this, m_printersArray);
+}
+
+void PrintTranFormObject::didSelectPrinter(const QVariantMap& printer)
+{
+    const QUrl url(printer.value(QStringLiteral("URLString")).toString());
+    if (url.toString().isEmpty())
+        return;
+    m_selectedPrinterURL = url;
+    m_selectedPrinter = printer;
+    printFromVC(container());
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/Error.h"
+#include "retail/print/PrintJobPresenter.h"
+#include "transaction/MultiDelegateMethods.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+class PrintForm;
+class Pt;
+class SalesTransactionObject;
+
+// One kind of paper for one document (0 the receipt, 1 change cards, 2 vouchers): its print form, how
+// it prints, the items it can print and the user's selection of them, the PDFs made from them, the
+// printer that prints its form, and the end of printing told to its listeners.
+class PrintTranFormObject : public QObject {
+public:
+    static constexpr quint64 NoFormType = std::numeric_limits<qint64>::max();
+    enum Status : qint64 {
+        Idle = std::numeric_limits<qint64>::max(),
+        Printing = -2,
+        Printed = 1,
+        NotPrinted = 0,
+        Failed = -1,
+        ChoosePrinter = -3,
+    };
+
+    PrintTranFormObject(const std::shared_ptr<SalesTransactionObject>& tran, quint64 formType, bool asStrong = false);
+
+    std::shared_ptr<SalesTransactionObject> tranObject() const;
+    quint64 formType() const { return m_formType; }
+    std::shared_ptr<PrintForm> printForm() const { return m_printForm; }
+    std::optional<qint64> autoPrint() const { return m_autoPrint; }
+    bool allowsReprint() const { return m_allowsReprint; }
+    bool isPrinted() const { return m_isPrinted; }
+    qint64 printingStatus() const { return m_printingStatus; }
+    QVariantMap selectedPrinter() const { return m_selectedPrinter; }
+    QUrl selectedPrinterURL() const { return m_selectedPrinterURL; }
+    QVariantList printersArray() const { return m_printersArray; }
+
+    bool shouldCreatePdf() const;
+    bool shouldCreateJson() const;
+    bool shouldPrintData() const;
+
+    QList<std::shared_ptr<Pt>> itemsArray();
+    QList<std::shared_ptr<Pt>> selectedItemsMutableArray() const { return m_selected; }
+    void applySelectedItems(const QList<std::shared_ptr<Pt>>& items);
+    void addSelectedItem(const std::shared_ptr<Pt>& item);
+    void removeSelectedItem(const std::shared_ptr<Pt>& item);
+    bool isSelectedItem(const std::shared_ptr<Pt>& item);
+    void selectedItemsDidRefreshed();
+
+    void addDelegate(PrintTranFormObjectDelegate* delegate) { m_delegates.addDelegate(delegate); }
+
+    // Page in layout units (96 per inch): a roll is its width by 0; sheets 794 x 559 or 794 x 1123.
+    QSizeF getPageSize() const;
+    QByteArray getPDFDataWithError(Error* error);
+    QList<QByteArray> getPrintablePDFDataArrayWithError(Error* error);
+    QUrl getPrinterUrlWithError(Error* error) const;
+
+    // Prints the selection; the end comes through printCompleted. A call while printing does nothing.
+    void printFromVC(PrintJobPresenter* presenter);
+    void printCompleted(bool success, const Error& error);
+    void showPrintingError(const Error& error, PrintJobPresenter* presenter);
+    void presentPrintersSelectionVCFrom(PrintJobPresenter* presenter);
+    // The printer choice's answer: the entry chosen, printed on at once.
+    void didSelectPrinter(const QVariantMap& printer);
+
+private:
+    void load();
+    QList<std::shared_ptr<Pt>> buildItems();
+    QByteArray renderItems(const QList<std::shared_ptr<Pt>>& items, bool margins) const;
+
+    std::weak_ptr<SalesTransactionObject> m_tran;
+    std::shared_ptr<SalesTransactionObject> m_strongTran;
+    quint64 m_formType;
+    std::shared_ptr<PrintForm> m_printForm;
+    std::optional<QList<std::shared_ptr<Pt>>> m_items;
+    QList<std::shared_ptr<Pt>> m_selected;
+    QByteArray m_pdfData;
+    QList<QByteArray> m_printablePdfDataArray;
+    QVariantMap m_selectedPrinter;
+    QUrl m_selectedPrinterURL;
+    QVariantList m_printersArray;
+    MultiDelegateMethods<PrintTranFormObjectDelegate> m_delegates;
+    PrintJobPresenter* m_container = nullptr;
+    std::weak_ptr<void> m_containerLifetime;
+    PrintJobPresenter* container() const { return m_containerLifetime.expired() ? nullptr : m_container; }
+    std::optional<qint64> m_autoPrint;
+    bool m_allowsReprint = false;
+    bool m_isPrinted = false;
+    qint64 m_printingStatus = Idle;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/AlertControllerMethods.h"
+#include "ui/SettingsSaveBarItem.h"
+#include "ui/XLNViewController.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+class XLNLabel;
+class XLNTextField;
+class XLNButton;
+struct ExternalAccessory;
+
+// The device's printers: add network, web and Bluetooth printers, switch them on and off, choose the
+// forms each prints, edit or delete a web printer. Changes stay on screen until the save item posts
+// "UpdateSetupPrintersPlist"; only then is setupPrinters.plist written.
+class PrinterSetupViewController : public XLNViewController, public AlertControllerMethodsDelegate {
+    Q_OBJECT
+public:
+    static inline const QString UpdateSetupPrintersPlistNotif = QStringLiteral("UpdateSetupPrintersPlist");
+    static inline const QString PrinterSetupChanged = QStringLiteral("Printer Setup Changed");
+    static QString storyboardName() { return {}; }
+    static QString storyboardIdentifier() { return QStringLiteral("PrinterSetupViewController"); }
+
+    explicit PrinterSetupViewController(QWidget* parent = nullptr);
+    ~PrinterSetupViewController() override;
+
+    QVariantList printersMutableArray();
+    // "%d %@": the active printers and the word for selected.
+    QString displayValue();
+    SettingsSaveBarItem* editTableViewItem() const { return m_saveItem.get(); }
+
+    // Adds through the printer list; a printer already there gives the conflict alert and false.
+    bool addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter);
+    void setPrinterActive(int row, bool active);
+    void setPrinterForms(int row, const QStringList& formCodes);
+    void deletePrinter(int row);
+    // The web printer form, empty (row -1) or holding a web printer's entry.
+    void openWebPrinterForm(int row = -1);
+    // The form's confirm: false (form stays) on a bad or conflicting entry.
+    bool confirmWebPrinterForm();
+    void accessoryConnected(const ExternalAccessory& accessory);
+    // The network printers answering at the configured addresses, named by themselves (off the GUI thread).
+    void browseNetworkPrinters();
+    // Replaces the list by one received from the back office, entry by entry checked.
+    void applyReceivedPrinters(const QVariantList& received);
+
+    // The settings menu: 1 sends the list to the back office, 2 replaces it by the copy kept there; each asks first.
+    void didSelectSettingsMenuCode(int codeid);
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+    // Sending (1) or getting (2) on a pool thread; the answer comes back on the GUI thread.
+    void synchronizePrinterSettings(int codeid);
+    bool isSynchronizing() const { return m_synchronizing; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+    void notificationCenter(const Notification& notification) override;
+    void didDoneButtonTapped(QObject* sender) override;
+
+    // For tests: the rows shown and the web form's fields.
+    QList<QWidget*> printerRows() const { return m_rows; }
+    QWidget* webForm() const { return m_webForm; }
+    XLNTextField* webField(int index) const { return m_webFields.value(index); }
+    QWidget* networkPanel() const { return m_networkPanel; }
+
+private:
+    void reloadTable();
+    void markChanged();
+    void showNetworkChoices(const QVariantList& printers);
+
+    std::optional<QVariantList> m_printers;
+    std::unique_ptr<SettingsSaveBarItem> m_saveItem;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_listWidget = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QList<QWidget*> m_rows;
+    XLNLabel* m_emptyLabel = nullptr;
+    QWidget* m_webForm = nullptr;
+    QList<XLNTextField*> m_webFields;
+    XLNButton* m_webConfirm = nullptr;
+    int m_editedRow = -1;
+    QWidget* m_networkPanel = nullptr;
+    QVBoxLayout* m_networkLayout = nullptr;
+    bool m_loadFailed = false;
+    bool m_synchronizing = false;
+};

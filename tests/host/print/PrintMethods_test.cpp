@@ -1,0 +1,232 @@
+#include "peers/FakePrintServer.h"
+#include "peers/LoopbackIppPrinter.h"
+#include "support/GuiTestApplication.h"
+
+#include "print/PrintMethods.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Report {
+    bool done = false;
+    bool success = false;
+    Error error;
+    bool onGuiThread = false;
+};
+
+PrintMethods::Completion recordInto(Report& report)
+{
+    return [&report](bool success, const Error& error) {
+        report.done = true;
+        report.success = success;
+        report.error = error;
+        report.onGuiThread = QThread::currentThread() == qApp->thread();
+    };
+}
+
+QList<QStringList> rows(int count)
+{
+    QList<QStringList> out;
+    for (int i = 0; i < count; ++i)
+        out << QStringList{QStringLiteral("Item %1").arg(i), QStringLiteral("2 x 1,50"), QStringLiteral("3,00")};
+    return out;
+}
+
+// Text as the PDF keeps it, without the line breaks and spaces an extractor puts between glyphs.
+QString compact(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+struct PdfInfo {
+    int pages = 0;
+    QSizeF firstPage;
+    QString text;
+};
+
+PdfInfo readPdf(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    PdfInfo info;
+    info.pages = doc.pageCount();
+    if (info.pages > 0) {
+        info.firstPage = doc.pagePointSize(0);
+        info.text = compact(doc.getAllText(0).text());
+    }
+    return info;
+}
+
+class PrintMethodsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiTestApplication::ensure();
+        PrintMethods::setIppTimeouts(10000, 10000);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintMethodsTest, PagesHaveTheRealPaperSizeAndKeepTextAsText)
+{
+    const TextRowsContent content(rows(30));
+    struct Case {
+        QSizeF units;
+        QSizeF points; // first page, rounded
+        bool manyPages;
+    };
+    // Units are 96 per inch: 299 = 79 mm (224 pt), 794 x 1123 = A4, 794 x 559 = A5 landscape.
+    const Case cases[] = {{{299, 0}, {224, -1}, false}, {{219, 0}, {164, -1}, false},
+                          {{794, 559}, {595, 419}, false}, {{794, 1123}, {595, 842}, false},
+                          {{794, 200}, {595, 150}, true}};
+    for (const Case& c : cases) {
+        const QByteArray pdf = PrintMethods::getPdfDataFromView(content, c.units, {{"leftMargin", 10}, {"rightMargin", 10}});
+        const PdfInfo info = readPdf(pdf);
+        ASSERT_GE(info.pages, 1) << c.units.width();
+        EXPECT_NEAR(info.firstPage.width(), c.points.width(), 1.0) << c.units.width();
+        if (c.points.height() > 0)
+            EXPECT_NEAR(info.firstPage.height(), c.points.height(), 1.5) << c.units.width();
+        else // a roll is one page as tall as its content
+            EXPECT_GT(info.firstPage.height(), 100);
+        EXPECT_EQ(info.pages > 1, c.manyPages) << c.units.width();
+        EXPECT_TRUE(info.text.contains("Item0")) << c.units.width();
+    }
+    // A sheet breaks between rows: every row is on some page, whole.
+    const QByteArray broken = PrintMethods::getPdfDataFromView(content, {794, 200});
+    QBuffer buffer;
+    buffer.setData(broken);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QString all;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        all += compact(doc.getAllText(p).text());
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(all.contains(QStringLiteral("Item%1").arg(i))) << i;
+
+    EXPECT_TRUE(PrintMethods::getPdfDataFromView(content, {0, 0}).isEmpty());
+    EXPECT_TRUE(PrintMethods::getPdfDataFromView(content, {20, 0}, {{"leftMargin", 10}, {"rightMargin", 10}}).isEmpty());
+}
+
+TEST_F(PrintMethodsTest, LoopbackPrinterReceivesEveryPdfWhole)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    const QByteArray first = PrintMethods::getPdfDataFromView(TextRowsContent(rows(3)), {299, 0});
+    const QByteArray second = PrintMethods::getPdfDataFromView(TextRowsContent(rows(200)), {794, 1123});
+    Report report;
+    Error error;
+    ASSERT_TRUE(PrintMethods::printDataArray({first, second}, QUrl(printer.url()), &error, recordInto(report)));
+    EXPECT_TRUE(error.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+    EXPECT_TRUE(report.success) << report.error.errorMessage().toStdString();
+    EXPECT_TRUE(report.onGuiThread);
+    const auto files = printer.spooledFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files.at(0) == first);
+    EXPECT_TRUE(files.at(1) == second);
+}
+
+TEST_F(PrintMethodsTest, ABusyPrinterIsAskedAgainUntilItIsFree)
+{
+    LoopbackIppPrinter printer(LoopbackIppPrinter::Busy);
+    ASSERT_TRUE(printer.start());
+    const QByteArray pdf = PrintMethods::getPdfDataFromView(TextRowsContent(rows(2)), {299, 0});
+    Report first, second;
+    Error error;
+    ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(printer.url()), &error, recordInto(first)));
+    ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(printer.url()), &error, recordInto(second)));
+    QTRY_VERIFY_WITH_TIMEOUT(first.done && second.done, 25000);
+    EXPECT_TRUE(first.success) << first.error.errorMessage().toStdString();
+    EXPECT_TRUE(second.success) << second.error.errorMessage().toStdString();
+    EXPECT_EQ(printer.spooledFiles().size(), 2);
+}
+
+TEST_F(PrintMethodsTest, FailuresReachTheCompletionWithThePrintersWords)
+{
+    const QByteArray pdf = PrintMethods::getPdfDataFromView(TextRowsContent(rows(2)), {299, 0});
+    struct Case {
+        LoopbackIppPrinter::Mode mode;
+        bool running;
+    };
+    for (const Case& c : {Case{LoopbackIppPrinter::Fail, true}, Case{LoopbackIppPrinter::Pwg, true},
+                          Case{LoopbackIppPrinter::Ok, false}}) {
+        LoopbackIppPrinter printer(c.mode);
+        ASSERT_TRUE(printer.start());
+        const QString url = printer.url();
+        if (!c.running)
+            printer.stop(); // a closed port
+        Report report;
+        Error error;
+        ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(url), &error, recordInto(report)));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+        EXPECT_FALSE(report.success) << int(c.mode);
+        EXPECT_EQ(report.error.domain(), PrintMethods::PrintErrorDomain);
+        EXPECT_FALSE(report.error.errorMessage().isEmpty());
+    }
+}
+
+TEST_F(PrintMethodsTest, OnlyIppAddressesAreSentTo)
+{
+    const QByteArray pdf = PrintMethods::getPdfDataFromView(TextRowsContent(rows(1)), {299, 0});
+    for (const QString& url : {"file:///x", "javascript:x", "ipp://", "http://127.0.0.1:9/print", ""}) {
+        Report report;
+        Error error;
+        EXPECT_FALSE(PrintMethods::printDataArray({pdf}, QUrl(url), &error, recordInto(report))) << url.toStdString();
+        EXPECT_FALSE(error.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(report.done);
+    }
+}
+
+TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
+{
+    FakePrintServer server;
+    ASSERT_TRUE(server.start());
+    const QByteArray json = R"({"datawindow":"d_receipt"})";
+    {
+        Report report;
+        PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        EXPECT_TRUE(report.success);
+        ASSERT_EQ(server.bodies().size(), 1);
+        EXPECT_EQ(server.bodies().first(), json);
+    }
+    {
+        server.setMode(FakePrintServer::Answer500, QByteArray(300, 'x'));
+        Report report;
+        PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        EXPECT_FALSE(report.success);
+        EXPECT_EQ(report.error.domain(), PrintMethods::PrintServerErrorDomain);
+        EXPECT_EQ(report.error.code(), 500);
+        EXPECT_EQ(report.error.arguments().value(1), QString(200, 'x'));
+    }
+    {
+        server.setMode(FakePrintServer::Silent);
+        PrintMethods::setJsonTimeout(500);
+        Report report;
+        PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        EXPECT_FALSE(report.success);
+        PrintMethods::setJsonTimeout(15000);
+    }
+    for (const QString& url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
+        Report report;
+        PrintMethods::sendJSONData(json, QUrl(url), recordInto(report));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 2000);
+        EXPECT_FALSE(report.success) << url.toStdString();
+    }
+}

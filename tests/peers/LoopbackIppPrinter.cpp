@@ -1,0 +1,139 @@
+#include "LoopbackIppPrinter.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool waitUntilAccepting(quint16 port, QProcess& process, int boundMs)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(200))
+            return true;
+        // Refused at once: give the printer a moment to bind, still bounded by the deadline.
+        process.waitForFinished(50);
+    }
+    return false;
+}
+
+} // namespace
+
+LoopbackIppPrinter::LoopbackIppPrinter(Mode mode, const QString& name) : m_mode(mode), m_name(name) {}
+
+LoopbackIppPrinter::~LoopbackIppPrinter()
+{
+    stop();
+}
+
+QString LoopbackIppPrinter::spoolFolder() const
+{
+    return m_dir.filePath(QStringLiteral("spool"));
+}
+
+bool LoopbackIppPrinter::start(quint16 port)
+{
+    if (!m_dir.isValid())
+        return false;
+    QDir().mkpath(spoolFolder());
+    const QString bus = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
+    m_dbus.setProgram(QStringLiteral("dbus-daemon"));
+    m_dbus.setArguments({"--session", "--nofork", "--address=" + bus});
+    m_dbus.setStandardOutputFile(QProcess::nullDevice());
+    m_dbus.setStandardErrorFile(m_dir.filePath(QStringLiteral("dbus.log")));
+    m_dbus.start();
+    if (!m_dbus.waitForStarted(5000))
+        return false;
+    QDeadlineTimer busDeadline(5000);
+    while (!QFileInfo::exists(m_dir.filePath(QStringLiteral("bus"))) && !busDeadline.hasExpired())
+        m_dbus.waitForFinished(20);
+
+    QString command;
+    QString format = QStringLiteral("application/pdf");
+    switch (m_mode) {
+    case Ok:
+    case Pwg:
+        command = QStringLiteral("/bin/true");
+        break;
+    case Busy:
+        command = m_dir.filePath(QStringLiteral("slow.sh"));
+        break;
+    case Fail:
+        command = m_dir.filePath(QStringLiteral("fail.sh"));
+        break;
+    }
+    if (m_mode == Pwg)
+        format = QStringLiteral("image/pwg-raster");
+    if (m_mode == Busy || m_mode == Fail) {
+        QFile script(command);
+        script.open(QIODevice::WriteOnly);
+        script.write(m_mode == Busy ? "#!/bin/sh\nsleep 3\n" : "#!/bin/sh\necho 'ERROR: paper jam' >&2\nexit 1\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    m_port = port ? port : freePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    m_printer.setProcessEnvironment(env);
+    m_printer.setProgram(QStringLiteral("ippeveprinter"));
+    m_printer.setArguments({"-r", "off", "-n", "localhost", "-p", QString::number(m_port), "-d", spoolFolder(), "-k",
+                            "-f", format, "-c", command, m_name});
+    m_printer.setStandardOutputFile(QProcess::nullDevice());
+    m_printer.setStandardErrorFile(m_dir.filePath(QStringLiteral("printer.log")));
+    m_printer.start();
+    if (!m_printer.waitForStarted(5000))
+        return false;
+    return waitUntilAccepting(m_port, m_printer, 5000);
+}
+
+void LoopbackIppPrinter::stop()
+{
+    for (QProcess* p : {&m_printer, &m_dbus}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+}
+
+QString LoopbackIppPrinter::url() const
+{
+    return QStringLiteral("ipp://localhost:%1/ipp/print").arg(m_port);
+}
+
+QList<QByteArray> LoopbackIppPrinter::spooledFiles() const
+{
+    QDir dir(spoolFolder());
+    QFileInfoList files = dir.entryInfoList({"*.pdf"}, QDir::Files);
+    // <id>-<job>.pdf: oldest job first.
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.baseName().section('-', 0, 0).toInt() < b.baseName().section('-', 0, 0).toInt(); });
+    QList<QByteArray> out;
+    for (const QFileInfo& info : files) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            out << f.readAll();
+    }
+    return out;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real IPP printer on loopback: ippeveprinter with its own private D-Bus (without one it will not
+// start). Jobs are filed as <spool>/<id>-<job>.pdf. Modes: the job command decides how a job ends.
+//
+//     LoopbackIppPrinter printer;
+//     ASSERT_TRUE(printer.start());
+//     PrintMethods::printDataArray({pdf}, printer.url(), &error, ...);
+class LoopbackIppPrinter {
+public:
+    enum Mode {
+        Ok,      // every job completes at once
+        Busy,    // every job takes 3 s, so a second job finds the printer busy
+        Fail,    // every job is aborted
+        Pwg,     // accepts raster only, refuses PDF
+    };
+    explicit LoopbackIppPrinter(Mode mode = Ok, const QString& name = QStringLiteral("Loopback"));
+    ~LoopbackIppPrinter();
+    LoopbackIppPrinter(const LoopbackIppPrinter&) = delete;
+    LoopbackIppPrinter& operator=(const LoopbackIppPrinter&) = delete;
+
+    // Starts on a free port (or the given one) and waits, at most 5 s, until it accepts connections.
+    bool start(quint16 port = 0);
+    void stop();
+    quint16 port() const { return m_port; }
+    // ipp://localhost:<port>/ipp/print
+    QString url() const;
+    // The files printed so far, oldest first.
+    QList<QByteArray> spooledFiles() const;
+    QString spoolFolder() const;
+
+private:
+    Mode m_mode;
+    QString m_name;
+    QTemporaryDir m_dir;
+    QProcess m_dbus;
+    QProcess m_printer;
+    quint16 m_port = 0;
+};

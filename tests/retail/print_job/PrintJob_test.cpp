@@ -1,0 +1,205 @@
+#include "../sale/SaleFixture.h"
+#include "peers/LoopbackIppPrinter.h"
+#include "support/GuiTestApplication.h"
+
+#include "print/PrintMethods.h"
+#include "records/Dt.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/print/PrintForm.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/print/SetupPrinters.h"
+
+#include <QTest>
+
+namespace {
+
+class RecordingPresenter : public PrintJobPresenter, public PrintTranFormObjectDelegate {
+public:
+    void presentPrintersSelection(PrintTranFormObject*, const QVariantList& printers) override { choices << printers; }
+    void showPrintAlert(const QString& title, const QString& message) override { alerts << title + ": " + message; }
+    void printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job, bool success, const Error& error) override
+    {
+        ends << End{success, error, job->printingStatus()};
+    }
+    struct End {
+        bool success;
+        Error error;
+        qint64 status;
+    };
+    QList<QVariantList> choices;
+    QStringList alerts;
+    QList<End> ends;
+};
+
+QVariantMap printerEntry(const QString& url, const QString& name, const QStringList& forms = {"RCP79"})
+{
+    return {{"URLString", url}, {"printerName", name}, {"displayName", "(AIR) " + name}, {"origin", 0},
+            {"active", true}, {"printForms", QVariantList(forms.cbegin(), forms.cend())}};
+}
+
+class PrintJobTest : public SaleTest {
+protected:
+    void SetUp() override
+    {
+        GuiTestApplication::ensure();
+        SaleTest::SetUp();
+        db.exec("INSERT INTO print_form (code, descr, xib_name, type_of_paper) VALUES "
+                "('RCP79', 'Receipt', 'PrintReceipt', 1), ('INVA4', 'Invoice', 'PrintInvoice', NULL)");
+        db.exec("UPDATE document_print_setup SET print_form = 'RCP79', print_way = 2 WHERE doccode = 'RCP'");
+        db.exec("UPDATE document_print_setup SET print_form = 'INVA4', print_way = 1 WHERE doccode = 'INV'");
+        PrintMethods::setIppTimeouts(10000, 10000);
+    }
+
+    std::shared_ptr<SalesTransactionObject> finishedSale(const QString& doccode = "RCP")
+    {
+        auto sale = newSale(doccode);
+        add(*sale, "A", 2);
+        add(*sale, "B", 1);
+        finalize(*sale);
+        return sale;
+    }
+
+    qint64 printedFlag(const SalesTransactionObject& sale)
+    {
+        return count("SELECT COALESCE(printed, 0) FROM dt WHERE map = ? AND pda = ?", {QVariant(sale.dt()->map().value_or(-1)), sale.dt()->pda()});
+    }
+};
+
+} // namespace
+
+TEST_F(PrintJobTest, OnePrinterPrintsTheReceiptAndMarksTheDocument)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(printer.url(), "Counter")}));
+    auto sale = finishedSale();
+    PrintTranFormObject job(sale, 0);
+    EXPECT_EQ(job.autoPrint(), 2);
+    EXPECT_EQ(job.selectedItemsMutableArray().size(), 2);
+    EXPECT_EQ(job.selectedPrinterURL().toString(), printer.url());
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+
+    job.printFromVC(&screen);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printing);
+    job.printFromVC(&screen); // a second tap while printing sends nothing more
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    EXPECT_TRUE(screen.ends.first().success);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
+    EXPECT_TRUE(job.isPrinted());
+    EXPECT_EQ(printedFlag(*sale), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE printed_date IS NOT NULL"), 1);
+    Error error;
+    const auto pdfs = job.getPrintablePDFDataArrayWithError(&error);
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_EQ(printer.spooledFiles().size(), 1);
+    EXPECT_TRUE(printer.spooledFiles().first() == pdfs.first());
+    QTest::qWait(0);
+    EXPECT_EQ(screen.ends.size(), 1);
+}
+
+TEST_F(PrintJobTest, TwoPrintersAskForAChoiceAndTheChoicePrints)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {printerEntry(printer.url(), "Counter"), printerEntry("ipp://localhost:9/ipp/print", "Back")}));
+    auto sale = finishedSale();
+    PrintTranFormObject job(sale, 0);
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+    job.printFromVC(&screen);
+    ASSERT_EQ(screen.ends.size(), 1);
+    EXPECT_EQ(screen.ends.first().error.code(), 104);
+    EXPECT_EQ(screen.ends.first().status, PrintTranFormObject::ChoosePrinter);
+    ASSERT_EQ(screen.choices.size(), 1);
+    EXPECT_EQ(screen.choices.first().size(), 2);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed);
+    EXPECT_EQ(printedFlag(*sale), 0);
+
+    job.didSelectPrinter(screen.choices.first().first().toMap());
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 2, 20000);
+    EXPECT_TRUE(screen.ends.last().success);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
+    EXPECT_EQ(printedFlag(*sale), 1);
+}
+
+TEST_F(PrintJobTest, NoPrinterOrADeadOneFailsAndMarksNothing)
+{
+    auto sale = finishedSale();
+    {
+        PrintTranFormObject job(sale, 0);
+        RecordingPresenter screen;
+        job.addDelegate(&screen);
+        job.printFromVC(&screen);
+        ASSERT_EQ(screen.ends.size(), 1);
+        EXPECT_EQ(screen.ends.first().error.code(), 105);
+        EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed);
+        EXPECT_TRUE(screen.choices.isEmpty());
+        job.showPrintingError(screen.ends.first().error, &screen);
+        ASSERT_EQ(screen.alerts.size(), 1);
+        EXPECT_TRUE(screen.alerts.first().startsWith("alertTitlePrintError"));
+    }
+    QString deadUrl;
+    {
+        LoopbackIppPrinter printer;
+        ASSERT_TRUE(printer.start());
+        deadUrl = printer.url();
+    }
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(deadUrl, "Gone")}));
+    PrintTranFormObject job(sale, 0);
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+    job.printFromVC(&screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    EXPECT_FALSE(screen.ends.first().success);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed);
+    EXPECT_FALSE(job.isPrinted());
+    EXPECT_EQ(printedFlag(*sale), 0);
+}
+
+TEST_F(PrintJobTest, PageSizesFollowThePaperOfTheForm)
+{
+    auto receipt = finishedSale("RCP");
+    struct Case {
+        QString sql;
+        QString doccode;
+        QSizeF size;
+    };
+    db.exec("INSERT INTO print_form (code, descr, xib_name, type_of_paper, width_of_paper_roll) VALUES "
+            "('R58', 'Roll 58', 'PrintReceipt', 1, 58), ('A5', 'A5', 'PrintReceipt', 2, NULL), "
+            "('A4', 'A4', 'PrintReceipt', 3, NULL), ('P5', 'Odd', 'PrintReceipt', 5, NULL)");
+    db.exec("UPDATE document_setup SET doccode_invoice = 'INV'");
+    const Case cases[] = {{"RCP79", "RCP", {299, 0}}, {"R58", "RCP", {219, 0}}, {"A5", "RCP", {794, 559}},
+                          {"A4", "RCP", {794, 1123}}, {"P5", "RCP", {0, 0}}, {"INVA4", "INV", {794, 1123}},
+                          {"INVA4", "RCP", {299, 0}}};
+    for (const Case& c : cases) {
+        PrintForm::uncacheClassModelDictionary();
+        DocumentPrintSetup::uncacheClassModelDictionary();
+        db.exec("UPDATE document_print_setup SET print_form = ? WHERE doccode = ?", {c.sql, c.doccode});
+        auto sale = newSale(c.doccode);
+        add(*sale, "A", 1);
+        PrintTranFormObject job(sale, 0);
+        EXPECT_EQ(job.getPageSize(), c.size) << c.sql.toStdString() << " " << c.doccode.toStdString();
+        db.exec("UPDATE document_print_setup SET print_form = 'INVA4' WHERE doccode = 'INV'");
+    }
+}
+
+TEST_F(PrintJobTest, APrintedMarkThatCannotBeSavedKeepsTheSuccessAndWarnsTheListeners)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(printer.url(), "Counter")}));
+    auto sale = finishedSale();
+    db.exec("CREATE TRIGGER no_print_mark BEFORE UPDATE OF printed ON dt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    PrintTranFormObject job(sale, 0);
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+    job.printFromVC(&screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    EXPECT_TRUE(screen.ends.first().success);
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
+    EXPECT_TRUE(screen.ends.first().error.isWarning());
+    EXPECT_EQ(printer.spooledFiles().size(), 1);
+    EXPECT_EQ(printedFlag(*sale), 0);
+}

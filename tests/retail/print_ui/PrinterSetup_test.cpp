@@ -1,0 +1,265 @@
+#include "../shell_ui/ShellUiFixture.h"
+#include "peers/FakeBackOffice.h"
+#include "peers/LoopbackIppPrinter.h"
+#include "support/FitCheck.h"
+
+#include "core/Language.h"
+#include "core/PropertyList.h"
+#include "core/SettingsBundle.h"
+#include "print/ExternalAccessoryManager.h"
+#include "retail/print/SetupPrinters.h"
+#include "retail/print/ui/PrinterSetupViewController.h"
+#include "ui/AlertControllerMethods.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class PrinterSetupTest : public ShellUiTest {
+protected:
+    void SetUp() override
+    {
+        ShellUiTest::SetUp();
+        QFile::remove(SetupPrinters::setupPrintersPath());
+        db->exec("INSERT INTO document (code, descr) VALUES ('ALP', 'Receipt'), ('TPY', 'Invoice')");
+        db->exec("INSERT INTO print_form (code, descr, xib_name) VALUES ('RCP79', 'Receipt 79 mm', 'PrintReceipt'), "
+                 "('INVA4', 'Invoice A4', 'PrintInvoice'), ('CARD', 'Change card', 'PrintCard')");
+        db->exec("INSERT INTO document_print_setup (store, cash_register, doccode, print_form, print_form_card) VALUES "
+                 "('S1', 'CR1', 'ALP', 'RCP79', 'CARD'), ('S1', 'CR1', 'TPY', 'INVA4', NULL)");
+    }
+    void TearDown() override
+    {
+        QFile::remove(SetupPrinters::setupPrintersPath());
+        ShellUiTest::TearDown();
+    }
+    PrinterSetupViewController* showScreen()
+    {
+        auto* screen = newViewController<PrinterSetupViewController>();
+        screen->setParent(window.get());
+        screen->setGeometry(window->rect());
+        screen->show();
+        GuiTestApplication::processEvents();
+        return screen;
+    }
+    static QVariantMap web(const QString& url, const QString& name, const QString& display)
+    {
+        return {{"URLString", url}, {"printerName", name}, {"displayName", display}, {"origin", 1}};
+    }
+    static void fillWebForm(PrinterSetupViewController* screen, const QString& url, const QString& name,
+                            const QString& display)
+    {
+        if (!screen->webField(0)->isReadOnly())
+            screen->webField(0)->setText(url);
+        screen->webField(1)->setText(name);
+        screen->webField(2)->setText(display);
+    }
+};
+
+} // namespace
+
+TEST_F(PrinterSetupTest, FitsInBothLanguagesAtBothSizes)
+{
+    QVariantList list;
+    for (int i = 0; i < 3; ++i) {
+        QVariantMap e = web("http://127.0.0.1:18632/print", QString("P%1").arg(i), QString("(WEB) Counter printer %1").arg(i));
+        e.insert("active", i != 1);
+        e.insert("printForms", QVariantList{"RCP79"});
+        list << e;
+    }
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(list));
+    for (const QString& language : {"el", "en"}) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            auto* screen = newViewController<PrinterSetupViewController>();
+            screen->openWebPrinterForm(-1);
+            const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << ": "
+                                           << clipped.join("; ").toStdString();
+            if (qEnvironmentVariableIsSet("TAMEIO_SCREENSHOTS"))
+                screen->grab().save(QString("%1/printer_setup_%2_%3.png")
+                                        .arg(qEnvironmentVariable("TAMEIO_SCREENSHOTS"), language)
+                                        .arg(size.width()));
+            delete screen;
+        }
+    }
+    Language::setCurrentLanguage("el");
+}
+
+TEST_F(PrinterSetupTest, AddSwitchAssignSaveReopenAndDelete)
+{
+    auto* screen = showScreen();
+    EXPECT_TRUE(screen->printerRows().isEmpty());
+    EXPECT_FALSE(screen->editTableViewItem()->hasChanges());
+
+    // A web printer: the display name must differ from the printer name.
+    screen->openWebPrinterForm(-1);
+    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "Web");
+    EXPECT_FALSE(screen->confirmWebPrinterForm());
+    EXPECT_TRUE(screen->webForm()->isVisible());
+    fillWebForm(screen, "javascript:x", "Web", "(WEB) Counter");
+    EXPECT_FALSE(screen->confirmWebPrinterForm());
+    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "(WEB) Counter");
+    EXPECT_TRUE(screen->confirmWebPrinterForm());
+    EXPECT_FALSE(screen->webForm()->isVisible());
+    // The same printer again is a conflict, and the form stays open.
+    screen->openWebPrinterForm(-1);
+    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "(WEB) Other name");
+    EXPECT_FALSE(screen->confirmWebPrinterForm());
+    EXPECT_TRUE(screen->webForm()->isVisible());
+
+    ASSERT_TRUE(screen->addNewPrinterObject(
+        SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{QUrl("ipp://localhost:18631/ipp/print"), "Demo printer"}),
+        nullptr));
+    ASSERT_EQ(screen->printersMutableArray().size(), 2);
+    EXPECT_TRUE(screen->editTableViewItem()->hasChanges());
+    EXPECT_EQ(screen->editTableViewItem()->lastChange(), "Printer Setup Changed");
+
+    screen->setPrinterForms(1, {"RCP79", "CARD"});
+    screen->setPrinterActive(0, false);
+    EXPECT_EQ(screen->displayValue(), "1 " + Language::translate("labelPrintersSelected"));
+    // Nothing reaches the file before the save.
+    EXPECT_FALSE(QFile::exists(SetupPrinters::setupPrintersPath()));
+    screen->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(SetupPrinters::setupPrintersPath()));
+    EXPECT_EQ(SetupPrinters::getPrintersForPrintFormCode("CARD").size(), 1);
+    delete screen;
+
+    screen = showScreen();
+    ASSERT_EQ(screen->printerRows().size(), 2);
+    EXPECT_TRUE(screen->printerRows().at(0)->findChild<XLNButton*>("editButton")); // web printers only
+    EXPECT_FALSE(screen->printerRows().at(1)->findChild<XLNButton*>("editButton"));
+    screen->deletePrinter(0);
+    screen->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(SetupPrinters::getPrintersMutableArray().size(), 1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, TheStorePrintServerFillsTheAddressOfANewWebPrinter)
+{
+    db->exec("UPDATE store SET print_server_url = 'http://127.0.0.1:18632/print' WHERE code = 'S1'");
+    if (db->scalar("SELECT COUNT(*) FROM store WHERE code = 'S1'") == 0)
+        db->exec("INSERT INTO store (code, descr, print_server_url) VALUES ('S1', 'Store', 'http://127.0.0.1:18632/print')");
+    auto* screen = showScreen();
+    screen->openWebPrinterForm(-1);
+    EXPECT_EQ(screen->webField(0)->text(), "http://127.0.0.1:18632/print");
+    EXPECT_TRUE(screen->webField(0)->isReadOnly());
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, AnUnreadableFileIsOneAlertAndTheNextSaveReplacesIt)
+{
+    QDir().mkpath(QFileInfo(SetupPrinters::setupPrintersPath()).path());
+    QFile f(SetupPrinters::setupPrintersPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a list");
+    f.close();
+    auto* screen = showScreen();
+    EXPECT_TRUE(screen->printerRows().isEmpty());
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, "alertTitlePrinterError");
+    AlertControllerMethods::answerTopAlert(1);
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://h/p", "P", "W"), nullptr));
+    screen->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(SetupPrinters::getPrintersMutableArray().size(), 1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, AReceivedListKeepsItsGoodEntriesAndAnEmptyOneChangesNothing)
+{
+    auto* screen = showScreen();
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://h/p", "P", "W"), nullptr));
+    screen->applyReceivedPrinters({});
+    EXPECT_EQ(screen->printersMutableArray().size(), 1);
+    QVariantMap badOrigin = web("http://h/q", "Q", "WQ");
+    badOrigin.insert("origin", 7);
+    QVariantMap numberUrl = web("http://h/r", "R", "WR");
+    numberUrl.insert("URLString", 5);
+    screen->applyReceivedPrinters({web("http://h/s", "S", "WS"), badOrigin, numberUrl, web("file:///x", "F", "WF")});
+    ASSERT_EQ(screen->printersMutableArray().size(), 1);
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName"), "S");
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("3"));
+    AlertControllerMethods::answerTopAlert(1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, ConnectedAccessoriesAreAddedOnlyWhileShownAndOnlyOfTheMaker)
+{
+    SettingsBundle::writeToSettingsValueForKey("http://127.0.0.1:9/assistant", "PrintAssistantURL");
+    auto* screen = showScreen();
+    screen->viewWillAppear();
+    auto& accessories = ExternalAccessoryManager::sharedAccessoryManager();
+    accessories.reportConnected({"ACME", "Other"});
+    EXPECT_TRUE(screen->printersMutableArray().isEmpty());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    accessories.reportConnected({"EPSON", "TM"});
+    EXPECT_EQ(screen->printersMutableArray().size(), 1);
+    accessories.reportConnected({"EPSON", "TM"});
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1); // the conflict
+    AlertControllerMethods::answerTopAlert(1);
+    screen->viewWillDisappear();
+    accessories.reportConnected({"EPSON", "TM2"});
+    EXPECT_EQ(screen->printersMutableArray().size(), 1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut)
+{
+    LoopbackIppPrinter printer(LoopbackIppPrinter::Ok, "Demo printer");
+    ASSERT_TRUE(printer.start());
+    SettingsBundle::writeToSettingsValueForKey(printer.url() + ", ipp://localhost:9/ipp/print, file:///x",
+                                               "NetworkPrinterURIs");
+    auto* screen = showScreen();
+    screen->browseNetworkPrinters();
+    QTRY_VERIFY_WITH_TIMEOUT(screen->networkPanel()->isVisible(), 10000);
+    const auto choices = screen->networkPanel()->findChildren<XLNButton*>();
+    QStringList names;
+    for (XLNButton* b : choices)
+        names << b->text();
+    EXPECT_TRUE(names.contains("(AIR) Demo printer")) << names.join(",").toStdString();
+    EXPECT_EQ(names.size(), 1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEntry)
+{
+    FakeBackOffice office;
+    ASSERT_TRUE(office.start());
+    SettingsBundle::writeToSettingsValueForKey(office.url(), "BackOfficeUrl");
+    auto* screen = showScreen();
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://127.0.0.1:18632/print", "P", "(WEB) Counter"), nullptr));
+    screen->didSelectSettingsMenuCode(1);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(office.printerList("PDA1").contains("(WEB) Counter")) << office.printerList("PDA1").constData();
+
+    // Another device's copy, one entry of which is not a printer: the rest replace the screen's list.
+    office.setPrinterList("PDA1", R"({"printers":[{"URLString":"ipp://localhost:18631/ipp/print","printerName":"Demo",)"
+                                  R"("displayName":"(AIR) Demo","origin":0,"active":true,"printForms":["RCP79"]},)"
+                                  R"({"URLString":"http://h/x","printerName":"X","displayName":"X1","origin":7}]})");
+    screen->didSelectSettingsMenuCode(2);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    ASSERT_EQ(screen->printersMutableArray().size(), 1);
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("displayName"), "(AIR) Demo");
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1); // one report of the dropped entry
+    AlertControllerMethods::answerTopAlert(1);
+
+    office.setError("down");
+    screen->didSelectSettingsMenuCode(2);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    EXPECT_EQ(screen->printersMutableArray().size(), 1);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleSynchronizingSetupDataSettings");
+    AlertControllerMethods::answerTopAlert(1);
+    delete screen;
+}
