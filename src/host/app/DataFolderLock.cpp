@@ -8,7 +8,7 @@
 
 namespace {
 
-QMutex& mutex()
+QMutex& lockMutex()
 {
     static QMutex m;
     return m;
@@ -29,7 +29,7 @@ QString DataFolderLock::lockFileName(const QString& folder)
 
 bool DataFolderLock::acquire(const QString& folder, Error* error)
 {
-    QMutexLocker lock(&mutex());
+    QMutexLocker lock(&lockMutex());
     const QString name = lockFileName(folder);
     if (held() && held()->fileName() == name && held()->isLocked())
         return true;
@@ -52,6 +52,6 @@ bool DataFolderLock::acquire(const QString& folder, Error* error)
 
 void DataFolderLock::release()
 {
-    QMutexLocker lock(&mutex());
+    QMutexLocker lock(&lockMutex());
     held().reset();
 }

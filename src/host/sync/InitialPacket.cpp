@@ -156,7 +156,7 @@ bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& r
             for (const QString& k : key) {
                 match << quotedName(k) + QStringLiteral(" = ?");
                 QVariant kv;
-                toSqlValue(row.value(k), &kv);
+                packetSqlValue(row.value(k), &kv);
                 keyBinds << kv;
             }
             marks[i] = QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")

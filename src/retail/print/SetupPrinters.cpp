@@ -6,14 +6,10 @@
 
 #include <QDir>
 
+using namespace SetupPrintersKeys;
+
 namespace {
 
-const QString kURLString = QStringLiteral("URLString");
-const QString kPrinterName = QStringLiteral("printerName");
-const QString kDisplayName = QStringLiteral("displayName");
-const QString kOrigin = QStringLiteral("origin");
-const QString kActive = QStringLiteral("active");
-const QString kPrintForms = QStringLiteral("printForms");
 // The one maker whose Bluetooth receipt printers print through the print-assistant service.
 const QString kAccessoryMaker = QStringLiteral("EPSON");
 

@@ -11,6 +11,16 @@
 
 #include <variant>
 
+// The keys of a printer entry in setupPrinters.plist.
+namespace SetupPrintersKeys {
+inline const QString kURLString = QStringLiteral("URLString");
+inline const QString kPrinterName = QStringLiteral("printerName");
+inline const QString kDisplayName = QStringLiteral("displayName");
+inline const QString kOrigin = QStringLiteral("origin");
+inline const QString kActive = QStringLiteral("active");
+inline const QString kPrintForms = QStringLiteral("printForms");
+} // namespace SetupPrintersKeys
+
 // A printer as the platform's printer picker gives it (a network printer reached over IPP).
 struct NetworkPrinter {
     QUrl url;

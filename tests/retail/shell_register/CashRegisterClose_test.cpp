@@ -453,7 +453,8 @@ TEST_F(CashRegisterCloseTest, TransactionsDateOfAnOpeningOfTodayOffersNoChoice)
 }
 
 // A parked sale's saved payment row is not cash in the drawer: the closing deletes the sale with it, so
-// neither the counted cash nor the next opening's expected amount may include it.
+// neither the counted cash nor the next opening's expected amount may include it. Such rows wait beside
+// the parked sale in ct_temp.
 TEST_F(CashRegisterCloseTest, ParkedSalePaymentsCountNeitherInTheClosingNorInTheNextOpening)
 {
     RegisterSettings settings;
@@ -467,12 +468,17 @@ TEST_F(CashRegisterCloseTest, ParkedSalePaymentsCountNeitherInTheClosingNorInThe
     addCt(501, 1, "RCP", "01", 1, 12.40, kOpening);
     addParkedSale(900);
     addCt(900, 1, "RCP", "01", 1, 24.80, kOpening);
+    const QString columns = QStringLiteral("map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+                                           "payway_doctype, payway, sign, value, map_tran_pos");
+    db->exec(QStringLiteral("INSERT INTO ct_temp (%1) SELECT %1 FROM ct WHERE map = 900").arg(columns));
+    db->exec("DELETE FROM ct WHERE map = 900");
     auto* vc = showScreen(CashRegisterViewController::CloseViewType);
     EXPECT_EQ(vc->posTranTableDict().value(1).at(0), row("01,", "labelCash", 12.40, 1));
 
     vc->didCashRegisterActionButtonTapped(nullptr);
 
     EXPECT_DOUBLE_EQ(number("SELECT amount FROM pos_tran_detail WHERE map = ? AND type = 2", {kOpening}), 12.40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = 900"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = 900"), 0);
     EXPECT_DOUBLE_EQ(number("SELECT SUM(value * sign) FROM ct WHERE map_tran_pos = ?", {kOpening}), 12.40);
     delete vc;

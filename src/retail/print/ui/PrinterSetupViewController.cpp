@@ -18,13 +18,10 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+using namespace SetupPrintersKeys;
+
 namespace {
 
-const QString kURLString = QStringLiteral("URLString");
-const QString kPrinterName = QStringLiteral("printerName");
-const QString kDisplayName = QStringLiteral("displayName");
-const QString kPrintForms = QStringLiteral("printForms");
-const QString kOrigin = QStringLiteral("origin");
 
 XLNButton* button(const QString& key, QWidget* parent, bool destructive = false)
 {
