@@ -17,6 +17,16 @@
 #include <QMessageBox>
 #include <QUuid>
 
+namespace {
+
+std::function<bool(Error*)>& demoDataHook()
+{
+    static std::function<bool(Error*)> hook;
+    return hook;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
 {
@@ -56,7 +66,19 @@ bool AppDelegate::prepareDataWithError(Error* error)
     if (RemoteSetupIpad::isInitializationCompleted())
         return true;
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
-    return SynchroDB::applyInitialPacketFile(DemoPacketPath, error);
+    if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
+        return false;
+    if (demoDataHook()) {
+        Error hookError;
+        if (!demoDataHook()(&hookError))
+            qWarning().noquote() << "demo data:" << hookError.errorMessage() << hookError.detail();
+    }
+    return true;
+}
+
+void AppDelegate::setDemoDataHook(std::function<bool(Error*)> hook)
+{
+    demoDataHook() = std::move(hook);
 }
 
 void AppDelegate::showStartupError(const Error& error)

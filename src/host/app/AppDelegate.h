@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class AppStartupViewController;
 class ForegroundMonitor;
 class IdleTimeMonitor;
@@ -31,6 +33,9 @@ public:
     // The database and device, without any window: opens the schema, sets the device code and applies the
     // demo packet when the device has not been initialised. Nothing is half-applied on failure.
     static bool prepareDataWithError(Error* error = nullptr);
+    // What a module adds to a fresh demo device right after the demo packet (its demo documents). A failing
+    // hook is logged and start-up goes on: the demo packet alone is a working device.
+    static void setDemoDataHook(std::function<bool(Error*)> hook);
     static QString deviceCode();
 
 private:

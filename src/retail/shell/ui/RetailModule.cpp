@@ -1,12 +1,14 @@
 #include "retail/shell/ui/RetailModule.h"
 
 #include "app/AppStartupViewController.h"
+#include "retail/demo/DemoDocuments.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 
 void registerRetailModule()
 {
+    DemoDocuments::install();
     ViewControllerRegistry::registerViewController(AppStartupViewController::StartupStoryboardName,
                                                    AppStartupViewController::StartupIdentifier,
                                                    [] { return new AppStartupRTViewController; });
