@@ -70,8 +70,13 @@ QString MyDataDocumentTrace::getQRUrlForMyDataDocumentTrace() const
 
 void MyDataDocumentTrace::mergeAnswerTrace(const MyDataDocumentTrace& answer)
 {
-    copyFromModel(answer, {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
-                           QStringLiteral("upddate"), QStringLiteral("canceled")});
+    QStringList except = {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
+                          QStringLiteral("upddate"), QStringLiteral("canceled")};
+    // An attempt whose service could not be found names none; the document keeps its own, or every later
+    // attempt would fail for want of one.
+    if (answer.mydata_service().isEmpty())
+        except << QStringLiteral("mydata_service");
+    copyFromModel(answer, except);
 }
 
 bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error)

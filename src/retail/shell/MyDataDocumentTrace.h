@@ -38,7 +38,7 @@ public:
     QString getQRUrlForMyDataDocumentTrace() const;
 
     // Every column of `answer` except the keys, the record dates and `canceled` (a cancellation is the
-    // sale's own decision; an answer never undoes it).
+    // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.
     void mergeAnswerTrace(const MyDataDocumentTrace& answer);
     // Saves the trace on `db` unless its stored row was authenticated or cancelled meanwhile (read again in
     // the save's transaction): then the trace takes the stored values and nothing is written. True when the

@@ -3,6 +3,8 @@
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/shell/SynchroRetail.h"
 
 TEST_F(EInvoicingTest, DelayedCodeFollowsTheLastOutcome)
 {
@@ -97,4 +99,24 @@ TEST_F(EInvoicingTest, AnswerNeverUndoesACancellationNorOverwritesASettledTrace)
     held->setCanceled(1);
     held->mergeAnswerTrace(*accepted);
     EXPECT_EQ(held->canceled(), 1);
+}
+
+TEST_F(EInvoicingTest, AnAttemptWithoutAServiceKeepsTheDocumentsService)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    db.exec("UPDATE mydata_document_trace SET mydata_service = 'GONE'");
+    PersistentRecord::uncacheAllModels();
+    SynchroRetail delegate;
+    DatabaseConnection& connection = DatabaseConnection::forCurrentThread();
+    SynchroStatus status = EInvoicingPacket::newPacketStatus();
+    delegate.synchroDBPreparePacketSynchroStatusWithDbConnection(nullptr, status, connection);
+    delegate.synchroDBSendDataForPacketSynchroStatus(nullptr, status);
+    delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, connection);
+    EXPECT_EQ(status.status, -1);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), -2);
+    const Rows rows = connection.query(QStringLiteral("select mydata_service, send_data from mydata_document_trace"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("mydata_service").toString(), "GONE") << "tried again once the service arrives";
+    EXPECT_FALSE(rows.first().value("send_data").toString().isEmpty());
+    EXPECT_EQ(provider.postCount(), 0);
 }
