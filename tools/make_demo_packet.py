@@ -148,6 +148,38 @@ def add_print_setup(tables, store_codes, registers):
     for store in tables["store"]:
         store["print_server_url"] = "http://127.0.0.1:18632/print"
 
+def add_einvoicing(tables):
+    """E-invoicing: the service "MD01" of the demo provider (port 18470), a company per store, the unit
+    TEM, and MD01 in the print setups of the fiscal codes ALP, TPY and PEP."""
+    tables["mydata_service"] = [{
+        "code": "MD01", "descr": "Πάροχος ηλεκτρονικής τιμολόγησης (demo)",
+        # A demo value the demo provider expects; it is sent in a header only, never shown or logged.
+        "apikey": "demo-key",
+        "vatnumber": "099999999",
+        "url_rest_api": "http://127.0.0.1:18470/invoices",
+        "url_doc_identification": "http://127.0.0.1:18470/doc/",
+        "debug_mode": 0, "dbupddate": STAMP,
+    }]
+    companies = []
+    for number, store in enumerate(tables["store"], start=1):
+        code = f"CO{number}"
+        store["company"] = code
+        companies.append({"code": code, "descr": f"Tameio Demo {store['city']}",
+                          "mydata_official_descr": f"ΤΑΜΕΙΟ ΕΠΙΔΕΙΞΗΣ {store['city'].upper()} Α.Ε.",
+                          "country": "GR", "dbupddate": STAMP})
+    tables["company"] = companies
+    tables["measure"] = [{"code": "TEM", "descr": "Τεμάχια", "mydata_code": "1", "dbupddate": STAMP}]
+    setups = tables.setdefault("document_print_setup", [])
+    for register in tables["pos_per_store"]:
+        for doccode in ("ALP", "TPY", "PEP"):
+            row = next((r for r in setups if r["store"] == register["store"]
+                        and r["cash_register"] == register["cash_register"] and r["doccode"] == doccode), None)
+            if row is None:
+                row = {"store": register["store"], "cash_register": register["cash_register"], "doccode": doccode,
+                       "dbupddate": STAMP}
+                setups.append(row)
+            row["mydata_service"] = "MD01"
+
 
 def main():
     rng = random.Random(SEED)
@@ -319,6 +351,8 @@ def main():
 
 
     add_print_setup(packet["tables"], store_codes, registers)
+
+    add_einvoicing(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -24,6 +24,16 @@
 #include <QMessageBox>
 #include <QUuid>
 
+namespace {
+
+std::function<bool(Error*)>& demoDataHook()
+{
+    static std::function<bool(Error*)> hook;
+    return hook;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
 {
@@ -135,7 +145,17 @@ bool AppDelegate::prepareDataWithError(Error* error)
         return false;
     if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
         SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
+    if (demoDataHook()) {
+        Error hookError;
+        if (!demoDataHook()(&hookError))
+            qWarning().noquote() << "demo data:" << hookError.errorMessage() << hookError.detail();
+    }
     return true;
+}
+
+void AppDelegate::setDemoDataHook(std::function<bool(Error*)> hook)
+{
+    demoDataHook() = std::move(hook);
 }
 
 void AppDelegate::showStartupError(const Error& error)

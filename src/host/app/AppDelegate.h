@@ -44,6 +44,9 @@ public:
     // A step a module runs at every start once the database and device are ready (tidying what an
     // interrupted run left); a failing step stops the start with its error.
     static void addStartStep(const std::function<bool(Error*)>& step);
+    // What a module adds to a fresh demo device right after the demo packet (its demo documents). A failing
+    // hook is logged and start-up goes on: the demo packet alone is a working device.
+    static void setDemoDataHook(std::function<bool(Error*)> hook);
 
 private:
     static void showStartupError(const Error& error);

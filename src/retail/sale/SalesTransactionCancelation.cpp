@@ -176,11 +176,10 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
     const auto held = myDataDocumentTrace();
     if (!held || !trace)
         return true;
-    held->copyFromModel(*trace, {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
-                                 QStringLiteral("upddate")});
-    if (!held->isNew())
-        held->prepareUpdate();
-    return held->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+    // The same merge as the resend packet: the answer never clears a cancellation, and a trace settled
+    // meanwhile (authenticated or cancelled by another road) is kept as stored.
+    held->mergeAnswerTrace(*trace);
+    return held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error);
 }
 
 bool SalesTransactionObject::didTransactionPrintedWithError(Error* error)

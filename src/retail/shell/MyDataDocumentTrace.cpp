@@ -1,6 +1,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "db/DatabaseConnection.h"
+#include "retail/einvoicing/MyDataService.h"
 
 TAMEIO_DEFINE_RECORD(MyDataDocumentTrace, {.table = "mydata_document_trace",
                                            .primaryKey = {"map", "pda"},
@@ -45,4 +46,77 @@ int MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateFor
         return 0;
     const QVariant v = rows.first().value(QStringLiteral("cnt"));
     return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
+}
+
+qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
+{
+    const auto s = status();
+    if (s == 0)
+        return 2;
+    if (s == -1)
+        return 1;
+    return 0;
+}
+
+QString MyDataDocumentTrace::getQRUrlForMyDataDocumentTrace() const
+{
+    if (mydata_service().isEmpty() || signature().isEmpty())
+        return QString();
+    const auto service = MyDataService::cachedMyDataService(mydata_service());
+    if (!service || service->url_doc_identification().isEmpty())
+        return QString();
+    return service->url_doc_identification() + signature();
+}
+
+void MyDataDocumentTrace::mergeAnswerTrace(const MyDataDocumentTrace& answer)
+{
+    QStringList except = {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
+                          QStringLiteral("upddate"), QStringLiteral("canceled")};
+    // An attempt whose service could not be found names none; the document keeps its own, or every later
+    // attempt would fail for want of one.
+    if (answer.mydata_service().isEmpty())
+        except << QStringLiteral("mydata_service");
+    copyFromModel(answer, except);
+}
+
+bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error)
+{
+    setError(error, Error());
+    return db.inTransaction(
+        [&](Error* e) {
+            const Rows rows = db.query(QStringLiteral("select status, canceled from mydata_document_trace "
+                                                      "where map = ? and pda = ?"),
+                                       {map() ? QVariant(*map()) : QVariant(), pda()}, e);
+            if (e && *e)
+                return false;
+            if (!rows.isEmpty()) {
+                const Row& row = rows.first();
+                if (row.value(QStringLiteral("status")).toInt() == 1
+                    || row.value(QStringLiteral("canceled")).toInt() == 1) {
+                    // Settled meanwhile (another send authenticated it, or the sale was cancelled).
+                    const auto stored = loadWithKey({*map(), pda()});
+                    if (stored) {
+                        copyAllFromModel(*stored);
+                        prepareUpdate();
+                    }
+                    return true;
+                }
+                prepareUpdate();
+            } else {
+                prepareInsert();
+            }
+            return saveOnConnection(db, e);
+        },
+        error);
+}
+
+QList<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(
+    DatabaseConnection* db)
+{
+    DatabaseConnection& connection = db ? *db : DatabaseConnection::forCurrentThread();
+    // The same condition as the partial index mydata_document_trace_unsent, so the read uses it.
+    return connection.queryAs<MyDataDocumentTrace>(
+        QStringLiteral("select * \nfrom mydata_document_trace\n"
+                       "where status <> 1 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
+                       "order by curdate Desc"));
 }

@@ -30,6 +30,24 @@ public:
     static std::shared_ptr<MyDataDocumentTrace> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
 
     bool hasBeenAuthenticated() const { return status() == 1; }
+    // "isDelayedCode" of the next attempt: 2 after a refusal (status 0), 1 after a failed request (-1),
+    // 0 otherwise.
+    qint64 getIsDelayedCodeStatus() const;
+    // The public page of an authenticated document: the service's `url_doc_identification` followed by the
+    // signature; empty without a signature, a service or its address.
+    QString getQRUrlForMyDataDocumentTrace() const;
+
+    // Every column of `answer` except the keys, the record dates and `canceled` (a cancellation is the
+    // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.
+    void mergeAnswerTrace(const MyDataDocumentTrace& answer);
+    // Saves the trace on `db` unless its stored row was authenticated or cancelled meanwhile (read again in
+    // the save's transaction): then the trace takes the stored values and nothing is written. True when the
+    // database holds a settled state either way.
+    bool saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error = nullptr);
+
+    // The traces still to send, newest first: not authenticated, not cancelled and holding their JSON.
+    static QList<std::shared_ptr<MyDataDocumentTrace>> fetchUnsendMyDataDocumentTracesWithDbConnection(
+        DatabaseConnection* db);
 
     // How many traces of the documents of a register opening are not authenticated (a trace never tried
     // is not counted); with both dates, only documents created between them. 0 without an opening.

@@ -4,6 +4,7 @@
 #include "records/Attendance.h"
 #include "records/IuserPinPolicy.h"
 #include "records/Store.h"
+#include "retail/einvoicing/EInvoicingResendScheduler.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
@@ -94,6 +95,8 @@ void AppStartupRTViewController::didOpenAppMainViewControllerFromLogin(XLNViewCo
                     self->synchroNotificationCenter(n);
             });
             registerNotification(SYNC_COMPLETED_INITIALIZATION_NOTIF);
+        } else {
+            startEInvoicingResend();
         }
         return;
     }
@@ -108,7 +111,16 @@ void AppStartupRTViewController::notificationCenter(const Notification& notifica
             checkAndOpenSecurityVC();
     } else if (notification.name == SYNC_COMPLETED_INITIALIZATION_NOTIF) {
         SynchroMethods::unRegisterSyncNotificationsFrom(this);
-        QMetaObject::invokeMethod(this, [this] { hideInitializationProgress(); }, Qt::QueuedConnection);
+        const auto status = SynchroMethods::synchroStatusFromNotification(notification);
+        const bool succeeded = !status || !status->synchroHasError;
+        QMetaObject::invokeMethod(
+            this,
+            [this, succeeded] {
+                hideInitializationProgress();
+                if (succeeded)
+                    startEInvoicingResend();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -128,6 +140,14 @@ void AppStartupRTViewController::synchroNotificationCenter(const Notification& n
                                                                                   message, this);
         },
         Qt::QueuedConnection);
+}
+
+void AppStartupRTViewController::startEInvoicingResend()
+{
+    if (m_einvoicingResend)
+        return;
+    m_einvoicingResend = new EInvoicingResendScheduler(this);
+    m_einvoicingResend->start();
 }
 
 void AppStartupRTViewController::hideInitializationProgress()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class EInvoicingResendScheduler;
 class GlobalsRetail;
 
 // The till's start-up screen: installs the retail globals and synchronisation delegate, shows the retail
@@ -44,5 +45,8 @@ private:
     void hideInitializationProgress();
 
     GlobalsRetail* m_globalsRetail = nullptr;
+    // Resends unsent e-invoices once start-up has finished, then at its interval.
+    EInvoicingResendScheduler* m_einvoicingResend = nullptr;
+    void startEInvoicingResend();
     bool m_waitingForInitialization = false;
 };

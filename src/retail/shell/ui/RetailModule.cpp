@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "retail/demo/DemoDocuments.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
@@ -10,6 +11,7 @@
 
 void registerRetailModule()
 {
+    DemoDocuments::install();
     ViewControllerRegistry::registerViewController(AppStartupViewController::StartupStoryboardName,
                                                    AppStartupViewController::StartupIdentifier,
                                                    [] { return new AppStartupRTViewController; });

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QDate>
+
+// The finished documents of a fresh demo device, made once right after the demo packet: per store, the
+// cashier on register CR1 rings about eight sales a day, today and the six days before, through the same
+// sale object as the till. Their e-invoicing traces are mostly authenticated; in the first store two
+// failed requests and one refusal keep their JSON (the resend posts them again) and one incomplete
+// document has none. TAMEIO_NO_DEMO_DOCUMENTS=1 skips them.
+class DemoDocuments {
+public:
+    // Makes the documents unless the database already holds finished documents. One transaction: all or none.
+    static bool makeDemoDocumentsWithError(Error* error, const QDate& today = QDate::currentDate());
+    // The host hook after the demo packet.
+    static void install();
+};

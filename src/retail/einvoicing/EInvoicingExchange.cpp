@@ -1,0 +1,361 @@
+// The exchange with the provider's REST service: the request, the answer read into a trace, the sale's
+// asynchronous send and the synchronous resend.
+#include "retail/einvoicing/EInvoicingMethods.h"
+
+#include "core/Language.h"
+#include "core/SettingsBundle.h"
+#include "records/Dt.h"
+#include "retail/einvoicing/MyDataService.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <algorithm>
+
+namespace {
+
+QMutex& inFlightMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& inFlight()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+QString inFlightKey(qint64 map, const QString& pda)
+{
+    return QString::number(map) + QLatin1Char('|') + pda;
+}
+
+Error requestError(const QString& key, const QStringList& arguments = {})
+{
+    Error e = Error::errorWithTranslationKey(key, -1, MyDataDocumentTraceErrorDomain, Error::Warning);
+    e.withArguments(arguments);
+    return e;
+}
+
+// The request error of a finished reply: a transport failure, a time-out or an HTTP status outside 2xx.
+Error requestErrorOfReply(QNetworkReply* reply, bool timedOut, int timeoutMs)
+{
+    if (timedOut)
+        return requestError(QStringLiteral("alertMessageEInvoicingTimeout"),
+                            {QString::number(timeoutMs / 1000.0, 'g', 3)});
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return requestError(QStringLiteral("alertMessageEInvoicingUnreachable"));
+    const int code = status.toInt();
+    if (code < 200 || code > 299)
+        return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(code)});
+    return Error();
+}
+
+QString jsonValueText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    return QString();
+}
+
+// A mark as its decimal text: whole JSON numbers exactly, digit texts unchanged; anything else is none.
+QString markText(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        const QVariant raw = v.toVariant();
+        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int)
+            return QString::number(raw.toLongLong());
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString();
+    }
+    if (v.isString()) {
+        const QVariant n = EInvoicingMethods::numberFromText(v.toString());
+        return n.typeId() == QMetaType::LongLong ? v.toString().trimmed() : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+int EInvoicingMethods::requestTimeoutMilliseconds()
+{
+    bool ok = false;
+    const double seconds = SettingsBundle::readFromSettingsValueForKey(TimeoutKey).toDouble(&ok);
+    if (!ok || seconds <= 0 || !std::isfinite(seconds))
+        return 10000;
+    return int(std::min(seconds, 600.0) * 1000.0);
+}
+
+bool EInvoicingMethods::tryBeginSendingDocument(qint64 map, const QString& pda)
+{
+    QMutexLocker lock(&inFlightMutex());
+    const QString key = inFlightKey(map, pda);
+    if (inFlight().contains(key))
+        return false;
+    inFlight().insert(key);
+    return true;
+}
+
+void EInvoicingMethods::endSendingDocument(qint64 map, const QString& pda)
+{
+    QMutexLocker lock(&inFlightMutex());
+    inFlight().remove(inFlightKey(map, pda));
+}
+
+bool EInvoicingMethods::isSendingDocument(qint64 map, const QString& pda)
+{
+    QMutexLocker lock(&inFlightMutex());
+    return inFlight().contains(inFlightKey(map, pda));
+}
+
+QNetworkRequest EInvoicingMethods::getRequestForMyDataService(const MyDataService& service, const QByteArray& json)
+{
+    if (service.url_rest_api().isEmpty())
+        return QNetworkRequest();
+    QNetworkRequest request{QUrl(service.url_rest_api())};
+    // The key travels to the configured address only; certificate checks stay as Qt does them.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(requestTimeoutMilliseconds());
+    request.setRawHeader("Accept", "text/plain");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, QByteArray::number(json.size()));
+    if (!service.apikey().isEmpty())
+        request.setRawHeader("APIKey", service.apikey().toUtf8());
+    return request;
+}
+
+std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::getMyDataDocumentTraceWithMyDataServiceAndJsonData(
+    const std::shared_ptr<MyDataService>& service, const QByteArray& json, Error* error)
+{
+    setError(error, Error());
+    auto trace = MyDataDocumentTrace::initWithDefaultValues();
+    trace->setMydata_service(service ? service->code() : QString());
+    if (!json.isEmpty())
+        trace->setSend_data(QString::fromUtf8(json));
+    if (!service || service->url_rest_api().isEmpty()) {
+        const Error e = Error::errorWithText(Language::translate(QStringLiteral("alertMessageMyDataAuthWrongConfiguration"))
+                                                 + QStringLiteral("\n(url_rest_api)"),
+                                             -2, MyDataDocumentTraceErrorDomain);
+        trace->setStatus(-2);
+        trace->setMessage(e.errorMessage());
+        setError(error, e);
+    }
+    return trace;
+}
+
+void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocumentTrace* trace,
+                                                                  const std::shared_ptr<MyDataService>& service,
+                                                                  const QByteArray& body, const Error& requestError,
+                                                                  Error* error)
+{
+    setError(error, Error());
+    if (!trace)
+        return;
+    QJsonObject answer;
+    bool hasAnswer = false;
+    if (!body.isEmpty()) {
+        QJsonParseError parse;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
+        if (parse.error == QJsonParseError::NoError && doc.isObject()) {
+            answer = doc.object();
+            hasAnswer = true;
+        }
+    }
+    std::optional<qint64> status;
+    if (hasAnswer) {
+        trace->setGet_data(QString::fromUtf8(body));
+        trace->setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
+        trace->setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
+        trace->setMark(markText(answer.value(QStringLiteral("mark"))));
+
+        QString message = jsonValueText(answer.value(QStringLiteral("message")));
+        const QJsonArray myDataErrors = answer.value(QStringLiteral("myDataErrors")).toArray();
+        if (!myDataErrors.isEmpty()) {
+            if (!message.isEmpty())
+                message += QLatin1Char(':');
+            for (const QJsonValue& element : myDataErrors) {
+                const QJsonObject entry = element.toObject();
+                const QJsonValue key = entry.value(QStringLiteral("key"));
+                const QString value = jsonValueText(entry.value(QStringLiteral("value")));
+                if (!key.isUndefined() && !key.isNull() && !value.isEmpty())
+                    message += QStringLiteral("\n [%1 : %2]").arg(key.isString() ? key.toString()
+                                                                                 : key.toVariant().toString(),
+                                                                  value);
+            }
+        }
+        const QString errorMessage = jsonValueText(answer.value(QStringLiteral("errorMessage")));
+        if (!errorMessage.isEmpty())
+            message += QStringLiteral("\n [errorMessage : %1]").arg(errorMessage);
+        const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
+        if (!errors.isEmpty()) {
+            if (!message.isEmpty())
+                message += QLatin1Char(':');
+            for (const QJsonValue& element : errors) {
+                const QString text = jsonValueText(element);
+                if (!text.isEmpty())
+                    message += QStringLiteral("\n [%1]").arg(text);
+            }
+        }
+        trace->setMessage(message);
+
+        if (!trace->signature().isEmpty() && !trace->mark().isEmpty()) {
+            status = 1;
+        } else {
+            // Only a JSON true (or the number 1) authenticates; anything else is a refusal.
+            const QJsonValue success = answer.value(QStringLiteral("success"));
+            if (success.isBool())
+                status = success.toBool() ? 1 : 0;
+            else if (success.isDouble())
+                status = success.toDouble() == 1.0 ? 1 : 0;
+            else if (!success.isUndefined())
+                status = 0;
+        }
+    }
+    trace->setStatus(status);
+
+    if (requestError || !status || *status == 0) {
+        Error e;
+        if (requestError && trace->message().isEmpty()) {
+            e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
+        } else {
+            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
+                                               MyDataDocumentTraceErrorDomain, Error::Warning);
+        }
+        trace->setStatus(e.code());
+        setError(error, e);
+    }
+    if (trace->hasBeenAuthenticated() && !(service && service->debug_mode().value_or(0) != 0)) {
+        trace->setSend_data(QString());
+        trace->setGet_data(QString());
+    }
+}
+
+void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
+                                                       Completion completion)
+{
+    const auto finish = [&completion](bool sent, const Error& e, const std::shared_ptr<MyDataDocumentTrace>& t) {
+        if (completion)
+            completion(sent, e, t);
+    };
+    if (!sale || !sale->shouldAuthenticateMyDataDocumentTrace()) {
+        finish(false, Error(), nullptr);
+        return;
+    }
+    const auto held = sale->myDataDocumentTrace();
+    const auto header = sale->dt();
+    const qint64 map = header->map().value_or(0);
+    const QString pda = header->pda();
+    if (header->isFinalized()) {
+        // Another road (the resend, another screen) may have settled the document meanwhile.
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
+        if (stored && (stored->hasBeenAuthenticated() || stored->canceled().value_or(0) == 1)) {
+            held->copyAllFromModel(*stored);
+            held->prepareUpdate();
+            finish(false, Error(), nullptr);
+            return;
+        }
+    }
+    const Error inProgress = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingInProgress"), 0,
+                                                           MyDataDocumentTraceErrorDomain, Error::Warning);
+    if (isSendingDocument(map, pda)) {
+        finish(false, inProgress, nullptr);
+        return;
+    }
+
+    const auto service = MyDataService::cachedMyDataService(held->mydata_service());
+    Error buildError;
+    const QByteArray json = buildJsonDataForTransactionObject(*sale, service, &buildError);
+    Error configError;
+    const auto answer = getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, json, &configError);
+    Error attemptError = configError;
+    if (!attemptError && buildError) {
+        attemptError = buildError;
+        answer->setStatus(buildError.code());
+        answer->setMessage(buildError.errorMessage());
+        answer->setSend_data(QString());
+    }
+    if (attemptError) {
+        finish(false, attemptError, answer);
+        return;
+    }
+    if (!tryBeginSendingDocument(map, pda)) {
+        finish(false, inProgress, nullptr);
+        return;
+    }
+
+    // The GUI thread's manager: the reply and the completion both arrive there.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    const int timeoutMs = requestTimeoutMilliseconds();
+    QNetworkReply* reply = manager->post(getRequestForMyDataService(*service, json), json);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sale, service, answer, map, pda, timeoutMs,
+                                                              completion = std::move(completion)] {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
+            || reply->error() == QNetworkReply::TimeoutError;
+        const Error requestErr = requestErrorOfReply(reply, timedOut, timeoutMs);
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        Error readError;
+        updateMyDataDocumentTraceFromResponseData(answer.get(), service, body, requestErr, &readError);
+        endSendingDocument(map, pda);
+        if (completion)
+            completion(true, readError, answer);
+        Q_UNUSED(sale) // held until the completion has run
+    });
+}
+
+std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing(
+    const QByteArray& json, const std::shared_ptr<MyDataService>& service, Error* error)
+{
+    setError(error, Error());
+    if (json.isEmpty())
+        return nullptr;
+    Error configError;
+    auto trace = getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, json, &configError);
+    if (configError) {
+        setError(error, configError);
+        return trace;
+    }
+    // Its own manager on the calling thread (the synchroniser's), waited on with a bound.
+    QNetworkAccessManager manager;
+    const int timeoutMs = requestTimeoutMilliseconds();
+    QNetworkReply* reply = manager.post(getRequestForMyDataService(*service, json), json);
+    bool timedOut = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+    timedOut = timedOut || reply->error() == QNetworkReply::TimeoutError;
+    const Error requestErr = requestErrorOfReply(reply, timedOut, timeoutMs);
+    const QByteArray body = reply->readAll();
+    delete reply;
+    updateMyDataDocumentTraceFromResponseData(trace.get(), service, body, requestErr, error);
+    return trace;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class EInvoicingDetailObject;
+class EInvoicingMainObject;
+class EInvoicingModel;
+class MyDataDocumentTrace;
+class MyDataService;
+class SalesTransactionObject;
+
+// Error domain of e-invoicing; its codes are the trace statuses they cause (-2 not sent, -1 request
+// failed, 0 refused or unreadable).
+inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocumentTraceError");
+
+// Turns a finished sale into the platform's JSON document, checks it, posts it to the provider and reads
+// the answer into an unsaved trace. Class-level operations only; the one shared state is the registry of
+// documents being posted right now (one post per document at a time).
+class EInvoicingMethods {
+public:
+    // Settings (settings.ini): the wait for the provider (seconds, fractions allowed; 10.0 by default).
+    static inline const QString TimeoutKey = QStringLiteral("EInvoicingTimeoutSeconds");
+    static int requestTimeoutMilliseconds();
+
+    // ---- The document
+    // The JSON bytes, or empty with the check's error; empty without error when there is no service.
+    static QByteArray buildJsonDataForTransactionObject(SalesTransactionObject& sale,
+                                                        const std::shared_ptr<MyDataService>& service, Error* error);
+    static EInvoicingMainObject getInvoicingMainObjectFromTransactionObject(SalesTransactionObject& sale,
+                                                                            const std::shared_ptr<MyDataService>& service);
+    static QList<EInvoicingDetailObject> getInvoicingDetailObjectsArrayFromTransactionObject(SalesTransactionObject& sale);
+    static QString getTransactionSeriesFromTransactionObject(const SalesTransactionObject& sale);
+    static QString getInternalDocumentIdForTransactionObject(const SalesTransactionObject& sale);
+    // The marks of the source documents of a "5.1" document; an invalid QVariant (no list) for other codes.
+    static QVariant getCorrelatedInvoicesMarkValuesForTransactionObject(const SalesTransactionObject& sale);
+    static bool isMeasurementUnitCodeRequiredFieldForTransactionObject(const SalesTransactionObject& sale);
+    // The completeness check: the first missing property of the object (code -2), or no error.
+    static Error getParametersErrorForEInvoicingModel(const EInvoicingModel& model, const SalesTransactionObject& sale);
+
+    // An amount as the platform reads it: C locale, two decimals, no grouping, never "-0.00".
+    static QString decimalText(double value);
+    // A number held as text ("3", "1.5"): qint64 for whole numbers, double otherwise; invalid when not a number.
+    static QVariant numberFromText(const QString& text);
+    // "yyyy-MM-ddTHH:mm:ss.zzz", local time.
+    static QString dateIssuedText(const QDateTime& date);
+
+    // ---- The exchange
+    // The request, or an invalid one (empty URL) when the service has no `url_rest_api`.
+    static QNetworkRequest getRequestForMyDataService(const MyDataService& service, const QByteArray& json);
+    // The answer trace before any request; a service without URL gives status -2 and its error.
+    static std::shared_ptr<MyDataDocumentTrace> getMyDataDocumentTraceWithMyDataServiceAndJsonData(
+        const std::shared_ptr<MyDataService>& service, const QByteArray& json, Error* error);
+    // Reads the provider's answer (body and request error) into the trace.
+    static void updateMyDataDocumentTraceFromResponseData(MyDataDocumentTrace* trace,
+                                                          const std::shared_ptr<MyDataService>& service,
+                                                          const QByteArray& body, const Error& requestError,
+                                                          Error* error);
+
+    // Sends a sale's document. The completion runs exactly once, on the GUI thread: at once when no request
+    // went out (sent NO), else when the answer was read (sent YES); the sale object is held until then.
+    using Completion = std::function<void(bool sent, const Error& error,
+                                          const std::shared_ptr<MyDataDocumentTrace>& answer)>;
+    static void sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
+                                               Completion completion);
+    // Posts stored JSON and waits for the answer on the calling thread (its own network manager).
+    static std::shared_ptr<MyDataDocumentTrace> sendJSONDataForInvoicing(const QByteArray& json,
+                                                                          const std::shared_ptr<MyDataService>& service,
+                                                                          Error* error);
+
+    // ---- One post per document at a time, shared by the sale's send and the resend packet.
+    static bool tryBeginSendingDocument(qint64 map, const QString& pda);
+    static void endSendingDocument(qint64 map, const QString& pda);
+    static bool isSendingDocument(qint64 map, const QString& pda);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sync/SynchroStatus.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+
+class DatabaseConnection;
+class MyDataDocumentTrace;
+
+// The exported name of the send packet that posts unsent e-invoices again.
+inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
+
+// The resend packet's three steps, run on the synchroniser's thread: prepare reads the unsent traces,
+// send posts each one's stored JSON again (with "isDelayedCode" of its last outcome and the time of the
+// resend), complete saves the answered traces. A document posted by a sale right now is left for the next
+// run; a trace authenticated or cancelled meanwhile is not overwritten.
+class EInvoicingPacket {
+public:
+    static bool isEInvoicingPacket(const SynchroStatus& status);
+    static void prepareEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db);
+    static void sendEInvoicingPacketSynchroStatus(SynchroStatus& status);
+    static void completeEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db);
+
+    // A packet status ready to queue.
+    static SynchroStatus newPacketStatus();
+    // The traces a status carries (prepare: the unsent ones; after send: the answered ones).
+    static QList<std::shared_ptr<MyDataDocumentTrace>> tracesOfStatus(const SynchroStatus& status);
+};
+
+Q_DECLARE_METATYPE(std::shared_ptr<MyDataDocumentTrace>)

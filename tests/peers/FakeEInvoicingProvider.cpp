@@ -1,0 +1,331 @@
+#include "peers/FakeEInvoicingProvider.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+// Lives on the peer's thread; reads one HTTP/1.1 request per connection and closes it after the answer.
+class FakeEInvoicingProvider::Server : public QTcpServer {
+public:
+    explicit Server(FakeEInvoicingProvider* owner)
+        : m_owner(owner)
+    {
+        connect(this, &QTcpServer::newConnection, this, &Server::accept);
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_buffers.remove(socket);
+                socket->deleteLater();
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        }
+    }
+
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        if (buffer.size() < end + 4 + length)
+            return;
+        request.body = buffer.mid(end + 4, length);
+        m_buffers.remove(socket);
+
+        int status = 0;
+        QByteArray contentType;
+        QByteArray body;
+        bool close = false;
+        if (!m_owner->answer(request, &status, &contentType, &body, &close)) {
+            if (close)
+                socket->abort();
+            return;
+        }
+        const QByteArray reason = status == 200 ? "OK"
+            : status == 401                     ? "Unauthorized"
+            : status == 404                     ? "Not Found"
+            : status == 502                     ? "Bad Gateway"
+                                                : "Error";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
+                      "Content-Type: " + contentType + "\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                      "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    FakeEInvoicingProvider* m_owner;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+namespace {
+
+const QList<std::pair<FakeEInvoicingProvider::Mode, QString>>& modeNames()
+{
+    using Mode = FakeEInvoicingProvider::Mode;
+    static const QList<std::pair<Mode, QString>> names = {
+        {Mode::Accept, QStringLiteral("accept")},       {Mode::Refuse, QStringLiteral("refuse")},
+        {Mode::Duplicate, QStringLiteral("duplicate")}, {Mode::HttpBadGateway, QStringLiteral("http502")},
+        {Mode::HttpServerError, QStringLiteral("http500")}, {Mode::Unreadable, QStringLiteral("unreadable")},
+        {Mode::Silent, QStringLiteral("silent")},       {Mode::Close, QStringLiteral("close")},
+    };
+    return names;
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray duplicateAnswer()
+{
+    return compact(QJsonObject{
+        {QStringLiteral("success"), false},
+        {QStringLiteral("message"), QStringLiteral("Duplicate document")},
+        {QStringLiteral("myDataErrors"),
+         QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("228")},
+                                {QStringLiteral("value"), QStringLiteral("Duplicate entity")}}}}});
+}
+
+} // namespace
+
+bool FakeEInvoicingProvider::modeFromName(const QString& name, Mode* mode)
+{
+    for (const auto& [m, n] : modeNames()) {
+        if (n == name) {
+            *mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FakeEInvoicingProvider::nameOfMode(Mode mode)
+{
+    for (const auto& [m, n] : modeNames()) {
+        if (m == mode)
+            return n;
+    }
+    return QString();
+}
+
+FakeEInvoicingProvider::FakeEInvoicingProvider() = default;
+
+FakeEInvoicingProvider::~FakeEInvoicingProvider()
+{
+    if (m_thread) {
+        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool FakeEInvoicingProvider::start(quint16 port)
+{
+    if (m_thread)
+        return m_port != 0;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("FakeEInvoicingProvider"));
+    m_server = new Server(this);
+    m_server->moveToThread(m_thread);
+    m_thread->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, &ok, port] {
+            ok = m_server->listen(QHostAddress::LocalHost, port);
+            m_port = ok ? m_server->serverPort() : 0;
+        },
+        Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+QString FakeEInvoicingProvider::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString FakeEInvoicingProvider::invoicesUrl() const
+{
+    return url() + QStringLiteral("/invoices");
+}
+
+QString FakeEInvoicingProvider::docUrl() const
+{
+    return url() + QStringLiteral("/doc/");
+}
+
+void FakeEInvoicingProvider::setMode(Mode mode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mode = mode;
+}
+
+void FakeEInvoicingProvider::queueModes(const QList<Mode>& modes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queued += modes;
+}
+
+void FakeEInvoicingProvider::setExpectedApiKey(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_expectedKey = key;
+}
+
+void FakeEInvoicingProvider::setRequestLogger(std::function<void(const QString&)> logger)
+{
+    QMutexLocker lock(&m_mutex);
+    m_logger = std::move(logger);
+}
+
+QList<FakeEInvoicingProvider::Request> FakeEInvoicingProvider::receivedRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int FakeEInvoicingProvider::postCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_requests.size());
+}
+
+bool FakeEInvoicingProvider::answer(const Request& request, int* status, QByteArray* contentType, QByteArray* body,
+                                    bool* close)
+{
+    QMutexLocker lock(&m_mutex);
+    const QByteArray path = request.path.split('?').value(0);
+    QString line = QString::fromLatin1(request.method + ' ' + path);
+    const auto log = [this, &line](const QString& outcome) {
+        if (m_logger)
+            m_logger(line + QStringLiteral(" -> ") + outcome);
+    };
+    *contentType = "application/json";
+
+    if (request.method == "GET" && path.startsWith("/doc/")) {
+        const QString signature = QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(5)));
+        if (!m_pages.contains(signature)) {
+            *status = 404;
+            *body = "<html><body>Not found</body></html>";
+        } else {
+            *status = 200;
+            *body = QStringLiteral("<html><body><h1>Document %1</h1><p>Mark %2</p></body></html>")
+                        .arg(signature.toHtmlEscaped(), m_pages.value(signature))
+                        .toUtf8();
+        }
+        *contentType = "text/html; charset=utf-8";
+        log(QString::number(*status));
+        return true;
+    }
+    if (request.method != "POST" || !path.endsWith("/invoices")) {
+        *status = 404;
+        *body = "{}";
+        log(QStringLiteral("404"));
+        return true;
+    }
+
+    m_requests.append(request);
+    const QJsonObject document = QJsonDocument::fromJson(request.body).object();
+    const QString issuerVat =
+        document.value(QStringLiteral("issuer")).toObject().value(QStringLiteral("vat")).toString();
+    const QString series = document.value(QStringLiteral("series")).toString();
+    const QString number = document.value(QStringLiteral("number")).toString();
+    line += QStringLiteral(" series=%1 number=%2 isDelayedCode=%3 dateIssued=%4")
+                .arg(series, number, QString::number(document.value(QStringLiteral("isDelayedCode")).toInt()),
+                     document.value(QStringLiteral("dateIssued")).toString());
+
+    const bool headersOk = request.headers.value("accept") == "text/plain"
+        && request.headers.value("content-type").startsWith("application/json");
+    const bool keyOk = m_expectedKey.isEmpty() || request.headers.value("apikey") == m_expectedKey.toUtf8();
+    if (!headersOk || !keyOk) {
+        *status = 401;
+        *body = compact(QJsonObject{{QStringLiteral("success"), false},
+                                    {QStringLiteral("message"), keyOk ? QStringLiteral("Bad headers")
+                                                                      : QStringLiteral("Unauthorized")}});
+        log(keyOk ? QStringLiteral("401 bad headers") : QStringLiteral("401 wrong key"));
+        return true;
+    }
+
+    const Mode mode = m_queued.isEmpty() ? m_mode : m_queued.takeFirst();
+    const QString documentKey = issuerVat + QLatin1Char('|') + series + QLatin1Char('|') + number;
+    *status = 200;
+    switch (mode) {
+    case Mode::Accept: {
+        if (m_accepted.contains(documentKey)) {
+            *body = duplicateAnswer();
+            log(QStringLiteral("200 duplicate"));
+            return true;
+        }
+        const qint64 mark = m_nextMark++;
+        const QString signature = QStringLiteral("SIG%1").arg(mark);
+        const QString uid = QStringLiteral("UID%1").arg(mark, 0, 16).toUpper();
+        *body = QByteArray("{\"success\":true,\"signature\":\"") + signature.toUtf8() + "\",\"uid\":\""
+            + uid.toUtf8() + "\",\"mark\":" + QByteArray::number(mark) + "}";
+        m_accepted.insert(documentKey, *body);
+        m_pages.insert(signature, QString::number(mark));
+        log(QStringLiteral("200 accepted mark=%1").arg(mark));
+        return true;
+    }
+    case Mode::Refuse:
+        *body = compact(QJsonObject{
+            {QStringLiteral("success"), false},
+            {QStringLiteral("message"), QStringLiteral("Validation failed")},
+            {QStringLiteral("myDataErrors"),
+             QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("101")},
+                                    {QStringLiteral("value"), QStringLiteral("Invalid VAT")}}}},
+            {QStringLiteral("errorMessage"), QStringLiteral("Bad request")},
+            {QStringLiteral("errors"), QJsonArray{QStringLiteral("E1")}}});
+        log(QStringLiteral("200 refused"));
+        return true;
+    case Mode::Duplicate:
+        *body = duplicateAnswer();
+        log(QStringLiteral("200 duplicate"));
+        return true;
+    case Mode::HttpBadGateway:
+        *status = 502;
+        *contentType = "text/html";
+        *body = "<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1></body></html>";
+        log(QStringLiteral("502"));
+        return true;
+    case Mode::HttpServerError:
+        *status = 500;
+        *body = compact(QJsonObject{{QStringLiteral("success"), false},
+                                    {QStringLiteral("message"), QStringLiteral("Internal error")}});
+        log(QStringLiteral("500"));
+        return true;
+    case Mode::Unreadable:
+        *contentType = "text/plain";
+        *body = "OK but not JSON <";
+        log(QStringLiteral("200 unreadable"));
+        return true;
+    case Mode::Silent:
+        log(QStringLiteral("silent"));
+        return false;
+    case Mode::Close:
+        *close = true;
+        log(QStringLiteral("closed"));
+        return false;
+    }
+    return false;
+}

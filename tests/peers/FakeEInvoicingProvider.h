@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QThread;
+class QTcpServer;
+
+// The e-invoicing provider on 127.0.0.1, served from its own thread so code under test may post to it
+// synchronously. POST /invoices takes one JSON document; GET /doc/<signature> answers the public page of
+// an accepted one. Each request checks "Accept: text/plain", "Content-Type: application/json" and the
+// "APIKey" header (401 when the key is wrong or missing while one is expected).
+//
+//     FakeEInvoicingProvider provider;
+//     ASSERT_TRUE(provider.start());
+//     service->setUrl_rest_api(provider.invoicesUrl());
+//     provider.setMode(FakeEInvoicingProvider::Mode::Refuse);      // every request from now on
+//     provider.queueModes({Mode::Accept, Mode::HttpBadGateway});   // the next requests, then the mode
+class FakeEInvoicingProvider {
+public:
+    enum class Mode {
+        Accept,         // signature, uid and a rising 15-digit mark; a document seen before is a duplicate
+        Refuse,         // a validation refusal with myDataErrors, errorMessage and errors
+        Duplicate,      // every document refused as already registered
+        HttpBadGateway, // 502 with an HTML page
+        HttpServerError,// 500 with a JSON message
+        Unreadable,     // 200 with a body that is no JSON
+        Silent,         // reads the request and never answers
+        Close,          // closes the connection without a word
+    };
+    static bool modeFromName(const QString& name, Mode* mode);
+    static QString nameOfMode(Mode mode);
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+    };
+
+    FakeEInvoicingProvider();
+    ~FakeEInvoicingProvider();
+    FakeEInvoicingProvider(const FakeEInvoicingProvider&) = delete;
+    FakeEInvoicingProvider& operator=(const FakeEInvoicingProvider&) = delete;
+
+    // Listens on 127.0.0.1:`port` (0: any free port); false when the port cannot be had.
+    bool start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString url() const;         // "http://127.0.0.1:<port>"
+    QString invoicesUrl() const; // url() + "/invoices"
+    QString docUrl() const;      // url() + "/doc/"
+
+    void setMode(Mode mode);
+    void queueModes(const QList<Mode>& modes);
+    // The key each request must carry; empty: none is checked.
+    void setExpectedApiKey(const QString& key);
+    // One line per request, called on the peer's thread; the key never appears in it.
+    void setRequestLogger(std::function<void(const QString&)> logger);
+
+    // POST requests received, oldest first (bodies as sent).
+    QList<Request> receivedRequests() const;
+    int postCount() const;
+
+private:
+    class Server;
+    friend class Server;
+    // The answer: false when the connection gets none (silent) or is closed (*close set).
+    bool answer(const Request& request, int* status, QByteArray* contentType, QByteArray* body, bool* close);
+
+    mutable QMutex m_mutex;
+    QThread* m_thread = nullptr;
+    Server* m_server = nullptr;
+    quint16 m_port = 0;
+    Mode m_mode = Mode::Accept;
+    QList<Mode> m_queued;
+    QString m_expectedKey;
+    std::function<void(const QString&)> m_logger;
+    QList<Request> m_requests;
+    qint64 m_nextMark = 400000000000001LL;
+    QMap<QString, QByteArray> m_accepted;   // issuer VAT|series|number -> the answer given
+    QMap<QString, QString> m_pages;         // signature -> mark
+};

@@ -1,0 +1,60 @@
+#include "support/CoreTestApplication.h"
+#include "support/TempDatabase.h"
+
+#include "app/AppDelegate.h"
+#include "app/GlobalsDelegateObject.h"
+#include "core/Globals.h"
+#include "retail/demo/DemoDocuments.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "sync/SynchroDB.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    GlobalsRetail globals;
+    GlobalsDelegateObject::installGlobalsDelegate(&globals);
+    Globals::sharedSingletonInstance().setPda(QStringLiteral("PDA-DEMO"));
+    Error error;
+    ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error))
+        << error.errorMessage().toStdString() << error.detail().toStdString();
+    Globals::sharedSingletonInstance().setStoreCode(QString());
+
+    const QDate today(2026, 12, 14);
+    ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today))
+        << error.errorMessage().toStdString() << " " << error.detail().toStdString();
+    EXPECT_TRUE(Globals::sharedSingletonInstance().storeCode().isEmpty()) << "the session's globals come back";
+
+    EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"), 2 * 7 * 8);
+    EXPECT_EQ(db.scalar("select count(distinct store) from dt"), 2);
+    EXPECT_EQ(db.scalar("select count(1) from dt where cash_register <> 'CR1' or iuser <> 'cashier'"), 0);
+    EXPECT_EQ(db.scalar("select count(1) from dt where date(curdate) = '2026-12-08'"), 16);
+    EXPECT_EQ(db.scalar("select count(1) from dt d where not exists (select 1 from ct c where c.map = d.map "
+                        "and c.pda = d.pda)"), 0);
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace"), 2 * 7 * 8);
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1"), 2 * 7 * 8 - 4);
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = -2 and ifnull(send_data, '') = ''"), 1);
+
+    QList<qint64> statuses;
+    for (const auto& trace : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr)) {
+        statuses << trace->status().value_or(99);
+        const QJsonObject doc = QJsonDocument::fromJson(trace->send_data().toUtf8()).object();
+        EXPECT_EQ(doc.value("issuer").toObject().value("vat").toString(), "EL099999999");
+        EXPECT_TRUE(doc.value("dateIssued").toString().startsWith("2026-12-14T"));
+    }
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (QList<qint64>{-1, -1, 0}));
+
+    // Only once: a device that already holds documents gets none.
+    ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today));
+    EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8);
+    GlobalsDelegateObject::installGlobalsDelegate(nullptr);
+}

@@ -1,0 +1,281 @@
+#include "EInvoicingFixture.h"
+
+#include "core/SettingsBundle.h"
+#include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/einvoicing/MyDataService.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
+
+using Mode = FakeEInvoicingProvider::Mode;
+
+namespace {
+
+std::shared_ptr<MyDataService> service()
+{
+    return MyDataService::cachedMyDataService(QStringLiteral("SRV"));
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct Outcome {
+    int calls = 0;
+    bool sent = false;
+    Error error;
+    std::shared_ptr<MyDataDocumentTrace> trace;
+    bool onGuiThread = false;
+};
+
+EInvoicingMethods::Completion recordInto(Outcome& o)
+{
+    return [&o](bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace) {
+        ++o.calls;
+        o.sent = sent;
+        o.error = error;
+        o.trace = trace;
+        o.onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+}
+
+} // namespace
+
+TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
+{
+    const QByteArray json = "{\"series\":\"A\",\"number\":\"1\"}";
+    struct Case {
+        Mode mode;
+        qint64 status;
+        const char* message;
+        qint64 errorCode; // 99: no error
+    };
+    const QList<Case> cases = {
+        {Mode::Accept, 1, "", 99},
+        {Mode::Refuse, 0, "Validation failed:\n [101 : Invalid VAT]\n [errorMessage : Bad request]:\n [E1]", 0},
+        {Mode::Close, -1, "", -1},
+        {Mode::HttpBadGateway, -1, "", -1},
+        {Mode::HttpServerError, 0, "Internal error", 0},
+        {Mode::Unreadable, 0, "", 0},
+        {Mode::Duplicate, 0, "Duplicate document:\n [228 : Duplicate entity]", 0},
+    };
+    for (const Case& c : cases) {
+        // Set per case, not queued: the network layer posts again once when a connection closes unanswered.
+        provider.setMode(c.mode);
+        Error error;
+        const auto trace = EInvoicingMethods::sendJSONDataForInvoicing(json, service(), &error);
+        ASSERT_TRUE(trace);
+        const std::string name = FakeEInvoicingProvider::nameOfMode(c.mode).toStdString();
+        EXPECT_EQ(trace->status(), c.status) << name;
+        EXPECT_EQ(trace->message(), QString::fromUtf8(c.message)) << name;
+        EXPECT_EQ(trace->mydata_service(), "SRV");
+        EXPECT_EQ(trace->canceled(), 0);
+        if (c.errorCode == 99) {
+            EXPECT_FALSE(error) << name;
+            EXPECT_EQ(trace->mark(), "400000000000001");
+            EXPECT_FALSE(trace->signature().isEmpty());
+            EXPECT_TRUE(trace->send_data().isEmpty()) << "cleared outside debug mode";
+            EXPECT_TRUE(trace->get_data().isEmpty());
+        } else {
+            EXPECT_EQ(error.code(), c.errorCode) << name;
+            EXPECT_TRUE(error.isWarning()) << name;
+            EXPECT_FALSE(error.errorMessage().isEmpty()) << name;
+            EXPECT_EQ(trace->send_data(), QString::fromUtf8(json)) << "kept for the resend";
+        }
+    }
+    const auto requests = provider.receivedRequests();
+    ASSERT_GE(requests.size(), cases.size());
+    EXPECT_EQ(requests.first().headers.value("accept"), "text/plain");
+    EXPECT_EQ(requests.first().headers.value("content-type"), "application/json");
+    EXPECT_EQ(requests.first().headers.value("content-length"), QByteArray::number(json.size()));
+    EXPECT_EQ(requests.first().headers.value("apikey"), "secret");
+}
+
+TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
+{
+    struct Case {
+        QByteArray body;
+        bool requestError;
+        qint64 status;
+        const char* mark;
+    };
+    const QByteArray junk(2 * 1024 * 1024, '\x7f');
+    const QList<Case> cases = {
+        {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
+        {R"({"signature":"S1","mark":400001234567890})", false, 1, "400001234567890"},
+        {R"({"success":true})", false, 1, ""},
+        {R"({"success":1})", false, 1, ""},
+        {R"({"success":"true"})", false, 0, ""},
+        {R"({"success":5})", false, 0, ""},
+        {R"({"success":null})", false, 0, ""},
+        {R"({"success":false})", false, 0, ""},
+        {R"({})", false, 0, ""},
+        {R"([{"success":true}])", false, 0, ""},
+        {"<html>502</html>", false, 0, ""},
+        {junk, false, 0, ""},
+        {R"({"signature":"S1","mark":"not a number"})", false, 0, ""},
+        {R"({"signature":"S1","mark":"400001234567890"})", false, 1, "400001234567890"},
+        {"", false, 0, ""},
+        {R"({"success":true,"signature":"S1","mark":1})", true, 0, "1"}, // a request error wins; it has no message
+    };
+    for (const Case& c : cases) {
+        auto trace = MyDataDocumentTrace::initWithDefaultValues();
+        Error error;
+        const Error requestError = c.requestError ? Error::errorWithText(QStringLiteral("HTTP 500"), -1)
+                                                  : Error();
+        EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(trace.get(), service(), c.body, requestError, &error);
+        const std::string name = c.body.left(60).toStdString();
+        if (c.requestError) {
+            EXPECT_EQ(trace->status(), -1) << name;
+            continue;
+        }
+        EXPECT_EQ(trace->status(), c.status) << name;
+        EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark)) << name;
+        EXPECT_EQ(bool(error), c.status != 1) << name;
+        if (c.status == 0) {
+            EXPECT_EQ(error.messageTranslationKey(), "alertMessageCommunicationProblem") << name;
+        }
+    }
+}
+
+TEST_F(EInvoicingTest, SilentProviderFailsWithinTheTimeOut)
+{
+    SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
+    provider.setMode(Mode::Silent);
+    QElapsedTimer clock;
+    clock.start();
+    Error error;
+    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    EXPECT_LT(clock.elapsed(), 4000);
+    ASSERT_TRUE(trace);
+    EXPECT_EQ(trace->status(), -1);
+    EXPECT_EQ(error.code(), -1);
+    EXPECT_EQ(error.messageTranslationKey(), QString()) << "a plain text made from the request error";
+    EXPECT_FALSE(error.errorMessage().isEmpty());
+}
+
+TEST_F(EInvoicingTest, KeyGoesOnlyWhereSetAndAWrongOneIsRefused)
+{
+    db.exec("UPDATE mydata_service SET apikey = 'wrong'");
+    PersistentRecord::uncacheAllModels();
+    Error error;
+    auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    EXPECT_EQ(trace->status(), 0) << "401 with a message";
+    EXPECT_FALSE(trace->send_data().contains("wrong"));
+    EXPECT_FALSE(trace->get_data().contains("wrong"));
+    EXPECT_FALSE(trace->message().contains("wrong"));
+
+    db.exec("UPDATE mydata_service SET apikey = NULL");
+    PersistentRecord::uncacheAllModels();
+    provider.setExpectedApiKey(QString());
+    trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    EXPECT_EQ(trace->status(), 1);
+    EXPECT_FALSE(provider.receivedRequests().last().headers.contains("apikey"));
+}
+
+TEST_F(EInvoicingTest, DebugModeKeepsTheExchangeOfAnAuthenticatedDocument)
+{
+    db.exec("UPDATE mydata_service SET debug_mode = 1");
+    PersistentRecord::uncacheAllModels();
+    Error error;
+    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{\"a\":1}", service(), &error);
+    EXPECT_EQ(trace->status(), 1);
+    EXPECT_EQ(trace->send_data(), "{\"a\":1}");
+    EXPECT_TRUE(trace->get_data().contains("signature"));
+}
+
+TEST_F(EInvoicingTest, SaleSendCompletesOnceOnTheGuiThreadAndIsSaved)
+{
+    auto sale = caseASale();
+    Outcome o;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(o));
+    EXPECT_EQ(o.calls, 0) << "returns at once";
+    EXPECT_TRUE(EInvoicingMethods::isSendingDocument(240315104207250LL, "PDA01"));
+
+    // A second send of the same document while the first is out: refused, no request.
+    Outcome second;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(second));
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_FALSE(second.sent);
+    EXPECT_EQ(second.error.messageTranslationKey(), "alertMessageEInvoicingInProgress");
+
+    ASSERT_TRUE(waitUntil([&] { return o.calls > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_TRUE(o.sent);
+    EXPECT_TRUE(o.onGuiThread);
+    EXPECT_FALSE(o.error);
+    ASSERT_TRUE(o.trace);
+    EXPECT_EQ(o.trace->status(), 1);
+    EXPECT_EQ(provider.postCount(), 1);
+    EXPECT_FALSE(EInvoicingMethods::isSendingDocument(240315104207250LL, "PDA01"));
+    const QJsonObject sent = parse(provider.receivedRequests().first().body);
+    EXPECT_EQ(sent.value("series").toString(), "00102ALPA");
+
+    Error error;
+    ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(o.trace, &error));
+    EXPECT_EQ(storedTrace(*sale)->status(), 1);
+    EXPECT_EQ(storedTrace(*sale)->mark(), "400000000000001");
+
+    // Authenticated: at once, NO, nothing sent.
+    Outcome third;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(third));
+    EXPECT_EQ(third.calls, 1);
+    EXPECT_FALSE(third.sent);
+    EXPECT_FALSE(third.error);
+    EXPECT_FALSE(third.trace);
+    EXPECT_EQ(provider.postCount(), 1);
+}
+
+TEST_F(EInvoicingTest, SaleSettledElsewhereIsNotSentAgain)
+{
+    auto sale = caseASale();
+    ASSERT_TRUE(sale->myDataDocumentTrace());
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
+            "VALUES (?, 'PDA01', 'SRV', 1, 0)", {240315104207250LL});
+    Outcome o;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(o));
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_FALSE(o.sent);
+    EXPECT_EQ(provider.postCount(), 0);
+    EXPECT_TRUE(sale->myDataDocumentTrace()->hasBeenAuthenticated());
+}
+
+TEST_F(EInvoicingTest, ConfigurationFailuresNeverReachTheNetwork)
+{
+    // Case B's variant: no issuer VAT number. The document is incomplete: status -2, no JSON kept.
+    db.exec("UPDATE mydata_service SET vatnumber = ''");
+    PersistentRecord::uncacheAllModels();
+    auto sale = caseASale();
+    Outcome o;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(o));
+    ASSERT_EQ(o.calls, 1);
+    EXPECT_FALSE(o.sent);
+    EXPECT_EQ(o.error.code(), -2);
+    ASSERT_TRUE(o.trace);
+    EXPECT_EQ(o.trace->status(), -2);
+    EXPECT_TRUE(o.trace->message().endsWith("\n(issuerVat)"));
+    EXPECT_TRUE(o.trace->send_data().isEmpty());
+
+    // No URL: status -2, the JSON stays for a later resend.
+    db.exec("UPDATE mydata_service SET vatnumber = '123456789', url_rest_api = ''");
+    PersistentRecord::uncacheAllModels();
+    Outcome p;
+    auto other = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                              QString(), 240315104207300LL);
+    EInvoicingMethods::sendInvoicingDataForTranObject(other, recordInto(p));
+    ASSERT_EQ(p.calls, 1);
+    EXPECT_EQ(p.trace->status(), -2);
+    EXPECT_TRUE(p.trace->message().endsWith("\n(url_rest_api)"));
+    EXPECT_FALSE(p.trace->send_data().isEmpty());
+    EXPECT_EQ(provider.postCount(), 0);
+}

@@ -1,0 +1,136 @@
+#include "EInvoicingFixture.h"
+
+#include "db/DatabaseConnection.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/einvoicing/EInvoicingResendScheduler.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shell/SynchroRetail.h"
+#include "sync/SynchroDB.h"
+#include "sync/SynchroMethods.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QJsonObject>
+
+using Mode = FakeEInvoicingProvider::Mode;
+
+namespace {
+
+// The synchroniser's three calls for one packet, on this thread.
+SynchroStatus runPacket(SynchroStatus status)
+{
+    SynchroRetail delegate;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    status.status = 1;
+    delegate.synchroDBPreparePacketSynchroStatusWithDbConnection(nullptr, status, db);
+    delegate.synchroDBSendDataForPacketSynchroStatus(nullptr, status);
+    delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, db);
+    return status;
+}
+
+} // namespace
+
+TEST_F(EInvoicingTest, PacketResendsEveryTraceAndReportsTheFirstFailure)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    unsentTrace(2, 0, "S-2", "2024-03-15 09:00:00.000");
+    unsentTrace(3, -1, "S-3", "2024-03-15 08:00:00.000");
+    provider.queueModes({Mode::Accept, Mode::Refuse, Mode::Accept});
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const SynchroStatus status = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(status.status, -1);
+    EXPECT_EQ(status.error_code, 0);
+    EXPECT_EQ(status.error_text, Error::errorWithTranslationKey("alertMessageCommunicationProblem").errorMessage());
+    EXPECT_EQ(status.total_statements, 3);
+    EXPECT_EQ(EInvoicingPacket::tracesOfStatus(status).size(), 3);
+
+    const auto requests = provider.receivedRequests();
+    ASSERT_EQ(requests.size(), 3);
+    QList<int> delayed;
+    for (const auto& r : requests) {
+        const QJsonObject doc = parse(r.body);
+        delayed << doc.value("isDelayedCode").toInt();
+        const QDateTime issued = QDateTime::fromString(doc.value("dateIssued").toString(), "yyyy-MM-dd'T'HH:mm:ss.zzz");
+        EXPECT_GE(issued, before) << "a resend carries its own time";
+    }
+    EXPECT_EQ(delayed, (QList<int>{1, 2, 1}));
+
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), 1);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 2"), 0);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 3"), 1);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where send_data is not null and send_data <> ''"), 1);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace_log"), 3);
+
+    // Nothing left but the refused one; a run of another packet leaves everything alone.
+    SynchroStatus other = EInvoicingPacket::newPacketStatus();
+    other.packet = QStringLiteral("Other");
+    EXPECT_EQ(runPacket(other).transferDataArray.size(), 0);
+    EXPECT_EQ(provider.postCount(), 3);
+}
+
+TEST_F(EInvoicingTest, PacketWithNothingToSendLeavesItsStatusAlone)
+{
+    const SynchroStatus status = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.total_statements, 0);
+    EXPECT_EQ(provider.postCount(), 0);
+}
+
+TEST_F(EInvoicingTest, PacketKeepsACancellationAndSkipsADocumentInFlight)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    unsentTrace(2, -1, "S-2", "2024-03-15 09:00:00.000");
+    ASSERT_TRUE(EInvoicingMethods::tryBeginSendingDocument(2, "PDA01"));
+
+    SynchroRetail delegate;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    SynchroStatus status = EInvoicingPacket::newPacketStatus();
+    delegate.synchroDBPreparePacketSynchroStatusWithDbConnection(nullptr, status, db);
+    ASSERT_EQ(status.transferDataArray.size(), 2);
+    delegate.synchroDBSendDataForPacketSynchroStatus(nullptr, status);
+    // Cancelled by the till between the post and the save.
+    db.execute(QStringLiteral("update mydata_document_trace set canceled = 1 where map = 1"));
+    delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, db);
+    EInvoicingMethods::endSendingDocument(2, "PDA01");
+
+    EXPECT_EQ(provider.postCount(), 1) << "the document a sale is posting is left for the next run";
+    EXPECT_EQ(count("select canceled from mydata_document_trace where map = 1"), 1);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), -1);
+    EXPECT_FALSE(EInvoicingMethods::isSendingDocument(1, "PDA01"));
+}
+
+TEST_F(EInvoicingTest, SchedulerQueuesOnePacketAtATime)
+{
+    auto& synchro = SynchroDB::sharedSynchroDB();
+    synchro.setSynchroDelegate(std::make_shared<SynchroRetail>());
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    {
+        EInvoicingResendScheduler scheduler;
+        int done = 0;
+        QObject observer;
+        SynchroMethods::registerSyncNotificationsToWithSelector(&observer, [&](const Notification& n) {
+            if (SynchroMethods::getSynchroStatusForModuleAndNotification(SYNC_SEND_API_EINVOICING, n))
+                ++done;
+        });
+        EXPECT_TRUE(scheduler.queuePacket());
+        EXPECT_FALSE(scheduler.queuePacket()) << "never a second while one is queued or running";
+        QDeadlineTimer deadline(10000);
+        while (done == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(done, 1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(scheduler.isPacketPending());
+        EXPECT_TRUE(scheduler.queuePacket());
+        deadline = QDeadlineTimer(10000);
+        while (done == 1 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(done, 2);
+    }
+    synchro.stopSynchronizer();
+    synchro.setSynchroDelegate(nullptr);
+    EXPECT_EQ(provider.postCount(), 1) << "authenticated by the first run, so not posted by the second";
+}
