@@ -44,7 +44,7 @@ def file_scope_names(path):
             m = DEF.match(stripped)
             if m:
                 name = m.group(1) or m.group(2)
-                if name and '::' not in stripped.split('(')[0]:
+                if name and not re.search(r'::\s*' + re.escape(name) + r'\s*$', stripped.split('(')[0]):
                     names.add(name)
         depth += stripped.count('{') - stripped.count('}')
         while anon and depth <= anon[-1]:

@@ -16,7 +16,7 @@ using Mode = FakeEInvoicingProvider::Mode;
 
 namespace {
 
-std::shared_ptr<MyDataService> service()
+std::shared_ptr<MyDataService> exchangeService()
 {
     return MyDataService::cachedMyDataService(QStringLiteral("SRV"));
 }
@@ -72,7 +72,7 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         // Set per case, not queued: the network layer posts again once when a connection closes unanswered.
         provider.setMode(c.mode);
         Error error;
-        const auto trace = EInvoicingMethods::sendJSONDataForInvoicing(json, service(), &error);
+        const auto trace = EInvoicingMethods::sendJSONDataForInvoicing(json, exchangeService(), &error);
         ASSERT_TRUE(trace);
         const std::string name = FakeEInvoicingProvider::nameOfMode(c.mode).toStdString();
         EXPECT_EQ(trace->status(), c.status) << name;
@@ -132,7 +132,7 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         Error error;
         const Error requestError = c.requestError ? Error::errorWithText(QStringLiteral("HTTP 500"), -1)
                                                   : Error();
-        EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(trace.get(), service(), c.body, requestError, &error);
+        EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(trace.get(), exchangeService(), c.body, requestError, &error);
         const std::string name = c.body.left(60).toStdString();
         if (c.requestError) {
             EXPECT_EQ(trace->status(), -1) << name;
@@ -154,7 +154,7 @@ TEST_F(EInvoicingTest, SilentProviderFailsWithinTheTimeOut)
     QElapsedTimer clock;
     clock.start();
     Error error;
-    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", exchangeService(), &error);
     EXPECT_LT(clock.elapsed(), 4000);
     ASSERT_TRUE(trace);
     EXPECT_EQ(trace->status(), -1);
@@ -168,7 +168,7 @@ TEST_F(EInvoicingTest, KeyGoesOnlyWhereSetAndAWrongOneIsRefused)
     db.exec("UPDATE mydata_service SET apikey = 'wrong'");
     PersistentRecord::uncacheAllModels();
     Error error;
-    auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", exchangeService(), &error);
     EXPECT_EQ(trace->status(), 0) << "401 with a message";
     EXPECT_FALSE(trace->send_data().contains("wrong"));
     EXPECT_FALSE(trace->get_data().contains("wrong"));
@@ -177,7 +177,7 @@ TEST_F(EInvoicingTest, KeyGoesOnlyWhereSetAndAWrongOneIsRefused)
     db.exec("UPDATE mydata_service SET apikey = NULL");
     PersistentRecord::uncacheAllModels();
     provider.setExpectedApiKey(QString());
-    trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", service(), &error);
+    trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", exchangeService(), &error);
     EXPECT_EQ(trace->status(), 1);
     EXPECT_FALSE(provider.receivedRequests().last().headers.contains("apikey"));
 }
@@ -187,7 +187,7 @@ TEST_F(EInvoicingTest, DebugModeKeepsTheExchangeOfAnAuthenticatedDocument)
     db.exec("UPDATE mydata_service SET debug_mode = 1");
     PersistentRecord::uncacheAllModels();
     Error error;
-    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{\"a\":1}", service(), &error);
+    const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{\"a\":1}", exchangeService(), &error);
     EXPECT_EQ(trace->status(), 1);
     EXPECT_EQ(trace->send_data(), "{\"a\":1}");
     EXPECT_TRUE(trace->get_data().contains("signature"));

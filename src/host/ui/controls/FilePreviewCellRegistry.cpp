@@ -4,7 +4,7 @@
 
 namespace {
 
-QHash<QString, FilePreviewCellRegistry::Factory>& factories()
+QHash<QString, FilePreviewCellRegistry::Factory>& cellFactories()
 {
     static QHash<QString, FilePreviewCellRegistry::Factory> table;
     return table;
@@ -14,16 +14,16 @@ QHash<QString, FilePreviewCellRegistry::Factory>& factories()
 
 void FilePreviewCellRegistry::registerCellClass(const QString& className, Factory factory)
 {
-    factories().insert(className, std::move(factory));
+    cellFactories().insert(className, std::move(factory));
 }
 
 void FilePreviewCellRegistry::unregisterCellClass(const QString& className)
 {
-    factories().remove(className);
+    cellFactories().remove(className);
 }
 
 FilePreviewCollectionViewCell* FilePreviewCellRegistry::makeCell(const QString& className)
 {
-    const auto it = factories().constFind(className);
-    return it == factories().constEnd() || !*it ? nullptr : (*it)();
+    const auto it = cellFactories().constFind(className);
+    return it == cellFactories().constEnd() || !*it ? nullptr : (*it)();
 }
