@@ -1,6 +1,8 @@
 #include "retail/shell/ui/RetailModule.h"
 
 #include "app/AppStartupViewController.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -16,4 +18,10 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(DocumentSequenceEditViewController::storyboardName(),
                                                    DocumentSequenceEditViewController::storyboardIdentifier(),
                                                    [] { return new DocumentSequenceEditViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::PaymentIdentifier,
+                                                   [] { return new SalesPaymentViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::SummaryIdentifier,
+                                                   [] { return new SalesSummaryViewController; });
 }
