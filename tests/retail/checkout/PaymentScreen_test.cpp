@@ -332,3 +332,45 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
         }
     }
 }
+
+// With TAMEIO_SCREENSHOT_DIR set, leaves pictures of the screen with two rows there (for a look by eye).
+TEST_F(PaymentScreenTest, ScreenshotWithTwoRows)
+{
+    const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAMEIO_SCREENSHOT_DIR not set";
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            window->resize(size);
+            auto sale = newSale();
+            add(*sale, "A", 3);
+            add(*sale, "B", 3);
+            show(sale);
+            screen->selectedPaywayMethodsArray().first()->setValue(20);
+            screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("02"));
+            FitCheck::clippedTextsAt(screen, size);
+            screen->grab().save(QStringLiteral("%1/payment-%2-%3.png").arg(dir, language).arg(size.width()));
+            screen->selectedPaywayMethodsArray().last()->setValue(10);
+            screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            screen->paywayTableView()->reloadData();
+            GuiTestApplication::processEvents();
+            screen->grab().save(QStringLiteral("%1/payment-remaining-%2-%3.png").arg(dir, language).arg(size.width()));
+
+            auto* cash = newFromXib<SalesCashPaywayViewController>();
+            cash->setCashScreenViewType(1);
+            cash->setRemainingValue(37.40);
+            auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+                cash, TopContainerViewController::NarrowTall, window.get());
+            GuiTestApplication::processEvents();
+            cash->didBankNoteTapped(3);
+            cash->didBankNoteTapped(3);
+            GuiTestApplication::processEvents();
+            window->grab().save(QStringLiteral("%1/cash-%2-%3.png").arg(dir, language).arg(size.width()));
+            container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+            delete screen;
+            screen = nullptr;
+        }
+    }
+}

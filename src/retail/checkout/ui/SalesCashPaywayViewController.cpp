@@ -133,10 +133,17 @@ void SalesCashPaywayViewController::applySkin()
     m_dueTitleLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_returnValueLabel->applyThemeTextColorName(QStringLiteral("salesCashPaywayRemainingValueLabelTextColor"));
     m_exactlyButton->applyThemeBackgroundColorName(QStringLiteral("salesCashPaywayExactlyButtonTextColor"));
-    m_exactlyButton->applyThemeTextColorName(QStringLiteral("primaryButtonTextColor"));
+    m_exactlyButton->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
     m_cancelButton->applyThemeTextColorName(QStringLiteral("salesCashPaywayCancelButtonTextColor"));
-    for (XLNButton* piece : m_noteButtons + m_coinButtons)
+    for (XLNButton* piece : m_noteButtons + m_coinButtons) {
         piece->applyThemeBackgroundColorName(QStringLiteral("salesCashPaywayPieceBackgroundColor"));
+        piece->applyThemeTextColorName(QStringLiteral("themeColor5"));
+    }
+    // The kit gives every button icon its bar size; pieces are shown as large as a finger needs them.
+    for (XLNButton* note : m_noteButtons)
+        note->setIconSize(QSize(120, 60));
+    for (XLNButton* coin : m_coinButtons)
+        coin->setIconSize(QSize(52, 52));
 }
 
 void SalesCashPaywayViewController::applyLanguage()

@@ -51,7 +51,8 @@ SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 0);
     layout->setSpacing(8);
     m_paywayCollectionView->setItemSize(QSize(200, 200));
-    m_paywayCollectionView->setFixedHeight(216);
+    m_paywayCollectionView->setFixedHeight(224);
+    m_paywayCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_paywayCollectionView->setDataSource(this);
     m_paywayTableView->setDataSource(this);
     m_paywayTableView->setCustomSeparatorStyle(true);
@@ -103,7 +104,7 @@ void SalesPaymentViewController::applySkin()
     m_footerLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_footerLabel->applyThemeTextColorName(QStringLiteral("salesPaymentRemaingValueTextColor"));
     m_doneButton->applyThemeBackgroundColorName(QStringLiteral("salesPaymentPaywayDoneButtonColor"));
-    m_doneButton->applyThemeTextColorName(QStringLiteral("primaryButtonTextColor"));
+    m_doneButton->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
 }
 
 void SalesPaymentViewController::applyLanguage()
