@@ -20,7 +20,7 @@ void CheckoutTest::SetUp()
              "('40', 'Gift card', 3, 1)");
     db->exec("INSERT INTO payway_doctype (code, descr, sign, payway, payways_allowed, active) VALUES "
              "('PS', 'Sale payment', 1, '01', '01,02,03,30,40', 1), ('PR', 'Refund', -1, '01', '01', 1), "
-             "('PN', 'No default', 1, '', '02', 1)");
+             "('PN', 'No default', 1, '', '02', 1), ('PX', 'Missing default', 1, 'ZZ', '02', 1)");
     db->exec("INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main, view_cash_screen) "
              "VALUES ('S1', 'CR1', 'Register', 'A', 1, 1)");
     db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES "

@@ -97,7 +97,7 @@ TEST_F(PaymentRowsTest, RowTakesTheDocumentTheTypeAndTheNextLine)
     EXPECT_EQ(second->paywayType(), 2);
 
     // No payment type, an unknown one, or a type without default way and no way given: no row.
-    for (const QString& code : {QString(), QStringLiteral("XX"), QStringLiteral("PN")}) {
+    for (const QString& code : {QString(), QStringLiteral("XX"), QStringLiteral("PN"), QStringLiteral("PX")}) {
         SalesPaymentRows none = rowsFor(10, code);
         EXPECT_FALSE(none.createCtAndAddToArrayForPaywayAndValue(nullptr).row) << code.toStdString();
         EXPECT_TRUE(none.rows().isEmpty());

@@ -125,6 +125,9 @@ TEST_F(PaymentScreenTest, CashAboveTheTotalIsCutAndTheChangeReachesTheSaleScreen
     EXPECT_TRUE(screen->doneButton()->isEnabled());
     for (const auto& tile : screen->availablePaywayObjectArray())
         EXPECT_TRUE(tile->isDisabled);
+    auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(screen->paywayCollectionView()->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->isEnabled());
 
     // Done hands the rows over unwritten and tells the sale screen.
     QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
@@ -192,6 +195,21 @@ TEST_F(PaymentScreenTest, RefusedFinalisationAfterDoneLeavesNoPayment)
     screen->couldNotFinilizeTransaction();
     EXPECT_FALSE(screen->doneButton()->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct"), 0);
+}
+
+TEST_F(PaymentScreenTest, GreekTileCaptionsAreCapitalsWithoutAccents)
+{
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(screen->paywayCollectionView()->cellForItemAtIndexPath({0, i}));
+        ASSERT_TRUE(tile);
+        captions << tile->titleLabel()->text();
+    }
+    EXPECT_EQ(captions, QStringList({"ΜΕΤΡΗΤΑ", "ΚΑΡΤΑ", "ΑΛΛΟ"}));
 }
 
 TEST_F(PaymentScreenTest, EvenExchangeNeedsNoRow)

@@ -97,7 +97,10 @@ void SalesPaywayCollectionViewCell::refresh()
 {
     if (!m_tile)
         return;
-    m_titleLabel->setText(Language::translate(m_tile->translationKey).toUpper());
+    // Greek capitals carry no accents: "Μετρητά" reads "ΜΕΤΡΗΤΑ" on the tile.
+    QString caption = Language::translate(m_tile->translationKey).toUpper().normalized(QString::NormalizationForm_D);
+    caption.remove(QChar(0x0301));
+    m_titleLabel->setText(caption.normalized(QString::NormalizationForm_C));
     m_titleLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_titleLabel->applyThemeTextColorName(QStringLiteral("salesPaymentCellTextColor"));
     m_imageView->applyImageName(m_tile->imageName);
