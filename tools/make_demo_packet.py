@@ -353,6 +353,8 @@ def main():
     add_print_setup(packet["tables"], store_codes, registers)
 
     add_einvoicing(packet["tables"])
+
+    add_checkout_payways(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -383,6 +385,24 @@ def add_goods_receipt(tables, stores, registers):
                                           "dbupddate": STAMP}]
     for store in stores:
         store["receipt_policy_scenario"] = "RS1"
+
+def add_checkout_payways(tables):
+    """Card ways of four acquirers and an other way for the payment screen; one register (S02/CR2) whose
+    cash tile pays at once, so the counter, the pad and the direct cash road can all be tried."""
+    for code, descr, kind, mydata, mydata_descr in (
+            ("02", "Κάρτα τράπεζας Α", 2, "7", "POS / e-POS"),
+            ("03", "Κάρτα τράπεζας Β", 2, "7", "POS / e-POS"),
+            ("04", "Κάρτα τράπεζας Γ", 2, "7", "POS / e-POS"),
+            ("05", "Κάρτα τράπεζας Δ", 2, "7", "POS / e-POS"),
+            ("30", "Τραπεζική μεταφορά", 4, "6", "Web Banking")):
+        tables["payway"].append({"code": code, "descr": descr, "type": kind, "mydata_code": mydata,
+                                 "mydata_descr": mydata_descr, "active": 1, "dbupddate": STAMP})
+    for doctype in tables["payway_doctype"]:
+        if doctype["code"] == "SC":
+            doctype["payways_allowed"] = "01,02,03,04,05,10,20,30"
+    for register in tables["pos_per_store"]:
+        if register["store"] == "S02" and register["cash_register"] == "CR2":
+            register["view_cash_screen"] = 0
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
+#include "core/NumberMethods.h"
 #include "db/DatabaseConnection.h"
 #include "records/Customer.h"
 #include "records/Document.h"
@@ -65,6 +66,14 @@ double TransactionsObject::totalPayValueFromAllPtItems() const
 double TransactionsObject::totalPayValue() const
 {
     return fromCents(m_state.amounts.total() + toCents(otherModelsPayValue()));
+}
+
+double TransactionsObject::giftCardPaywayTotalValue() const
+{
+    double sum = 0;
+    for (const auto& entry : m_giftCardPaywayTrans)
+        sum = withRoundedDouble(sum + entry->value().value_or(0));
+    return sum;
 }
 
 double TransactionsObject::maxDtDiscValue() const

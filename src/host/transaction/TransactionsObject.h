@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
+#include "transaction/GiftCardPaywayTran.h"
 #include "transaction/TransactionConstants.h"
 #include "records/TransactionPricing.h"
 #include "transaction/TransactionsObjectDelegate.h"
@@ -86,6 +87,13 @@ public:
     // There is something to complete: an unfinished document with lines or other records.
     bool shouldCompleteTransaction() const;
     bool isGiftCardTransaction() const;
+    // The gift-card redemptions of the document, filled by the redemption screens; their sum (rounded).
+    QList<std::shared_ptr<GiftCardPaywayTran>> giftCardPaywayTranArray() const { return m_giftCardPaywayTrans; }
+    void setGiftCardPaywayTranArray(const QList<std::shared_ptr<GiftCardPaywayTran>>& entries)
+    {
+        m_giftCardPaywayTrans = entries;
+    }
+    double giftCardPaywayTotalValue() const;
     bool isVariableTransaction() const;
     bool isCustomerTransaction() const;
 
@@ -318,6 +326,7 @@ private:
 
     State m_state;
     bool m_shouldCreateTemp = true;
+    QList<std::shared_ptr<GiftCardPaywayTran>> m_giftCardPaywayTrans;
     QList<Error> m_errors;
     bool m_isValid = false;
     bool m_lastCompletable = false;

@@ -283,6 +283,21 @@ void TopContainerViewController::showContainer(QWidget* from)
     raise();
     if (m_vc)
         m_vc->setFocus(Qt::OtherFocusReason);
+    // Listeners are added by the presenter after this returns; they hear it before the first paint.
+    QPointer<TopContainerViewController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || self->m_dismissed)
+                return;
+            const auto listeners = self->m_listeners;
+            for (const Listener& listener : listeners) {
+                if (listener.isQObject && !listener.guard)
+                    continue;
+                listener.delegate->topContainerViewControllerWillAppear(self);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TopContainerViewController::placePanel()

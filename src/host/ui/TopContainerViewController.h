@@ -17,6 +17,8 @@ public:
     virtual ~TopContainerViewControllerDelegate() = default;
     virtual void topContainerViewControllerDidDismissedForViewControllerWithReturnedObject(
         TopContainerViewController* container, XLNViewController* vc, const QVariant& returnedObject) = 0;
+    // The container is about to show its screen (its panel has its size): grids lay their items out again.
+    virtual void topContainerViewControllerWillAppear(TopContainerViewController* container) { Q_UNUSED(container); }
 };
 
 // Shows a screen over the window: an overlay that dims and blocks what is under it, with the screen in a

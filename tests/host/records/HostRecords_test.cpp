@@ -119,8 +119,13 @@ TEST_F(HostRecordsTest, paymentWaysOfADoctypeByKindInTheirListedOrder)
         const char* kind;
         QStringList expected;
     } cases[] = {
-        {"SC", "cash", {"01"}},        {"SC", "credit", {"10"}},   {"SC", "other", {"20"}},
-        {"SC", "", {"01", "10", "20"}}, {"OPEN", "credit", {}},      {"NOPE", "", {}},
+        {"SC", "cash", {"01"}},
+        {"SC", "credit", {"02", "03", "04", "05", "10"}},
+        {"SC", "other", {"20", "30"}},
+        {"SC", "", {"01", "02", "03", "04", "05", "10", "20", "30"}},
+        {"RP", "credit", {"10"}},
+        {"OPEN", "credit", {}},
+        {"NOPE", "", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(codes(Payway::fetchPaywaysForDoctypeCodeAndSalesPaywayObjectCode(c.doctype, c.kind)), c.expected)

@@ -71,6 +71,9 @@ public:
     void setImageTintColorName(const QString& name) { m_imageTintColorName = name; }
     QString imageBackgroundColorName() const { return m_imageBackgroundColorName; }
     void setImageBackgroundColorName(const QString& name) { m_imageBackgroundColorName = name; }
+    // A mark of its own, shown by pickers that show check marks without selection (a way already used).
+    bool isSelectedAsChecked() const { return m_selectedAsChecked; }
+    void setSelectedAsChecked(bool checked) { m_selectedAsChecked = checked; }
     QString labelTextColorName() const { return m_labelTextColorName; }
     void setLabelTextColorName(const QString& name) { m_labelTextColorName = name; }
 
@@ -93,6 +96,7 @@ private:
     std::optional<int> m_isProtected;
     QString m_imageName;
     int m_imageBundlePath = 0;
+    bool m_selectedAsChecked = false;
     QString m_imageTintColorName;
     QString m_imageBackgroundColorName;
     QString m_labelTextColorName;

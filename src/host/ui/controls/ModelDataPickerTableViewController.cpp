@@ -94,6 +94,13 @@ ModelDataPickerObjectList ModelDataPickerTableViewController::selectedItemsArray
     return m_picker->selectedItemsArray();
 }
 
+bool ModelDataPickerTableViewController::isEntryChecked(const std::shared_ptr<ModelDataPickerObject>& entry) const
+{
+    if (m_showCheckMarkWithoutSelection && entry && entry->isSelectedAsChecked())
+        return true;
+    return m_picker->isObjectSelected(entry);
+}
+
 void ModelDataPickerTableViewController::didSelectRow(int row)
 {
     if (row < 0 || row >= m_shown.size())
@@ -102,7 +109,7 @@ void ModelDataPickerTableViewController::didSelectRow(int row)
     m_picker->selectObject(entry);
     for (XLNTableViewCell* cell : m_tableView->visibleCells()) {
         if (auto* pickerCell = qobject_cast<ModelDataPickerTableViewCell*>(cell))
-            pickerCell->setChecked(m_picker->isObjectSelected(pickerCell->pickerObject()));
+            pickerCell->setChecked(isEntryChecked(pickerCell->pickerObject()));
     }
     const bool complete = !allowsMultipleSelection();
     didSelectObjectAndShouldClose(entry, complete);
@@ -167,7 +174,7 @@ XLNTableViewCell* ModelDataPickerTableViewController::tableViewCellForRowAtIndex
         cell->setModelObject(entry->object());
     else
         cell->setModelObject(QVariant::fromValue(entry));
-    cell->setChecked(m_picker->isObjectSelected(entry));
+    cell->setChecked(isEntryChecked(entry));
     cell->updateUI();
     return cell;
 }

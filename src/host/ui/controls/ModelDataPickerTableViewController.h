@@ -38,6 +38,9 @@ public:
     void setShouldShowHideSearchForResultsCount(bool byCount);
     bool isSearchVisible() const;
     void setAllowsMultipleSelection(bool allow);
+    // Rows show the entries' own check marks (ModelDataPickerObject::isSelectedAsChecked) besides the choice.
+    void setShowCellCheckMarkWithoutSelection(bool show) { m_showCheckMarkWithoutSelection = show; }
+    bool showCellCheckMarkWithoutSelection() const { return m_showCheckMarkWithoutSelection; }
     bool allowsMultipleSelection() const { return m_picker && m_picker->allowsMultipleSelection(); }
     void setPreferredContentSize(const QSize& size) { m_preferredSize = size; }
     QSize preferredContentSize() const { return m_preferredSize; }
@@ -65,6 +68,7 @@ public:
 
 private:
     void refreshSearchVisibility();
+    bool isEntryChecked(const std::shared_ptr<ModelDataPickerObject>& entry) const;
     void answerAndClose();
 
     std::shared_ptr<ModelDataPicker> m_picker;
@@ -72,6 +76,7 @@ private:
     QVariant m_userInfo;
     QVariant m_myInfo;
     int m_searchViewType = 0;
+    bool m_showCheckMarkWithoutSelection = false;
     bool m_searchByCount = false;
     QSize m_preferredSize{480, 400};
     XLNTextField* m_searchField;

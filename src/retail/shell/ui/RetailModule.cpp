@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -26,4 +28,10 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::PaymentIdentifier,
+                                                   [] { return new SalesPaymentViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::SummaryIdentifier,
+                                                   [] { return new SalesSummaryViewController; });
 }

@@ -1,0 +1,104 @@
+#include "SalesSummaryRows.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/NumberMethods.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/controls/NumPadButtonCodes.h"
+
+namespace {
+const QString kSubtotalColor = QStringLiteral("salesSummarySubtotalValuesTextColor");
+
+std::shared_ptr<ModelDataPickerObject> row(const QString& key, std::optional<double> amount,
+                                           const QString& color = {}, const QString& code = {})
+{
+    auto entry = ModelDataPickerObject::create();
+    entry->setTranslationKey(key);
+    entry->setCodeidValue(amount);
+    entry->setLabelTextColorName(color);
+    entry->setCode(code);
+    return entry;
+}
+
+bool present(std::optional<double> value)
+{
+    return value && withRoundedDouble(*value) != 0;
+}
+
+QString percentText(std::optional<double> perc)
+{
+    return GlobalFormatters::numFormatter().stringFromNumber(perc.value_or(0));
+}
+} // namespace
+
+ModelDataPickerObjectList SalesSummaryRows::getSubtotalSummaryObjectsArray(const TransactionsObject& tran)
+{
+    ModelDataPickerObjectList rows;
+    if (present(tran.totalProductDiscValue()))
+        rows << row(QStringLiteral("labelSalesSummaryProducts"), tran.totalProductDiscValue(), kSubtotalColor);
+    const auto analysis = tran.valueAnalysis();
+    if (analysis && present(analysis->disc_voucher()))
+        rows << row(QStringLiteral("labelSalesSummaryVouchers"), analysis->disc_voucher(), kSubtotalColor);
+    if (analysis && present(analysis->disc_loyal()))
+        rows << row(QStringLiteral("labelSalesSummaryLoyalty"), analysis->disc_loyal(), kSubtotalColor);
+    if (analysis && (present(analysis->disc_perc()) || present(analysis->disc_value())))
+        rows << row(QStringLiteral("labelDiscount"), analysis->disc_value().value_or(0), kSubtotalColor,
+                    percentText(analysis->disc_perc()));
+    else
+        rows << row(QStringLiteral("buttonAddDiscount"), 0.0, kSubtotalColor);
+    return rows;
+}
+
+ModelDataPickerObjectList SalesSummaryRows::getTotalSummaryArray(const TransactionsObject& tran)
+{
+    ModelDataPickerObjectList rows;
+    rows << row(QStringLiteral("labelSalesSummaryTotalDiscounts"), tran.totalDiscValue());
+    if (present(tran.giftCardPaywayTotalValue()))
+        rows << row(QStringLiteral("labelGiftCardValue"), tran.giftCardPaywayTotalValue());
+    return rows;
+}
+
+ModelDataPickerObjectList SalesSummaryRows::getTaxSummaryArray(const TransactionsObject& tran)
+{
+    ModelDataPickerObjectList rows;
+    for (const auto& vat : tran.vatAnalysisArray()) {
+        if (vat->vatvalue())
+            rows << row(QStringLiteral("labelTax"), vat->vatvalue(), {}, percentText(vat->vat_perc()));
+    }
+    return rows;
+}
+
+std::shared_ptr<ModelDataPickerObject> SalesSummaryRows::headerRow(const TransactionsObject& tran)
+{
+    return row(QStringLiteral("labelInitialValue"), tran.totalInitialValue());
+}
+
+QString SalesSummaryRows::discountPadStartButtonCode(const TransactionsObject& tran)
+{
+    // A document without discount holds 0 in both (a missing analysis counts the same).
+    const auto analysis = tran.valueAnalysis();
+    if (analysis && present(analysis->disc_perc()))
+        return NUMPAD_BUTTON_PERC;
+    if (analysis && present(analysis->disc_value()))
+        return NUMPAD_BUTTON_AMOUNT;
+    return NUMPAD_BUTTON_CUSTOM;
+}
+
+double SalesSummaryRows::impliedDiscValueForPayValue(const TransactionsObject& tran, double payValue)
+{
+    return withRoundedDouble(tran.totalLineValue() + tran.otherModelsPayValue() - payValue);
+}
+
+bool SalesSummaryRows::shouldApplyNumberForButtonCode(const TransactionsObject& tran, const QString& code,
+                                                      std::optional<double> number)
+{
+    const double value = getCheckedForNull(number);
+    if (code == NUMPAD_BUTTON_PERC)
+        return tran.shouldApplyDiscPerc(value);
+    if (code == NUMPAD_BUTTON_AMOUNT)
+        return tran.shouldApplyDiscValue(value);
+    if (code == NUMPAD_BUTTON_CUSTOM)
+        return tran.shouldApplyDiscValue(impliedDiscValueForPayValue(tran, value));
+    return true;
+}

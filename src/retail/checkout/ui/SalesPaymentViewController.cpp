@@ -1,0 +1,615 @@
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "core/NumberMethods.h"
+#include "db/DatabaseConnection.h"
+#include "records/Document.h"
+#include "records/DocumentSetup.h"
+#include "records/Dt.h"
+#include "records/Payway.h"
+#include "records/PaywayDoctype.h"
+#include "retail/checkout/SalesPaywayObject.h"
+#include "retail/checkout/SetupPos.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/PosPerStore.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/TransactionsActionProtocol.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QString kRefreshCashRegisterNotif = QStringLiteral("refreshCashRegisterNotif");
+const QString kAlertTitleError = QStringLiteral("alertTitleError");
+const QString kModificationError = QStringLiteral("alertMessagePaywayModificationError");
+
+QString amountText(double value)
+{
+    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+}
+} // namespace
+
+SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
+    : XLNViewController(parent)
+    , m_paywayCollectionView(new XLNCollectionView(view()))
+    , m_paywayTableView(new XLNTableView(view()))
+    , m_footerLabel(new XLNLabel(view()))
+    , m_bottomView(new XLNView(view()))
+    , m_valueTitleLabel(new XLNLabel(QStringLiteral("labelValue"), m_bottomView))
+    , m_valueDataLabel(new XLNLabel(m_bottomView))
+    , m_changeTitleLabel(new XLNLabel(QStringLiteral("labelChanges"), m_bottomView))
+    , m_changeDataLabel(new XLNLabel(m_bottomView))
+    , m_doneButton(new XLNButton(QStringLiteral("labelTransactionCompleteButton"), m_bottomView))
+{
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(16, 16, 16, 0);
+    layout->setSpacing(8);
+    m_paywayCollectionView->setItemSize(QSize(200, 200));
+    m_paywayCollectionView->setFixedHeight(224);
+    m_paywayCollectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_paywayCollectionView->setDataSource(this);
+    m_paywayTableView->setDataSource(this);
+    m_paywayTableView->setCustomSeparatorStyle(true);
+    m_footerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_footerLabel->setContentsMargins(0, 0, 81, 0);
+    m_footerLabel->setMinimumHeight(50);
+    layout->addWidget(m_paywayCollectionView);
+    layout->addWidget(m_paywayTableView, 1);
+    layout->addWidget(m_footerLabel);
+    layout->addWidget(m_bottomView);
+
+    // Value | change | Done, each amount under its caption, right-aligned.
+    auto* bottom = new QGridLayout(m_bottomView);
+    bottom->setContentsMargins(0, 8, 0, 16);
+    bottom->setHorizontalSpacing(24);
+    bottom->setVerticalSpacing(2);
+    for (XLNLabel* label : {m_valueTitleLabel, m_valueDataLabel, m_changeTitleLabel, m_changeDataLabel})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_valueDataLabel->setMinimumWidth(180);
+    m_changeDataLabel->setMinimumWidth(180);
+    m_doneButton->setMinimumSize(220, 64);
+    bottom->addWidget(m_valueTitleLabel, 0, 0);
+    bottom->addWidget(m_valueDataLabel, 1, 0);
+    bottom->addWidget(m_changeTitleLabel, 0, 1);
+    bottom->addWidget(m_changeDataLabel, 1, 1);
+    bottom->addWidget(m_doneButton, 0, 2, 2, 1);
+    bottom->setColumnStretch(0, 1);
+    bottom->setColumnStretch(1, 1);
+    connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+}
+
+SalesPaymentViewController::~SalesPaymentViewController() = default;
+
+void SalesPaymentViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    setDoneEnabled(false);
+    m_footerLabel->setVisible(false);
+}
+
+void SalesPaymentViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    m_valueTitleLabel->applyThemeFontName(QStringLiteral("fontBody"));
+    m_changeTitleLabel->applyThemeFontName(QStringLiteral("fontBody"));
+    m_valueDataLabel->applyThemeFontName(QStringLiteral("fontAmount"));
+    m_changeDataLabel->applyThemeFontName(QStringLiteral("fontAmount"));
+    m_changeDataLabel->applyThemeTextColorName(QStringLiteral("salesPaymentChangesTextColor"));
+    m_footerLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_footerLabel->applyThemeTextColorName(QStringLiteral("salesPaymentRemaingValueTextColor"));
+    m_doneButton->applyThemeBackgroundColorName(QStringLiteral("salesPaymentPaywayDoneButtonColor"));
+    m_doneButton->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
+}
+
+void SalesPaymentViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    refreshFooter();
+    if (m_paywayCollectionView->numberOfItemsInSection(0) > 0)
+        m_paywayCollectionView->reloadData();
+}
+
+bool SalesPaymentViewController::isFinalized() const
+{
+    const auto header = m_rows.header();
+    return header && header->isFinalized();
+}
+
+// ---- Binding
+
+void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransactionObject>& object)
+{
+    m_tranObject = object;
+    const auto header = object ? object->dt() : nullptr;
+    m_rows.setHeader(header);
+    const auto document = header ? header->documentModel() : nullptr;
+    m_rows.setPaywayDoctype(document ? document->payway_doctype() : QString());
+    if (!object)
+        return;
+    const double total = withRoundedDouble(object->totalPayValueFromAllPtItems());
+    if (header && header->isFinalized()) {
+        m_rows.setTotalPayValue(total);
+        m_initialPaywayMethodsArray.clear();
+        for (const auto& row : object->ctModelsArray()) {
+            auto copy = std::static_pointer_cast<Ct>(PersistentRecord::fromRow(Ct::staticRecordClass(),
+                                                                               row->recordDictionary()));
+            copy->setPaywayDescr(row->paywayDescr());
+            copy->setPaywayType(row->paywayType());
+            copy->setIsFromGiftCard(row->isFromGiftCard());
+            m_initialPaywayMethodsArray.append(copy);
+        }
+        return;
+    }
+    if (total != withRoundedDouble(m_rows.totalPayValue()) || total == 0) {
+        m_rows.setTotalPayValue(total);
+        m_shouldRefreshView = true;
+        if (isViewLoaded())
+            m_valueDataLabel->setText(amountText(total));
+    }
+}
+
+SalesPaymentRows& SalesPaymentViewController::paymentRows()
+{
+    if (m_rowsMade)
+        return m_rows;
+    const auto sale = salesTranObject();
+    const auto header = m_rows.header();
+    if (!sale || !header)
+        return m_rows;
+    m_rowsMade = true;
+    const bool temporary = std::dynamic_pointer_cast<DtTemp>(header) != nullptr;
+    const bool newGiftCard = DocumentSetup::isGiftCardTransactionDoccode(header->doccode()) && header->isNew();
+    if (!temporary && !newGiftCard) {
+        auto rows = sale->ctModelsArray();
+        for (const auto& row : rows) {
+            if (row->paywayType() == Payway::GiftCard)
+                row->setIsFromGiftCard(1);
+        }
+        m_rows.setRows(rows);
+    }
+    return m_rows;
+}
+
+// ---- Appearance
+
+void SalesPaymentViewController::viewWillAppearForFirstTime()
+{
+    XLNViewController::viewWillAppearForFirstTime();
+    paymentRows();
+    if (!m_rows.header()) {
+        reloadRows();
+        return;
+    }
+    if (isFinalized()) {
+        applyNavigationTitle(QStringLiteral("labelPaymentMethodTitle"));
+        xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
+        xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                     QStringLiteral("labelUpdate"));
+        setDoneEnabled(false);
+        m_bottomView->setVisible(false);
+        m_rows.checkBottomViewStatus();
+        m_rows.setDoneEnabled(false);
+        setDoneEnabled(false);
+        for (const auto& tile : availablePaywayObjectArray())
+            tile->isDisabled = true;
+        m_paywayCollectionView->reloadData();
+        refreshFooter();
+        reloadRows();
+        return;
+    }
+    applyNavigationTitle(QStringLiteral("labelSalesPaymentTitle"));
+    addNavigationItemType(XLNNavigationItem::Back);
+    setDoneEnabled(false);
+    m_valueDataLabel->setText(amountText(m_rows.totalPayValue()));
+    m_changeDataLabel->setText(amountText(0));
+    const double total = withRoundedDouble(m_rows.totalPayValue());
+    if (!m_rows.paywayDoctype().isEmpty() && total >= 0) {
+        if (m_rows.rows().isEmpty())
+            m_rows.setRemainingValue(m_rows.totalPayValue());
+        // An even exchange (total 0) gets no row of 0: Done turns on by itself and hands over nothing.
+        const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
+        if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty())
+            m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
+    }
+    m_shouldRefreshView = false;
+    checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    reloadRows();
+}
+
+void SalesPaymentViewController::viewWillAppear()
+{
+    XLNViewController::viewWillAppear();
+    const auto sale = salesTranObject();
+    const auto header = m_rows.header();
+    if (sale && header && !header->isFinalized()) {
+        paymentRows();
+        if (!sale->isGiftCardTransaction() && m_rows.mirrorGiftCardRedemptions(sale->giftCardPaywayTranArray()))
+            m_shouldRefreshView = true;
+        for (const auto& row : m_rows.rows())
+            row->setCustomer(header->customer());
+    }
+    if (m_shouldRefreshView && hasAppeared()) {
+        m_shouldRefreshView = false;
+        m_valueDataLabel->setText(amountText(m_rows.totalPayValue()));
+        checkBottomViewStatusForSumAndCashValue(std::nullopt);
+        reloadRows();
+    }
+}
+
+// ---- Rows
+
+std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPayway(const std::shared_ptr<Payway>& payway)
+{
+    paymentRows();
+    return createCtAndAddToArrayForPaywayAndValue(payway, m_rows.remainingValue());
+}
+
+std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPaywayAndValue(
+    const std::shared_ptr<Payway>& payway, double value)
+{
+    paymentRows();
+    const auto added = m_rows.createCtAndAddToArrayForPaywayAndValue(payway, value);
+    if (added.row && hasAppeared()) {
+        checkBottomViewStatusForSumAndCashValue(added.change);
+        reloadRows();
+    }
+    return added.row;
+}
+
+void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::optional<double> change)
+{
+    m_rows.checkBottomViewStatus();
+    setDoneEnabled(m_rows.isDoneEnabled());
+    m_change = withRoundedDouble(change.value_or(0));
+    m_changeDataLabel->setText(amountText(m_change));
+    refreshFooter();
+    const bool tilesOff = m_rows.areTilesDisabled();
+    for (const auto& tile : availablePaywayObjectArray())
+        tile->isDisabled = tilesOff;
+    m_paywayCollectionView->reloadData();
+}
+
+void SalesPaymentViewController::setDoneEnabled(bool enabled)
+{
+    m_doneButton->setEnabled(enabled);
+    rightBarButtonEnable(enabled);
+}
+
+void SalesPaymentViewController::refreshFooter()
+{
+    const bool shown = m_rows.hasFooter();
+    m_footerLabel->setVisible(shown);
+    if (shown) {
+        m_footerLabel->setText(QStringLiteral("%1        %2")
+                                   .arg(Language::translate(m_rows.footerTranslationKey()),
+                                        amountText(m_rows.remainingValue())));
+    }
+}
+
+void SalesPaymentViewController::reloadRows()
+{
+    m_paywayTableView->reloadData();
+}
+
+void SalesPaymentViewController::couldNotFinilizeTransaction()
+{
+    m_rows.setDoneEnabled(false);
+    setDoneEnabled(false);
+}
+
+std::optional<double> SalesPaymentViewController::getTransactionsChangesValue() const
+{
+    return GlobalFormatters::decimalFormatter().numberFromString(m_changeDataLabel->text());
+}
+
+NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
+{
+    auto& rows = paymentRows().rows();
+    if (index < 0 || index >= rows.size())
+        return nullptr;
+    const auto row = rows.at(index);
+    if (row->isFromGiftCard().value_or(0) == 1)
+        return nullptr;
+    auto* pad = newFromXib<NumPadViewController>();
+    pad->setEditTextViewDelegate(this);
+    pad->setDelegate(this);
+    pad->setDecimalDigits(2);
+    pad->setEnableRightLayout(true);
+    pad->setModel(row);
+    pad->setColumn(QStringLiteral("value"));
+    pad->setNumPadTitle(row->paywayDescr());
+    pad->applyMinValue(0);
+    pad->applyMaxValue(m_rows.maxValueForRow(*row));
+    pad->applySelectedNumber(row->value());
+    pad->presentAsKeyboardFromViewController(this);
+    return pad;
+}
+
+void SalesPaymentViewController::editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+    QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+    const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item)
+{
+    Q_UNUSED(sender); Q_UNUSED(displayValue); Q_UNUSED(item);
+    if (auto row = std::dynamic_pointer_cast<Ct>(model); row && column == QLatin1String("value"))
+        row->setValue(value.isNull() ? std::optional<double>() : std::optional<double>(withRoundedDouble(value.toDouble())));
+}
+
+void SalesPaymentViewController::numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code)
+{
+    if (code != NUMPAD_BUTTON_DONE)
+        return;
+    const auto row = std::dynamic_pointer_cast<Ct>(pad->model());
+    if (row && m_rows.rows().contains(row)) {
+        checkBottomViewStatusForSumAndCashValue(std::nullopt);
+        reloadRows();
+    }
+}
+
+void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(SalesPaymentTableViewCell* cell)
+{
+    const int index = m_rows.rows().indexOf(cell->ct());
+    if (index < 0)
+        return;
+    m_rows.rows().removeAt(index);
+    checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    // The cell is the table's: reload after the tap has finished with it.
+    QMetaObject::invokeMethod(this, [this] { reloadRows(); }, Qt::QueuedConnection);
+}
+
+// ---- Done and Close
+
+void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
+{
+    const auto sale = salesTranObject();
+    paymentRows();
+    if (!sale || !m_rows.shouldProceedDone()) {
+        checkBottomViewStatusForSumAndCashValue(std::nullopt);
+        return;
+    }
+    if (isFinalized()) {
+        doneFinalized();
+        return;
+    }
+    // The rows go to the document unwritten: its finalisation writes them with the header, so a sale that
+    // cannot be finished leaves no payment in the register's sums.
+    Error error;
+    if (!sale->applyCtModelsAndUpdateWithError(m_rows.rows(), false, &error)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+        return;
+    }
+    if (m_transactionDelegate)
+        m_transactionDelegate->transactionViewControllerDidButtonTappedWithUserInfo(this, sender, {});
+}
+
+bool SalesPaymentViewController::doneFinalized()
+{
+    const auto sale = salesTranObject();
+    const auto removed = SalesPaymentRows::removedRows(m_initialPaywayMethodsArray, m_rows.rows());
+    const auto rows = m_rows.rows();
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error error;
+    // Removing and saving are one change: a refused save leaves the stored rows as they were.
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            for (const auto& row : removed) {
+                if (!row->deleteOnConnection(db, e))
+                    return false;
+            }
+            return sale->updateCtModelsWithError(rows, e);
+        },
+        &error);
+    if (!ok) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+        return false;
+    }
+    if (TopContainerViewController* container = topContainerViewController())
+        container->dismissWithReturnedObject();
+    postNotificationNamed(kRefreshCashRegisterNotif, QVariant::fromValue(static_cast<QObject*>(this)));
+    return true;
+}
+
+void SalesPaymentViewController::didCloseButtonTapped(QObject* sender)
+{
+    const auto sale = salesTranObject();
+    if (sale && isFinalized()) {
+        // Undo the edits made to the loaded rows; the database still holds them as loaded.
+        Error error;
+        if (!sale->applyCtModelsWithError(m_initialPaywayMethodsArray, &error)) {
+            sale->setCtModelsArray(m_initialPaywayMethodsArray);
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, nullptr);
+        }
+    }
+    XLNViewController::didCloseButtonTapped(sender);
+}
+
+void SalesPaymentViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (actionType == 1 && titleKey == kAlertTitleError && info.toString() == kModificationError)
+        XLNViewController::didCloseButtonTapped(nullptr);
+}
+
+// ---- Change of payment type
+
+void SalesPaymentViewController::refreshSelectedPaywaysWithNewPaywayDoctype(const QString& paywayDoctypeCode)
+{
+    if (paywayDoctypeCode == m_rows.paywayDoctype())
+        return;
+    m_tiles.clear();
+    m_tilesMade = false;
+    m_shouldRefreshView = true;
+    paymentRows();
+    m_rows.applyNewPaywayDoctype(PaywayDoctype::cachedPaywayDoctypeForCode(paywayDoctypeCode));
+}
+
+// ---- Tiles
+
+QList<std::shared_ptr<SalesPaywayObject>> SalesPaymentViewController::availablePaywayObjectArray()
+{
+    if (!m_tilesMade && !m_rows.paywayDoctype().isEmpty()) {
+        m_tiles = SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype(m_rows.paywayDoctype());
+        m_tilesMade = true;
+    }
+    return m_tiles;
+}
+
+ModelDataPickerObjectList SalesPaymentViewController::getCardPaywayObjectFromArray(
+    const QList<std::shared_ptr<Payway>>& payways)
+{
+    QStringList used;
+    for (const auto& row : m_rows.rows())
+        used << row->payway();
+    ModelDataPickerObjectList entries;
+    for (const auto& payway : payways) {
+        auto entry = ModelDataPickerObject::create();
+        entry->setCode(payway->code());
+        entry->setDescr(payway->descr());
+        entry->setObjectRecord(payway);
+        entry->setImageName(SalesPaywayObject::bankImageNameForPaywayCode(payway->code()));
+        entry->setImageBundlePath(91);
+        entry->setSelectedAsChecked(used.contains(payway->code()));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+void SalesPaymentViewController::didSelectTileAtIndex(int index)
+{
+    const auto header = m_rows.header();
+    if (!header || !header->documentModel())
+        return;
+    const auto tiles = availablePaywayObjectArray();
+    if (index < 0 || index >= tiles.size() || tiles.at(index)->isDisabled)
+        return;
+    const auto tile = tiles.at(index);
+    if (tile->code == QLatin1String("cash")) {
+        const auto payway = tile->paywayAvailables.first();
+        const auto pos = PosPerStore::globalPosPerStore();
+        const qint64 viewType = pos ? pos->view_cash_screen().value_or(0) : 0;
+        if (pos && !isFinalized() && (viewType == 1 || viewType == 2)) {
+            auto* cash = newFromXib<SalesCashPaywayViewController>();
+            cash->setCashScreenViewType(int(viewType));
+            cash->setPayway(payway);
+            cash->setRemainingValue(m_rows.remainingValue());
+            cash->setDelegate(this);
+            if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+                    cash, TopContainerViewController::NarrowTall, this))
+                container->addDelegate(cash);
+            return;
+        }
+        createCtAndAddToArrayForPayway(payway);
+        return;
+    }
+    auto picker = ModelDataPicker::initWithPickerObjects(getCardPaywayObjectFromArray(tile->paywayAvailables));
+    picker->setRowHeight(60);
+    picker->setTitleTranslationKey(QStringLiteral("labelCardType"));
+    auto* pickerVC = newFromXib<ModelDataPickerTableViewController>();
+    pickerVC->setDelegate(this);
+    pickerVC->setModelDataPicker(picker);
+    pickerVC->setSearchViewType(0);
+    pickerVC->setShowCellCheckMarkWithoutSelection(true);
+    // A 250-wide popover leaves its bar no room for a title; a tap outside closes it.
+    pickerVC->setNavigationBarHidden(true);
+    pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForEntryCount(picker->count()));
+    XLNCollectionViewCell* cell = m_paywayCollectionView->cellForItemAtIndexPath({0, index});
+    pickerVC->presentAsPopoverFromView(cell ? static_cast<QWidget*>(cell) : m_paywayCollectionView);
+}
+
+void SalesPaymentViewController::didModelDataPickerDoneButtonTappedWithSelectedItem(
+    ModelDataPickerTableViewController* picker, const std::shared_ptr<ModelDataPickerObject>& item)
+{
+    if (item)
+        didModelDataPickerDoneButtonTappedWithSelectedItemsArray(picker, {item});
+}
+
+void SalesPaymentViewController::didModelDataPickerDoneButtonTappedWithSelectedItemsArray(
+    ModelDataPickerTableViewController* picker, const ModelDataPickerObjectList& items)
+{
+    Q_UNUSED(picker);
+    if (items.isEmpty() || !items.first())
+        return;
+    const auto payway = items.first()->objectRecord<Payway>();
+    if (!payway)
+        return;
+    // The way of the only active terminal will open the card amount screen once the terminal client is
+    // installed; until then it adds a row like any card way.
+    createCtAndAddToArrayForPayway(payway);
+}
+
+void SalesPaymentViewController::salesCashPaywayViewControllerDidDoneButtonTapped(SalesCashPaywayViewController* vc,
+                                                                                  QObject* button)
+{
+    Q_UNUSED(button);
+    const double remaining = withRoundedDouble(m_rows.remainingValue());
+    const double cash = withRoundedDouble(vc->cashValue());
+    if (remaining < cash) {
+        createCtAndAddToArrayForPaywayAndValue(vc->payway(), cash);
+        return;
+    }
+    m_rows.setRemainingValue(cash);
+    createCtAndAddToArrayForPayway(vc->payway());
+}
+
+// ---- Data sources
+
+int SalesPaymentViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    return section == 0 ? int(m_rows.rows().size()) : 0;
+}
+
+XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                             const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    auto* cell = newFromXib<SalesPaymentTableViewCell>();
+    const auto active = SetupPos::activePosPayway();
+    cell->setCt(m_rows.rows().value(indexPath.row), active);
+    cell->setPaymentCellDelegate(this);
+    return cell;
+}
+
+void SalesPaymentViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath)
+{
+    tableView->deselectAll();
+    editRowAtIndex(indexPath.row);
+}
+
+int SalesPaymentViewController::collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section)
+{
+    Q_UNUSED(collectionView);
+    return section == 0 ? int(availablePaywayObjectArray().size()) : 0;
+}
+
+XLNCollectionViewCell* SalesPaymentViewController::collectionViewCellForItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                                        const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(collectionView);
+    auto* cell = newFromXib<SalesPaywayCollectionViewCell>();
+    cell->setSalesPaywayObject(availablePaywayObjectArray().value(indexPath.row));
+    return cell;
+}
+
+void SalesPaymentViewController::collectionViewDidSelectItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                        const XLNIndexPath& indexPath)
+{
+    collectionView->deselectAll();
+    // The tile is reloaded by what the tap does: act after the tap has finished with it.
+    const int index = indexPath.row;
+    QMetaObject::invokeMethod(this, [this, index] { didSelectTileAtIndex(index); }, Qt::QueuedConnection);
+}
+
+bool SalesPaymentViewController::collectionViewShouldSelectItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                           const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(collectionView);
+    const auto tiles = availablePaywayObjectArray();
+    return indexPath.row >= 0 && indexPath.row < tiles.size() && !tiles.at(indexPath.row)->isDisabled;
+}

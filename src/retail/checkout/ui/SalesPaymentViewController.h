@@ -1,0 +1,132 @@
+#pragma once
+
+#include "retail/checkout/SalesPaymentRows.h"
+#include "retail/checkout/ui/SalesCashPaywayViewController.h"
+#include "retail/checkout/ui/SalesPaymentCells.h"
+#include "retail/sale/SalesCheckoutScreens.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNTableView.h"
+#include "ui/controls/EditDelegateValue.h"
+#include "ui/controls/ModelDataPickerViewControllerDelegate.h"
+#include "ui/controls/NumPadViewControllerDelegate.h"
+
+#include <memory>
+
+class ModelDataPickerTableViewController;
+class SalesPaywayObject;
+
+// The payment screen: the amount due split over payment rows, taken from the way tiles, with what remains,
+// the change and Done. For a document not yet finished Done hands the rows to the document and tells the
+// sale screen, which finishes it; for a finished document (opened from the history) "labelUpdate" replaces
+// its stored rows in one transaction and Close leaves them as they were.
+class SalesPaymentViewController : public XLNViewController,
+                                   public SalesPaymentScreen,
+                                   public XLNTableViewDataSource,
+                                   public XLNCollectionViewDataSource,
+                                   public SalesPaymentTableViewCellDelegate,
+                                   public ModelDataPickerViewControllerDelegate,
+                                   public EditDelegateValue,
+                                   public NumPadViewControllerDelegate,
+                                   public SalesCashPaywayViewControllerDelegate,
+                                   public AlertControllerMethodsDelegate {
+    Q_OBJECT
+public:
+    explicit SalesPaymentViewController(QWidget* parent = nullptr);
+    ~SalesPaymentViewController() override;
+
+    static QString storyboardName() { return SalesCheckoutScreens::StoryboardName; }
+    static QString storyboardIdentifier() { return SalesCheckoutScreens::PaymentIdentifier; }
+
+    // SalesPaymentScreen
+    void setTranObject(const std::shared_ptr<SalesTransactionObject>& object) override;
+    void setTransactionDelegate(TransactionsActionProtocol* delegate) override { m_transactionDelegate = delegate; }
+    void refreshSelectedPaywaysWithNewPaywayDoctype(const QString& paywayDoctypeCode) override;
+    std::optional<double> getTransactionsChangesValue() const override;
+    void couldNotFinilizeTransaction() override;
+
+    // Hooks
+    void viewDidLoad() override;
+    void viewWillAppearForFirstTime() override;
+    void viewWillAppear() override;
+    void applySkin() override;
+    void applyLanguage() override;
+    void didDoneButtonTapped(QObject* sender) override;
+    void didCloseButtonTapped(QObject* sender) override;
+
+    // Rows
+    double totalPayValue() const { return m_rows.totalPayValue(); }
+    double remainingValue() const { return m_rows.remainingValue(); }
+    QList<std::shared_ptr<Ct>> selectedPaywayMethodsArray() { return paymentRows().rows(); }
+    std::shared_ptr<Ct> createCtAndAddToArrayForPayway(const std::shared_ptr<Payway>& payway);
+    std::shared_ptr<Ct> createCtAndAddToArrayForPaywayAndValue(const std::shared_ptr<Payway>& payway, double value);
+    void checkBottomViewStatusForSumAndCashValue(std::optional<double> change);
+    // Opens the pad over a row (not a gift-card mirror); its maximum is what remains plus the row.
+    NumPadViewController* editRowAtIndex(int index);
+
+    // Tiles
+    QList<std::shared_ptr<SalesPaywayObject>> availablePaywayObjectArray();
+    void didSelectTileAtIndex(int index);
+    ModelDataPickerObjectList getCardPaywayObjectFromArray(const QList<std::shared_ptr<Payway>>& payways);
+
+    // Widgets, for tests and the sale screen's checks.
+    XLNButton* doneButton() const { return m_doneButton; }
+    XLNLabel* valueDataLabel() const { return m_valueDataLabel; }
+    XLNLabel* changeDataLabel() const { return m_changeDataLabel; }
+    XLNLabel* footerLabel() const { return m_footerLabel; }
+    XLNTableView* paywayTableView() const { return m_paywayTableView; }
+    XLNCollectionView* paywayCollectionView() const { return m_paywayCollectionView; }
+    QWidget* bottomView() const { return m_bottomView; }
+
+    // XLNTableViewDataSource
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    // XLNCollectionViewDataSource
+    int collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section) override;
+    XLNCollectionViewCell* collectionViewCellForItemAtIndexPath(XLNCollectionView* collectionView,
+                                                                const XLNIndexPath& indexPath) override;
+    void collectionViewDidSelectItemAtIndexPath(XLNCollectionView* collectionView, const XLNIndexPath& indexPath) override;
+    bool collectionViewShouldSelectItemAtIndexPath(XLNCollectionView* collectionView, const XLNIndexPath& indexPath) override;
+
+    void salesPaymentTableViewCellDidClearButtonTapped(SalesPaymentTableViewCell* cell) override;
+    void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
+                                                                  const ModelDataPickerObjectList& items) override;
+    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
+                                                            const std::shared_ptr<ModelDataPickerObject>& item) override;
+    void editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+        QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+        const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
+    void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code) override;
+    void salesCashPaywayViewControllerDidDoneButtonTapped(SalesCashPaywayViewController* vc, QObject* button) override;
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+
+private:
+    std::shared_ptr<SalesTransactionObject> salesTranObject() const { return m_tranObject.lock(); }
+    bool isFinalized() const;
+    SalesPaymentRows& paymentRows();
+    void reloadRows();
+    void refreshFooter();
+    void setDoneEnabled(bool enabled);
+    bool doneFinalized();
+
+    std::weak_ptr<SalesTransactionObject> m_tranObject;
+    TransactionsActionProtocol* m_transactionDelegate = nullptr;
+    SalesPaymentRows m_rows;
+    bool m_rowsMade = false;
+    QList<std::shared_ptr<Ct>> m_initialPaywayMethodsArray;
+    QList<std::shared_ptr<SalesPaywayObject>> m_tiles;
+    bool m_tilesMade = false;
+    bool m_shouldRefreshView = false;
+    double m_change = 0;
+
+    XLNCollectionView* m_paywayCollectionView;
+    XLNTableView* m_paywayTableView;
+    XLNLabel* m_footerLabel;
+    XLNView* m_bottomView;
+    XLNLabel* m_valueTitleLabel;
+    XLNLabel* m_valueDataLabel;
+    XLNLabel* m_changeTitleLabel;
+    XLNLabel* m_changeDataLabel;
+    XLNButton* m_doneButton;
+};

@@ -1,0 +1,394 @@
+#include "CheckoutFixture.h"
+
+#include "support/FitCheck.h"
+#include "support/GuiTestApplication.h"
+
+#include "core/Language.h"
+#include "core/NotificationCenter.h"
+#include "records/Dt.h"
+#include "records/Payway.h"
+#include "retail/checkout/SalesPaywayObject.h"
+#include "retail/checkout/ui/SalesCashPaywayViewController.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/shell/Ct.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/TransactionsActionProtocol.h"
+
+#include <QTest>
+
+namespace {
+
+class SaleScreenDouble : public TransactionsActionProtocol {
+public:
+    int calls = 0;
+    QObject* sender = nullptr;
+    void transactionViewControllerDidButtonTappedWithUserInfo(XLNViewController* vc, QObject* button,
+                                                              const QVariantMap& info) override
+    {
+        Q_UNUSED(vc); Q_UNUSED(info);
+        ++calls;
+        sender = button;
+    }
+};
+
+class PaymentScreenTest : public CheckoutTest {
+protected:
+    void TearDown() override
+    {
+        delete screen;
+        Language::setCurrentLanguage(QStringLiteral("el"));
+        CheckoutTest::TearDown();
+    }
+
+    // The screen as the sale screen shows it: bound, then shown in the window.
+    SalesPaymentViewController* show(const std::shared_ptr<SalesTransactionObject>& sale, bool delegate = true)
+    {
+        screen = newViewController<SalesPaymentViewController>(SalesCheckoutScreens::StoryboardName,
+                                                               SalesCheckoutScreens::PaymentIdentifier);
+        if (delegate)
+            screen->setTransactionDelegate(&saleScreen);
+        screen->setTranObject(sale);
+        screen->setParent(window.get());
+        screen->resize(window->size());
+        screen->show();
+        GuiTestApplication::processEvents();
+        return screen;
+    }
+
+    // A cash tender of `pieces` handed back to the screen.
+    void payCash(const QList<QString>& notes)
+    {
+        auto* cash = newFromXib<SalesCashPaywayViewController>();
+        cash->setPayway(Payway::cachedPaywayForCode("01"));
+        cash->setRemainingValue(screen->remainingValue());
+        cash->setDelegate(screen);
+        for (const QString& code : notes) {
+            for (int i = 0; i < cash->tender().banknotes().size(); ++i) {
+                if (cash->tender().banknotes().at(i).code == code)
+                    cash->didBankNoteTapped(i);
+            }
+        }
+        cash->didDoneButtonTapped(nullptr);
+        delete cash;
+    }
+
+    std::shared_ptr<SalesTransactionObject> finishedSale()
+    {
+        auto sale = newSale();
+        add(*sale, "A");
+        Error error;
+        SalesPaymentRows rows;
+        rows.setHeader(sale->dt());
+        rows.setPaywayDoctype("PS");
+        rows.setTotalPayValue(10);
+        rows.setRemainingValue(10);
+        rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode("01"), 4);
+        rows.checkBottomViewStatus();
+        rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode("02"));
+        EXPECT_TRUE(sale->applyCtModelsAndUpdateWithError(rows.rows(), false, &error));
+        EXPECT_TRUE(sale->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+        auto loaded = std::make_shared<SalesTransactionObject>();
+        EXPECT_TRUE(loaded->loadTransaction(Dt::loadWithMapAndPda(*sale->dt()->map(), "PDA1"), &error));
+        return loaded;
+    }
+
+    QString footer() const { return screen->footerLabel()->isVisible() ? screen->footerLabel()->text() : QString(); }
+
+    SaleScreenDouble saleScreen;
+    SalesPaymentViewController* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(PaymentScreenTest, CashAboveTheTotalIsCutAndTheChangeReachesTheSaleScreen)
+{
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    // The default way of the payment type pays the whole amount at once; clear it to pay in cash.
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 1);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+    for (const auto& tile : screen->availablePaywayObjectArray())
+        EXPECT_FALSE(tile->isDisabled);
+
+    payCash({"50"});
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 1);
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->value(), 10.0);
+    EXPECT_EQ(screen->getTransactionsChangesValue(), 40.0);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    for (const auto& tile : screen->availablePaywayObjectArray())
+        EXPECT_TRUE(tile->isDisabled);
+    auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(screen->paywayCollectionView()->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->isEnabled());
+
+    // Done hands the rows over unwritten and tells the sale screen.
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(saleScreen.calls, 1);
+    EXPECT_EQ(saleScreen.sender, screen->doneButton());
+    EXPECT_EQ(sale->ctModelsArray().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct"), 0);
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND value = 10", {*sale->dt()->map()}), 1);
+}
+
+TEST_F(PaymentScreenTest, SmallerPaymentsLeaveARemainderAndExcessIsShownNegative)
+{
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    screen->salesPaymentTableViewCellDidClearButtonTapped(
+        qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0})));
+    payCash({"5"});
+    EXPECT_EQ(screen->remainingValue(), 5.0);
+    EXPECT_EQ(footer(), QStringLiteral("Remaining        5.00"));
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+
+    // The row pad may take a row up to the total, not past it.
+    NumPadViewController* pad = screen->editRowAtIndex(0);
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->maxValue(), 10.0);
+    pad->didClearTapped();
+    pad->didDigitTapped(1);
+    pad->didDigitTapped(1);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->value(), 5.0); // refused: above its maximum
+    pad->didClearTapped();
+    pad->didDigitTapped(1);
+    pad->didDigitTapped(0);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->value(), 10.0);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+
+    // The sale's total falls under the rows: exceeded, Done off, tiles off.
+    Error error;
+    ASSERT_TRUE(sale->applyDiscValue(2.0, &error)) << error.errorMessage().toStdString();
+    screen->setTranObject(sale);
+    screen->hide();
+    screen->show();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(footer(), QStringLiteral("Exceeded by        -2.00"));
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+    for (const auto& tile : screen->availablePaywayObjectArray())
+        EXPECT_TRUE(tile->isDisabled);
+}
+
+TEST_F(PaymentScreenTest, RefusedFinalisationAfterDoneLeavesNoPayment)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    db->exec("CREATE TRIGGER refuse_dt BEFORE INSERT ON dt BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    ASSERT_EQ(saleScreen.calls, 1);
+    Error error;
+    EXPECT_FALSE(sale->finalizeTransactionWithError(&error));
+    screen->couldNotFinilizeTransaction();
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct"), 0);
+}
+
+TEST_F(PaymentScreenTest, GreekTileCaptionsAreCapitalsWithoutAccents)
+{
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(screen->paywayCollectionView()->cellForItemAtIndexPath({0, i}));
+        ASSERT_TRUE(tile);
+        captions << tile->titleLabel()->text();
+    }
+    EXPECT_EQ(captions, QStringList({"ΜΕΤΡΗΤΑ", "ΚΑΡΤΑ", "ΑΛΛΟ"}));
+}
+
+TEST_F(PaymentScreenTest, EvenExchangeNeedsNoRow)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    add(*sale, "A", -1);
+    show(sale);
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(saleScreen.calls, 1);
+}
+
+TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    screen->editRowAtIndex(0); // any pad over the screen goes away with the test
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+        container->dismissWithReturnedObject();
+    screen->selectedPaywayMethodsArray().first()->setValue(4);
+    screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    const auto tiles = screen->availablePaywayObjectArray();
+    ASSERT_EQ(tiles.size(), 3);
+    screen->didSelectTileAtIndex(1); // card
+    GuiTestApplication::processEvents();
+    const auto containers = TopContainerViewController::visibleContainers();
+    ASSERT_FALSE(containers.isEmpty());
+    auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->preferredContentSize(), QSize(250, 200));
+    const QStringList clipped = FitCheck::clippedTexts(containers.last());
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+    picker->didSelectRow(1); // "03"
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 2);
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().last()->payway(), "03");
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().last()->value(), 6.0);
+    const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
+    EXPECT_FALSE(entries.at(0)->isSelectedAsChecked());
+    EXPECT_TRUE(entries.at(1)->isSelectedAsChecked());
+}
+
+TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)
+{
+    auto sale = finishedSale();
+    const qint64 map = *sale->dt()->map();
+    int notified = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, "refreshCashRegisterNotif",
+                                                    [&](const Notification&) { ++notified; });
+
+    // Close after an edit leaves the stored rows as they were.
+    auto* edit = newViewController<SalesPaymentViewController>();
+    edit->setTranObject(sale);
+    TopContainerViewController::presentVCWithSizeFromVC(edit, TopContainerViewController::Medium, window.get());
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(edit->bottomView()->isVisible());
+    EXPECT_FALSE(edit->rightBarButton() && edit->rightBarButton()->isEnabled());
+    edit->selectedPaywayMethodsArray().first()->setValue(1);
+    edit->didCloseButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND value = 4", {map}), 1);
+
+    // A refused save: the cleared row is still stored and nothing new is.
+    auto presentEdit = [&] {
+        auto* vc = newViewController<SalesPaymentViewController>();
+        vc->setTranObject(sale);
+        TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Medium, window.get());
+        GuiTestApplication::processEvents();
+        vc->salesPaymentTableViewCellDidClearButtonTapped(
+            qobject_cast<SalesPaymentTableViewCell*>(vc->paywayTableView()->cellForRowAtIndexPath({0, 0})));
+        EXPECT_FALSE(vc->rightBarButton()->isEnabled());
+        vc->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("03"));
+        EXPECT_TRUE(vc->rightBarButton()->isEnabled());
+        return vc;
+    };
+    db->exec("CREATE TRIGGER refuse_ct BEFORE INSERT ON ct BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto* refused = presentEdit();
+    refused->didDoneButtonTapped(refused->rightBarButton());
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ?", {map}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '01' AND value = 4", {map}), 1);
+    EXPECT_EQ(notified, 0);
+    for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+        alert->dismissWithoutAnswer();
+    refused->didCloseButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+
+    // The save allowed: one deleted, one saved, the register screens told.
+    db->exec("DROP TRIGGER refuse_ct");
+    auto* allowed = presentEdit();
+    allowed->didDoneButtonTapped(allowed->rightBarButton());
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ?", {map}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '01'", {map}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '03' AND value = 4", {map}), 1);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
+{
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            window->resize(size);
+            auto sale = newSale();
+            add(*sale, "A");
+            add(*sale, "B", 3);
+            show(sale);
+            screen->selectedPaywayMethodsArray().first()->setValue(10);
+            screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("02"));
+            const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+
+            auto* cash = newFromXib<SalesCashPaywayViewController>();
+            cash->setCashScreenViewType(1);
+            cash->setRemainingValue(37.40);
+            auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+                cash, TopContainerViewController::NarrowTall, window.get());
+            GuiTestApplication::processEvents();
+            cash->didBankNoteTapped(3);
+            cash->didBankNoteTapped(3);
+            QStringList cashClipped = FitCheck::clippedTexts(container->panel());
+            EXPECT_TRUE(cashClipped.isEmpty()) << cashClipped.join("\n").toStdString();
+            EXPECT_EQ(cash->returnValueLabel()->text(), QStringLiteral("(-2,60)").replace(',', language == "en" ? '.' : ','));
+            cash->didNumButtonTapped();
+            GuiTestApplication::processEvents();
+            cashClipped = FitCheck::clippedTexts(container->panel());
+            EXPECT_TRUE(cashClipped.isEmpty()) << cashClipped.join("\n").toStdString();
+            container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+            delete screen;
+            screen = nullptr;
+        }
+    }
+}
+
+// With TAMEIO_SCREENSHOT_DIR set, leaves pictures of the screen with two rows there (for a look by eye).
+TEST_F(PaymentScreenTest, ScreenshotWithTwoRows)
+{
+    const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAMEIO_SCREENSHOT_DIR not set";
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            window->resize(size);
+            auto sale = newSale();
+            add(*sale, "A", 3);
+            add(*sale, "B", 3);
+            show(sale);
+            screen->selectedPaywayMethodsArray().first()->setValue(20);
+            screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("02"));
+            FitCheck::clippedTextsAt(screen, size);
+            screen->grab().save(QStringLiteral("%1/payment-%2-%3.png").arg(dir, language).arg(size.width()));
+            screen->selectedPaywayMethodsArray().last()->setValue(10);
+            screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            screen->paywayTableView()->reloadData();
+            GuiTestApplication::processEvents();
+            screen->grab().save(QStringLiteral("%1/payment-remaining-%2-%3.png").arg(dir, language).arg(size.width()));
+
+            auto* cash = newFromXib<SalesCashPaywayViewController>();
+            cash->setCashScreenViewType(1);
+            cash->setRemainingValue(37.40);
+            auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+                cash, TopContainerViewController::NarrowTall, window.get());
+            GuiTestApplication::processEvents();
+            cash->didBankNoteTapped(3);
+            cash->didBankNoteTapped(3);
+            GuiTestApplication::processEvents();
+            window->grab().save(QStringLiteral("%1/cash-%2-%3.png").arg(dir, language).arg(size.width()));
+            container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+            delete screen;
+            screen = nullptr;
+        }
+    }
+}

@@ -1,0 +1,138 @@
+#include "../checkout/CheckoutFixture.h"
+
+#include "support/FitCheck.h"
+#include "support/GuiTestApplication.h"
+
+#include "core/Language.h"
+#include "records/DtValuesAnalysis.h"
+#include "retail/checkout/SalesSummaryRows.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "transaction/GiftCardPaywayTran.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/controls/NumPadViewController.h"
+
+namespace {
+
+class SummaryTest : public CheckoutTest {
+protected:
+    void TearDown() override
+    {
+        delete panel;
+        Language::setCurrentLanguage(QStringLiteral("el"));
+        CheckoutTest::TearDown();
+    }
+    SalesSummaryViewController* show(const std::shared_ptr<SalesTransactionObject>& sale)
+    {
+        panel = newViewController<SalesSummaryViewController>(SalesCheckoutScreens::StoryboardName,
+                                                              SalesCheckoutScreens::SummaryIdentifier);
+        EXPECT_EQ(panel->getSalesSummaryViewControllerHeight(), 0);
+        panel->loadWithTransactionObject(sale);
+        EXPECT_EQ(panel->getSalesSummaryViewControllerHeight(), 0); // not loaded yet
+        panel->setParent(window.get());
+        panel->setGeometry(0, 0, 360, 400);
+        panel->loadViewIfNeeded();
+        panel->refreshView();
+        panel->show();
+        GuiTestApplication::processEvents();
+        return panel;
+    }
+    static QStringList keys(const ModelDataPickerObjectList& rows)
+    {
+        QStringList out;
+        for (const auto& row : rows)
+            out << row->translationKey();
+        return out;
+    }
+    SalesSummaryViewController* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(SummaryTest, NoDiscountOneRateGivesThreeRows)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    EXPECT_EQ(keys(panel->getSummarySubCategoriesArrayForSection(0)), QStringList({"buttonAddDiscount"}));
+    EXPECT_EQ(keys(panel->getSummarySubCategoriesArrayForSection(1)), QStringList({"labelSalesSummaryTotalDiscounts"}));
+    EXPECT_EQ(keys(panel->getSummarySubCategoriesArrayForSection(2)), QStringList({"labelTax"}));
+    EXPECT_EQ(panel->getSummarySubCategoriesArrayForSection(2).first()->code(), "24");
+    EXPECT_EQ(panel->getSalesSummaryViewControllerHeight(), 200);
+    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_CUSTOM);
+
+    // A gift card adds its row to the totals.
+    auto entry = std::make_shared<GiftCardPaywayTran>();
+    entry->setPayway_redeem("40");
+    entry->setValue(3);
+    sale->setGiftCardPaywayTranArray({entry});
+    panel->refreshView();
+    EXPECT_EQ(keys(panel->getSummarySubCategoriesArrayForSection(1)),
+              QStringList({"labelSalesSummaryTotalDiscounts", "labelGiftCardValue"}));
+}
+
+TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplies)
+{
+    auto sale = newSale();
+    add(*sale, "A", 2); // 20.00
+    show(sale);
+    NumPadViewController* pad = panel->openDiscountPad();
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_CUSTOM);
+    EXPECT_EQ(pad->getNumberValue(), 20.0); // starts at the amount to pay
+
+    // A final amount of 18 implies a discount of 2: allowed; of 25 a negative discount: refused.
+    EXPECT_TRUE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 18.0));
+    EXPECT_FALSE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 25.0));
+    pad->didClearTapped();
+    pad->didDigitTapped(1);
+    pad->didDigitTapped(8);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(sale->totalPayValue(), 18.0);
+    const auto subtotal = panel->getSummarySubCategoriesArrayForSection(0);
+    ASSERT_EQ(keys(subtotal), QStringList({"labelDiscount"}));
+    EXPECT_EQ(subtotal.first()->codeidValue(), 2.0);
+    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_AMOUNT);
+
+    // 10 % from the pad.
+    pad = panel->openDiscountPad();
+    pad->applySelectedButtonCode(NUMPAD_BUTTON_PERC);
+    pad->didClearTapped();
+    pad->didDigitTapped(1);
+    pad->didDigitTapped(0);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(sale->totalPayValue(), 18.0);
+    EXPECT_EQ(panel->getSummarySubCategoriesArrayForSection(0).first()->code(), "10");
+    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_PERC);
+
+    // A refused percentage keeps the pad open and says why.
+    pad = panel->openDiscountPad();
+    pad->didClearTapped();
+    pad->didDigitTapped(1);
+    pad->didDigitTapped(5);
+    pad->didDigitTapped(0);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(sale->totalPayValue(), 18.0);
+}
+
+TEST_F(SummaryTest, PanelFitsInGreekAndEnglish)
+{
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            auto sale = newSale();
+            add(*sale, "A", 2);
+            Error error;
+            ASSERT_TRUE(sale->applyDiscPerc(10.0, &error));
+            show(sale);
+            // The sale screen gives the panel a side column: a third of the width, its own height.
+            const QSize area(size.width() / 3, panel->getSalesSummaryViewControllerHeight());
+            const QStringList clipped = FitCheck::clippedTextsAt(panel, area);
+            EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << clipped.join("\n").toStdString();
+            delete panel;
+            panel = nullptr;
+        }
+    }
+}
