@@ -1,6 +1,7 @@
 #include "retail/shell/ui/RetailModule.h"
 
 #include "app/AppStartupViewController.h"
+#include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -16,4 +17,7 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(DocumentSequenceEditViewController::storyboardName(),
                                                    DocumentSequenceEditViewController::storyboardIdentifier(),
                                                    [] { return new DocumentSequenceEditViewController; });
+    ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
+                                                   SalesContainerViewController::storyboardIdentifier(),
+                                                   [] { return new SalesContainerViewController; });
 }
