@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QRegularExpression>
 
@@ -104,9 +105,9 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     const QString& lead = typed.first();
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), lead,
                                [](const Entry& e, const QString& key) { return e.key < key; });
-    std::vector<char> taken(m_items.size(), 0);
+    QSet<int> taken;
     for (; it != m_entries.end() && it->key.startsWith(lead); ++it) {
-        if (taken[size_t(it->item)])
+        if (taken.contains(it->item))
             continue;
         const QStringList& words = m_words[size_t(it->item)];
         const bool all = std::all_of(typed.begin() + 1, typed.end(), [&](const QString& t) {
@@ -114,7 +115,7 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         });
         if (!all)
             continue;
-        taken[size_t(it->item)] = 1;
+        taken.insert(it->item);
         out.append(m_items[size_t(it->item)]);
         if (out.size() >= limit)
             break;
