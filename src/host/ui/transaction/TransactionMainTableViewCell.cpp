@@ -57,6 +57,13 @@ void TransactionMainTableViewCell::updateUI()
 {
     if (!m_pt)
         return;
+    // A long sale redraws only the rows whose values moved.
+    const QVariantList shown{m_pt->item(), m_pt->qty() ? QVariant(*m_pt->qty()) : QVariant(),
+                             m_pt->price() ? QVariant(*m_pt->price()) : QVariant(),
+                             m_pt->linevalue() ? QVariant(*m_pt->linevalue()) : QVariant(), Language::currentLanguage()};
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
     const auto item = m_pt->itemModel();
     const QString descr = item ? item->descr() : QString();
     m_descr->setText(descr.isEmpty() ? m_pt->item() : descr);

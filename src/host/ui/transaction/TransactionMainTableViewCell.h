@@ -25,6 +25,7 @@ public:
 
 private:
     std::shared_ptr<Pt> m_pt;
+    QVariantList m_shown;
     XLNLabel* m_descr = nullptr;
     XLNLabel* m_code = nullptr;
     XLNLabel* m_qty = nullptr;
