@@ -73,3 +73,9 @@ void TransactionMainTableViewCell::updateUI()
     m_price->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_pt->price()));
     m_value->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_pt->linevalue()));
 }
+
+void TransactionMainTableViewCell::applyLanguage()
+{
+    XLNTableViewCell::applyLanguage();
+    updateUI();
+}

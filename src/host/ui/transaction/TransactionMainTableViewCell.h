@@ -17,6 +17,8 @@ public:
     std::shared_ptr<Pt> ptModel() const { return m_pt; }
     void awakeFromNib() override;
     void updateUI() override;
+    // Amounts are written in the user's language.
+    void applyLanguage() override;
 
     XLNLabel* descrLabel() const { return m_descr; }
     XLNLabel* qtyLabel() const { return m_qty; }
