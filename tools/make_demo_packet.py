@@ -180,6 +180,26 @@ def add_einvoicing(tables):
                 setups.append(row)
             row["mydata_service"] = "MD01"
 
+def add_sale_screen_demo(tables):
+    """The sale screen's demo: S02 takes its orders on a handwritten code with two series (XA warns about
+    a number used twice, XB refuses it) and the header's second free list has three values."""
+    tables["document"].append({"code": "PARX", "descr": "Χειρόγραφη παραγγελία", "type": 2, "exp_val": 0,
+                               "imp_val": 0, "is_return": 0, "is_opposite": 0, "handwritten": 1,
+                               "is_reproduced": 0, "tax_sign": 1, "active": 1, "dbupddate": STAMP})
+    tables["document_lang_descr"] += lang("PARX", "Χειρόγραφη παραγγελία", "Handwritten order")
+    for setup in tables["document_setup"]:
+        if setup["store"] == "S02":
+            setup["doccode_order"] = "PARX"
+    tables["document_handwritten_seq"] = [
+        {"doccode": "PARX", "code": "XA", "descr": "Σειρά XA", "check_exists": 1},
+        {"doccode": "PARX", "code": "XB", "descr": "Σειρά XB", "check_exists": 2},
+    ]
+    tables["dt_freelist_value"] = [
+        {"list": 2, "code": "WEB", "descr": "Από το e-shop"},
+        {"list": 2, "code": "PHONE", "descr": "Τηλεφωνική παραγγελία"},
+        {"list": 2, "code": "STORE", "descr": "Στο κατάστημα"},
+    ]
+
 
 def main():
     rng = random.Random(SEED)
@@ -355,6 +375,8 @@ def main():
     add_einvoicing(packet["tables"])
 
     add_checkout_payways(packet["tables"])
+
+    add_sale_screen_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

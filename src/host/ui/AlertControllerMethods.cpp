@@ -94,8 +94,9 @@ AlertControllerMethods* AlertControllerMethods::showAlertForErrorWithTitleForVie
                                                                                             const QString& titleKey,
                                                                                             XLNViewController* vc)
 {
-    // The error's own text: already translated, never looked up again.
-    auto* alert = new AlertControllerMethods(KindOK, titleKey, error.errorMessage(), {});
+    // The error's own text: already translated, never looked up again. A warning may be passed: it asks
+    // (yes goes on); anything else only informs.
+    auto* alert = new AlertControllerMethods(error.isWarning() ? KindQuestion : KindOK, titleKey, error.errorMessage(), {});
     alert->m_messageIsText = true;
     if (auto* d = dynamic_cast<AlertControllerMethodsDelegate*>(vc))
         alert->setDelegate(d);

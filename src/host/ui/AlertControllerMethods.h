@@ -53,7 +53,7 @@ public:
     {
         return showAlert(kind, titleKey, message, vc, userInfo);
     }
-    // The message is the error's own text; an OK alert.
+    // The message is the error's own text; a question (yes / no) for a warning, else an OK alert.
     static AlertControllerMethods* showAlertForErrorWithTitleForViewController(const Error& error,
                                                                                const QString& titleKey,
                                                                                XLNViewController* vc);

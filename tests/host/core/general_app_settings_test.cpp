@@ -14,7 +14,8 @@ TEST(GeneralAppSettingsPlist, builtInValuesAndUserOverrides)
     SettingsBundle::writeToSettingsValueForKey(device, QStringLiteral("BottomMenuShortcuts"));
     SettingsBundle::writeToSettingsValueForKey(80, QStringLiteral("NavigationBarHeight"));
     EXPECT_EQ(GeneralAppSettingsPlist::getSettingValueForKeyCode(QStringLiteral("BottomMenuShortcuts"), true).toMap(), device);
-    EXPECT_TRUE(GeneralAppSettingsPlist::getSettingValueForKeyCode(QStringLiteral("BottomMenuShortcuts"), false).toMap().isEmpty());
+    const QVariantMap builtIn{{QStringLiteral("park"), true}, {QStringLiteral("unpark"), true}, {QStringLiteral("history"), true}};
+    EXPECT_EQ(GeneralAppSettingsPlist::getSettingValueForKeyCode(QStringLiteral("BottomMenuShortcuts"), false).toMap(), builtIn);
     EXPECT_EQ(GeneralAppSettingsPlist::getSettingValueForKeyCode(QStringLiteral("NavigationBarHeight"), true).toInt(), 80);
     EXPECT_EQ(GeneralAppSettingsPlist::navigationBarHeight(), 56);
 

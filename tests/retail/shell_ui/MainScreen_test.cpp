@@ -170,7 +170,10 @@ TEST_F(MainScreenTest, EveryMenuEntryOpensOrSaysItIsNotAvailable)
         } else {
             const auto alerts = AlertControllerMethods::visibleAlerts();
             ASSERT_EQ(alerts.size(), 1);
-            EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageMenuScreenNotAvailable"));
+            // Not installed, or refused with its reason (the till needs an open register).
+            EXPECT_TRUE(alerts.first().messageKey == QStringLiteral("alertMessageMenuScreenNotAvailable")
+                        || alerts.first().messageKey == QStringLiteral("alertMessageNoActivePosTranMaster"))
+                << alerts.first().messageKey.toStdString();
             AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
         }
         GuiTestApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "retail/demo/DemoDocuments.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -34,4 +35,7 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::SummaryIdentifier,
                                                    [] { return new SalesSummaryViewController; });
+    ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
+                                                   SalesContainerViewController::storyboardIdentifier(),
+                                                   [] { return new SalesContainerViewController; });
 }

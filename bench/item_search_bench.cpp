@@ -1,0 +1,76 @@
+// The item search as the cashier types: prefixes of 1 to 4 Greek letters (with and without accents)
+// and code prefixes, over catalogues of 2,000 and 200,000 items. The median per search must stay
+// under 20 ms at 200,000 and grow at most twice from 2,000.
+#include "support/RatioReporter.h"
+#include "support/TempDatabase.h"
+
+#include "db/DatabaseConnection.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
+
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QStringList kWords{QStringLiteral("Κούπα"),   QStringLiteral("πορσελάνης"), QStringLiteral("Πιάτο"),
+                         QStringLiteral("βαθύ"),    QStringLiteral("Ποτήρι"),     QStringLiteral("κρασιού"),
+                         QStringLiteral("Λάδι"),    QStringLiteral("ελαιόλαδο"),  QStringLiteral("Σαπούνι"),
+                         QStringLiteral("φυσικό"),  QStringLiteral("Τετράδιο"),   QStringLiteral("σπιράλ"),
+                         QStringLiteral("Μολύβι"),  QStringLiteral("Γόμα"),       QStringLiteral("λευκή"),
+                         QStringLiteral("μεγάλη")};
+
+const QStringList kTyped{QStringLiteral("κ"),   QStringLiteral("κο"),   QStringLiteral("κου"),  QStringLiteral("κουπ"),
+                         QStringLiteral("κού"), QStringLiteral("κούπ"), QStringLiteral("πορ"),  QStringLiteral("πόρσ"),
+                         QStringLiteral("ελ"),  QStringLiteral("ελαι"), QStringLiteral("I1"),   QStringLiteral("I12"),
+                         QStringLiteral("I123"), QStringLiteral("520"), QStringLiteral("κου λε")};
+
+void fill(int count)
+{
+    auto& sql = DatabaseConnection::forCurrentThread().database();
+    sql.transaction();
+    QSqlQuery q(sql);
+    q.prepare("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES (?, ?, ?, 1, 1)");
+    for (int i = 0; i < count; ++i) {
+        q.bindValue(0, QStringLiteral("I%1").arg(i));
+        q.bindValue(1, QStringLiteral("%1 %2 %3").arg(kWords[i % kWords.size()], kWords[(i / 7) % kWords.size()])
+                           .arg(i));
+        q.bindValue(2, QStringLiteral("52%1").arg(i, 10, 10, QLatin1Char('0')));
+        q.exec();
+    }
+    sql.commit();
+}
+
+void BM_ItemSearchAsTyped(benchmark::State& state)
+{
+    TempDatabase db;
+    db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    fill(int(state.range(0)));
+    ItemSearchCatalogue::forgetAll();
+    ItemSearchCatalogue::catalogueForStore(QStringLiteral("S1")); // read once, as the first keystroke does
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        const QString& typed = kTyped[n++ % kTyped.size()];
+        const auto start = Clock::now();
+        const auto hits = ItemSearchCatalogue::catalogueForStore(QStringLiteral("S1"))->search(typed);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(hits.size());
+        times.push_back(seconds * 1e3);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    ItemSearchCatalogue::forgetAll();
+}
+
+BENCHMARK(BM_ItemSearchAsTyped)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ItemSearchAsTyped/200000/iterations:600/manual_time",
+                                   "BM_ItemSearchAsTyped/2000/iterations:600/manual_time"})

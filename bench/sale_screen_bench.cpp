@@ -1,0 +1,148 @@
+// The sale screen at the counter: a barcode typed into the screen's search field and Enter, until its
+// row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5), and the 100th scan of a sale
+// against its 5th (<= 2).
+#include "support/GuiTestApplication.h"
+#include "support/RatioReporter.h"
+#include "support/TempDatabase.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "db/DatabaseConnection.h"
+#include "records/Attendance.h"
+#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString barcodeOf(int i)
+{
+    return QStringLiteral("52%1").arg(i, 10, 10, QLatin1Char('0'));
+}
+
+struct Till {
+    TempDatabase db;
+    std::unique_ptr<GlobalsRetail> globals;
+    std::unique_ptr<SalesContainerViewController> screen;
+
+    explicit Till(int items)
+    {
+        GuiTestApplication::ensure();
+        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
+        SalesMenuListMethods::forgetCaches();
+        ItemSearchCatalogue::forgetAll();
+        GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
+        globals = std::make_unique<GlobalsRetail>();
+        GlobalsDelegateObject::installGlobalsDelegate(globals.get());
+        db.exec("INSERT INTO store (code, descr, def_customer, document_relative_scenario) VALUES ('S1', 'Store', '00001', '')");
+        db.exec("INSERT INTO customer (code, fname, lname) VALUES ('00001', 'Retail', 'Customer')");
+        db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+                "handwritten, mydata_cancel_doc_success) VALUES ('ALP', 'Receipt', 3, 0, 0, 1, 0, 'PS', 0, 0)");
+        db.exec("INSERT INTO document_setup (store, doccode_sales) VALUES ('S1', 'ALP')");
+        db.exec("INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main) VALUES ('S1', 'CR1', 'Register', 'A', 1)");
+        db.exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, has_sign) "
+                "VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 08:00:00.000', 0, '2026-12-14 08:00:00.000', 1, 0)");
+        db.exec("INSERT INTO iuser (code, descr, type, cashier) VALUES ('U1', 'Cashier', 2, 1)");
+        db.exec("INSERT INTO attendance (map, pda, attid, type, store, iuser, start) VALUES (1, 'PDA1', 1, 2, 'S1', 'U1', ?)",
+                {QDateTime::currentDateTime().addSecs(-3600)});
+        auto& sql = DatabaseConnection::forCurrentThread().database();
+        sql.transaction();
+        QSqlQuery q(sql);
+        q.prepare("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES (?, ?, ?, 1, ?)");
+        for (int i = 0; i < items; ++i) {
+            q.bindValue(0, QStringLiteral("I%1").arg(i));
+            q.bindValue(1, QStringLiteral("Είδος %1").arg(i));
+            q.bindValue(2, barcodeOf(i));
+            q.bindValue(3, 0.5 + (i % 997) / 10.0);
+            q.exec();
+        }
+        sql.commit();
+        auto attendance = Attendance::initWithDefaultValues();
+        attendance->setIuser(QStringLiteral("U1"));
+        attendance->setStore(QStringLiteral("S1"));
+        GlobalsDelegateObject::applyLoginAttendance(attendance, true);
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        screen = std::make_unique<SalesContainerViewController>();
+        screen->xlnDidConstruct();
+        MenuItem item;
+        screen->shouldOpenMenuItemFromViewController(&item, nullptr);
+        screen->resize(1024, 768);
+        screen->show();
+        screen->didOpenMenuItemFromViewController(&item, nullptr);
+        GuiTestApplication::processEvents();
+    }
+    ~Till()
+    {
+        screen.reset();
+        GlobalsRetail::applyPosTranMaster(nullptr);
+        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+        globals.reset();
+    }
+
+    // Types the barcode and Enter, and waits until its row is on the screen; answers the seconds.
+    double scan(int i)
+    {
+        auto* lines = screen->salesViewControler();
+        const int before = lines->numberOfRows();
+        const auto start = Clock::now();
+        auto* field = lines->itemSearchViewController()->searchField();
+        field->setText(barcodeOf(i));
+        lines->itemSearchViewController()->searchBarSearchButtonClicked();
+        while (lines->numberOfRows() == before)
+            GuiTestApplication::processEvents();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+};
+
+void BM_ScanUntilRowShows(benchmark::State& state)
+{
+    Till till(int(state.range(0)));
+    int lines = 0;
+    for (auto _ : state) {
+        if (lines == 20) {
+            state.PauseTiming();
+            till.screen->discardChangesWithAlert(false);
+            lines = 0;
+            state.ResumeTiming();
+        }
+        state.SetIterationTime(till.scan(int(QRandomGenerator::global()->bounded(int(state.range(0))))));
+        ++lines;
+    }
+}
+
+// The k-th scan of a sale (k = 5 or 100): a long sale must not slow the till down.
+void BM_NthScanOfASale(benchmark::State& state)
+{
+    Till till(2000);
+    const int nth = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        till.screen->discardChangesWithAlert(false);
+        for (int i = 1; i < nth; ++i)
+            till.scan(i % 2000);
+        state.ResumeTiming();
+        state.SetIterationTime(till.scan(nth % 2000));
+    }
+}
+
+BENCHMARK(BM_ScanUntilRowShows)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScanUntilRowShows/200000/iterations:200/manual_time",
+                                   "BM_ScanUntilRowShows/2000/iterations:200/manual_time"},
+                                  {"BM_NthScanOfASale/100/iterations:10/manual_time",
+                                   "BM_NthScanOfASale/5/iterations:10/manual_time"})

@@ -1,0 +1,237 @@
+#include "ui/transaction/ItemSearchViewController.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Globals.h"
+#include "records/Item.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QScroller>
+#include <QVBoxLayout>
+
+namespace {
+bool isDigits(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+} // namespace
+
+ItemSearchViewController::ItemSearchViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+void ItemSearchViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* column = new QVBoxLayout(view());
+    column->setContentsMargins(8, 8, 8, 0);
+    column->setSpacing(4);
+
+    auto* row = new QHBoxLayout;
+    m_field = new XLNTextField(view());
+    m_field->setObjectName(QStringLiteral("itemSearchField"));
+    m_field->setMaxLength(MaxTextLength);
+    m_field->setMinimumHeight(XLNMinimumTouchSize);
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    row->addWidget(m_field, 1);
+    m_scannerButton = new XLNButton(view());
+    m_scannerButton->setObjectName(QStringLiteral("itemSearchBarcodeButton"));
+    m_scannerButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize);
+    m_scannerButton->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_scannerButton);
+    column->addLayout(row);
+
+    // The typed-barcode panel: this device has no camera, so a barcode read off a damaged label is typed.
+    m_scannerPanel = new QWidget(view());
+    auto* panelRow = new QHBoxLayout(m_scannerPanel);
+    panelRow->setContentsMargins(0, 0, 0, 0);
+    m_scannerField = new XLNTextField(m_scannerPanel);
+    m_scannerField->setObjectName(QStringLiteral("itemSearchTypedBarcodeField"));
+    m_scannerField->setMaxLength(MaxTextLength);
+    m_scannerField->setMinimumHeight(XLNMinimumTouchSize);
+    m_scannerField->setInputMethodHints(Qt::ImhDigitsOnly);
+    panelRow->addWidget(m_scannerField, 1);
+    m_scannerPanel->setVisible(false);
+    column->addWidget(m_scannerPanel);
+
+    m_message = new XLNLabel(view());
+    m_message->setObjectName(QStringLiteral("itemSearchMessage"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->applyThemeTextColorName(QStringLiteral("errorTextColor"));
+    m_message->setVisible(false);
+    column->addWidget(m_message);
+
+    m_results = new QListWidget(view());
+    m_results->setObjectName(QStringLiteral("itemSearchResults"));
+    m_results->setUniformItemSizes(true);
+    m_results->setFocusPolicy(Qt::NoFocus);
+    m_results->setVisible(false);
+    QScroller::grabGesture(m_results->viewport(), QScroller::LeftMouseButtonGesture);
+    column->addWidget(m_results, 1);
+
+    connect(m_field, &QLineEdit::textEdited, this, [this] { refreshResults(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { searchBarSearchButtonClicked(); });
+    connect(m_results, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { didSelectResultAtRow(m_results->row(item)); });
+    connect(m_scannerButton, &QPushButton::clicked, this, [this] { presentBarcodeScanner(!m_scannerShown); });
+    connect(m_scannerField, &QLineEdit::returnPressed, this, [this] {
+        const QString code = m_scannerField->text().trimmed();
+        m_scannerField->clear();
+        presentBarcodeScanner(false);
+        m_field->setText(code);
+        searchBarSearchButtonClicked();
+    });
+}
+
+void ItemSearchViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    m_field->applyPlaceholderTranslationKey(QStringLiteral("placeholderItemSearch"));
+    m_scannerField->applyPlaceholderTranslationKey(QStringLiteral("placeholderTypedBarcode"));
+    m_scannerButton->applyTranslationKey(QStringLiteral("buttonTypedBarcode"));
+}
+
+void ItemSearchViewController::shouldSearchBarBecomeFirstResponder(bool become)
+{
+    loadViewIfNeeded();
+    if (become) {
+        m_field->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_field->clearFocus();
+    }
+}
+
+void ItemSearchViewController::searchBarSearchButtonClicked()
+{
+    const QString text = m_field->text().trimmed();
+    if (text.isEmpty()) {
+        // An empty Enter (a double scan trigger) is not an error worth a message.
+        shouldSearchBarBecomeFirstResponder(true);
+        return;
+    }
+    Error error;
+    std::shared_ptr<Item> item;
+    if (isDigits(text))
+        item = Item::fetchItemWithBarcode(text, &error);
+    if (!item && !error)
+        item = Item::fetchItemWithCode(text, &error);
+    if (error) {
+        notFound(QStringLiteral("itemSearchMessageReadFailed"));
+        return;
+    }
+    if (!item) {
+        // Enter on a text that names no item: one result in the list is as good as a code.
+        if (m_hits.size() == 1 && !isDigits(text)) {
+            didSelectResultAtRow(0);
+            return;
+        }
+        notFound(QStringLiteral("itemSearchMessageNotFound"));
+        return;
+    }
+    selectItem(item);
+}
+
+void ItemSearchViewController::refreshResults()
+{
+    loadViewIfNeeded();
+    m_message->setVisible(false);
+    const QString text = m_field->text().trimmed();
+    m_hits.clear();
+    m_results->clear();
+    if (!text.isEmpty()) {
+        const auto catalogue = ItemSearchCatalogue::catalogueForStore(Globals::sharedSingletonInstance().storeCode());
+        m_hits = catalogue->search(text);
+    }
+    if (m_hits.isEmpty()) {
+        showResults(false);
+        return;
+    }
+    const NumberFormatter money = GlobalFormatters::decimalFormatter();
+    for (const auto& hit : std::as_const(m_hits)) {
+        auto* row = new QListWidgetItem(QStringLiteral("%1   %2   %3").arg(hit.code, hit.descr, money.stringFromNumber(hit.price)));
+        row->setSizeHint(QSize(0, XLNMinimumTouchSize));
+        m_results->addItem(row);
+    }
+    showResults(true);
+}
+
+void ItemSearchViewController::didSelectResultAtRow(int row)
+{
+    if (row < 0 || row >= m_hits.size())
+        return;
+    Error error;
+    const auto item = Item::fetchItemWithCode(m_hits.at(row).code, &error);
+    if (!item) {
+        // Deleted by a packet since it was listed.
+        notFound(error ? QStringLiteral("itemSearchMessageReadFailed") : QStringLiteral("itemSearchMessageNotFound"));
+        refreshResults();
+        return;
+    }
+    selectItem(item);
+}
+
+void ItemSearchViewController::presentBarcodeScanner(bool shown)
+{
+    loadViewIfNeeded();
+    if (shown == m_scannerShown)
+        return;
+    m_scannerShown = shown;
+    m_scannerPanel->setVisible(shown);
+    if (shown)
+        m_scannerField->setFocus(Qt::OtherFocusReason);
+    else
+        m_field->setFocus(Qt::OtherFocusReason);
+    if (m_delegate)
+        m_delegate->itemSearchViewControllerDidPresentBarcodeScanner(this, shown);
+}
+
+void ItemSearchViewController::selectItem(const std::shared_ptr<Item>& item)
+{
+    m_field->clear();
+    m_message->setVisible(false);
+    m_hits.clear();
+    m_results->clear();
+    showResults(false);
+    if (m_delegate)
+        m_delegate->itemSearchViewControllerDidSelectItem(this, item);
+    shouldSearchBarBecomeFirstResponder(true);
+}
+
+void ItemSearchViewController::notFound(const QString& messageKey)
+{
+    const QString typed = m_field->text().trimmed();
+    m_field->clear();
+    m_hits.clear();
+    m_results->clear();
+    showResults(false);
+    m_message->setText(tr_(messageKey).arg(typed.left(MaxTextLength)));
+    m_message->setVisible(true);
+    shouldSearchBarBecomeFirstResponder(true);
+}
+
+void ItemSearchViewController::showResults(bool shown)
+{
+    m_results->setVisible(shown);
+    if (shown == m_resultsShown)
+        return;
+    m_resultsShown = shown;
+    if (m_delegate)
+        m_delegate->itemSearchViewControllerDidShowResults(this, shown);
+}
+
+bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && m_resultsShown) {
+            m_field->clear();
+            refreshResults();
+            return true;
+        }
+    }
+    return XLNViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class Item;
+class ItemSearchViewController;
+class QListWidget;
+class QListWidgetItem;
+
+// Who hears of what the item search found. Every call is optional.
+class ItemSearchViewControllerDelegate {
+public:
+    virtual ~ItemSearchViewControllerDelegate() = default;
+    // An item chosen: scanned, typed with Enter or tapped in the results.
+    virtual void itemSearchViewControllerDidSelectItem(ItemSearchViewController* search,
+                                                       const std::shared_ptr<Item>& item)
+    {
+        Q_UNUSED(search); Q_UNUSED(item);
+    }
+    // The typed-barcode panel opened (true) or closed (false).
+    virtual void itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search, bool shown)
+    {
+        Q_UNUSED(search); Q_UNUSED(shown);
+    }
+    // The results list appeared or went away (a screen may give it the room of its lines).
+    virtual void itemSearchViewControllerDidShowResults(ItemSearchViewController* search, bool shown)
+    {
+        Q_UNUSED(search); Q_UNUSED(shown);
+    }
+};
+
+// The search field of a document screen. A USB scanner types into the focused field and ends with
+// Enter: digits are looked up as a barcode (then as a code), anything else as an exact code. While the
+// cashier types, the first 50 items whose code or barcode starts with the text, or each of whose words
+// starts a word of the description (case and Greek accents ignored), are listed; a tap adds one.
+// Nothing found: a message under the field, the field emptied and focused for the next scan.
+class ItemSearchViewController : public XLNViewController {
+    Q_OBJECT
+public:
+    // The longest text the field takes (a barcode or a few words; nothing longer is meaningful).
+    static constexpr int MaxTextLength = 64;
+
+    explicit ItemSearchViewController(QWidget* parent = nullptr);
+
+    void setDelegate(ItemSearchViewControllerDelegate* delegate) { m_delegate = delegate; }
+    // Gives the field the keyboard focus (true) or takes it away (false).
+    void shouldSearchBarBecomeFirstResponder(bool become);
+
+    // Enter in the field.
+    void searchBarSearchButtonClicked();
+    // The results for the text now in the field.
+    void refreshResults();
+    // Shows or hides the typed-barcode panel.
+    void presentBarcodeScanner(bool shown);
+    bool isBarcodeScannerShown() const { return m_scannerShown; }
+
+    XLNTextField* searchField() const { return m_field; }
+    QListWidget* resultsList() const { return m_results; }
+    XLNLabel* messageLabel() const { return m_message; }
+    QList<ItemSearchCatalogue::Hit> results() const { return m_hits; }
+    // Taps the result at `row` (as the cashier does).
+    void didSelectResultAtRow(int row);
+
+    void loadView() override;
+    void applyLanguage() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void selectItem(const std::shared_ptr<Item>& item);
+    void notFound(const QString& messageKey);
+    void showResults(bool shown);
+
+    ItemSearchViewControllerDelegate* m_delegate = nullptr;
+    XLNTextField* m_field = nullptr;
+    XLNButton* m_scannerButton = nullptr;
+    XLNLabel* m_message = nullptr;
+    QListWidget* m_results = nullptr;
+    QWidget* m_scannerPanel = nullptr;
+    XLNTextField* m_scannerField = nullptr;
+    QList<ItemSearchCatalogue::Hit> m_hits;
+    bool m_scannerShown = false;
+    bool m_resultsShown = false;
+};

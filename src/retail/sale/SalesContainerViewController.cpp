@@ -1,0 +1,968 @@
+#include "retail/sale/SalesContainerViewController.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/DateTimeMethods.h"
+#include "core/GeneralAppSettingsPlist.h"
+#include "core/GlobalFormatters.h"
+#include "records/Customer.h"
+#include "records/Document.h"
+#include "records/DocumentSetup.h"
+#include "records/Dt.h"
+#include "records/Pt.h"
+#include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/sale/SalesMasterViewController.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "transaction/TransactionConstants.h"
+#include "ui/ViewAlpha.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/transaction/TransactionErrorBubbleImageView.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDiscardSaleTitle = QStringLiteral("alertTitleSalesDiscardChanges");
+const QString kDeleteTitle = QStringLiteral("alertTitleDeleteTransaction");
+const QString kWarningSaveTitle = QStringLiteral("alertTitleWarningSaveTransaction");
+const QString kReturnItemsTitle = QStringLiteral("itemReturnValidationTitle");
+
+XLNLabel* passiveLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new XLNLabel(parent);
+    label->setObjectName(name);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    return label;
+}
+
+// An empty, unfinished document in the temporary tables holds nothing worth parking: it goes when the
+// screen moves on, so parked sales are only those with something in them.
+void dropIfEmpty(const std::shared_ptr<TransactionsObject>& object)
+{
+    if (object && object->dt() && !object->isFinalized() && object->useTemporaryModels()
+        && object->totalTransactionItems() == 0 && object->otherModelsArray().isEmpty()) {
+        Error ignored;
+        object->deleteTransactionWithError(&ignored);
+    }
+}
+} // namespace
+
+SalesContainerViewController::SalesContainerViewController(QWidget* parent)
+    : TransactionMainViewController(parent)
+{
+}
+
+SalesContainerViewController::~SalesContainerViewController() = default;
+
+std::shared_ptr<SalesTransactionObject> SalesContainerViewController::salesTranObject() const
+{
+    return std::dynamic_pointer_cast<SalesTransactionObject>(tranObject());
+}
+
+bool SalesContainerViewController::isCustomerSalesVC() const
+{
+    const auto object = tranObject();
+    return object && (object->isCustomerTransaction() || object->isGiftCardTransaction());
+}
+
+TransactionMainTableViewController* SalesContainerViewController::salesViewControler() const
+{
+    return m_mainChild;
+}
+
+// ---- Menu
+
+bool SalesContainerViewController::shouldOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting)
+{
+    if (!GlobalsRetail::hasValidPosTranMaster()) {
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            item ? item->menuLabel : QStringLiteral("menuLabelSales"),
+            QStringLiteral("alertMessageNoActivePosTranMaster"), presenting);
+        return false;
+    }
+    if (!GlobalsRetail::selectedSalesmanAttendance() && !GlobalsRetail::activeSalesmanAttendancesArray().isEmpty())
+        GlobalsRetail::applySalesmanAttendance(GlobalsRetail::activeSalesmanAttendancesArray().first());
+    return true;
+}
+
+void SalesContainerViewController::didOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(presenting);
+    m_didOpenFromMenu = true;
+    loadViewIfNeeded();
+    if (!tranObject())
+        createDefTransaction();
+    applySkin();
+}
+
+// ---- Views
+
+void SalesContainerViewController::loadView()
+{
+    TransactionMainViewController::loadView();
+    // Top bar: close, document type and date, header button with its bubble, the customer, salesman and
+    // discount areas (filled by their own views), the general error bubble.
+    auto* topLayout = new QVBoxLayout(topContainerView());
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    m_topView = new XLNView(topContainerView());
+    m_topView->setObjectName(QStringLiteral("salesTopView"));
+    topLayout->addWidget(m_topView);
+    auto* top = new QHBoxLayout(m_topView);
+    top->setContentsMargins(8, 4, 8, 4);
+    top->setSpacing(8);
+    m_closeButton = new XLNButton(m_topView);
+    m_closeButton->setObjectName(QStringLiteral("salesCloseButton"));
+    m_closeButton->setFixedSize(64, std::max(50, GeneralAppSettingsPlist::navigationBarHeight()));
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(m_closeButton);
+    m_tranTypeDescrLabel = new XLNLabel(m_topView);
+    m_tranTypeDescrLabel->setObjectName(QStringLiteral("tranTypeDescrLabel"));
+    top->addWidget(m_tranTypeDescrLabel);
+    m_transactionsDateLabel = new XLNLabel(m_topView);
+    m_transactionsDateLabel->setObjectName(QStringLiteral("transactionsDateLabel"));
+    top->addWidget(m_transactionsDateLabel);
+    m_customerSearchContainerView = new QWidget(m_topView);
+    m_customerSearchContainerView->setObjectName(QStringLiteral("customerSearchContainerView"));
+    top->addWidget(m_customerSearchContainerView, 1);
+    m_customerDiscountContainerView = new QWidget(m_topView);
+    m_customerDiscountContainerView->setObjectName(QStringLiteral("customerDiscountContainerView"));
+    top->addWidget(m_customerDiscountContainerView);
+    m_salesmanSelectionViewContainerView = new QWidget(m_topView);
+    m_salesmanSelectionViewContainerView->setObjectName(QStringLiteral("salesmanSelectionViewContainerView"));
+    top->addWidget(m_salesmanSelectionViewContainerView);
+    m_generalBubble = new TransactionErrorBubbleImageView(m_topView);
+    m_generalBubble->setObjectName(QStringLiteral("generalErrorsBubbleImageView"));
+    top->addWidget(m_generalBubble);
+    m_masterInfoButton = new XLNButton(m_topView);
+    m_masterInfoButton->setObjectName(QStringLiteral("masterInfoButton"));
+    m_masterInfoButton->setMinimumSize(96, XLNMinimumTouchSize);
+    m_masterInfoButton->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(m_masterInfoButton);
+    m_salesMasterBubble = new TransactionErrorBubbleImageView(m_topView);
+    m_salesMasterBubble->setObjectName(QStringLiteral("salesMasterBubbleImageView"));
+    top->addWidget(m_salesMasterBubble);
+    m_topView->setMinimumHeight(std::max(50, GeneralAppSettingsPlist::navigationBarHeight()));
+
+    // Bottom bar: after the menu button, the shortcut bar, then the summary and payment buttons.
+    m_bottomMenuContainer = new QWidget(bottomView());
+    m_bottomMenuContainer->setObjectName(QStringLiteral("bottomMenuContainerControllerView"));
+    m_bottomMenuContainer->setMinimumHeight(80);
+    bottomLayout()->addWidget(m_bottomMenuContainer, 1);
+    m_summaryBubble = new TransactionErrorBubbleImageView(bottomView());
+    m_summaryBubble->setObjectName(QStringLiteral("summaryErrorsBubbleImageView"));
+    bottomLayout()->addWidget(m_summaryBubble);
+    m_summaryButton = new XLNButton(bottomView());
+    m_summaryButton->setObjectName(QStringLiteral("summaryButton"));
+    m_summaryButton->setMinimumSize(96, 64);
+    m_summaryButton->setFocusPolicy(Qt::NoFocus);
+    bottomLayout()->addWidget(m_summaryButton);
+    m_paymentButton = new XLNButton(bottomView());
+    m_paymentButton->setObjectName(QStringLiteral("paymentButton"));
+    m_paymentButton->setMinimumSize(280, 80);
+    m_paymentButton->setFocusPolicy(Qt::NoFocus);
+    auto* pay = new QGridLayout(m_paymentButton);
+    pay->setContentsMargins(16, 6, 16, 6);
+    m_paymentButtonLabel = passiveLabel(m_paymentButton, QStringLiteral("paymentButtonLabel"));
+    m_paymentButtonQtyLabel = passiveLabel(m_paymentButton, QStringLiteral("paymentButtonQtyLabel"));
+    m_paymentButtonValueLabel = passiveLabel(m_paymentButton, QStringLiteral("paymentButtonValueLabel"));
+    m_paymentButtonQtyLabel->setAlignment(Qt::AlignCenter);
+    m_paymentButtonQtyLabel->setMinimumWidth(40);
+    m_paymentButtonValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pay->addWidget(m_paymentButtonLabel, 0, 0);
+    pay->addWidget(m_paymentButtonQtyLabel, 1, 0, Qt::AlignLeft);
+    pay->addWidget(m_paymentButtonValueLabel, 0, 1, 2, 1);
+    pay->setColumnStretch(1, 1);
+    bottomLayout()->addWidget(m_paymentButton);
+
+    m_summaryPanel = new QWidget(view());
+    m_summaryPanel->setObjectName(QStringLiteral("summaryContainerControllerView"));
+    m_summaryPanel->setVisible(false);
+
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { didCloseXLNButtonTapped(); });
+    connect(m_masterInfoButton, &QPushButton::clicked, this, [this] { didMasterInfoButtonTapped(); });
+    connect(m_summaryButton, &QPushButton::clicked, this, [this] { didSummaryButtonTapped(); });
+    connect(m_paymentButton, &QPushButton::clicked, this, [this] { didPaymentButtonTapped(); });
+}
+
+void SalesContainerViewController::viewDidLoad()
+{
+    TransactionMainViewController::viewDidLoad();
+    registerNotification(GlobalsRetail::UpdatePosTranMasterNotif);
+    registerNotification(GlobalsRetail::UpdateLastActiveDateNotif);
+    xlnNavigationItem()->applyNavigationTitle(QString());
+    setNavigationBarHidden(true);
+}
+
+void SalesContainerViewController::applySkin()
+{
+    TransactionMainViewController::applySkin();
+    m_topView->applyThemeBackgroundColorName(QStringLiteral("themeColor6"));
+    m_closeButton->applyImageName(m_didOpenFromMenu ? QStringLiteral("homeIcon") : QStringLiteral("close"));
+    m_closeButton->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    m_masterInfoButton->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    m_masterInfoButton->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    m_summaryButton->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    leftBottomMenuButton()->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    leftBottomMenuButton()->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    for (XLNLabel* label : {m_paymentButtonLabel, m_paymentButtonQtyLabel, m_paymentButtonValueLabel})
+        label->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
+    m_paymentButtonLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_paymentButtonValueLabel->applyThemeFontName(QStringLiteral("fontAmount"));
+    m_paymentButtonQtyLabel->applyThemeFontName(QStringLiteral("fontSmall"));
+    m_transactionsDateLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
+    m_tranTypeDescrLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    refreshPaymentView();
+}
+
+void SalesContainerViewController::applyLanguage()
+{
+    TransactionMainViewController::applyLanguage();
+    m_closeButton->setText(QString());
+    m_masterInfoButton->applyTranslationKey(QStringLiteral("labelSalesMasterButton"));
+    m_summaryButton->applyTranslationKey(QStringLiteral("labelSalesSummaryButton"));
+    m_paymentButton->setText(QString());
+    if (tranObject() && tranObject()->dt())
+        m_paymentButtonLabel->applyTranslationKey(
+            SalesMenuListMethods::getPaymentButtonDescrForDocCode(tranObject()->dt()->doccode()));
+    else
+        m_paymentButtonLabel->applyTranslationKey(QStringLiteral("labelTransactionPaymentButton"));
+    refreshPaymentView();
+    refreshPaymentButton();
+}
+
+void SalesContainerViewController::loadContainerViews()
+{
+    TransactionMainViewController::loadContainerViews();
+    // The lines list fills the main area for every document; gift-card search and variable lines take
+    // their documents over when they are installed.
+    if (!m_mainChild || !m_mainChild->parentWidget()) {
+        m_mainChild = newFromXib<TransactionMainTableViewController>();
+        m_mainChild->setTransactionDelegate(this);
+        m_mainChild->setItemSearchDelegate(this);
+        setChildViewControllerToView(m_mainChild, transactionMainContainerView());
+    }
+    m_mainChild->loadWithTransactionObject(tranObject());
+
+    // The summary panel, when the checkout is installed.
+    if (!m_summaryVC) {
+        if (XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
+                                                                          SalesCheckoutScreens::SummaryIdentifier)) {
+            if (dynamic_cast<SalesSummaryScreen*>(made)) {
+                m_summaryVC = made;
+                setChildViewControllerToView(made, m_summaryPanel);
+            } else {
+                made->deleteLater();
+            }
+        }
+    }
+    if (auto* summary = dynamic_cast<SalesSummaryScreen*>(m_summaryVC.data())) {
+        if (const auto sale = salesTranObject())
+            summary->loadWithTransactionObject(sale);
+    }
+    refreshTransactionsDateLabel();
+    refreshPaymentView();
+}
+
+void SalesContainerViewController::refreshViewsForTransaction()
+{
+    TransactionMainViewController::refreshViewsForTransaction();
+    loadContainerViews();
+    // One payment screen per document.
+    if (m_paymentVC && m_paymentVC->parentWidget() == nullptr)
+        m_paymentVC->deleteLater();
+    m_paymentVC = nullptr;
+    applyViewAlpha(m_summaryButton, m_summaryVC != nullptr && m_mainChild != nullptr);
+    refreshPaymentView();
+    refreshPaymentButton();
+    refreshBubbleErrors();
+    itemSearchVCShouldSearchBarBecomeFirstResponder(true);
+}
+
+void SalesContainerViewController::refreshTransactionsDateLabel()
+{
+    const auto header = tranObject() ? tranObject()->dt() : nullptr;
+    if (GlobalsRetail::lastActiveDate().isValid() && header)
+        m_transactionsDateLabel->setText(DateTimeMethods::getDisplayDateMonthStringFromDate(header->insdate()));
+    else
+        m_transactionsDateLabel->clear();
+}
+
+// ---- Documents
+
+std::shared_ptr<TransactionsObject> SalesContainerViewController::newTransactionObject()
+{
+    return std::make_shared<SalesTransactionObject>();
+}
+
+void SalesContainerViewController::createDefTransaction()
+{
+    const QString doccode = Document::getDefaultDocCodeForTransactionType(Document::SalesTransactionType);
+    if (doccode.isEmpty())
+        return;
+    createTransactionWithDocCodeForCustomerCode(doccode, Customer::defCustomerCode());
+}
+
+void SalesContainerViewController::reloadMainViewController()
+{
+    dropIfEmpty(tranObject());
+    createDefTransaction();
+}
+
+void SalesContainerViewController::applyDocCode(const QString& doccode)
+{
+    const auto object = tranObject();
+    const auto header = object ? object->dt() : nullptr;
+    if (doccode.isEmpty() || !header || object->isFinalized() || header->doccode() == doccode)
+        return;
+    const QString current = header->doccode();
+    using Test = bool (*)(const QString&);
+    const Test tests[] = {&DocumentSetup::isCustomerTransactionDoccode, &DocumentSetup::isGiftCardTransactionDoccode,
+                          &DocumentSetup::isStoreTransactionDoccode, &DocumentSetup::isVariableTransactionDoccode};
+    for (Test test : tests) {
+        if (test(doccode) && test(current)) {
+            Error error;
+            if (!object->refreshTransactionValueForColumn(doccode, QStringLiteral("doccode"), &error) && error)
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
+                                                                                   this);
+            return;
+        }
+    }
+    const QString customer = header->customer();
+    const auto previous = object;
+    if (createTransactionWithDocCodeForCustomerCode(doccode, customer))
+        dropIfEmpty(previous);
+}
+
+void SalesContainerViewController::docCodeDidChanged()
+{
+    reloadSalesMenuList();
+    refreshPaymentView();
+    refreshPaymentButton();
+}
+
+void SalesContainerViewController::parkCurrentTransaction()
+{
+    const auto object = tranObject();
+    if (!object || !(object->isFinalized() || object->useTemporaryModels() || object->totalTransactionItems() == 0))
+        return;
+    const auto header = object->dt();
+    if (m_didOpenFromMenu)
+        reloadMainViewController();
+    else
+        didCloseButtonTapped(nullptr);
+    if (!isCustomerSalesVC() && header)
+        postNotificationNamed(TRANSACTION_STORE_TEMP_NOTIF, QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(header)));
+}
+
+void SalesContainerViewController::unParkTransactionObject(const std::shared_ptr<TransactionsObject>& object)
+{
+    const auto current = tranObject();
+    const auto header = object ? object->dt() : nullptr;
+    if (!header || object->isFinalized())
+        return;
+    const auto currentHeader = current ? current->dt() : nullptr;
+    if (currentHeader) {
+        if (currentHeader == header)
+            return;
+        // A missing number compares as different.
+        if (currentHeader->map() && header->map() && *currentHeader->map() == *header->map()
+            && currentHeader->pda() == header->pda())
+            return;
+        if (current->totalTransactionItems() > 0 && !current->useTemporaryModels())
+            return;
+    }
+    dropIfEmpty(current);
+    loadWithTransactionObject(object);
+}
+
+void SalesContainerViewController::loadRetailTransactionsObject(const RetailTransactionsObject& row)
+{
+    if (!row.map || row.pda.isEmpty())
+        return;
+    Error error;
+    const auto parked = DtTemp::loadWithMapAndPda(row.map, row.pda, &error);
+    if (!parked) {
+        // Gone since the list was read (a register closing deletes parked sales): nothing to resume.
+        reloadSalesMenuList();
+        return;
+    }
+    auto object = newTransactionObject();
+    if (!object->editTransaction(parked, &error)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"), this);
+        reloadSalesMenuList();
+        return;
+    }
+    unParkTransactionObject(object);
+}
+
+void SalesContainerViewController::discardChangesWithAlert(bool ask)
+{
+    const auto object = tranObject();
+    if (!object || !object->dt())
+        return;
+    if (ask && object->totalTransactionItems() > 0 && !object->isFinalized()) {
+        const bool sale = isCustomerSalesVC();
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, sale ? kDiscardSaleTitle : kDeleteTitle,
+                                          sale ? QStringLiteral("alertMessageSalesDiscardChanges")
+                                               : QStringLiteral("alertMessageDeleteTransaction"),
+                                          this);
+        return;
+    }
+    if (!object->isFinalized() && object->useTemporaryModels()) {
+        Error error;
+        if (!object->deleteTransactionWithError(&error)) {
+            // The sale stays parked; the cashier is told why, and the screen moves on as asked.
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                error ? error : Error::errorWithTranslationKey(QStringLiteral("alertMessageTransactionNotDeleted")),
+                QStringLiteral("alertTitleError"), this);
+        }
+    }
+    if (m_didOpenFromMenu) {
+        createDefTransaction();
+    } else {
+        m_closeButtonTapped = true;
+        didCancelButtonTapped(nullptr);
+    }
+}
+
+void SalesContainerViewController::transformTransactionObjectToDoccode(const std::shared_ptr<TransactionsObject>& source,
+                                                                       const QString& doccode)
+{
+    const auto previous = tranObject();
+    if (transformTransactionToDocCode(source, doccode))
+        dropIfEmpty(previous);
+}
+
+void SalesContainerViewController::loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked)
+{
+    Q_UNUSED(parked);
+    // The sales history list is not installed on this till yet.
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+        QStringLiteral("menuLabelUserTransactions"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
+}
+
+// ---- Payment
+
+void SalesContainerViewController::refreshPaymentView()
+{
+    if (!m_paymentButton)
+        return;
+    const auto object = tranObject();
+    const QString doccode = object && object->dt() ? object->dt()->doccode() : QString();
+    const QString color = doccode.isEmpty() ? QStringLiteral("salesReceiptBackgroundColor")
+                                            : SalesMenuListMethods::getBackgroundColorNameForDocCode(doccode);
+    m_paymentButton->applyThemeBackgroundColorName(color);
+    m_summaryButton->applyThemeBackgroundColorName(color + QStringLiteral("||70"));
+    if (!doccode.isEmpty())
+        m_paymentButtonLabel->applyTranslationKey(SalesMenuListMethods::getPaymentButtonDescrForDocCode(doccode));
+    QString typeText;
+    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    if (setup && !doccode.isEmpty() && doccode != setup->doccode_sales())
+        typeText = tr_(SalesMenuListMethods::getTransalationKeyForDocCode(doccode));
+    m_tranTypeDescrLabel->setText(typeText.isEmpty() ? QString() : QStringLiteral("(%1)").arg(typeText));
+    applyViewAlpha(m_tranTypeDescrLabel, !typeText.isEmpty());
+    if (auto* payment = salesPaymentScreen()) {
+        const auto document = object && object->dt() ? object->dt()->documentModel() : nullptr;
+        payment->refreshSelectedPaywaysWithNewPaywayDoctype(document ? document->payway_doctype() : QString());
+    }
+}
+
+void SalesContainerViewController::refreshPaymentButton()
+{
+    if (m_paymentRefreshQueued)
+        return;
+    m_paymentRefreshQueued = true;
+    // After the current event: a document callback may still be at work.
+    QMetaObject::invokeMethod(this, [this] {
+        m_paymentRefreshQueued = false;
+        const auto object = tranObject();
+        m_paymentButtonValueLabel->setText(
+            GlobalFormatters::decimalFormatter().stringFromNumber(object ? object->totalPayValue() : 0.0));
+        m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
+        const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
+        if (enabled != m_paymentButton->isEnabled())
+            m_paymentButton->setEnabled(enabled);
+    }, Qt::QueuedConnection);
+}
+
+SalesPaymentScreen* SalesContainerViewController::salesPaymentScreen() const
+{
+    return dynamic_cast<SalesPaymentScreen*>(m_paymentVC.data());
+}
+
+void SalesContainerViewController::didPaymentButtonTapped()
+{
+    const auto object = tranObject();
+    if (!object)
+        return;
+    object->validateTransaction();
+    if (object->isValidTransaction())
+        completeTransaction();
+    else if (object->shouldCompleteTransaction())
+        showTransactionErrors(object->validationErrorsArray());
+}
+
+void SalesContainerViewController::completeTransaction()
+{
+    const auto sale = salesTranObject();
+    if (!sale || !sale->dt())
+        return;
+    const auto document = sale->dt()->documentModel();
+    if (!document || document->payway_doctype().isEmpty()) {
+        if (!finalizeTransaction())
+            return;
+        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
+                                                                      SalesCheckoutScreens::CompletionIdentifier);
+        auto* completion = dynamic_cast<SalesCompletionScreen*>(made);
+        if (!completion) {
+            if (made)
+                made->deleteLater();
+            // No completion screen installed: the next document starts at once.
+            reloadMainViewController();
+            return;
+        }
+        completion->setTransactionDelegate(this);
+        completion->loadWithTransactionObjectAndChanges(sale, std::nullopt);
+        pushScreen(made);
+        return;
+    }
+    if (!m_paymentVC) {
+        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
+                                                                      SalesCheckoutScreens::PaymentIdentifier);
+        if (!dynamic_cast<SalesPaymentScreen*>(made)) {
+            if (made)
+                made->deleteLater();
+            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                QStringLiteral("alertTitleError"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
+            return;
+        }
+        m_paymentVC = made;
+        salesPaymentScreen()->setTransactionDelegate(this);
+    }
+    salesPaymentScreen()->setTranObject(sale);
+    pushScreen(m_paymentVC);
+}
+
+void SalesContainerViewController::pushScreen(XLNViewController* vc)
+{
+    if (XLNNavigationController* navigation = xlnNavigationController()) {
+        if (!navigation->viewControllers().contains(vc))
+            navigation->pushViewController(vc);
+        return;
+    }
+    // Not inside a navigation controller (opened from a list): the checkout comes up over the screen.
+    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::AlmostFull, this);
+}
+
+void SalesContainerViewController::popBackToSelf()
+{
+    XLNNavigationController* navigation = xlnNavigationController();
+    if (navigation && navigation->viewControllers().contains(this)) {
+        while (navigation->topViewController() && navigation->topViewController() != this)
+            navigation->popViewController();
+        return;
+    }
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers()) {
+        XLNViewController* shown = container->containerXLNViewController();
+        if (shown && (shown == m_paymentVC || dynamic_cast<SalesCompletionScreen*>(shown)))
+            container->dismissWithReturnedObject();
+    }
+}
+
+void SalesContainerViewController::transactionViewControllerDidButtonTappedWithUserInfo(XLNViewController* viewController,
+                                                                                         QObject* button,
+                                                                                         const QVariantMap& userInfo)
+{
+    Q_UNUSED(button);
+    const auto sale = salesTranObject();
+    if (auto* payment = dynamic_cast<SalesPaymentScreen*>(viewController)) {
+        if (viewController != m_paymentVC || !sale)
+            return;
+        if (!finalizeTransaction()) {
+            payment->couldNotFinilizeTransaction();
+            return;
+        }
+        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
+                                                                      SalesCheckoutScreens::CompletionIdentifier);
+        auto* completion = dynamic_cast<SalesCompletionScreen*>(made);
+        if (!completion) {
+            if (made)
+                made->deleteLater();
+            popBackToSelf();
+            reloadMainViewController();
+            return;
+        }
+        completion->setTransactionDelegate(this);
+        completion->loadWithTransactionObjectAndChanges(sale, payment->getTransactionsChangesValue());
+        pushScreen(made);
+        return;
+    }
+    if (dynamic_cast<SalesCompletionScreen*>(viewController)) {
+        const QString doccode = userInfo.value(QStringLiteral("doccode")).toString();
+        const QString customer = userInfo.value(QStringLiteral("customer")).toString();
+        const auto finished = sale ? sale->dt() : nullptr;
+        popBackToSelf();
+        if (!doccode.isEmpty() && !customer.isEmpty() && finished && customer == finished->customer()) {
+            if (createTransactionWithDocCodeForCustomerCode(doccode, customer)) {
+                Error error;
+                tranObject()->applyLinkedTransaction(finished, QString(), &error);
+            }
+        } else {
+            reloadMainViewController();
+        }
+    }
+}
+
+void SalesContainerViewController::didFinalizeTransaction()
+{
+    TransactionMainViewController::didFinalizeTransaction();
+    const auto header = tranObject() ? tranObject()->dt() : nullptr;
+    if (header && header->customer() != Customer::defCustomerCode()) {
+        if (const auto customer = header->customerModel()) {
+            auto copy = std::make_shared<Customer>();
+            copy->copyAllFromModel(*customer);
+            Customer::cacheSalesCustomerModel(copy);
+        }
+    }
+    refreshPaymentButton();
+}
+
+// ---- Bottom menu and panels
+
+int SalesContainerViewController::menuPanelHeightForContent(int needed)
+{
+    return std::clamp(needed, 240, 600);
+}
+
+void SalesContainerViewController::reloadSalesMenuList()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        reloadBottomMenuListArray();
+        loadLeftBottomMenuView();
+    }, Qt::QueuedConnection);
+}
+
+void SalesContainerViewController::refreshSalesMenuList()
+{
+    QMetaObject::invokeMethod(this, [this] { refreshBottomMenuView(); }, Qt::QueuedConnection);
+}
+
+void SalesContainerViewController::reloadBottomMenuListArray()
+{
+    TransactionMainViewController::reloadBottomMenuListArray();
+    ModelDataPickerObjectList menu;
+    ModelDataPickerObjectList shortcuts;
+    if (isCustomerSalesVC())
+        SalesMenuListMethods::getForTranObject(tranObject().get(), &menu, &shortcuts);
+    setLeftBottomMenuListArray(menu);
+    m_shortcuts = shortcuts;
+    leftBottomMenuViewController()->applyDataPickerArray(menu);
+    if (m_shortcutBar)
+        m_shortcutBar->applyDataPickerArray(shortcuts);
+}
+
+void SalesContainerViewController::refreshBottomMenuView()
+{
+    TransactionMainViewController::refreshBottomMenuView();
+    if (!leftBottomMenuListArray().isEmpty()
+        && SalesMenuListMethods::refreshBottomMenuListArray(leftBottomMenuListArray(), tranObject().get()))
+        leftBottomMenuViewController()->refreshView();
+    if (!m_shortcuts.isEmpty() && SalesMenuListMethods::refreshBottomMenuListArray(m_shortcuts, tranObject().get())
+        && m_shortcutBar)
+        m_shortcutBar->refreshView();
+}
+
+void SalesContainerViewController::loadLeftBottomMenuView()
+{
+    TransactionMainViewController::loadLeftBottomMenuView();
+    if (!m_shortcuts.isEmpty() && !m_shortcutBar) {
+        m_shortcutBar = newFromXib<DataPickerCollectionViewController>();
+        m_shortcutBar->setDelegate(this);
+        m_shortcutBar->setHideNavBar(true);
+        m_shortcutBar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
+        m_shortcutBar->applyTotalRows(1);
+        m_shortcutBar->applyItemSize(QSize(132, 72));
+        setChildViewControllerToView(m_shortcutBar, m_bottomMenuContainer);
+    } else if (m_shortcuts.isEmpty() && m_shortcutBar) {
+        removeChildViewControllersFromView(m_bottomMenuContainer);
+        m_shortcutBar = nullptr;
+    }
+    if (m_shortcutBar)
+        m_shortcutBar->applyDataPickerArray(m_shortcuts);
+    if (isCustomerSalesVC()) {
+        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelBottomMenu"));
+        leftBottomMenuButton()->setEnabled(!leftBottomMenuListArray().isEmpty());
+    } else {
+        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelSalesBottomMenuPark"));
+        leftBottomMenuButton()->setEnabled(tranObject() && tranObject()->useTemporaryModels());
+    }
+}
+
+void SalesContainerViewController::didLeftBottomMenuButtonTapped(QObject* sender)
+{
+    if (!isCustomerSalesVC()) {
+        parkCurrentTransaction();
+        return;
+    }
+    const bool opening = !isLeftBottomMenuOpen();
+    if (opening) {
+        setSummaryOpen(false);
+        leftBottomMenuViewController()->applyDataPickerArray(leftBottomMenuListArray());
+        setLeftBottomMenuHeight(menuPanelHeightForContent(leftBottomMenuViewController()->totalHeight()));
+    }
+    TransactionMainViewController::didLeftBottomMenuButtonTapped(sender);
+    itemSearchVCShouldSearchBarBecomeFirstResponder(!opening);
+}
+
+void SalesContainerViewController::didSummaryButtonTapped()
+{
+    if (!m_summaryVC)
+        return;
+    setSummaryOpen(!m_summaryPanel->isVisible());
+}
+
+void SalesContainerViewController::setSummaryOpen(bool open)
+{
+    if (open) {
+        setLeftBottomMenuOpen(false);
+        auto* summary = dynamic_cast<SalesSummaryScreen*>(m_summaryVC.data());
+        if (summary)
+            summary->refreshView();
+        const int height = summary ? std::clamp(summary->getSalesSummaryViewControllerHeight(), 120, 600) : 240;
+        const int bottomTop = bottomView()->geometry().top();
+        const int width = std::min(view()->width(), 420);
+        m_summaryPanel->setGeometry(view()->width() - width, std::max(0, bottomTop - height), width,
+                                    std::min(height, bottomTop));
+    }
+    setProperty("otherPanelOpen", open);
+    m_summaryPanel->setVisible(open);
+    setLeftBottomMenuOpen(isLeftBottomMenuOpen());
+    if (open)
+        m_summaryPanel->raise();
+    itemSearchVCShouldSearchBarBecomeFirstResponder(!open);
+}
+
+void SalesContainerViewController::didDisabledViewTapped()
+{
+    setSummaryOpen(false);
+    TransactionMainViewController::didDisabledViewTapped();
+    itemSearchVCShouldSearchBarBecomeFirstResponder(true);
+}
+
+void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelDataPickerObject(
+    QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    if (!entry || entry->isProtectedEntry())
+        return;
+    // The document entry with its codes: the menu shows the codes to choose from.
+    if (entry->codeid() == TransactionMenuListMethods::Documents && !entry->modelDataPickerObjectsArray().isEmpty()) {
+        setSummaryOpen(false);
+        leftBottomMenuViewController()->applyDataPickerArray(entry->modelDataPickerObjectsArray());
+        setLeftBottomMenuHeight(menuPanelHeightForContent(leftBottomMenuViewController()->totalHeight()));
+        setLeftBottomMenuOpen(true);
+        itemSearchVCShouldSearchBarBecomeFirstResponder(false);
+        return;
+    }
+    if (sender == leftBottomMenuViewController() || isLeftBottomMenuOpen()) {
+        setLeftBottomMenuOpen(false);
+        setSummaryOpen(false);
+    }
+    switch (entry->codeid()) {
+    case TransactionMenuListMethods::Documents:
+        applyDocCode(entry->code());
+        break;
+    case TransactionMenuListMethods::History:
+        loadSalesHistoryViewControllerWithParkedArray({});
+        break;
+    case TransactionMenuListMethods::Park:
+        parkCurrentTransaction();
+        break;
+    case TransactionMenuListMethods::Unpark: {
+        const auto parked = entry->object().value<QList<RetailTransactionsObject>>();
+        if (parked.size() == 1)
+            loadRetailTransactionsObject(parked.first());
+        else if (parked.size() > 1)
+            loadSalesHistoryViewControllerWithParkedArray(parked);
+        break;
+    }
+    case TransactionMenuListMethods::Discard:
+        discardChangesWithAlert(true);
+        break;
+    default:
+        break;
+    }
+    itemSearchVCShouldSearchBarBecomeFirstResponder(true);
+}
+
+void SalesContainerViewController::didMasterInfoButtonTapped()
+{
+    if (!tranObject() || !tranObject()->dt())
+        return;
+    auto* editor = newFromXib<SalesMasterViewController>();
+    editor->loadWithTransactionObject(tranObject());
+    itemSearchVCShouldSearchBarBecomeFirstResponder(false);
+    if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+            editor, TopContainerViewController::BottomSheet, this))
+        container->addDelegate(this);
+}
+
+void SalesContainerViewController::didCloseXLNButtonTapped()
+{
+    if (!m_didOpenFromMenu && tranObject() && tranObject()->dt()) {
+        discardChangesWithAlert(true);
+        return;
+    }
+    dropIfEmpty(tranObject());
+    didCloseButtonTapped(nullptr);
+}
+
+// ---- Notifications
+
+void SalesContainerViewController::notificationCenter(const Notification& notification)
+{
+    if (notification.name == GlobalsRetail::UpdatePosTranMasterNotif) {
+        reloadMainViewController();
+    } else if (notification.name == GlobalsRetail::UpdateLastActiveDateNotif) {
+        if (tranObject() && tranObject()->dt() && !tranObject()->isFinalized()) {
+            Error error;
+            tranObject()->refreshTransactionValueForColumn(GlobalsDelegateObject::activeStartDate(),
+                                                           QStringLiteral("insdate"), &error);
+        }
+    }
+}
+
+// ---- Document callbacks
+
+void SalesContainerViewController::transactionsObjectDidRefreshTransactionColumnFromOldValue(TransactionsObject* object,
+                                                                                            const QString& column,
+                                                                                            const QVariant& oldValue)
+{
+    if (!isCurrent(object))
+        return;
+    if (column == QStringLiteral("customer")) {
+        const QString def = Customer::defCustomerCode();
+        if (oldValue.toString() == def || (object->dt() && object->dt()->customer() == def))
+            refreshSalesMenuList();
+    } else if (column == QStringLiteral("doccode")) {
+        docCodeDidChanged();
+    } else if (column == QStringLiteral("insdate")) {
+        refreshTransactionsDateLabel();
+    }
+}
+
+void SalesContainerViewController::transactionsObjectDidRefreshPtModels(TransactionsObject* object)
+{
+    if (isCurrent(object) && !object->isGiftCardTransaction())
+        refreshPaymentButton();
+}
+
+void SalesContainerViewController::transactionsObjectLogErrorWithTitleAndErrorMessageWithType(TransactionsObject* object,
+                                                                                             const QString& title,
+                                                                                             const QString& message,
+                                                                                             int type)
+{
+    if (!isCurrent(object))
+        return;
+    QMetaObject::invokeMethod(this, [this, title, message, type] {
+        AlertControllerMethods::showAlert(type, title, message, this);
+    }, Qt::QueuedConnection);
+}
+
+void SalesContainerViewController::transactionsObjectDidAddReturnItemsWithErrorTitleAndErrorMessage(
+    TransactionsObject* object, const QList<std::shared_ptr<Pt>>& items, const QString& title, const QString& message)
+{
+    if (!isCurrent(object))
+        return;
+    const QVariant info = QVariant::fromValue(items);
+    QMetaObject::invokeMethod(this, [this, title, message, info] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, title, message, this, info);
+    }, Qt::QueuedConnection);
+}
+
+void SalesContainerViewController::transactionsObjectModuleStatusChangedFor(TransactionsObject* object, int module)
+{
+    if (isCurrent(object) && module == TransactionModuleCompletion)
+        refreshPaymentButton();
+}
+
+void SalesContainerViewController::transactionsObjectDidModifiedOtherTransactionModels(TransactionsObject* object,
+                                                                                      const RecordList& models)
+{
+    Q_UNUSED(models);
+    if (isCurrent(object) && object->isVariableTransaction())
+        refreshPaymentButton();
+}
+
+void SalesContainerViewController::transactionsObjectDidValidated(TransactionsObject* object, bool valid)
+{
+    Q_UNUSED(valid);
+    if (!isCurrent(object))
+        return;
+    refreshSalesMenuList();
+    refreshBubbleErrors();
+    refreshPaymentButton();
+}
+
+void SalesContainerViewController::refreshBubbleErrors()
+{
+    const auto object = tranObject();
+    QList<Error> header;
+    if (object) {
+        for (const Error& e : object->getValidationErrorsForModule(TRANSACTION_DT_ERROR)) {
+            const QString column = e.customInfoObject(TRANSACTION_CHECK_COLUMN_NAME).toString();
+            if (column != QStringLiteral("customer") && column != QStringLiteral("salesman"))
+                header.append(e);
+        }
+    }
+    m_salesMasterBubble->setErrorsArray(header);
+    m_generalBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_GENERAL_ERROR) : QList<Error>{});
+    m_summaryBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_DISC_ERROR) : QList<Error>{});
+}
+
+// ---- Alerts, sheets, focus
+
+void SalesContainerViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (actionType != AlertControllerMethods::ActionYes)
+        return;
+    if (titleKey == kDiscardSaleTitle || titleKey == kDeleteTitle) {
+        discardChangesWithAlert(false);
+    } else if (titleKey == kWarningSaveTitle) {
+        completeTransaction();
+    } else if (titleKey == kReturnItemsTitle && info.canConvert<QList<std::shared_ptr<Pt>>>()) {
+        if (m_mainChild)
+            m_mainChild->addSelectedItemsArray(info.value<QList<std::shared_ptr<Pt>>>());
+    }
+}
+
+void SalesContainerViewController::topContainerViewControllerDidDismissedForViewControllerWithReturnedObject(
+    TopContainerViewController* container, XLNViewController* vc, const QVariant& returnedObject)
+{
+    Q_UNUSED(container);
+    Q_UNUSED(vc);
+    Q_UNUSED(returnedObject);
+    refreshBubbleErrors();
+    refreshPaymentButton();
+    itemSearchVCShouldSearchBarBecomeFirstResponder(true);
+}
+
+void SalesContainerViewController::itemSearchVCShouldSearchBarBecomeFirstResponder(bool become)
+{
+    if (m_mainChild)
+        m_mainChild->shouldSearchBarBecomeFirstResponder(become);
+}
+
+void SalesContainerViewController::itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search,
+                                                                                   bool shown)
+{
+    Q_UNUSED(search);
+    // The top bar gives the typed-barcode panel its room.
+    m_topView->setVisible(!shown);
+}

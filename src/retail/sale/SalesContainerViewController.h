@@ -1,0 +1,177 @@
+#pragma once
+
+#include "retail/history/RetailTransactionsObject.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/MenuItemDelegate.h"
+#include "ui/transaction/ItemSearchViewController.h"
+#include "ui/transaction/TransactionMainViewController.h"
+#include "ui/transaction/TransactionsActionProtocol.h"
+
+#include <QPointer>
+
+class DataPickerCollectionViewController;
+class SalesPaymentScreen;
+class SalesSummaryScreen;
+class SalesTransactionObject;
+class TransactionErrorBubbleImageView;
+class TransactionMainTableViewController;
+
+// The sale screen: a till on one document at a time. Lines through the item search, the amount and
+// quantity on a payment button coloured by document type, the bottom menu with its shortcuts (document
+// type, history, park, unpark, discard), the header editor and the road through payment and completion
+// to the next document. Opened from the main menu it stays open across documents.
+class SalesContainerViewController : public TransactionMainViewController,
+                                     public MenuItemDelegate,
+                                     public AlertControllerMethodsDelegate,
+                                     public TopContainerViewControllerDelegate,
+                                     public TransactionsActionProtocol,
+                                     public ItemSearchViewControllerDelegate {
+    Q_OBJECT
+public:
+    explicit SalesContainerViewController(QWidget* parent = nullptr);
+    ~SalesContainerViewController() override;
+
+    static QString storyboardName() { return QStringLiteral("SalesStoryboard"); }
+    static QString storyboardIdentifier() { return QStringLiteral("SalesContainerViewControllerStoryboardID"); }
+
+    std::shared_ptr<SalesTransactionObject> salesTranObject() const;
+    bool didOpenFromMenu() const { return m_didOpenFromMenu; }
+    bool closeButtonTapped() const { return m_closeButtonTapped; }
+    // A customer or gift-card document (the sale menu applies).
+    bool isCustomerSalesVC() const;
+
+    // ---- Menu
+    bool shouldOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting) override;
+    void didOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting) override;
+
+    // ---- Documents
+    void createDefTransaction();
+    void reloadMainViewController();
+    void applyDocCode(const QString& doccode);
+    void docCodeDidChanged();
+    void parkCurrentTransaction();
+    void unParkTransactionObject(const std::shared_ptr<TransactionsObject>& object);
+    void loadRetailTransactionsObject(const RetailTransactionsObject& row);
+    void discardChangesWithAlert(bool ask);
+    void transformTransactionObjectToDoccode(const std::shared_ptr<TransactionsObject>& source, const QString& doccode);
+    void loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked);
+
+    // ---- Payment
+    void refreshPaymentView();
+    void refreshPaymentButton();
+    void didPaymentButtonTapped();
+    void completeTransaction();
+    void transactionViewControllerDidButtonTappedWithUserInfo(XLNViewController* viewController, QObject* button,
+                                                              const QVariantMap& userInfo) override;
+    SalesPaymentScreen* salesPaymentScreen() const;
+
+    // ---- Menus and panels
+    void reloadSalesMenuList();
+    void refreshSalesMenuList();
+    void didMasterInfoButtonTapped();
+    void didSummaryButtonTapped();
+    void didCloseXLNButtonTapped();
+    ModelDataPickerObjectList bottomShotcutsListArray() const { return m_shortcuts; }
+    DataPickerCollectionViewController* bottomShortcutsViewController() const { return m_shortcutBar; }
+    void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
+        QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
+    // The menu panel's height for a list that needs `needed`: held between 240 and 600.
+    static int menuPanelHeightForContent(int needed);
+
+    // ---- Errors and focus
+    void refreshBubbleErrors();
+    void itemSearchVCShouldSearchBarBecomeFirstResponder(bool become);
+    TransactionMainTableViewController* salesViewControler() const;
+
+    // ---- Parts (tests and screenshots read them)
+    XLNButton* paymentButton() const { return m_paymentButton; }
+    XLNLabel* paymentButtonLabel() const { return m_paymentButtonLabel; }
+    XLNLabel* paymentButtonQtyLabel() const { return m_paymentButtonQtyLabel; }
+    XLNLabel* paymentButtonValueLabel() const { return m_paymentButtonValueLabel; }
+    XLNLabel* tranTypeDescrLabel() const { return m_tranTypeDescrLabel; }
+    XLNLabel* transactionsDateLabel() const { return m_transactionsDateLabel; }
+    XLNButton* closeButton() const { return m_closeButton; }
+    XLNButton* masterInfoButton() const { return m_masterInfoButton; }
+    XLNButton* summaryButton() const { return m_summaryButton; }
+    TransactionErrorBubbleImageView* salesMasterBubbleImageView() const { return m_salesMasterBubble; }
+    TransactionErrorBubbleImageView* generalErrorsBubbleImageView() const { return m_generalBubble; }
+    TransactionErrorBubbleImageView* summaryErrorsBubbleImageView() const { return m_summaryBubble; }
+    QWidget* topViewWidget() const { return m_topView; }
+
+    // ---- Hooks of the document screen
+    std::shared_ptr<TransactionsObject> newTransactionObject() override;
+    TransactionMainTableViewController* newTranTableViewController() override { return nullptr; }
+    void loadContainerViews() override;
+    void refreshViewsForTransaction() override;
+    void didFinalizeTransaction() override;
+    void reloadBottomMenuListArray() override;
+    void refreshBottomMenuView() override;
+    void loadLeftBottomMenuView() override;
+    void didLeftBottomMenuButtonTapped(QObject* sender) override;
+    void loadView() override;
+    void viewDidLoad() override;
+    void applySkin() override;
+    void applyLanguage() override;
+    void notificationCenter(const Notification& notification) override;
+
+    // ---- Document listener
+    void transactionsObjectDidRefreshTransactionColumnFromOldValue(TransactionsObject* object, const QString& column,
+                                                                  const QVariant& oldValue) override;
+    void transactionsObjectDidRefreshPtModels(TransactionsObject* object) override;
+    void transactionsObjectLogErrorWithTitleAndErrorMessageWithType(TransactionsObject* object, const QString& title,
+                                                                    const QString& message, int type) override;
+    void transactionsObjectDidAddReturnItemsWithErrorTitleAndErrorMessage(TransactionsObject* object,
+                                                                           const QList<std::shared_ptr<Pt>>& items,
+                                                                           const QString& title,
+                                                                           const QString& message) override;
+    void transactionsObjectModuleStatusChangedFor(TransactionsObject* object, int module) override;
+    void transactionsObjectDidModifiedOtherTransactionModels(TransactionsObject* object,
+                                                             const RecordList& models) override;
+    void transactionsObjectDidValidated(TransactionsObject* object, bool valid) override;
+
+    // ---- Alerts, sheets, item search
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+    void topContainerViewControllerDidDismissedForViewControllerWithReturnedObject(
+        TopContainerViewController* container, XLNViewController* vc, const QVariant& returnedObject) override;
+    void itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search, bool shown) override;
+
+protected:
+    void didDisabledViewTapped() override;
+
+private:
+    bool isCurrent(TransactionsObject* object) const { return object && object == tranObject().get(); }
+    void refreshTransactionsDateLabel();
+    void presentSheet(XLNViewController* vc);
+    void pushScreen(XLNViewController* vc);
+    void popBackToSelf();
+    void setSummaryOpen(bool open);
+
+    bool m_didOpenFromMenu = false;
+    bool m_closeButtonTapped = false;
+    XLNView* m_topView = nullptr;
+    XLNButton* m_closeButton = nullptr;
+    XLNButton* m_masterInfoButton = nullptr;
+    XLNLabel* m_tranTypeDescrLabel = nullptr;
+    XLNLabel* m_transactionsDateLabel = nullptr;
+    QWidget* m_customerSearchContainerView = nullptr;
+    QWidget* m_salesmanSelectionViewContainerView = nullptr;
+    QWidget* m_customerDiscountContainerView = nullptr;
+    TransactionErrorBubbleImageView* m_salesMasterBubble = nullptr;
+    TransactionErrorBubbleImageView* m_generalBubble = nullptr;
+    TransactionErrorBubbleImageView* m_summaryBubble = nullptr;
+    QWidget* m_bottomMenuContainer = nullptr;
+    DataPickerCollectionViewController* m_shortcutBar = nullptr;
+    XLNButton* m_summaryButton = nullptr;
+    XLNButton* m_paymentButton = nullptr;
+    XLNLabel* m_paymentButtonLabel = nullptr;
+    XLNLabel* m_paymentButtonQtyLabel = nullptr;
+    XLNLabel* m_paymentButtonValueLabel = nullptr;
+    QWidget* m_summaryPanel = nullptr;
+    QPointer<XLNViewController> m_summaryVC;
+    QPointer<TransactionMainTableViewController> m_mainChild;
+    QPointer<XLNViewController> m_paymentVC;
+    ModelDataPickerObjectList m_shortcuts;
+    bool m_paymentRefreshQueued = false;
+};

@@ -1,0 +1,83 @@
+#include "SaleScreenFixture.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/GeneralAppSettingsPlist.h"
+#include "records/Attendance.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/shell/PosTranMaster.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+void SaleScreenTest::SetUp()
+{
+    RetailScreenTest::SetUp();
+    SalesMenuListMethods::forgetCaches();
+    ItemSearchCatalogue::forgetAll();
+    db->exec("INSERT INTO store (code, descr, def_customer, document_relative_scenario) VALUES ('S1', 'Store', '00001', '')");
+    db->exec("INSERT INTO customer (code, fname, lname) VALUES ('00001', 'Retail', 'Customer')");
+    db->exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    db->exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
+             "('1001', 'Olive oil', '5200000000011', 1, 2.50), ('1002', 'Bread', '5200000000028', 1, 4.00), "
+             "('K1', 'Κούπα πορσελάνης', '5200000000035', 1, 6.00)");
+    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+             "handwritten, mydata_cancel_doc_success) VALUES "
+             "('ALP', 'Receipt', 3, 0, 0, 1, 0, 'PS', 0, 0), ('TPY', 'Invoice', 3, 0, 0, 1, 0, 'PS', 0, 0), "
+             "('PEP', 'Return', 3, 1, 0, 0, 1, 'PR', 0, 0), ('PAR', 'Order', 3, 0, 0, 0, 0, NULL, 0, 0), "
+             "('HW', 'Handwritten receipt', 3, 0, 0, 1, 0, 'PS', 1, 0)");
+    db->exec("INSERT INTO document_setup (store, doccode_sales, doccode_invoice, doccode_return, doccode_order) "
+             "VALUES ('S1', 'ALP', 'TPY', 'PEP', 'PAR')");
+    db->exec("INSERT INTO payway (code, descr, type) VALUES ('CASH', 'Cash', 1)");
+    db->exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('PS', 'Sale payment', 1), ('PR', 'Refund', -1)");
+    db->exec("INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main) VALUES ('S1', 'CR1', 'Register', 'A', 1)");
+    db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES "
+             "('S1', 'CR1', 'ALP', 41), ('S1', 'CR1', 'PAR', 7), ('S1', 'CR1', 'TPY', 3), ('S1', 'CR1', 'PEP', 1)");
+    db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, has_sign) "
+             "VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 08:00:00.000', 0, '2026-12-14 08:00:00.000', 1, 0)");
+    // Cashier U1 logged in with an open shift.
+    db->exec("INSERT INTO iuser (code, descr, type, cashier) VALUES ('U1', 'Cashier', 2, 1)");
+    db->exec("INSERT INTO attendance (map, pda, attid, type, store, iuser, start) VALUES (1, 'PDA1', 1, 2, 'S1', 'U1', ?)",
+             {QDateTime::currentDateTime().addSecs(-3600)});
+    auto attendance = Attendance::initWithDefaultValues();
+    attendance->setIuser(QStringLiteral("U1"));
+    attendance->setStore(QStringLiteral("S1"));
+    GlobalsDelegateObject::applyLoginAttendance(attendance, true);
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+}
+
+void SaleScreenTest::TearDown()
+{
+    screen.reset();
+    GlobalsRetail::applyPosTranMaster(nullptr);
+    SalesMenuListMethods::forgetCaches();
+    ItemSearchCatalogue::forgetAll();
+    RetailScreenTest::TearDown();
+}
+
+SalesContainerViewController* SaleScreenTest::openFromMenu()
+{
+    screen = std::make_unique<SalesContainerViewController>();
+    screen->xlnDidConstruct();
+    MenuItem item;
+    item.menuLabel = QStringLiteral("menuLabelSales");
+    EXPECT_TRUE(screen->shouldOpenMenuItemFromViewController(&item, nullptr));
+    screen->resize(1024, 768);
+    screen->show();
+    screen->didOpenMenuItemFromViewController(&item, nullptr);
+    settle();
+    return screen.get();
+}
+
+void SaleScreenTest::scan(const QString& text)
+{
+    auto* search = screen->salesViewControler()->itemSearchViewController();
+    search->searchField()->setText(text);
+    search->searchBarSearchButtonClicked();
+    settle();
+}
+
+void SaleScreenTest::settle()
+{
+    GuiTestApplication::processEvents();
+    GuiTestApplication::processEvents();
+}

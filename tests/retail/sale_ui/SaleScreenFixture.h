@@ -1,0 +1,24 @@
+#pragma once
+
+#include "support/RetailScreenTest.h"
+
+#include "retail/sale/SalesContainerViewController.h"
+
+#include <memory>
+
+// A till with an open register: store "S1" (default customer "00001"), codes ALP sale, TPY invoice,
+// PEP return, PAR order (no payment step), HW handwritten; items "1001" (barcode 5200000000011, 2.50),
+// "1002" (5200000000028, 4.00) and "K1" "Κούπα πορσελάνης". The sale screen opened as the menu does it.
+class SaleScreenTest : public RetailScreenTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the sale screen from the menu (asks, then tells it it opened).
+    SalesContainerViewController* openFromMenu();
+    void scan(const QString& text);
+    qint64 count(const QString& sql, const QVariantList& binds = {}) { return db->scalar(sql, binds); }
+    void settle();
+
+    std::unique_ptr<SalesContainerViewController> screen;
+};
