@@ -1,5 +1,6 @@
 #include "ui/CenteredForm.h"
 
+#include "core/Theme.h"
 #include "ui/XLNViewController.h"
 
 #include <QHBoxLayout>
@@ -22,10 +23,17 @@ CenteredForm makeCenteredForm(QWidget* view, const QString& titleKey)
     form.column->addWidget(form.titleLabel);
 
     form.card = new XLNView(view);
-    form.card->setMinimumWidth(400);
-    form.card->setMaximumWidth(480);
+    form.card->setObjectName(QStringLiteral("centeredFormCard"));
+    form.card->setAttribute(Qt::WA_StyledBackground, true);
+    // A white card with rounded corners and a frame, standing off the screen's background.
+    form.card->setStyleSheet(QStringLiteral("#centeredFormCard { background-color: %1; border: 1px solid %2;"
+                                            " border-radius: 16px; }")
+                                 .arg(Theme::cssColor(QStringLiteral("surface")),
+                                      Theme::cssColor(QStringLiteral("border"))));
+    form.card->setMinimumWidth(440);
+    form.card->setMaximumWidth(520);
     form.cardLayout = new QVBoxLayout(form.card);
-    form.cardLayout->setContentsMargins(0, 0, 0, 0);
+    form.cardLayout->setContentsMargins(24, 24, 24, 24);
     form.column->addWidget(form.card);
     return form;
 }

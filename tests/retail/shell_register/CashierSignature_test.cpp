@@ -171,6 +171,10 @@ TEST_F(CashierSignatureTest, DrawingClearedAgainSavesNothing)
     EXPECT_EQ(resume.calls, 0);
     EXPECT_EQ(signatureRows(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_master_log")), 0) << "nothing written";
+    // And the user is told why nothing was kept.
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleNothingSaved"));
 }
 
 TEST_F(CashierSignatureTest, NotesFollowTheTextAndCloseUndoesThem)
