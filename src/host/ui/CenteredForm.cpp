@@ -1,6 +1,5 @@
 #include "ui/CenteredForm.h"
 
-#include "core/Theme.h"
 #include "ui/XLNViewController.h"
 
 #include <QHBoxLayout>
@@ -25,15 +24,10 @@ CenteredForm makeCenteredForm(QWidget* view, const QString& titleKey)
     form.card = new XLNView(view);
     form.card->setObjectName(QStringLiteral("centeredFormCard"));
     form.card->setAttribute(Qt::WA_StyledBackground, true);
-    // A white card with rounded corners and a frame, standing off the screen's background.
-    form.card->setStyleSheet(QStringLiteral("#centeredFormCard { background-color: %1; border: 1px solid %2;"
-                                            " border-radius: 16px; }")
-                                 .arg(Theme::cssColor(QStringLiteral("surface")),
-                                      Theme::cssColor(QStringLiteral("border"))));
-    form.card->setMinimumWidth(440);
-    form.card->setMaximumWidth(520);
+    form.card->setMinimumWidth(400);
+    form.card->setMaximumWidth(480);
     form.cardLayout = new QVBoxLayout(form.card);
-    form.cardLayout->setContentsMargins(24, 24, 24, 24);
+    form.cardLayout->setContentsMargins(0, 0, 0, 0);
     form.column->addWidget(form.card);
     return form;
 }

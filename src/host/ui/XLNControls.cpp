@@ -105,7 +105,7 @@ void XLNLabel::setElidesAtEnd(bool elides)
     m_elides = elides;
     if (elides)
         setWordWrap(false);
-    setProperty("xlnElidesOnPurpose", elides);
+    setProperty("elidesOnPurpose", elides);
     updateGeometry();
     update();
 }

@@ -62,7 +62,7 @@ XLNNavigationBar::XLNNavigationBar(XLNViewController* owner, XLNNavigationItem* 
     layout->setSpacing(12);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(false);
-    m_title->setProperty("xlnElidesOnPurpose", true);
+    m_title->setProperty("elidesOnPurpose", true);
     m_title->applyThemeFontName(QStringLiteral("fontTitle"));
     m_left->setMinimumWidth(64);
     m_right->setMinimumWidth(64);

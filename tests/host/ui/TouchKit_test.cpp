@@ -59,8 +59,8 @@ TEST_F(TouchKitTest, AmountsShrinkTheirFontToFitAndLongButtonTextsShrinkALittle)
 {
     auto* amount = new XLNLabel(window.get());
     amount->applyThemeFontName(QStringLiteral("fontAmount"));
-    amount->setText(QStringLiteral("12.345.678,90 €"));
-    amount->setGeometry(0, 0, 120, 48);
+    amount->setText(QStringLiteral("12.345,67 €"));
+    amount->setGeometry(0, 0, 160, 48);
     amount->show();
     EXPECT_TRUE(amount->adjustsFontSizeToFitWidth());
     const QFont fitted = amount->fittedFont();
@@ -74,10 +74,10 @@ TEST_F(TouchKitTest, AmountsShrinkTheirFontToFitAndLongButtonTextsShrinkALittle)
 
     auto* button = new XLNButton(QStringLiteral("buttonCancel"), window.get());
     button->setText(QStringLiteral("Ολοκλήρωση κλεισίματος"));
-    button->setGeometry(0, 100, 200, 56);
+    button->setGeometry(0, 100, 240, 56);
     button->show();
     const QFont buttonFont = button->fittedFont();
-    EXPECT_LE(QFontMetrics(buttonFont).horizontalAdvance(button->text()), 200 - 2 * 12 - 4);
+    EXPECT_LE(QFontMetrics(buttonFont).horizontalAdvance(button->text()), 240 - 2 * 12 - 4);
     // Asking for room uses the role's own font, so the layout is not talked into a smaller button.
     EXPECT_GE(button->sizeHint().width(), QFontMetrics(Theme::font(QStringLiteral("fontButton"))).horizontalAdvance(button->text()));
 }

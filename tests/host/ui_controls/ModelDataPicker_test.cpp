@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "support/FitCheck.h"
 #include "ProbeRecord.h"
 
 #include "ui/controls/ModelDataPickerTableViewCell.h"
@@ -156,4 +157,25 @@ TEST_F(ModelDataPickerTest, ReadyEntriesAreAnsweredAsThemselves)
     EXPECT_EQ(answer.item->codeid(), 1);
 }
 
+
+void expectFitsEverywhere(QWidget* window, const QString& name, const std::function<QWidget*()>& show)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window, name, show, [] {
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+    });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ModelDataPickerTest, PickerListReadsWhole)
+{
+    expectFitsEverywhere(window.get(), QStringLiteral("picker"), [&]() -> QWidget* {
+        auto* list = newFromXib<ModelDataPickerTableViewController>();
+        auto picker = ModelDataPicker::initWithPickerClassNameAndResultsArray("ProbeRecord", recordList());
+        list->setModelDataPicker(picker);
+        list->setSearchViewType(2);
+        TopContainerViewController::presentVCWithSizeFromVC(list, 1, window.get());
+        return nullptr;
+    });
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "support/FitCheck.h"
 #include "ProbeRecord.h"
 
 #include "core/SettingsBundle.h"
@@ -305,4 +306,32 @@ TEST_F(NumPadTest, KeyboardPadCancelClosesTellingNoOneAndLeavingTheModelAsItWas)
     EXPECT_EQ(model->columnValue(QStringLiteral("amount")).toDouble(), 12.5);
 }
 
+
+void expectFitsEverywhere(QWidget* window, const QString& name, const std::function<QWidget*()>& show)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window, name, show, [] {
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+    });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NumPadTest, EveryKeyAndTheLongestNumberReadWhole)
+{
+    auto host = newFromXib<XLNViewController>();
+    host->setParent(window.get());
+    for (bool right : {true, false}) {
+        expectFitsEverywhere(window.get(), right ? QStringLiteral("numPad") : QStringLiteral("numPadBelow"),
+                             [&]() -> QWidget* {
+                                 auto* pad = newFromXib<NumPadViewController>();
+                                 pad->setEnableRightLayout(right);
+                                 pad->setUseAmountPerc(true);
+                                 pad->setUseStepper(true);
+                                 pad->setNumPadTitle(QStringLiteral("labelAmount"));
+                                 pad->presentAsKeyboardFromViewController(host);
+                                 type(pad, QStringLiteral("1234567890,99"));
+                                 return nullptr;
+                             });
+    }
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "TransferSignatureFixture.h"
+#include "support/FitCheck.h"
 
 #include "retail/shell/PosTranMasterSignature.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
@@ -241,6 +242,18 @@ TEST_F(CashierSignatureTest, FailedSaveSaysWhyAndUndoesTheEdits)
     EXPECT_EQ(opening->has_sign(), 0);
     EXPECT_EQ(opening->notes(), QString());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_master_signature WHERE signature = X'00'")), 1);
+}
+
+
+TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("signature"), [&]() -> QWidget* {
+            showScreen();
+            return nullptr;
+        },
+        [&] { container->dismissWithReturnedObject(); });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

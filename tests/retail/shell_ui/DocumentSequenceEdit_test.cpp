@@ -1,4 +1,6 @@
 #include "ShellUiFixture.h"
+#include "support/FitCheck.h"
+#include "ui/TopContainerViewController.h"
 
 #include "retail/shell/DocumentSequence.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
@@ -147,6 +149,26 @@ TEST_F(DocumentSequenceEditTest, FailedSaveRestoresTheRowsAndSaysWhy)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleError"));
     delete screen;
+}
+
+
+TEST_F(DocumentSequenceEditTest, NumberingReadsWholeInItsMenuPopup)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("documentNumbering"), [&]() -> QWidget* {
+            // As the main menu opens it: a medium popup.
+            auto* screen = newViewController<DocumentSequenceEditViewController>();
+            screen->applyNavigationTitle(QStringLiteral("labelDocumentSequence"));
+            screen->addNavigationItemType(XLNNavigationItem::Close);
+            TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::Medium,
+                                                                 window.get());
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -104,8 +104,10 @@ int DataPickerCollectionViewController::columnCount() const
     const int fit = qMax(1, (width + m_spacing) / (m_itemSize.width() + m_spacing));
     if (!m_fillsWidth || n == 0)
         return fit;
-    // As few rows as fit, then as few columns as those rows need: 7 tiles in two rows are 4 + 3, not 5 + 2.
-    const int rows = (n + fit - 1) / fit;
+    // At most four across (a wide screen gets larger tiles, not a longer row); as few rows as that allows,
+    // then as few columns as those rows need: 7 tiles are 4 + 3, not 5 + 2.
+    const int across = qMin(fit, 4);
+    const int rows = (n + across - 1) / across;
     return (n + rows - 1) / rows;
 }
 
@@ -136,7 +138,7 @@ void DataPickerCollectionViewController::placeTiles()
     if (m_fillsWidth && m_direction == Vertical && columns > 0 && width != m_placedWidth) {
         m_placedWidth = width;
         const int tileWidth = qMax(m_itemSize.width(), (width - 2 * m_spacing - (columns - 1) * m_spacing) / columns);
-        const int tileHeight = qMax(m_itemSize.height(), tileWidth * 3 / 4);
+        const int tileHeight = qMax(m_itemSize.height(), qMin(tileWidth * 3 / 4, 240));
         for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
             cell->setFixedSize(tileWidth, tileHeight);
     }

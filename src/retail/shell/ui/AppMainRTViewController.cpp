@@ -215,7 +215,8 @@ XLNViewController* AppMainRTViewController::didUsersButtonTapped(QObject* sender
 {
     Q_UNUSED(sender);
     XLNViewController* startup = newFromXib<UserStartupRTViewController>();
-    TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::Small, this);
+    // Narrow and as tall as the screen: the cashier, the totals and the salesmen each keep readable rows.
+    TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::NarrowTall, this);
     return startup;
 }
 
