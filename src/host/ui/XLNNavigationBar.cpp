@@ -132,8 +132,9 @@ void XLNNavigationBar::applySkin()
     m_left->applyThemeBackgroundColorName(QStringLiteral("navigationBarButtonColor"));
     // A light button on the bar: its text takes the bar's colour to stay readable.
     m_left->applyThemeTextColorName(QStringLiteral("navigationBarBackgroundColor"));
-    m_right->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
-    m_right->applyThemeTextColorName(QStringLiteral("accentTextColor"));
+    // The screen's action stands out from the bar it sits on: a light fill with the bar's colour as text.
+    m_right->applyThemeBackgroundColorName(QStringLiteral("navigationBarButtonColor"));
+    m_right->applyThemeTextColorName(QStringLiteral("navigationBarBackgroundColor"));
     update();
 }
 
