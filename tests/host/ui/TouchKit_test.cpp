@@ -26,7 +26,7 @@ void sendMouse(QWidget* w, QEvent::Type type, quint64 timestamp)
     QApplication::sendEvent(w, &event);
 }
 
-void tap(QWidget* w, quint64 at)
+void tapWithTimes(QWidget* w, quint64 at)
 {
     sendMouse(w, QEvent::MouseButtonPress, at);
     sendMouse(w, QEvent::MouseButtonRelease, at + 40);
@@ -47,11 +47,11 @@ TEST_F(TouchKitTest, AButtonThatAppearsUnderTheFingerIgnoresTheSecondTapOfADoubl
     });
     QSignalSpy secondClicked(second, &QPushButton::clicked);
 
-    tap(first, 10000);
+    tapWithTimes(first, 10000);
     ASSERT_TRUE(second->isVisible());
-    tap(second, 10000 + 40 + 120); // the double tap's second half
+    tapWithTimes(second, 10000 + 40 + 120); // the double tap's second half
     EXPECT_EQ(secondClicked.count(), 0);
-    tap(second, 10000 + 2000); // a tap of its own, later
+    tapWithTimes(second, 10000 + 2000); // a tap of its own, later
     EXPECT_EQ(secondClicked.count(), 1);
 }
 

@@ -307,14 +307,6 @@ TEST_F(NumPadTest, KeyboardPadCancelClosesTellingNoOneAndLeavingTheModelAsItWas)
 }
 
 
-void expectFitsEverywhere(QWidget* window, const QString& name, const std::function<QWidget*()>& show)
-{
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window, name, show, [] {
-        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
-            container->dismissWithReturnedObject();
-    });
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
-}
 
 TEST_F(NumPadTest, EveryKeyAndTheLongestNumberReadWhole)
 {
