@@ -1,6 +1,10 @@
 #include "support/FitCheck.h"
 
 #include "support/GuiTestApplication.h"
+#include "core/Language.h"
+#include "ui/XLNViewController.h"
+
+#include <QDir>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -65,9 +69,12 @@ std::optional<QString> checkLabel(const QLabel* label)
     if (text.contains(QChar(0x2026)) && !elidesOnPurpose(label))
         return describe(label, text, {}, label->size()) + QStringLiteral(" (shortened with an ellipsis)");
     const QRect room = textRoom(label);
-    const QFontMetrics fm(label->font());
+    // A kit label that shrinks its text to fit (amounts, dates) is measured in the font it draws in.
+    auto* kit = qobject_cast<const XLNLabel*>(label);
+    const QFontMetrics fm(kit ? kit->fittedFont() : label->font());
+    const bool oneLine = !label->wordWrap() || (kit && kit->adjustsFontSizeToFitWidth());
     QSize needed;
-    if (label->wordWrap()) {
+    if (!oneLine) {
         needed = fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap | int(label->alignment()), text)
                      .size();
         // A single word longer than the line cannot wrap: it is cut.
@@ -80,7 +87,9 @@ std::optional<QString> checkLabel(const QLabel* label)
             width = std::max(width, fm.horizontalAdvance(line));
         needed = QSize(width, fm.height() + (lines.size() - 1) * fm.lineSpacing());
     }
-    if (needed.width() > room.width() + 1 || needed.height() > room.height() + 1)
+    // A label eliding on purpose may be too narrow for its text, never too low for its line.
+    const bool widthFails = needed.width() > room.width() + 1 && !elidesOnPurpose(label);
+    if (widthFails || needed.height() > room.height() + 1)
         return describe(label, text, needed, room.size());
     return std::nullopt;
 }
@@ -91,7 +100,9 @@ std::optional<QString> checkButton(const QAbstractButton* button)
     text.remove(QLatin1Char('&'));
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const QFontMetrics fm(button->font());
+    // A kit button shrinks a long text a little: measured in the font it draws in.
+    auto* kit = qobject_cast<const XLNButton*>(button);
+    const QFontMetrics fm(kit ? kit->fittedFont() : button->font());
     int textWidth = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines)
@@ -103,7 +114,17 @@ std::optional<QString> checkButton(const QAbstractButton* button)
             iconWidth = button->iconSize().width() + 4;
     }
     const QSize needed(textWidth + iconWidth, fm.height() + (lines.size() - 1) * fm.lineSpacing());
-    const QSize has = button->contentsRect().size();
+    QSize has = button->contentsRect().size();
+    // A push button's text room is what its style (and style sheet padding and frame) leaves inside it.
+    if (auto* push = qobject_cast<const QPushButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+        has = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).size();
+    }
     if (needed.width() > has.width() || needed.height() > has.height())
         return describe(button, text, needed, has);
     return std::nullopt;
@@ -159,4 +180,36 @@ QStringList FitCheck::clippedTextsAt(QWidget* root, const QSize& size)
     GuiTestApplication::processEvents();
     GuiTestApplication::processEvents();
     return clippedTexts(root);
+}
+
+QStringList FitCheck::clippedTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                         const std::function<QWidget*()>& show,
+                                                         const std::function<void()>& done)
+{
+    QStringList problems;
+    const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    for (const QString& language : languages()) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : screenSizes()) {
+            window->resize(size);
+            window->show();
+            GuiTestApplication::processEvents();
+            QWidget* root = show();
+            GuiTestApplication::processEvents();
+            GuiTestApplication::processEvents();
+            const QString tag = QStringLiteral("[%1 %2x%3] ").arg(language).arg(size.width()).arg(size.height());
+            for (const QString& problem : clippedTexts(root ? root : window))
+                problems.append(tag + problem);
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots);
+                window->grab().save(QDir(shots).filePath(
+                    QStringLiteral("%1-%2-%3x%4.png").arg(name, language).arg(size.width()).arg(size.height())));
+            }
+            if (done)
+                done();
+            GuiTestApplication::processEvents();
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    return problems;
 }

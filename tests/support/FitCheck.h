@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Finds the texts a user could not read whole: every visible label and button whose text does not fit
@@ -17,4 +19,15 @@ public:
     static QStringList clippedTextsAt(QWidget* root, const QSize& size);
     // The two screen sizes every screen is checked at.
     static QList<QSize> screenSizes() { return {QSize(1024, 768), QSize(1920, 1080)}; }
+    // The two languages every screen is checked in.
+    static QStringList languages() { return {QStringLiteral("el"), QStringLiteral("en")}; }
+
+    // For each language and screen size: resizes `window`, switches the language, calls `show` (which
+    // builds the screen in or over the window and answers the widget to check, null for the whole
+    // window), checks it, then calls `done` (which takes the screen away). Each problem starts with
+    // "[language size]". Leaves the language Greek. When TAMEIO_SCREENSHOT_DIR is set, each state is
+    // also saved there as <name>-<language>-<width>x<height>.png.
+    static QStringList clippedTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                          const std::function<QWidget*()>& show,
+                                                          const std::function<void()>& done = {});
 };

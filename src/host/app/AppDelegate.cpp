@@ -201,9 +201,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     m_foregroundMonitor->start();
 
     const QStringList args = arguments.isEmpty() ? QCoreApplication::arguments() : arguments;
-    if (args.contains(QStringLiteral("--fullscreen")))
-        startup->showFullScreen();
-    else
+    // A terminal has nothing else to show: the window fills the screen unless a developer asks for a window.
+    if (args.contains(QStringLiteral("--windowed")) && !args.contains(QStringLiteral("--fullscreen")))
         startup->show();
+    else
+        startup->showFullScreen();
     return true;
 }

@@ -25,7 +25,7 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Arguments (the process's when none are given): --fullscreen shows the window on the whole screen.
+    // Arguments (the process's when none are given): the window fills the screen; --windowed keeps a 1024 x 768 window for development.
     bool applicationDidFinishLaunching(const QStringList& arguments = {});
     QWidget* window() const;
     AppStartupViewController* startupViewController() const;

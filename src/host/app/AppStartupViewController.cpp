@@ -56,6 +56,10 @@ void AppStartupViewController::loadView()
     m_userLoginContainerView = new XLNView(view());
     m_userLoginContainerView->setObjectName(QStringLiteral("userLoginContainerView"));
     m_userLoginContainerView->setAttribute(Qt::WA_StyledBackground, true);
+    // The card's rounded corners stay visible: the login inside keeps clear of them.
+    auto* cardLayout = new QVBoxLayout(m_userLoginContainerView);
+    cardLayout->setContentsMargins(12, 12, 12, 12);
+    cardLayout->setSpacing(0);
     layoutLayers();
 }
 

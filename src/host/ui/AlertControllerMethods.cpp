@@ -35,6 +35,7 @@ QList<int> AlertControllerMethods::actionsForKind(int kind)
 {
     switch (kind) {
     case KindQuestion:
+    case KindDestructive:
         return {ActionNo, ActionYes};
     case KindWithCancel:
         return {ActionCancel};
@@ -90,6 +91,19 @@ AlertControllerMethods* AlertControllerMethods::showAlert(int kind, const QStrin
     return alert;
 }
 
+AlertControllerMethods* AlertControllerMethods::showDestructiveQuestion(const QString& titleKey,
+                                                                       const QString& message,
+                                                                       const QString& actionTranslationKey,
+                                                                       XLNViewController* vc, const QVariant& userInfo)
+{
+    auto* alert = new AlertControllerMethods(KindDestructive, titleKey, message, userInfo);
+    alert->m_destructiveKey = actionTranslationKey;
+    if (auto* d = dynamic_cast<AlertControllerMethodsDelegate*>(vc))
+        alert->setDelegate(d);
+    alert->present(vc);
+    return alert;
+}
+
 AlertControllerMethods* AlertControllerMethods::showAlertForErrorWithTitleForViewController(const Error& error,
                                                                                             const QString& titleKey,
                                                                                             XLNViewController* vc)
@@ -113,9 +127,12 @@ void AlertControllerMethods::present(XLNViewController* vc)
 {
     auto* screen = new AlertViewController(m_titleKey, alertMessage(), actionsForKind(m_kind), m_kind == KindWithCancel);
     screen->onAction = [this](int action) { selectAction(action); };
+    if (m_kind == KindDestructive)
+        screen->setDestructiveAction(ActionYes, m_destructiveKey, ActionNo);
     m_alertVC = screen;
-    // As tall as its message needs, within the window.
-    constexpr int kWidth = 480;
+    // As tall as its message needs, within the window; wider on a large screen.
+    QWidget* host = vc ? vc->window() : TopContainerViewController::mainWindow();
+    const int kWidth = qMax(480, host ? host->width() * 36 / 100 : 480);
     screen->loadViewIfNeeded();
     QLayout* layout = screen->layout();
     int height = layout && layout->hasHeightForWidth() ? layout->heightForWidth(kWidth) : screen->sizeHint().height();

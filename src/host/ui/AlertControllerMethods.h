@@ -32,7 +32,9 @@ public:
 class AlertControllerMethods : public QObject {
     Q_OBJECT
 public:
-    enum Kind { KindOK = 1, KindQuestion = 3, KindWithCancel = 4 };
+    // KindDestructive: a question whose Yes loses something; Yes shows in red with the action's own verb
+    // (showDestructiveQuestion), No reads Cancel and changes nothing.
+    enum Kind { KindOK = 1, KindQuestion = 3, KindWithCancel = 4, KindDestructive = 5 };
     enum Action { ActionOK = 1, ActionCancel = 2, ActionYes = 3, ActionNo = 4 };
 
     // Title and message are translation keys (a message that is no key shows as it is).
@@ -53,6 +55,11 @@ public:
     {
         return showAlert(kind, titleKey, message, vc, userInfo);
     }
+    // Confirms a destructive action: the message names what will be lost, the red button carries the verb
+    // (a translation key such as "buttonDelete"); answers ActionYes (the verb) or ActionNo (Cancel).
+    static AlertControllerMethods* showDestructiveQuestion(const QString& titleKey, const QString& message,
+                                                           const QString& actionTranslationKey,
+                                                           XLNViewController* vc, const QVariant& userInfo = {});
     // The message is the error's own text; a question (yes / no) for a warning, else an OK alert.
     static AlertControllerMethods* showAlertForErrorWithTitleForViewController(const Error& error,
                                                                                const QString& titleKey,
@@ -116,4 +123,5 @@ private:
     QPointer<XLNViewController> m_alertVC;
     bool m_answered = false;
     bool m_messageIsText = false;
+    QString m_destructiveKey;
 };

@@ -50,12 +50,16 @@ void AlertViewController::applySkin()
     XLNViewController::applySkin();
     m_title->applyThemeTextColorName(QStringLiteral("alertTitleColor"));
     for (const auto& [action, button] : std::as_const(m_buttons)) {
-        // The affirmative answer stands out; the others stay quiet.
+        // The affirmative answer stands out in colour (red when it loses something); the others are light
+        // and framed, so Yes and No never look alike.
         const bool primary = action == AlertControllerMethods::ActionOK || action == AlertControllerMethods::ActionYes;
-        button->applyThemeBackgroundColorName(primary ? QStringLiteral("accentColor")
-                                                      : QStringLiteral("buttonBackgroundColor"));
-        button->applyThemeTextColorName(primary ? QStringLiteral("accentTextColor")
-                                                : QStringLiteral("buttonTextColor"));
+        if (action == m_destructiveAction)
+            button->applyButtonStyle(XLNButton::Destructive);
+        else if (primary) {
+            button->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
+            button->applyThemeTextColorName(QStringLiteral("accentTextColor"));
+        } else
+            button->applyButtonStyle(XLNButton::Secondary);
     }
 }
 
@@ -67,6 +71,16 @@ void AlertViewController::setMessageText(const QString& text)
 QString AlertViewController::messageText() const
 {
     return m_message->text();
+}
+
+void AlertViewController::setDestructiveAction(int actionType, const QString& verbKey, int cancelActionType)
+{
+    m_destructiveAction = actionType;
+    if (XLNButton* b = buttonForAction(actionType); b && !verbKey.isEmpty())
+        b->applyTranslationKey(verbKey);
+    if (XLNButton* b = buttonForAction(cancelActionType))
+        b->applyTranslationKey(QStringLiteral("buttonCancel"));
+    applySkin();
 }
 
 XLNButton* AlertViewController::buttonForAction(int actionType) const

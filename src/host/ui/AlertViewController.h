@@ -17,6 +17,8 @@ public:
     QString messageText() const;
     QProgressBar* progressBar() const { return m_progress; }
     XLNButton* buttonForAction(int actionType) const;
+    // The action that loses something: red, with its verb; the way out beside it reads Cancel.
+    void setDestructiveAction(int actionType, const QString& verbKey, int cancelActionType);
     std::function<void(int)> onAction;
 
     void applySkin() override;
@@ -26,4 +28,5 @@ private:
     XLNLabel* m_message;
     QProgressBar* m_progress = nullptr;
     QList<QPair<int, XLNButton*>> m_buttons;
+    int m_destructiveAction = 0;
 };

@@ -22,6 +22,8 @@ CenteredForm makeCenteredForm(QWidget* view, const QString& titleKey)
     form.column->addWidget(form.titleLabel);
 
     form.card = new XLNView(view);
+    form.card->setObjectName(QStringLiteral("centeredFormCard"));
+    form.card->setAttribute(Qt::WA_StyledBackground, true);
     form.card->setMinimumWidth(400);
     form.card->setMaximumWidth(480);
     form.cardLayout = new QVBoxLayout(form.card);

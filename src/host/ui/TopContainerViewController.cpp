@@ -94,28 +94,29 @@ QSize TopContainerViewController::sizeForSizeCode(int sizeCode, const QSize& win
 {
     const int W = windowSize.width();
     const int H = windowSize.height();
+    // Fractions of the window, measured on a 1024 x 768 terminal (where the sizes are the host's classic
+    // ones), so that a popup grows with a larger screen; each with a floor for small windows.
+    auto part = [](int whole, int num, int den, int floor) { return qMax(floor, whole * num / den); };
     QSize s;
     switch (sizeCode) {
     case Small:
-        s = QSize(480, 560);
-        break;
-    case Medium:
-        s = QSize(640, 560);
+        s = QSize(part(W, 480, 1024, 420), part(H, 560, 768, 480));
         break;
     case Large:
-        s = QSize(880, 700);
+        s = QSize(part(W, 880, 1024, 720), part(H, 700, 768, 560));
         break;
     case AlmostFull:
         s = QSize(W - 2 * 40, H - 2 * 32);
         break;
     case NarrowTall:
-        s = QSize(520, H - 2 * 40);
+        s = QSize(part(W, 520, 1024, 460), H - 2 * 40);
         break;
     case BottomSheet:
         s = QSize(W, qMax(320, H * 55 / 100));
         break;
+    case Medium:
     default:
-        s = QSize(640, 560);
+        s = QSize(part(W, 640, 1024, 560), part(H, 560, 768, 480));
         break;
     }
     const int maxW = sizeCode == BottomSheet ? W : W - 2 * kWindowMargin;

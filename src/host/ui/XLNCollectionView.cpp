@@ -10,7 +10,7 @@ XLNCollectionView::XLNCollectionView(QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    XLNTouch::enableTouchScrolling(this);
     reloadData();
 }
 

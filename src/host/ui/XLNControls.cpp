@@ -5,6 +5,8 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 // ---- XLNLabel
 
@@ -42,6 +44,9 @@ void XLNLabel::applyThemeBackgroundColorName(const QString& colorName)
 void XLNLabel::applyThemeFontName(const QString& fontRole)
 {
     m_fontRole = fontRole;
+    // An amount is one line that shrinks to fit, unless the screen chose otherwise.
+    if (m_adjusts < 0 && fontRole == QStringLiteral("fontAmount"))
+        setWordWrap(false);
     applySkin();
 }
 
@@ -59,11 +64,111 @@ void XLNLabel::applyLanguage()
         setText(Language::translate(m_translationKey));
 }
 
+void XLNLabel::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjusts = adjusts ? 1 : 0;
+    if (adjusts)
+        setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+// An amount, a date or a time: digits with separators and signs, no words. Such a text is never broken
+// over lines or cut; it shrinks.
+bool looksLikeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 40)
+        return false;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isLetter())
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+} // namespace
+
+bool XLNLabel::adjustsFontSizeToFitWidth() const
+{
+    if (m_adjusts >= 0)
+        return m_adjusts == 1;
+    // An amount is one line that shrinks rather than wraps or clips.
+    return m_fontRole == QStringLiteral("fontAmount") || looksLikeNumber(text());
+}
+
+void XLNLabel::setElidesAtEnd(bool elides)
+{
+    m_elides = elides;
+    if (elides)
+        setWordWrap(false);
+    setProperty("elidesOnPurpose", elides);
+    updateGeometry();
+    update();
+}
+
+bool XLNLabel::drawsItself() const
+{
+    if (text().isEmpty() || textFormat() == Qt::RichText || !pixmap().isNull())
+        return false;
+    return adjustsFontSizeToFitWidth() || (m_elides && !wordWrap());
+}
+
+QFont XLNLabel::fittedFont() const
+{
+    if (!adjustsFontSizeToFitWidth() || text().isEmpty())
+        return font();
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return XLNTouch::fittedFont(font(), text(), area.size(), m_minimumScale);
+}
+
+QSize XLNLabel::minimumSizeHint() const
+{
+    const QSize base = QLabel::minimumSizeHint();
+    if (m_elides)
+        return {0, base.height()};
+    if (!drawsItself())
+        return base;
+    // A label that shrinks its text may be given less than its text needs, down to the smallest size.
+    QFont smallest = font();
+    if (smallest.pixelSize() > 0)
+        smallest.setPixelSize(qMax(6, qRound(smallest.pixelSize() * m_minimumScale)));
+    else
+        smallest.setPointSizeF(qMax<qreal>(6.0, smallest.pointSizeF() * m_minimumScale));
+    const QFontMetrics fm(smallest);
+    int widest = 0;
+    for (const QString& line : text().split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    const QMargins m = contentsMargins();
+    return {widest + 2 * margin() + m.left() + m.right() + 1, base.height()};
+}
+
+void XLNLabel::paintEvent(QPaintEvent* event)
+{
+    if (!drawsItself()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QFont f = fittedFont();
+    p.setFont(f);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    QString shown = text();
+    if (m_elides)
+        shown = QFontMetrics(f).elidedText(shown, Qt::ElideRight, area.width());
+    p.drawText(area, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())), shown);
+}
+
 // ---- XLNButton
 
 XLNButton::XLNButton(QWidget* parent)
     : QPushButton(parent)
 {
+    XLNTapGuard::lastReleaseTimestamp(); // starts watching taps before the first button shows
     setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -106,17 +211,41 @@ void XLNButton::applyImageName(const QString& imageName)
     applySkin();
 }
 
+void XLNButton::applyButtonStyle(Style style)
+{
+    m_style = style;
+    switch (style) {
+    case Secondary:
+        m_backgroundColorName = QStringLiteral("buttonSecondaryBackground");
+        m_textColorName = QStringLiteral("buttonSecondaryText");
+        break;
+    case Destructive:
+        m_backgroundColorName = QStringLiteral("buttonDestructiveBackground");
+        m_textColorName = QStringLiteral("buttonText");
+        break;
+    case Primary:
+        break;
+    }
+    applySkin();
+}
+
 void XLNButton::applySkin()
 {
-    // Pressed and disabled states must be visible without hover: the counter has no mouse.
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 8px;"
-                                 " padding: 6px 16px; }"
-                                 "QPushButton:pressed { background-color: %3; }"
-                                 "QPushButton:disabled { background-color: %4; color: %5; }")
-                      .arg(Theme::cssColor(m_backgroundColorName), Theme::cssColor(m_textColorName),
-                           Theme::cssColor(m_backgroundColorName + QStringLiteral("||70")),
+    // Pressed and disabled states must be visible without hover: the counter has no mouse. The frame, a
+    // darker edge of the fill, shows a light button is something to tap.
+    const QColor fill = Theme::color(m_backgroundColorName);
+    const QColor edge = fill.lightnessF() > 0.85 ? Theme::color(QStringLiteral("border")) : fill.darker(125);
+    const QColor pressed = fill.lightnessF() > 0.85 ? Theme::color(QStringLiteral("selection")) : fill.darker(135);
+    auto css = [](const QColor& c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %6;"
+                                 " border-radius: 8px; padding: 6px 12px; }"
+                                 "QPushButton:pressed { background-color: %3; border: 2px solid %6; }"
+                                 "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
+                      .arg(Theme::cssColor(m_backgroundColorName), Theme::cssColor(m_textColorName), css(pressed),
                            Theme::cssColor(m_backgroundColorName + QStringLiteral("||35")),
-                           Theme::cssColor(m_textColorName + QStringLiteral("||60"))));
+                           Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge)));
     setFont(Theme::font(m_fontRole));
     if (!m_imageName.isEmpty()) {
         setIcon(Theme::image(m_imageName));
@@ -130,6 +259,72 @@ void XLNButton::applyLanguage()
 {
     if (!m_translationKey.isEmpty())
         setText(Language::translate(m_translationKey));
+}
+
+QSize XLNButton::textArea() const
+{
+    // The padding and frame of the style sheet, and the icon beside the text.
+    int w = width() - 2 * 12 - 2 * 2;
+    if (!icon().isNull())
+        w -= iconSize().width() + 6;
+    return {w, height() - 2 * 2};
+}
+
+QFont XLNButton::fittedFont() const
+{
+    const QFont base = Theme::font(m_fontRole);
+    if (text().isEmpty())
+        return base;
+    return XLNTouch::fittedFont(base, text(), textArea(), 0.6);
+}
+
+QSize XLNButton::sizeHint() const
+{
+    // Asked with the role's own font, so that a shrunk text does not shrink the room it is given.
+    QSize hint = QPushButton::sizeHint();
+    const QFont base = Theme::font(m_fontRole);
+    if (font() != base && !text().isEmpty()) {
+        int wide = 0, narrow = 0;
+        for (const QString& line : text().split(QLatin1Char('\n'))) {
+            wide = qMax(wide, QFontMetrics(base).horizontalAdvance(line));
+            narrow = qMax(narrow, QFontMetrics(font()).horizontalAdvance(line));
+        }
+        hint.rwidth() += wide - narrow;
+    }
+    return hint.expandedTo(QSize(XLNMinimumTouchSize, XLNMinimumTouchSize));
+}
+
+void XLNButton::showEvent(QShowEvent* event)
+{
+    QPushButton::showEvent(event);
+    m_tapGuard.shown();
+}
+
+void XLNButton::mousePressEvent(QMouseEvent* event)
+{
+    if (m_tapGuard.ignorePress(event)) {
+        event->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void XLNButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_tapGuard.ignoreRelease()) {
+        event->accept();
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
+}
+
+void XLNButton::paintEvent(QPaintEvent* event)
+{
+    // A long text (a Greek verb, a big number) shrinks a little rather than being cut.
+    const QFont fitted = fittedFont();
+    if (fitted != font())
+        setFont(fitted);
+    QPushButton::paintEvent(event);
 }
 
 // ---- XLNTextField

@@ -9,7 +9,8 @@
 
 namespace {
 
-// A title longer than the bar ends in an ellipsis instead of being cut at both ends; text() stays whole.
+// A title too long for one line takes two lines in a smaller font; only when two lines do not hold it either
+// does it end in an ellipsis (never cut at both ends). text() stays whole.
 class NavigationTitleLabel : public XLNLabel {
 public:
     using XLNLabel::XLNLabel;
@@ -20,10 +21,27 @@ protected:
     {
         Q_UNUSED(event);
         QPainter p(this);
-        p.setFont(font());
         p.setPen(palette().color(foregroundRole()));
         const QRect area = contentsRect();
-        p.drawText(area, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+        const int align = static_cast<int>(alignment());
+        if (QFontMetrics(font()).horizontalAdvance(text()) <= area.width()) {
+            p.setFont(font());
+            p.drawText(area, align, text());
+            return;
+        }
+        QFont smaller = font();
+        if (smaller.pixelSize() > 0)
+            smaller.setPixelSize(qMax(14, smaller.pixelSize() * 4 / 5));
+        else
+            smaller.setPointSizeF(qMax<qreal>(11.0, smaller.pointSizeF() * 0.8));
+        const QFontMetrics fm(smaller);
+        const QRect wrapped = fm.boundingRect(area, align | Qt::TextWordWrap, text());
+        p.setFont(smaller);
+        if (wrapped.height() <= area.height() && wrapped.width() <= area.width()) {
+            p.drawText(area, align | Qt::TextWordWrap, text());
+            return;
+        }
+        p.drawText(area, align, fm.elidedText(text(), Qt::ElideRight, area.width()));
     }
 };
 
@@ -44,9 +62,10 @@ XLNNavigationBar::XLNNavigationBar(XLNViewController* owner, XLNNavigationItem* 
     layout->setSpacing(12);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(false);
+    m_title->setProperty("elidesOnPurpose", true);
     m_title->applyThemeFontName(QStringLiteral("fontTitle"));
-    m_left->setMinimumWidth(96);
-    m_right->setMinimumWidth(96);
+    m_left->setMinimumWidth(64);
+    m_right->setMinimumWidth(64);
     layout->addWidget(m_left);
     layout->addWidget(m_title, 1);
     layout->addWidget(m_right);
@@ -75,10 +94,21 @@ void XLNNavigationBar::refresh()
     keepSpace(m_left);
     keepSpace(m_right);
 
-    m_left->applyTranslationKey(m_item->leftTranslationKey());
-    if (m_item->leftTranslationKey().isEmpty())
+    // Dismiss is an X, so that it never stands as a word beside an action of the same word.
+    const bool dismissMark = m_item->leftNavigationItemType() == XLNNavigationItem::Close
+        && m_item->leftTranslationKey() == QStringLiteral("buttonClose") && m_item->leftImageName().isEmpty();
+    if (dismissMark) {
+        m_left->applyTranslationKey({});
         m_left->setText({});
-    m_left->applyImageName(m_item->leftImageName());
+        m_left->applyImageName(QStringLiteral("close"));
+        m_left->setAccessibleName(Language::translate(QStringLiteral("buttonClose")));
+    } else {
+        m_left->applyTranslationKey(m_item->leftTranslationKey());
+        if (m_item->leftTranslationKey().isEmpty())
+            m_left->setText({});
+        m_left->applyImageName(m_item->leftImageName());
+        m_left->setAccessibleName({});
+    }
     m_left->setVisible(hasLeft && m_item->isLeftBarButtonVisible());
     m_left->setEnabled(m_item->isLeftBarButtonEnabled());
 
@@ -102,8 +132,9 @@ void XLNNavigationBar::applySkin()
     m_left->applyThemeBackgroundColorName(QStringLiteral("navigationBarButtonColor"));
     // A light button on the bar: its text takes the bar's colour to stay readable.
     m_left->applyThemeTextColorName(QStringLiteral("navigationBarBackgroundColor"));
-    m_right->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
-    m_right->applyThemeTextColorName(QStringLiteral("accentTextColor"));
+    // The screen's action stands out from the bar it sits on: a light fill with the bar's colour as text.
+    m_right->applyThemeBackgroundColorName(QStringLiteral("navigationBarButtonColor"));
+    m_right->applyThemeTextColorName(QStringLiteral("navigationBarBackgroundColor"));
     update();
 }
 

@@ -13,7 +13,7 @@ XLNTableView::XLNTableView(QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    XLNTouch::enableTouchScrolling(this);
     reloadData();
 }
 

@@ -152,7 +152,8 @@ void XLNView::paintEvent(QPaintEvent* event)
 
 void XLNCellTouch::press(const QMouseEvent* event)
 {
-    pressed = event->button() == Qt::LeftButton;
+    // A cell that appeared under the finger ignores the rest of the tap that made it appear.
+    pressed = event->button() == Qt::LeftButton && !guard.ignorePress(event);
     pressPosition = event->globalPosition();
 }
 
@@ -175,10 +176,11 @@ bool XLNCellTouch::setSelected(bool value)
 
 void XLNCellTouch::paint(QWidget* cell) const
 {
-    if (!selected)
+    if (!selected && !pressed)
         return;
     QPainter p(cell);
-    p.fillRect(cell->rect(), Theme::color(selectedColorName));
+    // A pressed cell shows the touch at once; the selection stays after it.
+    p.fillRect(cell->rect(), Theme::color(selected ? selectedColorName : selectedColorName + QStringLiteral("||50")));
 }
 
 XLNTableViewCell::XLNTableViewCell(QWidget* parent)
@@ -199,12 +201,21 @@ void XLNTableViewCell::mousePressEvent(QMouseEvent* event)
     // Left unaccepted, so that a scrolling list still sees the press.
     XLNView::mousePressEvent(event);
     m_touch.press(event);
+    update();
+}
+
+void XLNTableViewCell::showEvent(QShowEvent* event)
+{
+    XLNView::showEvent(event);
+    m_touch.guard.shown();
 }
 
 void XLNTableViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
     XLNView::mouseReleaseEvent(event);
-    if (m_touch.release(this, event))
+    const bool tap = m_touch.release(this, event);
+    update();
+    if (tap)
         emit tapped(this);
 }
 
@@ -232,12 +243,21 @@ void XLNCollectionViewCell::mousePressEvent(QMouseEvent* event)
     // Left unaccepted, so that a scrolling list still sees the press.
     XLNView::mousePressEvent(event);
     m_touch.press(event);
+    update();
+}
+
+void XLNCollectionViewCell::showEvent(QShowEvent* event)
+{
+    XLNView::showEvent(event);
+    m_touch.guard.shown();
 }
 
 void XLNCollectionViewCell::mouseReleaseEvent(QMouseEvent* event)
 {
     XLNView::mouseReleaseEvent(event);
-    if (m_touch.release(this, event))
+    const bool tap = m_touch.release(this, event);
+    update();
+    if (tap)
         emit tapped(this);
 }
 

@@ -136,7 +136,7 @@ void XLNViewController::embedContentInScrollArea()
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A finger drags the content; the bar only shows where it is.
-    QScroller::grabGesture(m_scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
+    XLNTouch::enableTouchScrolling(m_scrollArea);
     m_rootLayout->removeWidget(m_contentView);
     m_scrollArea->setWidget(m_contentView);
     m_rootLayout->addWidget(m_scrollArea, 1);

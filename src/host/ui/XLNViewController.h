@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "db/PersistentRecord.h"
+#include "ui/XLNTouch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,11 +67,33 @@ public:
     virtual void applySkin();
     virtual void applyLanguage();
 
+    // Amounts and dates: one line whose font shrinks (down to the minimum scale) until the text fits the
+    // label; turning it on turns word wrap off. Labels in the amount font do it by default.
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    bool adjustsFontSizeToFitWidth() const;
+    void setMinimumScaleFactor(qreal factor) { m_minimumScale = qBound<qreal>(0.1, factor, 1.0); update(); }
+    qreal minimumScaleFactor() const { return m_minimumScale; }
+    // Titles: one line ending in an ellipsis when it is too long (text() stays whole); marks the label as
+    // eliding on purpose for the fit check.
+    void setElidesAtEnd(bool elides);
+    bool elidesAtEnd() const { return m_elides; }
+    // The font the text is drawn in now (smaller than font() while it shrinks to fit).
+    QFont fittedFont() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool drawsItself() const;
     QString m_translationKey;
     QString m_textColorName;
     QString m_backgroundColorName;
     QString m_fontRole;
+    int m_adjusts = -1; // -1 follows the font role
+    bool m_elides = false;
+    qreal m_minimumScale = 0.5;
 };
 
 class XLNButton : public QPushButton {
@@ -90,7 +113,25 @@ public:
     virtual void applySkin();
     virtual void applyLanguage();
 
+    // Styles. Primary: filled in the theme's colours (the default). Secondary: light fill and a frame.
+    // Destructive: red, for an action that loses something (its text names the verb).
+    enum Style { Primary, Secondary, Destructive };
+    void applyButtonStyle(Style style);
+    Style buttonStyle() const { return m_style; }
+    // The font the text is drawn in now: smaller than the role's font while a long text shrinks to fit.
+    QFont fittedFont() const;
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QSize textArea() const;
+    XLNTapGuard m_tapGuard;
+    Style m_style = Primary;
     QString m_translationKey;
     QString m_textColorName = QStringLiteral("buttonTextColor");
     QString m_backgroundColorName = QStringLiteral("buttonBackgroundColor");
@@ -197,6 +238,7 @@ struct XLNCellTouch {
     bool pressed = false;
     bool selected = false;
     QString selectedColorName = QStringLiteral("cellSelectedBackgroundColor");
+    XLNTapGuard guard;
 
     void press(const QMouseEvent* event);
     // True when the release ends a tap inside the cell, not a drag that scrolls the list.
@@ -230,6 +272,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     XLNCellTouch m_touch;
@@ -257,6 +300,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     XLNCellTouch m_touch;

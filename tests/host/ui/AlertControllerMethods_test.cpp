@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Language.h"
+#include "ui/AlertViewController.h"
 
 #include <QProgressBar>
 
@@ -84,6 +85,31 @@ TEST_F(AlertTest, EachKindOffersItsButtons)
         EXPECT_EQ(alert->progressView() != nullptr, c.kind == AlertControllerMethods::KindWithCancel);
         alert->dismissWithoutAnswer();
     }
+}
+
+TEST_F(AlertTest, DestructiveQuestionShowsItsVerbInRedBesideACancelThatLooksDifferent)
+{
+    auto* alert = AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeleteCashRegister"), QStringLiteral("alertMessageDeleteCashRegister"),
+        QStringLiteral("buttonDelete"), nullptr);
+    auto* screen = qobject_cast<AlertViewController*>(alert->getUIAlertControler());
+    ASSERT_NE(screen, nullptr);
+    XLNButton* verb = screen->buttonForAction(AlertControllerMethods::ActionYes);
+    XLNButton* cancel = screen->buttonForAction(AlertControllerMethods::ActionNo);
+    ASSERT_TRUE(verb && cancel);
+    EXPECT_EQ(verb->translationKey(), QStringLiteral("buttonDelete"));
+    EXPECT_EQ(verb->buttonStyle(), XLNButton::Destructive);
+    EXPECT_EQ(cancel->translationKey(), QStringLiteral("buttonCancel"));
+    EXPECT_NE(cancel->buttonStyle(), XLNButton::Destructive);
+    // Yes and No of a plain question differ too.
+    auto* question = AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, QStringLiteral("t"),
+                                                       QStringLiteral("m"), nullptr);
+    auto* plain = qobject_cast<AlertViewController*>(question->getUIAlertControler());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->buttonForAction(AlertControllerMethods::ActionNo)->buttonStyle(), XLNButton::Secondary);
+    question->dismissWithoutAnswer();
+
+    EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
 }
 
 TEST_F(AlertTest, ErrorAlertShowsTheErrorsTextAndProgressAlertMessageCanChange)

@@ -55,6 +55,28 @@ TEST_F(TopContainerTest, DestroyedListenerIsSkipped)
     EXPECT_EQ(alive.calls, 1);
 }
 
+TEST(TopContainerSizes, SizeCodesAreFractionsOfTheWindowWithTheClassicSizesAt1024x768)
+{
+    struct Case {
+        int code;
+        QSize at1024;
+    };
+    const Case cases[] = {{0, {480, 560}}, {1, {640, 560}}, {2, {880, 700}}, {5, {520, 688}}, {7, {1024, 422}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TopContainerViewController::sizeForSizeCode(c.code, {1024, 768}), c.at1024) << "code " << c.code;
+        // A larger screen gives a larger popup in both directions, still inside the window.
+        const QSize big = TopContainerViewController::sizeForSizeCode(c.code, {1920, 1080});
+        EXPECT_GT(big.width(), c.at1024.width()) << "code " << c.code;
+        EXPECT_GT(big.height(), c.at1024.height()) << "code " << c.code;
+        EXPECT_LE(big.width(), 1920);
+        EXPECT_LE(big.height(), 1080);
+        // A small window still holds it.
+        const QSize small = TopContainerViewController::sizeForSizeCode(c.code, {800, 600});
+        EXPECT_LE(small.width(), 800);
+        EXPECT_LE(small.height(), 600);
+    }
+}
+
 TEST_F(TopContainerTest, SizeCodesFitTheWindowAndBottomSheetSitsAtTheBottom)
 {
     for (int code : {0, 1, 2, 4, 5, 7}) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "support/FitCheck.h"
 #include "support/ScreenTest.h"
+#include "ui/TopContainerViewController.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -17,3 +21,13 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 using ControlsTest = ScreenTest;
+
+// Every text of what `show` puts over the window reads whole in both languages and sizes.
+inline void expectFitsEverywhere(QWidget* window, const QString& name, const std::function<QWidget*()>& show)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window, name, show, [] {
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+    });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,4 +1,6 @@
 #include "ControlsTestSupport.h"
+#include "support/FitCheck.h"
+#include "ui/controls/ShareSheetViewController.h"
 
 #include "ui/controls/FilePreviewCellRegistry.h"
 #include "ui/controls/FilePreviewCollectionViewCell.h"
@@ -197,4 +199,22 @@ TEST_F(FilePreviewTest, AFileThatCannotBeWrittenIsReportedAndNothingIsShared)
     EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageFilePreviewNotWritten"));
 }
 
+
+
+TEST_F(FilePreviewTest, PreviewAndShareSheetReadWhole)
+{
+    expectFitsEverywhere(window.get(), QStringLiteral("filePreview"), [&]() -> QWidget* {
+        auto* preview = newFromXib<FilePreviewViewController>();
+        preview->loadCollectionViewWithDataDictionaryAndXibNameAndOrientationAndFileNameWithReportTitle(
+            report(2), {}, "portrait", "resume", QStringLiteral("Αναφορά ταμείου"));
+        TopContainerViewController::presentVCWithSizeFromVC(preview, 2, window.get());
+        return nullptr;
+    });
+    expectFitsEverywhere(window.get(), QStringLiteral("shareSheet"), [&]() -> QWidget* {
+        auto host = newFromXib<XLNViewController>();
+        host->setParent(window.get());
+        ShareSheetViewController::presentFromViewController(host, [](const QString&) {});
+        return nullptr;
+    });
+}
 } // namespace

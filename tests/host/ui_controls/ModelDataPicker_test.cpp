@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "support/FitCheck.h"
 #include "ProbeRecord.h"
 
 #include "ui/controls/ModelDataPickerTableViewCell.h"
@@ -156,4 +157,17 @@ TEST_F(ModelDataPickerTest, ReadyEntriesAreAnsweredAsThemselves)
     EXPECT_EQ(answer.item->codeid(), 1);
 }
 
+
+
+TEST_F(ModelDataPickerTest, PickerListReadsWhole)
+{
+    expectFitsEverywhere(window.get(), QStringLiteral("picker"), [&]() -> QWidget* {
+        auto* list = newFromXib<ModelDataPickerTableViewController>();
+        auto picker = ModelDataPicker::initWithPickerClassNameAndResultsArray("ProbeRecord", recordList());
+        list->setModelDataPicker(picker);
+        list->setSearchViewType(2);
+        TopContainerViewController::presentVCWithSizeFromVC(list, 1, window.get());
+        return nullptr;
+    });
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "support/FitCheck.h"
 #include "ProbeRecord.h"
 
 #include "core/Language.h"
@@ -331,4 +332,52 @@ TEST_F(NumPadTest, KeyboardPadClosesAfterDoneButNotAfterARefusal)
     EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
 }
 
+TEST_F(NumPadTest, KeyboardPadCancelClosesTellingNoOneAndLeavingTheModelAsItWas)
+{
+    auto host = newFromXib<XLNViewController>();
+    host->setParent(window.get());
+    auto model = std::make_shared<ProbeRecord>();
+    model->setColumnValue(QStringLiteral("amount"), 12.5);
+    auto* pad = newFromXib<NumPadViewController>();
+    QPointer<NumPadViewController> guard(pad);
+    PadListener listener;
+    pad->setDelegate(&listener);
+    pad->setEditTextViewDelegate(&listener);
+    pad->setModel(model);
+    pad->setColumn(QStringLiteral("amount"));
+    pad->setShouldApplyValueToModel(true);
+    pad->presentAsKeyboardFromViewController(host);
+    type(pad, QStringLiteral("99"));
+
+    auto* cancel = pad->findChild<XLNButton*>(QStringLiteral("numPadCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_GE(cancel->height(), XLNMinimumTouchSize);
+    cancel->click();
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
+    EXPECT_TRUE(listener.calls.isEmpty());
+    EXPECT_EQ(model->columnValue(QStringLiteral("amount")).toDouble(), 12.5);
+}
+
+
+
+TEST_F(NumPadTest, EveryKeyAndTheLongestNumberReadWhole)
+{
+    auto host = newFromXib<XLNViewController>();
+    host->setParent(window.get());
+    for (bool right : {true, false}) {
+        expectFitsEverywhere(window.get(), right ? QStringLiteral("numPad") : QStringLiteral("numPadBelow"),
+                             [&]() -> QWidget* {
+                                 auto* pad = newFromXib<NumPadViewController>();
+                                 pad->setEnableRightLayout(right);
+                                 pad->setUseAmountPerc(true);
+                                 pad->setUseStepper(true);
+                                 pad->setNumPadTitle(QStringLiteral("labelAmount"));
+                                 pad->presentAsKeyboardFromViewController(host);
+                                 type(pad, QStringLiteral("1234567890,99"));
+                                 return nullptr;
+                             });
+    }
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "CashRegisterScreenFixture.h"
+#include "support/FitCheck.h"
 
 #include "core/DateTimeMethods.h"
 #include "retail/shell/Ct.h"
@@ -22,6 +23,7 @@ QVariantMap row(const QString& code, const QString& descr, std::optional<double>
         m.insert("paywayType", *type);
     return m;
 }
+
 
 } // namespace
 
@@ -486,3 +488,22 @@ TEST_F(CashRegisterCloseTest, ParkedSalePaymentsCountNeitherInTheClosingNorInThe
     ASSERT_TRUE(next->expectedAmount().has_value());
     EXPECT_DOUBLE_EQ(*next->expectedAmount(), 112.40);
 }
+TEST_F(CashRegisterCloseTest, ClosingScreenReadsWholeInItsPopup)
+{
+    addRegisterSettings();
+    addWorkedOpening();
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("closing"), [&]() -> QWidget* {
+            auto* vc = newFromXib<CashRegisterViewController>();
+            vc->setCashRegisterViewType(CashRegisterViewController::CloseViewType);
+            vc->setCashRegisterDelegate(&recorder);
+            TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Small, window.get());
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+

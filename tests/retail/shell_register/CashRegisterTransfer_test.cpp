@@ -1,4 +1,5 @@
 #include "TransferSignatureFixture.h"
+#include "support/FitCheck.h"
 
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
@@ -319,6 +320,22 @@ TEST_F(CashRegisterTransferTest, EmptiedAmountIsRefusedWithAMessage)
     EXPECT_EQ(alerts.last().titleKey, QStringLiteral("alertTitleError"));
     EXPECT_EQ(alerts.last().messageKey, QStringLiteral("alertMessageTransferValueMissing"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_detail WHERE map = ?"), {OpeningMap}), 1);
+}
+
+
+TEST_F(CashRegisterTransferTest, TransferScreenReadsWhole)
+{
+    QPointer<TopContainerViewController> shown;
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("transfer"), [&]() -> QWidget* {
+            shown = present(makeScreen(12345.67), false);
+            return nullptr;
+        },
+        [&] {
+            if (shown)
+                shown->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

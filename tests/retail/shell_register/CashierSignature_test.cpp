@@ -1,5 +1,6 @@
 #include "support/KeyboardTyping.h"
 #include "TransferSignatureFixture.h"
+#include "support/FitCheck.h"
 
 #include "retail/shell/PosTranMasterSignature.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
@@ -179,6 +180,10 @@ TEST_F(CashierSignatureTest, DrawingClearedAgainSavesNothing)
     EXPECT_EQ(resume.calls, 0);
     EXPECT_EQ(signatureRows(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_master_log")), 0) << "nothing written";
+    // And the user is told why nothing was kept.
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleNothingSaved"));
 }
 
 TEST_F(CashierSignatureTest, NotesFollowTheTextAndCloseUndoesThem)
@@ -245,6 +250,18 @@ TEST_F(CashierSignatureTest, FailedSaveSaysWhyAndUndoesTheEdits)
     EXPECT_EQ(opening->has_sign(), 0);
     EXPECT_EQ(opening->notes(), QString());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_master_signature WHERE signature = X'00'")), 1);
+}
+
+
+TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("signature"), [&]() -> QWidget* {
+            showScreen();
+            return nullptr;
+        },
+        [&] { container->dismissWithReturnedObject(); });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

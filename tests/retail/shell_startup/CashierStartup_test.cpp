@@ -1,4 +1,5 @@
 #include "StartupFixture.h"
+#include "support/FitCheck.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/PasswordDigest.h"
@@ -292,6 +293,39 @@ TEST_F(CashierStartupTest, RegisterButtonsOpenTheContainerOverTheScreen)
         for (TopContainerViewController* top : TopContainerViewController::visibleContainers())
             top->dismissWithReturnedObject();
         GuiTestApplication::processEvents();
+    }
+}
+
+TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"startupEmpty", [] {}},
+        {"startupShiftStarted", [&] { makeCurrent(addStartedAttendance(10, "anna")); }},
+        {"startupRegisterOpen",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             addSalesmanAttendance(20, "petros");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.arrange();
+        const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+            window.get(), QString::fromLatin1(c.name), [&]() -> QWidget* {
+                // As the main screen's badge opens it.
+                screen = newFromXib<UserStartupRTViewController>();
+                TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::NarrowTall,
+                                                                     window.get());
+                return nullptr;
+            },
+            [&] { screen->closeVC(); });
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -190,7 +190,8 @@ TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
 // The rows share the table's height but stay readable (the table scrolls when they do not fit).
 int rowHeight(XLNTableView* table, int rows)
 {
-    return std::max(30, int(std::floor(float(table->height()) / float(rows))));
+    // A row never gets lower than a readable line of its amount.
+    return std::max(40, int(std::floor(float(table->height()) / float(rows))));
 }
 
 TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)

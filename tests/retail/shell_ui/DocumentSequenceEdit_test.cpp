@@ -1,4 +1,6 @@
 #include "ShellUiFixture.h"
+#include "support/FitCheck.h"
+#include "ui/TopContainerViewController.h"
 
 #include "core/Language.h"
 #include "retail/shell/DocumentSequence.h"
@@ -202,6 +204,25 @@ TEST_F(DocumentSequenceEditTest, EmptiedNumberIsRefusedAndNothingIsSaved)
     EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 12);
     EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 8);
     delete screen;
+}
+
+TEST_F(DocumentSequenceEditTest, NumberingReadsWholeInItsMenuPopup)
+{
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("documentNumbering"), [&]() -> QWidget* {
+            // As the main menu opens it: a medium popup.
+            auto* screen = newViewController<DocumentSequenceEditViewController>();
+            screen->applyNavigationTitle(QStringLiteral("labelDocumentSequence"));
+            screen->addNavigationItemType(XLNNavigationItem::Close);
+            TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::Medium,
+                                                                 window.get());
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

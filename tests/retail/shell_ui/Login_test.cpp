@@ -1,5 +1,6 @@
 #include "support/KeyboardTyping.h"
 #include "ShellUiFixture.h"
+#include "support/FitCheck.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
@@ -227,6 +228,39 @@ TEST_F(LoginRTTest, InformationLineNamesStoreAndRegister)
         EXPECT_EQ(UserLoginRTViewController::loginInfoTextForStoreCode(QString::fromLatin1(c.store)),
                   QString::fromLatin1(c.text));
     }
+}
+
+
+TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
+{
+    addUser(QStringLiteral("maria"), 2);
+    addStore(QStringLiteral("S1"), QStringLiteral("Κεντρικό κατάστημα Αθηνών"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S1"));
+    addRegister(QStringLiteral("S1"), QStringLiteral("CR1"), QStringLiteral("Ταμείο 1"));
+    markDeviceInitialised();
+    auto takeDown = [&] {
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        AlertControllerMethods::setDefaultDelegate(nullptr);
+        delete startup;
+        startup = nullptr;
+        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+    };
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("login"), [&]() -> QWidget* {
+        startupLogin();
+        return nullptr;
+    }, takeDown);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    GlobalsDelegateObject::applyCashRegisterCode(QString());
+    problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("firstLoginChoice"), [&]() -> QWidget* {
+        UserLoginRTViewController* login = startupLogin();
+        typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+        GuiTestApplication::processEvents();
+        EXPECT_NE(setupScreen(), nullptr);
+        return nullptr;
+    }, takeDown);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

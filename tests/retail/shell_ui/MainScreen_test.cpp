@@ -1,4 +1,7 @@
 #include "ShellUiFixture.h"
+#include "support/FitCheck.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
@@ -179,6 +182,38 @@ TEST_F(MainScreenTest, EveryMenuEntryOpensOrSaysItIsNotAvailable)
         GuiTestApplication::processEvents();
     }
     delete main;
+}
+
+
+TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
+{
+    addUser(QStringLiteral("U1"), 2, QStringLiteral("pw"), QStringLiteral("Μαρία Παπαδοπούλου"));
+    addCashierAttendance(1, QStringLiteral("U1"));
+    addOpening(10, QStringLiteral("U1"));
+    firstLogin(QStringLiteral("U1"));
+    AppMainRTViewController* main = nullptr;
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("main"), [&]() -> QWidget* {
+            main = showMain();
+            GuiTestApplication::processEvents();
+            // Tiles of at least 160 x 140, framed, using most of the width.
+            DataPickerCollectionViewController* tiles = main->menuViewController()->mainMenuCollectionView();
+            EXPECT_GT(tiles->numberOfItems(), 0);
+            int right = 0;
+            for (int i = 0; i < tiles->numberOfItems(); ++i) {
+                QWidget* tile = tiles->cellForItemAtIndex(i);
+                EXPECT_GE(tile->width(), 160);
+                EXPECT_GE(tile->height(), 140);
+                right = qMax(right, tile->mapTo(window.get(), QPoint(tile->width(), 0)).x());
+            }
+            EXPECT_GT(right, window->width() * 8 / 10) << "the tiles fill the width";
+            EXPECT_FALSE(main->storeLabel()->text().isEmpty());
+            EXPECT_FALSE(main->registerStateLabel()->text().isEmpty());
+            EXPECT_FALSE(main->clockLabel()->text().isEmpty());
+            return nullptr;
+        },
+        [&] { delete main; });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

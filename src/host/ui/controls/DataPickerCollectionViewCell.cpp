@@ -1,5 +1,9 @@
 #include "ui/controls/DataPickerCollectionViewCell.h"
 
+#include "core/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
@@ -9,12 +13,13 @@ DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
     , m_bubbleLabel(new XLNLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
     m_imageView->setFixedSize(40, 40);
     m_imageView->hide();
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_titleLabel->applyThemeFontName(QStringLiteral("fontButton"));
     // The image sits just above the middle, the caption just below, however many lines it takes.
     layout->addWidget(m_imageView, 1, Qt::AlignHCenter | Qt::AlignBottom);
     layout->addWidget(m_titleLabel, 1);
@@ -41,8 +46,8 @@ void DataPickerCollectionViewCell::updateUI()
     } else {
         m_imageView->hide();
     }
-    if (!m_entry->imageBackgroundColorName().isEmpty())
-        applyThemeBackgroundColorName(m_entry->imageBackgroundColorName());
+    // The entry's background colour fills the tile's card (paintEvent).
+    update();
     const int bubble = m_entry->getBubbleNumber();
     m_bubbleLabel->setText(bubble > 0 ? QString::number(bubble) : QString());
     m_bubbleLabel->setVisible(bubble > 0);
@@ -60,5 +65,26 @@ void DataPickerCollectionViewCell::applyLanguage()
 void DataPickerCollectionViewCell::resizeEvent(QResizeEvent* event)
 {
     XLNCollectionViewCell::resizeEvent(event);
+    // The icon grows with the tile: a large screen gets large tiles with large icons.
+    const int side = qBound(40, qMin(width(), height()) * 2 / 5, 96);
+    m_imageView->setFixedSize(side, side);
     m_bubbleLabel->move(width() - m_bubbleLabel->width() - 4, 4);
+}
+
+void DataPickerCollectionViewCell::paintEvent(QPaintEvent* event)
+{
+    // A framed card, so a tile reads as something to tap; the kit paints the pressed and selected states.
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        if (m_entry && !m_entry->imageBackgroundColorName().isEmpty())
+            p.fillPath(card, Theme::color(m_entry->imageBackgroundColorName()));
+        else
+            p.fillPath(card, Theme::color(QStringLiteral("surface")));
+        p.setPen(QPen(Theme::color(QStringLiteral("border")), 1.5));
+        p.drawPath(card);
+    }
+    XLNCollectionViewCell::paintEvent(event);
 }

@@ -25,6 +25,7 @@ DataPickerCollectionViewController::DataPickerCollectionViewController(QWidget* 
     m_grid->setSpacing(m_spacing);
     m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scrollArea->viewport()->installEventFilter(this);
+    XLNTouch::enableTouchScrolling(m_scrollArea);
 }
 
 void DataPickerCollectionViewController::applyDataPickerArray(const ModelDataPickerObjectList& entries)
@@ -53,6 +54,7 @@ void DataPickerCollectionViewController::refreshView()
         m_cells.append(cell);
     }
     m_placedColumns = -1;
+    m_placedWidth = -1;
     placeTiles();
 }
 
@@ -86,13 +88,27 @@ void DataPickerCollectionViewController::applyItemSize(const QSize& size)
     refreshView();
 }
 
+void DataPickerCollectionViewController::applyFillsWidth(bool fills)
+{
+    m_fillsWidth = fills;
+    m_placedColumns = -1;
+    placeTiles();
+}
+
 int DataPickerCollectionViewController::columnCount() const
 {
     const int n = static_cast<int>(m_cells.size());
     if (m_direction == Horizontal)
         return qMax(1, (n + m_totalRows - 1) / m_totalRows);
     const int width = m_scrollArea->viewport()->width() - 2 * m_spacing;
-    return qMax(1, (width + m_spacing) / (m_itemSize.width() + m_spacing));
+    const int fit = qMax(1, (width + m_spacing) / (m_itemSize.width() + m_spacing));
+    if (!m_fillsWidth || n == 0)
+        return fit;
+    // At most four across (a wide screen gets larger tiles, not a longer row); as few rows as that allows,
+    // then as few columns as those rows need: 7 tiles are 4 + 3, not 5 + 2.
+    const int across = qMin(fit, 4);
+    const int rows = (n + across - 1) / across;
+    return (n + rows - 1) / rows;
 }
 
 int DataPickerCollectionViewController::rowCount() const
@@ -111,12 +127,21 @@ int DataPickerCollectionViewController::totalHeight() const
     const int rows = m_direction == Horizontal ? m_totalRows : rowCount();
     if (rows == 0)
         return 0;
-    return rows * m_itemSize.height() + (rows - 1) * m_spacing + 2 * m_spacing;
+    const int tileHeight = m_cells.isEmpty() ? m_itemSize.height() : m_cells.first()->height();
+    return rows * qMax(tileHeight, m_itemSize.height()) + (rows - 1) * m_spacing + 2 * m_spacing;
 }
 
 void DataPickerCollectionViewController::placeTiles()
 {
     const int columns = columnCount();
+    const int width = m_scrollArea->viewport()->width();
+    if (m_fillsWidth && m_direction == Vertical && columns > 0 && width != m_placedWidth) {
+        m_placedWidth = width;
+        const int tileWidth = qMax(m_itemSize.width(), (width - 2 * m_spacing - (columns - 1) * m_spacing) / columns);
+        const int tileHeight = qMax(m_itemSize.height(), qMin(tileWidth * 3 / 4, 240));
+        for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
+            cell->setFixedSize(tileWidth, tileHeight);
+    }
     if (columns == m_placedColumns)
         return;
     m_placedColumns = columns;

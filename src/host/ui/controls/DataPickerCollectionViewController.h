@@ -30,6 +30,10 @@ public:
     void applyScrollDirection(int direction);
     void applyTotalRows(int rows);
     void applyItemSize(const QSize& size);
+    // The tiles share the whole width (the item size is then their minimum), in rows as even as the count
+    // allows, and grow taller with their width (a main menu on a large screen).
+    void applyFillsWidth(bool fills);
+    bool fillsWidth() const { return m_fillsWidth; }
     // The height the tiles need, for a panel that sizes itself to them.
     int totalHeight() const;
 
@@ -56,4 +60,6 @@ private:
     QSize m_itemSize{128, 96};
     int m_spacing = 8;
     int m_placedColumns = -1;
+    bool m_fillsWidth = false;
+    int m_placedWidth = -1;
 };

@@ -3,10 +3,11 @@
 #include "core/Language.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
+#include "ui/controls/ShareSheetViewController.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -86,22 +87,20 @@ void FilePreviewViewController::didDoneButtonTapped(QObject* sender)
     XLNViewController::didDoneButtonTapped(sender);
     if (m_filePath.isEmpty())
         return;
-    auto* dialog = new QFileDialog(this, Language::translate(QStringLiteral("titleShareFolder")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& folder) {
+    // A touch sheet of the places a copy can go (never the desktop folder dialog).
+    QPointer<FilePreviewViewController> self(this);
+    ShareSheetViewController::presentFromViewController(this, [self](const QString& folder) {
+        if (!self)
+            return;
         Error error;
-        const QString copy = shareFileToFolder(folder, &error);
+        const QString copy = self->shareFileToFolder(folder, &error);
         if (copy.isEmpty())
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
-                                                                                this);
+                                                                                self);
         else
             AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-                QStringLiteral("alertTitleFileShared"), QDir::toNativeSeparators(copy), this);
+                QStringLiteral("alertTitleFileShared"), QDir::toNativeSeparators(copy), self);
     });
-    dialog->open();
 }
 
 QString FilePreviewViewController::shareFileToFolder(const QString& folder, Error* error)

@@ -31,7 +31,7 @@ public:
     QPdfView* pdfView() const { return m_pdfView; }
     Error lastError() const { return m_error; }
 
-    // Share (the right bar button): a folder dialog that does not block the till; the copy follows.
+    // Share (the right bar button): a touch sheet of destinations that does not block the till; the copy follows.
     void didDoneButtonTapped(QObject* sender) override;
     // Saves a copy of the report into the folder and answers its path. A file of that name already there is
     // kept: the copy gets " (2)", " (3)" ... before the extension.

@@ -14,7 +14,9 @@ MenuViewController::MenuViewController(QWidget* parent)
     : XLNViewController(parent)
     , m_tiles(newFromXib<DataPickerCollectionViewController>())
 {
-    m_tiles->applyItemSize(QSize(176, 128));
+    // Large framed tiles sharing the screen's width, never smaller than a thumb's comfortable target.
+    m_tiles->applyItemSize(QSize(176, 140));
+    m_tiles->applyFillsWidth(true);
     m_tiles->setDelegate(this);
     setChildViewControllerToView(m_tiles, view());
 }

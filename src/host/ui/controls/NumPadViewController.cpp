@@ -344,6 +344,8 @@ void NumPadViewController::keyPressEvent(QKeyEvent* event)
         didClearTapped();
     else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    else if (event->key() == Qt::Key_Escape && m_asKeyboard)
+        didCancelTapped();
     else if (m_stepper && text == QLatin1String("+"))
         didStepperTapped(1);
     else if (m_stepper && text == QLatin1String("-"))
@@ -444,16 +446,31 @@ void NumPadViewController::rebuildKeys()
     auto* clear = makeKey(QStringLiteral("C"), [this] { didClearTapped(); });
     auto* done = makeKey(Language::translate(QStringLiteral("buttonDone")),
                          [this] { didButtonTappedWithCode(NUMPAD_BUTTON_DONE); });
+    done->setObjectName(QStringLiteral("numPadDone"));
     done->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
     done->applyThemeTextColorName(QStringLiteral("accentTextColor"));
+    // A pad shown over a screen has a way out that changes nothing.
+    XLNButton* cancel = nullptr;
+    if (m_asKeyboard) {
+        cancel = makeKey(Language::translate(QStringLiteral("buttonCancel")), [this] { didCancelTapped(); });
+        cancel->setObjectName(QStringLiteral("numPadCancel"));
+        cancel->applyButtonStyle(XLNButton::Secondary);
+    }
     if (m_rightLayout) {
         grid->addWidget(erase, 0, 3);
         grid->addWidget(clear, 1, 3);
-        grid->addWidget(done, 2, 3, 2, 1);
+        if (cancel) {
+            grid->addWidget(cancel, 2, 3);
+            grid->addWidget(done, 3, 3);
+        } else {
+            grid->addWidget(done, 2, 3, 2, 1);
+        }
     } else {
         grid->addWidget(erase, 4, 0);
         grid->addWidget(clear, 4, 1);
         grid->addWidget(done, 4, 2);
+        if (cancel)
+            grid->addWidget(cancel, 5, 0, 1, 3);
     }
 
     QStringList modes;
@@ -488,9 +505,17 @@ void NumPadViewController::rebuildKeys()
     }
 }
 
+void NumPadViewController::didCancelTapped()
+{
+    // Nothing is reported or written: the screen keeps what it had.
+    if (m_asKeyboard)
+        didCloseButtonTapped(nullptr);
+}
+
 void NumPadViewController::presentAsKeyboardFromViewController(XLNViewController* from)
 {
     m_asKeyboard = true;
+    rebuildKeys();
     const int width = 480;
     const int height = 560 + (m_amountPerc || m_modes.contains(NUMPAD_BUTTON_CUSTOM) ? KeySize : 0);
     constexpr int Free = TopContainerViewController::FreeInset;

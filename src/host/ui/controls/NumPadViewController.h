@@ -100,6 +100,8 @@ public:
     void didStepperTapped(int direction);
     // Done and the mode keys.
     void didButtonTappedWithCode(const QString& code);
+    // Cancel (a pad shown over a screen): closes it, telling no one and changing nothing.
+    void didCancelTapped();
 
     void presentAsKeyboardFromViewController(XLNViewController* from);
     bool isPresentedAsKeyboard() const { return m_asKeyboard; }

@@ -110,7 +110,10 @@ void CashierResumeViewController::buildViews()
     actionsLayout->addWidget(m_unlockCashierButton);
 
     m_deleteCashRegisterButton = new XLNButton(header);
-    m_deleteCashRegisterButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    // Deleting an opening says so in words, in red: a bare X reads as "close".
+    m_deleteCashRegisterButton->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_deleteCashRegisterButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_deleteCashRegisterButton->applyTranslationKey(QStringLiteral("buttonDelete"));
     actionsLayout->addWidget(m_deleteCashRegisterButton);
     headerLayout->addLayout(actionsLayout);
 
@@ -179,9 +182,7 @@ void CashierResumeViewController::applySkin()
     m_unlockCashierButton->applyImageName(QStringLiteral("lockLineThickIcon"));
     m_unlockCashierButton->applyThemeBackgroundColorName(QStringLiteral("cashierResumeUnlockButtonBackgroundColor"));
     if (m_deleteCashRegisterButton) {
-        m_deleteCashRegisterButton->applyImageName(QStringLiteral("cancelButton"));
-        m_deleteCashRegisterButton->applyThemeBackgroundColorName(
-            QStringLiteral("salesmanCloseShiftButtonBackgroundColor"));
+        m_deleteCashRegisterButton->applyButtonStyle(XLNButton::Destructive);
     }
 }
 
@@ -393,8 +394,9 @@ void CashierResumeViewController::didUnlockCashierButtonTapped()
 
 void CashierResumeViewController::didDeleteCashRegisterButtonTapped()
 {
-    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, DeleteCashRegisterAlertTitle,
-                                      QStringLiteral("alertMessageDeleteCashRegister"), this);
+    AlertControllerMethods::showDestructiveQuestion(DeleteCashRegisterAlertTitle,
+                                                    QStringLiteral("alertMessageDeleteCashRegister"),
+                                                    QStringLiteral("buttonDelete"), this);
 }
 
 void CashierResumeViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(

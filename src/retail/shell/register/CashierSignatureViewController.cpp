@@ -245,7 +245,12 @@ void CashierSignatureViewController::updateOriginPosTranMasterModel()
 {
     const auto opening = posTranMaster();
     if (!opening || !shouldUpdateOriginPosTranMasterModel()) {
+        // Nothing to keep: the sheet closes and says so, rather than looking as if a signature was saved.
+        QPointer<XLNViewController> below = presentingViewController();
         didCloseButtonTapped(nullptr);
+        if (opening)
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNothingSaved"),
+                                              QStringLiteral("alertMessageSignatureNothingSaved"), below);
         return;
     }
     // What is on the pad is what gets saved: a drawing never goes without its image, even when the pad

@@ -42,7 +42,7 @@ CashierProfileTableViewCell::CashierProfileTableViewCell(QWidget* parent)
     info->addLayout(when);
 
     auto* row = new QHBoxLayout(m_containerView);
-    row->setContentsMargins(16, 8, 16, 8);
+    row->setContentsMargins(16, 4, 16, 4);
     // The button keeps its whole text; the date and time give way on a narrow row.
     m_infoView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_infoView, 1);

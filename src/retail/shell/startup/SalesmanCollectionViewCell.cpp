@@ -69,7 +69,7 @@ void SalesmanCollectionViewCell::applySkin()
     m_salesmanNameLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
     m_salesmanNameLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_salesmanLabel->applyThemeTextColorName(QStringLiteral("salesmanCellTitleLabelTextColor"));
-    m_salesmanLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_salesmanLabel->applyThemeFontName(QStringLiteral("fontSectionHeader"));
     m_dateTimeLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
     m_dateTimeLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_closeSalesmanShiftButton->applyImageName(QStringLiteral("close"));

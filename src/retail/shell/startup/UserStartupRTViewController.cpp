@@ -18,7 +18,7 @@
 #include <cmath>
 
 namespace {
-constexpr int MinimumDetailsRowHeight = 30;
+constexpr int MinimumDetailsRowHeight = 40;
 }
 
 UserStartupRTViewController::UserStartupRTViewController(QWidget* parent)
@@ -68,7 +68,7 @@ void UserStartupRTViewController::loadView()
     profile->addWidget(m_cashierNameLabel, 1);
     info->addWidget(m_cashierProfileView);
     m_cashierAttendanceTableView = new XLNTableView(m_cashierInfoView);
-    m_cashierAttendanceTableView->setMinimumHeight(2 * 52);
+    m_cashierAttendanceTableView->setMinimumHeight(2 * 64);
     info->addWidget(m_cashierAttendanceTableView, 1);
     stack->addWidget(m_cashierInfoView);
 
@@ -76,7 +76,7 @@ void UserStartupRTViewController::loadView()
     m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
     stack->addWidget(m_addCashierButton);
     // A stacked layout does not pass its pages' minimum on: the two rows must stay whole.
-    m_cashierMainView->setMinimumHeight(56 + 6 + 2 * 52);
+    m_cashierMainView->setMinimumHeight(56 + 6 + 2 * 64);
     root->addWidget(m_cashierView, 4);
 
     // The totals of the register opening.
@@ -297,7 +297,7 @@ void UserStartupRTViewController::relayoutTableRows(XLNTableView* tableView)
 void UserStartupRTViewController::applySalesmanItemSize()
 {
     if (m_salesmanCollectionView)
-        m_salesmanCollectionView->setItemSize(QSize(qMax(1, m_salesmanCollectionView->width() - 17), 70));
+        m_salesmanCollectionView->setItemSize(QSize(qMax(1, m_salesmanCollectionView->width() - 17), 100));
 }
 
 bool UserStartupRTViewController::eventFilter(QObject* watched, QEvent* event)

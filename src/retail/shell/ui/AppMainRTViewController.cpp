@@ -1,17 +1,23 @@
 #include "retail/shell/ui/AppMainRTViewController.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/GlobalFormatters.h"
 #include "core/Globals.h"
+#include "core/Language.h"
 #include "core/Theme.h"
 #include "records/Iuser.h"
+#include "records/Store.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/controls/MenuViewController.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,8 +37,33 @@ void AppMainRTViewController::loadView()
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
 
+    // The status bar: where and on which register the user works, its state, the time, and the user badge.
     auto* top = new QHBoxLayout;
-    top->addStretch(1);
+    top->setSpacing(16);
+    m_storeLabel = new XLNLabel(view());
+    m_storeLabel->setObjectName(QStringLiteral("statusStoreLabel"));
+    m_registerLabel = new XLNLabel(view());
+    m_registerLabel->setObjectName(QStringLiteral("statusRegisterLabel"));
+    m_registerStateLabel = new XLNLabel(view());
+    m_registerStateLabel->setObjectName(QStringLiteral("statusRegisterStateLabel"));
+    m_registerStateLabel->setWordWrap(false);
+    m_registerStateLabel->setAlignment(Qt::AlignCenter);
+    m_registerStateLabel->setMinimumHeight(32);
+    m_clockLabel = new XLNLabel(view());
+    m_clockLabel->setObjectName(QStringLiteral("statusClockLabel"));
+    m_clockLabel->setAdjustsFontSizeToFitWidth(true);
+    m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* place = new QVBoxLayout;
+    place->setSpacing(2);
+    place->addWidget(m_storeLabel);
+    place->addWidget(m_registerLabel);
+    top->addLayout(place, 1);
+    top->addWidget(m_registerStateLabel, 0, Qt::AlignVCenter);
+    top->addWidget(m_clockLabel, 0, Qt::AlignVCenter);
+    auto* clock = new QTimer(this);
+    clock->setInterval(15 * 1000);
+    connect(clock, &QTimer::timeout, this, [this] { updateStatusBar(); });
+    clock->start();
     m_usersView = new XLNView(view());
     m_usersView->setObjectName(QStringLiteral("usersView"));
     m_usersView->setAttribute(Qt::WA_StyledBackground, true);
@@ -91,11 +122,43 @@ void AppMainRTViewController::viewDidLoad()
     updateCurrentAttendance();
 }
 
+void AppMainRTViewController::updateStatusBar()
+{
+    if (!m_storeLabel)
+        return;
+    const QString storeCode = Globals::sharedSingletonInstance().storeCode();
+    m_storeLabel->setText(Store::getDescrForStoreCode(storeCode));
+    const auto reg = PosPerStore::globalPosPerStore();
+    m_registerLabel->setText(reg ? Language::translate(QStringLiteral("statusRegister"))
+                                       .arg(reg->descr().isEmpty() ? reg->cash_register() : reg->descr())
+                                 : QString());
+    const bool open = GlobalsRetail::hasValidPosTranMaster();
+    m_registerStateLabel->setText(Language::translate(open ? QStringLiteral("statusRegisterOpen")
+                                                           : QStringLiteral("statusRegisterClosed")));
+    m_registerStateLabel->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 4px 12px; }")
+            .arg(Theme::cssColor(open ? CashierColorName : NotOpenedColorName),
+                 Theme::cssColor(QStringLiteral("accentTextColor"))));
+    const QDateTime now = QDateTime::currentDateTime();
+    m_clockLabel->setText(GlobalFormatters::displayDateFormatter().stringFromDate(now) + QLatin1Char('\n')
+                          + GlobalFormatters::displayTimeFormatter().stringFromDate(now));
+}
+
+void AppMainRTViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    updateStatusBar();
+}
+
 void AppMainRTViewController::applySkin()
 {
     XLNViewController::applySkin();
     if (!m_usersView)
         return;
+    m_storeLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_registerLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
+    m_registerStateLabel->applyThemeFontName(QStringLiteral("fontButton"));
+    m_clockLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_usersView->setStyleSheet(
         QStringLiteral("#usersView { background-color: %1; border: 1px solid %2; border-radius: 9px; }")
             .arg(Theme::cssColor(QStringLiteral("userViewBackgroundColor")),
@@ -137,6 +200,7 @@ void AppMainRTViewController::updateCurrentAttendance()
     }
     m_userImageColorName = GlobalsRetail::hasValidPosTranMaster() ? CashierColorName : NotOpenedColorName;
     applyUserImageColor();
+    updateStatusBar();
 }
 
 void AppMainRTViewController::notificationCenter(const Notification& notification)
@@ -151,7 +215,8 @@ XLNViewController* AppMainRTViewController::didUsersButtonTapped(QObject* sender
 {
     Q_UNUSED(sender);
     XLNViewController* startup = newFromXib<UserStartupRTViewController>();
-    TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::Small, this);
+    // Narrow and as tall as the screen: the cashier, the totals and the salesmen each keep readable rows.
+    TopContainerViewController::presentVCWithSizeFromVC(startup, TopContainerViewController::NarrowTall, this);
     return startup;
 }
 

@@ -32,9 +32,17 @@ public:
     XLNViewController* didUsersButtonTapped(QObject* sender);
     void updateCurrentAttendance();
 
+    // The status bar above the tiles.
+    XLNLabel* storeLabel() const { return m_storeLabel; }
+    XLNLabel* registerLabel() const { return m_registerLabel; }
+    XLNLabel* registerStateLabel() const { return m_registerStateLabel; }
+    XLNLabel* clockLabel() const { return m_clockLabel; }
+    void updateStatusBar();
+
     void loadView() override;
     void viewDidLoad() override;
     void applySkin() override;
+    void applyLanguage() override;
     void notificationCenter(const Notification& notification) override;
 
     bool shouldSelectMenuItemFromCollectionViewAtIndexPath(MenuItem* item, QWidget* collectionView,
@@ -48,6 +56,10 @@ private:
     void applyUserImageColor();
     void fitBadgeWidth();
 
+    XLNLabel* m_storeLabel = nullptr;
+    XLNLabel* m_registerLabel = nullptr;
+    XLNLabel* m_registerStateLabel = nullptr;
+    XLNLabel* m_clockLabel = nullptr;
     XLNView* m_menuContainerView = nullptr;
     QPointer<MenuViewController> m_menuViewController;
     XLNButton* m_usersButton = nullptr;

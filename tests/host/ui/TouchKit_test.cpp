@@ -1,0 +1,146 @@
+#include "UiTestSupport.h"
+
+#include "core/SettingsBundle.h"
+#include "core/Theme.h"
+#include "ui/controls/ShareSheetViewController.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+using TouchKitTest = UiTest;
+
+void sendMouse(QWidget* w, QEvent::Type type, quint64 timestamp)
+{
+    const QPointF at = QPointF(w->rect().center());
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(w, &event);
+}
+
+void tapWithTimes(QWidget* w, quint64 at)
+{
+    sendMouse(w, QEvent::MouseButtonPress, at);
+    sendMouse(w, QEvent::MouseButtonRelease, at + 40);
+}
+
+TEST_F(TouchKitTest, AButtonThatAppearsUnderTheFingerIgnoresTheSecondTapOfADoubleTap)
+{
+    // "End shift" is replaced in its place by "add cashier" when tapped, as on the start-up screen.
+    auto* first = new XLNButton(window.get());
+    auto* second = new XLNButton(window.get());
+    first->setGeometry(100, 100, 200, 60);
+    second->setGeometry(100, 100, 200, 60);
+    second->hide();
+    first->show();
+    QObject::connect(first, &QPushButton::clicked, first, [&] {
+        first->hide();
+        second->show();
+    });
+    QSignalSpy secondClicked(second, &QPushButton::clicked);
+
+    tapWithTimes(first, 10000);
+    ASSERT_TRUE(second->isVisible());
+    tapWithTimes(second, 10000 + 40 + 120); // the double tap's second half
+    EXPECT_EQ(secondClicked.count(), 0);
+    tapWithTimes(second, 10000 + 2000); // a tap of its own, later
+    EXPECT_EQ(secondClicked.count(), 1);
+}
+
+TEST_F(TouchKitTest, AmountsShrinkTheirFontToFitAndLongButtonTextsShrinkALittle)
+{
+    auto* amount = new XLNLabel(window.get());
+    amount->applyThemeFontName(QStringLiteral("fontAmount"));
+    amount->setText(QStringLiteral("12.345,67 €"));
+    amount->setGeometry(0, 0, 160, 48);
+    amount->show();
+    EXPECT_TRUE(amount->adjustsFontSizeToFitWidth());
+    const QFont fitted = amount->fittedFont();
+    EXPECT_LT(fitted.pointSizeF(), amount->font().pointSizeF());
+    EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(amount->text()), amount->contentsRect().width());
+    // With room to spare the amount keeps its size.
+    amount->setGeometry(0, 0, 600, 48);
+    EXPECT_EQ(amount->fittedFont(), amount->font());
+    // The layout may squeeze the label below its text's width, never below the smallest size.
+    EXPECT_LT(amount->minimumSizeHint().width(), QFontMetrics(amount->font()).horizontalAdvance(amount->text()));
+
+    auto* button = new XLNButton(QStringLiteral("buttonCancel"), window.get());
+    button->setText(QStringLiteral("Ολοκλήρωση κλεισίματος"));
+    button->setGeometry(0, 100, 240, 56);
+    button->show();
+    const QFont buttonFont = button->fittedFont();
+    EXPECT_LE(QFontMetrics(buttonFont).horizontalAdvance(button->text()), 240 - 2 * 12 - 4);
+    // Asking for room uses the role's own font, so the layout is not talked into a smaller button.
+    EXPECT_GE(button->sizeHint().width(), QFontMetrics(Theme::font(QStringLiteral("fontButton"))).horizontalAdvance(button->text()));
+}
+
+TEST_F(TouchKitTest, ButtonsHaveAFrameAPressedStateAndTheTouchMinimum)
+{
+    auto* button = new XLNButton(window.get());
+    button->show();
+    EXPECT_GE(button->minimumSize().width(), XLNMinimumTouchSize);
+    EXPECT_GE(button->minimumSize().height(), XLNMinimumTouchSize);
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral(":pressed")));
+    EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("border: 1px solid")));
+    button->applyButtonStyle(XLNButton::Destructive);
+    EXPECT_TRUE(button->styleSheet().contains(Theme::cssColor(QStringLiteral("buttonDestructiveBackground"))));
+}
+
+TEST_F(TouchKitTest, DismissInTheBarIsAnXNeverTheWordClose)
+{
+    auto* vc = newFromXib<XLNViewController>();
+    vc->setParent(window.get());
+    vc->applyNavigationTitle(QStringLiteral("buttonClose"));
+    vc->addNavigationItemType(XLNNavigationItem::Close);
+    vc->loadViewIfNeeded();
+    ASSERT_NE(vc->leftBarButton(), nullptr);
+    EXPECT_TRUE(vc->leftBarButton()->text().isEmpty());
+    EXPECT_FALSE(vc->leftBarButton()->icon().isNull());
+    EXPECT_FALSE(vc->leftBarButton()->accessibleName().isEmpty());
+    delete vc;
+}
+
+TEST_F(TouchKitTest, ShareSheetListsTheDocumentsAndTheSettingsFolderAndAnswersTheChosenOne)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir named;
+    SettingsBundle::writeToSettingsValueForKey(named.path(), QStringLiteral("shareFolder"));
+    const QList<ShareDestination> destinations = ShareSheetViewController::shareDestinations();
+    ASSERT_GE(destinations.size(), 2);
+    EXPECT_EQ(destinations.first().kind, ShareDestination::Documents);
+    EXPECT_EQ(destinations.last().kind, ShareDestination::SettingsFolder);
+    EXPECT_EQ(destinations.last().folder, QDir::cleanPath(named.path()));
+
+    auto host = newFromXib<XLNViewController>();
+    host->setParent(window.get());
+    QString chosen;
+    auto* sheet = ShareSheetViewController::presentFromViewController(host, [&](const QString& f) { chosen = f; });
+    QPointer<ShareSheetViewController> guard(sheet);
+    ASSERT_EQ(sheet->destinations().size(), destinations.size());
+    auto* button = sheet->findChild<XLNButton*>(QStringLiteral("shareDestination%1").arg(destinations.size() - 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->height(), XLNMinimumTouchSize);
+    button->click();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(chosen, QDir::cleanPath(named.path()));
+    EXPECT_TRUE(guard.isNull());
+
+    // The X closes the sheet choosing nothing.
+    chosen.clear();
+    auto* again = ShareSheetViewController::presentFromViewController(host, [&](const QString& f) { chosen = f; });
+    again->closeVC();
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
+    SettingsBundle::removeSettingsValueForKey(QStringLiteral("shareFolder"));
+}
+
+} // namespace

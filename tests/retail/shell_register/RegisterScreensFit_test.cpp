@@ -1,0 +1,60 @@
+#include "RegisterContainerFixture.h"
+#include "support/FitCheck.h"
+
+#include "retail/shell/register/CashRegisterContainerViewController.h"
+#include "retail/shell/register/CashierResumeViewController.h"
+#include "ui/TopContainerViewController.h"
+
+namespace {
+
+void dismissAll()
+{
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        c->dismissWithReturnedObject();
+}
+
+void expectNoProblems(const QStringList& problems)
+{
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The register road's screens in the popup the start-up screen shows them in: every text reads whole.
+TEST_F(RegisterContainerTest, OpeningContainerAndResumesReadWhole)
+{
+    setRegisterSettings(100.0);
+    addClosedOpeningWithTransfer(today(8), today(9));
+
+    expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("opening"), [&]() -> QWidget* {
+        showContainer(0);
+        return nullptr;
+    }, dismissAll));
+
+    expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("resume"), [&]() -> QWidget* {
+        auto* container = showContainer(1);
+        EXPECT_NE(showResumeAfterClose(container, loadOpening()), nullptr);
+        return nullptr;
+    }, dismissAll));
+
+    expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("pastClosing"), [&]() -> QWidget* {
+        auto* container = showContainer(0);
+        EXPECT_NE(showPastClosing(container, loadOpening(), true), nullptr);
+        return nullptr;
+    }, dismissAll));
+}
+
+TEST_F(RegisterContainerTest, ResumeWithItsDeleteButtonReadsWhole)
+{
+    setRegisterSettings(100.0);
+    addOpening(OpeningMap, today(8), today(9));
+    addCt(7001, 1, "01", 1, 12345.67, OpeningMap);
+    addDetail(OpeningMap, 1, 1, 1, 12345.67, 7001);
+    addDetail(OpeningMap, 2, 2, 1, 0);
+    expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("resumeDelete"), [&]() -> QWidget* {
+        auto* container = showContainer(0);
+        CashierResumeViewController* resume = showPastClosing(container, loadOpening(), true);
+        EXPECT_TRUE(resume && resume->deleteCashRegisterButton());
+        return nullptr;
+    }, dismissAll));
+}
+
+} // namespace
