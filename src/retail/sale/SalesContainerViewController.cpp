@@ -686,7 +686,7 @@ void SalesContainerViewController::loadLeftBottomMenuView()
         m_shortcutBar->setHideNavBar(true);
         m_shortcutBar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
         m_shortcutBar->applyTotalRows(1);
-        m_shortcutBar->applyItemSize(QSize(132, 72));
+        m_shortcutBar->applyItemSize(QSize(176, 80));
         setChildViewControllerToView(m_shortcutBar, m_bottomMenuContainer);
     } else if (m_shortcuts.isEmpty() && m_shortcutBar) {
         removeChildViewControllersFromView(m_bottomMenuContainer);

@@ -10,10 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString amountText(double value)
-{
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
-}
 } // namespace
 
 SalesCashPaywayViewController::SalesCashPaywayViewController(QWidget* parent)
@@ -141,7 +137,7 @@ void SalesCashPaywayViewController::applySkin()
     }
     // The kit gives every button icon its bar size; pieces are shown as large as a finger needs them.
     for (XLNButton* note : m_noteButtons)
-        note->setIconSize(QSize(120, 60));
+        note->setIconSize(QSize(96, 48));
     for (XLNButton* coin : m_coinButtons)
         coin->setIconSize(QSize(52, 52));
 }
@@ -158,7 +154,7 @@ void SalesCashPaywayViewController::setRemainingValue(std::optional<double> valu
         m_tender.setRemainingValue(value);
     QString title = Language::translate(QStringLiteral("labelRemainingCash"));
     if (value && *value != 0)
-        title += QStringLiteral(": %1").arg(amountText(*value));
+        title += QStringLiteral(": %1").arg(GlobalFormatters::decimalFormatter().stringFromNumber(*value));
     m_dueTitleLabel->setText(title);
     refreshLabels();
 }
@@ -177,8 +173,8 @@ NumPadViewController* SalesCashPaywayViewController::numPadViewController()
 
 void SalesCashPaywayViewController::refreshLabels()
 {
-    m_cashValueLabel->setText(amountText(m_tender.cashValue()));
-    m_returnValueLabel->setText(QStringLiteral("(%1)").arg(amountText(m_tender.returnValue())));
+    m_cashValueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_tender.cashValue()));
+    m_returnValueLabel->setText(QStringLiteral("(%1)").arg(GlobalFormatters::decimalFormatter().stringFromNumber(m_tender.returnValue())));
     m_exactlyButton->setChecked(m_tender.isExactlySelected());
     rightBarButtonEnable(m_tender.isDoneEnabled());
     const auto& notes = m_tender.banknotes();

@@ -29,10 +29,6 @@ const QString kRefreshCashRegisterNotif = QStringLiteral("refreshCashRegisterNot
 const QString kAlertTitleError = QStringLiteral("alertTitleError");
 const QString kModificationError = QStringLiteral("alertMessagePaywayModificationError");
 
-QString amountText(double value)
-{
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
-}
 } // namespace
 
 SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
@@ -150,7 +146,7 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
         m_rows.setTotalPayValue(total);
         m_shouldRefreshView = true;
         if (isViewLoaded())
-            m_valueDataLabel->setText(amountText(total));
+            m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(total));
     }
 }
 
@@ -206,8 +202,8 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
     applyNavigationTitle(QStringLiteral("labelSalesPaymentTitle"));
     addNavigationItemType(XLNNavigationItem::Back);
     setDoneEnabled(false);
-    m_valueDataLabel->setText(amountText(m_rows.totalPayValue()));
-    m_changeDataLabel->setText(amountText(0));
+    m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
+    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(0));
     const double total = withRoundedDouble(m_rows.totalPayValue());
     if (!m_rows.paywayDoctype().isEmpty() && total >= 0) {
         if (m_rows.rows().isEmpty())
@@ -236,7 +232,7 @@ void SalesPaymentViewController::viewWillAppear()
     }
     if (m_shouldRefreshView && hasAppeared()) {
         m_shouldRefreshView = false;
-        m_valueDataLabel->setText(amountText(m_rows.totalPayValue()));
+        m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
         checkBottomViewStatusForSumAndCashValue(std::nullopt);
         reloadRows();
     }
@@ -267,7 +263,7 @@ void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::op
     m_rows.checkBottomViewStatus();
     setDoneEnabled(m_rows.isDoneEnabled());
     m_change = withRoundedDouble(change.value_or(0));
-    m_changeDataLabel->setText(amountText(m_change));
+    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_change));
     refreshFooter();
     const bool tilesOff = m_rows.areTilesDisabled();
     for (const auto& tile : availablePaywayObjectArray())
@@ -288,7 +284,7 @@ void SalesPaymentViewController::refreshFooter()
     if (shown) {
         m_footerLabel->setText(QStringLiteral("%1        %2")
                                    .arg(Language::translate(m_rows.footerTranslationKey()),
-                                        amountText(m_rows.remainingValue())));
+                                        GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.remainingValue())));
     }
 }
 
