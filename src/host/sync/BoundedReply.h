@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QNetworkReply;
 
 // How one exchange with a peer ended.
@@ -43,7 +45,10 @@ public:
     // the reply is aborted and the result is TooLarge. A close before the announced Content-Length is
     // Incomplete. The reply stays the caller's to delete.
     // Memory: for a GET at most 1 MB waits unread in Qt's network layer (setReadBufferSize). For a
-    // request with a body (POST) Qt 6 does not keep to that limit while the answer streams in, so such an
-    // answer is refused at the cap but may have been buffered beyond it until the time limit or the check.
+    // request with a body (POST) Qt 6 does not keep to that limit, so the reply is also stopped as soon as
+    // its download progress passes the cap.
     static BoundedReplyResult read(QNetworkReply* reply, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
+    // The same without waiting: `done` runs once, on the reply's thread, when the answer has ended.
+    static void readAsync(QNetworkReply* reply, int timeoutMs, qint64 maxBytes,
+                          std::function<void(const BoundedReplyResult&)> done);
 };

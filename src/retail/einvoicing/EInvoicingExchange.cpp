@@ -8,6 +8,8 @@
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "sync/BackOfficeSettings.h"
+#include "sync/BoundedReply.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -64,6 +66,17 @@ Error requestErrorOfReply(QNetworkReply* reply, bool timedOut, int timeoutMs)
     if (code < 200 || code > 299)
         return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(code)});
     return Error();
+}
+
+// The request error of an answer read within the cap: an answer too large or cut off says so, anything else
+// is judged on the reply (transport, time-out, HTTP status).
+Error requestErrorOfResult(QNetworkReply* reply, const BoundedReplyResult& result, int timeoutMs)
+{
+    if (result.error)
+        return result.error;
+    const bool timedOut = result.outcome == BoundedReplyResult::TimedOut
+        || reply->error() == QNetworkReply::TimeoutError;
+    return requestErrorOfReply(reply, timedOut, timeoutMs);
 }
 
 QString jsonValueText(const QJsonValue& v)
@@ -307,15 +320,13 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     const int timeoutMs = requestTimeoutMilliseconds();
     QNetworkReply* reply = manager->post(getRequestForMyDataService(*service, json), json);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sale, service, answer, map, pda, timeoutMs,
-                                                              completion = std::move(completion)] {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
-            || reply->error() == QNetworkReply::TimeoutError;
-        const Error requestErr = requestErrorOfReply(reply, timedOut, timeoutMs);
-        const QByteArray body = reply->readAll();
+    BoundedReply::readAsync(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes(),
+                            [reply, sale, service, answer, map, pda, timeoutMs,
+                             completion = std::move(completion)](const BoundedReplyResult& result) {
+        const Error requestErr = requestErrorOfResult(reply, result, timeoutMs);
         reply->deleteLater();
         Error readError;
-        updateMyDataDocumentTraceFromResponseData(answer.get(), service, body, requestErr, &readError);
+        updateMyDataDocumentTraceFromResponseData(answer.get(), service, result.body, requestErr, &readError);
         endSendingDocument(map, pda);
         if (completion)
             completion(true, readError, answer);
@@ -339,23 +350,9 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing
     QNetworkAccessManager manager;
     const int timeoutMs = requestTimeoutMilliseconds();
     QNetworkReply* reply = manager.post(getRequestForMyDataService(*service, json), json);
-    bool timedOut = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-    timedOut = timedOut || reply->error() == QNetworkReply::TimeoutError;
-    const Error requestErr = requestErrorOfReply(reply, timedOut, timeoutMs);
-    const QByteArray body = reply->readAll();
+    const BoundedReplyResult result = BoundedReply::read(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes());
+    const Error requestErr = requestErrorOfResult(reply, result, timeoutMs);
     delete reply;
-    updateMyDataDocumentTraceFromResponseData(trace.get(), service, body, requestErr, error);
+    updateMyDataDocumentTraceFromResponseData(trace.get(), service, result.body, requestErr, error);
     return trace;
 }

@@ -44,15 +44,16 @@ TEST(BoundedReply, StopsReadingAPeerThatSendsWithoutEnd)
     // Stopped near the cap (what the sockets hold aside), long before the peer's own limit.
     EXPECT_LT(peer.bytesSent(), 64 << 20);
 
-    // A request with a body: Qt 6 may hold the answer back until the time limit (see BoundedReply.h);
-    // either way it is never taken for a good one.
+    // A request with a body: Qt 6 buffers its answer past the read buffer, so the download progress stops
+    // it at the cap, long before the time limit.
     MisbehavingPeer postPeer;
     ASSERT_TRUE(postPeer.start());
     postPeer.sendWithoutEnd();
-    const BoundedReplyResult posted = fetch(postPeer.url(), 1 << 20, 1500, true);
-    EXPECT_TRUE(posted.outcome == BoundedReplyResult::TooLarge || posted.outcome == BoundedReplyResult::TimedOut)
-        << int(posted.outcome);
+    const BoundedReplyResult posted = fetch(postPeer.url(), 1 << 20, 10000, true);
+    EXPECT_EQ(posted.outcome, BoundedReplyResult::TooLarge);
     EXPECT_TRUE(posted.body.isEmpty());
+    // Stopped within what loopback delivers between two progress reports, far from the peer's own limit.
+    EXPECT_LT(postPeer.bytesSent(), 512 << 20);
 }
 
 TEST(BoundedReply, AnswersAsTheyArrive)
