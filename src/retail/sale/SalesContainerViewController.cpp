@@ -151,7 +151,7 @@ void SalesContainerViewController::loadView()
     // Bottom bar: after the menu button, the shortcut bar, then the summary and payment buttons.
     m_bottomMenuContainer = new QWidget(bottomView());
     m_bottomMenuContainer->setObjectName(QStringLiteral("bottomMenuContainerControllerView"));
-    m_bottomMenuContainer->setMinimumHeight(80);
+    m_bottomMenuContainer->setMinimumHeight(92);
     bottomLayout()->addWidget(m_bottomMenuContainer, 1);
     m_summaryBubble = new TransactionErrorBubbleImageView(bottomView());
     m_summaryBubble->setObjectName(QStringLiteral("summaryErrorsBubbleImageView"));
@@ -686,7 +686,7 @@ void SalesContainerViewController::loadLeftBottomMenuView()
         m_shortcutBar->setHideNavBar(true);
         m_shortcutBar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
         m_shortcutBar->applyTotalRows(1);
-        m_shortcutBar->applyItemSize(QSize(176, 80));
+        m_shortcutBar->applyItemSize(QSize(176, 84));
         setChildViewControllerToView(m_shortcutBar, m_bottomMenuContainer);
     } else if (m_shortcuts.isEmpty() && m_shortcutBar) {
         removeChildViewControllersFromView(m_bottomMenuContainer);

@@ -69,6 +69,8 @@ void ItemSearchViewController::loadView()
     m_results->setObjectName(QStringLiteral("itemSearchResults"));
     m_results->setUniformItemSizes(true);
     m_results->setFocusPolicy(Qt::NoFocus);
+    // Results are read from a step away and tapped with a finger: body type, not the list's default.
+    XLNTheme::applyThemeFontName(m_results, QStringLiteral("fontBody"));
     m_results->setVisible(false);
     QScroller::grabGesture(m_results->viewport(), QScroller::LeftMouseButtonGesture);
     column->addWidget(m_results, 1);
