@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/LoopbackHttpRequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -45,12 +47,7 @@ public:
 private:
     class Server;
     friend class Server;
-    struct Request {
-        QByteArray method;
-        QByteArray path;
-        QMap<QByteArray, QByteArray> headers; // lower-case names
-        QByteArray body;
-    };
+    using Request = LoopbackHttpRequest;
     // The answer to a request, or nothing when silent: (status, body).
     bool answer(const Request& request, int* status, QByteArray* body);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/LoopbackHttpRequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,12 +40,7 @@ public:
     static bool modeFromName(const QString& name, Mode* mode);
     static QString nameOfMode(Mode mode);
 
-    struct Request {
-        QByteArray method;
-        QByteArray path;
-        QMap<QByteArray, QByteArray> headers; // lower-case names
-        QByteArray body;
-    };
+    using Request = LoopbackHttpRequest;
 
     FakeEInvoicingProvider();
     ~FakeEInvoicingProvider();

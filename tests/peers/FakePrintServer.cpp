@@ -1,5 +1,7 @@
 #include "FakePrintServer.h"
 
+#include "peers/LoopbackHttpRequest.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -10,17 +12,10 @@ FakePrintServer::FakePrintServer() : m_server(new QTcpServer(this))
             auto buffer = std::make_shared<QByteArray>();
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 buffer->append(socket->readAll());
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
+                LoopbackHttpRequest request;
+                if (!LoopbackHttpRequest::takeFrom(*buffer, &request))
                     return;
-                qsizetype length = 0;
-                for (const QByteArray& line : buffer->left(end).split('\n')) {
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
-                }
-                if (buffer->size() < end + 4 + length)
-                    return;
-                m_bodies << buffer->mid(end + 4, length);
+                m_bodies << request.body;
                 buffer->clear();
                 if (m_mode == Silent)
                     return;
