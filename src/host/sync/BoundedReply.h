@@ -46,7 +46,8 @@ public:
     // Incomplete. The reply stays the caller's to delete.
     // Memory: for a GET at most 1 MB waits unread in Qt's network layer (setReadBufferSize). For a
     // request with a body (POST) Qt 6 does not keep to that limit, so the reply is also stopped as soon as
-    // its download progress passes the cap.
+    // its download progress, reported on the reply's thread, passes the cap; Qt's network thread may have
+    // read further by then, the more the busier the reply's thread is.
     static BoundedReplyResult read(QNetworkReply* reply, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
     // The same without waiting: `done` runs once, on the reply's thread, when the answer has ended.
     static void readAsync(QNetworkReply* reply, int timeoutMs, qint64 maxBytes,

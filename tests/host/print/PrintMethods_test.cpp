@@ -181,10 +181,10 @@ TEST_F(PrintMethodsTest, FailuresReachTheCompletionWithThePrintersWords)
 TEST_F(PrintMethodsTest, OnlyIppAddressesAreSentTo)
 {
     const QByteArray pdf = PrintMethods::getPdfDataFromView(TextRowsContent(rows(1)), {299, 0});
-    for (const QString& url : {"file:///x", "javascript:x", "ipp://", "http://127.0.0.1:9/print", ""}) {
+    for (const char* url : {"file:///x", "javascript:x", "ipp://", "http://127.0.0.1:9/print", ""}) {
         Report report;
         Error error;
-        EXPECT_FALSE(PrintMethods::printDataArray({pdf}, QUrl(url), &error, recordInto(report))) << url.toStdString();
+        EXPECT_FALSE(PrintMethods::printDataArray({pdf}, QUrl(url), &error, recordInto(report))) << url;
         EXPECT_FALSE(error.isNull());
         QCoreApplication::processEvents();
         EXPECT_FALSE(report.done);
@@ -223,10 +223,10 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
         EXPECT_FALSE(report.success);
         PrintMethods::setJsonTimeout(15000);
     }
-    for (const QString& url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
+    for (const char* url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
         Report report;
         PrintMethods::sendJSONData(json, QUrl(url), recordInto(report));
         QTRY_VERIFY_WITH_TIMEOUT(report.done, 2000);
-        EXPECT_FALSE(report.success) << url.toStdString();
+        EXPECT_FALSE(report.success) << url;
     }
 }

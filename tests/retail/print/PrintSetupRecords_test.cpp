@@ -72,8 +72,8 @@ TEST_F(PrintTest, PrintFormLookupCachesTheEmptyRecordOfAMissingCode)
 TEST_F(PrintTest, FormsInUseComeOnceFromSetupsOfExistingDocumentsAndTheStoreVoucherScenario)
 {
     db.exec("INSERT INTO document (code, descr) VALUES ('ALP', 'Receipt'), ('TPY', 'Invoice')");
-    for (const QString& f : {"RCP79", "INVA4", "CARD", "VCH", "GHOST", "OTHER"})
-        addForm(f, f + " form");
+    for (const char* f : {"RCP79", "INVA4", "CARD", "VCH", "GHOST", "OTHER"})
+        addForm(f, QString::fromLatin1(f) + QStringLiteral(" form"));
     addSetup("ALP", "RCP79", "RCP79"); // the same form as receipt and card form
     addSetup("TPY", "INVA4", "CARD");
     addSetup("ZZZ", "GHOST");            // no such document

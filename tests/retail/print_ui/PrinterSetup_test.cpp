@@ -69,13 +69,13 @@ TEST_F(PrinterSetupTest, FitsInBothLanguagesAtBothSizes)
         list << e;
     }
     ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(list));
-    for (const QString& language : {"el", "en"}) {
+    for (const char* language : {"el", "en"}) {
         Language::setCurrentLanguage(language);
         for (const QSize& size : FitCheck::screenSizes()) {
             auto* screen = newViewController<PrinterSetupViewController>();
             screen->openWebPrinterForm(-1);
             const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
-            EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << ": "
+            EXPECT_TRUE(clipped.isEmpty()) << language << " " << size.width() << ": "
                                            << clipped.join("; ").toStdString();
             if (qEnvironmentVariableIsSet("TAMEIO_SCREENSHOTS"))
                 screen->grab().save(QString("%1/printer_setup_%2_%3.png")
