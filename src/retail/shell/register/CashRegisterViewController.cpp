@@ -82,8 +82,11 @@ void CashRegisterViewController::loadView()
     m_cashRegisterTimeLabel = new XLNLabel(m_cashRegisterView);
     for (XLNImageView* image : {m_cashRegisterDateImageView, m_cashRegisterTimeImageView})
         image->setFixedSize(20, 20);
-    for (XLNLabel* label : {m_cashRegisterDateLabel, m_cashRegisterTimeLabel})
+    // Date and time keep their full size; the amount field beside them gives way instead.
+    for (XLNLabel* label : {m_cashRegisterDateLabel, m_cashRegisterTimeLabel}) {
         label->setWordWrap(false);
+        label->setAdjustsFontSizeToFitWidth(false);
+    }
     whenRow->addWidget(m_cashRegisterDateImageView);
     whenRow->addWidget(m_cashRegisterDateLabel);
     whenRow->addSpacing(12);
