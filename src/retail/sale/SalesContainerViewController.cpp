@@ -250,14 +250,9 @@ void SalesContainerViewController::loadContainerViews()
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {
-        if (XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
-                                                                          SalesCheckoutScreens::SummaryIdentifier)) {
-            if (dynamic_cast<SalesSummaryScreen*>(made)) {
-                m_summaryVC = made;
-                setChildViewControllerToView(made, m_summaryPanel);
-            } else {
-                made->deleteLater();
-            }
+        if (XLNViewController* made = makeCheckoutScreen<SalesSummaryScreen>(SalesCheckoutScreens::SummaryIdentifier)) {
+            m_summaryVC = made;
+            setChildViewControllerToView(made, m_summaryPanel);
         }
     }
     if (auto* summary = dynamic_cast<SalesSummaryScreen*>(m_summaryVC.data())) {
@@ -516,27 +511,14 @@ void SalesContainerViewController::completeTransaction()
     if (!document || document->payway_doctype().isEmpty()) {
         if (!finalizeTransaction())
             return;
-        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
-                                                                      SalesCheckoutScreens::CompletionIdentifier);
-        auto* completion = dynamic_cast<SalesCompletionScreen*>(made);
-        if (!completion) {
-            if (made)
-                made->deleteLater();
-            // No completion screen installed: the next document starts at once.
+        // No completion screen installed: the next document starts at once.
+        if (!pushCompletionScreen(sale, std::nullopt))
             reloadMainViewController();
-            return;
-        }
-        completion->setTransactionDelegate(this);
-        completion->loadWithTransactionObjectAndChanges(sale, std::nullopt);
-        pushScreen(made);
         return;
     }
     if (!m_paymentVC) {
-        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
-                                                                      SalesCheckoutScreens::PaymentIdentifier);
-        if (!dynamic_cast<SalesPaymentScreen*>(made)) {
-            if (made)
-                made->deleteLater();
+        XLNViewController* made = makeCheckoutScreen<SalesPaymentScreen>(SalesCheckoutScreens::PaymentIdentifier);
+        if (!made) {
             AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
                 QStringLiteral("alertTitleError"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
             return;
@@ -546,6 +528,19 @@ void SalesContainerViewController::completeTransaction()
     }
     salesPaymentScreen()->setTranObject(sale);
     pushScreen(m_paymentVC);
+}
+
+bool SalesContainerViewController::pushCompletionScreen(const std::shared_ptr<SalesTransactionObject>& sale,
+                                                        std::optional<double> changes)
+{
+    XLNViewController* made = makeCheckoutScreen<SalesCompletionScreen>(SalesCheckoutScreens::CompletionIdentifier);
+    if (!made)
+        return false;
+    auto* completion = dynamic_cast<SalesCompletionScreen*>(made);
+    completion->setTransactionDelegate(this);
+    completion->loadWithTransactionObjectAndChanges(sale, changes);
+    pushScreen(made);
+    return true;
 }
 
 void SalesContainerViewController::pushScreen(XLNViewController* vc)
@@ -587,19 +582,10 @@ void SalesContainerViewController::transactionViewControllerDidButtonTappedWithU
             payment->couldNotFinilizeTransaction();
             return;
         }
-        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName,
-                                                                      SalesCheckoutScreens::CompletionIdentifier);
-        auto* completion = dynamic_cast<SalesCompletionScreen*>(made);
-        if (!completion) {
-            if (made)
-                made->deleteLater();
+        if (!pushCompletionScreen(sale, payment->getTransactionsChangesValue())) {
             popBackToSelf();
             reloadMainViewController();
-            return;
         }
-        completion->setTransactionDelegate(this);
-        completion->loadWithTransactionObjectAndChanges(sale, payment->getTransactionsChangesValue());
-        pushScreen(made);
         return;
     }
     if (dynamic_cast<SalesCompletionScreen*>(viewController)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/history/RetailTransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
@@ -144,6 +145,19 @@ private:
     bool isCurrent(TransactionsObject* object) const { return object && object == tranObject().get(); }
     void refreshTransactionsDateLabel();
     void presentSheet(XLNViewController* vc);
+    // A checkout screen of the registry that takes the given role, or nullptr when none is installed.
+    template <class Role>
+    static XLNViewController* makeCheckoutScreen(const QString& identifier)
+    {
+        XLNViewController* made = ViewControllerRegistry::instantiate(SalesCheckoutScreens::StoryboardName, identifier);
+        if (made && !dynamic_cast<Role*>(made)) {
+            made->deleteLater();
+            return nullptr;
+        }
+        return made;
+    }
+    // Pushes a new completion screen for the finished sale; false when none is installed.
+    bool pushCompletionScreen(const std::shared_ptr<SalesTransactionObject>& sale, std::optional<double> changes);
     void pushScreen(XLNViewController* vc);
     void popBackToSelf();
     void setSummaryOpen(bool open);
