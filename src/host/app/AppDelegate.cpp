@@ -21,7 +21,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUuid>
 
 namespace {
@@ -204,7 +206,12 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // A terminal has nothing else to show: the window fills the screen unless a developer asks for a window.
     if (args.contains(QStringLiteral("--windowed")) && !args.contains(QStringLiteral("--fullscreen")))
         startup->show();
-    else
+    else {
+        // Without a window manager (a kiosk terminal) nobody honours the full-screen request: the window
+        // takes the screen's size itself.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            startup->setGeometry(screen->geometry());
         startup->showFullScreen();
+    }
     return true;
 }
