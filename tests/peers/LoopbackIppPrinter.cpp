@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace {
 
 quint16 freePort()
@@ -17,6 +20,13 @@ quint16 freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+// The helpers end with the process that started them, even when it is killed without running its
+// destructors (the demo's peers are stopped with a signal).
+void endWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 bool waitUntilAccepting(quint16 port, QProcess& process, int boundMs)
@@ -57,6 +67,7 @@ bool LoopbackIppPrinter::start(quint16 port)
     m_dbus.setArguments({"--session", "--nofork", "--address=" + bus});
     m_dbus.setStandardOutputFile(QProcess::nullDevice());
     m_dbus.setStandardErrorFile(m_dir.filePath(QStringLiteral("dbus.log")));
+    endWithParent(m_dbus);
     m_dbus.start();
     if (!m_dbus.waitForStarted(5000))
         return false;
@@ -98,6 +109,7 @@ bool LoopbackIppPrinter::start(quint16 port)
                             "-f", format, "-c", command, m_name});
     m_printer.setStandardOutputFile(QProcess::nullDevice());
     m_printer.setStandardErrorFile(m_dir.filePath(QStringLiteral("printer.log")));
+    endWithParent(m_printer);
     m_printer.start();
     if (!m_printer.waitForStarted(5000))
         return false;

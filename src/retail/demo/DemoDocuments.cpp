@@ -1,4 +1,5 @@
 #include "retail/demo/DemoDocuments.h"
+#include "retail/demo/DemoPrinter.h"
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
@@ -183,6 +184,8 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
 void DemoDocuments::install()
 {
     AppDelegate::setDemoDataHook([](Error* error) {
+        if (!DemoPrinter::addWhenNoPrinterWithError(error))
+            return false;
         if (qEnvironmentVariableIntValue("TAMEIO_NO_DEMO_DOCUMENTS") == 1)
             return true;
         return makeDemoDocumentsWithError(error);

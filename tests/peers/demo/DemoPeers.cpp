@@ -1,6 +1,7 @@
 #include "DemoPeers.h"
 
 #include "peers/FakeEInvoicingProvider.h"
+#include "peers/LoopbackIppPrinter.h"
 
 #include <QDateTime>
 #include <QTextStream>
@@ -37,6 +38,26 @@ std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::fu
     return provider;
 }
 
+// A network (IPP) printer for the demo's printer list: ipp://localhost:18631/ipp/print. Its jobs are filed
+// as PDF files in a folder of its own, named in the log when it starts.
+std::shared_ptr<void> startPrinter(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    LoopbackIppPrinter::Mode m = LoopbackIppPrinter::Ok;
+    if (mode == QLatin1String("busy"))
+        m = LoopbackIppPrinter::Busy;
+    else if (mode == QLatin1String("fail"))
+        m = LoopbackIppPrinter::Fail;
+    else if (mode == QLatin1String("pwg"))
+        m = LoopbackIppPrinter::Pwg;
+    else if (!mode.isEmpty() && mode != QLatin1String("ok"))
+        return nullptr;
+    auto printer = std::make_shared<LoopbackIppPrinter>(m, QStringLiteral("Tameio demo"));
+    if (!printer->start(port))
+        return nullptr;
+    log(QStringLiteral("printing into %1").arg(printer->spoolFolder()));
+    return printer;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -46,6 +67,8 @@ QList<DemoPeer> demoPeers()
          {QStringLiteral("accept"), QStringLiteral("refuse"), QStringLiteral("duplicate"), QStringLiteral("unreadable"),
           QStringLiteral("silent"), QStringLiteral("http502"), QStringLiteral("http500"), QStringLiteral("close")},
          startEInvoicing},
+        {QStringLiteral("printer"), 18631,
+         {QStringLiteral("ok"), QStringLiteral("busy"), QStringLiteral("fail"), QStringLiteral("pwg")}, startPrinter},
         // Further peers (back office 18460, card terminal 18490, print server 18632) join here.
     };
 }
