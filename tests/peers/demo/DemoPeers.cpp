@@ -1,5 +1,6 @@
 #include "DemoPeers.h"
 
+#include "peers/EcrTerminalSimulator.h"
 #include "peers/FakeEInvoicingProvider.h"
 
 #include <QDateTime>
@@ -37,6 +38,22 @@ std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::fu
     return provider;
 }
 
+// The card terminal of the demo terminal list: approves, declines amounts whose cents end in 05, answers
+// those ending in 99 after 40 s (past its 30 s time-out), and answers the link test with "echo".
+std::shared_ptr<void> startTerminal(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    auto terminal = std::make_shared<EcrTerminalSimulator>();
+    EcrTerminalSimulator::Mode m = EcrTerminalSimulator::Mode::Demo;
+    if (!mode.isEmpty() && !EcrTerminalSimulator::modeFromName(mode, &m))
+        return nullptr;
+    terminal->setMode(m);
+    terminal->setLateAnswerMs(40000);
+    terminal->setRequestLogger(std::move(log));
+    if (!terminal->start(port))
+        return nullptr;
+    return terminal;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -46,6 +63,7 @@ QList<DemoPeer> demoPeers()
          {QStringLiteral("accept"), QStringLiteral("refuse"), QStringLiteral("duplicate"), QStringLiteral("unreadable"),
           QStringLiteral("silent"), QStringLiteral("http502"), QStringLiteral("http500"), QStringLiteral("close")},
          startEInvoicing},
-        // Further peers (back office 18460, card terminal 18490, print server 18632) join here.
+        {QStringLiteral("terminal"), 18490, EcrTerminalSimulator::modeNames(), startTerminal},
+        // Further peers (back office 18460, print server 18632) join here.
     };
 }
