@@ -32,8 +32,10 @@ QByteArray approvals(int count)
 int readAll(EcrFrameReader& reader, const QByteArray& chunk)
 {
     int approved = 0;
-    for (const QByteArray& message : reader.feed(chunk))
+    reader.feed(chunk, [&approved](const QByteArray& message) {
         approved += EcrProtocol::getMessageFromConnection(message).isApproval() ? 1 : 0;
+        return true;
+    });
     return approved;
 }
 

@@ -140,8 +140,10 @@ TEST_F(CardPaymentTest, ADeclineShowsTheTerminalsMessageAndAddsNothing)
     charge(35);
     // With TAMEIO_SCREENSHOT_DIR set, the waiting screen and the decline are left there for a look by eye.
     const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
+        GuiTestApplication::processEvents();
         window->grab().save(dir + "/card-waiting.png");
+    }
     ASSERT_TRUE(waitIdle());
     if (!dir.isEmpty()) {
         GuiTestApplication::processEvents();
@@ -203,6 +205,21 @@ TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().titleKey, "alertTitleCardPayment");
     EXPECT_TRUE(alerts.first().messageKey.contains("1234"));
+}
+
+TEST_F(CardPaymentTest, AnApprovalWithoutAReadableAmountIsShownNotGuessed)
+{
+    useSimulator();
+    terminal.setSaleScript({EcrTerminalSimulator::Step{
+        EcrTerminalSimulator::Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/C00/RVISA:****1234:::1:2:3:4:5:777"), 0}});
+    showSaleOf35();
+    charge(35);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(alertTexts().first().contains("1234"));
+    EXPECT_TRUE(alertTexts().first().contains("777"));
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+    EXPECT_EQ(saleScreen.calls, 0);
 }
 
 TEST_F(CardPaymentTest, TheCardAmountScreenOffersWhatRemainsAndRefusesNothing)

@@ -14,16 +14,26 @@ int ecrFrameLengthAt(const char* bytes)
 QList<QByteArray> EcrFrameReader::feed(const QByteArray& chunk)
 {
     QList<QByteArray> messages;
+    feed(chunk, [&messages](const QByteArray& message) {
+        // Detach from the chunk: the list outlives the call.
+        messages.append(QByteArray(message.constData(), message.size()));
+        return true;
+    });
+    return messages;
+}
+
+void EcrFrameReader::feed(const QByteArray& chunk, const std::function<bool(const QByteArray&)>& onMessage)
+{
     if (chunk.isEmpty())
-        return messages;
+        return;
     const char* data = chunk.constData();
     const qsizetype size = chunk.size();
     qsizetype pos = 0;
 
     if (m_pending.isEmpty()) {
         if (data[0] != '\0') {
-            messages.append(chunk);
-            return messages;
+            onMessage(chunk);
+            return;
         }
     } else {
         // Finish the frame left from the last read, taking only the bytes it still needs.
@@ -32,23 +42,24 @@ QList<QByteArray> EcrFrameReader::feed(const QByteArray& chunk)
             m_pending.append(data, take);
             pos += take;
             if (m_pending.size() < 2)
-                return messages;
+                return;
         }
         const int length = ecrFrameLengthAt(m_pending.constData());
         if (length > maximumFrameLength) {
             m_pending.clear();
             ++m_dropped;
-            return messages;
+            return;
         }
         const qsizetype need = 2 + length - m_pending.size();
         const qsizetype take = std::min<qsizetype>(need, size - pos);
         m_pending.append(data + pos, take);
         pos += take;
         if (m_pending.size() < 2 + length)
-            return messages;
-        if (length > 0)
-            messages.append(m_pending.mid(2));
+            return;
+        const QByteArray finished = m_pending.mid(2);
         m_pending.clear();
+        if (length > 0 && !onMessage(finished))
+            return;
     }
 
     // Whole frames are read in place; only an unfinished tail is copied aside.
@@ -69,9 +80,9 @@ QList<QByteArray> EcrFrameReader::feed(const QByteArray& chunk)
             m_pending = chunk.mid(pos);
             break;
         }
-        if (length > 0)
-            messages.append(QByteArray(data + pos + 2, length));
+        // A view into the chunk: no copy per frame.
+        if (length > 0 && !onMessage(QByteArray::fromRawData(data + pos + 2, length)))
+            return;
         pos += 2 + length;
     }
-    return messages;
 }

@@ -103,6 +103,11 @@ void PosSetupEditViewController::viewDidLoad()
     m_ip->setText(pos.value(QStringLiteral("ip")).toString());
     m_port->setText(m_posDictionary ? pos.value(QStringLiteral("port")).toString() : QStringLiteral("4000"));
     m_timeout->setText(pos.value(QStringLiteral("timeoutInterval")).toString());
+    // Long names and addresses show from their start.
+    for (XLNTextField* f : {m_type, m_ip, m_port, m_timeout})
+        f->setCursorPosition(0);
+    m_payway->setFont(m_type->font());
+    m_currency->setFont(m_type->font());
     // A new terminal, or one stored before, is tested again before it can be saved.
     updateStatus(0);
 }

@@ -99,6 +99,7 @@ void PosSetupViewController::reloadTable()
         XLNButton* toggle = posListButton(active ? QStringLiteral("labelPosActive") : QStringLiteral("labelPosInactive"), row);
         toggle->setObjectName(QStringLiteral("selectButton"));
         toggle->setCheckable(true);
+        toggle->setMinimumWidth(150); // names line up whatever the state's word
         toggle->setChecked(active);
         toggle->setText((active ? QStringLiteral("✓ ") : QString()) + toggle->text());
         toggle->applyThemeBackgroundColorName(active ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
