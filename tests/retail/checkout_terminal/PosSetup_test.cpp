@@ -106,6 +106,8 @@ TEST_F(PosSetupTest, ANewTerminalIsSavedOnlyAfterAGoodTestAndWrittenOnlyOnTheSet
     form->field("ip")->setText("127.0.0.1");
     fillAndTest(form, "Counter", "127.0.0.1", QString::number(terminal.port()));
     ASSERT_TRUE(form->isSaveEnabled());
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + "/pos-setup-form-tested.png");
     form->didDoneButtonTapped(nullptr);
     GuiTestApplication::processEvents();
     ASSERT_EQ(list->posMutableArray().size(), 1);
@@ -192,4 +194,24 @@ TEST_F(PosSetupTest, ListAndFormFitInGreekAndEnglish)
             delete list.data();
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST_F(PosSetupTest, AFolderWithoutATerminalListGetsTheDemoTerminal)
+{
+    QFile::remove(SetupPos::setupPosPath());
+    ASSERT_TRUE(SetupPos::installDemoPlistIfMissing());
+    const SetupPos::PosArray active = SetupPos::getActivePos();
+    ASSERT_EQ(active.size(), 1);
+    const QVariantMap demo = active.first().toMap();
+    EXPECT_EQ(demo.value("type").toString(), "Demo terminal");
+    EXPECT_EQ(demo.value("payway").toString(), "10");
+    EXPECT_EQ(demo.value("ip").toString(), "127.0.0.1");
+    EXPECT_EQ(demo.value("port").toString(), "18490");
+    EXPECT_EQ(demo.value("timeoutInterval").toString(), "30");
+    EXPECT_EQ(demo.value("status").toInt(), 1);
+    // A list of the user's own, even an empty one, stays as it is.
+    writeTerminals({});
+    const QByteArray mine = fileBytes();
+    ASSERT_TRUE(SetupPos::installDemoPlistIfMissing());
+    EXPECT_EQ(fileBytes(), mine);
 }

@@ -140,7 +140,7 @@ void PosSetupEditViewController::updateStatus(int status)
     m_status = status;
     const QString mark = status == 1 ? QStringLiteral("✓  ") : status == 2 ? QStringLiteral("✕  ") : QStringLiteral("•  ");
     m_statusLabel->setText(mark + Language::translate(statusTranslationKey(status)));
-    m_statusLabel->applyThemeTextColorName(status == 1   ? QStringLiteral("customerValidatedFieldsTextColor")
+    m_statusLabel->applyThemeTextColorName(status == 1   ? QStringLiteral("success")
                                            : status == 2 ? QStringLiteral("errorLabelColor")
                                                          : QStringLiteral("emailSettingsRightButtonBackgroundColor"));
     rightBarButtonEnable(status == 1);
