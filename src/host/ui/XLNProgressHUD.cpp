@@ -29,7 +29,8 @@ XLNProgressHUD::XLNProgressHUD(QWidget* view)
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, Theme::color(QStringLiteral("hudTextColor")));
     m_label->setPalette(p);
-    layout->addWidget(m_label, 0, Qt::AlignHCenter);
+    // The full width: a centred, wrapping label would be squeezed to its narrowest and cut.
+    layout->addWidget(m_label);
     layout->addStretch(1);
     setGeometry(view->rect());
     view->installEventFilter(this);

@@ -4,7 +4,9 @@
 #include "core/PropertyList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 namespace {
 const QStringList conflictKeys = {QStringLiteral("ip"), QStringLiteral("payway"), QStringLiteral("type")};
@@ -202,4 +204,19 @@ QString SetupPos::activePosPayway()
 {
     const PosArray active = getActivePos();
     return active.size() == 1 ? active.first().toMap().value(QStringLiteral("payway")).toString() : QString();
+}
+
+bool SetupPos::installDemoPlistIfMissing(Error* error)
+{
+    Q_UNUSED(error);
+    const QString path = setupPosPath();
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Only a missing list is replaced; a failed copy leaves no terminal, which the payment screen handles.
+    if (!QFile::copy(DemoPlistPath, path))
+        qWarning().noquote() << "demo terminal list not installed";
+    else
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }

@@ -47,6 +47,10 @@ public:
     static PosArray getActivePos();
     // The payment way of the only active terminal; empty when none or several are active.
     static QString activePosPayway();
+    // A data folder without setupPos.plist gets the demo terminal list (one active "Demo terminal" on
+    // 127.0.0.1:18490); an existing list, even an empty one, is left alone.
+    static bool installDemoPlistIfMissing(Error* error = nullptr);
+    static inline const QString DemoPlistPath = QStringLiteral(":/demo/setupPos.plist");
     // Active: the number 1 or true. The text "1", 0, false or no value are not.
     static bool isActivePos(const QVariantMap& pos);
 };

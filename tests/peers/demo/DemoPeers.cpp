@@ -1,5 +1,6 @@
 #include "DemoPeers.h"
 
+#include "peers/EcrTerminalSimulator.h"
 #include "peers/FakeEInvoicingProvider.h"
 #include "peers/LoopbackIppPrinter.h"
 
@@ -58,6 +59,22 @@ std::shared_ptr<void> startPrinter(quint16 port, const QString& mode, std::funct
     return printer;
 }
 
+// The card terminal of the demo terminal list: approves, declines amounts whose cents end in 05, answers
+// those ending in 99 after 40 s (past its 30 s time-out), and answers the link test with "echo".
+std::shared_ptr<void> startTerminal(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    auto terminal = std::make_shared<EcrTerminalSimulator>();
+    EcrTerminalSimulator::Mode m = EcrTerminalSimulator::Mode::Demo;
+    if (!mode.isEmpty() && !EcrTerminalSimulator::modeFromName(mode, &m))
+        return nullptr;
+    terminal->setMode(m);
+    terminal->setLateAnswerMs(40000);
+    terminal->setRequestLogger(std::move(log));
+    if (!terminal->start(port))
+        return nullptr;
+    return terminal;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -69,6 +86,7 @@ QList<DemoPeer> demoPeers()
          startEInvoicing},
         {QStringLiteral("printer"), 18631,
          {QStringLiteral("ok"), QStringLiteral("busy"), QStringLiteral("fail"), QStringLiteral("pwg")}, startPrinter},
-        // Further peers (back office 18460, card terminal 18490, print server 18632) join here.
+        {QStringLiteral("terminal"), 18490, EcrTerminalSimulator::modeNames(), startTerminal},
+        // Further peers (back office 18460, print server 18632) join here.
     };
 }

@@ -196,3 +196,14 @@ TEST(EcrErrors, CodesMapExactlyAndEveryKeyHasBothLanguages)
     for (const char* language : {"el", "en"})
         EXPECT_TRUE(Language::hasKey(QStringLiteral("alertMessageTerminalMalformedReply"), QString::fromLatin1(language)));
 }
+
+// Reply amounts are whole cents read in double precision: a float would turn 15000001 into 150000.02.
+TEST(EcrReplies, ReplyAmountsAreCentsInDoublePrecision)
+{
+    const struct { const char* text; std::optional<double> value; } cases[] = {
+        {"1234", 12.34}, {"15000001", 150000.01}, {"1999", 19.99}, {"29", 0.29}, {"0", 0.0}, {"x", 0.0}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TcpSocketConnectionObject::getAmountValueFromTcpConnectionAmountString(QString::fromLatin1(c.text)), c.value)
+            << c.text;
+}

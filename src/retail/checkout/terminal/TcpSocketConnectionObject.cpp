@@ -49,7 +49,8 @@ std::optional<double> TcpSocketConnectionObject::getAmountValueFromTcpConnection
         return std::nullopt;
     const std::optional<double> cents = GlobalFormatters::numFormatter().numberFromString(text);
     const double value = cents && std::isfinite(*cents) ? *cents : 0.0;
-    return static_cast<double>(static_cast<float>(value) / 100.0f);
+    // Whole cents in double: single precision would turn 15000001 cents into 150000.02.
+    return std::round(value) / 100.0;
 }
 
 QDateTime TcpSocketConnectionObject::getDateFromTcpConnectionDateString(const QString& text)

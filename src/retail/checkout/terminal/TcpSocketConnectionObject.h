@@ -35,8 +35,8 @@ public:
     QString getStringAmountValueForTcpConnection() const;
     // The payment date as "yyyyMMddHHmmss"; empty without a date.
     QString getStringDateForTcpConnection() const;
-    // Reply amount text in cents to a value (single precision, as the terminal's cents divided by 100);
-    // nothing for an empty text, 0 for a text that is not a number.
+    // Reply amount text in whole cents to a value (cents / 100 in double precision, so 15000001 gives
+    // 150000.01); nothing for an empty text, 0 for a text that is not a number.
     static std::optional<double> getAmountValueFromTcpConnectionAmountString(const QString& text);
     // Reply date text "yyyyMMddHHmmss" to a date; invalid for an empty or malformed text.
     static QDateTime getDateFromTcpConnectionDateString(const QString& text);

@@ -15,12 +15,14 @@
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosPerStore.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNProgressHUD.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QGridLayout>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -295,6 +297,7 @@ void SalesPaymentViewController::reloadRows()
 
 void SalesPaymentViewController::couldNotFinilizeTransaction()
 {
+    m_handedOver = false;
     m_rows.setDoneEnabled(false);
     setDoneEnabled(false);
 }
@@ -379,8 +382,10 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
         return;
     }
-    if (m_transactionDelegate)
+    if (m_transactionDelegate) {
+        m_handedOver = true;
         m_transactionDelegate->transactionViewControllerDidButtonTappedWithUserInfo(this, sender, {});
+    }
 }
 
 bool SalesPaymentViewController::doneFinalized()
@@ -534,8 +539,12 @@ void SalesPaymentViewController::didModelDataPickerDoneButtonTappedWithSelectedI
     const auto payway = items.first()->objectRecord<Payway>();
     if (!payway)
         return;
-    // The way of the only active terminal will open the card amount screen once the terminal client is
-    // installed; until then it adds a row like any card way.
+    // The way of the only active terminal is charged on the terminal; any other way adds a row for what remains.
+    const QString terminalPayway = SetupPos::activePosPayway();
+    if (!terminalPayway.isEmpty() && payway->code() == terminalPayway && !isFinalized()) {
+        openCardPaywayForPayway(payway);
+        return;
+    }
     createCtAndAddToArrayForPayway(payway);
 }
 
@@ -608,4 +617,102 @@ bool SalesPaymentViewController::collectionViewShouldSelectItemAtIndexPath(XLNCo
     Q_UNUSED(collectionView);
     const auto tiles = availablePaywayObjectArray();
     return indexPath.row >= 0 && indexPath.row < tiles.size() && !tiles.at(indexPath.row)->isDisabled;
+}
+
+// ---- Card payments on the terminal
+
+SalesCardPaywayViewController* SalesPaymentViewController::openCardPaywayForPayway(const std::shared_ptr<Payway>& payway)
+{
+    auto* card = newFromXib<SalesCardPaywayViewController>();
+    card->loadWithRemainingValueAndPayway(m_rows.remainingValue(), payway);
+    card->setSalesCardPaywayVCDelegate(this);
+    TopContainerViewController::presentVCWithSizeFromVC(card, TopContainerViewController::NarrowTall, this);
+    return card;
+}
+
+void SalesPaymentViewController::salesCardPaywayViewControllerDidDoneButtonTappedWithCardPayValueAndPayway(
+    SalesCardPaywayViewController* vc, QObject* sender, double cardPayValue, const std::shared_ptr<Payway>& payway)
+{
+    Q_UNUSED(vc); Q_UNUSED(sender);
+    // The cashier cannot leave while the terminal works; every wait of the client is bounded.
+    m_waitingForTerminal = true;
+    XLNProgressHUD::showHUDAddedTo(this, QStringLiteral("progressCardTerminal"));
+    leftBarButtonEnable(false);
+    // The client of an earlier request keeps running on its own until it ends: its answer still counts.
+    m_socketConnectionMethods = TcpSocketConnectionMethods::newClient();
+    m_socketConnectionMethods->setSocketConnectionMethodsDelegate(this);
+    m_socketConnectionMethods->setUnclaimedApprovalHandler(
+        [](const TcpSocketConnectionObject& object) { showUnrecordedCardApproval(object, nullptr); });
+    m_socketConnectionMethods->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
+        salesTranObject(), payway, withRoundedDouble(cardPayValue));
+}
+
+void SalesPaymentViewController::endWaitingForTerminal(TcpSocketConnectionMethods* client)
+{
+    // Only the latest request holds the screen; a late answer to an earlier one leaves it as it is.
+    if (client != m_socketConnectionMethods.data() || !m_waitingForTerminal)
+        return;
+    m_waitingForTerminal = false;
+    XLNProgressHUD::hideHUDForView(this);
+    leftBarButtonEnable(true);
+}
+
+void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWithTcpSocketConnectionObjectForPaywayWithError(
+    TcpSocketConnectionMethods* client, const TcpSocketConnectionObject& object, const std::shared_ptr<Payway>& payway,
+    const Error& error)
+{
+    endWaitingForTerminal(client);
+    if (error) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
+        return;
+    }
+    if (!object.amount || !std::isfinite(*object.amount) || withRoundedDouble(*object.amount) <= 0) {
+        // Approved, but for no amount this screen can read: a row would be a guess.
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            QStringLiteral("alertTitleCardPayment"),
+            Language::translate(QStringLiteral("alertMessageCardApprovalWithoutAmount"))
+                .arg(object.cardpanMasked.right(4), object.authCode ? QString::number(*object.authCode) : QStringLiteral("-")),
+            this);
+        return;
+    }
+    // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
+    // clear it: the cashier sees the approval instead.
+    if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0) {
+        showUnrecordedCardApproval(object, this);
+        return;
+    }
+    createCtAndAddToArrayForPaywayAndValue(payway, withRoundedDouble(*object.amount));
+    if (withRoundedDouble(m_rows.remainingValue()) == 0)
+        didDoneButtonTapped(nullptr);
+}
+
+void SalesPaymentViewController::tcpSocketConnectionMethodsConnectionTimeoutError(TcpSocketConnectionMethods* client,
+                                                                                const Error& error)
+{
+    endWaitingForTerminal(client);
+    if (!error)
+        return;
+    if (client && client->wasRequestSent() && error.code() == 0) {
+        // The request reached the terminal and no answer came: the card may have been charged. Say so, and
+        // keep listening: a late answer still becomes a row.
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            QStringLiteral("alertTitleCardPayment"),
+            Language::translate(error.messageTranslationKey()) + QStringLiteral("\n\n")
+                + Language::translate(QStringLiteral("alertMessageCardOutcomeUnknown")),
+            this);
+        return;
+    }
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
+}
+
+void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc)
+{
+    const QString amount = object.amount ? GlobalFormatters::currencyFormatter().stringFromNumber(*object.amount) : QString();
+    const QString text = Language::translate(QStringLiteral("alertMessageCardApprovalNotRecorded"))
+                             .arg(amount, object.cardpanMasked.right(4),
+                                  object.authCode ? QString::number(*object.authCode) : QStringLiteral("-"));
+    if (vc)
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleCardPayment"), text, vc);
+    else
+        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "retail/checkout/SalesPaymentRows.h"
+#include "retail/checkout/terminal/TcpSocketConnectionMethods.h"
+#include "retail/checkout/ui/SalesCardPaywayViewController.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/sale/SalesCheckoutScreens.h"
@@ -9,6 +11,8 @@
 #include "ui/controls/EditDelegateValue.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 #include "ui/controls/NumPadViewControllerDelegate.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -28,6 +32,8 @@ class SalesPaymentViewController : public XLNViewController,
                                    public EditDelegateValue,
                                    public NumPadViewControllerDelegate,
                                    public SalesCashPaywayViewControllerDelegate,
+                                   public SalesCardPaywayViewControllerDelegate,
+                                   public TcpSocketConnectionMethodsDelegate,
                                    public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
@@ -101,6 +107,22 @@ public:
     void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
         AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
+    // Card payments on the active terminal: the card amount screen hands over the amount, the terminal
+    // client reports the outcome. A confirmed amount becomes a row; one that covers the rest runs Done.
+    SalesCardPaywayViewController* openCardPaywayForPayway(const std::shared_ptr<Payway>& payway);
+    void salesCardPaywayViewControllerDidDoneButtonTappedWithCardPayValueAndPayway(
+        SalesCardPaywayViewController* vc, QObject* sender, double cardPayValue,
+        const std::shared_ptr<Payway>& payway) override;
+    void tcpSocketConnectionMethodsFinalizeTransactionWithTcpSocketConnectionObjectForPaywayWithError(
+        TcpSocketConnectionMethods* client, const TcpSocketConnectionObject& object,
+        const std::shared_ptr<Payway>& payway, const Error& error) override;
+    void tcpSocketConnectionMethodsConnectionTimeoutError(TcpSocketConnectionMethods* client, const Error& error) override;
+    TcpSocketConnectionMethods* socketConnectionMethods() const { return m_socketConnectionMethods; }
+    bool isWaitingForTerminal() const { return m_waitingForTerminal; }
+    // An approval that can no longer become a row (the sale was handed over, or nothing remains): the
+    // cashier is shown its amount, card and authorisation code, to settle it by hand.
+    static void showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc);
+
 private:
     std::shared_ptr<SalesTransactionObject> salesTranObject() const { return m_tranObject.lock(); }
     bool isFinalized() const;
@@ -119,6 +141,10 @@ private:
     bool m_tilesMade = false;
     bool m_shouldRefreshView = false;
     double m_change = 0;
+    QPointer<TcpSocketConnectionMethods> m_socketConnectionMethods;
+    bool m_waitingForTerminal = false;
+    bool m_handedOver = false;
+    void endWaitingForTerminal(TcpSocketConnectionMethods* client);
 
     XLNCollectionView* m_paywayCollectionView;
     XLNTableView* m_paywayTableView;

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "retail/checkout/SetupPos.h"
+#include "retail/checkout/ui/PosSetupViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
@@ -29,6 +31,11 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });
+    ViewControllerRegistry::registerViewController(PosSetupViewController::storyboardName(),
+                                                   PosSetupViewController::storyboardIdentifier(),
+                                                   [] { return new PosSetupViewController; });
+    // A data folder without a terminal list gets the demo terminal.
+    AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::PaymentIdentifier,
                                                    [] { return new SalesPaymentViewController; });

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/Error.h"
+#include "retail/checkout/terminal/EcrFrameReader.h"
+#include "retail/checkout/terminal/TcpSocketConnectionObject.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Payway;
+class QTcpSocket;
+class QTimer;
+class TcpSocketConnectionMethods;
+class TransactionsObject;
+
+// Receives the outcomes of a terminal exchange, always on the GUI thread.
+class TcpSocketConnectionMethodsDelegate {
+public:
+    virtual ~TcpSocketConnectionMethodsDelegate() = default;
+    // A sale's outcome: no error, the record holds the approved amount and card data; with an error the
+    // terminal refused or failed.
+    virtual void tcpSocketConnectionMethodsFinalizeTransactionWithTcpSocketConnectionObjectForPaywayWithError(
+        TcpSocketConnectionMethods* client, const TcpSocketConnectionObject& object,
+        const std::shared_ptr<Payway>& payway, const Error& error)
+    {
+        Q_UNUSED(client); Q_UNUSED(object); Q_UNUSED(payway); Q_UNUSED(error);
+    }
+    // The link's outcome: "0000" (no answer, no connection), "0001" (not exactly one active terminal) or the
+    // result of an echo test (no error: the terminal answered "echo").
+    virtual void tcpSocketConnectionMethodsConnectionTimeoutError(TcpSocketConnectionMethods* client, const Error& error)
+    {
+        Q_UNUSED(client); Q_UNUSED(error);
+    }
+};
+
+// One exchange with the card terminal over TCP: a sale on the one active terminal, or a link test against
+// an address. Every wait is bounded: the first answer by the terminal's time-out (whole seconds, reported as
+// "0000" but still listening, since the terminal may yet answer), the whole exchange by an overall limit
+// (the setting TerminalExchangeLimitSeconds, 120 s), after which the client closes.
+//
+// The client belongs to the application object, not to a screen: it lives until its final outcome, the
+// limit or the terminal closing the link, even after its screen has gone, so that a late approval is never
+// dropped unseen. It then deletes itself. Screens keep a QPointer to it.
+class TcpSocketConnectionMethods : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString ExchangeLimitSettingKey = QStringLiteral("TerminalExchangeLimitSeconds");
+    static constexpr int defaultExchangeLimitSeconds = 120;
+
+    // A new client owned by the application object.
+    static TcpSocketConnectionMethods* newClient();
+
+    // A QObject delegate is watched: once it is gone nothing more is sent to it.
+    void setSocketConnectionMethodsDelegate(TcpSocketConnectionMethodsDelegate* delegate);
+    // Called for an approval that no delegate is left to take (its screen closed): the payment happened and
+    // somebody must see it.
+    void setUnclaimedApprovalHandler(std::function<void(const TcpSocketConnectionObject&)> handler)
+    {
+        m_unclaimedApproval = std::move(handler);
+    }
+
+    // Starts a sale of `value` for the document; "0001" is reported before this returns when not exactly
+    // one terminal is active.
+    void createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
+        const std::shared_ptr<TransactionsObject>& tranObject, const std::shared_ptr<Payway>& payway,
+        std::optional<double> value);
+    // Starts an echo test; every outcome comes through the link callback.
+    void testConnectionWithPOSForIpAddressAndPortWithTimeInterval(const QString& ip, const QVariant& port,
+                                                                 double seconds);
+
+    // The request record of a sale, nothing without a document.
+    static std::optional<TcpSocketConnectionObject> getSocketConnectionObjectForTransactionObjectAndRemainingValue(
+        const std::shared_ptr<TransactionsObject>& tranObject, std::optional<double> value);
+    // The reply time-out: the whole seconds of the terminal's "timeoutInterval" ("2.9" waits 2); 0 when
+    // absent, not a number or below 1.
+    static int timeoutSecondsForInterval(const QVariant& interval);
+    // A TCP port 1-65535; nothing for anything else (never taken modulo 65536).
+    static std::optional<quint16> portFromValue(const QVariant& port);
+    static int exchangeLimitSeconds();
+
+    const TcpSocketConnectionObject& socketConnectionObject() const { return m_object; }
+    std::shared_ptr<Payway> selectedPayway() const { return m_payway; }
+    // The request reached the terminal: silence after this leaves the payment's outcome unknown.
+    bool wasRequestSent() const { return m_sent; }
+    bool isFinished() const { return m_finished; }
+    bool isEcho() const { return m_echo; }
+
+signals:
+    void finished();
+
+private:
+    explicit TcpSocketConnectionMethods(QObject* parent);
+    void start(const QString& ip, quint16 port, int timeoutSeconds, const QByteArray& frame);
+    void connectionTimeout();
+    void receive();
+    void linkLost();
+    void exchangeLimitReached();
+    void handleMessage(const QByteArray& message);
+    void reportSale(const Error& error);
+    void reportLink(const Error& error);
+    void reportNoConnectionOnce();
+    void finish();
+    TcpSocketConnectionMethodsDelegate* delegate() const;
+
+    TcpSocketConnectionMethodsDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateGuard;
+    bool m_delegateIsObject = false;
+    std::function<void(const TcpSocketConnectionObject&)> m_unclaimedApproval;
+    TcpSocketConnectionObject m_object;
+    std::shared_ptr<Payway> m_payway;
+    QTcpSocket* m_socket = nullptr;
+    QTimer* m_checkTcpConnectionTimer = nullptr;
+    QTimer* m_limitTimer = nullptr;
+    EcrFrameReader m_reader;
+    QByteArray m_frame;
+    bool m_echo = false;
+    bool m_sent = false;
+    bool m_toldNoConnection = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "retail/checkout/SetupPos.h"
+#include "retail/checkout/ui/PosSetupEditViewController.h"
+#include "ui/SettingsSaveBarItem.h"
+#include "ui/XLNViewController.h"
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+// The device's card terminals: add, edit, delete, choose the active one. Changes stay on screen until the
+// save item posts "UpdateSetupPosPlist"; only then is setupPos.plist written.
+class PosSetupViewController : public XLNViewController, public PosSetupEditViewControllerDelegate {
+    Q_OBJECT
+public:
+    static inline const QString UpdateSetupPosPlistNotif = QStringLiteral("UpdateSetupPosPlist");
+    static inline const QString PosSetupChanged = QStringLiteral("Pos Setup Changed");
+    static QString storyboardName() { return {}; }
+    static QString storyboardIdentifier() { return QStringLiteral("PosSetupViewController"); }
+
+    explicit PosSetupViewController(QWidget* parent = nullptr);
+
+    SetupPos::PosArray posMutableArray();
+    // "%d %@": the active terminals and the word for them.
+    QString displayValue();
+    SettingsSaveBarItem* editTableViewItem() const { return m_saveItem.get(); }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void notificationCenter(const Notification& notification) override;
+    void didDoneButtonTapped(QObject* sender) override;
+
+    // The form for a terminal of the list, or a new one (row -1).
+    PosSetupEditViewController* openPosForm(int row = -1);
+    bool posSetupEditViewControllerShouldDismissWithNewPosDictAndOldPosDict(
+        PosSetupEditViewController* vc, const QVariantMap& newPos, const std::optional<QVariantMap>& oldPos) override;
+    bool addNewPosObjectWithOldPosObjectFromVC(const QVariantMap& newPos, const std::optional<QVariantMap>& oldPos,
+                                               XLNViewController* vc);
+    void setPosActive(int row, bool active);
+    void deletePos(int row);
+
+    QList<QWidget*> posRows() const { return m_rows; }
+
+private:
+    void reloadTable();
+    void markChanged();
+
+    std::optional<SetupPos::PosArray> m_posArray;
+    bool m_loaded = false;
+    std::unique_ptr<SettingsSaveBarItem> m_saveItem;
+    QWidget* m_listWidget = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QList<QWidget*> m_rows;
+    XLNLabel* m_emptyLabel = nullptr;
+};

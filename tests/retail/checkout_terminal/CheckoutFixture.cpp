@@ -1,0 +1,2 @@
+// The checkout till, shared with the payment tests.
+#include "../checkout/CheckoutFixture.cpp"

@@ -1,0 +1,239 @@
+#include "TerminalFixture.h"
+
+#include "core/SettingsBundle.h"
+#include "records/Payway.h"
+#include "retail/checkout/terminal/EcrProtocol.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+using Step = EcrTerminalSimulator::Step;
+
+// Starts a sale of `amount` on a new client reporting into `out`.
+QPointer<TcpSocketConnectionMethods> startSale(ClientOutcomes& out, const std::shared_ptr<SalesTransactionObject>& sale,
+                                               double amount)
+{
+    QPointer<TcpSocketConnectionMethods> client = TcpSocketConnectionMethods::newClient();
+    client->setSocketConnectionMethodsDelegate(&out);
+    client->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
+        sale, Payway::cachedPaywayForCode("02"), amount);
+    return client;
+}
+
+// Waits until the client has ended (final outcome, limit or close); bounded.
+bool waitEnded(const QPointer<TcpSocketConnectionMethods>& client, int ms = 10000)
+{
+    return QTest::qWaitFor([&] { return !client || client->isFinished(); }, ms);
+}
+
+} // namespace
+
+using TerminalClientTest = TerminalTest;
+
+TEST_F(TerminalClientTest, RequestReachesTheTerminalByteForByteAndEachScriptIsReadOnce)
+{
+    useSimulator();
+    auto sale = newSale();
+    add(*sale, "A");
+    using M = EcrTerminalSimulator::Mode;
+    const struct {
+        const char* name;
+        M mode;
+        const char* key;
+        double amount;
+    } cases[] = {
+        {"approval", M::Approve, "", 12.34},
+        {"after an intermediate answer", M::ApproveAfterIntermediate, "", 12.34},
+        {"final split over two writes", M::SplitFinal, "", 12.34},
+        {"intermediate and final in one write", M::MergedFinal, "", 12.34},
+        {"approval of 130 bytes", M::LongApproval, "", 12.34},
+        {"partial approval", M::PartialApproval, "", 6.17},
+        {"declined by the bank", M::Decline, "alertMessageDeclinedByTheHost", 12.34},
+        {"error answer", M::ErrorAnswer, "alertMessageSyntaxErrorInRequest", 12.34},
+    };
+    int requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setMode(c.mode);
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 12.34);
+        const TcpSocketConnectionObject request = client->socketConnectionObject();
+        ASSERT_TRUE(waitEnded(client));
+        ++requests;
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_TRUE(out.outcomes.first().sale);
+        EXPECT_EQ(out.outcomes.first().key, QString::fromLatin1(c.key));
+        if (!*c.key) {
+            ASSERT_TRUE(out.outcomes.first().amount);
+            EXPECT_DOUBLE_EQ(*out.outcomes.first().amount, c.amount);
+        }
+        const QList<QByteArray> frames = terminal.receivedFrames();
+        ASSERT_EQ(frames.size(), requests);
+        EXPECT_EQ(frames.last(), EcrProtocol::getMessageToSendForTCPConnectionFromString(
+                                     EcrProtocol::getInitialTcpConnectionMessageForTcpSocketConnectionObject(request)));
+        EXPECT_TRUE(frames.last().mid(2).startsWith("ECR0101A/S"));
+        EXPECT_TRUE(frames.last().contains("/F1234:978:0/D"));
+    }
+}
+
+TEST_F(TerminalClientTest, NotExactlyOneActiveTerminalIsReportedBeforeTheCallReturns)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    const QString port = QString::number(terminal.port());
+    const QList<QVariantList> lists = {
+        {},
+        {terminalEntry("One", "02", "127.0.0.1", port, "30", true), terminalEntry("Two", "03", "127.0.0.2", port, "30", true)},
+        {terminalEntry("One", "02", "127.0.0.1", port, "30", false)},
+    };
+    for (const QVariantList& list : lists) {
+        writeTerminals(list);
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 5);
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_FALSE(out.outcomes.first().sale);
+        EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoPOSInitialized"));
+        ASSERT_TRUE(waitEnded(client));
+    }
+    EXPECT_EQ(terminal.connectionCount(), 0);
+}
+
+TEST_F(TerminalClientTest, SilenceTimesOutOnceAndAnAnswerAfterItIsStillReported)
+{
+    useSimulator("1");
+    auto sale = newSale();
+    add(*sale, "A");
+    // A refusal 1.5 s after the request, past the 1 s reply time-out.
+    terminal.setSaleScript({Step{Step::Pause, {}, 1500}, Step{Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), 0}});
+    ClientOutcomes out;
+    auto client = startSale(out, sale, 12.34);
+    ASSERT_TRUE(waitEnded(client));
+    ASSERT_EQ(out.outcomes.size(), 2);
+    EXPECT_FALSE(out.outcomes.at(0).sale);
+    EXPECT_EQ(out.outcomes.at(0).key, QStringLiteral("alertMessageNoConnectionWithPOS"));
+    EXPECT_TRUE(out.outcomes.at(1).sale);
+    EXPECT_EQ(out.outcomes.at(1).key, QStringLiteral("alertMessageDeclinedByTheHost"));
+}
+
+TEST_F(TerminalClientTest, TheOverallLimitEndsAnExchangeThatNeverFinishes)
+{
+    SettingsBundle::writeToSettingsValueForKey(1, TcpSocketConnectionMethods::ExchangeLimitSettingKey);
+    useSimulator("30");
+    auto sale = newSale();
+    add(*sale, "A");
+    // An intermediate answer disarms the reply time-out; then nothing more.
+    terminal.setSaleScript({Step{Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/F1234:978:0/"), 0}});
+    ClientOutcomes out;
+    auto client = startSale(out, sale, 12.34);
+    ASSERT_TRUE(waitEnded(client, 5000));
+    ASSERT_EQ(out.outcomes.size(), 1);
+    EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
+    EXPECT_TRUE(client.isNull() || client->wasRequestSent());
+}
+
+TEST_F(TerminalClientTest, AClosedLinkReportsNoConnectionOnce)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    // The terminal closes after its intermediate answer.
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::CloseAfterIntermediate);
+    {
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 12.34);
+        ASSERT_TRUE(waitEnded(client));
+        QTest::qWait(1200); // past the reply time-out: it must not report a second time
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
+    }
+    // Nothing listens on the port: refused at once, long before the 30 s time-out.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    writeTerminals({terminalEntry("Gone", "02", "127.0.0.1", QString::number(closedPort), "30", true)});
+    ClientOutcomes out;
+    auto client = startSale(out, sale, 12.34);
+    ASSERT_TRUE(waitEnded(client, 5000));
+    ASSERT_EQ(out.outcomes.size(), 1);
+    EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
+    EXPECT_FALSE(client && client->wasRequestSent());
+}
+
+TEST_F(TerminalClientTest, EchoTestReportsEveryOutcomeOnTheLink)
+{
+    const struct {
+        const char* name;
+        QByteArray echo;
+        QList<Step> script;
+        bool closedPort;
+        const char* key;
+    } cases[] = {
+        {"echo", "echo", {}, false, ""},
+        {"other text", "ok", {}, false, "alertMessageTerminalUnknownCode"},
+        {"nothing listens", "echo", {}, true, "alertMessageNoConnectionWithPOS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setEchoAnswer(c.echo);
+        quint16 port = terminal.port();
+        if (c.closedPort) {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        ClientOutcomes out;
+        QPointer<TcpSocketConnectionMethods> client = TcpSocketConnectionMethods::newClient();
+        client->setSocketConnectionMethodsDelegate(&out);
+        client->testConnectionWithPOSForIpAddressAndPortWithTimeInterval("127.0.0.1", QString::number(port), 5.0);
+        ASSERT_TRUE(waitEnded(client));
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_FALSE(out.outcomes.first().sale);
+        EXPECT_EQ(out.outcomes.first().key, QString::fromLatin1(c.key));
+    }
+    EXPECT_EQ(terminal.receivedFrames().first(), EcrTerminalSimulator::frame("ECR0101X/echo"));
+}
+
+TEST(TerminalClientSettings, TimeoutIsWholeSecondsAndPortsAreNeverWrapped)
+{
+    const struct { QVariant in; int seconds; } timeouts[] = {
+        {QStringLiteral("2.9"), 2}, {30, 30}, {QStringLiteral("1"), 1}, {0.5, 0}, {QStringLiteral("0"), 0},
+        {QString(), 0}, {QStringLiteral("abc"), 0}, {QVariant(), 0}, {-3, 0},
+    };
+    for (const auto& t : timeouts)
+        EXPECT_EQ(TcpSocketConnectionMethods::timeoutSecondsForInterval(t.in), t.seconds) << t.in.toString().toStdString();
+    const struct { QVariant in; std::optional<quint16> port; } ports[] = {
+        {QStringLiteral("4000"), 4000}, {65535, 65535}, {1, 1}, {65536, std::nullopt}, {69536, std::nullopt},
+        {0, std::nullopt}, {-1, std::nullopt}, {QStringLiteral("40a"), std::nullopt}, {QString(), std::nullopt},
+    };
+    for (const auto& p : ports)
+        EXPECT_EQ(TcpSocketConnectionMethods::portFromValue(p.in), p.port) << p.in.toString().toStdString();
+}
+
+TEST_F(TerminalClientTest, TheLogHoldsOnlyTheThreeFixedLines)
+{
+    useSimulator();
+    auto sale = newSale();
+    add(*sale, "A");
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        lines << text;
+    });
+    ClientOutcomes out;
+    auto client = startSale(out, sale, 12.34);
+    const bool ended = waitEnded(client);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(out.outcomes.size(), 1);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line == "Connected to server" || line == "Send Data..." || line == "Receive Data...")
+            << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains("Send Data..."));
+}
