@@ -14,3 +14,10 @@ CREATE TABLE IF NOT EXISTS voucher_message (
     descr TEXT,
     dbupddate TEXT
 );
+
+-- Reasons a store document gives (dt.reason), printed by their text.
+CREATE TABLE IF NOT EXISTS reason (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    dbupddate TEXT
+);

@@ -66,6 +66,9 @@ public:
     QSizeF getPageSize() const;
     QByteArray getPDFDataWithError(Error* error);
     QList<QByteArray> getPrintablePDFDataArrayWithError(Error* error);
+    // The print-server document of the selection, made once and kept until the selection changes;
+    // empty without error when the form is not a print-server form, error 202 with no selection.
+    QByteArray getJSONDataWithError(Error* error);
     QUrl getPrinterUrlWithError(Error* error) const;
 
     // Prints the selection; the end comes through printCompleted. A call while printing does nothing.
@@ -88,6 +91,7 @@ private:
     std::optional<QList<std::shared_ptr<Pt>>> m_items;
     QList<std::shared_ptr<Pt>> m_selected;
     QByteArray m_pdfData;
+    QByteArray m_jsonData;
     QList<QByteArray> m_printablePdfDataArray;
     QVariantMap m_selectedPrinter;
     QUrl m_selectedPrinterURL;
