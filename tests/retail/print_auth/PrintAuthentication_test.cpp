@@ -8,6 +8,7 @@
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNViewController.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +99,11 @@ TEST_F(PrintAuthenticationTest, ARefusalIsStoredBeforeTheQuestionAndNoLetsThePri
     EXPECT_EQ(topAlertKind(), AlertControllerMethods::KindQuestion);
     EXPECT_TRUE(listener.ends.isEmpty()); // nothing is reported while the alert waits
     EXPECT_EQ(storedTrace(*sale)->status(), 0);
+    // For a look at the question: TAMEIO_SHOT_DIR=/some/folder saves it as a picture.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
+        if (QWidget* widget = AlertControllerMethods::visibleAlertObjects().last()->getUIAlertControler())
+            widget->window()->grab().save(dir + QStringLiteral("/einvoicing_question.png"));
+    }
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
     ASSERT_EQ(listener.ends.size(), 1);
     EXPECT_TRUE(listener.ends.first().success);

@@ -4,6 +4,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "records/Company.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
 #include "records/ItemBarcode.h"
@@ -290,4 +291,25 @@ TEST_F(PrintServerJsonTest, TheHolderMakesThreeJobsAndCompletesMissingBarcodesIn
     std::weak_ptr<SalesTransactionObject> weak = sale;
     sale.reset();
     EXPECT_EQ(holder.tranObject(), nullptr); // the holder does not keep the document alive
+}
+
+TEST_F(PrintServerJsonTest, TheCompanyPrintsItsAddressAndFreeTextsInTheHeader)
+{
+    db.exec("INSERT INTO doy (code, descr) VALUES ('1159', 'FAE Athens')");
+    db.exec("INSERT INTO company (code, descr, address, zip, city, afm, doy, freetext1, freetext3) VALUES "
+            "('CO1', 'Demo', 'Ermou 25', '10563', 'Athens', '099999914', '1159', 'Open 8-21', 'Thank you')");
+    db.exec("UPDATE store SET company = 'CO1' WHERE code = 'S1'");
+    PersistentRecord::uncacheAllModels();
+    const auto company = Company::cachedCompanyForCode(QStringLiteral("CO1"));
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company->getFullAddress(), QStringLiteral("Ermou 25, 10563 Athens"));
+    EXPECT_EQ(company->getCombinedFreeTexts(), QStringLiteral("Open 8-21\nThank you"));
+    auto sale = coffeeReceipt();
+    PrintTranFormObject job(sale, 0);
+    Error error;
+    const QJsonObject header = parsed(job.getJSONDataWithError(&error))["rows"][0]["header"].toObject();
+    EXPECT_EQ(header.value("company.afm").toString(), QStringLiteral("099999914"));
+    EXPECT_EQ(header.value("company.doyDescr").toString(), QStringLiteral("FAE Athens"));
+    EXPECT_EQ(header.value("company.freetext3").toString(), QStringLiteral("Thank you"));
+    EXPECT_FALSE(header.contains("company.freetext2"));
 }
