@@ -19,6 +19,7 @@
 #include "retail/shell/Ct.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -248,6 +249,12 @@ TEST_F(PrintServerJsonTest, TheJobPostsItsDocumentToThePrintServer)
     Error error;
     EXPECT_EQ(server.bodies().first(), job.getJSONDataWithError(&error));
     EXPECT_EQ(parsed(server.bodies().first()).value("printerName").toString(), QStringLiteral("Counter"));
+    // For a look at what the server gets: TAMEIO_SHOT_DIR=/some/folder keeps the document there.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
+        QFile file(dir + QStringLiteral("/print_server_receipt.json"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(server.bodies().first());
+    }
 
     // No selection: error 202 and nothing sent.
     job.applySelectedItems({});
