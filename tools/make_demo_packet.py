@@ -180,6 +180,48 @@ def add_einvoicing(tables):
                 setups.append(row)
             row["mydata_service"] = "MD01"
 
+def add_fiscal_printing(tables):
+    """Fiscal printing: the receipt header and footer templates, the tax codes of the fiscal documents,
+    the tax line (layout 2, symbol "A") on the print-server register S02/CR2, what the companies print
+    (address, VAT number, tax office), the tax offices, a voucher message and item brands."""
+    def line(code, number, note):
+        return {"print_form_setup": code, "line": number, "note": note, "dbupddate": STAMP}
+    tables["print_form_setup_detail"] = [
+        line("HDR", 1, "<column table=store; name=store>store.descr</column>"),
+        line("HDR", 2, "Τηλ. <column table=company; name=phone>company.phone1</column>"),
+        line("HDR", 3, "Αρ. <column name=number; format=number>dt.seq_nr</column>"),
+        line("HDR", 4, "Πελάτης: <column table=customer; name=customer>customer.lname</column>"),
+        line("HDR", 5, "<column table=custom; name=title><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),
+        line("FTR", 1, "Ευχαριστούμε για την προτίμησή σας!"),
+        line("FTR", 2, "<table><tr><td>Αρ.</td><td><column table=dt; name=footnr>seq_nr</column></td></tr></table>"),
+    ]
+    for document in tables["document"]:
+        code = {"ALP": "173", "TPY": "171", "PEP": "174"}.get(document["code"])
+        if code:
+            document["tax_code"] = code
+    for setup in tables["document_print_setup"]:
+        if (setup["store"], setup["cash_register"], setup["doccode"]) == ("S02", "CR2", "ALP"):
+            setup["type_of_taxstring"] = 2
+            setup["symbol_for_taxstring"] = "A"
+    tables["doy"] = [{"code": c, "descr": d, "dbupddate": STAMP} for c, d in
+                     (("1104", "Δ.Ο.Υ. Α' Αθηνών"), ("1159", "Δ.Ο.Υ. Φ.Α.Ε. Αθηνών"), ("4211", "Δ.Ο.Υ. Α' Θεσσαλονίκης"),
+                      ("4234", "Δ.Ο.Υ. Ιωνίας Θεσσαλονίκης"))]
+    stores = {s["company"]: s for s in tables["store"] if s.get("company")}
+    for number, company in enumerate(tables["company"], start=1):
+        store = stores.get(company["code"], {})
+        company.update({
+            "fulldescr": company["mydata_official_descr"], "profession": "Λιανικό εμπόριο ειδών παντοπωλείου",
+            "address": store.get("address") or "Ερμού 25", "zip": "10563" if number == 1 else "54624",
+            "city": store.get("city") or "Αθήνα", "phone1": f"210{number}234567", "phone2": "",
+            "afm": afm(f"0999999{number}"), "doy": "1159" if number == 1 else "4234",
+            "freetext1": "Ωράριο: Δευ-Σαβ 08:00-21:00", "freetext2": "", "freetext3": ""})
+    tables["voucher_message"] = [{"code": "VM1", "descr": "<b>Ισχύει για αγορές άνω των 20 €</b>", "dbupddate": STAMP}]
+    brands = ("Αγρόκτημα", "Ελαιώνας", "Φούρνος της Γειτονιάς")
+    for index, item in enumerate(tables["item"]):
+        if index % 3 == 0:
+            item["brand"] = brands[(index // 3) % len(brands)]
+
+
 def add_sale_screen_demo(tables):
     """The sale screen's demo: S02 takes its orders on a handwritten code with two series (XA warns about
     a number used twice, XB refuses it) and the header's second free list has three values."""
@@ -377,6 +419,8 @@ def main():
     add_checkout_payways(packet["tables"])
 
     add_sale_screen_demo(packet["tables"])
+
+    add_fiscal_printing(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -36,6 +36,7 @@ CREATE TABLE IF NOT EXISTS item (
     sizecode TEXT,
     sizedescr TEXT,
     active INTEGER NOT NULL DEFAULT 1,
+    brand TEXT,
     dbupddate TEXT
 );
 -- Scanning looks items up by barcode on every line.

@@ -23,6 +23,7 @@ public:
     TAMEIO_TEXT(sizecode, setSizecode)
     TAMEIO_TEXT(sizedescr, setSizedescr)
     TAMEIO_INT(active, setActive)
+    TAMEIO_TEXT(brand, setBrand)
 
     // The item of a code, or of a barcode (the first by code when several share it); nullptr when
     // there is none. An error is set only when the database fails.

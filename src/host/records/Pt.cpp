@@ -1,5 +1,7 @@
 #include "records/Pt.h"
 
+#include "core/GlobalFormatters.h"
+
 #include "records/Item.h"
 #include "records/TransactionPricing.h"
 
@@ -108,4 +110,10 @@ std::shared_ptr<Pt> Pt::copyAs(const RecordClass& cls) const
     c->copyAllFromModel(*this);
     c->m_itemModel = m_itemModel;
     return c;
+}
+
+QString Pt::getChangeCardExpirationDate() const
+{
+    const QDateTime date = change_card_expire_date();
+    return date.isValid() ? GlobalFormatters::displayDateFormatter().stringFromDate(date) : QString();
 }

@@ -60,6 +60,9 @@ public:
     bool isProtectedItem() const { return false; }
     QString getItemBarcode() const { return item_barcode(); }
     QString getItemQRCode() const { return item_qrcode(); }
+    void applyItemBarcode(const QString& barcode) { setItem_barcode(barcode); }
+    // The change card's expiry date as printed (display date); empty when there is none.
+    QString getChangeCardExpirationDate() const;
 
     // What the scanner read from an exchange card's QR code ("expirationdate", "changeStatus" ...). It
     // travels with the line while the document is entered and is not stored.

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 class PrintTranFormObject;
+class XLNViewController;
 
 // What a print job shows the user, implemented by the screens (the job itself draws nothing).
 class PrintJobPresenter : public MultiDelegateTarget {
@@ -17,6 +18,8 @@ public:
     // comes back through PrintTranFormObject::didSelectPrinter.
     virtual void presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers) = 0;
     virtual void showPrintAlert(const QString& titleKey, const QString& message) = 0;
+    // The screen the job's e-invoicing alerts are shown over (none: the application's window).
+    virtual XLNViewController* alertViewController() const { return nullptr; }
 };
 
 // Listeners of a job's end.
@@ -24,4 +27,13 @@ class PrintTranFormObjectDelegate : public MultiDelegateTarget {
 public:
     virtual ~PrintTranFormObjectDelegate() = default;
     virtual void printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job, bool success, const Error& error) = 0;
+    // The e-invoicing step before printing ended: success when the provider answered (or the trace was
+    // kept after the user chose to go on); the caller prints or not as it decides.
+    virtual void printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject* job, bool success,
+                                                                     const Error& error)
+    {
+        Q_UNUSED(job);
+        Q_UNUSED(success);
+        Q_UNUSED(error);
+    }
 };

@@ -7,6 +7,7 @@
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintLayouts.h"
+#include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/sale/SalesTransactionObject.h"
 
@@ -130,6 +131,7 @@ bool PrintTranFormObject::isSelectedItem(const std::shared_ptr<Pt>& item)
 void PrintTranFormObject::selectedItemsDidRefreshed()
 {
     m_pdfData.clear();
+    m_jsonData.clear();
     m_printablePdfDataArray.clear();
 }
 
@@ -212,6 +214,26 @@ QList<QByteArray> PrintTranFormObject::getPrintablePDFDataArrayWithError(Error* 
     return list;
 }
 
+QByteArray PrintTranFormObject::getJSONDataWithError(Error* error)
+{
+    setError(error, Error());
+    if (!m_jsonData.isEmpty())
+        return m_jsonData;
+    if (!shouldCreateJson())
+        return {};
+    if (m_selected.isEmpty()) {
+        setError(error, Error::errorWithText(QStringLiteral("No data found to create file!"), 202,
+                                             PrintMethods::PrintErrorDomain));
+        return {};
+    }
+    Error buildError;
+    const QByteArray json = PrintTranFormMethods::getJSONDataForPrintTranFormObject(*this, &buildError);
+    setError(error, buildError);
+    if (buildError.isNull())
+        m_jsonData = json;
+    return json;
+}
+
 QUrl PrintTranFormObject::getPrinterUrlWithError(Error* error) const
 {
     if (m_selectedPrinterURL.toString().isEmpty()) {
@@ -234,9 +256,18 @@ void PrintTranFormObject::printFromVC(PrintJobPresenter* presenter)
         m_container = presenter;
         m_containerLifetime = presenter ? presenter->delegateLifetime() : std::weak_ptr<void>();
         const QUrl url = getPrinterUrlWithError(&error);
-        // Print-server documents are made by the fiscal printing of the store; a form that has one is not
-        // sent as PDF either (the server's layout wins).
-        if (error.isNull() && !url.toString().isEmpty() && !shouldCreateJson()) {
+        // A form with a print-server layout prints as JSON, even when it names table layouts too.
+        if (error.isNull() && !url.toString().isEmpty() && shouldCreateJson()) {
+            const QByteArray json = getJSONDataWithError(&error);
+            if (error.isNull() && !json.isEmpty()) {
+                QPointer<PrintTranFormObject> self(this);
+                PrintMethods::sendJSONData(json, url, [self](bool success, const Error& e) {
+                    if (self)
+                        self->printCompleted(success, e);
+                });
+                sent = true;
+            }
+        } else if (error.isNull() && !url.toString().isEmpty()) {
             const QList<QByteArray> pdfs = getPrintablePDFDataArrayWithError(&error);
             if (error.isNull() && !pdfs.isEmpty()) {
                 QPointer<PrintTranFormObject> self(this);

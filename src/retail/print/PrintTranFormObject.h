@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "retail/print/PrintJobPresenter.h"
+#include "ui/AlertControllerMethods.h"
 #include "transaction/MultiDelegateMethods.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class MyDataDocumentTrace;
 class PrintForm;
 class Pt;
 class SalesTransactionObject;
@@ -23,7 +25,7 @@ class SalesTransactionObject;
 // One kind of paper for one document (0 the receipt, 1 change cards, 2 vouchers): its print form, how
 // it prints, the items it can print and the user's selection of them, the PDFs made from them, the
 // printer that prints its form, and the end of printing told to its listeners.
-class PrintTranFormObject : public QObject {
+class PrintTranFormObject : public QObject, public AlertControllerMethodsDelegate {
 public:
     static constexpr quint64 NoFormType = std::numeric_limits<qint64>::max();
     enum Status : qint64 {
@@ -66,6 +68,9 @@ public:
     QSizeF getPageSize() const;
     QByteArray getPDFDataWithError(Error* error);
     QList<QByteArray> getPrintablePDFDataArrayWithError(Error* error);
+    // The print-server document of the selection, made once and kept until the selection changes;
+    // empty without error when the form is not a print-server form, error 202 with no selection.
+    QByteArray getJSONDataWithError(Error* error);
     QUrl getPrinterUrlWithError(Error* error) const;
 
     // Prints the selection; the end comes through printCompleted. A call while printing does nothing.
@@ -76,8 +81,23 @@ public:
     // The printer choice's answer: the entry chosen, printed on at once.
     void didSelectPrinter(const QVariantMap& printer);
 
+    // ---- E-invoice authentication before printing
+    // The job has something to print and its document still needs the provider's answer.
+    bool shouldAuthenticateMyDataService() const;
+    // Sends the document to the provider on the next turn of the event loop, with the progress indicator
+    // up; the end comes to the delegates (after the user's answer when an alert asks). A call while one is
+    // under way sends nothing.
+    void myDataReceiptAuthenticationFromVC(PrintJobPresenter* presenter, bool showAlert = true);
+    bool isAuthenticating() const { return m_authenticating; }
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+
 private:
     void load();
+    void sendForAuthentication(bool showAlert);
+    void didSendForAuthentication(bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace,
+                                  bool showAlert);
+    void reportAuthentication(bool success, const Error& error);
     QList<std::shared_ptr<Pt>> buildItems();
     QByteArray renderItems(const QList<std::shared_ptr<Pt>>& items, bool margins) const;
 
@@ -88,6 +108,7 @@ private:
     std::optional<QList<std::shared_ptr<Pt>>> m_items;
     QList<std::shared_ptr<Pt>> m_selected;
     QByteArray m_pdfData;
+    QByteArray m_jsonData;
     QList<QByteArray> m_printablePdfDataArray;
     QVariantMap m_selectedPrinter;
     QUrl m_selectedPrinterURL;
@@ -100,4 +121,7 @@ private:
     bool m_allowsReprint = false;
     bool m_isPrinted = false;
     qint64 m_printingStatus = Idle;
+    bool m_authenticating = false;
+    // The trace an e-invoicing alert waits with (none when it could not be kept).
+    std::shared_ptr<MyDataDocumentTrace> m_alertTrace;
 };

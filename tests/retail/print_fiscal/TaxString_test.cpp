@@ -6,6 +6,7 @@
 #include "core/SettingsBundle.h"
 #include "db/PersistentRecord.h"
 #include "records/Dt.h"
+#include "records/DtVatAnalysis.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/fiscal/TaxStringObject.h"
 #include "transaction/TransactionsObject.h"
@@ -33,7 +34,8 @@ protected:
         db.exec("INSERT INTO document (code, descr, is_opposite, tax_code, tax_sign) VALUES "
                 "('RC', 'Receipt', 0, '173', 1), ('AK', 'Cancel', 1, '174', NULL), "
                 "('NS', 'Plain', 0, NULL, NULL)");
-        db.exec("INSERT INTO customer (code, lname, afm) VALUES ('C0', 'Retail', NULL), ('C1', 'Firm', '987654321')");
+        db.exec("INSERT INTO customer (code, lname, afm) VALUES ('C0', 'Retail', NULL), ('C1', 'Firm', '987654321'), "
+                "('C2', 'Trader', '123456789')");
         // map, doccode, seq, seq_nr, customer, mapcancel
         addDt(1, "RC", "A", 125, "C0");
         addDt(2, "AK", "A", 7, "C0", 1);
@@ -42,12 +44,17 @@ protected:
         addDt(5, "RC", QString(), 127, "C0");
         addDt(6, "RC", "B", 128, "C1");
         addDt(7, "NS", "A", 3, "C1");
+        addDt(8, "RC", "A", 125, "C2");
         addVat(1, 24, 10.00, 2.40);
+        addVat(1, 13, 2.30, 0.30);
         addVat(2, 24, 10.00, 2.40);
+        addVat(2, 13, 2.30, 0.30);
+        addVat(8, 24, 10.00, 2.40);
+        addVat(8, 13, 2.30, 0.30);
         addVat(3, 24, 10.00, 2.40);
         addVat(5, 6, 5.00, 0.30);   // outside the table: total only
         addVat(5, 0, 3.00, 0.00);
-        addVat(6, 24, 10.00, 2.40); // read highest rate first: the 17 % row comes later and wins
+        addVat(6, 24, 10.00, 2.40); // 24 % and 17 % share category 3: their amounts add up
         addVat(6, 17, 20.00, 3.40);
         addVat(6, 13, 1.005, 0.125);
         addVat(7, 36, 1.00, 0.36);
@@ -109,21 +116,23 @@ TEST_F(TaxStringTest, WritesTheLineOfEachDocumentInItsLayout)
     };
     const Case cases[] = {
         {"receipt, layout 2", 1, 2,
-         "<;;;;173;RCA;125;;0.00;0.00;0.00;10.00;0.00;0.00;0.00;0.00;2.40;0.00;12.40;EUR>"},
+         "<;;;;173;RCA;125;;0.00;0.00;2.30;10.00;0.00;0.00;0.00;0.30;2.40;0.00;15.00;EUR>"},
         {"receipt, layout 1", 1, 1,
-         "<%SL;;;;;;;;173;RCA;125;0.00;0.00;10.00;0.00;0.00;0.00;0.00;2.40;0.00;12.40;EUR>"},
+         "<%SL;;;;;;;;173;RCA;125;0.00;2.30;10.00;0.00;0.00;0.00;0.30;2.40;0.00;15.00;EUR>"},
         {"receipt, layout 3", 1, 3,
-         "<!173;125;RCA;;;0.00;0.00;10.00;0.00;0.00;0.00;0.00;2.40;0.00;12.40;;0.00;EUR;;>"},
+         "<!173;125;RCA;;;0.00;2.30;10.00;0.00;0.00;0.00;0.30;2.40;0.00;15.00;;0.00;EUR;;>"},
+        {"receipt with the customer's VAT number, layout 3", 8, 3,
+         "<!173;125;RCA;123456789;;0.00;2.30;10.00;0.00;0.00;0.00;0.30;2.40;0.00;15.00;;0.00;EUR;;>"},
         {"its cancellation: origin code and number, amounts negated", 2, 2,
-         "<;;;;174;#173#125#;7;;0.00;0.00;0.00;-10.00;0.00;0.00;0.00;0.00;-2.40;0.00;-12.40;EUR>"},
+         "<;;;;174;#173#125#;7;;0.00;0.00;-2.30;-10.00;0.00;0.00;0.00;-0.30;-2.40;0.00;-15.00;EUR>"},
         {"cancellation of a missing document: empty series, sign 1", 3, 2,
          "<;;;;174;###;8;;0.00;0.00;0.00;10.00;0.00;0.00;0.00;0.00;2.40;0.00;12.40;EUR>"},
         {"no VAT analysis: every amount 0.00", 4, 2,
          "<;;;;173;RCA;126;;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;EUR>"},
         {"6 % counts in the total only; 0 % fills net0; no series suffix", 5, 2,
          "<;;;;173;RC;127;;0.00;0.00;0.00;0.00;0.00;3.00;0.00;0.00;0.00;0.00;8.30;EUR>"},
-        {"17 % after 24 % keeps only the later row; cents rounded; customer VAT number", 6, 2,
-         "<;987654321;;;173;RCB;128;;0.00;0.00;1.01;20.00;0.00;0.00;0.00;0.13;3.40;0.00;36.93;EUR>"},
+        {"17 % and 24 % add up in category 3; cents rounded; customer VAT number", 6, 2,
+         "<;987654321;;;173;RCB;128;;0.00;0.00;1.01;30.00;0.00;0.00;0.00;0.13;5.80;0.00;36.93;EUR>"},
         {"no tax code and no sign: empty code, sign 1, categories 1 and 4", 7, 3,
          "<!;3;NSA;987654321;;2.00;0.00;0.00;1.00;0.00;0.10;0.00;0.00;0.36;3.46;;0.00;EUR;;>"},
         {"layout 0", 1, 0, ""},
@@ -165,4 +174,29 @@ TEST_F(TaxStringTest, FieldsAreWrittenAsTheyStand)
     object.setSign(-1);
     EXPECT_EQ(object.getStringFromValue(std::nullopt), QStringLiteral("0.00"));
     EXPECT_EQ(object.getStringFromValue(1234.565), QStringLiteral("-1234.57"));
+}
+
+TEST_F(TaxStringTest, AmountsOfOneCategoryAddUpAndAreWrittenInCLocale)
+{
+    const auto row = [](double rate, double net, double vat) {
+        auto r = DtVatAnalysis::create();
+        r->setVat_perc(rate);
+        r->setNetvalue(net);
+        r->setVatvalue(vat);
+        return r;
+    };
+    TaxStringObject object;
+    const auto values = object.calculateValuesForVatAnalysisArray({row(17, 5.00, 0.85), row(24, 10.00, 2.40)});
+    EXPECT_EQ(values.value(QStringLiteral("net3")), QStringLiteral("15.00"));
+    EXPECT_EQ(values.value(QStringLiteral("fpa3")), QStringLiteral("3.25"));
+    EXPECT_EQ(values.value(QStringLiteral("sumValue")), QStringLiteral("18.25"));
+    EXPECT_FALSE(values.contains(QStringLiteral("net1")));
+
+    // The screens speak Greek ("1.234,50" there); the tax line does not follow them.
+    ASSERT_EQ(SettingsBundle::languageSelection(), QStringLiteral("el"));
+    EXPECT_EQ(object.getStringFromValue(1234.5), QStringLiteral("1234.50"));
+    EXPECT_EQ(object.getStringFromValue(1234567.891), QStringLiteral("1234567.89"));
+    object.setSign(-1);
+    EXPECT_EQ(object.getStringFromValue(0.001), QStringLiteral("0.00"));
+    EXPECT_EQ(object.getStringFromValue(0.0), QStringLiteral("0.00"));
 }

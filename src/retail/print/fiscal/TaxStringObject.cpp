@@ -1,6 +1,5 @@
 #include "retail/print/fiscal/TaxStringObject.h"
 
-#include "core/GlobalFormatters.h"
 #include "core/NumberMethods.h"
 #include "records/Customer.h"
 #include "records/Document.h"
@@ -87,32 +86,39 @@ void TaxStringObject::loadWithTransactionObject(const std::shared_ptr<Transactio
 QHash<QString, QString> TaxStringObject::calculateValuesForVatAnalysisArray(
     const QList<std::shared_ptr<DtVatAnalysis>>& rows) const
 {
-    QHash<QString, QString> out;
+    // Rows of one category are added up: a document with rows at 17 % and 24 % owes both in category 3,
+    // and a line that kept only the later row would not add up to its own total.
+    QHash<QString, double> sums;
     double total = 0;
     for (const auto& row : rows) {
         if (!row)
             continue;
         const double rate = row->vat_perc().value_or(0);
         total += getCheckedForNull(row->vatvalue()) + getCheckedForNull(row->netvalue());
-        const QString net = getStringFromValue(row->netvalue());
-        const QString vat = getStringFromValue(row->vatvalue());
         const int category = taxStringVatCategory(rate);
         if (category > 0) {
-            out.insert(QStringLiteral("net%1").arg(category), net);
-            out.insert(QStringLiteral("fpa%1").arg(category), vat);
+            sums[QStringLiteral("net%1").arg(category)] += getCheckedForNull(row->netvalue());
+            sums[QStringLiteral("fpa%1").arg(category)] += getCheckedForNull(row->vatvalue());
         } else if (category == 0) {
-            out.insert(QStringLiteral("net0"), net);
+            sums[QStringLiteral("net0")] += getCheckedForNull(row->netvalue());
         }
     }
+    QHash<QString, QString> out;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        out.insert(it.key(), getStringFromValue(it.value()));
     out.insert(QStringLiteral("sumValue"), getStringFromValue(total));
     return out;
 }
 
 QString TaxStringObject::getStringFromValue(const std::optional<double>& value) const
 {
-    // The sign is a whole factor (1 or -1 in practice); the product is rounded to cents before writing.
-    const double product = withRoundedDouble(value.value_or(0) * double(qint64(m_sign)));
-    return GlobalFormatters::decimalFormatter().stringFromNumber(product).replace(QLatin1Char(','), QLatin1Char('.'));
+    // The tax device reads "1234.50" whatever the language of the screens: C locale, two decimals, no
+    // grouping. The sign is a whole factor (1 or -1 in practice); the product is rounded to cents first,
+    // and a rounded zero is written without a minus.
+    double product = withRoundedDouble(value.value_or(0) * double(qint64(m_sign)));
+    if (product == 0)
+        product = 0;
+    return QString::number(product, 'f', 2);
 }
 
 QString TaxStringObject::amount(const QString& field) const

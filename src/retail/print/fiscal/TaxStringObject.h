@@ -25,10 +25,10 @@ public:
     // start value.
     void loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tran);
     // Field name ("net1".."net4", "net0", "fpa1".."fpa4", "sumValue") -> amount text, each with `sign`.
-    // A later row of the same VAT category replaces an earlier one; rows of other rates count in the
-    // total only.
+    // Rows of one VAT category are added up; rows of other rates count in the total only.
     QHash<QString, QString> calculateValuesForVatAnalysisArray(const QList<std::shared_ptr<DtVatAnalysis>>& rows) const;
-    // The value times `sign`, rounded to cents, with "." as decimal separator; a missing value is 0.
+    // The value times `sign`, rounded to cents, in C locale with two decimals ("1234.50", never "-0.00");
+    // a missing value is 0.
     QString getStringFromValue(const std::optional<double>& value) const;
     // The line in the current layout; empty when the layout is not 1, 2 or 3.
     QString taxString() const;

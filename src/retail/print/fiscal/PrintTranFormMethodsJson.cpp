@@ -1,0 +1,477 @@
+// The print-server document of a print job: flat keys the server's forms know ("dt.seq_nr", "taxString",
+// line columns under short numbers), built from the job's document and written by our own writer.
+#include "retail/print/PrintTranFormMethods.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "core/TextMethods.h"
+#include "records/ChangeCardScenario.h"
+#include "records/Company.h"
+#include "records/Country.h"
+#include "records/Customer.h"
+#include "records/Document.h"
+#include "records/Doy.h"
+#include "records/Dt.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
+#include "records/Item.h"
+#include "records/Pt.h"
+#include "records/Reason.h"
+#include "records/Store.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/print/PrintForm.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/print/TaxFreeValues.h"
+#include "retail/print/fiscal/PrintServerJsonWriter.h"
+#include "retail/print/fiscal/TaxStringObject.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+
+#include <cmath>
+
+namespace {
+
+QString jsonKey(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool isJsonNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number as the server reads a plain one: whole numbers (a map such as 20240105101530) as 64-bit
+// integer text, others in their shortest form with a point.
+QString plainJsonNumberText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
+}
+
+QString jsonDecimalText(double value)
+{
+    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+}
+
+// The header's columns in the order the server lists them.
+const QStringList& headerDtColumns()
+{
+    static const QStringList columns = {"map", "pda", "seq", "seq_nr", "curdate", "insdate", "cash_register", "iuser"};
+    return columns;
+}
+
+QList<std::shared_ptr<PersistentRecord>> templateRecords(const std::shared_ptr<Store>& store,
+                                                         const std::shared_ptr<Company>& company,
+                                                         const std::shared_ptr<Customer>& customer,
+                                                         const std::shared_ptr<Dt>& dt,
+                                                         const std::shared_ptr<Document>& document)
+{
+    QList<std::shared_ptr<PersistentRecord>> out;
+    for (const std::shared_ptr<PersistentRecord>& record :
+         QList<std::shared_ptr<PersistentRecord>>{store, company, customer, dt, document})
+        if (record)
+            out << record;
+    return out;
+}
+
+} // namespace
+
+const QHash<QString, QString>& PrintTranFormMethods::modelsPropertiesCustomKeysForJSONDictionary()
+{
+    static const QHash<QString, QString> keys = {
+        {"pt.item", "1"},          {"pt.itemDescr", "2"},          {"pt.qty", "3"},
+        {"pt.price", "4"},         {"pt.vat", "5"},                {"pt.disc_perc", "6"},
+        {"pt.disc_value", "7"},    {"pt.vat_value", "8"},          {"pt.finalValue", "9"},
+        {"pt.batch_number", "10"}, {"pt.itemBrand", "11"},         {"pt.item_barcode", "12"},
+        {"pt.item_qrcode", "13"},  {"pt.initialValue", "14"},      {"pt.totalDiscValue", "15"},
+        {"pt.change_card_expire_date", "16"}, {"voucher_tran.code2", "50"}, {"voucher_tran.value", "51"},
+        {"voucher_tran.pcnt_value", "52"}, {"voucher_tran.fdate_redeem", "53"},
+        {"voucher_tran.tdate_redeem", "54"}, {"voucherMessage", "55"},
+    };
+    return keys;
+}
+
+void PrintTranFormMethods::applyObjectsWithColumns(const QStringList& columns, const PersistentRecord* record,
+                                                   QVariantMap& target, const ColumnCopyOptions& options)
+{
+    if (!record)
+        return;
+    const QString table = RecordValueLookup::tableNameForRecord(*record);
+    const auto decimal = GlobalFormatters::decimalFormatter();
+    for (const QString& column : columns) {
+        const auto value = RecordValueLookup::valueForName(*record, column);
+        if (!value || !value->isValid() || value->isNull())
+            continue;
+        QVariant text;
+        if (isJsonNumber(*value)) {
+            const QString formatted = options.decimal.contains(column) ? decimal.stringFromNumber(value->toDouble())
+                                                                       : QString();
+            text = formatted.isEmpty() ? plainJsonNumberText(*value) : formatted;
+        } else if (value->typeId() == QMetaType::QDateTime) {
+            text = GlobalFormatters::dbDateTimeFormatter().stringFromDate(value->toDateTime());
+        } else if (value->typeId() == QMetaType::QString) {
+            const QString s = value->toString();
+            if (s.contains(QLatin1Char('<')) && s.contains(QLatin1Char('>')))
+                text = stringByStrippingHTML(s);
+            else if (!s.isEmpty())
+                text = PrintServerJsonWriter::plain(QString(s).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        }
+        const QString plainText = text.metaType() == QMetaType::fromType<PlainSlashText>()
+                                      ? text.value<PlainSlashText>().text
+                                      : text.toString();
+        if (plainText.isEmpty())
+            continue;
+        QString key = table + QLatin1Char('.') + column;
+        if (options.customKeys.contains(column))
+            key = options.customKeys.value(column);
+        if (options.numericKeys)
+            key = modelsPropertiesCustomKeysForJSONDictionary().value(key, key);
+        if (!key.isEmpty())
+            target.insert(key, text);
+    }
+}
+
+void PrintTranFormMethods::applyColumnValue(const QString& text, const QString& key, QVariantMap& target)
+{
+    if (!text.isEmpty() && !key.isEmpty())
+        target.insert(key, text);
+}
+
+void PrintTranFormMethods::applyObjectsFromColumnDictionary(const PrintFormSetupDetail::ColumnsDictionary& columns,
+                                                            QVariantMap& target)
+{
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        if (it.value().size() > 1)
+            target.insert(it.key(), QVariant(it.value()));
+        else if (it.value().size() == 1)
+            target.insert(it.key(), it.value().first());
+    }
+}
+
+void PrintTranFormMethods::removeZeroIntegerAndDecimalValuesFromDictionary(QVariantMap& item)
+{
+    const QString zero = GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+    for (auto it = item.begin(); it != item.end();) {
+        const QString text = it.value().metaType() == QMetaType::fromType<PlainSlashText>()
+                                 ? it.value().value<PlainSlashText>().text
+                                 : it.value().toString();
+        if (text == QLatin1String("0") || text == zero)
+            it = item.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString PrintTranFormMethods::createReceiptQrCodeStringForJob(const JsonJob& job)
+{
+    const auto dt = job.tran ? job.tran->dt() : nullptr;
+    if (job.formType != 0 || !dt || dt->map().value_or(0) == 0 || dt->pda().isEmpty())
+        return QString();
+    return QStringLiteral("RECEIPT_QR|map:%1|pda:%2").arg(QString::number(*dt->map()), dt->pda());
+}
+
+QVariantList PrintTranFormMethods::createPaywayArrayOfDictionariesForCtModels(const QList<std::shared_ptr<Ct>>& rows)
+{
+    QVariantList out;
+    for (const auto& ct : rows) {
+        if (!ct)
+            continue;
+        QVariantMap row;
+        applyColumnValue(ct->payway(), jsonKey("70"), row);
+        applyColumnValue(ct->paywayDescr(), jsonKey("71"), row);
+        if (ct->value())
+            row.insert(jsonKey("72"), jsonDecimalText(*ct->value()));
+        out << row;
+    }
+    return out;
+}
+
+QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(const TemplateModels& lines)
+{
+    QVariantList out;
+    for (const TemplateModel& line : lines) {
+        QVariantMap row;
+        if (!line.isEmpty()) {
+            const auto text = [&](const char* name) {
+                const auto v = RecordValueLookup::valueForName(line, QString::fromLatin1(name));
+                return v ? v->toString() : QString();
+            };
+            applyColumnValue(text("code1"), jsonKey("giftcardtran.code1"), row);
+            applyColumnValue(text("typeDescr"), jsonKey("giftcardtran.typeDescr"), row);
+            // The server's form has room for 17 characters; an empty service prints a rule.
+            QString service = text("serviceDescr");
+            if (service.isEmpty())
+                service = QStringLiteral("    -------    ");
+            row.insert(jsonKey("giftcardtran.serviceDescr"), service.left(17));
+            if (const auto v = RecordValueLookup::valueForName(line, QStringLiteral("value")); v && isJsonNumber(*v))
+                row.insert(jsonKey("giftcardtran.value"), jsonDecimalText(v->toDouble()));
+        }
+        out << row;
+    }
+    return out;
+}
+
+QString PrintTranFormMethods::relatedDocumentsText(SalesTransactionObject& tran)
+{
+    QString text;
+    for (const auto& origin : tran.getOriginDtModelsArray()) {
+        if (!origin)
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += origin->doccode() + origin->seq();
+        if (origin->seq_nr())
+            text += QLatin1Char(' ') + QString::number(*origin->seq_nr());
+    }
+    return text;
+}
+
+QString PrintTranFormMethods::cancellationNote(SalesTransactionObject& tran)
+{
+    QString origins;
+    for (const auto& origin : tran.getOriginDtModelsArray()) {
+        if (!origin)
+            continue;
+        if (!origin->doccode().isEmpty())
+            origins += QLatin1Char(' ') + origin->doccode();
+        if (!origin->seq().isEmpty())
+            origins += QStringLiteral(" - ") + origin->seq();
+        if (origin->seq_nr())
+            origins += QStringLiteral(" - ") + QString::number(*origin->seq_nr());
+    }
+    QString note = origins.isEmpty() ? QString() : tr_(QStringLiteral("labelCancelationDocument")) + origins;
+    const QString notes = tran.dt() ? tran.dt()->notes() : QString();
+    if (!notes.isEmpty())
+        note += QLatin1Char(' ') + notes;
+    return note;
+}
+
+double PrintTranFormMethods::taxFreeAmount(const SalesTransactionObject& tran)
+{
+    double sum = 0;
+    bool found = false;
+    for (const auto& row : tran.vatAnalysisArray()) {
+        if (!row)
+            continue;
+        // Summed in double and rounded to cents: 8.06 + 1.93 is the band's 9.99, not 9.9899997.
+        const double amount = std::round((row->netvalue().value_or(0) + row->vatvalue().value_or(0)) * 100.0) / 100.0;
+        if (const auto band = TaxFreeValues::fetchTaxFreeValuesForVatPcnt(row->vat_perc(), amount)) {
+            found = true;
+            sum += band->return_vat_value().value_or(0);
+        }
+    }
+    return found ? sum : 0;
+}
+
+PrintTranFormMethods::JsonJob PrintTranFormMethods::jsonJobForPrintTranFormObject(const PrintTranFormObject& job)
+{
+    return JsonJob{job.tranObject(), job.formType(), job.printForm(), job.selectedPrinter(),
+                   job.selectedItemsMutableArray()};
+}
+
+QByteArray PrintTranFormMethods::getJSONDataForPrintTranFormObject(const PrintTranFormObject& job, Error* error)
+{
+    return getJSONDataForJob(jsonJobForPrintTranFormObject(job), error);
+}
+
+QByteArray PrintTranFormMethods::getJSONDataForJob(const JsonJob& job, Error* error)
+{
+    setError(error, Error());
+    return PrintServerJsonWriter::write(getJSONObjectForJob(job));
+}
+
+QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
+{
+    const auto& tran = job.tran;
+    const auto dt = tran ? tran->dt() : nullptr;
+    const auto store = Store::getCachedCurrentLoggedInStore();
+    const auto company = store ? Company::cachedCompanyForCode(store->company()) : nullptr;
+    const auto customer = dt ? dt->customerModel() : nullptr;
+    const auto document = dt ? dt->documentModel() : nullptr;
+    const auto setup = dt ? DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(dt->doccode()) : nullptr;
+    const bool receipt = job.formType == 0;
+    const auto decimal = GlobalFormatters::decimalFormatter();
+
+    // ---- Header
+    QVariantMap header;
+    applyObjectsWithColumns({QStringLiteral("descr")}, store.get(), header);
+    header.insert(jsonKey("storeFullAddress"), Store::getFullAddressForStore(store));
+    applyObjectsWithColumns({"descr", "fulldescr", "profession", "address", "zip", "city", "phone1", "phone2", "afm",
+                             "freetext1", "freetext2", "freetext3"},
+                            company.get(), header);
+    if (company)
+        applyColumnValue(Doy::getDescrForDoyCode(company->doy()), jsonKey("company.doyDescr"), header);
+    applyObjectsWithColumns(headerDtColumns(), dt.get(), header);
+    if (dt && !dt->doccode().isEmpty() && document)
+        header.insert(jsonKey("document.descr"), document->getDocumentDescrForPrint());
+
+    const TemplateModels models = [&] {
+        TemplateModels out;
+        for (const auto& record : templateRecords(store, company, customer, dt, document))
+            out << TemplateModel(record);
+        return out;
+    }();
+    PrintFormSetupDetail::ColumnsDictionary columns;
+    if (job.printForm) {
+        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->header_code(), {models}, &columns);
+        applyObjectsFromColumnDictionary(columns, header);
+    }
+    if (receipt && dt) {
+        if (!dt->to_store().isEmpty()) {
+            const auto toStore = Store::getCachedStore(dt->to_store());
+            applyColumnValue(Store::getDescrForStore(toStore), jsonKey("dt.to_storeDescr"), header);
+            applyColumnValue(Store::getFullAddressForStore(toStore), jsonKey("dt.to_storeFullAddress"), header);
+        }
+        if (!dt->reason().isEmpty())
+            applyColumnValue(Reason::getDescrForReasonCode(dt->reason()), jsonKey("dt.reasonDescr"), header);
+        applyColumnValue(relatedDocumentsText(*tran), jsonKey("dt.reldocument"), header);
+        applyObjectsWithColumns({"code", "fname", "lname", "address", "address_nr", "city", "area", "zip", "phone1",
+                                 "afm", "occupation", "passport"},
+                                customer.get(), header);
+        if (customer && !customer->doy().isEmpty())
+            applyColumnValue(Doy::getDescrForDoyCode(customer->doy()), jsonKey("customer.doyDescr"), header);
+        if (customer)
+            applyColumnValue(Country::getDescrForCountryCode(customer->country()), jsonKey("customer.country"), header);
+        if (setup)
+            applyColumnValue(setup->symbol_for_taxstring(), jsonKey("taxSymbol"), header);
+    }
+
+    // ---- Footer (shared by the rows)
+    QVariantMap footer;
+    if (job.printForm) {
+        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->footer_code(), {models}, &columns);
+        applyObjectsFromColumnDictionary(columns, footer);
+    }
+    const bool giftOrVariable = tran && (tran->isGiftCardTransaction() || tran->isVariableTransaction());
+    if (!receipt) {
+        if (dt)
+            applyColumnValue(dt->notes(), jsonKey("dt.notes"), footer);
+    } else if (tran && dt) {
+        double totalQty = 0;
+        for (const auto& line : job.selectedItems)
+            totalQty += line ? line->qty().value_or(0) : 0;
+        footer.insert(jsonKey("totalQty"), giftOrVariable ? QString::number(job.selectedItems.size())
+                                                          : plainJsonNumberText(totalQty));
+        footer.insert(jsonKey("totalLineValue"),
+                      decimal.stringFromNumber(giftOrVariable ? tran->totalPayValue() : tran->totalLineValue()));
+        footer.insert(jsonKey("totalInitialValue"), decimal.stringFromNumber(tran->totalInitialValue()));
+        footer.insert(jsonKey("totalProductDiscValue"), decimal.stringFromNumber(tran->totalProductDiscValue()));
+        footer.insert(jsonKey("totalDiscValue"), decimal.stringFromNumber(tran->totalDiscValue()));
+        if (!tran->vatAnalysisArray().isEmpty()) {
+            QVariantList vat;
+            for (const auto& row : tran->vatAnalysisArray()) {
+                QVariantMap entry;
+                applyObjectsWithColumns({"vat_perc", "netvalue", "vatvalue"}, row.get(), entry,
+                                        {.decimal = {"netvalue", "vatvalue"}});
+                vat << entry;
+            }
+            footer.insert(jsonKey("vatAnalysis"), vat);
+        }
+        if (const double taxFree = taxFreeAmount(*tran); taxFree != 0)
+            footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
+        applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran->valueAnalysis().get(), footer,
+                                {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
+        if (!giftOrVariable && !tran->ctModelsArray().isEmpty()) {
+            QVariantList payways;
+            for (const auto& ct : tran->ctModelsArray()) {
+                QVariantMap entry;
+                applyObjectsWithColumns({"payway", "paywayDescr", "value"}, ct.get(), entry,
+                                        {.decimal = {"value"},
+                                         .customKeys = {{"paywayDescr", "paywayDescr"}, {"value", "paywayValue"}}});
+                payways << entry;
+            }
+            footer.insert(jsonKey("payway"), payways);
+        }
+        applyColumnValue(document && document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
+                         jsonKey("dt.notes"), footer);
+        applyColumnValue(TaxStringObject::getTaxStringForTransactionObject(tran), jsonKey("taxString"), footer);
+        applyColumnValue(createReceiptQrCodeStringForJob(job), jsonKey("qrCodeReceipt"), footer);
+        if (const auto trace = tran->myDataDocumentTrace(); trace && trace->hasBeenAuthenticated())
+            applyColumnValue(trace->getQRUrlForMyDataDocumentTrace(), jsonKey("invoicingQR"), footer);
+    }
+
+    // ---- Rows
+    QVariantList rows;
+    const auto rowWith = [&](const QVariantMap& detail) {
+        return QVariantMap{{jsonKey("header"), header}, {jsonKey("detail"), detail}, {jsonKey("footer"), footer}};
+    };
+    const auto brandOf = [](const Pt& line) {
+        const auto item = line.item().isEmpty() ? nullptr : line.itemModel();
+        return item ? item->brand() : QString();
+    };
+    if (receipt) {
+        QVariantMap detail;
+        if (giftOrVariable) {
+            if (tran && !tran->ctModelsArray().isEmpty())
+                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(tran->ctModelsArray()));
+        } else {
+            QVariantList items;
+            for (const auto& line : job.selectedItems) {
+                QVariantMap item;
+                if (line) {
+                    applyObjectsWithColumns({"item", "itemDescr", "qty", "price", "disc_perc", "vat", "vat_value",
+                                             "finalValue", "batch_number", "disc_value", "initialValue",
+                                             "totalDiscValue"},
+                                            line.get(), item,
+                                            {.decimal = {"price", "vat_value", "finalValue", "disc_perc", "disc_value",
+                                                         "initialValue", "totalDiscValue"},
+                                             .numericKeys = true});
+                    applyColumnValue(brandOf(*line), jsonKey("11"), item);
+                    removeZeroIntegerAndDecimalValuesFromDictionary(item);
+                }
+                items << item;
+            }
+            detail.insert(jsonKey("items"), items);
+        }
+        rows << rowWith(detail);
+    } else {
+        const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
+        const qint64 barcodeType = scenario ? scenario->type_of_barcode().value_or(0) : 0;
+        for (const auto& line : job.selectedItems) {
+            QVariantMap detail;
+            if (job.formType == 1 && line) {
+                QVariantMap item;
+                applyObjectsWithColumns({"item", "itemDescr", "batch_number"}, line.get(), item, {.numericKeys = true});
+                applyColumnValue(brandOf(*line), jsonKey("11"), item);
+                if (barcodeType == 1) {
+                    applyColumnValue(line->getItemBarcode(), jsonKey("12"), item);
+                } else if (barcodeType == 2 && !line->getItemQRCode().isEmpty()) {
+                    applyColumnValue(line->getItemQRCode(), jsonKey("13"), item);
+                    applyColumnValue(line->getChangeCardExpirationDate(), jsonKey("16"), item);
+                }
+                removeZeroIntegerAndDecimalValuesFromDictionary(item);
+                detail.insert(jsonKey("items"), QVariantList{item});
+            }
+            rows << rowWith(detail);
+        }
+    }
+
+    // ---- The document
+    QVariantMap out;
+    if (job.printForm && !job.printForm->datawindow_name().isEmpty())
+        out.insert(jsonKey("datawindow.name"), job.printForm->datawindow_name());
+    out.insert(jsonKey("rows"), rows);
+    out.insert(jsonKey("numOfCopy"), setup ? setup->num_of_copy().value_or(0) : 0);
+    out.insert(jsonKey("exportPdf"), setup ? setup->pdf_export().value_or(0) : 0);
+    out.insert(jsonKey("decimal_separator"), QString(decimal.decimalSeparator()));
+    applyColumnValue(job.selectedPrinter.value(QStringLiteral("printerName")).toString(), jsonKey("printerName"), out);
+    applyObjectsWithColumns({"iuser", "pda"}, dt.get(), out, {.customKeys = {{"iuser", "iuser"}, {"pda", "pda"}}});
+    return out;
+}

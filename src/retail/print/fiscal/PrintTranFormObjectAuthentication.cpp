@@ -1,0 +1,121 @@
+// The receipt job's e-invoicing step: the document goes to the provider before it prints, the answer is
+// kept in the document's trace, and the user is asked when the provider could not be reached.
+#include "retail/print/PrintTranFormObject.h"
+
+#include "core/Language.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "ui/XLNProgressHUD.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+const QString kEInvoicingAlertTitle = QStringLiteral("alertTitleEInvoicingError");
+
+} // namespace
+
+bool PrintTranFormObject::shouldAuthenticateMyDataService() const
+{
+    const auto tran = tranObject();
+    return shouldPrintData() && tran && tran->shouldAuthenticateMyDataDocumentTrace();
+}
+
+void PrintTranFormObject::myDataReceiptAuthenticationFromVC(PrintJobPresenter* presenter, bool showAlert)
+{
+    // A second tap while the first send (or its question) is under way must not post the document twice.
+    if (m_authenticating)
+        return;
+    m_authenticating = true;
+    m_container = presenter;
+    m_containerLifetime = presenter ? presenter->delegateLifetime() : std::weak_ptr<void>();
+    if (auto* listener = dynamic_cast<PrintTranFormObjectDelegate*>(presenter))
+        addDelegate(listener);
+    sendForAuthentication(showAlert);
+}
+
+void PrintTranFormObject::sendForAuthentication(bool showAlert)
+{
+    XLNProgressHUD::showWithStatus(QStringLiteral("progressLoading"));
+    // Started on the next turn of the event loop, so the indicator is drawn before the exchange begins.
+    QPointer<PrintTranFormObject> self(this);
+    QTimer::singleShot(0, this, [self, showAlert] {
+        if (!self)
+            return;
+        const auto tran = self->tranObject();
+        if (!tran) {
+            self->didSendForAuthentication(false, Error(), nullptr, showAlert);
+            return;
+        }
+        EInvoicingMethods::sendInvoicingDataForTranObject(
+            tran, [self, showAlert](bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace) {
+                if (self)
+                    self->didSendForAuthentication(sent, error, trace, showAlert);
+                else
+                    XLNProgressHUD::dismiss();
+            });
+    });
+}
+
+void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error,
+                                                   const std::shared_ptr<MyDataDocumentTrace>& trace, bool showAlert)
+{
+    XLNProgressHUD::dismiss();
+    const bool warning = !error.isNull() && error.isWarning();
+    // Every answer that came with a trace is kept at once, a failed exchange included: the document's
+    // state must be on disk before the user is asked anything (the till may be switched off meanwhile).
+    Error saveError;
+    if (trace) {
+        if (const auto tran = tranObject()) {
+            if (!tran->updateMyDataDocumentTraceWithError(trace, &saveError))
+                qWarning().noquote() << "PrintTranFormObject trace save failed:" << saveError.detail();
+        }
+    }
+
+    QString message;
+    int kind = 0;
+    if (warning && trace) {
+        message = QStringLiteral("%1\n\n%2").arg(error.errorMessage(), tr_(QStringLiteral("alertMessageEInvoicingError")));
+        kind = AlertControllerMethods::KindQuestion;
+    } else if (!error.isNull() || !saveError.isNull()) {
+        message = !error.isNull() ? error.errorMessage() : saveError.errorMessage();
+        kind = AlertControllerMethods::KindOK;
+    }
+    if (kind != 0 && showAlert) {
+        PrintJobPresenter* screen = container();
+        m_alertTrace = saveError.isNull() ? trace : nullptr;
+        AlertControllerMethods* alert = AlertControllerMethods::showAlert(
+            kind, kEInvoicingAlertTitle, message, screen ? screen->alertViewController() : nullptr);
+        if (alert) {
+            alert->setDelegate(this);
+            return; // the end is reported with the user's answer
+        }
+    }
+    reportAuthentication(sent, !saveError.isNull() ? saveError : error);
+}
+
+void PrintTranFormObject::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    Q_UNUSED(info);
+    if (titleKey != kEInvoicingAlertTitle || !m_authenticating)
+        return;
+    const auto trace = std::exchange(m_alertTrace, nullptr);
+    if (actionType == AlertControllerMethods::ActionYes) {
+        sendForAuthentication(true);
+        return;
+    }
+    // "No" (or OK): the trace was kept before the question; printing may go on.
+    reportAuthentication(trace != nullptr, Error());
+}
+
+void PrintTranFormObject::reportAuthentication(bool success, const Error& error)
+{
+    m_authenticating = false;
+    m_delegates.forEachDelegate([&](PrintTranFormObjectDelegate* d) {
+        d->printTranFormObjectDidMyDataAuthenticationCompleted(this, success, error);
+    });
+}

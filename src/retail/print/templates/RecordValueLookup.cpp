@@ -1,0 +1,76 @@
+#include "retail/print/templates/RecordValueLookup.h"
+
+#include "db/PersistentRecord.h"
+#include "records/Item.h"
+#include "records/Pt.h"
+#include "retail/shell/Ct.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace {
+
+using DerivedValue = std::function<QVariant(PersistentRecord&)>;
+
+// Values a record class answers by name beside its columns, per table (as documents name it).
+const QHash<QString, QHash<QString, DerivedValue>>& derivedValuesByTable()
+{
+    static const QHash<QString, QHash<QString, DerivedValue>> table = [] {
+        const auto pt = [](PersistentRecord& r) -> Pt* { return dynamic_cast<Pt*>(&r); };
+        QHash<QString, DerivedValue> line{
+            {QStringLiteral("itemDescr"),
+             [pt](PersistentRecord& r) { return pt(r) ? QVariant(pt(r)->itemDescr()) : QVariant(); }},
+            {QStringLiteral("initialValue"),
+             [pt](PersistentRecord& r) { return pt(r) ? QVariant(pt(r)->initialValue()) : QVariant(); }},
+            {QStringLiteral("finalValue"),
+             [pt](PersistentRecord& r) { return pt(r) ? QVariant(pt(r)->finalValue()) : QVariant(); }},
+            {QStringLiteral("totalDiscValue"),
+             [pt](PersistentRecord& r) { return pt(r) ? QVariant(pt(r)->totalDiscValue()) : QVariant(); }},
+            {QStringLiteral("itemBrand"),
+             [pt](PersistentRecord& r) {
+                 const auto item = pt(r) ? pt(r)->itemModel() : nullptr;
+                 return item && !item->brand().isEmpty() ? QVariant(item->brand()) : QVariant();
+             }},
+        };
+        QHash<QString, DerivedValue> payment{
+            {QStringLiteral("paywayDescr"),
+             [](PersistentRecord& r) {
+                 auto* ct = dynamic_cast<Ct*>(&r);
+                 return ct ? QVariant(ct->paywayDescr()) : QVariant();
+             }},
+        };
+        return QHash<QString, QHash<QString, DerivedValue>>{{QStringLiteral("pt"), line}, {QStringLiteral("ct"), payment}};
+    }();
+    return table;
+}
+
+} // namespace
+
+QString RecordValueLookup::tableNameForRecord(const PersistentRecord& record)
+{
+    QString table = record.recordClass().table;
+    return table.remove(QStringLiteral("_temp"));
+}
+
+std::optional<QVariant> RecordValueLookup::valueForName(const PersistentRecord& record, const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QVariantMap values = record.recordDictionary();
+    if (const auto it = values.constFind(name); it != values.constEnd())
+        return it.value();
+    const auto& derived = derivedValuesByTable().value(tableNameForRecord(record));
+    if (const auto it = derived.constFind(name); it != derived.constEnd())
+        return it.value()(const_cast<PersistentRecord&>(record));
+    return std::nullopt;
+}
+
+std::optional<QVariant> RecordValueLookup::valueForName(const TemplateModel& model, const QString& name)
+{
+    if (model.record)
+        return valueForName(*model.record, name);
+    if (const auto it = model.values.constFind(name); it != model.values.constEnd())
+        return it.value();
+    return std::nullopt;
+}

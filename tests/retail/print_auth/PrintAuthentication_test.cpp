@@ -1,0 +1,217 @@
+#include "../einvoicing/EInvoicingFixture.h"
+#include "support/GuiTestApplication.h"
+
+#include "core/SettingsBundle.h"
+#include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNViewController.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Mode = FakeEInvoicingProvider::Mode;
+
+namespace {
+
+class AuthenticationListener : public PrintTranFormObjectDelegate {
+public:
+    void printTranFormObjectDidPrintingCompleted(PrintTranFormObject*, bool, const Error&) override {}
+    void printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject*, bool success,
+                                                             const Error& error) override
+    {
+        ends << End{success, error};
+    }
+    struct End {
+        bool success;
+        Error error;
+    };
+    QList<End> ends;
+};
+
+// Receipts ALP print as PDF pages (form RCP79) and are e-invoiced by service SRV on the loopback provider.
+class PrintAuthenticationTest : public EInvoicingTest {
+protected:
+    void SetUp() override
+    {
+        GuiTestApplication::ensure();
+        EInvoicingTest::SetUp();
+        db.exec("INSERT INTO print_form (code, descr, xib_name, type_of_paper) VALUES ('RCP79', 'Receipt', 'PrintReceipt', 1)");
+        db.exec("UPDATE document_print_setup SET print_form = 'RCP79', print_way = 2");
+        DocumentPrintSetup::uncacheClassModelDictionary();
+    }
+    void TearDown() override
+    {
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK)
+               || AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo)) {
+        }
+        EInvoicingTest::TearDown();
+    }
+    static QString topAlertTitle()
+    {
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        return alerts.isEmpty() ? QString() : alerts.last().titleKey;
+    }
+    static int topAlertKind()
+    {
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        return alerts.isEmpty() ? 0 : alerts.last().kind;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintAuthenticationTest, AnAcceptedDocumentIsStoredAndTwoTapsSendOnce)
+{
+    auto sale = caseASale();
+    PrintTranFormObject job(sale, 0);
+    ASSERT_TRUE(job.shouldAuthenticateMyDataService());
+    AuthenticationListener listener;
+    job.addDelegate(&listener);
+
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    EXPECT_EQ(provider.postCount(), 0); // starts on the next turn of the event loop
+    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    EXPECT_TRUE(listener.ends.first().success);
+    EXPECT_TRUE(listener.ends.first().error.isNull());
+    EXPECT_EQ(provider.postCount(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(storedTrace(*sale)->status(), 1);
+    EXPECT_FALSE(job.shouldAuthenticateMyDataService());
+    EXPECT_FALSE(job.isAuthenticating());
+}
+
+TEST_F(PrintAuthenticationTest, ARefusalIsStoredBeforeTheQuestionAndNoLetsThePrintGoOn)
+{
+    provider.setMode(Mode::Refuse);
+    auto sale = caseASale();
+    PrintTranFormObject job(sale, 0);
+    AuthenticationListener listener;
+    job.addDelegate(&listener);
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    EXPECT_EQ(topAlertKind(), AlertControllerMethods::KindQuestion);
+    EXPECT_TRUE(listener.ends.isEmpty()); // nothing is reported while the alert waits
+    EXPECT_EQ(storedTrace(*sale)->status(), 0);
+    // For a look at the question: TAMEIO_SHOT_DIR=/some/folder saves it as a picture.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
+        if (QWidget* widget = AlertControllerMethods::visibleAlertObjects().last()->getUIAlertControler())
+            widget->window()->grab().save(dir + QStringLiteral("/einvoicing_question.png"));
+    }
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    ASSERT_EQ(listener.ends.size(), 1);
+    EXPECT_TRUE(listener.ends.first().success);
+    EXPECT_TRUE(listener.ends.first().error.isNull());
+    EXPECT_EQ(provider.postCount(), 1);
+}
+
+TEST_F(PrintAuthenticationTest, ACheckFailureIsShownWithOKAndReportedAfterIt)
+{
+    auto sale = finishedSale(QStringLiteral("NOMY"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}});
+    PrintTranFormObject job(sale, 0);
+    ASSERT_TRUE(job.shouldAuthenticateMyDataService());
+    AuthenticationListener listener;
+    job.addDelegate(&listener);
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindOK), 10000);
+    EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
+    EXPECT_TRUE(listener.ends.isEmpty());
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    ASSERT_EQ(listener.ends.size(), 1);
+    EXPECT_TRUE(listener.ends.first().error.isNull());
+    EXPECT_EQ(provider.postCount(), 0);
+    EXPECT_EQ(listener.ends.first().success, storedTrace(*sale) != nullptr);
+}
+
+TEST_F(PrintAuthenticationTest, AnUnreachableProviderAsksAndTheFailedTraceIsKeptFirst)
+{
+    SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
+    for (const Mode mode : {Mode::HttpServerError, Mode::HttpBadGateway, Mode::Silent, Mode::Close}) {
+        SCOPED_TRACE(FakeEInvoicingProvider::nameOfMode(mode).toStdString());
+        provider.setMode(mode);
+        auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                                 QString(), 100 + int(mode));
+        PrintTranFormObject job(sale, 0);
+        AuthenticationListener listener;
+        job.addDelegate(&listener);
+        const int posts = provider.postCount();
+        job.myDataReceiptAuthenticationFromVC(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindQuestion), 10000);
+        EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
+        EXPECT_LE(AlertControllerMethods::visibleAlerts().last().message.size(), 600);
+        const auto kept = storedTrace(*sale);
+        ASSERT_TRUE(kept);
+        EXPECT_NE(kept->status(), 1);
+        job.myDataReceiptAuthenticationFromVC(nullptr); // a tap while the question waits sends nothing
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        ASSERT_EQ(listener.ends.size(), 1);
+        EXPECT_TRUE(listener.ends.first().success);
+        EXPECT_TRUE(listener.ends.first().error.isNull());
+        // A closed connection may be tried once more by the network stack itself.
+        EXPECT_GE(provider.postCount(), posts + 1);
+        EXPECT_LE(provider.postCount(), posts + (mode == Mode::Close ? 2 : 1));
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    }
+}
+
+TEST_F(PrintAuthenticationTest, YesSendsAgainAndAlertsOffReportTheWarningAtOnce)
+{
+    provider.queueModes({Mode::HttpServerError, Mode::Accept});
+    auto sale = caseASale();
+    PrintTranFormObject job(sale, 0);
+    AuthenticationListener listener;
+    job.addDelegate(&listener);
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindQuestion), 10000);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    EXPECT_TRUE(listener.ends.first().success);
+    EXPECT_EQ(provider.postCount(), 2);
+    EXPECT_EQ(storedTrace(*sale)->status(), 1);
+
+    // Batch use: no alert; the failed trace is stored and the warning reported.
+    provider.setMode(Mode::HttpServerError);
+    auto second = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                               QString(), 77);
+    PrintTranFormObject batch(second, 0);
+    AuthenticationListener batchListener;
+    batch.addDelegate(&batchListener);
+    batch.myDataReceiptAuthenticationFromVC(nullptr, false);
+    QTRY_COMPARE_WITH_TIMEOUT(batchListener.ends.size(), 1, 10000);
+    EXPECT_TRUE(batchListener.ends.first().error.isWarning());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    ASSERT_TRUE(storedTrace(*second));
+    EXPECT_NE(storedTrace(*second)->status(), 1);
+}
+
+TEST_F(PrintAuthenticationTest, ADocumentWithoutServiceNeedsNothingAndHearsNo)
+{
+    db.exec("UPDATE document_print_setup SET mydata_service = '' WHERE doccode = 'ALP'");
+    DocumentPrintSetup::uncacheClassModelDictionary();
+    auto sale = caseASale();
+    PrintTranFormObject job(sale, 0);
+    EXPECT_FALSE(job.shouldAuthenticateMyDataService());
+    AuthenticationListener listener;
+    job.addDelegate(&listener);
+    job.myDataReceiptAuthenticationFromVC(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    EXPECT_FALSE(listener.ends.first().success);
+    EXPECT_TRUE(listener.ends.first().error.isNull());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(provider.postCount(), 0);
+
+    // A job with nothing to print asks for nothing, whatever the document.
+    db.exec("UPDATE document_print_setup SET mydata_service = 'SRV', print_form = NULL");
+    DocumentPrintSetup::uncacheClassModelDictionary();
+    auto other = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                              QString(), 55);
+    PrintTranFormObject empty(other, 0);
+    ASSERT_TRUE(other->shouldAuthenticateMyDataDocumentTrace());
+    EXPECT_FALSE(empty.shouldAuthenticateMyDataService());
+}
