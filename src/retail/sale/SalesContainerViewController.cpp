@@ -21,6 +21,7 @@
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "retail/sale/lines/SalesViewController.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -241,7 +242,7 @@ void SalesContainerViewController::loadContainerViews()
     // The lines list fills the main area for every document; gift-card search and variable lines take
     // their documents over when they are installed.
     if (!m_mainChild || !m_mainChild->parentWidget()) {
-        m_mainChild = newFromXib<TransactionMainTableViewController>();
+        m_mainChild = newFromXib<SalesViewController>();
         m_mainChild->setTransactionDelegate(this);
         m_mainChild->setItemSearchDelegate(this);
         setChildViewControllerToView(m_mainChild, transactionMainContainerView());
