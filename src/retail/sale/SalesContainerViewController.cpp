@@ -21,6 +21,7 @@
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "retail/sale/lines/SalesHeaderSalesman.h"
 #include "retail/sale/lines/SalesViewController.h"
 
 #include <QHBoxLayout>
@@ -248,6 +249,7 @@ void SalesContainerViewController::loadContainerViews()
         setChildViewControllerToView(m_mainChild, transactionMainContainerView());
     }
     m_mainChild->loadWithTransactionObject(tranObject());
+    SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {

@@ -59,7 +59,7 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     jb->addWidget(m_descrField);
     m_notes = new QPlainTextEdit(valueBox);
     m_notes->setObjectName(QStringLiteral("notesTextView"));
-    m_notes->setMinimumHeight(88);
+    m_notes->setFixedHeight(96);
     m_notes->setTabChangesFocus(true);
     m_underline = new QWidget(valueBox);
     m_underline->setObjectName(QStringLiteral("textFieldBorderView"));

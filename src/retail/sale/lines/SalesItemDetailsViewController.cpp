@@ -132,7 +132,7 @@ void SalesItemDetailsViewController::loadView()
     m_stockItemsButton = new XLNButton(view());
     m_stockItemsButton->setObjectName(QStringLiteral("stockItemsButton"));
     m_stockItemsButton->applyButtonStyle(XLNButton::Secondary);
-    m_stockItemsButton->setMinimumSize(120, XLNMinimumTouchSize);
+    m_stockItemsButton->setMinimumSize(120, 60);
     auto* stock = new QHBoxLayout(m_stockItemsButton);
     stock->setContentsMargins(8, 0, 8, 0);
     m_stockItemsLabel = new XLNLabel(m_stockItemsButton);

@@ -256,17 +256,15 @@ void SalesTableViewCell::updateUI()
     const auto tran = tranObject();
     if (!pt || !m_codeLabel)
         return;
-    // A long sale redraws only the rows whose line or document state moved.
-    const QList<Error> errors = tran ? tran->validatePtModel(pt) : QList<Error>{};
-    QVariantList errorTypes;
-    for (const Error& e : errors)
-        errorTypes << e.errorType();
-    const QVariantList shown{pt->recordDictionary(), errorTypes, Language::currentLanguage(), m_lastSelected,
+    // A long sale redraws (and validates) only the rows whose line or document state moved: a scan must
+    // not cost more with every line already on the sale.
+    const QVariantList shown{pt->recordDictionary(), Language::currentLanguage(), m_lastSelected,
                              tran ? QVariant(tran->isFinalized()) : QVariant(),
                              int(SalesLineDiscLimit::markStateForPt(pt))};
     if (shown == m_shown)
         return;
     m_shown = shown;
+    const QList<Error> errors = tran ? tran->validatePtModel(pt) : QList<Error>{};
 
     const auto item = pt->itemModel();
     const auto itemtype = item ? item->itemtypeModel() : nullptr;

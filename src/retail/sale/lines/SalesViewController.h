@@ -1,5 +1,6 @@
 #pragma once
 
+#include "retail/sale/lines/SalesItemDetailsViewController.h"
 #include "retail/sale/lines/SalesTableViewCell.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/NumPadViewController.h"
