@@ -170,3 +170,32 @@ TEST_F(SalesLinesTest, SalesmanChangeReloadsRowsAtNextAppearance)
     EXPECT_TRUE(before.isNull());
     EXPECT_NE(rowAt(0), nullptr);
 }
+
+// An invoice made from an order under a rule that carries the quantities (transfer_qty 2) keeps them: the
+// row shows the quantity plain and the editor's quantity row takes no pad.
+TEST_F(SalesLinesTest, QuantitiesCarriedFromAnOrderAreLocked)
+{
+    db->exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to, transfer_qty) "
+             "VALUES ('', 0, 'PAR', 'TPY', 2)");
+    openLines();
+    screen->applyDocCode(QStringLiteral("PAR"));
+    settle();
+    addLine(QStringLiteral("1001"), 2);
+    const auto order = tran();
+    Error error;
+    ASSERT_TRUE(order->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+    settle();
+    screen->transformTransactionObjectToDoccode(order, QStringLiteral("TPY"));
+    settle();
+    ASSERT_NE(tran(), order);
+    ASSERT_EQ(lines->numberOfRows(), 1);
+    EXPECT_EQ(rowAt(0)->quantityLayerTheme(), int(SalesTableViewCell::QuantityLockedLayer));
+    auto* editor = openEditor(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->detailsArray().first()->isProtected(), std::optional<int>(1));
+    EXPECT_EQ(editor->presentNumPadViewControllerForCell(editor->cellForCode(QStringLiteral("qty"))), nullptr);
+    // A closed editor is let go: the next tap on a row opens a new one.
+    editor->closeVC();
+    settle();
+    EXPECT_EQ(lines->salesItemDetailsVC(), nullptr);
+}
