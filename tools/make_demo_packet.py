@@ -243,6 +243,77 @@ def add_sale_screen_demo(tables):
     ]
 
 
+def add_sale_lines_demo(tables):
+    """The sale lines' demo: ALP quantities up to 10 and no notes on returns (PEP); ALP prices and discounts
+    unlock with 4321; offer prices on gift packs and no discount on books; three justifications; batches
+    of honey, feta and coffee (one expired); T-shirts in colours and sizes; stock in both stores; and the
+    rule PAR -> TPY of the store scenario DEMO that locks the quantities it carries (transfer_qty 2)."""
+    scenario = tables.setdefault("tran_scenario_per_doc", [])
+    scenario += [
+        {"doccode": "ALP", "tbname": "pt", "column_name": "qty", "is_visible": 1, "min_value": 0,
+         "max_value": 10, "dbupddate": STAMP},
+        {"doccode": "PEP", "tbname": "pt", "column_name": "notes", "is_visible": 0, "dbupddate": STAMP},
+    ]
+    policies = tables.setdefault("document_view_policy", [])
+    for column in ("price", "disc_perc"):
+        policies.append({"doccode": "ALP", "column_name": column, "no_edit": 2,
+                         "password": digest("4321", "ALP", column), "dbupddate": STAMP})
+    tables["disc_policy"] = [
+        {"code": "OFFER", "descr": "Τιμή προσφοράς", "price_type": 1, "no_disc": 0, "dbupddate": STAMP},
+        {"code": "NODISC", "descr": "Χωρίς έκπτωση", "price_type": 0, "no_disc": 1, "dbupddate": STAMP},
+    ]
+    tables["justification"] = [
+        {"code": "DMG", "descr": "Φθαρμένη συσκευασία", "dbupddate": STAMP},
+        {"code": "PRC", "descr": "Αντιστοίχιση τιμής", "dbupddate": STAMP},
+        {"code": "RET", "descr": "Επιστροφή από πελάτη", "dbupddate": STAMP},
+    ]
+    sizes = ["S", "M", "L", "XL"]
+    batches = []
+    stock = []
+    shirts = 0
+    for item in tables["item"]:
+        name = item["descr"]
+        if item["itemtype"] == "03":
+            item["disc_policy"] = "NODISC"
+        elif "Gift pack" in name or "Συσκευασία δώρου" in name:
+            item["disc_policy"] = "OFFER"
+        if "T-Shirt" in name or "Μπλουζάκι" in name:
+            colour = name.split(" - ")[-1]
+            item["item_mode"] = 1
+            item["colorcode"] = colour[:3].upper()
+            item["colordescr"] = colour
+            item["sizecode"] = sizes[shirts % len(sizes)]
+            item["sizedescr"] = item["sizecode"]
+            shirts += 1
+        batch_numbers = [""]
+        if any(word in name for word in ("Honey", "Μέλι", "Feta", "Φέτα", "Coffee", "Καφές")):
+            code = item["code"]
+            expired = "Honey" in name or "Μέλι" in name
+            batch_numbers = [f"{code}-A", f"{code}-B"]
+            batches += [
+                {"item": code, "batch_number": f"{code}-A",
+                 "expired_date": "2025-06-30 00:00:00.000" if expired else "2027-03-31 00:00:00.000",
+                 "dbupddate": STAMP},
+                {"item": code, "batch_number": f"{code}-B", "expired_date": "2027-09-30 00:00:00.000",
+                 "dbupddate": STAMP},
+            ]
+        for store, base in (("S01", 12), ("S02", 5)):
+            for n, batch in enumerate(batch_numbers):
+                stock.append({"store": store, "item": item["code"], "batch_number": batch,
+                              "stock": float(base + (int(item["code"]) + n) % 9), "type": 1, "dbupddate": STAMP})
+    tables["item_batch"] = batches
+    tables["item_balance_inventory"] = stock
+    for store in tables["store"]:
+        if not store.get("document_relative_scenario"):
+            store["document_relative_scenario"] = "DEMO"
+    relatives = tables.setdefault("document_relative", [])
+    if not any(r.get("document_relative_scenario") == "DEMO" and r.get("doccode_from") == "PAR"
+               and r.get("doccode_to") == "TPY" for r in relatives):
+        relatives.append({"document_relative_scenario": "DEMO", "type": 0, "doccode_from": "PAR",
+                          "doccode_to": "TPY", "descr": "Τιμολόγηση παραγγελίας", "transfer_qty": 2,
+                          "view_list_pos": 1, "dbupddate": STAMP})
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -421,6 +492,7 @@ def main():
     add_sale_screen_demo(packet["tables"])
 
     add_fiscal_printing(packet["tables"])
+    add_sale_lines_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

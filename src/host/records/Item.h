@@ -24,6 +24,8 @@ public:
     TAMEIO_TEXT(sizedescr, setSizedescr)
     TAMEIO_INT(active, setActive)
     TAMEIO_TEXT(brand, setBrand)
+    // The item's discount policy (DiscPolicy), copied to each new line.
+    TAMEIO_TEXT(disc_policy, setDisc_policy)
 
     // The item of a code, or of a barcode (the first by code when several share it); nullptr when
     // there is none. An error is set only when the database fails.

@@ -24,6 +24,8 @@ class Dt;
 class DtValuesAnalysis;
 class DtVatAnalysis;
 class Item;
+class ItemBalanceInventory;
+class ItemBatch;
 class Pt;
 class TranScenarioPerDoc;
 
@@ -221,6 +223,20 @@ public:
     QList<std::shared_ptr<TranScenarioPerDoc>> viewTranScenarioPerDocArray();
     // The document's own copy of the column's view policy (its unlock state lasts with the document).
     std::shared_ptr<DocumentViewPolicy> getDocumentViewPolicyForColumn(const QString& column);
+
+    // ---- Batches and local stock of a line's item
+    // Whether the line's item comes in batches (it has rows in item_batch).
+    bool isItemBatchNumberActiveForPtModel(const std::shared_ptr<Pt>& pt) const;
+    // The batch the line names, nullptr when it names none or an unknown one.
+    std::shared_ptr<ItemBatch> itemBachNumberModelForPt(const std::shared_ptr<Pt>& pt) const;
+    // Values of the line shown besides its columns: "itemBatchExpiredDate" (the batch's expiry as a date
+    // text, empty without one).
+    QVariantMap tranItemValueObjectForPt(const std::shared_ptr<Pt>& pt) const;
+    // The stock of the line's item in the logged-in store.
+    double getItemStockForPt(const std::shared_ptr<Pt>& pt) const;
+    // The stock rows of an item in every store (one batch's only, with a batch number).
+    QList<std::shared_ptr<ItemBalanceInventory>> getItemBalanceInventoryModelsForPtForItemCodeAndBatchNumber(
+        const std::shared_ptr<Pt>& pt, const QString& itemCode, const QString& batchNumber) const;
 
     // ---- Listeners (held, not owned; a destroyed listener is dropped)
     void addDelegate(TransactionsObjectDelegate* delegate) { m_delegates.addDelegate(delegate); }

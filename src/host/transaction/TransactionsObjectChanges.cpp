@@ -209,6 +209,7 @@ std::shared_ptr<Pt> TransactionsObject::newPtModelForItem(const std::shared_ptr<
     line->setVat(item->vatPerc());
     line->setVat_category(item->vat_category());
     line->setDt_disc_value(0.0);
+    line->setDisc_policy(item->disc_policy());
     if (m_state.dt)
         line->setSalesman(m_state.dt->salesman());
     line->calculateValues();

@@ -21,6 +21,8 @@
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "retail/sale/lines/SalesHeaderSalesman.h"
+#include "retail/sale/lines/SalesViewController.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -241,12 +243,13 @@ void SalesContainerViewController::loadContainerViews()
     // The lines list fills the main area for every document; gift-card search and variable lines take
     // their documents over when they are installed.
     if (!m_mainChild || !m_mainChild->parentWidget()) {
-        m_mainChild = newFromXib<TransactionMainTableViewController>();
+        m_mainChild = newFromXib<SalesViewController>();
         m_mainChild->setTransactionDelegate(this);
         m_mainChild->setItemSearchDelegate(this);
         setChildViewControllerToView(m_mainChild, transactionMainContainerView());
     }
     m_mainChild->loadWithTransactionObject(tranObject());
+    SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {

@@ -95,8 +95,15 @@ void TransactionMainTableViewController::reloadData()
 
 TransactionMainTableViewCell* TransactionMainTableViewController::makeCell(const std::shared_ptr<Pt>& pt)
 {
-    auto* cell = newFromXib<TransactionMainTableViewCell>(m_rowsView);
+    auto* cell = getTranCellNib(m_rowsView);
     cell->setPtModel(pt);
+    cell->setTranObject(m_tranObject);
+    connect(cell, &XLNTableViewCell::tapped, this, [this](XLNTableViewCell* tapped) {
+        auto* row = static_cast<TransactionMainTableViewCell*>(tapped);
+        applyFocusToTransactionCell(row);
+        didSelectCellAtIndexPathWithCellPt(int(m_cells.indexOf(row)), row->ptModel());
+    });
+    prepareCellWithPtAtIndexPath(cell, pt, int(m_cells.size()));
     cell->updateUI();
     return cell;
 }

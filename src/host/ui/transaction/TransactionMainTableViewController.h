@@ -2,9 +2,12 @@
 
 #include "transaction/TransactionsObjectDelegate.h"
 #include "ui/XLNViewController.h"
+#include "ui/controls/DocumentViewPolicyPasswordVerifyViewController.h"
+#include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 #include "ui/transaction/ItemSearchViewController.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <memory>
 
@@ -15,12 +18,15 @@ class QVBoxLayout;
 class TransactionMainTableViewCell;
 class TransactionsActionProtocol;
 class TransactionsObject;
+class ModelDataPickerTableViewController;
 
 // The lines of a document under its item search. A scan adds one row; a change of a line redraws its
 // row in place; `reloadData` rebuilds every row.
 class TransactionMainTableViewController : public XLNViewController,
                                            public TransactionsObjectDelegate,
-                                           public ItemSearchViewControllerDelegate {
+                                           public ItemSearchViewControllerDelegate,
+                                           public ModelDataPickerViewControllerDelegate,
+                                           public DocumentViewPolicyPasswordVerifyDelegate {
     Q_OBJECT
 public:
     explicit TransactionMainTableViewController(QWidget* parent = nullptr);
@@ -58,6 +64,47 @@ public:
     void itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search, bool shown) override;
     void itemSearchViewControllerDidShowResults(ItemSearchViewController* search, bool shown) override;
 
+    // ---- Rows and editing of a line (TransactionMainTableViewControllerEditing.cpp). A subclass answers
+    // its own row class and reacts to a tapped row or column; the base checks view policies, opens the
+    // pickers of the text columns and applies values.
+    virtual TransactionMainTableViewCell* getTranCellNib(QWidget* parent);
+    virtual void prepareCellWithPtAtIndexPath(TransactionMainTableViewCell* cell, const std::shared_ptr<Pt>& pt,
+                                              int row);
+    virtual void didSelectCellAtIndexPathWithCellPt(int row, const std::shared_ptr<Pt>& pt);
+    virtual void selectValueForPtModelAndColumnFromTransactionCellWithIndexPath(const std::shared_ptr<Pt>& pt,
+                                                                               const QString& column,
+                                                                               TransactionMainTableViewCell* cell,
+                                                                               int row);
+    // A field asks to edit a column of a line (a document line or a working copy of one). A locked column
+    // asks for its password first (false). "justification" and "batch_number" open their pickers; other
+    // columns go to `shouldReloadViewForColumnAndPtModelFromTextEditView`.
+    bool shouldEditColumnForPtModelFromTextEditView(const QString& column, const std::shared_ptr<Pt>& pt,
+                                                    QWidget* editView);
+    virtual void shouldReloadViewForColumnAndPtModelFromTextEditView(const QString& column,
+                                                                     const std::shared_ptr<Pt>& pt, QWidget* editView);
+    // The picker carries {"model", "column", "textField"} as its info object.
+    virtual void presentDataPickerViewControllerFromTextEditViewForPtModelAndColumn(
+        ModelDataPickerTableViewController* picker, QWidget* editView, const std::shared_ptr<Pt>& pt,
+        const QString& column);
+    // A line of the document changes through the document (recomputed and written); any other line (a
+    // working copy) takes the value and recomputes its own amounts.
+    bool applyValueForModelAndColumn(const QVariant& value, const std::shared_ptr<Pt>& pt, const QString& column,
+                                     Error* error = nullptr);
+    // Whether the column of the line may be changed now; a column locked by password opens the prompt
+    // (answering false), a column locked for good answers false.
+    bool checkDocViewPolicyForColumnAndPtModelFromView(const QString& column, const std::shared_ptr<Pt>& pt,
+                                                       QWidget* view);
+    // Marks the row as the last touched one.
+    void applyFocusToTransactionCell(TransactionMainTableViewCell* cell);
+    // After a right password: the rows are drawn again (a subclass reloads its editor).
+    void documentViewPolicyPasswordVerifyViewControllerDidUnlock(DocumentViewPolicyPasswordVerifyViewController* vc) override;
+    // The last password prompt this list opened (tests type into it).
+    DocumentViewPolicyPasswordVerifyViewController* lastPasswordVerifyViewController() const { return m_passwordVC; }
+
+    // ModelDataPickerViewControllerDelegate: the base does nothing.
+    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
+                                                            const std::shared_ptr<ModelDataPickerObject>& item) override;
+
 private:
     TransactionMainTableViewCell* makeCell(const std::shared_ptr<Pt>& pt);
 
@@ -72,4 +119,6 @@ private:
     QVBoxLayout* m_rows = nullptr;
     XLNLabel* m_emptyLabel = nullptr;
     QList<TransactionMainTableViewCell*> m_cells;
+    QPointer<TransactionMainTableViewCell> m_lastSelectedCell;
+    QPointer<DocumentViewPolicyPasswordVerifyViewController> m_passwordVC;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+#include "ui/controls/DelegatePointer.h"
+#include "ui/controls/ModelDataPickerObject.h"
+
+#include <QPointer>
+
+class QPlainTextEdit;
+class SalesItemDetailsTableViewCell;
+
+class SalesItemDetailsTableViewCellDelegate {
+public:
+    virtual ~SalesItemDetailsTableViewCellDelegate() = default;
+    virtual void salesItemDetailsTableViewCellDidCellButtonTapped(SalesItemDetailsTableViewCell* cell, XLNButton* button)
+    {
+        Q_UNUSED(cell) Q_UNUSED(button)
+    }
+    virtual void salesItemDetailsTableViewCellDidDiscLimitButtonTapped(SalesItemDetailsTableViewCell* cell,
+                                                                       XLNButton* button)
+    {
+        Q_UNUSED(cell) Q_UNUSED(button)
+    }
+    virtual void salesItemDetailsTableViewCellDidUnlockButtonTapped(SalesItemDetailsTableViewCell* cell,
+                                                                    XLNButton* button)
+    {
+        Q_UNUSED(cell) Q_UNUSED(button)
+    }
+};
+
+// One field row of the line editor: caption, value and the controls of its column (unlock button of a
+// locked field, disc-limit button of the discount row, offer mark of the price row, the notes text,
+// the description of justification and batch). Numbers are never typed here: a tap asks the delegate.
+// Notes are written to the working copy as they are typed.
+class SalesItemDetailsTableViewCell : public XLNTableViewCell {
+    Q_OBJECT
+public:
+    explicit SalesItemDetailsTableViewCell(QWidget* parent = nullptr);
+
+    void awakeFromNib() override;
+    void applySkin() override;
+    void applyLanguage() override;
+    void updateUI() override;
+
+    void setModelObject(const std::shared_ptr<ModelDataPickerObject>& entry);
+    std::shared_ptr<ModelDataPickerObject> modelObject() const { return m_entry; }
+    void setDelegate(SalesItemDetailsTableViewCellDelegate* delegate) { m_delegate = delegate; }
+    void setParentViewController(XLNViewController* parent) { m_parentViewController = parent; }
+
+    void didCellButtonTapped(QObject* sender);
+    void didDiscLimitButtonTapped(QObject* sender);
+    void didUnlockButtonTapped(QObject* sender);
+
+    XLNLabel* detailLabel() const { return m_detailLabel; }
+    XLNTextField* detailValueTextField() const { return m_valueField; }
+    XLNTextField* detailDescrTextField() const { return m_descrField; }
+    QPlainTextEdit* notesTextView() const { return m_notes; }
+    XLNButton* unlockButton() const { return m_unlockButton; }
+    XLNButton* discLimitButton() const { return m_discLimitButton; }
+    XLNButton* cellButton() const { return m_cellButton; }
+    XLNImageView* discPolicyPriceTypeImageView() const { return m_offerMark; }
+    QWidget* textFieldBorderView() const { return m_underline; }
+    XLNImageView* arrowImageView() const { return m_arrow; }
+    // The caption as built (key translated, with the unit of a discount row).
+    QString captionText() const;
+
+private:
+    void notesDidChange();
+
+    std::shared_ptr<ModelDataPickerObject> m_entry;
+    DelegatePointer<SalesItemDetailsTableViewCellDelegate> m_delegate;
+    QPointer<XLNViewController> m_parentViewController;
+    XLNLabel* m_detailLabel = nullptr;
+    XLNTextField* m_valueField = nullptr;
+    XLNTextField* m_descrField = nullptr;
+    QWidget* m_justificationAndBatchView = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    XLNImageView* m_arrow = nullptr;
+    XLNButton* m_unlockButton = nullptr;
+    XLNButton* m_discLimitButton = nullptr;
+    XLNButton* m_cellButton = nullptr;
+    XLNImageView* m_offerMark = nullptr;
+    QWidget* m_underline = nullptr;
+    QString m_captionKey;
+    QString m_captionUnit;
+    bool m_filling = false;
+};

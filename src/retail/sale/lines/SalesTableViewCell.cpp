@@ -1,0 +1,396 @@
+#include "retail/sale/lines/SalesTableViewCell.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "core/Theme.h"
+#include "records/DocumentRelative.h"
+#include "records/DocumentViewPolicy.h"
+#include "records/Item.h"
+#include "records/Itemtype.h"
+#include "records/Iuser.h"
+#include "records/Pt.h"
+#include "retail/sale/lines/SalesLineDiscLimit.h"
+#include "transaction/TransactionsObject.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kRowBackground = QStringLiteral("themeColor6");
+const QString kReturnBackground = QStringLiteral("salesViewCellReturnBackgrounColor");
+const QString kSelectedBackground = QStringLiteral("defaultListCellSelectedBackgroundColor");
+
+XLNLabel* rowLabel(QWidget* parent, const QString& name, const QString& font)
+{
+    auto* label = new XLNLabel(parent);
+    label->setObjectName(name);
+    label->applyThemeFontName(font);
+    return label;
+}
+
+XLNLabel* amountLabel(QWidget* parent, const QString& name)
+{
+    XLNLabel* label = rowLabel(parent, name, QStringLiteral("fontBody"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.6);
+    return label;
+}
+
+void setShown(QWidget* widget, bool shown)
+{
+    // Hidden elements keep their room so the columns of the rows stay aligned.
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->setVisible(shown);
+}
+
+// The largest transfer_qty of the rules that made the document, when there is one.
+std::optional<qint64> largestTransferQty(TransactionsObject* tran)
+{
+    std::optional<qint64> largest;
+    for (const auto& relative : tran->getTransformedDocumentRelativeModelsArray()) {
+        if (const auto q = relative ? relative->transfer_qty() : std::nullopt)
+            largest = largest ? std::max(*largest, *q) : *q;
+    }
+    return largest;
+}
+
+} // namespace
+
+SalesTableViewCell::SalesTableViewCell(QWidget* parent)
+    : TransactionMainTableViewCell(parent)
+{
+}
+
+void SalesTableViewCell::awakeFromNib()
+{
+    // The row lays itself out; the host row's plain columns are not used.
+    XLNTableViewCell::awakeFromNib();
+    setMinimumHeight(72);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 12, 4);
+    row->setSpacing(10);
+
+    m_selectedView = new QWidget(this);
+    m_selectedView->setObjectName(QStringLiteral("selectedView"));
+    m_selectedView->setFixedWidth(5);
+    m_selectedView->setAutoFillBackground(true);
+    row->addWidget(m_selectedView);
+
+    m_itemImageView = new XLNImageView(this);
+    m_itemImageView->setObjectName(QStringLiteral("itemImageView"));
+    m_itemImageView->setFixedSize(40, 40);
+    row->addWidget(m_itemImageView);
+
+    auto* itemColumn = new QVBoxLayout;
+    itemColumn->setSpacing(0);
+    m_codeLabel = rowLabel(this, QStringLiteral("codeLabel"), QStringLiteral("fontSmall"));
+    m_descrLabel = rowLabel(this, QStringLiteral("descrLabel"), QStringLiteral("fontBody"));
+    for (XLNLabel* l : {m_codeLabel, m_descrLabel}) {
+        l->setProperty("elidesOnPurpose", true);
+        l->setElidesAtEnd(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        itemColumn->addWidget(l);
+    }
+    m_itemDetailsView = new QWidget(this);
+    m_itemDetailsView->setObjectName(QStringLiteral("itemDetailsView"));
+    auto* details = new QHBoxLayout(m_itemDetailsView);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(4);
+    m_colorTitleLabel = rowLabel(m_itemDetailsView, QStringLiteral("colorTitleLabel"), QStringLiteral("fontSmall"));
+    m_colorLabel = rowLabel(m_itemDetailsView, QStringLiteral("colorLabel"), QStringLiteral("fontSmall"));
+    m_sizeTitleLabel = rowLabel(m_itemDetailsView, QStringLiteral("sizeTitleLabel"), QStringLiteral("fontSmall"));
+    m_sizeLabel = rowLabel(m_itemDetailsView, QStringLiteral("sizeLabel"), QStringLiteral("fontSmall"));
+    details->addWidget(m_colorTitleLabel);
+    details->addWidget(m_colorLabel);
+    details->addSpacing(12);
+    details->addWidget(m_sizeTitleLabel);
+    details->addWidget(m_sizeLabel);
+    details->addStretch(1);
+    itemColumn->addWidget(m_itemDetailsView);
+    row->addLayout(itemColumn, 1);
+
+    m_itemBatchView = new QWidget(this);
+    m_itemBatchView->setObjectName(QStringLiteral("itemBatchView"));
+    auto* batch = new QVBoxLayout(m_itemBatchView);
+    batch->setContentsMargins(0, 0, 0, 0);
+    batch->setSpacing(0);
+    m_itemBatchExpiredTitleLabel = rowLabel(m_itemBatchView, QStringLiteral("itemBatchExpiredTitleLabel"),
+                                            QStringLiteral("fontSmall"));
+    m_itemBatchExpiredDateLabel = rowLabel(m_itemBatchView, QStringLiteral("itemBatchExpiredDateLabel"),
+                                           QStringLiteral("fontBody"));
+    batch->addWidget(m_itemBatchExpiredTitleLabel);
+    batch->addWidget(m_itemBatchExpiredDateLabel);
+    row->addWidget(m_itemBatchView);
+
+    auto* salesman = new QVBoxLayout;
+    salesman->setSpacing(0);
+    m_salesmanImageView = new XLNImageView(this);
+    m_salesmanImageView->setObjectName(QStringLiteral("salesmanImageView"));
+    m_salesmanImageView->setFixedSize(24, 24);
+    m_salesmanLabel = rowLabel(this, QStringLiteral("salesmanLabel"), QStringLiteral("fontSmall"));
+    m_salesmanLabel->setProperty("elidesOnPurpose", true);
+    m_salesmanLabel->setElidesAtEnd(true);
+    m_salesmanLabel->setFixedWidth(96);
+    m_salesmanLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    salesman->addWidget(m_salesmanImageView, 0, Qt::AlignHCenter);
+    salesman->addWidget(m_salesmanLabel);
+    row->addLayout(salesman);
+
+    // Quantity with its button over it: the whole block is the touch target.
+    m_quantityChangeButton = new XLNButton(this);
+    m_quantityChangeButton->setObjectName(QStringLiteral("quantityChangeButton"));
+    m_quantityChangeButton->applyButtonStyle(XLNButton::Secondary);
+    m_quantityChangeButton->setMinimumSize(64, XLNMinimumTouchSize);
+    m_quantityChangeButton->setFocusPolicy(Qt::NoFocus);
+    auto* qtyLayout = new QHBoxLayout(m_quantityChangeButton);
+    qtyLayout->setContentsMargins(4, 0, 4, 0);
+    m_quantityLabel = amountLabel(m_quantityChangeButton, QStringLiteral("quantityLabel"));
+    m_quantityLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    qtyLayout->addWidget(m_quantityLabel);
+    connect(m_quantityChangeButton, &QPushButton::clicked, this,
+            [this] { didQuantityChangeButtonTapped(m_quantityChangeButton); });
+    row->addWidget(m_quantityChangeButton);
+
+    m_multiplierImageView = new XLNImageView(this);
+    m_multiplierImageView->setObjectName(QStringLiteral("multiplierImageView"));
+    m_multiplierImageView->setFixedSize(12, 12);
+    row->addWidget(m_multiplierImageView);
+
+    m_itemPriceLabel = amountLabel(this, QStringLiteral("itemPriceLabel"));
+    m_itemPriceLabel->setMinimumWidth(80);
+    row->addWidget(m_itemPriceLabel);
+
+    auto* discount = new QVBoxLayout;
+    discount->setSpacing(0);
+    m_discPercentLabel = amountLabel(this, QStringLiteral("discPercentLabel"));
+    m_itemDiscountLabel = amountLabel(this, QStringLiteral("itemDiscountLabel"));
+    m_itemDiscountLabel->applyThemeFontName(QStringLiteral("fontSmall"));
+    discount->addWidget(m_discPercentLabel);
+    discount->addWidget(m_itemDiscountLabel);
+    auto* discountBox = new QWidget(this);
+    discountBox->setMinimumWidth(84);
+    discountBox->setLayout(discount);
+    discount->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(discountBox);
+
+    m_discLimitImageView = new XLNImageView(this);
+    m_discLimitImageView->setObjectName(QStringLiteral("discLimitImageView"));
+    m_discLimitImageView->setFixedSize(20, 20);
+    row->addWidget(m_discLimitImageView);
+
+    m_itemValueLabel = amountLabel(this, QStringLiteral("itemValueLabel"));
+    m_itemValueLabel->applyThemeFontName(QStringLiteral("fontAmount"));
+    m_itemValueLabel->setMinimumWidth(104);
+    row->addWidget(m_itemValueLabel);
+
+    m_alertImageView = new XLNImageView(this);
+    m_alertImageView->setObjectName(QStringLiteral("alertImageView"));
+    m_alertImageView->setFixedSize(22, 22);
+    row->addWidget(m_alertImageView);
+
+    // The validation mark starts hidden; so does the highlight.
+    setShown(m_alertImageView, false);
+    setShown(m_discLimitImageView, false);
+    setShown(m_selectedView, false);
+}
+
+void SalesTableViewCell::applySkin()
+{
+    TransactionMainTableViewCell::applySkin();
+    m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_quantityLabel->applyThemeTextColorName(QStringLiteral("salesCellQuantityLabelTextColor"));
+    m_itemDiscountLabel->applyThemeTextColorName(QStringLiteral("salesCellDiscPercentageLabelTextColor"));
+    m_discPercentLabel->applyThemeTextColorName(QStringLiteral("salesCellDiscPercentageLabelTextColor"));
+    m_itemBatchExpiredDateLabel->applyThemeTextColorName(QStringLiteral("transactionItemBatchNumberColor"));
+    m_colorTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_sizeTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_multiplierImageView->applyImageName(QStringLiteral("closeButton"));
+    m_multiplierImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+    m_discLimitImageView->applyImageName(QStringLiteral("discountBubbleImage"));
+    m_alertImageView->applyImageName(QStringLiteral("errorImage"));
+    // Items and users have no pictures of their own here: placeholders stand in.
+    m_itemImageView->applyImageName(QStringLiteral("offerIcon"));
+    m_itemImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+    m_salesmanImageView->applyImageName(QStringLiteral("user"));
+    QPalette palette = m_selectedView->palette();
+    palette.setColor(QPalette::Window, Theme::color(QStringLiteral("selectionViewBackgroundColor")));
+    m_selectedView->setPalette(palette);
+}
+
+void SalesTableViewCell::applyLanguage()
+{
+    m_shown.clear();
+    m_itemBatchExpiredTitleLabel->applyTranslationKey(QStringLiteral("labelItemBatchExpired"));
+    m_colorTitleLabel->setText(Language::translate(QStringLiteral("labelColor")) + QLatin1Char(':'));
+    m_sizeTitleLabel->setText(Language::translate(QStringLiteral("labelSize")) + QLatin1Char(':'));
+    updateUI();
+}
+
+bool SalesTableViewCell::isQuantityEditable() const
+{
+    const auto pt = ptModel();
+    const auto tran = tranObject();
+    if (!pt || !tran)
+        return false;
+    if (pt->isProtectedItem() && tran->isFinalized())
+        return false;
+    if (const auto largest = largestTransferQty(tran.get()); largest && *largest >= 2)
+        return false;
+    if (const auto policy = tran->getDocumentViewPolicyForColumn(QStringLiteral("qty"));
+        policy && policy->no_edit().value_or(0) == 1)
+        return false;
+    return true;
+}
+
+void SalesTableViewCell::updateUI()
+{
+    const auto pt = ptModel();
+    const auto tran = tranObject();
+    if (!pt || !m_codeLabel)
+        return;
+    // A long sale redraws (and validates) only the rows whose line or document state moved: a scan must
+    // not cost more with every line already on the sale.
+    const QVariantList shown{pt->recordDictionary(), Language::currentLanguage(), m_lastSelected,
+                             tran ? QVariant(tran->isFinalized()) : QVariant(),
+                             int(SalesLineDiscLimit::markStateForPt(pt))};
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    const QList<Error> errors = tran ? tran->validatePtModel(pt) : QList<Error>{};
+
+    const auto item = pt->itemModel();
+    const auto itemtype = item ? item->itemtypeModel() : nullptr;
+    if (itemtype && !itemtype->rgb().isEmpty()) {
+        const QColor c(itemtype->rgb().startsWith(QLatin1Char('#')) ? itemtype->rgb()
+                                                                    : QLatin1Char('#') + itemtype->rgb());
+        QPalette p = m_codeLabel->palette();
+        p.setColor(QPalette::WindowText, c);
+        m_codeLabel->setPalette(p);
+    } else {
+        m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    }
+    m_codeLabel->setText(pt->item());
+    m_descrLabel->setText(pt->itemDescr());
+    m_descrLabel->setToolTip(pt->itemDescr());
+    m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
+
+    const bool editable = isQuantityEditable();
+    m_quantityLayer = editable ? QuantityEditableLayer : QuantityLockedLayer;
+    m_quantityChangeButton->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+    m_quantityLabel->setStyleSheet(editable ? QStringLiteral("border-bottom: 2px solid %1;")
+                                                  .arg(Theme::cssColor(QStringLiteral("salesCellQuantityLabelLineColor")))
+                                            : QString());
+
+    m_itemPriceLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
+    m_itemValueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->finalValue()));
+
+    const double perc = pt->disc_perc().value_or(0);
+    if (perc != 0) {
+        m_discPercentLabel->setText(
+            GlobalFormatters::percentFormatter().stringFromNumber(double(float(perc) / 100.0f)));
+        setShown(m_discPercentLabel, true);
+    } else {
+        m_discPercentLabel->clear();
+        setShown(m_discPercentLabel, false);
+    }
+    const double discValue = pt->disc_value().value_or(0);
+    if (discValue != 0) {
+        m_itemDiscountLabel->setText(
+            QStringLiteral("(- %1)").arg(GlobalFormatters::decimalFormatter().stringFromNumber(discValue)));
+        setShown(m_itemDiscountLabel, true);
+    } else {
+        m_itemDiscountLabel->clear();
+        setShown(m_itemDiscountLabel, false);
+    }
+
+    const auto mark = SalesLineDiscLimit::markStateForPt(pt);
+    m_discLimitState = int(mark);
+    setShown(m_discLimitImageView, mark != SalesLineDiscLimit::Hidden);
+    if (mark == SalesLineDiscLimit::Selected)
+        m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelTextColor"));
+    else if (mark == SalesLineDiscLimit::Other)
+        m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelSelectedTextColor"));
+    else if (mark == SalesLineDiscLimit::Active)
+        m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelActiveTextColor"));
+
+    const auto salesman = Iuser::cachedIuserWithCode(pt->salesman());
+    m_salesmanLabel->setText(Iuser::getDescrForIuser(salesman));
+    m_salesmanLabel->setToolTip(m_salesmanLabel->text());
+
+    // The first decisive error sets the mark: a blocking one red, a warning amber.
+    m_alertState = -1;
+    for (const Error& e : errors) {
+        if (e.errorType() == Error::Blocking) {
+            m_alertState = 0;
+            break;
+        }
+        if (e.errorType() == 1 || e.errorType() == Error::Warning) {
+            m_alertState = 4;
+            break;
+        }
+    }
+    setShown(m_alertImageView, m_alertState >= 0);
+    if (m_alertState >= 0)
+        m_alertImageView->applyTintColorName(m_alertState == 0 ? QStringLiteral("errorLabelColor")
+                                                               : QStringLiteral("warningLabelColor"));
+
+    const QString expired = tran ? tran->tranItemValueObjectForPt(pt).value(QStringLiteral("itemBatchExpiredDate")).toString()
+                                 : QString();
+    m_itemBatchExpiredDateLabel->setText(expired);
+    m_itemBatchView->setVisible(!expired.isEmpty());
+
+    const bool variants = item && item->item_mode().value_or(0) != 0;
+    m_itemDetailsView->setVisible(variants);
+    if (variants) {
+        m_colorLabel->setText(item->colordescr().isEmpty() ? item->colorcode() : item->colordescr());
+        m_sizeLabel->setText(item->sizedescr().isEmpty() ? item->sizecode() : item->sizedescr());
+    } else {
+        m_colorLabel->clear();
+        m_sizeLabel->clear();
+    }
+    refreshBackground();
+}
+
+void SalesTableViewCell::applyLastSelected(bool selected)
+{
+    m_lastSelected = selected;
+    setShown(m_selectedView, selected);
+    refreshBackground();
+}
+
+void SalesTableViewCell::refreshBackground()
+{
+    const auto pt = ptModel();
+    // A return line keeps its own background, selected or not: only the highlight shows.
+    if (pt && std::trunc(pt->qty().value_or(0)) < 0)
+        m_backgroundColorName = kReturnBackground;
+    else
+        m_backgroundColorName = m_lastSelected ? kSelectedBackground : kRowBackground;
+    update();
+}
+
+void SalesTableViewCell::didQuantityChangeButtonTapped(QObject* sender)
+{
+    if (!m_cellDelegate || sender != m_quantityChangeButton)
+        return;
+    m_quantityChangeButton->setProperty("userInfoObject",
+                                        QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(ptModel())));
+    m_cellDelegate->xlnTableViewCellDidButtonTappedWithButtonTypeAtIndexPath(this, m_quantityChangeButton,
+                                                                            QStringLiteral("qty"), -1);
+}
+
+void SalesTableViewCell::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(m_backgroundColorName.isEmpty() ? kRowBackground : m_backgroundColorName));
+    painter.end();
+    TransactionMainTableViewCell::paintEvent(event);
+}
