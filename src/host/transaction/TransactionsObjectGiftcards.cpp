@@ -20,6 +20,7 @@
 
 #include "transaction/TransactionsObject.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
 #include "records/Document.h"
@@ -61,6 +62,13 @@ Error giftcardError(const char* key, const QStringList& arguments = {})
 QString amountText(qint64 cents)
 {
     return GlobalFormatters::decimalFormatter().stringFromNumber(fromCents(cents));
+}
+
+// A stored validity date (yyyy-MM-dd) as the cashier reads dates.
+QString displayDate(const QString& stored)
+{
+    const QDate day = QDate::fromString(stored.left(10), Qt::ISODate);
+    return day.isValid() ? DateTimeMethods::getDisplayDateStringFromDate(day.startOfDay()) : stored;
 }
 
 // A typed amount in cents; nothing for a missing, non-positive or absurd amount.
@@ -318,10 +326,10 @@ std::shared_ptr<VoucherTran> TransactionsObject::addRedeemVoucherWithCode(const 
     case VoucherTran::Redeemable:
         break;
     case VoucherTran::Expired:
-        setError(error, giftcardError("alertMessageVoucherExpired", {code2, issued->tdate_redeem().left(10)}));
+        setError(error, giftcardError("alertMessageVoucherExpired", {code2, displayDate(issued->tdate_redeem())}));
         return nullptr;
     case VoucherTran::NotYetValid:
-        setError(error, giftcardError("alertMessageVoucherNotYetValid", {code2, issued->fdate_redeem().left(10)}));
+        setError(error, giftcardError("alertMessageVoucherNotYetValid", {code2, displayDate(issued->fdate_redeem())}));
         return nullptr;
     case VoucherTran::AlreadyRedeemed:
         setError(error, giftcardError("alertMessageVoucherAlreadyRedeemed", {code2}));
@@ -483,7 +491,8 @@ bool TransactionsObject::checkGiftcardRowsForFinalization(Error* error) const
             return false;
         }
     }
-    if (!isGiftCardTransaction() && toCents(giftCardPaywayTotalValue()) > toCents(totalPayValue())) {
+    const qint64 redeemed = toCents(giftCardPaywayTotalValue());
+    if (!isGiftCardTransaction() && redeemed > 0 && redeemed > toCents(totalPayValue())) {
         setError(error, giftcardError("alertMessageGiftcardAboveDue", {amountText(toCents(totalPayValue()))}));
         return false;
     }

@@ -18,7 +18,7 @@ class TransactionsObject;
 // - On a gift-card document (the main area of the sale screen) Add issues or pays back a card and the
 //   document's total is the sum of the list.
 // - On a sale (a bottom sheet) Add redeems the amount from the card as a payment; the sheet shows what is
-//   still due and the card's balance.
+//   still due and what the cards pay; a refused amount names the card's balance.
 // A refused entry shows its reason under the fields and keeps what was typed, so it can be corrected.
 class GiftcardSearchViewController : public XLNViewController, public EditDelegateValue {
     Q_OBJECT
