@@ -493,6 +493,7 @@ def main():
 
     add_fiscal_printing(packet["tables"])
     add_sale_lines_demo(packet["tables"])
+    add_giftcards_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -541,6 +542,38 @@ def add_checkout_payways(tables):
     for register in tables["pos_per_store"]:
         if register["store"] == "S02" and register["cash_register"] == "CR2":
             register["view_cash_screen"] = 0
+
+
+def add_giftcards_demo(tables):
+    """Gift cards and vouchers. S01 sells gift cards (GCI, GCR) and takes them as payment through way 20;
+    its voucher scenario issues one 5.00 voucher on a sale of 50.00 or more (valid 90 days, coded at once).
+    S02 redeems vouchers but issues none. The back office issued V-1001 (10.00, valid), V-1002 (5.00,
+    expired) and V-1003 (20.00, already redeemed)."""
+    tables["giftcard_scenario"] = [{"code": "GC1", "descr": "Δωροκάρτες καταστήματος", "allows_redeem": 1,
+                                    "payway_redeem": "20", "dbupddate": STAMP}]
+    tables["voucher_scenario"] = [
+        {"code": "VS1", "descr": "Κουπόνια Αθήνας", "voucher_message": "", "print_form_voucher": "VCH",
+         "auto_create_code": 1, "auto_print": 1, "check_value_in_issue": 0, "issue_min_value": 50.00,
+         "type_of_calc": 1, "issue_value": 5.00, "issue_pcnt_value": None, "valid_days": 90, "dbupddate": STAMP},
+        {"code": "VS2", "descr": "Κουπόνια Θεσσαλονίκης", "voucher_message": "", "print_form_voucher": "VCH",
+         "auto_create_code": 0, "auto_print": 0, "check_value_in_issue": 0, "issue_min_value": None,
+         "type_of_calc": 1, "issue_value": None, "issue_pcnt_value": None, "valid_days": None, "dbupddate": STAMP},
+    ]
+    for store in tables["store"]:
+        store["voucher_scenario"] = "VS1" if store["code"] == "S01" else "VS2"
+        if store["code"] == "S01":
+            store["giftcard_scenario"] = "GC1"
+
+    def voucher(map_, line, code, value, fdate, tdate, sign):
+        return {"map": map_, "pda": "BO", "line": line, "store": "S01", "iuser": None, "curdate": fdate,
+                "code2": code, "type_of_calc": 1, "value": value, "pcnt_value": None, "fdate_redeem": fdate,
+                "tdate_redeem": tdate, "sign": sign, "printed": 1, "canceled": 0, "dbupddate": STAMP}
+    tables["voucher_tran"] = [
+        voucher(1, 1, "V-1001", 10.00, "2024-01-01", "2099-12-31", 1),
+        voucher(1, 2, "V-1002", 5.00, "2024-01-01", "2024-12-31", 1),
+        voucher(1, 3, "V-1003", 20.00, "2024-01-01", "2099-12-31", 1),
+        voucher(2, 1, "V-1003", 20.00, "2024-02-01", "2099-12-31", -1),
+    ]
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ CREATE TABLE IF NOT EXISTS store (
     document_relative_scenario TEXT,
     voucher_scenario TEXT,
     changecard_scenario TEXT,
+    giftcard_scenario TEXT,
     print_server_url TEXT,
     active INTEGER NOT NULL DEFAULT 1,
     dbupddate TEXT

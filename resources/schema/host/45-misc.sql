@@ -53,11 +53,24 @@ CREATE TABLE IF NOT EXISTS country_lang_descr (
 );
 
 -- voucher_message: the code of the message printed on vouchers; print_form_voucher: their print form.
+-- Issuing: a sale whose amount to pay reaches issue_min_value (none: the scenario issues nothing) issues
+-- one voucher worth issue_value (type_of_calc 1) or issue_pcnt_value percent (2), valid from the sale's
+-- day for valid_days days (none: 365). auto_create_code 1: the voucher gets a code of its own at once;
+-- auto_print 1: the completion prints it without asking; check_value_in_issue 1: the cashier confirms
+-- the value before printing.
 CREATE TABLE IF NOT EXISTS voucher_scenario (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,
     voucher_message TEXT,
     print_form_voucher TEXT,
+    auto_create_code INTEGER NOT NULL DEFAULT 0,
+    auto_print INTEGER NOT NULL DEFAULT 0,
+    check_value_in_issue INTEGER NOT NULL DEFAULT 0,
+    issue_min_value REAL,
+    type_of_calc INTEGER NOT NULL DEFAULT 1,
+    issue_value REAL,
+    issue_pcnt_value REAL,
+    valid_days INTEGER,
     dbupddate TEXT
 );
 

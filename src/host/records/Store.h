@@ -22,6 +22,7 @@ public:
     TAMEIO_TEXT(document_relative_scenario, setDocument_relative_scenario)
     TAMEIO_TEXT(voucher_scenario, setVoucher_scenario)
     TAMEIO_TEXT(changecard_scenario, setChangecard_scenario)
+    TAMEIO_TEXT(giftcard_scenario, setGiftcard_scenario)
     TAMEIO_TEXT(print_server_url, setPrint_server_url)
     TAMEIO_INT(active, setActive)
 

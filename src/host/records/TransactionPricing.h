@@ -72,7 +72,8 @@ struct DocumentAmounts {
     qint64 totalInitial = 0;
     qint64 totalLineDisc = 0;
     qint64 totalLineValue = 0;   // sum of final values (before the document discount)
-    qint64 docDisc = 0;          // the document discount actually spread
+    qint64 docDisc = 0;          // the document discount actually spread, redeemed vouchers included
+    qint64 voucherDisc = 0;      // the part of `docDisc` that redeemed vouchers take
     qint64 net = 0;
     qint64 vat = 0;
     // One entry per rate, highest rate first.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class GiftcardTran;
 class Pt;
 
 // One gift-card redemption of a document: a gift card used as payment (no line) or a gift card sold on a
@@ -20,10 +21,14 @@ public:
     void setValue(std::optional<double> value) { m_value = value; }
     std::optional<qint64> ct_line() const { return m_ctLine; }
     void setCt_line(std::optional<qint64> line) { m_ctLine = line; }
+    // The document's gift-card row (type 3) of a redemption.
+    std::shared_ptr<GiftcardTran> giftcardTran() const { return m_giftcardTran.lock(); }
+    void setGiftcardTran(const std::shared_ptr<GiftcardTran>& row) { m_giftcardTran = row; }
 
 private:
     std::shared_ptr<Pt> m_ptModel;
     QString m_paywayRedeem;
     std::optional<double> m_value;
     std::optional<qint64> m_ctLine;
+    std::weak_ptr<GiftcardTran> m_giftcardTran;
 };

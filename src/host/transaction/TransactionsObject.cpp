@@ -50,9 +50,9 @@ double TransactionsObject::totalLineValue() const
 
 double TransactionsObject::totalDiscValue() const
 {
+    // The redeemed vouchers are spread over the lines with the document discount (`docDisc`).
     qint64 cents = m_state.amounts.totalLineDisc + m_state.amounts.docDisc;
     if (m_state.valueAnalysis) {
-        cents += toCents(m_state.valueAnalysis->disc_voucher().value_or(0));
         cents += toCents(m_state.valueAnalysis->disc_loyal().value_or(0));
     }
     return fromCents(cents);
@@ -101,7 +101,9 @@ bool TransactionsObject::isCalculationActive() const
 
 bool TransactionsObject::shouldCompleteTransaction() const
 {
-    return isCalculationActive() && (!m_state.lines.isEmpty() || !m_state.others.isEmpty());
+    return isCalculationActive()
+        && (!m_state.lines.isEmpty() || !m_state.others.isEmpty()
+            || (isGiftCardTransaction() && !m_state.giftcards.isEmpty()));
 }
 
 bool TransactionsObject::isGiftCardTransaction() const
@@ -206,6 +208,8 @@ bool TransactionsObject::loadState(const std::shared_ptr<Dt>& dt, State& state, 
             return false;
         }
     }
+    if (!loadGiftcardRows(dt, state, error))
+        return false;
     state.dt = dt;
     state.useTemp = dt->isTemporary();
     return true;
@@ -220,6 +224,8 @@ bool TransactionsObject::applyDocument(State state, bool created, bool restored,
     m_scenario.clear();
     m_policies.clear();
     m_policiesLoaded = false;
+    m_giftCardPaywayTrans.clear();
+    syncGiftCardPaywayTrans();
 
     didApplyTransaction();
     if (created)
@@ -234,6 +240,7 @@ bool TransactionsObject::applyDocument(State state, bool created, bool restored,
     Error e;
     if (!writeTemporary(&e)) {
         m_state = previous;
+        syncGiftCardPaywayTrans();
         setError(error, e);
         return false;
     }

@@ -18,16 +18,19 @@
 #include <optional>
 
 class Customer;
+class DatabaseConnection;
 class DocumentRelative;
 class DocumentViewPolicy;
 class Dt;
 class DtValuesAnalysis;
 class DtVatAnalysis;
+class GiftcardTran;
 class Item;
 class ItemBalanceInventory;
 class ItemBatch;
 class Pt;
 class TranScenarioPerDoc;
+class VoucherTran;
 
 // One document: its header (`dt`), lines, other records, totals, validation and saving. Pricing rules:
 // TransactionPricing.h.
@@ -70,7 +73,8 @@ public:
     double totalPayValue() const;
     // The largest document discount: the whole of the lines' value.
     double maxDtDiscValue() const;
-    virtual double otherModelsPayValue() const { return 0; }
+    // The base answers what the gift cards of a gift-card document are worth (0 on any other document).
+    virtual double otherModelsPayValue() const { return giftCardDocumentValue(); }
 
     // ---- State
     bool useTemporaryModels() const { return m_state.useTemp; }
@@ -96,6 +100,34 @@ public:
         m_giftCardPaywayTrans = entries;
     }
     double giftCardPaywayTotalValue() const;
+
+    // ---- Gift cards and vouchers (TransactionsObjectGiftcards.cpp). Their rows are kept like lines: in
+    // the temporary tables while the document is entered or parked, saved with the finalisation, gone
+    // with a discarded document and marked cancelled with a cancelled one.
+    // Every gift-card row: cards issued or returned by a gift-card document, cards redeemed by a sale.
+    QList<std::shared_ptr<GiftcardTran>> giftCardTranArray() const { return m_state.giftcards; }
+    // The vouchers the document redeems (sign -1) and, once finished, those it issued (sign 1).
+    QList<std::shared_ptr<VoucherTran>> redeemVoucherTranArray() const { return m_state.redeemVouchers; }
+    QList<std::shared_ptr<VoucherTran>> issuedVoucherTranArray() const { return m_state.issuedVouchers; }
+    // What the cards of a gift-card document are worth (issued or returned); 0 on other documents.
+    double giftCardDocumentValue() const;
+    // A gift-card document: a card issued (issue code) or paid back (return code) for `value`. Refused
+    // with a clear error (nothing added): a bad number, a value not above 0, a card issued before or
+    // already on the document, a return above the card's balance.
+    std::shared_ptr<GiftcardTran> addGiftcardWithCodeAndValue(const QString& code1, std::optional<double> value,
+                                                              Error* error = nullptr);
+    // A sale paid in part with a gift card (the redeem module on): a redemption of `value` from the card,
+    // at most its balance (less what this document already takes from it) and at most what is still due.
+    std::shared_ptr<GiftcardTran> addGiftcardRedemptionWithCodeAndValue(const QString& code1,
+                                                                        std::optional<double> value,
+                                                                        Error* error = nullptr);
+    bool removeGiftcardTran(const std::shared_ptr<GiftcardTran>& row, Error* error = nullptr);
+    // A voucher redeemed on a sale: known, valid on the document's day, not redeemed before nor already on
+    // the document. Its value becomes the document's `disc_voucher`.
+    std::shared_ptr<VoucherTran> addRedeemVoucherWithCode(const QString& code2, Error* error = nullptr);
+    bool removeRedeemVoucherTran(const std::shared_ptr<VoucherTran>& row, Error* error = nullptr);
+    // What the card still holds for this document: its balance less what the document takes from it.
+    qint64 availableCentsForGiftcardCode(const QString& code1, Error* error = nullptr) const;
     bool isVariableTransaction() const;
     bool isCustomerTransaction() const;
 
@@ -302,6 +334,11 @@ private:
         bool originsLoaded = false;
         bool useTemp = false;
         bool restored = false;
+        QList<std::shared_ptr<GiftcardTran>> giftcards;
+        QList<std::shared_ptr<VoucherTran>> redeemVouchers;
+        QList<std::shared_ptr<VoucherTran>> issuedVouchers;
+        // The gift-card or voucher rows changed since the temporary document was last written.
+        bool giftcardRowsDirty = false;
     };
     // The values of the records of a State, to undo a change that could not be written.
     struct Snapshot {
@@ -321,6 +358,17 @@ private:
     static bool loadState(const std::shared_ptr<Dt>& dt, State& state, Error* error);
 
     void recalculate();
+    // What the redeemed vouchers take off lines worth `totalLineValue` after a document discount `docDisc`.
+    qint64 voucherDiscountCents(qint64 totalLineValue, qint64 docDisc) const;
+    // Gift cards and vouchers: loading, the temporary copy, the finished rows and their checks.
+    static bool loadGiftcardRows(const std::shared_ptr<Dt>& dt, State& state, Error* error);
+    bool writeTemporaryGiftcardRows(DatabaseConnection& db, Error* error);
+    bool checkGiftcardRowsForFinalization(Error* error) const;
+    RecordList finalGiftcardRows();
+    RecordList giftcardRowsForCancelation(bool forDelete);
+    void syncGiftCardPaywayTrans();
+    bool applyGiftcardRowsChange(const std::function<bool(Error*)>& change, Error* error);
+    std::shared_ptr<GiftcardTran> newGiftcardRow(const QString& code1, qint64 type, qint64 valueCents);
     static bool isSetPercent(const std::optional<double>& perc);
     void amountsFromStoredValues();
     void fillAnalysis();
@@ -343,6 +391,8 @@ private:
     State m_state;
     bool m_shouldCreateTemp = true;
     QList<std::shared_ptr<GiftCardPaywayTran>> m_giftCardPaywayTrans;
+    // The rows a finalisation under way saves; the object takes them after the commit.
+    RecordList m_pendingGiftcardRows;
     QList<Error> m_errors;
     bool m_isValid = false;
     bool m_lastCompletable = false;

@@ -99,7 +99,14 @@ void TransactionsObject::recalculate()
         in.discValue = line->disc_value();
         inputs.append(in);
     }
-    const DocumentAmounts amounts = priceDocument(inputs, dt->disc_perc(), dt->disc_value());
+    DocumentAmounts amounts = priceDocument(inputs, dt->disc_perc(), dt->disc_value());
+    // Redeemed vouchers are spread over the lines like the document discount, after it.
+    const qint64 voucher = voucherDiscountCents(amounts.totalLineValue, amounts.docDisc);
+    if (voucher != 0) {
+        const qint64 combined = std::llabs(amounts.docDisc) + voucher;
+        amounts = priceDocument(inputs, std::nullopt, fromCents(combined));
+        amounts.voucherDisc = voucher * (amounts.totalLineValue < 0 ? -1 : 1);
+    }
     for (int i = 0; i < m_state.lines.size(); ++i) {
         const auto& line = m_state.lines.at(i);
         const LineAmounts& a = amounts.lines.at(i);
@@ -113,7 +120,7 @@ void TransactionsObject::recalculate()
     }
     // A percentage discount keeps its amount beside it, for lists and print forms.
     if (isSetPercent(dt->disc_perc()))
-        dt->setDisc_value(fromCents(std::llabs(amounts.docDisc)));
+        dt->setDisc_value(fromCents(std::llabs(amounts.docDisc - amounts.voucherDisc)));
     dt->setNetvalue(fromCents(amounts.net));
     dt->setVatvalue(fromCents(amounts.vat));
     dt->setTotalvalue(fromCents(amounts.total()));
@@ -153,6 +160,8 @@ void TransactionsObject::amountsFromStoredValues()
     }
     for (const VatAmounts& v : byRate)
         a.vatAnalysis.append(v);
+    if (m_state.valueAnalysis)
+        a.voucherDisc = toCents(m_state.valueAnalysis->disc_voucher().value_or(0));
     m_state.amounts = a;
     // A document stored without its totals rows still shows them, computed from its lines.
     if (!m_state.valueAnalysis || m_state.vatAnalysis.isEmpty()) {
@@ -183,7 +192,8 @@ void TransactionsObject::fillAnalysis()
     va.setProduct_disc_value(cents(a.totalLineDisc));
     va.setLine_value(cents(a.totalLineValue));
     va.setDisc_perc(dt->disc_perc());
-    va.setDisc_value(cents(a.docDisc));
+    va.setDisc_value(cents(a.docDisc - a.voucherDisc));
+    va.setDisc_voucher(cents(a.voucherDisc));
     va.setTotal_disc_value(totalDiscValue());
     va.setNetvalue(cents(a.net));
     va.setVatvalue(cents(a.vat));
@@ -223,11 +233,13 @@ bool TransactionsObject::writeTemporary(Error* error)
                 if (needsWrite(db, *line) && !line->saveOnConnection(db, e))
                     return false;
             }
-            return true;
+            return writeTemporaryGiftcardRows(db, e);
         },
         error);
-    if (ok)
+    if (ok) {
         m_state.removedLines.clear();
+        m_state.giftcardRowsDirty = false;
+    }
     return ok;
 }
 
@@ -255,6 +267,7 @@ void TransactionsObject::restoreSnapshot(const Snapshot& snapshot)
     m_state = snapshot.state;
     for (const auto& [record, values] : snapshot.values)
         restoreValues(*record, values);
+    syncGiftCardPaywayTrans();
 }
 
 bool TransactionsObject::requireEditable(Error* error) const

@@ -417,7 +417,8 @@ bool TransactionsObject::calculateDiscValueForPayValue(std::optional<double> pay
     if (!payValue)
         return applyDiscValue(std::nullopt, error);
     const qint64 total = m_state.amounts.totalLineValue + toCents(otherModelsPayValue());
-    const qint64 discount = total - toCents(*payValue);
+    // Redeemed vouchers stay as they are; the discount makes up the rest.
+    const qint64 discount = total - m_state.amounts.voucherDisc - toCents(*payValue);
     // The discount lowers the amount towards zero; a "discount" that raises it is refused.
     const bool sameSign = discount == 0 || (discount > 0) == (m_state.amounts.totalLineValue > 0);
     if (!sameSign || m_state.amounts.totalLineValue == 0) {

@@ -10,7 +10,9 @@
 #include "records/DtRelative.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
+#include "records/GiftcardTran.h"
 #include "records/Pt.h"
+#include "records/VoucherTran.h"
 #include "transaction/TransactionErrors.h"
 
 #include <QMutex>
@@ -96,6 +98,11 @@ RecordList TransactionsObject::prepareFinalizationWithError(Error* error)
     records += relativesToSave();
 
     records += others;
+    // Gift cards and vouchers are checked again here: a parked sale may have held a card or a voucher
+    // another document has used since.
+    if (!checkGiftcardRowsForFinalization(error))
+        return {};
+    records += finalGiftcardRows();
     return records;
 }
 
@@ -163,6 +170,19 @@ void TransactionsObject::adoptFinalized(const std::shared_ptr<Dt>& finalDt, cons
     m_state.removedLines.clear();
     m_state.useTemp = false;
     m_state.restored = false;
+    if (!m_pendingGiftcardRows.isEmpty()) {
+        m_state.giftcards.clear();
+        m_state.redeemVouchers.clear();
+        m_state.issuedVouchers.clear();
+        for (const auto& r : m_pendingGiftcardRows) {
+            if (auto card = std::dynamic_pointer_cast<GiftcardTran>(r))
+                m_state.giftcards.append(card);
+            else if (auto voucher = std::dynamic_pointer_cast<VoucherTran>(r))
+                (voucher->sign().value_or(0) > 0 ? m_state.issuedVouchers : m_state.redeemVouchers).append(voucher);
+        }
+        m_pendingGiftcardRows.clear();
+        syncGiftCardPaywayTrans();
+    }
     for (const auto& line : m_state.lines)
         line->refreshDerivedValues();
     validateTransaction();
@@ -203,6 +223,7 @@ RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
         dt->setCanceled(1);
         dt->prepareUpdate();
         out.append(dt);
+        out += giftcardRowsForCancelation(false);
         return out;
     }
     out.append(dt);
@@ -218,6 +239,7 @@ RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
         for (const auto& link : DtRelative::fetchDtRelativesForDt(dt))
             out.append(link);
     }
+    out += giftcardRowsForCancelation(true);
     return out;
 }
 
@@ -345,6 +367,7 @@ bool TransactionsObject::deleteTransactionWithError(Error* error)
     if (!records.isEmpty() && !PersistentRecord::deleteModelsArray(records, error))
         return false;
     m_state = State();
+    m_giftCardPaywayTrans.clear();
     m_errors.clear();
     m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) { d->transactionsObjectDidRefreshPtModels(this); });
     validateTransaction();

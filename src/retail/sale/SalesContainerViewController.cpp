@@ -240,16 +240,17 @@ void SalesContainerViewController::applyLanguage()
 void SalesContainerViewController::loadContainerViews()
 {
     TransactionMainViewController::loadContainerViews();
-    // The lines list fills the main area for every document; gift-card search and variable lines take
-    // their documents over when they are installed.
-    if (!m_mainChild || !m_mainChild->parentWidget()) {
-        m_mainChild = newFromXib<SalesViewController>();
-        m_mainChild->setTransactionDelegate(this);
-        m_mainChild->setItemSearchDelegate(this);
-        setChildViewControllerToView(m_mainChild, transactionMainContainerView());
+    // The lines list fills the main area, except on a gift-card document, where the card list does.
+    if (!loadGiftcardMainChild()) {
+        if (!m_mainChild || !m_mainChild->parentWidget()) {
+            m_mainChild = newFromXib<SalesViewController>();
+            m_mainChild->setTransactionDelegate(this);
+            m_mainChild->setItemSearchDelegate(this);
+            setChildViewControllerToView(m_mainChild, transactionMainContainerView());
+        }
+        m_mainChild->loadWithTransactionObject(tranObject());
+        SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
     }
-    m_mainChild->loadWithTransactionObject(tranObject());
-    SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {
@@ -480,7 +481,7 @@ void SalesContainerViewController::refreshPaymentButton()
         m_paymentRefreshQueued = false;
         const auto object = tranObject();
         m_paymentButtonValueLabel->setText(
-            GlobalFormatters::decimalFormatter().stringFromNumber(object ? object->totalPayValue() : 0.0));
+            GlobalFormatters::decimalFormatter().stringFromNumber(paymentButtonValue()));
         m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
@@ -765,6 +766,12 @@ void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelData
     case TransactionMenuListMethods::Documents:
         applyDocCode(entry->code());
         break;
+    case TransactionMenuListMethods::Giftcards:
+        loadGiftcardSearchVC();
+        return;
+    case TransactionMenuListMethods::Vouchers:
+        loadVoucherRedeemSearchViewController();
+        return;
     case TransactionMenuListMethods::History:
         loadSalesHistoryViewControllerWithParkedArray({});
         break;
@@ -883,7 +890,8 @@ void SalesContainerViewController::transactionsObjectDidModifiedOtherTransaction
                                                                                       const RecordList& models)
 {
     Q_UNUSED(models);
-    if (isCurrent(object) && object->isVariableTransaction())
+    // Variable lines, gift cards, redemptions and vouchers change what is to pay.
+    if (isCurrent(object))
         refreshPaymentButton();
 }
 

@@ -100,6 +100,16 @@ public:
     TransactionErrorBubbleImageView* summaryErrorsBubbleImageView() const { return m_summaryBubble; }
     QWidget* topViewWidget() const { return m_topView; }
 
+    // Gift cards and vouchers (giftcard/SalesContainerGiftcards.cpp). A gift-card document shows the card
+    // list in the main area (true answered); any other document gives the area back to the lines.
+    bool loadGiftcardMainChild();
+    // The gift-card entry of the menu: the card list of a gift-card document, or the redemption sheet of a
+    // sale while the store takes gift cards as payment.
+    void loadGiftcardSearchVC();
+    void loadVoucherRedeemSearchViewController();
+    // What the payment button shows: the amount to pay less the gift-card redemptions.
+    double paymentButtonValue() const;
+
     // ---- Hooks of the document screen
     std::shared_ptr<TransactionsObject> newTransactionObject() override;
     TransactionMainTableViewController* newTranTableViewController() override { return nullptr; }
@@ -185,6 +195,7 @@ private:
     QWidget* m_summaryPanel = nullptr;
     QPointer<XLNViewController> m_summaryVC;
     QPointer<TransactionMainTableViewController> m_mainChild;
+    QPointer<XLNViewController> m_giftcardMainChild;
     QPointer<XLNViewController> m_paymentVC;
     ModelDataPickerObjectList m_shortcuts;
     bool m_paymentRefreshQueued = false;

@@ -1,13 +1,10 @@
 #pragma once
 
-// Modules the sale screen offers only when they are installed. Neither has a source of its own yet,
-// so both answer false; the customer-loyalty and gift-card work gives them one.
+#include "records/GiftcardScenario.h"
+
+// Modules the sale screen offers only when they are installed. Customer loyalty has no source of its
+// own yet, so it answers false; gift cards answer by the store's scenario (GiftcardScenario).
 class CustomerLoyalMethods {
 public:
     static bool isCustomerLoyalModuleActive() { return false; }
-};
-
-class GiftcardScenario {
-public:
-    static bool isGiftCardModuleActive() { return false; }
 };

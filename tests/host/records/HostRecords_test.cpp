@@ -191,6 +191,9 @@ TEST_F(HostRecordsTest, usersStoresAndSalesmen)
     EXPECT_TRUE(Iuser::getDescrForIuserCode("nobody").isEmpty());
     EXPECT_EQ(Store::getDescrForStoreCode("S02"), "Κατάστημα Θεσσαλονίκης");
     EXPECT_EQ(Store::getFullAddressForStore(Store::getCachedStore("S01")), "Ερμού 25, Αθήνα, Σύνταγμα");
+    // The demo's Athens store (logged in) names a voucher scenario; without one vouchers are off.
+    EXPECT_TRUE(VoucherScenario::isVoucherModuleActive());
+    Store::getCachedStore("S01")->setVoucher_scenario(QString());
     EXPECT_FALSE(VoucherScenario::isVoucherModuleActive());
 }
 

@@ -1,0 +1,64 @@
+#include "records/GiftcardTran.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/TransactionPricing.h"
+
+#include <QRegularExpression>
+
+TAMEIO_DEFINE_RECORD(GiftcardTran, {.table = "giftcard_tran",
+                                    .primaryKey = {"map", "pda", "line"},
+                                    .notNull = {"map", "pda", "line", "code1", "type", "value"}})
+TAMEIO_DEFINE_RECORD(GiftcardTranTemp, {.table = "giftcard_tran_temp",
+                                        .primaryKey = {"map", "pda", "line"},
+                                        .notNull = {"map", "pda", "line", "code1", "type", "value"}})
+
+QString GiftcardTran::getTypeTranslationKey() const
+{
+    switch (type().value_or(0)) {
+    case Issue:
+        return QStringLiteral("labelGiftcardTypeIssue");
+    case Return:
+        return QStringLiteral("labelGiftcardTypeReturn");
+    case Redeem:
+        return QStringLiteral("labelGiftcardTypeRedeem");
+    default:
+        return QString();
+    }
+}
+
+std::shared_ptr<GiftcardTran> GiftcardTran::copyAs(const RecordClass& cls) const
+{
+    auto c = std::static_pointer_cast<GiftcardTran>(cls.make());
+    c->copyAllFromModel(*this);
+    c->prepareInsert();
+    return c;
+}
+
+bool GiftcardTran::isValidCardNumber(const QString& code)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,30}$"));
+    return digits.match(code).hasMatch();
+}
+
+qint64 GiftcardTran::balanceCentsForCode(const QString& code1, Error* error)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const Rows rows = db.query(QStringLiteral("SELECT type, SUM(value) AS total FROM giftcard_tran "
+                                              "WHERE code1 = ? AND canceled = 0 GROUP BY type"),
+                               {code1}, error);
+    qint64 balance = 0;
+    for (const Row& r : rows) {
+        const qint64 cents = TransactionPricing::toCents(r.value(QStringLiteral("total")).toDouble());
+        balance += r.value(QStringLiteral("type")).toInt() == Issue ? cents : -cents;
+    }
+    return std::max<qint64>(0, balance);
+}
+
+bool GiftcardTran::isIssuedCode(const QString& code1, Error* error)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const Rows rows = db.query(QStringLiteral("SELECT 1 AS found FROM giftcard_tran "
+                                              "WHERE code1 = ? AND canceled = 0 AND type = 1 LIMIT 1"),
+                               {code1}, error);
+    return !rows.isEmpty();
+}

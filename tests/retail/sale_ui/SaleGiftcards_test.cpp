@@ -1,0 +1,188 @@
+#include "SaleScreenFixture.h"
+
+#include "support/FitCheck.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "records/GiftcardTran.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
+#include "ui/transaction/VoucherRedeemSearchViewController.h"
+
+#include <QApplication>
+
+namespace {
+
+// The sale screen of a store that sells gift cards (GCI) and takes them as payment (way "20"), with the
+// back office's voucher V-1001 (10.00) and V-1002 (expired).
+class SaleGiftcardTest : public SaleScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaleScreenTest::SetUp();
+        db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+                 "handwritten, mydata_cancel_doc_success) VALUES ('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0)");
+        db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI'");
+        db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'GCI', 0)");
+        db->exec("INSERT INTO payway (code, descr, type, active) VALUES ('20', 'Gift card', 3, 1)");
+        db->exec("INSERT INTO giftcard_scenario (code, descr, allows_redeem, payway_redeem) VALUES ('GC1', 'Cards', 1, '20')");
+        db->exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
+        db->exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1'");
+        db->exec("INSERT INTO voucher_tran (map, pda, line, code2, type_of_calc, value, fdate_redeem, tdate_redeem, sign) "
+                 "VALUES (1, 'BO', 1, 'V-1001', 1, 10.00, '2024-01-01', '2099-12-31', 1), "
+                 "(1, 'BO', 2, 'V-1002', 1, 5.00, '2024-01-01', '2024-12-31', 1)");
+        db->exec("INSERT INTO giftcard_tran (map, pda, line, code1, type, value, canceled) "
+                 "VALUES (5, 'BO', 1, '9000000000018', 1, 50.00, 0)");
+        PersistentRecord::uncacheAllModels();
+        SalesMenuListMethods::forgetCaches();
+    }
+
+    template <class T>
+    static T* shownScreen()
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+                return t;
+        }
+        return nullptr;
+    }
+    static QString amount(double value) { return GlobalFormatters::decimalFormatter().stringFromNumber(value); }
+};
+
+} // namespace
+
+TEST_F(SaleGiftcardTest, AGiftCardDocumentListsItsCardsAndTheirTotal)
+{
+    auto* sale = openFromMenu();
+    sale->applyDocCode(QStringLiteral("GCI"));
+    settle();
+    auto* cards = shownScreen<GiftcardSearchViewController>();
+    ASSERT_TRUE(cards);
+    EXPECT_FALSE(cards->isRedeemMode());
+    cards->codeField()->setText(QStringLiteral("9000000000025"));
+    cards->numPadViewController()->applySelectedNumber(50.0);
+    ASSERT_TRUE(cards->didAddButtonTapped()) << cards->messageLabel()->text().toStdString();
+    settle();
+    EXPECT_EQ(cards->totalValueLabel()->text(), amount(50.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(50.0));
+    EXPECT_EQ(cards->removeButtons().size(), 1);
+    EXPECT_TRUE(cards->codeField()->text().isEmpty());
+
+    // A card issued before is refused with its reason; what was typed stays.
+    cards->codeField()->setText(QStringLiteral("9000000000018"));
+    cards->numPadViewController()->applySelectedNumber(10.0);
+    EXPECT_FALSE(cards->didAddButtonTapped());
+    EXPECT_FALSE(cards->messageLabel()->text().isEmpty());
+    EXPECT_EQ(cards->codeField()->text(), QStringLiteral("9000000000018"));
+    EXPECT_EQ(cards->removeButtons().size(), 1);
+
+    cards->removeButtons().first()->click();
+    settle();
+    EXPECT_EQ(cards->removeButtons().size(), 0);
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(0.0));
+
+    // Back on a sale the lines take the main area again.
+    sale->applyDocCode(QStringLiteral("ALP"));
+    settle();
+    EXPECT_FALSE(shownScreen<GiftcardSearchViewController>());
+    EXPECT_TRUE(sale->salesViewControler());
+}
+
+TEST_F(SaleGiftcardTest, ASaleTakesACardAndAVoucherAndThePaymentButtonShowsWhatRemains)
+{
+    auto* sale = openFromMenu();
+    for (int i = 0; i < 10; ++i)
+        scan(QStringLiteral("5200000000011")); // 25.00
+    scan(QStringLiteral("K1"));                  // 31.00
+    sale->loadGiftcardSearchVC();
+    settle();
+    auto* sheet = shownScreen<GiftcardSearchViewController>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isRedeemMode());
+    sheet->codeField()->setText(QStringLiteral("9000000000018"));
+    sheet->numPadViewController()->applySelectedNumber(40.0);
+    EXPECT_FALSE(sheet->didAddButtonTapped()); // more than is due
+    EXPECT_FALSE(sheet->messageLabel()->text().isEmpty());
+    sheet->numPadViewController()->applySelectedNumber(20.0);
+    ASSERT_TRUE(sheet->didAddButtonTapped()) << sheet->messageLabel()->text().toStdString();
+    settle();
+    EXPECT_EQ(sheet->totalValueLabel()->text(), amount(11.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(11.0));
+    EXPECT_DOUBLE_EQ(sale->salesTranObject()->giftCardPaywayTotalValue(), 20.0);
+    sheet->closeVC();
+    settle();
+
+    sale->loadVoucherRedeemSearchViewController();
+    settle();
+    auto* vouchers = shownScreen<VoucherRedeemSearchViewController>();
+    ASSERT_TRUE(vouchers);
+    for (const char* bad : {"V-1002", "' OR 1=1", "V-9999"}) {
+        vouchers->codeField()->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(vouchers->didRedeemButtonTapped()) << bad;
+        EXPECT_FALSE(vouchers->messageLabel()->text().isEmpty()) << bad;
+    }
+    vouchers->codeField()->setText(QStringLiteral("V-1001"));
+    ASSERT_TRUE(vouchers->didRedeemButtonTapped()) << vouchers->messageLabel()->text().toStdString();
+    settle();
+    EXPECT_EQ(vouchers->discountValueLabel()->text(), amount(10.0));
+    EXPECT_EQ(vouchers->payValueLabel()->text(), amount(1.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(1.0));
+}
+
+TEST_F(SaleGiftcardTest, TheCardListAndTheSheetsFitInBothLanguagesAtBothSizes)
+{
+    auto* sale = openFromMenu();
+    sale->applyDocCode(QStringLiteral("GCI"));
+    settle();
+    auto* cards = shownScreen<GiftcardSearchViewController>();
+    ASSERT_TRUE(cards);
+    cards->codeField()->setText(QStringLiteral("9000000000025"));
+    cards->numPadViewController()->applySelectedNumber(50.0);
+    ASSERT_TRUE(cards->didAddButtonTapped());
+    cards->codeField()->setText(QStringLiteral("9000000000018"));
+    cards->numPadViewController()->applySelectedNumber(10.0);
+    cards->didAddButtonTapped(); // refused: its message is on screen too
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(sale, QStringLiteral("giftcard_document"),
+                                                                        [] { return nullptr; });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+
+}
+
+TEST_F(SaleGiftcardTest, TheRedemptionSheetsFitInBothLanguagesAtBothSizes)
+{
+    auto* sale = openFromMenu();
+    QStringList problems;
+    scan(QStringLiteral("K1"));
+    scan(QStringLiteral("K1"));
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } sheets[] = {{"giftcard_redeem", [&] { sale->loadGiftcardSearchVC(); }},
+                  {"voucher_redeem", [&] { sale->loadVoucherRedeemSearchViewController(); }}};
+    for (const auto& s : sheets) {
+        problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+            sale, QString::fromLatin1(s.name),
+            [&]() -> QWidget* {
+                s.open();
+                settle();
+                if (auto* g = shownScreen<GiftcardSearchViewController>(); g && g->isRedeemMode()) {
+                    g->codeField()->setText(QStringLiteral("9000000000018"));
+                    g->numPadViewController()->applySelectedNumber(5.0);
+                    g->didAddButtonTapped();
+                }
+                if (auto* v = shownScreen<VoucherRedeemSearchViewController>()) {
+                    v->codeField()->setText(QStringLiteral("V-1002"));
+                    v->didRedeemButtonTapped();
+                }
+                return nullptr;
+            },
+            [&] {
+                for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                    c->dismissWithReturnedObject();
+                settle();
+            });
+        EXPECT_TRUE(problems.isEmpty()) << s.name << ": " << problems.join(QStringLiteral("; ")).toStdString();
+    }
+}
