@@ -100,6 +100,10 @@ void TransactionsObject::recalculate()
         inputs.append(in);
     }
     const DocumentAmounts amounts = priceDocument(inputs, dt->disc_perc(), dt->disc_value());
+    // Each line under the limit that covers it now (the header's limit may have changed).
+    const DiscLimitMethods limits = discLimitMethods();
+    for (const auto& line : m_state.lines)
+        limits.checkAndApplyDiscLimitForPt(line);
     for (int i = 0; i < m_state.lines.size(); ++i) {
         const auto& line = m_state.lines.at(i);
         const LineAmounts& a = amounts.lines.at(i);

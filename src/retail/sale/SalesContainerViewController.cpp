@@ -247,6 +247,7 @@ void SalesContainerViewController::loadContainerViews()
         setChildViewControllerToView(m_mainChild, transactionMainContainerView());
     }
     m_mainChild->loadWithTransactionObject(tranObject());
+    loadCustomerViews();
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {
@@ -765,6 +766,9 @@ void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelData
     case TransactionMenuListMethods::History:
         loadSalesHistoryViewControllerWithParkedArray({});
         break;
+    case TransactionMenuListMethods::Loyalties:
+        showLoyaltyRedeem();
+        break;
     case TransactionMenuListMethods::Park:
         parkCurrentTransaction();
         break;
@@ -839,6 +843,7 @@ void SalesContainerViewController::transactionsObjectDidRefreshTransactionColumn
     } else if (column == QStringLiteral("insdate")) {
         refreshTransactionsDateLabel();
     }
+    refreshCustomerViewsForColumn(column);
 }
 
 void SalesContainerViewController::transactionsObjectDidRefreshPtModels(TransactionsObject* object)
@@ -908,6 +913,7 @@ void SalesContainerViewController::refreshBubbleErrors()
     m_salesMasterBubble->setErrorsArray(header);
     m_generalBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_GENERAL_ERROR) : QList<Error>{});
     m_summaryBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_DISC_ERROR) : QList<Error>{});
+    refreshCustomerErrorBubbles();
 }
 
 // ---- Alerts, sheets, focus

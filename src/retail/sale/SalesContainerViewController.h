@@ -12,6 +12,8 @@
 #include <QPointer>
 
 class DataPickerCollectionViewController;
+class SalesCustomerDiscountView;
+class SalesCustomerSearchView;
 class SalesPaymentScreen;
 class SalesSummaryScreen;
 class SalesTransactionObject;
@@ -99,6 +101,14 @@ public:
     TransactionErrorBubbleImageView* generalErrorsBubbleImageView() const { return m_generalBubble; }
     TransactionErrorBubbleImageView* summaryErrorsBubbleImageView() const { return m_summaryBubble; }
     QWidget* topViewWidget() const { return m_topView; }
+
+    // ---- Customer bar, discount limit and loyalty (SalesContainerCustomer.cpp)
+    void loadCustomerViews();
+    void refreshCustomerViewsForColumn(const QString& column);
+    void refreshCustomerErrorBubbles();
+    void showLoyaltyRedeem();
+    SalesCustomerSearchView* customerSearchView() const;
+    SalesCustomerDiscountView* customerDiscountView() const;
 
     // ---- Hooks of the document screen
     std::shared_ptr<TransactionsObject> newTransactionObject() override;
@@ -188,4 +198,6 @@ private:
     QPointer<XLNViewController> m_paymentVC;
     ModelDataPickerObjectList m_shortcuts;
     bool m_paymentRefreshQueued = false;
+    QPointer<SalesCustomerSearchView> m_customerSearchView;
+    QPointer<SalesCustomerDiscountView> m_customerDiscountView;
 };
