@@ -2,7 +2,6 @@
 
 #include "db/DatabaseConnection.h"
 #include "records/Customer.h"
-#include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,6 +9,21 @@
 #include <algorithm>
 
 namespace {
+
+// Lower case, no accents, final sigma as sigma: "Αλεξίου" and "αλεξιου" are one key.
+QString customerSearchKey(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const QChar lower = c.toLower();
+        out.append(lower == QChar(0x03C2) ? QChar(0x03C3) : lower);
+    }
+    return out;
+}
 
 QStringList customerWordsOf(const QString& normalised)
 {
@@ -40,11 +54,11 @@ CustomerSearchCatalogue CustomerSearchCatalogue::load(Error* error)
         const int index = int(out.m_customers.size());
         QStringList words;
         for (const QString& field : {hit.code, hit.mobile, hit.afm}) {
-            const QString key = ItemSearchCatalogue::normalise(field.trimmed());
+            const QString key = customerSearchKey(field.trimmed());
             if (!key.isEmpty())
                 words << key;
         }
-        words += customerWordsOf(ItemSearchCatalogue::normalise(hit.name));
+        words += customerWordsOf(customerSearchKey(hit.name));
         for (const QString& w : words)
             out.m_entries.push_back({w, index});
         out.m_customers.push_back(hit);
@@ -58,7 +72,7 @@ CustomerSearchCatalogue CustomerSearchCatalogue::load(Error* error)
 QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::search(const QString& text, int limit) const
 {
     QList<Hit> out;
-    const QString typed = ItemSearchCatalogue::normalise(text.trimmed());
+    const QString typed = customerSearchKey(text.trimmed());
     if (typed.isEmpty() || limit <= 0)
         return out;
     // A code, mobile or VAT number is one word; a name may be typed as several.

@@ -98,8 +98,6 @@ void CustomerListViewController::applyLanguage()
     XLNViewController::applyLanguage();
     if (m_countryBox && m_countryBox->count() > 0)
         m_countryBox->setItemText(0, QStringLiteral("—"));
-    if (m_touristBox)
-        m_touristBox->setText(Language::translate(QStringLiteral("labelCustomerTourist")));
     if (m_searchField && !m_searchField->text().isEmpty())
         searchText(m_searchField->text());
 }
@@ -223,7 +221,7 @@ void CustomerListViewController::buildAnonymousForm()
 
     m_touristBox = new QCheckBox(formHost);
     m_touristBox->setObjectName(QStringLiteral("customerTouristBox"));
-    m_touristBox->setMinimumHeight(XLNMinimumTouchSize);
+    m_touristBox->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     m_touristBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 32px; height: 32px; }"));
     form->addRow(caption(QStringLiteral("labelCustomerTourist")), m_touristBox);
 
@@ -268,6 +266,9 @@ void CustomerListViewController::buildAnonymousForm()
     m_cardField->setMaxLength(40);
     form->addRow(caption(QStringLiteral("labelCustomerCardNumber")), m_cardField);
 
+    // Pickers and the box read at the size of the fields beside them.
+    for (QWidget* w : {static_cast<QWidget*>(m_countryBox), static_cast<QWidget*>(m_clubBox)})
+        XLNTheme::applyThemeFontName(w, QStringLiteral("fontBody"));
     layout->addWidget(formHost);
     layout->addStretch(1);
 

@@ -100,6 +100,5 @@ private:
     XLNTextField* m_mobileField = nullptr;
     QComboBox* m_clubBox = nullptr;
     XLNTextField* m_cardField = nullptr;
-    XLNLabel* m_mobileHint = nullptr;
     bool m_filling = false;
 };
