@@ -7,6 +7,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/CustomerSearchCatalogue.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,8 @@ void fill(int count)
         q.bindValue(2, kSurnames[(i / 3) % kSurnames.size()]);
         q.bindValue(3, QStringLiteral("694%1").arg(i, 7, 10, QLatin1Char('0')));
         q.bindValue(4, QStringLiteral("09%1").arg(i, 7, 10, QLatin1Char('0')));
-        q.exec();
+        if (!q.exec())
+            qWarning("customer not inserted: %s", qPrintable(q.lastError().text()));
     }
     sql.commit();
 }
@@ -51,6 +53,13 @@ void BM_CustomerSearchAsTyped(benchmark::State& state)
     fill(int(state.range(0)));
     // Read once, as the first keystroke does.
     const CustomerSearchCatalogue catalogue = CustomerSearchCatalogue::load();
+    if (catalogue.customerCount() != state.range(0)) {
+        state.SkipWithError("the customers were not read");
+        return;
+    }
+    // The list opens on a first letter before the cashier types on.
+    benchmark::DoNotOptimize(catalogue.search(kTyped.first()).size());
+    size_t found = 0;
     std::vector<double> times;
     int n = 0;
     for (auto _ : state) {
@@ -58,12 +67,13 @@ void BM_CustomerSearchAsTyped(benchmark::State& state)
         const auto start = Clock::now();
         const auto hits = catalogue.search(typed);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(hits.size());
+        found += size_t(hits.size());
         times.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["hits_per_search"] = times.empty() ? 0 : double(found) / double(times.size());
 }
 
 BENCHMARK(BM_CustomerSearchAsTyped)->Arg(1000)->Arg(100000)->UseManualTime()->Iterations(700)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,7 @@ QList<std::shared_ptr<Customer>> CustomerModelMethods::fetchNewRegisteredCustome
     const auto added = DatabaseConnection::forCurrentThread().queryAs<Customer>(
         QStringLiteral("SELECT * FROM customer WHERE dbupddate IS NULL AND active <> 0 AND code <> ? "
                        "ORDER BY rowid DESC LIMIT ?"),
-        {Customer::defCustomerCode(), CustomerSearchCatalogue::MaxResults}, error);
+        {Customer::defCustomerCode().isNull() ? QStringLiteral("") : Customer::defCustomerCode(), CustomerSearchCatalogue::MaxResults}, error);
     for (const auto& c : added) {
         out.append(c);
         seen << c->code();

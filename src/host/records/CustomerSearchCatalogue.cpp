@@ -40,7 +40,7 @@ CustomerSearchCatalogue CustomerSearchCatalogue::load(Error* error)
     const Rows rows = DatabaseConnection::forCurrentThread().query(
         QStringLiteral("SELECT code, fname, lname, mobile, afm FROM customer WHERE active <> 0 AND code <> ? "
                        "ORDER BY lname, fname, code"),
-        {Customer::defCustomerCode()}, error);
+        {Customer::defCustomerCode().isNull() ? QStringLiteral("") : Customer::defCustomerCode()}, error);
     out.m_customers.reserve(rows.size());
     out.m_words.reserve(rows.size());
     for (const Row& r : rows) {

@@ -72,6 +72,13 @@ TEST_F(CustomerSearchTest, FindsByNameCodeMobileAndVatNumber)
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM customer"), 6);
 }
 
+// A store that names no default customer hides none.
+TEST_F(CustomerSearchTest, WithoutADefaultCustomerEveryActiveCustomerIsSearched)
+{
+    db.exec("UPDATE store SET def_customer = NULL");
+    EXPECT_EQ(CustomerSearchCatalogue::load().customerCount(), 5);
+}
+
 TEST_F(CustomerSearchTest, AtMostFiftyHits)
 {
     for (int i = 0; i < 80; ++i)
