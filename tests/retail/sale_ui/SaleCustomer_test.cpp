@@ -385,3 +385,35 @@ TEST_F(SaleCustomerTest, EveryTextFits)
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
     }
 }
+
+// A document linked to another keeps its customer: the profile still opens, no cancel; without a
+// customer a tap does nothing and a long press still opens the anonymous details.
+TEST_F(SaleCustomerTest, ALinkedDocumentKeepsItsCustomer)
+{
+    db->exec("INSERT INTO dt (map, pda, store, doccode, customer, insdate, curdate, status) VALUES "
+             "(555, 'PDA1', 'S1', 'ALP', 'C0002', '2026-12-14 09:00:00.000', '2026-12-14 09:00:00.000', 1)");
+    openFromMenu();
+    auto tran = screen->tranObject();
+    ASSERT_TRUE(tran->refreshTransactionValueForColumn(QStringLiteral("C0002"), QStringLiteral("customer")));
+    const auto linked = Dt::loadWithMapAndPda(555, QStringLiteral("PDA1"));
+    ASSERT_TRUE(linked);
+    Error error;
+    ASSERT_TRUE(tran->applyLinkedTransaction(linked, QString(), &error)) << error.detail().toStdString();
+    bar()->updateUI();
+    EXPECT_FALSE(bar()->shouldEnableChanges());
+    EXPECT_FALSE(bar()->cancelButton()->isVisible());
+    bar()->didSelectCustomerButtonTapped();
+    settle();
+    EXPECT_TRUE(topSheet<CustomerContainerViewController>());
+    closeSheets();
+
+    ASSERT_TRUE(tran->refreshTransactionValueForColumn(QStringLiteral("00001"), QStringLiteral("customer")));
+    bar()->updateUI();
+    EXPECT_EQ(bar()->customerNameLabel()->translationKey(), QStringLiteral("labelRetailDefCustomer"));
+    bar()->didSelectCustomerButtonTapped();
+    settle();
+    EXPECT_FALSE(topSheet<CustomerListViewController>());
+    bar()->didSelectCustomerButtonLongPress();
+    settle();
+    EXPECT_TRUE(topSheet<CustomerListViewController>());
+}
