@@ -314,6 +314,29 @@ def add_sale_lines_demo(tables):
                           "view_list_pos": 1, "dbupddate": STAMP})
 
 
+def add_customer_demo(tables):
+    """The customer bar's demo: two loyalty clubs (CL1 with a shortcut), discount limits of 10 % and 20 %
+    over item types 01 and 02, loyalty on in S01 and a customer whose name has an apostrophe."""
+    tables["club"] = [
+        {"code": "CL1", "descr": "Club Gold", "shortcut": "GOLD", "dbupddate": STAMP},
+        {"code": "CL2", "descr": "Club Silver", "shortcut": "", "dbupddate": STAMP},
+    ]
+    tables["disc_limit"] = [
+        {"code": "DL10", "descr": "Έως 10%", "pcnt": 10, "dbupddate": STAMP},
+        {"code": "DL20", "descr": "Έως 20%", "pcnt": 20, "dbupddate": STAMP},
+    ]
+    tables["disc_limit_policy_data"] = [
+        {"id": 1, "disc_limit": "DL10", "itemtype": "01", "item": None, "dbupddate": STAMP},
+        {"id": 2, "disc_limit": "DL10", "itemtype": "02", "item": None, "dbupddate": STAMP},
+        {"id": 3, "disc_limit": "DL20", "itemtype": "01", "item": None, "dbupddate": STAMP},
+        {"id": 4, "disc_limit": "DL20", "itemtype": "02", "item": None, "dbupddate": STAMP},
+    ]
+    for store in tables["store"]:
+        store["loyalty_active"] = 1 if store["code"] == "S01" else 0
+    tables["customer"].append({"code": "C0005", "fname": "Patrick", "lname": "O'Neil", "city": "Αθήνα",
+                               "country": "GR", "mobile": "6955000005", "active": 1, "dbupddate": STAMP})
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -494,6 +517,7 @@ def main():
     add_fiscal_printing(packet["tables"])
     add_sale_lines_demo(packet["tables"])
     add_giftcards_demo(packet["tables"])
+    add_customer_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
+#include "transaction/DiscLimitMethods.h"
 #include "transaction/GiftCardPaywayTran.h"
 #include "transaction/TransactionConstants.h"
 #include "records/TransactionPricing.h"
@@ -205,6 +206,14 @@ public:
     bool applyDiscValue(std::optional<double> value, Error* error = nullptr);
     // The discount that makes the amount to pay `payValue`.
     bool calculateDiscValueForPayValue(std::optional<double> payValue, Error* error = nullptr);
+
+    // ---- Discount limits of the document (DiscLimitMethods.h)
+    DiscLimitMethods discLimitMethods() const { return DiscLimitMethods(this); }
+    static bool isDiscLimitModuleActive() { return DiscLimitMethods::isDiscLimitModuleActive(); }
+    QList<std::shared_ptr<DiscLimitPolicyData>> getDiscLimitPolicyDataArray() const
+    {
+        return discLimitMethods().getDiscLimitPolicyDataArray();
+    }
 
     // ---- Validation. Errors carry their module (TransactionConstants.h) as domain.
     // Validates every module, keeps the errors and tells the listeners; answers `isValidTransaction`.

@@ -107,6 +107,10 @@ void TransactionsObject::recalculate()
         amounts = priceDocument(inputs, std::nullopt, fromCents(combined));
         amounts.voucherDisc = voucher * (amounts.totalLineValue < 0 ? -1 : 1);
     }
+    // Each line under the limit that covers it now (the header's limit may have changed).
+    const DiscLimitMethods limits = discLimitMethods();
+    for (const auto& line : m_state.lines)
+        limits.checkAndApplyDiscLimitForPt(line);
     for (int i = 0; i < m_state.lines.size(); ++i) {
         const auto& line = m_state.lines.at(i);
         const LineAmounts& a = amounts.lines.at(i);

@@ -96,6 +96,8 @@ bool TransactionsObject::refreshTransactionValueForColumn(const QVariant& value,
                 m_policiesLoaded = false;
                 doccodeDidChangedFrom(old.toString());
             }
+            if (column == QLatin1String("disc_limit"))
+                discLimitMethods().headerDiscLimitDidChangeFrom(old.toString());
             didTransactionModifiedForColumnWithOldValue(column, old);
             return true;
         },

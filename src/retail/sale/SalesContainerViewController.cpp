@@ -251,6 +251,7 @@ void SalesContainerViewController::loadContainerViews()
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
     }
+    loadCustomerViews();
 
     // The summary panel, when the checkout is installed.
     if (!m_summaryVC) {
@@ -775,6 +776,9 @@ void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelData
     case TransactionMenuListMethods::History:
         loadSalesHistoryViewControllerWithParkedArray({});
         break;
+    case TransactionMenuListMethods::Loyalties:
+        showLoyaltyRedeem();
+        break;
     case TransactionMenuListMethods::Park:
         parkCurrentTransaction();
         break;
@@ -849,6 +853,7 @@ void SalesContainerViewController::transactionsObjectDidRefreshTransactionColumn
     } else if (column == QStringLiteral("insdate")) {
         refreshTransactionsDateLabel();
     }
+    refreshCustomerViewsForColumn(column);
 }
 
 void SalesContainerViewController::transactionsObjectDidRefreshPtModels(TransactionsObject* object)
@@ -919,6 +924,7 @@ void SalesContainerViewController::refreshBubbleErrors()
     m_salesMasterBubble->setErrorsArray(header);
     m_generalBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_GENERAL_ERROR) : QList<Error>{});
     m_summaryBubble->setErrorsArray(object ? object->getValidationErrorsForModule(TRANSACTION_DISC_ERROR) : QList<Error>{});
+    refreshCustomerErrorBubbles();
 }
 
 // ---- Alerts, sheets, focus

@@ -12,6 +12,8 @@
 #include <QPointer>
 
 class DataPickerCollectionViewController;
+class SalesCustomerDiscountView;
+class SalesCustomerSearchView;
 class SalesPaymentScreen;
 class SalesSummaryScreen;
 class SalesTransactionObject;
@@ -109,6 +111,13 @@ public:
     void loadVoucherRedeemSearchViewController();
     // What the payment button shows: the amount to pay less the gift-card redemptions.
     double paymentButtonValue() const;
+    // ---- Customer bar, discount limit and loyalty (SalesContainerCustomer.cpp)
+    void loadCustomerViews();
+    void refreshCustomerViewsForColumn(const QString& column);
+    void refreshCustomerErrorBubbles();
+    void showLoyaltyRedeem();
+    SalesCustomerSearchView* customerSearchView() const;
+    SalesCustomerDiscountView* customerDiscountView() const;
 
     // ---- Hooks of the document screen
     std::shared_ptr<TransactionsObject> newTransactionObject() override;
@@ -199,4 +208,6 @@ private:
     QPointer<XLNViewController> m_paymentVC;
     ModelDataPickerObjectList m_shortcuts;
     bool m_paymentRefreshQueued = false;
+    QPointer<SalesCustomerSearchView> m_customerSearchView;
+    QPointer<SalesCustomerDiscountView> m_customerDiscountView;
 };

@@ -1,0 +1,84 @@
+// The customer search as the cashier types: surname prefixes (Greek, with and without accents, and
+// Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The median per
+// search must stay under 20 ms at 100,000 and grow at most twice from 1,000.
+#include "support/RatioReporter.h"
+#include "support/TempDatabase.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/CustomerSearchCatalogue.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QStringList kSurnames{QStringLiteral("Παπαδόπουλος"), QStringLiteral("Κωνσταντίνου"), QStringLiteral("Αλεξίου"),
+                            QStringLiteral("Γεωργίου"),     QStringLiteral("Νικολάου"),     QStringLiteral("Konstantinou"),
+                            QStringLiteral("Dimitriou"),    QStringLiteral("O'Neil")};
+const QStringList kNames{QStringLiteral("Μαρία"), QStringLiteral("Γιάννης"), QStringLiteral("Ελένη"),
+                         QStringLiteral("Nikos"), QStringLiteral("Helena")};
+
+const QStringList kTyped{QStringLiteral("π"),    QStringLiteral("πα"),   QStringLiteral("παπ"), QStringLiteral("κων"),
+                         QStringLiteral("κώνσ"), QStringLiteral("αλε"),  QStringLiteral("kon"), QStringLiteral("o'n"),
+                         QStringLiteral("694"),  QStringLiteral("6944"), QStringLiteral("69440001"),
+                         QStringLiteral("09"),   QStringLiteral("0912"), QStringLiteral("μαρ παπ")};
+
+void fill(int count)
+{
+    auto& sql = DatabaseConnection::forCurrentThread().database();
+    sql.transaction();
+    QSqlQuery q(sql);
+    q.prepare("INSERT INTO customer (code, fname, lname, mobile, afm, active) VALUES (?, ?, ?, ?, ?, 1)");
+    for (int i = 0; i < count; ++i) {
+        q.bindValue(0, QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')));
+        q.bindValue(1, kNames[i % kNames.size()]);
+        q.bindValue(2, kSurnames[(i / 3) % kSurnames.size()]);
+        q.bindValue(3, QStringLiteral("694%1").arg(i, 7, 10, QLatin1Char('0')));
+        q.bindValue(4, QStringLiteral("09%1").arg(i, 7, 10, QLatin1Char('0')));
+        if (!q.exec())
+            qWarning("customer not inserted: %s", qPrintable(q.lastError().text()));
+    }
+    sql.commit();
+}
+
+void BM_CustomerSearchAsTyped(benchmark::State& state)
+{
+    TempDatabase db;
+    fill(int(state.range(0)));
+    // Read once, as the first keystroke does.
+    const CustomerSearchCatalogue catalogue = CustomerSearchCatalogue::load();
+    if (catalogue.customerCount() != state.range(0)) {
+        state.SkipWithError("the customers were not read");
+        return;
+    }
+    // The list opens on a first letter before the cashier types on.
+    benchmark::DoNotOptimize(catalogue.search(kTyped.first()).size());
+    size_t found = 0;
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        const QString& typed = kTyped[n++ % kTyped.size()];
+        const auto start = Clock::now();
+        const auto hits = catalogue.search(typed);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        found += size_t(hits.size());
+        times.push_back(seconds * 1e3);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["hits_per_search"] = times.empty() ? 0 : double(found) / double(times.size());
+}
+
+BENCHMARK(BM_CustomerSearchAsTyped)->Arg(1000)->Arg(100000)->UseManualTime()->Iterations(700)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_CustomerSearchAsTyped/100000/iterations:700/manual_time",
+                                   "BM_CustomerSearchAsTyped/1000/iterations:700/manual_time"})

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DiscLimit;
+class DiscLimitPolicyData;
+class Pt;
+class TransactionsObject;
+
+// The discount limits of a document. A limit caps the line discount of the lines its policies cover
+// (an item, or an item type). A line's limit is the one of its own policy (`disc_limit_policy_data_id`),
+// else the header's `disc_limit` when that limit has a policy for the line's item or item type; a line
+// under no limit has no cap. A discount above the limit's `pcnt` is a blocking error of the
+// DISC_LIMIT_ERROR module naming the line.
+//
+// A small value over its document, made for one question or one validation; the document outlives it.
+class DiscLimitMethods {
+public:
+    explicit DiscLimitMethods(const TransactionsObject* tran) : m_tran(tran) {}
+
+    // Limits are in use: some policy names a limit that exists.
+    static bool isDiscLimitModuleActive();
+    // The policies that apply to documents (those whose limit exists), by id.
+    QList<std::shared_ptr<DiscLimitPolicyData>> getDiscLimitPolicyDataArray() const;
+    // The limits the document may be put under (those with a policy), by percentage.
+    QList<std::shared_ptr<DiscLimit>> getDiscLimitArray() const;
+
+    // The policies that cover the line (its item first, then its item type).
+    QList<qint64> getActiveDiscLimitPolicyDataIds(const std::shared_ptr<Pt>& pt) const;
+    // The line's own policy when it still covers the line, else the policy of the header's limit that
+    // covers it; none when no limit applies.
+    std::optional<qint64> getSelectedDiscLimitPolicyDataId(const std::shared_ptr<Pt>& pt) const;
+    // Sets the line's `disc_limit_policy_data_id` to the selected policy (null when none); answers
+    // whether it changed.
+    bool checkAndApplyDiscLimitForPt(const std::shared_ptr<Pt>& pt) const;
+    // The header's limit changed: lines that were under the old one through the header leave it (the
+    // new one is applied when the document recomputes); lines under a policy of their own keep it.
+    void headerDiscLimitDidChangeFrom(const QString& oldLimit) const;
+    // The limit that caps the line; nullptr when none does.
+    std::shared_ptr<DiscLimit> discLimitForPt(const std::shared_ptr<Pt>& pt) const;
+
+    // The line's discount, in percent of its value before discounts (0 for a line of no value).
+    static double discPercentOfPt(const std::shared_ptr<Pt>& pt);
+    // The line's discount is above its limit. The lines list and line editor mark such a line with it.
+    bool isPtOverDiscLimit(const std::shared_ptr<Pt>& pt) const;
+    // Some line of the document is above its limit.
+    bool isTransactionOverDiscLimit() const;
+    // One blocking DISC_LIMIT_ERROR per line above its limit (its line number in TRANSACTION_PT_LINE).
+    QList<Error> validateDiscLimit() const;
+
+private:
+    std::shared_ptr<DiscLimitPolicyData> policyForId(qint64 id) const;
+
+    const TransactionsObject* m_tran = nullptr;
+    // The policies, read once per value (a validation asks for them once per line).
+    mutable std::optional<QList<std::shared_ptr<DiscLimitPolicyData>>> m_policies;
+};

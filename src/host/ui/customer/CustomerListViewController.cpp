@@ -1,0 +1,377 @@
+#include "ui/customer/CustomerListViewController.h"
+
+#include "core/Language.h"
+#include "db/DatabaseConnection.h"
+#include "ui/XLNTouch.h"
+#include "records/Club.h"
+#include "records/Country.h"
+#include "records/Customer.h"
+#include "records/CustomerModelMethods.h"
+#include "records/Dt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTourist = QStringLiteral("is_tourist");
+const QString kCountry = QStringLiteral("country");
+const QString kDialCode = QStringLiteral("mobile_dial_code");
+const QString kMobile = QStringLiteral("mobile");
+const QString kClub = QStringLiteral("club");
+const QString kCard = QStringLiteral("cardnumber");
+
+QString nullIfEmpty(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QString() : text.trimmed();
+}
+
+} // namespace
+
+CustomerListViewController::CustomerListViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+void CustomerListViewController::setListDelegate(EditDelegateMethodsListProtocol* delegate)
+{
+    m_listDelegate = delegate;
+    m_delegateGuard = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateGuard != nullptr;
+}
+
+void CustomerListViewController::setCustomerList(const QList<std::shared_ptr<Customer>>& customers)
+{
+    m_initial = customers;
+    if (isViewLoaded() && m_searchEnabled && (!m_searchField || m_searchField->text().trimmed().isEmpty()))
+        searchText(QString());
+}
+
+void CustomerListViewController::editModel(const std::shared_ptr<Dt>& dt)
+{
+    m_original = dt;
+    m_model = dt ? dt->copy() : nullptr;
+    if (isViewLoaded())
+        refreshFormFromModel();
+}
+
+RecordList CustomerListViewController::getOriginalModifiedModelsArray() const
+{
+    if (!m_model || !m_original)
+        return {};
+    for (const QString& column : {kTourist, kCountry, kDialCode, kMobile, kClub, kCard}) {
+        const QVariant a = m_model->columnValue(column);
+        const QVariant b = m_original->columnValue(column);
+        const bool aEmpty = a.isNull() || a.toString().isEmpty();
+        const bool bEmpty = b.isNull() || b.toString().isEmpty();
+        if (aEmpty != bEmpty || (!aEmpty && a.toString() != b.toString()))
+            return {m_model};
+    }
+    return {};
+}
+
+void CustomerListViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(10);
+}
+
+void CustomerListViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    addNavigationItemType(XLNNavigationItem::Close);
+    if (m_model && !m_searchEnabled) {
+        addNavigationItemType(XLNNavigationItem::Right);
+        buildAnonymousForm();
+    } else {
+        buildSearch();
+    }
+}
+
+void CustomerListViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    if (m_countryBox && m_countryBox->count() > 0)
+        m_countryBox->setItemText(0, QStringLiteral("—"));
+    if (m_searchField && !m_searchField->text().isEmpty())
+        searchText(m_searchField->text());
+}
+
+// ---- Search
+
+void CustomerListViewController::buildSearch()
+{
+    auto* layout = static_cast<QVBoxLayout*>(view()->layout());
+    m_searchField = new XLNTextField(view());
+    m_searchField->setObjectName(QStringLiteral("customerSearchField"));
+    m_searchField->applyPlaceholderTranslationKey(QStringLiteral("placeholderCustomerSearch"));
+    m_searchField->setMinimumHeight(XLNMinimumTouchSize);
+    m_searchField->setMaxLength(100);
+    m_searchField->setClearButtonEnabled(true);
+    layout->addWidget(m_searchField);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { searchText(text); });
+
+    m_emptyLabel = new XLNLabel(view());
+    m_emptyLabel->setObjectName(QStringLiteral("customerSearchEmptyLabel"));
+    m_emptyLabel->setWordWrap(true);
+    m_emptyLabel->hide();
+    layout->addWidget(m_emptyLabel);
+
+    m_scroll = new QScrollArea(view());
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    XLNTouch::enableTouchScrolling(m_scroll);
+    m_rowsHost = new QWidget(m_scroll);
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(m_rowsHost);
+    layout->addWidget(m_scroll, 1);
+    searchText(QString());
+}
+
+void CustomerListViewController::searchText(const QString& text)
+{
+    if (!m_searchEnabled)
+        return;
+    QList<CustomerSearchCatalogue::Hit> hits;
+    if (text.trimmed().isEmpty()) {
+        for (const auto& c : m_initial)
+            hits.append({c->code(), c->getCustomerDescr(), c->mobile(), c->afm()});
+    } else {
+        // Read when the first letter is typed, then searched in memory at every keystroke.
+        if (!m_catalogue)
+            m_catalogue = std::make_unique<CustomerSearchCatalogue>(CustomerSearchCatalogue::load());
+        hits = m_catalogue->search(text.left(100));
+    }
+    m_hits = hits;
+    if (m_emptyLabel) {
+        const bool none = hits.isEmpty() && !text.trimmed().isEmpty();
+        m_emptyLabel->setText(none ? Language::translate(QStringLiteral("labelCustomerSearchNoResults"))
+                                         .arg(text.trimmed().left(40))
+                                   : QString());
+        m_emptyLabel->setVisible(none);
+    }
+    showHits(hits);
+}
+
+void CustomerListViewController::showHits(const QList<CustomerSearchCatalogue::Hit>& hits)
+{
+    if (!m_rows)
+        return;
+    while (m_rows->count() > 1) {
+        QLayoutItem* item = m_rows->takeAt(0);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    int index = 0;
+    for (const auto& hit : hits) {
+        QStringList details{hit.code};
+        if (!hit.mobile.isEmpty())
+            details << hit.mobile;
+        if (!hit.afm.isEmpty())
+            details << hit.afm;
+        auto* row = new XLNButton(m_rowsHost);
+        row->setObjectName(QStringLiteral("customerRow_") + hit.code);
+        row->applyButtonStyle(XLNButton::Secondary);
+        row->setText((hit.name.isEmpty() ? hit.code : hit.name) + QStringLiteral("\n") + details.join(QStringLiteral(" · ")));
+        row->setMinimumHeight(64);
+        const QString code = hit.code;
+        connect(row, &QPushButton::clicked, this, [this, code] { didSelectCustomerCode(code); });
+        m_rows->insertWidget(index++, row);
+    }
+}
+
+bool CustomerListViewController::didSelectCustomerCode(const QString& code)
+{
+    const auto customer = Customer::cachedCustomerForCode(code);
+    if (!customer)
+        return false;
+    m_selected = customer;
+    CustomerModelMethods::rememberSelectedCustomerCode(code);
+    if (tryDismiss())
+        return true;
+    m_selected = nullptr;
+    return false;
+}
+
+// ---- Anonymous details
+
+void CustomerListViewController::buildAnonymousForm()
+{
+    auto* layout = static_cast<QVBoxLayout*>(view()->layout());
+    auto* formHost = new QWidget(view());
+    auto* form = new QFormLayout(formHost);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setVerticalSpacing(10);
+    form->setHorizontalSpacing(16);
+
+    auto caption = [formHost](const QString& key) {
+        auto* label = new XLNLabel(key, formHost);
+        label->setWordWrap(true);
+        return label;
+    };
+
+    m_touristBox = new QCheckBox(formHost);
+    m_touristBox->setObjectName(QStringLiteral("customerTouristBox"));
+    m_touristBox->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_touristBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 32px; height: 32px; }"));
+    form->addRow(caption(QStringLiteral("labelCustomerTourist")), m_touristBox);
+
+    m_countryBox = new QComboBox(formHost);
+    m_countryBox->setObjectName(QStringLiteral("customerCountryBox"));
+    m_countryBox->setMinimumHeight(XLNMinimumTouchSize);
+    m_countryBox->addItem(QStringLiteral("—"), QString());
+    for (const auto& country : DatabaseConnection::forCurrentThread().queryAs<Country>(
+             QStringLiteral("SELECT * FROM country ORDER BY descr, code"))) {
+        const QString text = country->nationality().isEmpty() ? Country::getDescrForCountry(country)
+                                                              : country->nationality();
+        m_countryBox->addItem(text, country->code());
+    }
+    form->addRow(caption(QStringLiteral("labelCustomerNationality")), m_countryBox);
+
+    m_dialCodeField = new XLNTextField(formHost);
+    m_dialCodeField->setObjectName(QStringLiteral("customerDialCodeField"));
+    m_dialCodeField->setMinimumHeight(XLNMinimumTouchSize);
+    m_dialCodeField->setMaxLength(6);
+    m_dialCodeField->setPlaceholderText(QStringLiteral("+30"));
+    form->addRow(caption(QStringLiteral("labelCustomerDialCode")), m_dialCodeField);
+
+    m_mobileField = new XLNTextField(formHost);
+    m_mobileField->setObjectName(QStringLiteral("customerMobileField"));
+    m_mobileField->setMinimumHeight(XLNMinimumTouchSize);
+    m_mobileField->setMaxLength(20);
+    m_mobileField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    form->addRow(caption(QStringLiteral("labelCustomerMobile")), m_mobileField);
+
+    m_clubBox = new QComboBox(formHost);
+    m_clubBox->setObjectName(QStringLiteral("customerClubBox"));
+    m_clubBox->setMinimumHeight(XLNMinimumTouchSize);
+    m_clubBox->addItem(QStringLiteral("—"), QString());
+    for (const auto& club : Club::fetchAllClubs())
+        m_clubBox->addItem(club->shortcut().isEmpty() ? club->descr() : club->shortcut() + QStringLiteral(" - ") + club->descr(),
+                           club->code());
+    form->addRow(caption(QStringLiteral("labelCustomerClub")), m_clubBox);
+
+    m_cardField = new XLNTextField(formHost);
+    m_cardField->setObjectName(QStringLiteral("customerCardField"));
+    m_cardField->setMinimumHeight(XLNMinimumTouchSize);
+    m_cardField->setMaxLength(40);
+    form->addRow(caption(QStringLiteral("labelCustomerCardNumber")), m_cardField);
+
+    // Pickers and the box read at the size of the fields beside them.
+    for (QWidget* w : {static_cast<QWidget*>(m_countryBox), static_cast<QWidget*>(m_clubBox)})
+        XLNTheme::applyThemeFontName(w, QStringLiteral("fontBody"));
+    layout->addWidget(formHost);
+    layout->addStretch(1);
+
+    connect(m_touristBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            applyValueForColumn(kTourist, on ? 1 : 0);
+    });
+    connect(m_countryBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling)
+            applyValueForColumn(kCountry, m_countryBox->itemData(index));
+    });
+    connect(m_clubBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling)
+            applyValueForColumn(kClub, m_clubBox->itemData(index));
+    });
+    for (auto [field, column] : {std::pair{m_dialCodeField, kDialCode}, std::pair{m_mobileField, kMobile},
+                                 std::pair{m_cardField, kCard}}) {
+        const QString col = column;
+        connect(field, &QLineEdit::textChanged, this, [this, col](const QString& text) {
+            if (!m_filling)
+                applyValueForColumn(col, text);
+        });
+    }
+    refreshFormFromModel();
+}
+
+void CustomerListViewController::refreshFormFromModel()
+{
+    if (!m_model || !m_touristBox)
+        return;
+    m_filling = true;
+    m_touristBox->setChecked(m_model->is_tourist().value_or(0) == 1);
+    m_countryBox->setCurrentIndex(std::max(0, m_countryBox->findData(m_model->country())));
+    m_dialCodeField->setText(m_model->mobile_dial_code());
+    m_mobileField->setText(m_model->mobile());
+    m_clubBox->setCurrentIndex(std::max(0, m_clubBox->findData(m_model->club())));
+    m_cardField->setText(m_model->cardnumber());
+    m_filling = false;
+}
+
+void CustomerListViewController::applyValueForColumn(const QString& column, const QVariant& value)
+{
+    if (!m_model)
+        return;
+    if (column == kTourist) {
+        m_model->setIs_tourist(value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong()));
+    } else {
+        const QString text = nullIfEmpty(value.toString());
+        // An anonymous customer is one the cashier gave details of.
+        m_model->setColumnValue(column, text.isNull() ? QVariant() : QVariant(text));
+    }
+    if (isViewLoaded() && !m_filling)
+        refreshFormFromModel();
+}
+
+QWidget* CustomerListViewController::getItemForColumnForModel(const QString& column, const std::shared_ptr<Dt>& model) const
+{
+    if (!model || model != m_model)
+        return nullptr;
+    if (column == kMobile)
+        return m_mobileField;
+    if (column == kCountry)
+        return m_countryBox;
+    if (column == kClub)
+        return m_clubBox;
+    if (column == kCard)
+        return m_cardField;
+    if (column == kDialCode)
+        return m_dialCodeField;
+    if (column == kTourist)
+        return m_touristBox;
+    return nullptr;
+}
+
+bool CustomerListViewController::checkValueValidation(const QString& column) const
+{
+    if (!m_model)
+        return true;
+    if (column == kMobile)
+        return m_model->mobile().isEmpty() || CustomerModelMethods::isValidMobile(m_model->mobile());
+    return true;
+}
+
+bool CustomerListViewController::checkRequiredFieldsForModel(const std::shared_ptr<Dt>& model) const
+{
+    if (!model)
+        return true;
+    return model->is_tourist().value_or(0) != 1 || !model->country().trimmed().isEmpty();
+}
+
+bool CustomerListViewController::tryDismiss()
+{
+    EditDelegateMethodsListProtocol* delegate = m_delegateIsObject && !m_delegateGuard ? nullptr : m_listDelegate;
+    if (delegate && !delegate->editDelegateListShouldDismissed(this))
+        return false;
+    if (delegate)
+        delegate->editDelegateListWillDismissed(this);
+    closeVC();
+    return true;
+}
+
+void CustomerListViewController::didDoneButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender)
+    tryDismiss();
+}

@@ -1,0 +1,120 @@
+// The sale screen's customer bar, discount-limit control and loyalty sheet.
+
+#include "retail/sale/SalesContainerViewController.h"
+
+#include "retail/sale/SalesModuleSwitches.h"
+#include "retail/sale/customer/LoyaltyRedeemViewController.h"
+#include "retail/sale/customer/SalesCustomerDiscountView.h"
+#include "retail/sale/customer/SalesCustomerSearchView.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/ViewAlpha.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+// Takes the focus from the item search while the customer list or profile is open.
+class SalesCustomerBarFocus : public QObject, public SalesCustomerSearchViewDelegate {
+public:
+    explicit SalesCustomerBarFocus(SalesContainerViewController* screen)
+        : QObject(screen)
+        , m_screen(screen)
+    {
+    }
+    void salesCustomerSearchViewDidSalesCustomerSearchViewTapped(SalesCustomerSearchView*, QObject*) override
+    {
+        if (m_screen)
+            m_screen->itemSearchVCShouldSearchBarBecomeFirstResponder(false);
+    }
+
+private:
+    QPointer<SalesContainerViewController> m_screen;
+};
+
+void fillContainer(QWidget* container, QWidget* view)
+{
+    if (!container->layout()) {
+        auto* layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    container->layout()->addWidget(view);
+}
+
+} // namespace
+
+SalesCustomerSearchView* SalesContainerViewController::customerSearchView() const
+{
+    return m_customerSearchView;
+}
+
+SalesCustomerDiscountView* SalesContainerViewController::customerDiscountView() const
+{
+    return m_customerDiscountView;
+}
+
+void SalesContainerViewController::loadCustomerViews()
+{
+    const auto tran = tranObject();
+    // Discount limit: only while limits are in use; made once.
+    applyViewAlpha(m_customerDiscountContainerView, false);
+    if (tran && tran->isDiscLimitModuleActive()) {
+        if (!m_customerDiscountView) {
+            m_customerDiscountView = newFromXib<SalesCustomerDiscountView>();
+            m_customerDiscountView->setParentViewController(this);
+            const QPointer<SalesContainerViewController> self(this);
+            m_customerDiscountView->setTapHandler([self] {
+                if (self)
+                    self->itemSearchVCShouldSearchBarBecomeFirstResponder(false);
+            });
+            fillContainer(m_customerDiscountContainerView, m_customerDiscountView);
+        }
+        m_customerDiscountView->loadWithTransactionObject(tran);
+        applyViewAlpha(m_customerDiscountContainerView, true);
+    }
+    if (!m_customerSearchView) {
+        m_customerSearchView = newFromXib<SalesCustomerSearchView>();
+        m_customerSearchView->setParentViewController(this);
+        m_customerSearchView->setDelegate(new SalesCustomerBarFocus(this));
+        fillContainer(m_customerSearchContainerView, m_customerSearchView);
+    }
+    m_customerSearchView->loadWithTransactionObject(tran);
+}
+
+void SalesContainerViewController::refreshCustomerViewsForColumn(const QString& column)
+{
+    if (m_customerDiscountView
+        && (column == QStringLiteral("customer") || column == QStringLiteral("doccode")
+            || column == QStringLiteral("insdate") || column == QStringLiteral("disc_limit")))
+        m_customerDiscountView->refreshView();
+    if (m_customerSearchView) {
+        const QPointer<SalesCustomerSearchView> bar(m_customerSearchView);
+        QMetaObject::invokeMethod(
+            this,
+            [bar] {
+                if (bar)
+                    bar->updateUI();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SalesContainerViewController::refreshCustomerErrorBubbles()
+{
+    if (m_customerSearchView)
+        m_customerSearchView->refreshErrorsBubble();
+    if (m_customerDiscountView)
+        m_customerDiscountView->refreshErrorsBubble();
+}
+
+void SalesContainerViewController::showLoyaltyRedeem()
+{
+    const auto tran = tranObject();
+    if (!tran || !tran->dt() || !m_mainChild || !CustomerLoyalMethods::isCustomerLoyalModuleActive())
+        return;
+    auto* sheet = newViewController<LoyaltyRedeemViewController>(LoyaltyRedeemViewController::storyboardName(),
+                                                                 LoyaltyRedeemViewController::storyboardIdentifier());
+    sheet->loadWithTransactionObject(tran);
+    itemSearchVCShouldSearchBarBecomeFirstResponder(false);
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(sheet, TopContainerViewController::BottomSheet, this);
+}
