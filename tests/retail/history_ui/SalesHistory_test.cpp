@@ -413,4 +413,21 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
             navigation = nullptr;
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice.
+    const auto master = opening(QDateTime(today, QTime(7, 0)));
+    const QStringList registerProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sales-history-register"),
+        [&]() -> QWidget* {
+            auto* history = newFromXib<SalesHistoryViewController>();
+            history->setPosTranMaster(master);
+            history->setSelectedPaywayArray({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("10")});
+            show(history);
+            return navigation;
+        },
+        [&] {
+            delete navigation;
+            navigation = nullptr;
+        });
+    EXPECT_TRUE(registerProblems.isEmpty()) << registerProblems.join(QLatin1Char('\n')).toStdString();
 }
