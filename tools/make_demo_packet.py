@@ -337,6 +337,43 @@ def add_customer_demo(tables):
                                "country": "GR", "mobile": "6955000005", "active": 1, "dbupddate": STAMP})
 
 
+def add_history_demo(tables):
+    """The history's demo: both stores use the document-relation scenario "DEMO". An order (PAR) becomes an
+    invoice (TPY) keeping its quantities (transfer_qty 2); receipts, invoices and returns are cancelled by
+    their own opposite codes (type 2), which have sequences and print setups with e-invoicing like the
+    codes they cancel."""
+    for store in tables["store"]:
+        store["document_relative_scenario"] = "DEMO"
+    rules = [{"document_relative_scenario": "DEMO", "type": 0, "doccode_from": "PAR", "doccode_to": "TPY",
+              "descr": "Τιμολόγηση παραγγελίας", "transfer_qty": 2, "view_list_pos": 0, "dbupddate": STAMP}]
+    opposites = {
+        "ALP": ("AALP", "Ακυρωτικό απόδειξης λιανικής", "Retail receipt cancellation", "11.4"),
+        "TPY": ("ATPY", "Ακυρωτικό τιμολογίου πώλησης", "Sales invoice cancellation", "5.1"),
+        "PEP": ("APEP", "Ακυρωτικό πιστωτικού λιανικής", "Retail return cancellation", "11.1"),
+    }
+    by_code = {d["code"]: d for d in tables["document"]}
+    for source, (code, el, en, mydata_code) in opposites.items():
+        original = by_code[source]
+        row = dict(original)
+        row.update(code=code, descr=el, is_opposite=1, exp_val=original["imp_val"], imp_val=original["exp_val"],
+                   is_return=1 - original["is_return"], tax_sign=-original["tax_sign"],
+                   payway_doctype="RP" if original.get("payway_doctype") == "SC" else "SC",
+                   mydata_code=mydata_code, mydata_descr=el, mydata_type_code=code, dbupddate=STAMP)
+        tables["document"].append(row)
+        tables["document_lang_descr"] += lang(code, el, en)
+        rules.append({"document_relative_scenario": "DEMO", "type": 2, "doccode_from": source, "doccode_to": code,
+                      "descr": el, "transfer_qty": 0, "view_list_pos": 0, "dbupddate": STAMP})
+        for register in tables["pos_per_store"]:
+            tables["document_sequence"].append({"store": register["store"], "cash_register": register["cash_register"],
+                                                "doccode": code, "seq_nr": 0, "dbupddate": STAMP})
+            for setup in [r for r in tables["document_print_setup"] if r["store"] == register["store"]
+                          and r["cash_register"] == register["cash_register"] and r["doccode"] == source]:
+                copy = dict(setup)
+                copy.update(doccode=code, mydata_service="MD01", dbupddate=STAMP)
+                tables["document_print_setup"].append(copy)
+    tables["document_relative"] = tables.get("document_relative", []) + rules
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -515,6 +552,7 @@ def main():
     add_sale_screen_demo(packet["tables"])
 
     add_fiscal_printing(packet["tables"])
+    add_history_demo(packet["tables"])
     add_sale_lines_demo(packet["tables"])
     add_giftcards_demo(packet["tables"])
     add_customer_demo(packet["tables"])

@@ -10,6 +10,7 @@
 #include "db/PersistentRecord.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/Dt.h"
+#include "retail/demo/DemoHistoryDay.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -150,6 +151,7 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
     QRandomGenerator rng(20240315);
     QList<std::shared_ptr<SalesTransactionObject>> made;
     qint64 mark = 100000000000001LL;
+    std::shared_ptr<SalesTransactionObject> toCancel;
 
     const bool ok = db.inTransaction(
         [&](Error* e) {
@@ -167,10 +169,22 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
                             return false;
                     }
                 }
+                if (s == 0 && !DemoHistoryDay::makeTodaysHistoryWithError(today, items, made, toCancel, e))
+                    return false;
             }
             return true;
         },
         error);
+    if (ok && toCancel) {
+        // In the first store's session, where today's history is.
+        globals.setStoreCode(stores.first());
+        globals.setIuserCode(Cashier);
+        GlobalsDelegateObject::applyCashRegisterCode(Register);
+        Error cancelError;
+        if (!DemoHistoryDay::finishAfterCommitWithError(today, items, toCancel, &cancelError))
+            qWarning("demo documents: today's cancelled or parked sale is missing: %s",
+                     qPrintable(cancelError.errorMessage()));
+    }
     made.clear();
 
     globals.setStoreCode(previousStore);

@@ -8,7 +8,8 @@
 // cashier on register CR1 rings about eight sales a day, today and the six days before, through the same
 // sale object as the till. Their e-invoicing traces are mostly authenticated; in the first store two
 // failed requests and one refusal keep their JSON (the resend posts them again) and one incomplete
-// document has none. TAMEIO_NO_DEMO_DOCUMENTS=1 skips them.
+// document has none. The first store also gets today's history (DemoHistoryDay): an order invoiced, a
+// cancelled sale, a tourist's sale, cash movements and a parked sale. TAMEIO_NO_DEMO_DOCUMENTS=1 skips them.
 class DemoDocuments {
 public:
     // Makes the documents unless the database already holds finished documents. One transaction: all or none.

@@ -8,6 +8,8 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 
+#include <QHash>
+
 namespace {
 
 std::optional<qint64> historyRowInt(const QVariant& v)
@@ -37,6 +39,21 @@ QDateTime historyRowDate(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     const QString s = v.toString().trimmed();
+    // The stored form "yyyy-MM-dd HH:mm:ss[.zzz]" read by position: a list reads two dates per row, and
+    // the format parser costs more than the rest of the row.
+    if ((s.size() == 19 || s.size() == 23) && s.at(4) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')) {
+        bool ok = true;
+        const auto number = [&](int from, int length) {
+            bool partOk = false;
+            const int value = QStringView(s).mid(from, length).toInt(&partOk);
+            ok = ok && partOk;
+            return value;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0);
+        if (ok && date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
                              QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
                              QStringLiteral("yyyy-MM-dd HH:mm")}) {
@@ -197,71 +214,93 @@ QString RetailTransactionsObject::getRetailTranTypeColorName() const
     return fallback;
 }
 
+namespace {
+
+using HistoryRow = RetailTransactionsObject;
+
+// One field of a history row by name: how it reads and how a result column sets it.
+struct HistoryField {
+    QVariant (*get)(const HistoryRow&);
+    void (*set)(HistoryRow&, const QVariant&);
+};
+
+#define HISTORY_INT(name) \
+    {QStringLiteral(#name), {[](const HistoryRow& r) { return historyRowVariant(r.name); }, \
+                             [](HistoryRow& r, const QVariant& v) { r.name = historyRowInt(v); }}}
+#define HISTORY_TEXT(name) \
+    {QStringLiteral(#name), {[](const HistoryRow& r) { return historyRowVariant(r.name); }, \
+                             [](HistoryRow& r, const QVariant& v) { r.name = historyRowText(v); }}}
+#define HISTORY_DATE(name) \
+    {QStringLiteral(#name), {[](const HistoryRow& r) { return r.name.isValid() ? QVariant(r.name) : QVariant(); }, \
+                             [](HistoryRow& r, const QVariant& v) { r.name = historyRowDate(v); }}}
+#define HISTORY_DERIVED(name, reader, writer) \
+    {QStringLiteral(#name), {[](const HistoryRow& r) { return historyRowVariant(r.reader()); }, \
+                             [](HistoryRow& r, const QVariant& v) { r.writer(historyRowText(v)); }}}
+
+// The one table of names: the queries set fields through it and the list filters read them through it.
+const QHash<QString, HistoryField>& historyFields()
+{
+    static const QHash<QString, HistoryField> fields{
+        HISTORY_DATE(curdate),
+        HISTORY_DATE(insdate),
+        {QStringLiteral("map"), {[](const HistoryRow& r) { return QVariant(r.map); },
+                                 [](HistoryRow& r, const QVariant& v) { r.map = historyRowInt(v).value_or(0); }}},
+        HISTORY_TEXT(pda),
+        HISTORY_INT(canceled),
+        HISTORY_INT(seq_nr),
+        HISTORY_INT(status),
+        HISTORY_DERIVED(doc_status_descr, doc_status_descr, setDoc_status_descr),
+        HISTORY_DERIVED(print_status_descr, print_status_descr, setPrint_status_descr),
+        HISTORY_DERIVED(mydata_status_descr, mydata_status_descr, setMydata_status_descr),
+        HISTORY_DERIVED(transformation_status_descr, transformation_status_descr, setTransformation_status_descr),
+        HISTORY_TEXT(iuser),
+        HISTORY_TEXT(iuser_descr),
+        HISTORY_TEXT(customer),
+        HISTORY_TEXT(customer_type),
+        HISTORY_DERIVED(customer_descr, customer_descr, setCustomer_descr),
+        HISTORY_TEXT(transaction_code),
+        {QStringLiteral("transaction_descr"),
+         {[](const HistoryRow& r) { return historyRowVariant(r.transactionDescr()); },
+          [](HistoryRow& r, const QVariant& v) { r.transaction_descr = historyRowText(v); }}},
+        HISTORY_TEXT(transaction_type),
+        {QStringLiteral("final_value"), {[](const HistoryRow& r) { return historyRowVariant(r.final_value); },
+                                         [](HistoryRow& r, const QVariant& v) { r.final_value = historyRowNumber(v); }}},
+        HISTORY_TEXT(payway),
+        HISTORY_TEXT(to_cash_register),
+        HISTORY_INT(map_tran_pos),
+        HISTORY_INT(printed),
+        HISTORY_INT(mydata_status),
+        HISTORY_INT(can_be_transformed),
+        HISTORY_INT(transformedTo),
+        HISTORY_INT(transformedFrom),
+        HISTORY_TEXT(tbname),
+    };
+    return fields;
+}
+
+#undef HISTORY_INT
+#undef HISTORY_TEXT
+#undef HISTORY_DATE
+#undef HISTORY_DERIVED
+
+} // namespace
+
+bool RetailTransactionsObject::hasFieldNamed(const QString& name)
+{
+    return historyFields().contains(name);
+}
+
 QVariant RetailTransactionsObject::valueForKey(const QString& name) const
 {
-    if (name == QLatin1String("curdate")) return curdate.isValid() ? QVariant(curdate) : QVariant();
-    if (name == QLatin1String("insdate")) return insdate.isValid() ? QVariant(insdate) : QVariant();
-    if (name == QLatin1String("map")) return map;
-    if (name == QLatin1String("pda")) return historyRowVariant(pda);
-    if (name == QLatin1String("canceled")) return historyRowVariant(canceled);
-    if (name == QLatin1String("seq_nr")) return historyRowVariant(seq_nr);
-    if (name == QLatin1String("status")) return historyRowVariant(status);
-    if (name == QLatin1String("doc_status_descr")) return historyRowVariant(doc_status_descr());
-    if (name == QLatin1String("print_status_descr")) return historyRowVariant(print_status_descr());
-    if (name == QLatin1String("mydata_status_descr")) return historyRowVariant(mydata_status_descr());
-    if (name == QLatin1String("transformation_status_descr")) return historyRowVariant(transformation_status_descr());
-    if (name == QLatin1String("iuser")) return historyRowVariant(iuser);
-    if (name == QLatin1String("iuser_descr")) return historyRowVariant(iuser_descr);
-    if (name == QLatin1String("customer")) return historyRowVariant(customer);
-    if (name == QLatin1String("customer_type")) return historyRowVariant(customer_type);
-    if (name == QLatin1String("customer_descr")) return historyRowVariant(customer_descr());
-    if (name == QLatin1String("transaction_code")) return historyRowVariant(transaction_code);
-    if (name == QLatin1String("transaction_descr")) return historyRowVariant(transactionDescr());
-    if (name == QLatin1String("transaction_type")) return historyRowVariant(transaction_type);
-    if (name == QLatin1String("final_value")) return historyRowVariant(final_value);
-    if (name == QLatin1String("payway")) return historyRowVariant(payway);
-    if (name == QLatin1String("to_cash_register")) return historyRowVariant(to_cash_register);
-    if (name == QLatin1String("map_tran_pos")) return historyRowVariant(map_tran_pos);
-    if (name == QLatin1String("printed")) return historyRowVariant(printed);
-    if (name == QLatin1String("mydata_status")) return historyRowVariant(mydata_status);
-    if (name == QLatin1String("can_be_transformed")) return historyRowVariant(can_be_transformed);
-    if (name == QLatin1String("transformedTo")) return historyRowVariant(transformedTo);
-    if (name == QLatin1String("transformedFrom")) return historyRowVariant(transformedFrom);
-    if (name == QLatin1String("tbname")) return historyRowVariant(tbname);
-    return QVariant();
+    const auto it = historyFields().constFind(name);
+    return it == historyFields().constEnd() ? QVariant() : it->get(*this);
 }
 
 void RetailTransactionsObject::setValueForKey(const QString& name, const QVariant& v)
 {
-    if (name == QLatin1String("curdate")) curdate = historyRowDate(v);
-    else if (name == QLatin1String("insdate")) insdate = historyRowDate(v);
-    else if (name == QLatin1String("map")) map = historyRowInt(v).value_or(0);
-    else if (name == QLatin1String("pda")) pda = historyRowText(v);
-    else if (name == QLatin1String("canceled")) canceled = historyRowInt(v);
-    else if (name == QLatin1String("seq_nr")) seq_nr = historyRowInt(v);
-    else if (name == QLatin1String("status")) status = historyRowInt(v);
-    else if (name == QLatin1String("doc_status_descr")) setDoc_status_descr(historyRowText(v));
-    else if (name == QLatin1String("print_status_descr")) setPrint_status_descr(historyRowText(v));
-    else if (name == QLatin1String("mydata_status_descr")) setMydata_status_descr(historyRowText(v));
-    else if (name == QLatin1String("transformation_status_descr")) setTransformation_status_descr(historyRowText(v));
-    else if (name == QLatin1String("iuser")) iuser = historyRowText(v);
-    else if (name == QLatin1String("iuser_descr")) iuser_descr = historyRowText(v);
-    else if (name == QLatin1String("customer")) customer = historyRowText(v);
-    else if (name == QLatin1String("customer_type")) customer_type = historyRowText(v);
-    else if (name == QLatin1String("customer_descr")) setCustomer_descr(historyRowText(v));
-    else if (name == QLatin1String("transaction_code")) transaction_code = historyRowText(v);
-    else if (name == QLatin1String("transaction_descr")) transaction_descr = historyRowText(v);
-    else if (name == QLatin1String("transaction_type")) transaction_type = historyRowText(v);
-    else if (name == QLatin1String("final_value")) final_value = historyRowNumber(v);
-    else if (name == QLatin1String("payway")) payway = historyRowText(v);
-    else if (name == QLatin1String("to_cash_register")) to_cash_register = historyRowText(v);
-    else if (name == QLatin1String("map_tran_pos")) map_tran_pos = historyRowInt(v);
-    else if (name == QLatin1String("printed")) printed = historyRowInt(v);
-    else if (name == QLatin1String("mydata_status")) mydata_status = historyRowInt(v);
-    else if (name == QLatin1String("can_be_transformed")) can_be_transformed = historyRowInt(v);
-    else if (name == QLatin1String("transformedTo")) transformedTo = historyRowInt(v);
-    else if (name == QLatin1String("transformedFrom")) transformedFrom = historyRowInt(v);
-    else if (name == QLatin1String("tbname")) tbname = historyRowText(v);
+    const auto it = historyFields().constFind(name);
+    if (it != historyFields().constEnd())
+        it->set(*this, v);
 }
 
 void RetailTransactionsObject::addDtToObject(const std::shared_ptr<Dt>& dt)
@@ -353,43 +392,4 @@ QList<RetailTransactionsObject> RetailTransactionsObject::relativesRetailObjects
         return {}; // nothing kept: the next read tries again
     m_relatives = std::make_shared<const QList<RetailTransactionsObject>>(rows);
     return *m_relatives;
-}
-
-QList<RetailTransactionsObject> RetailTransactionsObject::fetchTempRetailSalesHistoryWithError(
-    Error* error, const std::shared_ptr<Dt>& exceptCurrentDt)
-{
-    setError(error, Error());
-    QList<RetailTransactionsObject> out;
-    const QStringList codes = DocumentSetup::salesTranDoccodesArray();
-    if (codes.isEmpty())
-        return out;
-    QStringList marks;
-    QVariantList binds{Globals::sharedSingletonInstance().pda()};
-    for (const QString& code : codes) {
-        marks << QStringLiteral("?");
-        binds << code;
-    }
-    QString sql = QStringLiteral("SELECT map, pda, doccode AS transaction_code, customer, curdate, insdate, seq_nr, "
-                                 "canceled, status, iuser, map_tran_pos, printed, totalvalue AS final_value, "
-                                 "'dt_temp' AS tbname FROM dt_temp WHERE pda = ? AND doccode IN (%1)")
-                      .arg(marks.join(QLatin1Char(',')));
-    if (exceptCurrentDt && exceptCurrentDt->map()) {
-        sql += QStringLiteral(" AND NOT (map = ? AND pda = ?)");
-        binds << *exceptCurrentDt->map() << exceptCurrentDt->pda();
-    }
-    sql += QStringLiteral(" ORDER BY curdate DESC, map DESC");
-    Error failure;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(sql, binds, &failure);
-    if (failure) {
-        setError(error, failure);
-        return out;
-    }
-    for (const Row& row : rows) {
-        RetailTransactionsObject object;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-            object.setValueForKey(it.key(), it.value());
-        object.transaction_descr = DocTranslationMarker;
-        out.append(object);
-    }
-    return out;
 }

@@ -66,6 +66,8 @@ public:
     QVariant valueForKey(const QString& name) const;
     // Sets a field from a result column of that name; unknown names are ignored. Null leaves it empty.
     void setValueForKey(const QString& name, const QVariant& value);
+    // Whether a field of that name exists (for filters written by name).
+    static bool hasFieldNamed(const QString& name);
 
     // The attached header (a copy), or nullptr.
     std::shared_ptr<Dt> dtModel() const { return m_dtModel; }
@@ -87,6 +89,45 @@ public:
     // newest first. A database failure gives an empty list and the error.
     static QList<RetailTransactionsObject> fetchTempRetailSalesHistoryWithError(
         Error* error, const std::shared_ptr<Dt>& exceptCurrentDt = nullptr);
+
+    // A select of the history lists: its text and the values bound to it, in order. Nothing typed, scanned
+    // or synchronised is ever part of the text.
+    struct Statement {
+        QString sql;
+        QVariantList binds;
+        bool isEmpty() const { return sql.isEmpty(); }
+        // Joins another part with UNION (none before the first part).
+        void unite(const Statement& part);
+    };
+    // The documents of `table` ("dt" or "dt_temp"; empty means "dt") of the logged-in store: of this device,
+    // or of the cash register while the flag is set and the logged-in cashier holds the active opening;
+    // of the codes of `doccodes` (a comma-separated list, split untrimmed; empty: every code); of the
+    // register opening `posTranMasterMap` (0: any); between the dates (both given); without the parked
+    // copy of `exceptCurrentDt` (dt_temp only).
+    static Statement fetchTransactionsHistorySqlForTable(const QString& table, const QString& doccodes,
+                                                         const QDateTime& from, const QDateTime& to,
+                                                         const std::shared_ptr<Dt>& exceptCurrentDt,
+                                                         qint64 posTranMasterMap,
+                                                         bool replacePdaWithCashRegisterInWhere);
+    // The cash movements of this device of the store's payment document types; empty without such types.
+    static Statement createSqlStatementForTransactionsAllowedDoctypePayments(const QDateTime& from,
+                                                                            const QDateTime& to,
+                                                                            qint64 posTranMasterMap);
+    // The list fetches. Without a from date: nothing, no error, no query. A to date missing or before the
+    // from date becomes the from date. Rows newest first; a failure gives no rows and the error.
+    static QList<RetailTransactionsObject> fetchStoreTransactionsHistory(const QDateTime& from, const QDateTime& to,
+                                                                        Error* error);
+    static QList<RetailTransactionsObject> fetchRetailSalesHistory(const QDateTime& from, const QDateTime& to,
+                                                                   const std::shared_ptr<Dt>& exceptCurrentDt,
+                                                                   qint64 posTranMasterMap, Error* error);
+    static QList<RetailTransactionsObject> fetchCashRegisterTransactionsThatIncludeCt(const QDateTime& from,
+                                                                                     const QDateTime& to,
+                                                                                     qint64 posTranMasterMap,
+                                                                                     Error* error);
+    // The customer text of one document of this device (as the lists build it), or null.
+    static QString getCustomerTypeForDt(const std::shared_ptr<Dt>& dt);
+    // Runs a statement into rows sorted newest first (stable: equal dates keep the database's order).
+    static QList<RetailTransactionsObject> runHistoryStatement(const Statement& statement, Error* error);
 
 private:
     mutable std::optional<QString> m_docStatusDescr;

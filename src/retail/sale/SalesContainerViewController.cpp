@@ -9,12 +9,14 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMasterViewController.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "transaction/TransactionConstants.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/ViewAlpha.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
@@ -440,10 +442,17 @@ void SalesContainerViewController::transformTransactionObjectToDoccode(const std
 
 void SalesContainerViewController::loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked)
 {
-    Q_UNUSED(parked);
-    // The sales history list is not installed on this till yet.
-    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-        QStringLiteral("menuLabelUserTransactions"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setSelectedPaywayArray({QStringLiteral("0")});
+    const auto object = tranObject();
+    history->setCurrentDt(object ? object->dt() : nullptr);
+    history->setParentVC(this);
+    if (!parked.isEmpty())
+        history->setParkedObjectsArray(parked);
+    // In a stack of its own, so a document's details open over the list and come back to it.
+    auto* navigation = new XLNNavigationController(history);
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(navigation, TopContainerViewController::BottomSheet,
+                                                                  this);
 }
 
 // ---- Payment

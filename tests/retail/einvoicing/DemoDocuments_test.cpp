@@ -33,14 +33,22 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
         << error.errorMessage().toStdString() << " " << error.detail().toStdString();
     EXPECT_TRUE(Globals::sharedSingletonInstance().storeCode().isEmpty()) << "the session's globals come back";
 
-    EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"), 2 * 7 * 8);
+    // A week of 8 sales a day per store, and today's history of the first store: an order and the invoice
+    // made from it, a cancelled sale and its opposite document, a tourist's sale; a parked sale beside them.
+    const int history = 5;
+    EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"), 2 * 7 * 8 + history);
     EXPECT_EQ(db.scalar("select count(distinct store) from dt"), 2);
     EXPECT_EQ(db.scalar("select count(1) from dt where cash_register <> 'CR1' or iuser <> 'cashier'"), 0);
     EXPECT_EQ(db.scalar("select count(1) from dt where date(curdate) = '2026-12-08'"), 16);
-    EXPECT_EQ(db.scalar("select count(1) from dt d where not exists (select 1 from ct c where c.map = d.map "
-                        "and c.pda = d.pda)"), 0);
-    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace"), 2 * 7 * 8);
-    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1"), 2 * 7 * 8 - 4);
+    EXPECT_EQ(db.scalar("select count(1) from dt d where d.doccode <> 'PAR' and not exists (select 1 from ct c "
+                        "where c.map = d.map and c.pda = d.pda)"), 0);
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace"), 2 * 7 * 8 + history - 1);
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1"), 2 * 7 * 8 - 4 + history - 1);
+    EXPECT_EQ(db.scalar("select count(1) from dt where canceled = 1 and mapcancel > 0"), 1);
+    EXPECT_EQ(db.scalar("select count(1) from dt_relative"), 1);
+    EXPECT_EQ(db.scalar("select count(1) from dt where is_tourist = 1 and country = 'DE'"), 1);
+    EXPECT_EQ(db.scalar("select count(1) from dt_temp"), 1);
+    EXPECT_EQ(db.scalar("select count(1) from ct where payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = -2 and ifnull(send_data, '') = ''"), 1);
 
     QList<qint64> statuses;
@@ -55,6 +63,6 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
 
     // Only once: a device that already holds documents gets none.
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today));
-    EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8);
+    EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8 + history);
     GlobalsDelegateObject::installGlobalsDelegate(nullptr);
 }

@@ -30,6 +30,7 @@ FilterViewController::FilterViewController(QWidget* parent)
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setMinimumHeight(XLNMinimumTouchSize);
+        XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
         edit->setDate(QDate::currentDate());
     }
     dates->addWidget(fromLabel);
@@ -180,6 +181,7 @@ QWidget* FilterViewController::tableViewViewForHeaderInSection(XLNTableView* tab
 
 void FilterViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath)
 {
-    Q_UNUSED(tableView);
+    // The ticks show the choice; the list's own highlight would disagree with a single choice.
+    tableView->deselectRowAtIndexPath(indexPath);
     didSelectEntry(indexPath.section, indexPath.row);
 }

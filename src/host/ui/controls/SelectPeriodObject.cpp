@@ -27,7 +27,6 @@ std::shared_ptr<SelectPeriodObject> SelectPeriodObject::periodForCode(Period per
     entry->m_period = period;
     entry->m_isDefault = period == Today;
     entry->setCodeid(static_cast<int>(period));
-    entry->setCode(QString::number(static_cast<int>(period)));
     entry->setTranslationKey(QString::fromLatin1(selectPeriodKey(period)));
     entry->refreshForDate(now);
     return entry;

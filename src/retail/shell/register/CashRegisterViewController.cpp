@@ -9,6 +9,9 @@
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/ViewAlpha.h"
 #include "ui/controls/ModelDataPicker.h"
@@ -517,7 +520,29 @@ void CashRegisterViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* 
 
 void CashRegisterViewController::pushSalesHistoryForSelectedPaywayArray(const QStringList& paywayCodes)
 {
-    Q_UNUSED(paywayCodes);
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setPosTranMaster(m_posTranMaster);
+    history->setParentVC(this);
+    history->setSelectedPaywayArray(paywayCodes);
+    pushSalesHistoryViewController(history);
 }
 
-void CashRegisterViewController::pushSalesHistoryForMyDataStatus() {}
+void CashRegisterViewController::pushSalesHistoryForMyDataStatus()
+{
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setPosTranMaster(m_posTranMaster);
+    history->setParentVC(this);
+    history->setLoadForMyDataStatus(true);
+    pushSalesHistoryViewController(history);
+}
+
+void CashRegisterViewController::pushSalesHistoryViewController(SalesHistoryViewController* history)
+{
+    if (XLNNavigationController* navigation = xlnNavigationController()) {
+        navigation->pushViewController(history);
+        return;
+    }
+    // Shown on its own (no stack to push on): over the window, with its own way back.
+    auto* navigation = new XLNNavigationController(history);
+    TopContainerViewController::presentVCWithSizeFromVC(navigation, TopContainerViewController::AlmostFull, this);
+}

@@ -132,10 +132,11 @@ public:
     void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
 
 protected:
-    // Where the sales history opens once it exists: the documents of the opening paid with these payment
-    // ways, or those whose e-invoicing failed. Nothing is shown meanwhile.
+    // The sales history of the opening: its documents paid with these payment ways (and its cash
+    // movements), or those whose e-invoicing failed.
     virtual void pushSalesHistoryForSelectedPaywayArray(const QStringList& paywayCodes);
     virtual void pushSalesHistoryForMyDataStatus();
+    void pushSalesHistoryViewController(class SalesHistoryViewController* history);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

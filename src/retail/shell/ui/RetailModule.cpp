@@ -4,9 +4,11 @@
 #include "app/AppStartupViewController.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
+#include "ui/XLNNavigationController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
@@ -45,4 +47,11 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
                                                    SalesContainerViewController::storyboardIdentifier(),
                                                    [] { return new SalesContainerViewController; });
+    // The main menu's sales history, in a stack of its own so a document's details open over the list.
+    ViewControllerRegistry::registerViewController(SalesHistoryViewController::storyboardName(),
+                                                   SalesHistoryViewController::storyboardIdentifier(), [] {
+                                                       auto* history = newFromXib<SalesHistoryViewController>();
+                                                       history->setSelectedPaywayArray({QStringLiteral("0")});
+                                                       return new XLNNavigationController(history);
+                                                   });
 }

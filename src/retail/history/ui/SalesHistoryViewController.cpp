@@ -1,0 +1,286 @@
+#include "retail/history/ui/SalesHistoryViewController.h"
+
+#include "core/Language.h"
+#include "records/DocumentRelative.h"
+#include "records/Dt.h"
+#include "records/Payway.h"
+#include "retail/einvoicing/MyDataService.h"
+#include "retail/shell/PosTranMaster.h"
+#include "ui/controls/FilterButton.h"
+#include "ui/controls/SelectPeriodObject.h"
+
+#include <QSet>
+
+namespace {
+
+SalesHistoryViewController::DetailsFactory& salesHistoryCashMovementFactory()
+{
+    static SalesHistoryViewController::DetailsFactory factory;
+    return factory;
+}
+
+std::shared_ptr<ModelDataPickerObject> salesHistoryAllEntry()
+{
+    auto entry = ModelDataPickerObject::initWithCodeidAndTranslationKey(0, QStringLiteral("labelAll"));
+    entry->setCode(QStringLiteral("0"));
+    return entry;
+}
+
+std::shared_ptr<ModelDataPickerObject> salesHistoryTextEntry(int codeid, const QString& text)
+{
+    auto entry = ModelDataPickerObject::create();
+    entry->setCodeid(codeid);
+    entry->setDescr(text);
+    return entry;
+}
+
+std::shared_ptr<ModelDataPickerObject> salesHistoryKeyEntry(int codeid, const QString& key)
+{
+    return ModelDataPickerObject::initWithCodeidAndTranslationKey(codeid, key);
+}
+
+// The first entry whose translation key is `key`.
+std::shared_ptr<ModelDataPickerObject> salesHistoryEntryWithKey(const ModelDataPickerObjectList& entries,
+                                                                const QString& key)
+{
+    for (const auto& entry : entries) {
+        if (entry->translationKey() == key)
+            return entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SalesHistoryViewController::SalesHistoryViewController(QWidget* parent)
+    : TransactionsHistoryViewController(parent)
+{
+}
+
+void SalesHistoryViewController::setCashMovementFactory(DetailsFactory factory)
+{
+    salesHistoryCashMovementFactory() = std::move(factory);
+}
+
+bool SalesHistoryViewController::loadFromCashRegister() const
+{
+    return (!m_selectedPaywayArray.isEmpty() && !m_selectedPaywayArray.contains(QStringLiteral("0")))
+           || m_loadForMyDataStatus;
+}
+
+void SalesHistoryViewController::viewDidLoad()
+{
+    TransactionsHistoryViewController::viewDidLoad();
+    setIsMyDataEnabled(MyDataService::isMyDataEnabledForSalesHistory());
+    setIsTransformationEnabled(DocumentRelative::isTransformationEnabledForSalesHistory());
+    if (loadFromCashRegister())
+        addNavigationItemType(XLNNavigationItem::Back);
+    else
+        addNavigationItemType(XLNNavigationItem::Close);
+    applyNavigationTitle(QStringLiteral("menuLabelUserTransactions"));
+}
+
+QDateTime SalesHistoryViewController::periodWindowStart() const
+{
+    if (const auto opening = m_posTranMaster) {
+        if (opening->start().isValid() || opening->finish().isValid())
+            return opening->start();
+    }
+    if (m_parkedObjectsArray.size() > 1) {
+        QDateTime oldest;
+        for (const auto& row : m_parkedObjectsArray) {
+            if (row.curdate.isValid() && (!oldest.isValid() || row.curdate < oldest))
+                oldest = row.curdate;
+        }
+        return oldest;
+    }
+    return {};
+}
+
+QDateTime SalesHistoryViewController::periodWindowEnd() const
+{
+    if (const auto opening = m_posTranMaster) {
+        if (opening->start().isValid() || opening->finish().isValid())
+            return opening->finish().isValid() ? opening->finish() : QDateTime::currentDateTime();
+    }
+    if (m_parkedObjectsArray.size() > 1)
+        return QDateTime::currentDateTime();
+    return {};
+}
+
+void SalesHistoryViewController::loadStatusAndTypeFilterButtonWithTranHistoryArray(
+    const QList<RetailTransactionsObject>* rows)
+{
+    TransactionsHistoryViewController::loadStatusAndTypeFilterButtonWithTranHistoryArray(rows);
+    FilterButton* button = statusAndTypeFilterButton();
+    button->setXlnViewController(this);
+    button->setAllowsSingleSelection(true);
+    button->setAllowsMultipleSelectionAtSection(TypeSection, true);
+    button->setAllowsMultipleSelectionAtSection(PaywaySection, true);
+
+    ModelDataPickerObjectList types{salesHistoryAllEntry()};
+    ModelDataPickerObjectList statuses{salesHistoryAllEntry()};
+    ModelDataPickerObjectList payways{salesHistoryAllEntry()};
+    QSet<QString> seenTypes;
+    QSet<QString> seenStatuses;
+    QStringList codes;
+    if (rows) {
+        for (const RetailTransactionsObject& row : *rows) {
+            const QString type = row.transactionDescr();
+            if (!type.isEmpty() && !seenTypes.contains(type)) {
+                seenTypes.insert(type);
+                types << salesHistoryTextEntry(TypeFilter, type);
+            }
+            const QString status = row.doc_status_descr();
+            if (!status.isEmpty() && !seenStatuses.contains(status)) {
+                seenStatuses.insert(status);
+                statuses << salesHistoryTextEntry(StatusFilter, status);
+            }
+            if (!row.payway.isEmpty()) {
+                for (const QString& code : row.payway.split(QLatin1Char(','))) {
+                    if (!codes.contains(code))
+                        codes << code;
+                }
+            }
+        }
+    }
+    for (const QString& code : codes) {
+        auto entry = ModelDataPickerObject::create();
+        entry->setCodeid(PaywayFilter);
+        if (const auto payway = Payway::cachedPaywayForCode(code)) {
+            entry->setCode(payway->code());
+            entry->setDescr(payway->descr().isEmpty() ? payway->code() : payway->descr());
+        } else {
+            entry->setCode(code); // still filters on its code; shows the code
+            entry->setDescr(code);
+        }
+        payways << entry;
+    }
+    const ModelDataPickerObjectList prints{salesHistoryAllEntry(), salesHistoryKeyEntry(PrintFilter, "labelPrinted"),
+                                           salesHistoryKeyEntry(PrintFilter, "labelNotPrinted")};
+    const ModelDataPickerObjectList transformations{salesHistoryAllEntry(),
+                                                    salesHistoryKeyEntry(TransformationFilter, "labelPending"),
+                                                    salesHistoryKeyEntry(TransformationFilter, "labelTransformed")};
+    const ModelDataPickerObjectList mydata{salesHistoryAllEntry(),
+                                           salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationSuccess"),
+                                           salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationError")};
+
+    const std::pair<int, const char*> headers[] = {
+        {TypeSection, "labelType"}, {StatusSection, "labelStatus"}, {PaywaySection, "labelPaymentMethodTitle"},
+        {PrintSection, "labelPrintStatus"}, {TransformationSection, "labelTransformation"},
+        {MyDataSection, "labelMyDataStatus"}};
+    button->applyFilterArray(types, TypeSection);
+    button->applyFilterArray(statuses, StatusSection);
+    button->applyFilterArray(payways, PaywaySection);
+    button->applyFilterArray(prints, PrintSection);
+    if (isTransformationEnabled())
+        button->applyFilterArray(transformations, TransformationSection);
+    if (isMyDataEnabled())
+        button->applyFilterArray(mydata, MyDataSection);
+    for (const auto& [section, key] : headers)
+        button->applyHeaderTranslationKey(QString::fromLatin1(key), section);
+
+    // The preset choice; it is also what a reset goes back to.
+    FilterSelection preset;
+    preset.insert(TypeSection, {types.first()});
+    preset.insert(StatusSection, {statuses.first()});
+    if (m_parkedObjectsArray.size() > 1) {
+        const QString parkedText = tr_(QStringLiteral("labelSalesBottomMenuPark"));
+        for (const auto& entry : statuses) {
+            if (entry->descr() == parkedText)
+                preset.insert(StatusSection, {entry});
+        }
+    }
+    ModelDataPickerObjectList chosenPayways;
+    for (const auto& entry : payways) {
+        if (!entry->code().isEmpty() && m_selectedPaywayArray.contains(entry->code()))
+            chosenPayways << entry;
+    }
+    preset.insert(PaywaySection, chosenPayways.isEmpty() ? ModelDataPickerObjectList{payways.first()} : chosenPayways);
+    preset.insert(PrintSection, {prints.first()});
+    if (isTransformationEnabled())
+        preset.insert(TransformationSection, {transformations.first()});
+    if (isMyDataEnabled()) {
+        const auto failed = salesHistoryEntryWithKey(mydata, QStringLiteral("labelAuthenticationError"));
+        preset.insert(MyDataSection, {m_loadForMyDataStatus ? failed : mydata.first()});
+    }
+    for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
+        button->sections().applyDefaultSelectedArray(it.value(), it.key());
+        button->applySelectedFilterArray(it.value(), it.key());
+    }
+    if (m_parkedObjectsArray.size() > 1 || loadFromCashRegister())
+        predicateResultsWithSelectedFilterDictionary(preset);
+}
+
+void SalesHistoryViewController::predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection)
+{
+    TransactionsHistoryViewController::predicateResultsWithSelectedFilterDictionary(selection);
+    QList<HistoryPredicate> sections;
+    for (auto it = selection.constBegin(); it != selection.constEnd(); ++it) {
+        QList<HistoryPredicate> anyOf;
+        for (const auto& entry : it.value()) {
+            if (!entry || !entry->hasCodeid() || entry->codeid() == 0)
+                continue;
+            const int kind = entry->codeid();
+            QString text;
+            if (kind == PaywayFilter)
+                text = entry->code();
+            else if (!entry->descr().isEmpty())
+                text = entry->descr();
+            else if (!entry->translationKey().isEmpty())
+                text = tr_(entry->translationKey());
+            if (text.isEmpty())
+                continue;
+            switch (kind) {
+            case TypeFilter: anyOf << HistoryPredicate::contains(QStringLiteral("transaction_descr"), text); break;
+            case StatusFilter: anyOf << HistoryPredicate::contains(QStringLiteral("doc_status_descr"), text); break;
+            // A whole code of the row's list: "1" does not match a row paid with "10".
+            case PaywayFilter: anyOf << HistoryPredicate::paywayCode(text); break;
+            case PrintFilter: anyOf << HistoryPredicate::equals(QStringLiteral("print_status_descr"), text); break;
+            case TransformationFilter:
+                anyOf << HistoryPredicate::equals(QStringLiteral("transformation_status_descr"), text);
+                break;
+            case MyDataFilter: anyOf << HistoryPredicate::contains(QStringLiteral("mydata_status_descr"), text); break;
+            default: break;
+            }
+        }
+        if (!anyOf.isEmpty())
+            sections << HistoryPredicate::anyOf(anyOf);
+    }
+    setFilterButtonPredicate(HistoryPredicate::allOf(sections));
+    filterSearch();
+}
+
+HistoryPredicate SalesHistoryViewController::getTextFieldPredicateForFilterString(const QString& text)
+{
+    TransactionsHistoryViewController::getTextFieldPredicateForFilterString(text);
+    QList<HistoryPredicate> fields;
+    for (const char* field : {"customer_descr", "final_value", "doc_status_descr", "transaction_descr", "seq_nr"})
+        fields << HistoryPredicate::contains(QString::fromLatin1(field), text);
+    return HistoryPredicate::anyOf(fields);
+}
+
+QList<RetailTransactionsObject> SalesHistoryViewController::fetchTransactionsHistoryArray()
+{
+    const auto period = getSelectedPeriodFilterObject();
+    if (!period)
+        return {};
+    const auto opening = m_posTranMaster;
+    const qint64 openingMap = opening ? opening->map().value_or(0) : 0;
+    Error error; // a failed fetch lists nothing
+    if (loadFromCashRegister())
+        return RetailTransactionsObject::fetchCashRegisterTransactionsThatIncludeCt(period->fromDate(),
+                                                                                   period->toDate(), openingMap, &error);
+    return RetailTransactionsObject::fetchRetailSalesHistory(period->fromDate(), period->toDate(), m_currentDt.lock(),
+                                                             openingMap, &error);
+}
+
+XLNViewController* SalesHistoryViewController::getHistoryDetailViewControllerForTransactionRetailObject(
+    const RetailTransactionsObject& row)
+{
+    if (row.tbname == QLatin1String("ct")) {
+        const DetailsFactory factory = salesHistoryCashMovementFactory();
+        return factory ? factory(this, row) : nullptr;
+    }
+    return TransactionsHistoryViewController::getHistoryDetailViewControllerForTransactionRetailObject(row);
+}
