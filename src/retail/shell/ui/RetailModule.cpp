@@ -5,6 +5,7 @@
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
@@ -38,4 +39,7 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
                                                    SalesContainerViewController::storyboardIdentifier(),
                                                    [] { return new SalesContainerViewController; });
+    ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
+                                                   ReceiptTranMasterViewController::storyboardIdentifier(),
+                                                   [] { return new ReceiptTranMasterViewController; });
 }
