@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "peers/DemoBackOfficeAnswers.h"
 #include "peers/FakeBackOffice.h"
 #include "retail/goodsreceipt/ReceiptTranBox.h"
 #include "retail/goodsreceipt/ReceiptTranLines.h"
@@ -268,4 +269,48 @@ TEST_F(SourceDocs, AnErrorOnTheSecondOfThreeDocumentsGivesNothingToSave)
     EXPECT_TRUE(result.error);
     EXPECT_TRUE(result.records.isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master"), 0);
+}
+
+TEST_F(SourceDocs, TheDemoBackOfficeListsFiveDeliveryNotesOfTheLastWeekAndTheirLines)
+{
+    DemoBackOfficeAnswers answers;
+    QString problem;
+    ASSERT_TRUE(answers.loadFile(":/demo/backoffice.json", &problem)) << problem.toStdString();
+    FakeBackOffice office;
+    office.setAnswerer([&answers](const QString& statement, QList<QStringList>* rows, QString*) {
+        return answers.answer(statement, QDate::currentDate(), rows);
+    });
+    ASSERT_TRUE(office.start());
+    SettingsBundle::writeToSettingsValueForKey(office.url(), BackOfficeSettings::ReportUrlKey);
+
+    const QDate today = QDate::currentDate();
+    QVariantMap criteria{{"policy", "GR1"}, {"dateFrom", QDateTime(today.addDays(-7), QTime())},
+                         {"dateTo", QDateTime(today, QTime())}};
+    Work work = ReceiptDocSelectionWork::loadDocList(criteria);
+    ASSERT_FALSE(work.error) << work.error.detail().toStdString();
+    QList<qint64> pending;
+    for (const auto& d : work.documents) {
+        pending << d->pending;
+        const qint64 age = d->insdate.date().daysTo(today);
+        EXPECT_TRUE(age >= 1 && age <= 6) << age;
+    }
+    EXPECT_EQ(pending, (QList<qint64>{0, 0, 0, -1, 1}));
+    // The period narrows the list; another policy has none.
+    criteria["dateFrom"] = QDateTime(today.addDays(-2), QTime());
+    EXPECT_EQ(ReceiptDocSelectionWork::loadDocList(criteria).documents.size(), 2);
+    EXPECT_TRUE(ReceiptDocSelectionWork::loadDocList({{"policy", "FREE"}}).documents.isEmpty());
+
+    // Two boxes with notes and a line without a box; one in a box the document does not list; one empty.
+    auto result = ReceiptDocSelectionWork::buildReceiptModels({work.documents[0], work.documents[1]});
+    ASSERT_FALSE(result.error);
+    QStringList boxes;
+    for (const auto& r : result.records)
+        if (r->recordClass().className == QLatin1String("ReceiptTranBox"))
+            boxes << r->columnValue("box_number").toString();
+    EXPECT_EQ(boxes, (QStringList{"B1", "B2"}));
+    EXPECT_EQ(result.records.size(), 1 + 2 + 4 + 3 + 2);
+    result = ReceiptDocSelectionWork::buildReceiptModels({work.documents[2]});
+    EXPECT_TRUE(result.records.isEmpty());
+    EXPECT_EQ(DemoBackOfficeAnswers::namedParameters("EXEC p @a = N'O''B',@b = 12"),
+              (QMap<QString, QString>{{"a", "O'B"}, {"b", "12"}}));
 }

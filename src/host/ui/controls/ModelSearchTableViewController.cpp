@@ -24,19 +24,23 @@ void ModelSearchTableViewController::loadView()
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Two rows: the screen's own controls and the search button, then the criteria.
     m_searchView = new QWidget(view());
-    auto* searchLayout = new QHBoxLayout(m_searchView);
+    auto* searchLayout = new QVBoxLayout(m_searchView);
     searchLayout->setContentsMargins(12, 8, 12, 8);
     searchLayout->setSpacing(8);
+    auto* top = new QHBoxLayout;
     m_accessoryLayout = new QHBoxLayout;
-    m_criteriaLayout = new QHBoxLayout;
-    searchLayout->addLayout(m_accessoryLayout, 2);
-    searchLayout->addLayout(m_criteriaLayout, 3);
+    top->addLayout(m_accessoryLayout, 1);
     auto* search = new XLNButton(QStringLiteral("buttonSearch"), m_searchView);
     search->setMinimumHeight(48);
     search->applyButtonStyle(XLNButton::Secondary);
     connect(search, &QPushButton::clicked, this, [this] { tapSearchViewSearchButton(); });
-    searchLayout->addWidget(search);
+    top->addWidget(search);
+    searchLayout->addLayout(top);
+    m_criteriaLayout = new QHBoxLayout;
+    m_criteriaLayout->setSpacing(8);
+    searchLayout->addLayout(m_criteriaLayout);
     layout->addWidget(m_searchView);
 
     m_tableView = new XLNTableView(view());
@@ -71,6 +75,8 @@ void ModelSearchTableViewController::buildCriteriaViews()
                 edit->setCalendarPopup(true);
                 edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
                 edit->setMinimumHeight(48);
+                edit->setMinimumWidth(170);
+                XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
                 edit->setDate(value.date());
                 return edit;
             };

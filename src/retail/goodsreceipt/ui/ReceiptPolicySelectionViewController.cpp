@@ -78,6 +78,7 @@ void ReceiptPolicySelectionViewController::loadView()
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setMinimumHeight(56);
         edit->setMinimumWidth(200);
+        XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setMinimumDate(QDate(2000, 1, 1));
         connect(edit, &QDateEdit::dateChanged, this, [this, edit, column](const QDate& date) {

@@ -56,12 +56,17 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     grid->addWidget(m_docNumber, 2, 1, 1, 2);
     grid->addWidget(m_marks, 2, 3);
     grid->addWidget(m_complete, 0, 4, 2, 1, Qt::AlignCenter);
+    grid->setColumnMinimumWidth(4, 28);
+    grid->setColumnMinimumWidth(5, 120);
     grid->addWidget(m_delete, 0, 5, 3, 1, Qt::AlignVCenter);
     for (int c : {0, 1, 2, 3})
         grid->setColumnStretch(c, 1);
     m_id->applyThemeFontName(QStringLiteral("fontSubtitle"));
-    for (XLNLabel* l : {m_start, m_finish, m_id, m_iuser, m_docNumber})
+    // Columns line up from row to row: their width comes from the grid, not from the texts.
+    for (XLNLabel* l : {m_start, m_finish, m_id, m_iuser, m_docNumber}) {
         l->setAdjustsFontSizeToFitWidth(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     m_marks->setWordWrap(true);
     m_marks->applyThemeFontName(QStringLiteral("fontSmall"));
     m_complete->setFixedSize(28, 28);
