@@ -62,6 +62,24 @@ void BM_ReadAndSaveAnswer(benchmark::State& state)
     }
 }
 
+// The reading alone, to see the share of the mapper's save in the whole.
+void BM_ReadAnswerOnly(benchmark::State& state)
+{
+    TempDatabase db;
+    setUpTill(db);
+    const QList<QStringList> answer = dataAnswer();
+    for (auto _ : state) {
+        ReceiptDocSelectionObject doc;
+        doc.map = 1001;
+        doc.pda = QStringLiteral("BO");
+        doc.policy = QStringLiteral("GR1");
+        doc.dataArray = answer;
+        const RecordList records = ReceiptDocSelectionObject::withoutRepeatedBoxes(
+            ReceiptDocSelectionObject::getModelsForReceiptDoc(doc, DatabaseConnection::forCurrentThread()));
+        benchmark::DoNotOptimize(records);
+    }
+}
+
 void BM_PlainInserts(benchmark::State& state)
 {
     TempDatabase db;
@@ -145,6 +163,7 @@ void BM_PlainInserts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadAndSaveAnswer)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAnswerOnly)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainInserts)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ReadAndSaveAnswer/iterations:8/manual_time", "BM_PlainInserts/iterations:8/manual_time"})
