@@ -1,11 +1,11 @@
 #include "print/PrintMethods.h"
 
 #include "print/IppPrintJob.h"
+#include "sync/BackOfficeSettings.h"
+#include "sync/BoundedReply.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPointer>
@@ -108,30 +108,24 @@ void PrintMethods::sendJSONData(const QByteArray& json, const QUrl& url, Complet
                                                          PrintServerErrorDomain));
         return;
     }
-    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(jsonTimeoutMs);
-    QNetworkReply* reply = manager->post(request, json);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, completion] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
+    PeerRequest request = PeerRequest::postJson(url, json);
+    BoundedReply::sendAsync(request, jsonTimeoutMs, BackOfficeSettings::maxAnswerBytes(), nullptr,
+                            [completion](const BoundedReplyResult& result) {
+        const int status = result.httpStatus;
         Error error;
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        const bool ok = result.isComplete() && status >= 200 && status < 300;
         if (!ok) {
-            QString text = QString::fromUtf8(body).left(200).trimmed();
-            if (status == 0)
-                error = Error::errorWithTranslationKey(QStringLiteral("messagePrintServerUnreachable"), reply->error(),
+            if (result.error)
+                error = result.error;
+            else if (!result.isComplete())
+                error = Error::errorWithTranslationKey(QStringLiteral("messagePrintServerUnreachable"), result.outcome,
                                                        PrintServerErrorDomain)
-                            .withDetail(reply->errorString());
+                            .withDetail(result.failure);
             else
                 error = Error::errorWithTranslationKey(QStringLiteral("messagePrintServerAnswered"), status,
                                                        PrintServerErrorDomain)
-                            .withArguments({QString::number(status), text});
+                            .withArguments({QString::number(status), QString::fromUtf8(result.body).left(200).trimmed()});
         }
-        reply->deleteLater();
-        manager->deleteLater();
         completion(ok, error);
     });
 }

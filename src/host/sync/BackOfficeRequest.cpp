@@ -3,31 +3,18 @@
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 
 BackOfficeAnswer run(const QUrl& url, const QByteArray* json, int timeoutMs)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    PeerRequest request = json ? PeerRequest::postJson(url, *json) : PeerRequest(url);
     request.setRawHeader("Accept", "application/json");
     const QByteArray key = BackOfficeSettings::apiKey();
     if (!key.isEmpty())
         request.setRawHeader("X-Api-Key", key);
 
-    QNetworkReply* reply = nullptr;
-    if (json) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply = manager.post(request, *json);
-    } else {
-        reply = manager.get(request);
-    }
-
-    const BoundedReplyResult read = BoundedReply::read(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes());
+    const BoundedReplyResult read = BoundedReply::send(request, timeoutMs, BackOfficeSettings::maxAnswerBytes());
     BackOfficeAnswer answer;
     if (read.isComplete()) {
         answer.reached = true;
@@ -37,7 +24,6 @@ BackOfficeAnswer run(const QUrl& url, const QByteArray* json, int timeoutMs)
         answer.failure = read.failure;
         answer.failureError = read.error;
     }
-    delete reply;
     return answer;
 }
 

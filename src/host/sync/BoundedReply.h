@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/Error.h"
+#include "sync/PeerRequest.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-class QNetworkReply;
+class QObject;
 
 // How one exchange with a peer ended.
 struct BoundedReplyResult {
@@ -32,24 +33,23 @@ struct BoundedReplyResult {
     bool isComplete() const { return outcome == Complete; }
 };
 
-// Reads the answer of any peer (back office, e-invoicing provider, print server, payment terminal)
+// Sends one request to an HTTP peer (back office, e-invoicing provider, print server) and reads its answer
 // within a time limit and a size cap, so that a peer that sends without end or stops half-way can neither
-// fill the memory nor pass for a good answer. Usable from any thread with an event dispatcher: waits in
-// a local event loop that ignores user input.
+// fill the memory nor pass for a good answer. Its own HTTP/1.1 client on a socket of its own (TLS for
+// https): Qt's network access layer keeps no read limit for a request with a body, so an answer to a POST
+// could grow without bound before any check ran. At most 64 KB wait unread on the socket; nothing past the
+// cap is kept. No redirect is followed, no cookie or cache is used, no compression is asked for.
 class BoundedReply {
 public:
     static constexpr qint64 kDefaultMaxBytes = 64LL * 1024 * 1024;
 
-    // Waits for `reply` (already sent, not yet read) for at most `timeoutMs`, reading as data arrives.
-    // Past `maxBytes` (counted on what arrives, and checked against an announced Content-Length first)
-    // the reply is aborted and the result is TooLarge. A close before the announced Content-Length is
-    // Incomplete. The reply stays the caller's to delete.
-    // Memory: for a GET at most 1 MB waits unread in Qt's network layer (setReadBufferSize). For a
-    // request with a body (POST) Qt 6 does not keep to that limit, so the reply is also stopped as soon as
-    // its download progress, reported on the reply's thread, passes the cap; Qt's network thread may have
-    // read further by then, the more the busier the reply's thread is.
-    static BoundedReplyResult read(QNetworkReply* reply, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
-    // The same without waiting: `done` runs once, on the reply's thread, when the answer has ended.
-    static void readAsync(QNetworkReply* reply, int timeoutMs, qint64 maxBytes,
+    // Waits for the answer for at most `timeoutMs` (connection, sending and reading together) in a local
+    // event loop that ignores user input; usable from any thread with an event dispatcher. More than
+    // `maxBytes` of body (announced by Content-Length, by a chunk's size, or arriving) ends the exchange as
+    // TooLarge; a close before the announced end is Incomplete.
+    static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
+    // The same without waiting: `done` runs once, on the calling thread, when the exchange has ended;
+    // never when `context` is gone by then.
+    static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                           std::function<void(const BoundedReplyResult&)> done);
 };

@@ -17,8 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -53,30 +51,20 @@ Error requestError(const QString& key, const QStringList& arguments = {})
     return e;
 }
 
-// The request error of a finished reply: a transport failure, a time-out or an HTTP status outside 2xx.
-Error requestErrorOfReply(QNetworkReply* reply, bool timedOut, int timeoutMs)
-{
-    if (timedOut)
-        return requestError(QStringLiteral("alertMessageEInvoicingTimeout"),
-                            {QString::number(timeoutMs / 1000.0, 'g', 3)});
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return requestError(QStringLiteral("alertMessageEInvoicingUnreachable"));
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(code)});
-    return Error();
-}
-
-// The request error of an answer read within the cap: an answer too large or cut off says so, anything else
-// is judged on the reply (transport, time-out, HTTP status).
-Error requestErrorOfResult(QNetworkReply* reply, const BoundedReplyResult& result, int timeoutMs)
+// The request error of an exchange: an answer too large or cut off says so; then a time-out, no answer at
+// all, or an HTTP status outside 2xx.
+Error requestErrorOfResult(const BoundedReplyResult& result, int timeoutMs)
 {
     if (result.error)
         return result.error;
-    const bool timedOut = result.outcome == BoundedReplyResult::TimedOut
-        || reply->error() == QNetworkReply::TimeoutError;
-    return requestErrorOfReply(reply, timedOut, timeoutMs);
+    if (result.outcome == BoundedReplyResult::TimedOut)
+        return requestError(QStringLiteral("alertMessageEInvoicingTimeout"),
+                            {QString::number(timeoutMs / 1000.0, 'g', 3)});
+    if (result.outcome != BoundedReplyResult::Complete)
+        return requestError(QStringLiteral("alertMessageEInvoicingUnreachable"));
+    if (result.httpStatus < 200 || result.httpStatus > 299)
+        return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(result.httpStatus)});
+    return Error();
 }
 
 QString jsonValueText(const QJsonValue& v)
@@ -138,18 +126,13 @@ bool EInvoicingMethods::isSendingDocument(qint64 map, const QString& pda)
     return inFlight().contains(inFlightKey(map, pda));
 }
 
-QNetworkRequest EInvoicingMethods::getRequestForMyDataService(const MyDataService& service, const QByteArray& json)
+PeerRequest EInvoicingMethods::getRequestForMyDataService(const MyDataService& service, const QByteArray& json)
 {
     if (service.url_rest_api().isEmpty())
-        return QNetworkRequest();
-    QNetworkRequest request{QUrl(service.url_rest_api())};
-    // The key travels to the configured address only; certificate checks stay as Qt does them.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(requestTimeoutMilliseconds());
+        return PeerRequest();
+    // The key travels to the configured address only (no redirect is followed); certificates are checked.
+    PeerRequest request = PeerRequest::postJson(QUrl(service.url_rest_api()), json);
     request.setRawHeader("Accept", "text/plain");
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, QByteArray::number(json.size()));
     if (!service.apikey().isEmpty())
         request.setRawHeader("APIKey", service.apikey().toUtf8());
     return request;
@@ -314,17 +297,13 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
         return;
     }
 
-    // The GUI thread's manager: the reply and the completion both arrive there.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    // Sent from the GUI thread: the answer and the completion both arrive there.
     const int timeoutMs = requestTimeoutMilliseconds();
-    QNetworkReply* reply = manager->post(getRequestForMyDataService(*service, json), json);
-    BoundedReply::readAsync(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes(),
-                            [reply, sale, service, answer, map, pda, timeoutMs,
+    BoundedReply::sendAsync(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(),
+                            nullptr,
+                            [sale, service, answer, map, pda, timeoutMs,
                              completion = std::move(completion)](const BoundedReplyResult& result) {
-        const Error requestErr = requestErrorOfResult(reply, result, timeoutMs);
-        reply->deleteLater();
+        const Error requestErr = requestErrorOfResult(result, timeoutMs);
         Error readError;
         updateMyDataDocumentTraceFromResponseData(answer.get(), service, result.body, requestErr, &readError);
         endSendingDocument(map, pda);
@@ -346,13 +325,11 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing
         setError(error, configError);
         return trace;
     }
-    // Its own manager on the calling thread (the synchroniser's), waited on with a bound.
-    QNetworkAccessManager manager;
+    // Waited on, with a bound, on the calling thread (the synchroniser's).
     const int timeoutMs = requestTimeoutMilliseconds();
-    QNetworkReply* reply = manager.post(getRequestForMyDataService(*service, json), json);
-    const BoundedReplyResult result = BoundedReply::read(reply, timeoutMs, BackOfficeSettings::maxAnswerBytes());
-    const Error requestErr = requestErrorOfResult(reply, result, timeoutMs);
-    delete reply;
+    const BoundedReplyResult result =
+        BoundedReply::send(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes());
+    const Error requestErr = requestErrorOfResult(result, timeoutMs);
     updateMyDataDocumentTraceFromResponseData(trace.get(), service, result.body, requestErr, error);
     return trace;
 }

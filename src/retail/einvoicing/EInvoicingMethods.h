@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Error.h"
+#include "sync/PeerRequest.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QNetworkRequest>
 #include <QString>
 #include <QVariant>
 
@@ -56,7 +56,7 @@ public:
 
     // ---- The exchange
     // The request, or an invalid one (empty URL) when the service has no `url_rest_api`.
-    static QNetworkRequest getRequestForMyDataService(const MyDataService& service, const QByteArray& json);
+    static PeerRequest getRequestForMyDataService(const MyDataService& service, const QByteArray& json);
     // The answer trace before any request; a service without URL gives status -2 and its error.
     static std::shared_ptr<MyDataDocumentTrace> getMyDataDocumentTraceWithMyDataServiceAndJsonData(
         const std::shared_ptr<MyDataService>& service, const QByteArray& json, Error* error);

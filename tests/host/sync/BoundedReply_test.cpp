@@ -5,23 +5,17 @@
 #include "sync/BoundedReply.h"
 #include "sync/JSON.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
 BoundedReplyResult fetch(const QString& url, qint64 maxBytes, int timeoutMs = 10000, bool post = false)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(url + QStringLiteral("/x")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(post ? manager.post(request, QByteArrayLiteral("{}")) : manager.get(request));
-    return BoundedReply::read(reply.get(), timeoutMs, maxBytes);
+    const QUrl address(url + QStringLiteral("/x"));
+    return BoundedReply::send(post ? PeerRequest::postJson(address, QByteArrayLiteral("{}")) : PeerRequest(address),
+                              timeoutMs, maxBytes);
 }
 
 QByteArray answer(const QByteArray& headers, const QByteArray& body)
@@ -41,18 +35,17 @@ TEST(BoundedReply, StopsReadingAPeerThatSendsWithoutEnd)
     EXPECT_EQ(result.outcome, BoundedReplyResult::TooLarge);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(result.error.messageTranslationKey(), QStringLiteral("alertMessageAnswerTooLarge"));
-    // Stopped near the cap (what the sockets hold aside), long before the peer's own limit.
+    // Stopped near the cap (what the kernel's socket buffers hold aside), long before the peer's own limit.
     EXPECT_LT(peer.bytesSent(), 64 << 20);
 
-    // A request with a body: Qt 6 buffers its answer past the read buffer, so the download progress stops
-    // it at the cap, long before the time limit (how far Qt's network thread read ahead by then depends on
-    // the machine's load, so it is not measured here).
+    // A request with a body is held to the same bound, however busy the machine.
     MisbehavingPeer postPeer;
     ASSERT_TRUE(postPeer.start());
     postPeer.sendWithoutEnd();
     const BoundedReplyResult posted = fetch(postPeer.url(), 1 << 20, 10000, true);
     EXPECT_EQ(posted.outcome, BoundedReplyResult::TooLarge);
     EXPECT_TRUE(posted.body.isEmpty());
+    EXPECT_LT(postPeer.bytesSent(), 64 << 20);
 }
 
 TEST(BoundedReply, AnswersAsTheyArrive)
@@ -73,6 +66,18 @@ TEST(BoundedReply, AnswersAsTheyArrive)
         {"exactly the cap", answer("Content-Length: 1000\r\n", QByteArray(1000, ' ')), 1000,
          BoundedReplyResult::Complete},
         {"ends at the close", answer("Connection: close\r\n", "{\"rows\":[]}"), 1 << 20, BoundedReplyResult::Complete},
+        {"chunked", answer("Transfer-Encoding: chunked\r\n", "4;x=1\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\nX-T: 1\r\n\r\n"),
+         1 << 20, BoundedReplyResult::Complete},
+        {"chunked, closed before the last chunk", answer("Transfer-Encoding: chunked\r\n", "4\r\n{\"a\"\r\n"), 1 << 20,
+         BoundedReplyResult::Incomplete},
+        {"chunk announced past the cap", answer("Transfer-Encoding: chunked\r\n", "400\r\nxx"), 1000,
+         BoundedReplyResult::TooLarge},
+        {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + answer("Content-Length: 2\r\n", "{}"), 1 << 20,
+         BoundedReplyResult::Complete},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 1 << 20, BoundedReplyResult::Complete},
+        {"not HTTP", "SSH-2.0-x\r\n\r\n", 1 << 20, BoundedReplyResult::NetworkError},
+        {"closed without an answer", QByteArray(), 1 << 20, BoundedReplyResult::NetworkError},
+        {"head without end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'y'), 1 << 20, BoundedReplyResult::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,11 +85,15 @@ TEST(BoundedReply, AnswersAsTheyArrive)
         const BoundedReplyResult result = fetch(peer.url(), c.cap);
         EXPECT_EQ(result.outcome, c.outcome) << result.failure.toStdString();
         if (c.outcome == BoundedReplyResult::Complete) {
-            EXPECT_EQ(result.httpStatus, 200);
-            EXPECT_EQ(result.body, c.raw.mid(c.raw.indexOf("\r\n\r\n") + 4));
+            EXPECT_TRUE(result.httpStatus == 200 || result.httpStatus == 204) << result.httpStatus;
+            const QByteArray expected = c.raw.contains("chunked") ? QByteArray("{\"a\":1}")
+                : result.httpStatus == 200                ? c.raw.mid(c.raw.lastIndexOf("\r\n\r\n") + 4)
+                                                          : QByteArray();
+            EXPECT_EQ(result.body, expected);
         } else {
             EXPECT_TRUE(result.body.isEmpty());
-            EXPECT_TRUE(result.error);
+            // Too large and cut answers carry the user's message; the callers word a missing answer.
+            EXPECT_EQ(bool(result.error), c.outcome != BoundedReplyResult::NetworkError);
         }
     }
 }
@@ -101,9 +110,7 @@ TEST(BoundedReply, BackOfficeQueriesKeepToTheCapSetting)
     env.setSetting(BackOfficeSettings::TimeoutKey, 3);
     Error error;
     EXPECT_TRUE(JSON::getStatementsForQuery(QStringLiteral("EXEC spc_x"), &error).isEmpty());
-    EXPECT_TRUE(error.messageTranslationKey() == QStringLiteral("alertMessageAnswerTooLarge")
-                || error.messageTranslationKey() == QStringLiteral("alertMessageBackOfficeUnreachable"))
-        << error.messageTranslationKey().toStdString();
+    EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageAnswerTooLarge"));
 
     // Rows promised by Content-Length but cut off are not taken for an answer without rows.
     peer.sendRawAndClose(answer("Content-Length: 200\r\n", "{\"rows\":[[\"1[:]CR01\"]"));
