@@ -25,3 +25,17 @@ QString stringByStrippingHTML(const QString& text)
     QString s = text;
     return s.remove(tag);
 }
+
+QString searchKey(const QString& text)
+{
+    // Decomposed, the accents are separate marks that can be dropped; case folding also makes the final
+    // sigma an ordinary one.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c);
+    }
+    return out.toCaseFolded();
+}

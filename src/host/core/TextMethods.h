@@ -14,3 +14,7 @@ QString getCheckedForNullOrEmpty(const QVariant& value);
 
 // `stringByStrippingHTML:`: the text with every markup tag removed.
 QString stringByStrippingHTML(const QString& text);
+
+// The form two texts are compared in by searches and "contains" filters: case folded and without accents,
+// so "αλεξιου" finds "Αλεξίου" and "καφες" finds "Καφές".
+QString searchKey(const QString& text);

@@ -416,6 +416,26 @@ void XLNImageView::setImage(const QPixmap& pixmap)
     refreshPixmap();
 }
 
+void XLNImageView::setImageNameForState(const QString& imageName, int state)
+{
+    m_stateImages.insert(state, imageName);
+    if (state == m_state)
+        setCurrentState(state);
+}
+
+void XLNImageView::setCurrentState(int state)
+{
+    m_state = state;
+    const QString name = m_stateImages.value(state);
+    if (name.isEmpty()) {
+        m_imageName.clear();
+        m_source = QPixmap();
+        refreshPixmap();
+        return;
+    }
+    applyImageName(name);
+}
+
 void XLNImageView::applySkin()
 {
     if (m_imageName.isEmpty())

@@ -29,18 +29,23 @@ protected:
             p.drawText(area, align, text());
             return;
         }
+        // Smaller steps on one line first, then on two lines, before anything is cut off.
         QFont smaller = font();
-        if (smaller.pixelSize() > 0)
-            smaller.setPixelSize(qMax(14, smaller.pixelSize() * 4 / 5));
-        else
-            smaller.setPointSizeF(qMax<qreal>(11.0, smaller.pointSizeF() * 0.8));
-        const QFontMetrics fm(smaller);
-        const QRect wrapped = fm.boundingRect(area, align | Qt::TextWordWrap, text());
-        p.setFont(smaller);
-        if (wrapped.height() <= area.height() && wrapped.width() <= area.width()) {
-            p.drawText(area, align | Qt::TextWordWrap, text());
-            return;
+        const qreal start = smaller.pixelSize() > 0 ? smaller.pixelSize() : smaller.pointSizeF() * 4.0 / 3.0;
+        for (const bool wrap : {false, true}) {
+            for (qreal size = start * 0.9; size >= 13.0; size *= 0.9) {
+                smaller.setPixelSize(qRound(size));
+                const QFontMetrics fm(smaller);
+                const int flags = align | (wrap ? int(Qt::TextWordWrap) : 0);
+                const QRect needed = fm.boundingRect(area, flags, text());
+                if (needed.height() <= area.height() && needed.width() <= area.width()) {
+                    p.setFont(smaller);
+                    p.drawText(area, flags, text());
+                    return;
+                }
+            }
         }
+        const QFontMetrics fm(smaller);
         p.drawText(area, align, fm.elidedText(text(), Qt::ElideRight, area.width()));
     }
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -174,6 +175,10 @@ public:
     // Paints the image's opaque pixels in a theme colour (for one-colour logos and icons).
     void applyTintColorName(const QString& colorName);
     void setImage(const QPixmap& pixmap);
+    // Per-state images: setCurrentState shows the image named for that state, or none for a state without one.
+    void setImageNameForState(const QString& imageName, int state);
+    void setCurrentState(int state);
+    int currentState() const { return m_state; }
 
     virtual void applySkin();
 
@@ -190,6 +195,8 @@ private:
     QString m_imageName;
     QString m_tintColorName;
     QPixmap m_source;
+    QMap<int, QString> m_stateImages;
+    int m_state = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ void DataPickerCollectionViewCell::resizeEvent(QResizeEvent* event)
 {
     XLNCollectionViewCell::resizeEvent(event);
     // The icon grows with the tile: a large screen gets large tiles with large icons.
-    const int side = qBound(40, qMin(width(), height()) * 2 / 5, 96);
+    const int side = qBound(40, qMin(width(), height()) * 2 / 5, 128);
     m_imageView->setFixedSize(side, side);
     m_bubbleLabel->move(width() - m_bubbleLabel->width() - 4, 4);
 }

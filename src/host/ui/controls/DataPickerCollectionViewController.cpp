@@ -54,7 +54,7 @@ void DataPickerCollectionViewController::refreshView()
         m_cells.append(cell);
     }
     m_placedColumns = -1;
-    m_placedWidth = -1;
+    m_placedViewport = QSize();
     placeTiles();
 }
 
@@ -134,11 +134,16 @@ int DataPickerCollectionViewController::totalHeight() const
 void DataPickerCollectionViewController::placeTiles()
 {
     const int columns = columnCount();
-    const int width = m_scrollArea->viewport()->width();
-    if (m_fillsWidth && m_direction == Vertical && columns > 0 && width != m_placedWidth) {
-        m_placedWidth = width;
+    const QSize viewport = m_scrollArea->viewport()->size();
+    if (m_fillsWidth && m_direction == Vertical && columns > 0 && viewport != m_placedViewport) {
+        m_placedViewport = viewport;
+        const int width = viewport.width();
         const int tileWidth = qMax(m_itemSize.width(), (width - 2 * m_spacing - (columns - 1) * m_spacing) / columns);
-        const int tileHeight = qMax(m_itemSize.height(), qMin(tileWidth * 3 / 4, 240));
+        // The rows share the height too when they all fit (no empty half screen under the tiles), but a
+        // tile is never taller than it is wide.
+        const int rows = rowCount();
+        const int shareOfHeight = rows > 0 ? (viewport.height() - 2 * m_spacing - (rows - 1) * m_spacing) / rows : 0;
+        const int tileHeight = qMax(m_itemSize.height(), qMin(tileWidth, qMax(shareOfHeight, qMin(tileWidth * 3 / 4, 240))));
         for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
             cell->setFixedSize(tileWidth, tileHeight);
     }

@@ -61,5 +61,5 @@ private:
     int m_spacing = 8;
     int m_placedColumns = -1;
     bool m_fillsWidth = false;
-    int m_placedWidth = -1;
+    QSize m_placedViewport;
 };

@@ -1,5 +1,7 @@
 #include "ui/controls/ModelDataPicker.h"
 
+#include "core/TextMethods.h"
+
 #include <QRegularExpression>
 
 std::shared_ptr<ModelDataPicker> ModelDataPicker::initWithPickerClassNameAndResultsArray(const QString& className,
@@ -27,16 +29,7 @@ std::shared_ptr<ModelDataPicker> ModelDataPicker::initWithPickerObjects(const Mo
 
 QString ModelDataPicker::searchKey(const QString& text)
 {
-    // Decomposed, the accents are separate marks that can be dropped; case folding also makes the final
-    // sigma an ordinary one, so "καφες" finds "Καφές".
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            out.append(c);
-    }
-    return out.toCaseFolded();
+    return ::searchKey(text);
 }
 
 QString ModelDataPicker::searchTextOf(const ModelDataPickerObject& entry) const

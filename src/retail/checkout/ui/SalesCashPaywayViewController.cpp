@@ -130,6 +130,8 @@ void SalesCashPaywayViewController::applySkin()
     m_returnValueLabel->applyThemeTextColorName(QStringLiteral("salesCashPaywayRemainingValueLabelTextColor"));
     m_exactlyButton->applyThemeBackgroundColorName(QStringLiteral("salesCashPaywayExactlyButtonTextColor"));
     m_exactlyButton->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
+    // A light button: the clearing colour stays readable (red on the primary blue was not).
+    m_cancelButton->applyButtonStyle(XLNButton::Secondary);
     m_cancelButton->applyThemeTextColorName(QStringLiteral("salesCashPaywayCancelButtonTextColor"));
     for (XLNButton* piece : m_noteButtons + m_coinButtons) {
         piece->applyThemeBackgroundColorName(QStringLiteral("salesCashPaywayPieceBackgroundColor"));

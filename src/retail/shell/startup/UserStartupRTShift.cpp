@@ -114,10 +114,12 @@ XLNViewController* UserStartupRTViewController::didAddCashierButtonTapped(QObjec
     auto* login = newFromXib<UserLoginRTViewController>();
     login->setDelegate(this);
     const int barHeight = GeneralAppSettingsPlist::navigationBarHeight();
-    const QSize size(500, (barHeight == 0 ? 50 : barHeight) + 260);
+    // The form's fields, button and store line whole under the bar; the lower part of the screen stays free
+    // for an on-screen keyboard.
+    const QSize size(500, (barHeight == 0 ? 50 : barHeight) + 350);
     const int free = TopContainerViewController::FreeInset;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
-        login, false, this, true, size, QMargins(free, free, free, 380));
+        login, false, this, true, size, QMargins(free, free, free, 240));
     return login;
 }
 

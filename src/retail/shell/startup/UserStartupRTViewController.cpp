@@ -115,7 +115,6 @@ void UserStartupRTViewController::loadView()
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->installEventFilter(this);
     }
-    m_cashierDetailsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_salesmanCollectionView->installEventFilter(this);
 
     connect(m_addCashierButton, &QPushButton::clicked, this, [this] { didAddCashierButtonTapped(m_addCashierButton); });
@@ -228,8 +227,13 @@ void UserStartupRTViewController::refreshCashierView()
 void UserStartupRTViewController::refreshCashierDetailsTableView()
 {
     m_cashierDetailsArray = SalesReportInfoObject::getSalesReportInfoObjectsArray();
-    if (m_cashierDetailsTableView)
+    if (m_cashierDetailsTableView) {
+        // Every total on a readable line when the screen has room: the room is taken from the salesmen's
+        // list below, which scrolls; past six totals the table scrolls instead.
+        const int rows = qBound(2, static_cast<int>(m_cashierDetailsArray.size()), 6);
+        m_cashierDetailsTableView->setMinimumHeight(rows * MinimumDetailsRowHeight);
         m_cashierDetailsTableView->reloadData();
+    }
 }
 
 // ---- lists

@@ -61,6 +61,9 @@ void UserLoginRTViewController::viewDidLoad()
 {
     UserLoginViewController::viewDidLoad();
     hideBarOnInitialLogin();
+    // A login sheet opened over a screen (another cashier) can be left without logging in.
+    if (!isInitialLogin())
+        addNavigationItemType(XLNNavigationItem::Close);
     if (XLNLabel* info = loginInfoLabel())
         info->setText(loginInfoTextForStoreCode(defStoreCode()));
 }
