@@ -60,11 +60,10 @@ ReceiptTranDetailMethods* ReceiptTranMasterViewController::newEngineForHeader(co
 void ReceiptTranMasterViewController::loadView()
 {
     ModelSearchTableViewController::loadView();
-    m_searchField = new XLNTextField(searchView());
-    m_searchField->applyPlaceholderTranslationKey(QStringLiteral("labelId"));
-    m_searchField->setMinimumHeight(48);
-    m_searchField->setClearButtonEnabled(true);
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { filterReceiptTranMasterForString(text); });
+    m_searchField = newFromXib<SearchTextFieldView>(searchView());
+    m_searchField->setShouldHaveHideView(false);
+    m_searchField->textField()->applyPlaceholderTranslationKey(QStringLiteral("labelId"));
+    m_searchField->addMultiDelegate(this);
     searchViewAccessoryLayout()->addWidget(m_searchField);
 }
 
@@ -188,6 +187,12 @@ void ReceiptTranMasterViewController::openRow(const XLNIndexPath& indexPath)
     // The receipt screen joins in its own piece of work; until then the row says so.
     AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
         QStringLiteral("menuLabelGoodsReceipt"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
+}
+
+void ReceiptTranMasterViewController::searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text)
+{
+    Q_UNUSED(view);
+    filterReceiptTranMasterForString(text);
 }
 
 void ReceiptTranMasterViewController::filterReceiptTranMasterForString(const QString& text)

@@ -4,6 +4,7 @@
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/ModelSearchTableViewController.h"
+#include "ui/controls/SearchTextFieldView.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,7 +14,9 @@ class ReceiptTranMasterTableViewCell;
 // The goods receipts of a search (by default the last ten days), pending first, then completed; a text
 // narrows them by receipt number, a pending one can be deleted, and Add starts a new one. Each row holds
 // the engine of its receipt, loaded with it.
-class ReceiptTranMasterViewController : public ModelSearchTableViewController, public AlertControllerMethodsDelegate {
+class ReceiptTranMasterViewController : public ModelSearchTableViewController,
+                                        public AlertControllerMethodsDelegate,
+                                        public SearchViewTextFieldDelegate {
     Q_OBJECT
 public:
     static QString storyboardName() { return {}; }
@@ -32,7 +35,8 @@ public:
     // Asks to delete the row's receipt (pending rows only); the answer arrives through the alert.
     bool askToDeleteRowAtIndexPath(const XLNIndexPath& indexPath);
     bool canEditRowAtIndexPath(const XLNIndexPath& indexPath) const;
-    XLNTextField* searchTextField() const { return m_searchField; }
+    XLNTextField* searchTextField() const { return m_searchField ? m_searchField->textField() : nullptr; }
+    void searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text) override;
 
     QList<Criterio> loadCriteriaForUserAndModelSearchView() override;
     int executeSystemQueryOrProcedureForCriteria(const QList<Criterio>& criteria, Error* error) override;
@@ -62,6 +66,6 @@ private:
     ReceiptTranMasterCriteriaMethods m_criteriaMethods;
     QList<ReceiptTranDetailMethods*> m_shown;
     QList<ReceiptTranDetailMethods*> m_origin;
-    XLNTextField* m_searchField = nullptr;
+    SearchTextFieldView* m_searchField = nullptr;
     bool m_shouldReloadTable = true;
 };
