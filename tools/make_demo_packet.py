@@ -541,6 +541,7 @@ def main():
         },
     }
     add_goods_receipt(packet["tables"], stores, registers)
+    add_goods_receipt_documents(packet["tables"], stores, registers)
 
 
     add_print_setup(packet["tables"], store_codes, registers)
@@ -586,6 +587,47 @@ def add_goods_receipt(tables, stores, registers):
                                           "dbupddate": STAMP}]
     for store in stores:
         store["receipt_policy_scenario"] = "RS1"
+
+def add_goods_receipt_documents(tables, stores, registers):
+    """Receipts from the back office's delivery notes (DAP) into goods receipt notes (DPA) and difference
+    notes (DDP): two suppliers, policy GR1 (against delivery notes of the last week, reopened with 4321) and
+    FREE (quantities typed), offered on S01 only. The demo back office lists the delivery notes
+    (resources/demo/backoffice.json)."""
+    codes = (("DAP", "Δελτίο αποστολής", "Delivery note"),
+             ("DPA", "Δελτίο παραλαβής", "Goods receipt note"),
+             ("DDP", "Δελτίο διαφορών παραλαβής", "Difference note"))
+    for code, el, en in codes:
+        if any(d["code"] == code for d in tables["document"]):
+            continue
+        tables["document"].append({"code": code, "descr": el, "type": 1, "exp_val": 0, "imp_val": 1, "is_return": 0,
+                                   "is_opposite": 0, "handwritten": 0, "is_reproduced": 0, "active": 1,
+                                   "tax_sign": 1, "dbupddate": STAMP})
+        tables["document_lang_descr"] += lang(code, el, en)
+        if code != "DAP":
+            tables["document_sequence"] += [{"store": r["store"], "cash_register": r["cash_register"], "doccode": code,
+                                             "seq_nr": 0, "dbupddate": STAMP} for r in registers]
+    tables["customer"] += [
+        {"code": "SUP01", "fname": "", "lname": "Ελαιουργεία Κρήτης Α.Ε.", "address": "Λεωφ. Κνωσού",
+         "address_nr": "110", "city": "Ηράκλειο", "zip": "71409", "country": "GR", "afm": afm("09876543"),
+         "doy": "8110", "occupation": "Παραγωγή ελαιολάδου", "active": 1, "dbupddate": STAMP},
+        {"code": "SUP02", "fname": "", "lname": "Βόρειος Διανομή Ο.Ε.", "address": "Μοναστηρίου",
+         "address_nr": "250", "city": "Θεσσαλονίκη", "zip": "54628", "country": "GR", "afm": afm("08765432"),
+         "doy": "4232", "occupation": "Χονδρικό εμπόριο τροφίμων", "active": 1, "dbupddate": STAMP},
+    ]
+    policies = (("GR1", "Παραλαβή με δελτία αποστολής", "Receipt against delivery notes", 1, "DAP", 7, "4321", 0),
+                ("FREE", "Ελεύθερη παραλαβή ποσοτήτων", "Free receipt, quantities typed", 2, None, None, None, 2))
+    tables["receipt_policy"] += [{"code": code, "descr": el, "type": kind, "documents": documents,
+                                  "def_documents_period": period, "doc_receipt": "DPA", "doc_difference": "DDP",
+                                  "reopen_passkey": passkey, "allows_email": 1, "merge_qty": merge,
+                                  "dbupddate": STAMP}
+                                 for code, el, _, kind, documents, period, passkey, merge in policies]
+    tables["receipt_policy_lang_descr"] += [row for code, el, en, *_ in policies for row in lang(code, el, en)]
+    tables["receipt_policy_scenario"].append({"code": "GRS", "descr": "Παραλαβές από δελτία", "policies": "GR1,FREE",
+                                              "dbupddate": STAMP})
+    for store in stores:
+        if store["code"] == "S01":
+            store["receipt_policy_scenario"] = "GRS"
+
 
 def add_checkout_payways(tables):
     """Card ways of four acquirers and an other way for the payment screen; one register (S02/CR2) whose

@@ -67,7 +67,7 @@ FakeBackOffice::~FakeBackOffice()
     }
 }
 
-bool FakeBackOffice::start()
+bool FakeBackOffice::start(quint16 port)
 {
     if (m_thread)
         return m_port != 0;
@@ -79,8 +79,8 @@ bool FakeBackOffice::start()
     bool ok = false;
     QMetaObject::invokeMethod(
         m_server,
-        [this, &ok] {
-            ok = m_server->listen(QHostAddress::LocalHost, 0);
+        [this, &ok, port] {
+            ok = m_server->listen(QHostAddress::LocalHost, port);
             m_port = ok ? m_server->serverPort() : 0;
         },
         Qt::BlockingQueuedConnection);
@@ -102,6 +102,18 @@ void FakeBackOffice::setError(const QString& text)
 {
     QMutexLocker lock(&m_mutex);
     m_error = text;
+}
+
+void FakeBackOffice::setAnswerer(Answerer answerer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answerer = std::move(answerer);
+}
+
+void FakeBackOffice::setRequestLogger(std::function<void(const QString&)> logger)
+{
+    QMutexLocker lock(&m_mutex);
+    m_logger = std::move(logger);
 }
 
 void FakeBackOffice::setSilent(bool silent)
@@ -165,8 +177,22 @@ bool FakeBackOffice::answer(const Request& request, int* status, QByteArray* bod
     const QString statement =
         QJsonDocument::fromJson(request.body).object().value(QStringLiteral("statement")).toString();
     m_statements << statement;
+    if (m_logger)
+        m_logger(QStringLiteral("query ") + statement.left(200));
     if (m_silent)
         return false;
+    QList<QStringList> answered;
+    QString answeredError;
+    if (m_error.isEmpty() && m_answerer && m_answerer(statement, &answered, &answeredError)) {
+        QJsonArray rows;
+        for (const QStringList& row : answered)
+            rows.append(QJsonArray::fromStringList(row));
+        *status = answeredError.isEmpty() ? 200 : 500;
+        *body = QJsonDocument(answeredError.isEmpty() ? QJsonObject{{QStringLiteral("rows"), rows}}
+                                                      : QJsonObject{{QStringLiteral("error"), answeredError}})
+                    .toJson(QJsonDocument::Compact);
+        return true;
+    }
     if (!m_error.isEmpty()) {
         *status = 500;
         *body = QJsonDocument(QJsonObject{{QStringLiteral("error"), m_error}}).toJson(QJsonDocument::Compact);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QThread;
 class QTcpServer;
 
@@ -28,7 +30,8 @@ public:
     FakeBackOffice(const FakeBackOffice&) = delete;
     FakeBackOffice& operator=(const FakeBackOffice&) = delete;
 
-    bool start();
+    // On a free port, or on `port` (the demo's fixed one).
+    bool start(quint16 port = 0);
     // "http://127.0.0.1:<port>"
     QString url() const;
 
@@ -37,6 +40,12 @@ public:
     void setError(const QString& text);
     // Accepts requests and never answers (for time-outs).
     void setSilent(bool silent);
+    // Asked first for every query (on the peer's thread): true when it answered, with rows or, when
+    // `error` is set, an HTTP 500 carrying that text. Lets a peer answer by what a statement says.
+    using Answerer = std::function<bool(const QString& statement, QList<QStringList>* rows, QString* error)>;
+    void setAnswerer(Answerer answerer);
+    // Logs each statement received (the demo's request log).
+    void setRequestLogger(std::function<void(const QString&)> logger);
 
     // The statements received, oldest first.
     QStringList receivedStatements() const;
@@ -58,6 +67,8 @@ private:
     QMap<QString, QList<QStringList>> m_rows;
     QString m_error;
     bool m_silent = false;
+    Answerer m_answerer;
+    std::function<void(const QString&)> m_logger;
     QStringList m_statements;
     QMap<QByteArray, QByteArray> m_lastHeaders;
     int m_pings = 0;

@@ -13,6 +13,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
 #include "db/StoredKeys.h"
+#include "sync/BackOfficeSettings.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
 #include "ui/AlertControllerMethods.h"
@@ -147,6 +148,9 @@ bool AppDelegate::prepareDataWithError(Error* error)
         return false;
     if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
         SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
+    // A demo device asks the demo back office, unless its settings already name one.
+    if (SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed().isEmpty())
+        SettingsBundle::writeToSettingsValueForKey(QStringLiteral("http://127.0.0.1:18460"), BackOfficeSettings::UrlKey);
     if (demoDataHook()) {
         Error hookError;
         if (!demoDataHook()(&hookError))

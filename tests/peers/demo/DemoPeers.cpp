@@ -1,8 +1,13 @@
 #include "DemoPeers.h"
 
 #include "peers/EcrTerminalSimulator.h"
+#include "peers/DemoBackOfficeAnswers.h"
+#include "peers/FakeBackOffice.h"
 #include "peers/FakeEInvoicingProvider.h"
 #include "peers/LoopbackIppPrinter.h"
+
+#include <QCoreApplication>
+#include <QDate>
 
 #include <QDateTime>
 #include <QTextStream>
@@ -75,6 +80,33 @@ std::shared_ptr<void> startTerminal(quint16 port, const QString& mode, std::func
     return terminal;
 }
 
+// The back office: remote queries answered from resources/demo/backoffice.json (next to the build folder,
+// or TAMEIO_DEMO_BACKOFFICE_FILE). Modes: "answer" (the file), "error" (every query fails), "silent".
+std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    QString path = qEnvironmentVariable("TAMEIO_DEMO_BACKOFFICE_FILE");
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/../resources/demo/backoffice.json");
+    auto answers = std::make_shared<DemoBackOfficeAnswers>();
+    QString problem;
+    if (!answers->loadFile(path, &problem))
+        log(QStringLiteral("answers not read from %1: %2").arg(path, problem));
+    auto office = std::make_shared<FakeBackOffice>();
+    office->setRequestLogger(log);
+    office->setAnswerer([answers](const QString& statement, QList<QStringList>* rows, QString*) {
+        return answers->answer(statement, QDate::currentDate(), rows);
+    });
+    if (mode == QLatin1String("error"))
+        office->setError(QStringLiteral("The demo back office refuses every query."));
+    else if (mode == QLatin1String("silent"))
+        office->setSilent(true);
+    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
+        return nullptr;
+    if (!office->start(port))
+        return nullptr;
+    return office;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -87,6 +119,8 @@ QList<DemoPeer> demoPeers()
         {QStringLiteral("printer"), 18631,
          {QStringLiteral("ok"), QStringLiteral("busy"), QStringLiteral("fail"), QStringLiteral("pwg")}, startPrinter},
         {QStringLiteral("terminal"), 18490, EcrTerminalSimulator::modeNames(), startTerminal},
-        // Further peers (back office 18460, print server 18632) join here.
+        {QStringLiteral("backoffice"), 18460, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
+         startBackOffice},
+        // Further peers (print server 18632) join here.
     };
 }

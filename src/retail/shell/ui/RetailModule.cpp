@@ -9,6 +9,7 @@
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
@@ -54,4 +55,7 @@ void registerRetailModule()
                                                        history->setSelectedPaywayArray({QStringLiteral("0")});
                                                        return new XLNNavigationController(history);
                                                    });
+    ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
+                                                   ReceiptTranMasterViewController::storyboardIdentifier(),
+                                                   [] { return new ReceiptTranMasterViewController; });
 }

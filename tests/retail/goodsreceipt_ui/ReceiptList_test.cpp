@@ -1,0 +1,227 @@
+#include "ReceiptUiFixture.h"
+
+#include "support/FitCheck.h"
+
+#include "core/NotificationCenter.h"
+#include "db/DatabaseConnection.h"
+#include "records/Store.h"
+#include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
+#include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
+#include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
+#include "ui/XLNNavigationController.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ReceiptList : public ReceiptUiTest {
+protected:
+    // The list as the menu opens it, searched with its default criteria.
+    ReceiptTranMasterViewController* openList()
+    {
+        auto* list = newViewController<ReceiptTranMasterViewController>();
+        TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::AlmostFull, window.get());
+        QSignalSpy searched(list, &ModelSearchTableViewController::searchFinished);
+        EXPECT_TRUE(searched.wait(5000));
+        waitForEngines(list);
+        return list;
+    }
+    static void waitForEngines(ReceiptTranMasterViewController* list)
+    {
+        for (ReceiptTranDetailMethods* e : list->receiptTranDetailMethodsOriginArray())
+            QTRY_VERIFY_WITH_TIMEOUT(!e->isLoading(), 5000);
+    }
+    static QStringList rows(ReceiptTranMasterViewController* list, int section)
+    {
+        QStringList out;
+        for (ReceiptTranDetailMethods* e : list->enginesInSection(section))
+            out << QString::number(*e->tranMaster()->map());
+        return out;
+    }
+    static QString today(int daysBack = 0)
+    {
+        return QDateTime(QDate::currentDate().addDays(-daysBack), QTime(9, 0)).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptList, ShowsTheLastTenDaysInTwoSectionsWithHeadersOnlyOverRows)
+{
+    storedReceipt("FREE", false, 101, today(1));
+    storedReceipt("FREE", false, 102, today(0));
+    storedReceipt("GR1", true, 103, today(10));
+    storedReceipt("FREE", false, 104, today(11)); // before the period
+    db->exec("INSERT INTO receipt_tran_doc (map, pda, line, doccode, doc_map, doc_pda, doc_insdate, doc_seq_nr) "
+             "VALUES (103, 'PDA1', 1, 'DAP', 9001, 'BO', ?, 77), (103, 'PDA1', 2, 'DAP', 9002, 'BO', ?, 78)",
+             {today(12), today(12)});
+    auto* list = openList();
+    EXPECT_EQ(rows(list, 0), (QStringList{"102", "101"}));
+    EXPECT_EQ(rows(list, 1), (QStringList{"103"}));
+    XLNTableView* table = list->searchResultsTableView();
+    EXPECT_NE(list->tableViewViewForHeaderInSection(table, 0), nullptr);
+    // The completed row shows its documents' numbers once loaded, and cannot be deleted.
+    auto* completed = static_cast<ReceiptTranMasterTableViewCell*>(table->cellForRowAtIndexPath({1, 0}));
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(completed->docNumberLabel()->text(), "77,78");
+    EXPECT_FALSE(completed->deleteButton()->isVisibleTo(completed));
+    EXPECT_FALSE(list->askToDeleteRowAtIndexPath({1, 0}));
+    auto* pending = static_cast<ReceiptTranMasterTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(pending->deleteButton()->isVisibleTo(pending));
+
+    // Only completed receipts: the pending section has no header.
+    db->exec("UPDATE receipt_tran_master SET is_closed = 1");
+    list->tapSearchViewSearchButton();
+    EXPECT_TRUE(rows(list, 0).isEmpty());
+    QWidget* header = list->tableViewViewForHeaderInSection(table, 0);
+    EXPECT_EQ(header, nullptr);
+    delete list->tableViewViewForHeaderInSection(table, 1);
+
+    // Nothing in the period: no rows, no headers, and a text finds nothing either.
+    db->exec("DELETE FROM receipt_tran_doc");
+    db->exec("DELETE FROM receipt_tran_master");
+    list->tapSearchViewSearchButton();
+    EXPECT_EQ(list->tableViewViewForHeaderInSection(table, 1), nullptr);
+    EXPECT_TRUE(list->noResultsLabel()->isVisibleTo(list));
+    list->searchTextField()->setText("1");
+    EXPECT_TRUE(list->searchResultsMutableArray().isEmpty());
+}
+
+TEST_F(ReceiptList, TextNarrowsByNumberAndClearingKeepsLaterAddsAndDeletes)
+{
+    storedReceipt("FREE", false, 1501, today(1));
+    storedReceipt("FREE", false, 2502, today(1));
+    storedReceipt("GR1", true, 2503, today(2));
+    auto* list = openList();
+    list->searchTextField()->setText("25");
+    EXPECT_EQ(rows(list, 0), QStringList{"2502"});
+    EXPECT_EQ(rows(list, 1), QStringList{"2503"});
+
+    // Added meanwhile: a new free receipt comes first and is opened (its screen is not here yet).
+    auto added = storedReceipt("FREE", false, 9999, today(0));
+    NotificationCenter::defaultCenter().postNotificationName(
+        ReceiptTranMasterNewNotif, QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(added)));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().messageKey, "alertMessageMenuScreenNotAvailable");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    EXPECT_EQ(rows(list, 0).first(), "9999");
+
+    // Deleted meanwhile: 1501, after confirming.
+    list->searchTextField()->setText("1501");
+    ASSERT_TRUE(list->askToDeleteRowAtIndexPath({0, 0}));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleDeleteReceipt");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE map = 1501"), 0);
+
+    list->searchTextField()->clear();
+    EXPECT_EQ(rows(list, 0), (QStringList{"9999", "2502"}));
+    EXPECT_EQ(rows(list, 1), QStringList{"2503"});
+}
+
+TEST_F(ReceiptList, AFailedDeleteSaysSoAndKeepsTheRowAndNoAnswerKeepsItToo)
+{
+    storedReceipt("FREE", false, 301, today(1));
+    db->exec("CREATE TRIGGER keep_receipts BEFORE DELETE ON receipt_tran_master BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    auto* list = openList();
+    ASSERT_TRUE(list->askToDeleteRowAtIndexPath({0, 0}));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
+    EXPECT_EQ(rows(list, 0), QStringList{"301"});
+
+    ASSERT_TRUE(list->askToDeleteRowAtIndexPath({0, 0}));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleError");
+    EXPECT_EQ(rows(list, 0), QStringList{"301"});
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master"), 1);
+}
+
+TEST_F(ReceiptList, AddIsOfferedOnlyWithAScenarioAndAFreeReceiptIsSavedAtOnce)
+{
+    auto* list = openList();
+    ASSERT_EQ(list->footerButtons().size(), 1);
+    list->footerButtons().first()->click();
+    auto containers = TopContainerViewController::visibleContainers();
+    ASSERT_EQ(containers.size(), 2);
+    auto* navigation = qobject_cast<XLNNavigationController*>(containers.last()->findChild<XLNNavigationController*>());
+    ASSERT_NE(navigation, nullptr);
+    auto* form = qobject_cast<ReceiptPolicySelectionViewController*>(navigation->rootViewController());
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->xlnNavigationItem()->isRightBarButtonEnabled());
+    form->selectPolicyCode("FREE");
+    EXPECT_FALSE(form->isDateEditable());
+    EXPECT_TRUE(form->criteriaDictionary().value("dateFrom").isNull());
+    form->didDoneButtonTapped(nullptr);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE receipt_policy = 'FREE' AND is_closed = 0"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+    EXPECT_EQ(list->enginesInSection(0).size(), 1);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+
+    db->exec("UPDATE store SET receipt_policy_scenario = ''");
+    Store::uncacheClassModelDictionary();
+    auto* bare = newViewController<ReceiptTranMasterViewController>();
+    bare->loadViewIfNeeded();
+    EXPECT_TRUE(bare->footerButtons().isEmpty());
+    delete bare;
+}
+
+TEST_F(ReceiptList, CriteriaBindEveryValueAndFindATradeCodeWithAQuote)
+{
+    storedReceipt("GR1", false, 401, today(1));
+    storedReceipt("GR1", false, 402, today(1));
+    db->exec("INSERT INTO receipt_tran_doc (map, pda, line, doccode, doc_map, doc_pda, doc_insdate, doc_seq_nr, "
+             "doc_tradecode) VALUES (401, 'PDA1', 1, 'DAP', 1, 'BO', ?, 15, 'O''Brien 7'), "
+             "(401, 'PDA1', 2, 'DAP', 2, 'BO', ?, 16, 'X'), (402, 'PDA1', 1, 'DAP', 3, 'BO', ?, 15, 'Y')",
+             {today(1), today(1), today(1)});
+    ReceiptTranMasterCriteriaMethods methods;
+    auto criteria = methods.modelClassCriteriaArray();
+    auto withValue = [&](const QString& column, const QVariant& value) {
+        auto out = criteria;
+        for (Criterio& c : out)
+            if (c.columnName == column)
+                c.value = value;
+        return out;
+    };
+    auto maps = [&](const QList<Criterio>& cs) {
+        QStringList out;
+        Error error;
+        for (const auto& h : methods.executeLocalQueryFromDatabaseForCriteria(cs, &error))
+            out << QString::number(*h->map());
+        EXPECT_FALSE(error) << error.detail().toStdString();
+        return out;
+    };
+    EXPECT_EQ(maps(withValue("doc_tradecode", "'Brien")), QStringList{"401"});
+    EXPECT_EQ(maps(withValue("doc_tradecode", "' OR 1=1 --")), QStringList{});
+    QStringList bySequence = maps(withValue("doc_seq_nr", "15"));
+    bySequence.sort();
+    EXPECT_EQ(bySequence, (QStringList{"401", "402"})); // once each, though joined
+    const auto query = methods.localQueryForCriteria(withValue("doc_tradecode", "'Brien"));
+    EXPECT_FALSE(query.sql.contains("Brien"));
+    EXPECT_TRUE(query.binds.contains(QVariant("%'Brien%")));
+
+    // The default period: by calendar day, also across the change to summer time.
+    const auto period = methods.modelClassCriteriaArrayForToday(QDate(2026, 3, 30)).first();
+    EXPECT_EQ(period.columnName, "dateperiod");
+    EXPECT_EQ(period.periodFrom, QDateTime(QDate(2026, 3, 20), QTime(0, 0)));
+    EXPECT_EQ(period.periodTo, QDateTime(QDate(2026, 3, 30), QTime(23, 59, 59, 999)));
+}
+
+TEST_F(ReceiptList, FitsInEveryLanguageAndSize)
+{
+    storedReceipt("FREE", false, 26121510150001, today(1));
+    storedReceipt("GR1", true, 26121510150002, today(2));
+    db->exec("UPDATE receipt_tran_master SET notes = 'n', map_receipt = 5, map_difference = 6 WHERE map = 26121510150002");
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("receiptList"),
+        [&]() -> QWidget* {
+            openList();
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}

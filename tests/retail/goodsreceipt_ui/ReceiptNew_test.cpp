@@ -1,0 +1,205 @@
+#include "ReceiptUiFixture.h"
+
+#include "support/FitCheck.h"
+
+#include "core/NotificationCenter.h"
+#include "core/SettingsBundle.h"
+#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/goodsreceipt/ui/ReceiptDocSelectionTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
+#include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
+#include "sync/BackOfficeSettings.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/XLNProgressHUD.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kExecData = QStringLiteral("EXEC spc_tavro_receipt_management @language = N'el',@layout = N'data'");
+
+class ReceiptNew : public ReceiptUiTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptUiTest::SetUp();
+        // The fit check switches languages: English asks the same.
+        for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")})
+        office->setRowsForStatementPrefix(
+            QStringLiteral("EXEC spc_tavro_receipt_management @language = N'%1',@layout = N'list'").arg(language),
+            {{"1[:]1001", "2[:]BO", "3[:]0", "4[:]DAP", "5[:]2026-12-10 09:00:00.000", "6[:]41", "7[:]TR-41",
+              "8[:]SUPP1", "9[:]Fragile goods, keep upright", "10[:]Delivery note"},
+             {"1[:]1002", "2[:]BO", "3[:]0", "4[:]DAP", "5[:]2026-12-11 09:00:00.000", "6[:]42", "7[:]TR-42",
+              "10[:]Delivery note"},
+             {"1[:]1003", "2[:]BO", "3[:]1", "4[:]DAP", "6[:]43", "10[:]Delivery note"},
+             {"1[:]1004", "2[:]BO", "3[:]-1", "4[:]DAP", "6[:]44", "10[:]Delivery note"},
+             {"1[:]1005", "3[:]0", "4[:]DAP", "6[:]45", "10[:]Delivery note"}});
+        office->setRowsForStatementPrefix(kExecData + ",@doc_map = 1001,",
+                                          {{"1[:]item", "2[:]B1", "3[:]A", "4[:]6"}, {"1[:]box", "2[:]B1", "3[:]Door"}});
+        office->setRowsForStatementPrefix(kExecData + ",@doc_map = 1002,", {{"1[:]item", "2[:]B1", "3[:]B", "4[:]2"}});
+    }
+
+    // The document screen of GR1 for the last week, on screen with its list fetched.
+    ReceiptDocSelectionViewController* openDocuments()
+    {
+        auto* screen = newFromXib<ReceiptDocSelectionViewController>();
+        screen->setCriteriaDictionary({{"policy", "GR1"}, {"dateFrom", QDateTime(QDate::currentDate().addDays(-7), QTime())},
+                                       {"dateTo", QDateTime(QDate::currentDate(), QTime())}});
+        QSignalSpy refreshed(screen, &ReceiptDocSelectionViewController::docListRefreshed);
+        auto* navigation = newFromXib<XLNNavigationController>(screen);
+        TopContainerViewController::presentVCWithSizeFromVC(navigation, TopContainerViewController::BottomSheet,
+                                                             window.get());
+        EXPECT_TRUE(refreshed.wait(5000));
+        return screen;
+    }
+    static void tap(ReceiptDocSelectionViewController* screen, int row)
+    {
+        // As a finger does: press and release on the row.
+        XLNTableViewCell* cell = screen->tableView()->cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptNew, OnePolicyIsFixedAndAppliedAndDatesFollowTheRules)
+{
+    db->exec("UPDATE receipt_policy_scenario SET policies = 'GR1'");
+    auto* form = newFromXib<ReceiptPolicySelectionViewController>();
+    form->setToday(QDate(2026, 3, 30)); // the day after the change to summer time
+    form->loadViewIfNeeded();
+    EXPECT_EQ(form->criteriaDictionary().value("policy"), "GR1");
+    EXPECT_EQ(form->criteriaDictionary().value("dateFrom").toDateTime(), QDateTime(QDate(2026, 3, 23), QTime(0, 0)));
+    EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(QDate(2026, 3, 30), QTime(0, 0)));
+    EXPECT_TRUE(form->isDateEditable());
+    EXPECT_TRUE(form->xlnNavigationItem()->isRightBarButtonEnabled());
+    ASSERT_EQ(form->policyButtons().size(), 1);
+    EXPECT_FALSE(form->policyButtons().first()->isEnabled());
+
+    struct Case {
+        const char* column;
+        QDate date;
+        bool taken;
+    } cases[] = {{"dateTo", QDate(2026, 3, 31), false},   // tomorrow
+                 {"dateFrom", QDate(2026, 3, 31), false}, // after the to date
+                 {"dateFrom", QDate(2026, 3, 25), true},  {"dateTo", QDate(2026, 3, 24), false},
+                 {"dateTo", QDate(2026, 3, 25), true}};
+    for (const Case& c : cases) {
+        const QVariant before = form->criteriaDictionary().value(c.column);
+        EXPECT_EQ(form->applyDateForColumn(c.date, c.column), c.taken) << c.column;
+        EXPECT_EQ(form->criteriaDictionary().value(c.column).toDateTime().date(), c.taken ? c.date : before.toDate())
+            << c.column;
+    }
+    delete form;
+
+    // A type-1 policy without a period: from and to are today.
+    db->exec("UPDATE receipt_policy SET def_documents_period = NULL WHERE code = 'GR1'");
+    ReceiptPolicy::uncacheClassModelDictionary();
+    form = newFromXib<ReceiptPolicySelectionViewController>();
+    form->setToday(QDate(2026, 3, 30));
+    form->loadViewIfNeeded();
+    EXPECT_EQ(form->criteriaDictionary().value("dateFrom"), form->criteriaDictionary().value("dateTo"));
+    delete form;
+}
+
+TEST_F(ReceiptNew, DocumentsShowTheirStatusAndOnlyAvailableOnesCanBeChosen)
+{
+    auto* screen = openDocuments();
+    ASSERT_EQ(screen->docListArray().size(), 5);
+    auto* pendingCell = static_cast<ReceiptDocSelectionTableViewCell*>(screen->tableView()->cellForRowAtIndexPath({0, 3}));
+    EXPECT_TRUE(pendingCell->statusLabel()->isVisibleTo(pendingCell));
+    EXPECT_FALSE(pendingCell->statusImageView()->isVisibleTo(pendingCell));
+    auto* completedCell = static_cast<ReceiptDocSelectionTableViewCell*>(screen->tableView()->cellForRowAtIndexPath({0, 2}));
+    EXPECT_TRUE(completedCell->statusImageView()->isVisibleTo(completedCell));
+
+    for (int row : {2, 3, 4}) // completed, pending, without pda
+        tap(screen, row);
+    EXPECT_TRUE(screen->selectedDocsArray().isEmpty());
+    EXPECT_FALSE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+    tap(screen, 1);
+    tap(screen, 0);
+    EXPECT_EQ(screen->selectedDocsArray().size(), 2);
+    EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+    tap(screen, 1); // chosen again: no longer chosen
+    ASSERT_EQ(screen->selectedDocsArray().size(), 1);
+    EXPECT_EQ(screen->selectedDocsArray().first()->map, 1001);
+}
+
+TEST_F(ReceiptNew, DoneSavesOneReceiptAndAnnouncesItWithItsRecords)
+{
+    auto* screen = openDocuments();
+    tap(screen, 1);
+    tap(screen, 0);
+    QObject observer;
+    Notification seen;
+    NotificationCenter::defaultCenter().addObserver(&observer, ReceiptTranMasterNewNotif,
+                                                    [&](const Notification& n) { seen = n; });
+    QSignalSpy finished(screen, &ReceiptDocSelectionViewController::receiptWorkFinished);
+    screen->didDoneButtonTapped(nullptr);
+    EXPECT_NE(XLNProgressHUD::HUDForView(screen->view()), nullptr);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE receipt_policy = 'GR1'"), 1);
+    // In the order chosen: 1002 first.
+    EXPECT_EQ(count("SELECT doc_map FROM receipt_tran_doc WHERE line = 1"), 1002);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_box"), 1);
+    EXPECT_EQ(seen.name, ReceiptTranMasterNewNotif);
+    EXPECT_EQ(seen.userInfo.value(ReceiptNewModelsArrayKey).value<RecordList>().size(), 6);
+}
+
+TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)
+{
+    auto* screen = openDocuments();
+    tap(screen, 0);
+    // Lines of nothing: the no-data alert.
+    office->setRowsForStatementPrefix(kExecData + ",@doc_map = 1001,", {});
+    QSignalSpy finished(screen, &ReceiptDocSelectionViewController::receiptWorkFinished);
+    screen->didDoneButtonTapped(nullptr);
+    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleReceiptDocSelectionNoDetailData");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+
+    // The back office is gone: the list comes back empty with the alert, and nothing was saved.
+    SettingsBundle::writeToSettingsValueForKey(QStringLiteral("http://127.0.0.1:9"), BackOfficeSettings::ReportUrlKey);
+    QSignalSpy refreshed(screen, &ReceiptDocSelectionViewController::docListRefreshed);
+    screen->refreshDocListData();
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(screen->docListArray().isEmpty());
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleErrorReceiptDocSelectionRefreshData");
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master"), 0);
+}
+
+TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
+{
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("receiptPolicy"),
+        [&]() -> QWidget* {
+            auto* form = newFromXib<ReceiptPolicySelectionViewController>();
+            TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
+                                                                 TopContainerViewController::BottomSheet, window.get());
+            form->selectPolicyCode("GR1");
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("receiptDocuments"),
+        [&]() -> QWidget* {
+            auto* screen = openDocuments();
+            tap(screen, 0);
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
