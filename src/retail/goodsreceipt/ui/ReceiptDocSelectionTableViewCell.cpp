@@ -72,7 +72,7 @@ void ReceiptDocSelectionTableViewCell::loadAsHeader()
 {
     applyThemeBackgroundColorName(QStringLiteral("receiptDocSelectionHeaderBackgroundColor"));
     setMinimumHeight(48);
-    m_insDateLabel->applyTranslationKey(QStringLiteral("labelDate"));
+    m_insDateLabel->applyTranslationKey(QStringLiteral("labelDocumentDate"));
     m_doccodeLabel->applyTranslationKey(QStringLiteral("labelType"));
     m_seqNumberLabel->applyTranslationKey(QStringLiteral("labelNumber"));
     m_tradecodeLabel->applyTranslationKey(QStringLiteral("labelDocument"));
