@@ -377,6 +377,9 @@ private:
     RecordList giftcardRowsForCancelation(bool forDelete);
     void syncGiftCardPaywayTrans();
     bool applyGiftcardRowsChange(const std::function<bool(Error*)>& change, Error* error);
+    // Takes a card or voucher row out of its list of the document, as one change.
+    template <typename Row>
+    bool removeGiftcardRowFrom(QList<std::shared_ptr<Row>>& rows, const std::shared_ptr<Row>& row, Error* error);
     std::shared_ptr<GiftcardTran> newGiftcardRow(const QString& code1, qint64 type, qint64 valueCents);
     static bool isSetPercent(const std::optional<double>& perc);
     void amountsFromStoredValues();

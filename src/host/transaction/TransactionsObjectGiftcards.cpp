@@ -276,23 +276,30 @@ std::shared_ptr<GiftcardTran> TransactionsObject::addGiftcardRedemptionWithCodeA
     return added;
 }
 
-bool TransactionsObject::removeGiftcardTran(const std::shared_ptr<GiftcardTran>& row, Error* error)
+template <typename Row>
+bool TransactionsObject::removeGiftcardRowFrom(QList<std::shared_ptr<Row>>& rows, const std::shared_ptr<Row>& row,
+                                               Error* error)
 {
     if (!requireEditable(error))
         return false;
-    if (!row || !m_state.giftcards.contains(row)) {
+    if (!row || !rows.contains(row)) {
         setError(error, TransactionErrors::recordNotInDocument());
         return false;
     }
     if (!applyGiftcardRowsChange(
             [&](Error*) {
-                m_state.giftcards.removeAll(row);
+                rows.removeAll(row);
                 return true;
             },
             error))
         return false;
     otherTransactionModelsDidChange({row});
     return true;
+}
+
+bool TransactionsObject::removeGiftcardTran(const std::shared_ptr<GiftcardTran>& row, Error* error)
+{
+    return removeGiftcardRowFrom(m_state.giftcards, row, error);
 }
 
 std::shared_ptr<VoucherTran> TransactionsObject::addRedeemVoucherWithCode(const QString& typed, Error* error)
@@ -371,21 +378,7 @@ std::shared_ptr<VoucherTran> TransactionsObject::addRedeemVoucherWithCode(const 
 
 bool TransactionsObject::removeRedeemVoucherTran(const std::shared_ptr<VoucherTran>& row, Error* error)
 {
-    if (!requireEditable(error))
-        return false;
-    if (!row || !m_state.redeemVouchers.contains(row)) {
-        setError(error, TransactionErrors::recordNotInDocument());
-        return false;
-    }
-    if (!applyGiftcardRowsChange(
-            [&](Error*) {
-                m_state.redeemVouchers.removeAll(row);
-                return true;
-            },
-            error))
-        return false;
-    otherTransactionModelsDidChange({row});
-    return true;
+    return removeGiftcardRowFrom(m_state.redeemVouchers, row, error);
 }
 
 // ---- The redemptions as payments

@@ -3,6 +3,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 
 #include "core/GlobalFormatters.h"
+#include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
 #include "core/TextMethods.h"
 #include "records/ChangeCardScenario.h"
@@ -35,34 +36,6 @@ namespace {
 QString jsonKey(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-bool isJsonNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A number as the server reads a plain one: whole numbers (a map such as 20240105101530) as 64-bit
-// integer text, others in their shortest form with a point.
-QString plainJsonNumberText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    return value.toString();
 }
 
 QString jsonDecimalText(double value)
@@ -120,10 +93,10 @@ void PrintTranFormMethods::applyObjectsWithColumns(const QStringList& columns, c
         if (!value || !value->isValid() || value->isNull())
             continue;
         QVariant text;
-        if (isJsonNumber(*value)) {
+        if (RecordValueLookup::isNumber(*value)) {
             const QString formatted = options.decimal.contains(column) ? decimal.stringFromNumber(value->toDouble())
                                                                        : QString();
-            text = formatted.isEmpty() ? plainJsonNumberText(*value) : formatted;
+            text = formatted.isEmpty() ? RecordValueLookup::plainNumberText(*value) : formatted;
         } else if (value->typeId() == QMetaType::QDateTime) {
             text = GlobalFormatters::dbDateTimeFormatter().stringFromDate(value->toDateTime());
         } else if (value->typeId() == QMetaType::QString) {
@@ -220,7 +193,7 @@ QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(c
             if (service.isEmpty())
                 service = QStringLiteral("    -------    ");
             row.insert(jsonKey("giftcardtran.serviceDescr"), service.left(17));
-            if (const auto v = RecordValueLookup::valueForName(line, QStringLiteral("value")); v && isJsonNumber(*v))
+            if (const auto v = RecordValueLookup::valueForName(line, QStringLiteral("value")); v && RecordValueLookup::isNumber(*v))
                 row.insert(jsonKey("giftcardtran.value"), jsonDecimalText(v->toDouble()));
         }
         out << row;
@@ -368,7 +341,7 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
         for (const auto& line : job.selectedItems)
             totalQty += line ? line->qty().value_or(0) : 0;
         footer.insert(jsonKey("totalQty"), giftOrVariable ? QString::number(job.selectedItems.size())
-                                                          : plainJsonNumberText(totalQty));
+                                                          : RecordValueLookup::plainNumberText(totalQty));
         footer.insert(jsonKey("totalLineValue"),
                       decimal.stringFromNumber(giftOrVariable ? tran->totalPayValue() : tran->totalLineValue()));
         footer.insert(jsonKey("totalInitialValue"), decimal.stringFromNumber(tran->totalInitialValue()));

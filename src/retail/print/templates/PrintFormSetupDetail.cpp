@@ -61,28 +61,6 @@ QString lookupNameForModel(const TemplateModel& model, const QString& inner, con
                                                                                                         : QString();
 }
 
-bool isTemplateNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString plainNumberText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return value.toString();
-}
-
 // A line that holds table markup gets no "<br>" before it.
 bool noteHoldsTableMarkup(const QString& note)
 {
@@ -223,7 +201,7 @@ QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const Templ
 QString PrintFormSetupDetail::textForValue(const QVariant& value, const QString& format)
 {
     const QString f = format.toLower();
-    if (isTemplateNumber(value)) {
+    if (RecordValueLookup::isNumber(value)) {
         const double number = value.toDouble();
         if (f == QLatin1String("decimal") || f == QLatin1String("dec"))
             return GlobalFormatters::decimalFormatter().stringFromNumber(number);
@@ -233,7 +211,7 @@ QString PrintFormSetupDetail::textForValue(const QVariant& value, const QString&
             return GlobalFormatters::currencyFormatter().stringFromNumber(number);
         if (f == QLatin1String("number"))
             return GlobalFormatters::numFormatter().stringFromNumber(number);
-        return plainNumberText(value);
+        return RecordValueLookup::plainNumberText(value);
     }
     QDateTime date;
     if (value.typeId() == QMetaType::QDateTime) {

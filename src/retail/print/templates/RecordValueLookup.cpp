@@ -1,5 +1,9 @@
 #include "retail/print/templates/RecordValueLookup.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 #include "db/PersistentRecord.h"
 #include "records/Item.h"
 #include "records/Pt.h"
@@ -73,4 +77,30 @@ std::optional<QVariant> RecordValueLookup::valueForName(const TemplateModel& mod
     if (const auto it = model.values.constFind(name); it != model.values.constEnd())
         return it.value();
     return std::nullopt;
+}
+
+bool RecordValueLookup::isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString RecordValueLookup::plainNumberText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
 }

@@ -36,4 +36,10 @@ public:
     // class derives; nullopt when the record has neither.
     static std::optional<QVariant> valueForName(const PersistentRecord& record, const QString& name);
     static std::optional<QVariant> valueForName(const TemplateModel& model, const QString& name);
+
+    // A value of a number type (not a flag).
+    static bool isNumber(const QVariant& value);
+    // A number as written when no formatter applies: whole numbers (a map such as 20240105101530) as
+    // 64-bit integer text, others in their shortest form with a point.
+    static QString plainNumberText(const QVariant& value);
 };
