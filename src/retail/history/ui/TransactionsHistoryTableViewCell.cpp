@@ -116,6 +116,8 @@ void TransactionsHistoryTableViewCell::applyMainFontName(const QString& fontRole
     m_mainFontName = fontRole;
     for (XLNLabel* label : {m_dateLabel, m_customerLabel, m_typeLabel, m_numberLabel, m_statusLabel, m_valueLabel})
         label->applyThemeFontName(fontRole);
+    for (XLNLabel* label : {m_customerLabel, m_typeLabel})
+        label->setMaximumHeight(2 * label->fontMetrics().lineSpacing() + 6);
 }
 
 void TransactionsHistoryTableViewCell::loadAsHeader()
@@ -178,8 +180,11 @@ void TransactionsHistoryTableViewCell::updateUI()
         mark = NoMark;
     } else if (row.status == 0) {
         m_statusColorName = QStringLiteral("transactionsHistoryCellParkTextColor");
-        // Parked rows stand out in the list's second type face.
-        applyMainFontName(QStringLiteral("fontSubtitle"));
+        // Parked rows stand out in bold, at the list's size; the wrapping customer and type keep the plain
+        // face (in bold they need a third line the row does not have).
+        applyMainFontName(QStringLiteral("fontBodyBold"));
+        for (XLNLabel* label : {m_customerLabel, m_typeLabel})
+            label->applyThemeFontName(QStringLiteral("fontBody"));
     } else {
         m_statusColorName = QStringLiteral("themeColor5");
         m_statusImageView->show();

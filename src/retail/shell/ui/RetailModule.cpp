@@ -53,7 +53,10 @@ void registerRetailModule()
                                                    SalesHistoryViewController::storyboardIdentifier(), [] {
                                                        auto* history = newFromXib<SalesHistoryViewController>();
                                                        history->setSelectedPaywayArray({QStringLiteral("0")});
-                                                       return new XLNNavigationController(history);
+                                                       // The main stack's bar (title and home) is its only bar.
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
                                                    });
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
