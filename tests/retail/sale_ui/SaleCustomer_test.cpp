@@ -7,6 +7,7 @@
 #include "records/Customer.h"
 #include "records/CustomerModelMethods.h"
 #include "records/DiscLimit.h"
+#include "retail/sale/lines/SalesLineDiscLimit.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "retail/sale/customer/LoyaltyRedeemViewController.h"
@@ -256,6 +257,10 @@ TEST_F(SaleCustomerTest, DiscountLimitControl)
     ASSERT_TRUE(screen->tranObject()->refreshTransactionModelWithValueForColumn(line, 10.0, QStringLiteral("disc_perc")));
     settle();
     EXPECT_TRUE(screen->tranObject()->isValidTransaction());
+    // The line's row marks the limit it is under, the one the header chose.
+    EXPECT_EQ(SalesLineDiscLimit::activeFor(line), QStringLiteral("1,2"));
+    EXPECT_EQ(SalesLineDiscLimit::selectedFor(line), std::optional<qint64>(1));
+    EXPECT_EQ(SalesLineDiscLimit::markStateForPt(line), SalesLineDiscLimit::Selected);
 
     // An answer that is not a text means no limit.
     control->transactionViewControllerDidButtonTappedWithUserInfo(nullptr, nullptr, {{QStringLiteral("disc_limit"), 7}});

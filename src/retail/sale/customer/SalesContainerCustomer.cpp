@@ -1,6 +1,7 @@
 // The sale screen's customer bar, discount-limit control and loyalty sheet.
 
 #include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/lines/SalesLineDiscLimit.h"
 
 #include "retail/sale/SalesModuleSwitches.h"
 #include "retail/sale/customer/LoyaltyRedeemViewController.h"
@@ -56,6 +57,21 @@ SalesCustomerDiscountView* SalesContainerViewController::customerDiscountView() 
 void SalesContainerViewController::loadCustomerViews()
 {
     const auto tran = tranObject();
+    // The lines' disc-limit marks follow this document's limits.
+    const std::weak_ptr<TransactionsObject> weakTran = tran;
+    SalesLineDiscLimit::selectedPolicyDataId() = [weakTran](const std::shared_ptr<Pt>& pt) -> std::optional<qint64> {
+        const auto object = weakTran.lock();
+        return object ? object->discLimitMethods().getSelectedDiscLimitPolicyDataId(pt) : std::nullopt;
+    };
+    SalesLineDiscLimit::activePolicyDataIds() = [weakTran](const std::shared_ptr<Pt>& pt) {
+        const auto object = weakTran.lock();
+        QStringList ids;
+        if (object) {
+            for (const qint64 id : object->discLimitMethods().getActiveDiscLimitPolicyDataIds(pt))
+                ids << QString::number(id);
+        }
+        return ids.join(QLatin1Char(','));
+    };
     // Discount limit: only while limits are in use; made once.
     applyViewAlpha(m_customerDiscountContainerView, false);
     if (tran && tran->isDiscLimitModuleActive()) {
