@@ -364,7 +364,7 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     parkedRow.map_tran_pos = 500; // no opening is active
     cell = cellFor(parkedRow, true);
     EXPECT_EQ(cell->statusTextColorName(), QStringLiteral("transactionsHistoryCellParkTextColor"));
-    EXPECT_EQ(cell->mainFontName(), QStringLiteral("fontSubtitle"));
+    EXPECT_EQ(cell->mainFontName(), QStringLiteral("fontBodyBold"));
     EXPECT_TRUE(cell->numberLabel()->text().isEmpty());
     EXPECT_FALSE(cell->statusLabel()->isHidden());
     EXPECT_EQ(cell->backgroundColorName(), QStringLiteral("transactionsHistorySecondBackgroundColor"));
