@@ -4,6 +4,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "records/Justification.h"
 #include "records/Company.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
@@ -154,6 +155,20 @@ TEST_F(PrintServerJsonTest, AReceiptCarriesItsLinesTotalsTaxStringAndQrTexts)
 
     // Kept until the selection changes.
     EXPECT_EQ(job.getJSONDataWithError(&error), json);
+    EXPECT_FALSE(footer.contains("justificationDescr"));
+
+    // The header's justification prints as its text; a code without its record prints nothing.
+    db.exec("INSERT INTO justification (code, descr) VALUES ('DMG', 'Damaged box')");
+    Justification::uncacheClassModelDictionary();
+    for (const auto& [code, text] : {std::pair{QStringLiteral("DMG"), QStringLiteral("Damaged box")},
+                                     std::pair{QStringLiteral("ZZZ"), QString()}}) {
+        sale->dt()->setJustification(code);
+        PrintTranFormObject justified(sale, 0);
+        const QJsonObject justifiedFooter = parsed(justified.getJSONDataWithError(&error))
+                                                .value("rows").toArray()[0].toObject().value("footer").toObject();
+        EXPECT_EQ(justifiedFooter.value("justificationDescr").toString(), text) << code.toStdString();
+        EXPECT_EQ(justifiedFooter.contains("justificationDescr"), !text.isEmpty()) << code.toStdString();
+    }
 }
 
 TEST_F(PrintServerJsonTest, WithoutMapOrPdaThereIsNoReceiptQrAndCardsGiveOneRowEach)

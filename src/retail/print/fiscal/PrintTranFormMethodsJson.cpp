@@ -12,6 +12,7 @@
 #include "records/Customer.h"
 #include "records/Document.h"
 #include "records/Doy.h"
+#include "records/Justification.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
@@ -374,6 +375,11 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
         }
         applyColumnValue(document && document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
                          jsonKey("dt.notes"), footer);
+        if (!dt->justification().isEmpty()) {
+            if (const auto justification = Justification::cachedJustification(dt->justification()))
+                applyColumnValue(Justification::getDescrForJustification(justification), jsonKey("justificationDescr"),
+                                 footer);
+        }
         applyColumnValue(TaxStringObject::getTaxStringForTransactionObject(tran), jsonKey("taxString"), footer);
         applyColumnValue(createReceiptQrCodeStringForJob(job), jsonKey("qrCodeReceipt"), footer);
         if (const auto trace = tran->myDataDocumentTrace(); trace && trace->hasBeenAuthenticated())
