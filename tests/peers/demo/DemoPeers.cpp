@@ -4,6 +4,7 @@
 #include "peers/DemoBackOfficeAnswers.h"
 #include "peers/FakeBackOffice.h"
 #include "peers/FakeEInvoicingProvider.h"
+#include "peers/FakePrintServer.h"
 #include "peers/LoopbackIppPrinter.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,23 @@ std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::fu
     return office;
 }
 
+// The stores' web print server (store.print_server_url): takes every print-server document. Modes: "answer"
+// (200), "error" (500 with a text), "silent" (never answers).
+std::shared_ptr<void> startPrintServer(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    auto server = std::make_shared<FakePrintServer>();
+    if (mode == QLatin1String("error"))
+        server->setMode(FakePrintServer::Answer500, QByteArrayLiteral("The demo print server refuses every document."));
+    else if (mode == QLatin1String("silent"))
+        server->setMode(FakePrintServer::Silent);
+    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
+        return nullptr;
+    if (!server->start(port))
+        return nullptr;
+    log(QStringLiteral("taking documents at %1").arg(server->url()));
+    return server;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -121,6 +139,7 @@ QList<DemoPeer> demoPeers()
         {QStringLiteral("terminal"), 18490, EcrTerminalSimulator::modeNames(), startTerminal},
         {QStringLiteral("backoffice"), 18460, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
          startBackOffice},
-        // Further peers (print server 18632) join here.
+        {QStringLiteral("printserver"), 18632, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
+         startPrintServer},
     };
 }
