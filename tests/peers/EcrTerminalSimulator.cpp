@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -125,32 +124,14 @@ EcrTerminalSimulator::EcrTerminalSimulator() = default;
 
 EcrTerminalSimulator::~EcrTerminalSimulator()
 {
-    if (m_thread) {
-        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
-    }
+    m_serving.stop();
 }
 
 bool EcrTerminalSimulator::start(quint16 port)
 {
-    if (m_thread)
-        return m_port != 0;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("EcrTerminalSimulator"));
-    m_server = new Server(this);
-    m_server->moveToThread(m_thread);
-    m_thread->start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_server,
-        [this, &ok, port] {
-            ok = m_server->listen(QHostAddress::LocalHost, port);
-            m_port = ok ? m_server->serverPort() : 0;
-        },
-        Qt::BlockingQueuedConnection);
-    return ok;
+    if (m_serving.isStarted())
+        return m_serving.port() != 0;
+    return m_serving.start(new Server(this), QStringLiteral("EcrTerminalSimulator"), port);
 }
 
 void EcrTerminalSimulator::setMode(Mode mode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/PeerServerThread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -8,7 +10,6 @@
 
 #include <functional>
 
-class QThread;
 
 // A card terminal on 127.0.0.1 speaking the ECR protocol, served from its own thread. It keeps every frame
 // it receives and answers each request by a script of writes, pauses and closes chosen by its mode. It
@@ -49,7 +50,7 @@ public:
     EcrTerminalSimulator& operator=(const EcrTerminalSimulator&) = delete;
 
     bool start(quint16 port = 0);
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_serving.port(); }
 
     void setMode(Mode mode);
     // The echo text answered to a link test ("echo" for a good link).
@@ -77,9 +78,7 @@ private:
     void log(const QString& line) const;
 
     mutable QMutex m_mutex;
-    QThread* m_thread = nullptr;
-    Server* m_server = nullptr;
-    quint16 m_port = 0;
+    PeerServerThread m_serving;
     Mode m_mode = Mode::Approve;
     QByteArray m_echo = "echo";
     int m_lateMs = 3000;

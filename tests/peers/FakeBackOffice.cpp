@@ -7,7 +7,6 @@
 #include <QUrlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 // Lives on the peer's thread; reads one HTTP/1.1 request per connection and closes it after the answer.
 class FakeBackOffice::Server : public QTcpServer {
@@ -59,37 +58,19 @@ FakeBackOffice::FakeBackOffice() = default;
 
 FakeBackOffice::~FakeBackOffice()
 {
-    if (m_thread) {
-        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
-    }
+    m_serving.stop();
 }
 
 bool FakeBackOffice::start(quint16 port)
 {
-    if (m_thread)
-        return m_port != 0;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("FakeBackOffice"));
-    m_server = new Server(this);
-    m_server->moveToThread(m_thread);
-    m_thread->start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_server,
-        [this, &ok, port] {
-            ok = m_server->listen(QHostAddress::LocalHost, port);
-            m_port = ok ? m_server->serverPort() : 0;
-        },
-        Qt::BlockingQueuedConnection);
-    return ok;
+    if (m_serving.isStarted())
+        return m_serving.port() != 0;
+    return m_serving.start(new Server(this), QStringLiteral("FakeBackOffice"), port);
 }
 
 QString FakeBackOffice::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_serving.port());
 }
 
 void FakeBackOffice::setRowsForStatementPrefix(const QString& prefix, const QList<QStringList>& rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peers/LoopbackHttpRequest.h"
+#include "peers/PeerServerThread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class QThread;
 class QTcpServer;
 
 // A tiny back office on 127.0.0.1 for tests: POST /query answers the rows set for the longest matching
@@ -61,9 +61,7 @@ private:
     bool answer(const Request& request, int* status, QByteArray* body);
 
     mutable QMutex m_mutex;
-    QThread* m_thread = nullptr;
-    Server* m_server = nullptr;
-    quint16 m_port = 0;
+    PeerServerThread m_serving;
     QMap<QString, QList<QStringList>> m_rows;
     QString m_error;
     bool m_silent = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peers/LoopbackHttpRequest.h"
+#include "peers/PeerServerThread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class QThread;
 class QTcpServer;
 
 // The e-invoicing provider on 127.0.0.1, served from its own thread so code under test may post to it
@@ -49,7 +49,7 @@ public:
 
     // Listens on 127.0.0.1:`port` (0: any free port); false when the port cannot be had.
     bool start(quint16 port = 0);
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_serving.port(); }
     QString url() const;         // "http://127.0.0.1:<port>"
     QString invoicesUrl() const; // url() + "/invoices"
     QString docUrl() const;      // url() + "/doc/"
@@ -72,9 +72,7 @@ private:
     bool answer(const Request& request, int* status, QByteArray* contentType, QByteArray* body, bool* close);
 
     mutable QMutex m_mutex;
-    QThread* m_thread = nullptr;
-    Server* m_server = nullptr;
-    quint16 m_port = 0;
+    PeerServerThread m_serving;
     Mode m_mode = Mode::Accept;
     QList<Mode> m_queued;
     QString m_expectedKey;
