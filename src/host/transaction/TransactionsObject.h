@@ -377,6 +377,11 @@ private:
     RecordList giftcardRowsForCancelation(bool forDelete);
     void syncGiftCardPaywayTrans();
     bool applyGiftcardRowsChange(const std::function<bool(Error*)>& change, Error* error);
+    // A card row's typed number and amount: a valid number and an amount above zero (in cents).
+    bool giftcardEntry(const QString& typed, std::optional<double> value, QString* code1, qint64* cents,
+                       Error* error) const;
+    // The card has been issued and its balance covers `cents`.
+    bool checkGiftcardBalanceCovers(const QString& code1, qint64 cents, Error* error) const;
     // Takes a card or voucher row out of its list of the document, as one change.
     template <typename Row>
     bool removeGiftcardRowFrom(QList<std::shared_ptr<Row>>& rows, const std::shared_ptr<Row>& row, Error* error);

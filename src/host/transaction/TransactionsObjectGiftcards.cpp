@@ -163,6 +163,39 @@ bool TransactionsObject::applyGiftcardRowsChange(const std::function<bool(Error*
     return ok;
 }
 
+bool TransactionsObject::giftcardEntry(const QString& typed, std::optional<double> value, QString* code1,
+                                       qint64* cents, Error* error) const
+{
+    *code1 = typed.trimmed();
+    if (!GiftcardTran::isValidCardNumber(*code1)) {
+        setError(error, giftcardError("alertMessageGiftcardInvalidNumber"));
+        return false;
+    }
+    const auto positive = positiveCents(value);
+    if (!positive) {
+        setError(error, giftcardError("alertMessageGiftcardInvalidValue"));
+        return false;
+    }
+    *cents = *positive;
+    return true;
+}
+
+bool TransactionsObject::checkGiftcardBalanceCovers(const QString& code1, qint64 cents, Error* error) const
+{
+    Error e;
+    const bool issued = GiftcardTran::isIssuedCode(code1, &e);
+    const qint64 available = availableCentsForGiftcardCode(code1, &e);
+    if (e || !issued) {
+        setError(error, e ? e : giftcardError("alertMessageGiftcardUnknown", {code1}));
+        return false;
+    }
+    if (cents > available) {
+        setError(error, giftcardError("alertMessageGiftcardAboveBalance", {code1, amountText(available)}));
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<GiftcardTran> TransactionsObject::addGiftcardWithCodeAndValue(const QString& typed,
                                                                               std::optional<double> value,
                                                                               Error* error)
@@ -176,16 +209,10 @@ std::shared_ptr<GiftcardTran> TransactionsObject::addGiftcardWithCodeAndValue(co
         return nullptr;
     }
     const qint64 type = doccode == setup->doccode_return_giftcard() ? GiftcardTran::Return : GiftcardTran::Issue;
-    const QString code1 = typed.trimmed();
-    if (!GiftcardTran::isValidCardNumber(code1)) {
-        setError(error, giftcardError("alertMessageGiftcardInvalidNumber"));
+    QString code1;
+    qint64 cents = 0;
+    if (!giftcardEntry(typed, value, &code1, &cents, error))
         return nullptr;
-    }
-    const auto cents = positiveCents(value);
-    if (!cents) {
-        setError(error, giftcardError("alertMessageGiftcardInvalidValue"));
-        return nullptr;
-    }
     for (const auto& row : m_state.giftcards) {
         if (row->code1() == code1) {
             setError(error, giftcardError("alertMessageGiftcardAlreadyInDocument", {code1}));
@@ -199,21 +226,13 @@ std::shared_ptr<GiftcardTran> TransactionsObject::addGiftcardWithCodeAndValue(co
             return nullptr;
         }
     } else {
-        const bool issued = GiftcardTran::isIssuedCode(code1, &e);
-        const qint64 available = availableCentsForGiftcardCode(code1, &e);
-        if (e || !issued) {
-            setError(error, e ? e : giftcardError("alertMessageGiftcardUnknown", {code1}));
+        if (!checkGiftcardBalanceCovers(code1, cents, error))
             return nullptr;
-        }
-        if (*cents > available) {
-            setError(error, giftcardError("alertMessageGiftcardAboveBalance", {code1, amountText(available)}));
-            return nullptr;
-        }
     }
     std::shared_ptr<GiftcardTran> added;
     const bool ok = applyGiftcardRowsChange(
         [&](Error*) {
-            added = newGiftcardRow(code1, type, *cents);
+            added = newGiftcardRow(code1, type, cents);
             m_state.giftcards.append(added);
             return true;
         },
@@ -235,36 +254,21 @@ std::shared_ptr<GiftcardTran> TransactionsObject::addGiftcardRedemptionWithCodeA
         setError(error, giftcardError("alertMessageGiftcardRedeemNotActive"));
         return nullptr;
     }
-    const QString code1 = typed.trimmed();
-    if (!GiftcardTran::isValidCardNumber(code1)) {
-        setError(error, giftcardError("alertMessageGiftcardInvalidNumber"));
+    QString code1;
+    qint64 cents = 0;
+    if (!giftcardEntry(typed, value, &code1, &cents, error))
         return nullptr;
-    }
-    const auto cents = positiveCents(value);
-    if (!cents) {
-        setError(error, giftcardError("alertMessageGiftcardInvalidValue"));
+    if (!checkGiftcardBalanceCovers(code1, cents, error))
         return nullptr;
-    }
-    Error e;
-    const bool issued = GiftcardTran::isIssuedCode(code1, &e);
-    const qint64 available = availableCentsForGiftcardCode(code1, &e);
-    if (e || !issued) {
-        setError(error, e ? e : giftcardError("alertMessageGiftcardUnknown", {code1}));
-        return nullptr;
-    }
-    if (*cents > available) {
-        setError(error, giftcardError("alertMessageGiftcardAboveBalance", {code1, amountText(available)}));
-        return nullptr;
-    }
     const qint64 due = toCents(totalPayValue()) - toCents(giftCardPaywayTotalValue());
-    if (*cents > due) {
+    if (cents > due) {
         setError(error, giftcardError("alertMessageGiftcardAboveDue", {amountText(std::max<qint64>(0, due))}));
         return nullptr;
     }
     std::shared_ptr<GiftcardTran> added;
     const bool ok = applyGiftcardRowsChange(
         [&](Error*) {
-            added = newGiftcardRow(code1, GiftcardTran::Redeem, *cents);
+            added = newGiftcardRow(code1, GiftcardTran::Redeem, cents);
             added->setPayway_redeem(payway);
             m_state.giftcards.append(added);
             return true;
