@@ -84,6 +84,12 @@ QList<std::shared_ptr<DocumentRelative>> DocumentRelative::getTransformationRule
                  binds, error);
 }
 
+QList<std::shared_ptr<DocumentRelative>> DocumentRelative::getRulesIntoDoccodeOfType(const QString& doccodeTo,
+                                                                                   qint64 type, Error* error)
+{
+    return rules(QStringLiteral("type = ? AND doccode_to = ?"), {type, doccodeTo}, error);
+}
+
 QString DocumentRelative::getOppositeDoccodeForDoccode(const QString& doccode, Error* error)
 {
     const auto found = rules(QStringLiteral("type = 2 AND doccode_from = ?"), {doccode}, error);

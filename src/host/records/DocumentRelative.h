@@ -30,6 +30,9 @@ public:
     static QList<std::shared_ptr<DocumentRelative>> getTransformationRulesIntoDoccode(const QString& doccodeTo,
                                                                                    const QStringList& fromCodes,
                                                                                    Error* error = nullptr);
+    // The rules of a type (Transformation, Link) from any code into `doccodeTo`.
+    static QList<std::shared_ptr<DocumentRelative>> getRulesIntoDoccodeOfType(const QString& doccodeTo, qint64 type,
+                                                                            Error* error = nullptr);
     // The code of the document that cancels a document of `doccode`; empty when the scenario has none.
     static QString getOppositeDoccodeForDoccode(const QString& doccode, Error* error = nullptr);
     // Whether some sale code (resp. warehouse or register code) of the store may be transformed.

@@ -161,6 +161,8 @@ public:
     QList<std::shared_ptr<Dt>> getOriginDtModelsArray();
     // The transformation sources only, in the order given.
     QList<std::shared_ptr<Dt>> getTransformedDtModelsArray();
+    // The document this one follows (a link), or nullptr.
+    std::shared_ptr<Dt> getLinkedDtModel();
     // The transformation rules from the sources' codes into this document's code.
     QList<std::shared_ptr<DocumentRelative>> getTransformedDocumentRelativeModelsArray();
 

@@ -109,6 +109,16 @@ QList<std::shared_ptr<Dt>> TransactionsObject::getTransformedDtModelsArray()
     return out;
 }
 
+std::shared_ptr<Dt> TransactionsObject::getLinkedDtModel()
+{
+    getOriginDtModelsArray();
+    for (const Origin& o : m_state.origins) {
+        if (o.type == OriginLinked && o.dt)
+            return o.dt;
+    }
+    return nullptr;
+}
+
 QList<std::shared_ptr<DocumentRelative>> TransactionsObject::getTransformedDocumentRelativeModelsArray()
 {
     if (!m_state.dt)

@@ -2,6 +2,8 @@
 
 #include "core/NumberMethods.h"
 #include "ui/controls/EditTableViewItem.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QEvent>
@@ -39,7 +41,7 @@ void EditTableViewCell::loadWithEditTableViewItem(const std::shared_ptr<EditTabl
         return;
     m_titleLabel->setText(item->titleText());
     // Number rows take their digits from the pad: a touch screen has no keyboard to type them.
-    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric());
+    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric() || item->isPickerRow());
     m_textField->setAlignment(item->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
     refreshDisplayValue();
 }
@@ -178,8 +180,63 @@ void EditTableViewCell::editingFinished()
     applyColumnValueAndRefreshDisplayValue(typed, true);
 }
 
+ModelDataPickerTableViewController* EditTableViewCell::presentPickerViewController()
+{
+    if (!m_item || !m_item->isPickerRow() || m_item->isDisplayOnly())
+        return nullptr;
+    auto* picker = newFromXib<ModelDataPickerTableViewController>();
+    picker->setModelDataPicker(m_item->modelDataPicker());
+    picker->setDelegate(this);
+    picker->setShouldShowHideSearchForResultsCount(true);
+    picker->setPreferredContentSize(QSize(420, 420));
+    picker->presentAsPopoverFromView(m_textField);
+    return picker;
+}
+
+void EditTableViewCell::applyPickerSelection(const QList<std::shared_ptr<ModelDataPickerObject>>& entries)
+{
+    if (!m_item || !m_item->isPickerRow())
+        return;
+    const auto picker = m_item->modelDataPicker();
+    picker->deselectAll();
+    for (const auto& entry : entries)
+        picker->selectObject(entry);
+    m_item->setValueChanged(true);
+    if (m_item->writesColumnFromEntry()) {
+        const auto chosen = picker->selectedItemsArray();
+        applyColumnValueAndRefreshDisplayValue(chosen.isEmpty() ? QVariant() : m_item->valueForEntry(chosen.first()), true);
+        return;
+    }
+    // Rows that stand for no column (documents to link or transform) hand the chosen object on.
+    refreshDisplayValue();
+    if (auto* d = m_editDelegate.get())
+        d->editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, m_item->firstSelectedObject(), m_item->displayValue(), m_item->columnName(), m_item->getMainModel(),
+            m_item.get());
+}
+
+void EditTableViewCell::didModelDataPickerDoneButtonTappedWithSelectedItem(
+    ModelDataPickerTableViewController* picker, const std::shared_ptr<ModelDataPickerObject>& item)
+{
+    Q_UNUSED(picker);
+    applyPickerSelection(item ? QList<std::shared_ptr<ModelDataPickerObject>>{item}
+                              : QList<std::shared_ptr<ModelDataPickerObject>>{});
+}
+
+void EditTableViewCell::didModelDataPickerDoneButtonTappedWithSelectedItemsArray(
+    ModelDataPickerTableViewController* picker, const ModelDataPickerObjectList& items)
+{
+    Q_UNUSED(picker);
+    applyPickerSelection(items);
+}
+
 bool EditTableViewCell::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isPickerRow()
+        && !m_item->isDisplayOnly() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        presentPickerViewController();
+        return true;
+    }
     if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isNumeric()
         && !m_item->isDisplayOnly()) {
         auto* mouse = static_cast<QMouseEvent*>(event);

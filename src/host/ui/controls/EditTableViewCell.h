@@ -3,17 +3,19 @@
 #include "ui/XLNViewController.h"
 #include "ui/controls/DelegatePointer.h"
 #include "ui/controls/EditDelegateValue.h"
+#include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 #include "ui/controls/EditTableViewCellDelegate.h"
 
 #include <memory>
 
 class EditTableViewItem;
+class ModelDataPickerTableViewController;
 class NumPadViewController;
 
 // A row of an edit list: its caption, a text field with the value and an optional button at the field's
 // right. Text rows are typed in the field; number rows open a number pad when touched. Every value goes
 // through the edit delegate (which may refuse it) before it is written into the row's record column.
-class EditTableViewCell : public XLNTableViewCell, public EditDelegateValue {
+class EditTableViewCell : public XLNTableViewCell, public EditDelegateValue, public ModelDataPickerViewControllerDelegate {
     Q_OBJECT
 public:
     explicit EditTableViewCell(QWidget* parent = nullptr);
@@ -52,6 +54,15 @@ public:
         const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
 
 protected:
+    // A list row's picker, as a popover beside the row; nothing for other rows or read-only ones.
+    ModelDataPickerTableViewController* presentPickerViewController();
+    // The picker's answer: the row takes the choice (a single choice, or the chosen entries).
+    void applyPickerSelection(const QList<std::shared_ptr<ModelDataPickerObject>>& entries);
+    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
+                                                            const std::shared_ptr<ModelDataPickerObject>& item) override;
+    void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
+                                                                  const ModelDataPickerObjectList& items) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

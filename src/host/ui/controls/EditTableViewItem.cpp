@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "ui/controls/ModelDataPicker.h"
 
 #include <cmath>
 
@@ -32,10 +33,35 @@ QVariant EditTableViewItem::columnValue() const
     return m_model ? m_model->columnValue(m_column) : QVariant();
 }
 
+QList<std::shared_ptr<ModelDataPickerObject>> EditTableViewItem::selectedItemsArray() const
+{
+    return m_picker ? m_picker->selectedItemsArray() : QList<std::shared_ptr<ModelDataPickerObject>>();
+}
+
+QVariant EditTableViewItem::firstSelectedObject() const
+{
+    const auto chosen = selectedItemsArray();
+    return chosen.isEmpty() ? QVariant() : chosen.first()->object();
+}
+
 QString EditTableViewItem::displayValueForValue(const QVariant& value) const
 {
+    if (m_picker && !m_valueForEntry) {
+        QStringList captions;
+        for (const auto& entry : m_picker->selectedItemsArray())
+            captions << entry->displayText();
+        return captions.join(QStringLiteral(", "));
+    }
+    if (m_picker) {
+        for (const auto& entry : m_picker->selectedItemsArray()) {
+            if (!isNull(value) && m_valueForEntry(entry) == value)
+                return entry->displayText();
+        }
+    }
     if (isNull(value))
         return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return GlobalFormatters::displayDateTimeFormatter().stringFromDate(value.toDateTime());
     if (m_keyboardType == KeyboardNumberPad)
         return GlobalFormatters::numFormatter().stringFromNumber(value);
     if (m_keyboardType == KeyboardDecimalPad)
@@ -55,6 +81,8 @@ QVariant EditTableViewItem::valueForInput(const QVariant& input) const
         const std::optional<double> n = optionalNumber(input);
         return n ? QVariant(*n) : QVariant();
     }
+    if (input.typeId() == QMetaType::QDateTime)
+        return input;
     const QString text = input.toString();
     return text.isEmpty() ? QVariant() : QVariant(text);
 }

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+
+class ModelDataPicker;
+class ModelDataPickerObject;
 
 // One row of an edit list: a column of a record, its caption and how it is typed.
 class EditTableViewItem {
@@ -47,6 +51,28 @@ public:
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString& identifier) { m_identifier = identifier; }
 
+    // ---- List rows: the value is chosen from a picker's entries (a tap on the row opens it). The picker
+    // keeps the choice; `valueForEntry` gives the column value of a chosen entry (no function: the column
+    // is not written, the choice is read from the row). The row shows the chosen entries' captions.
+    void setModelDataPicker(const std::shared_ptr<ModelDataPicker>& picker) { m_picker = picker; }
+    std::shared_ptr<ModelDataPicker> modelDataPicker() const { return m_picker; }
+    bool isPickerRow() const { return m_picker != nullptr; }
+    void setValueForEntry(std::function<QVariant(const std::shared_ptr<ModelDataPickerObject>&)> f)
+    {
+        m_valueForEntry = std::move(f);
+    }
+    bool writesColumnFromEntry() const { return static_cast<bool>(m_valueForEntry); }
+    QVariant valueForEntry(const std::shared_ptr<ModelDataPickerObject>& entry) const
+    {
+        return m_valueForEntry ? m_valueForEntry(entry) : QVariant();
+    }
+    QList<std::shared_ptr<ModelDataPickerObject>> selectedItemsArray() const;
+    // The object of the first chosen entry (null when none or when it carries none).
+    QVariant firstSelectedObject() const;
+    // Whether the choice was changed by the user since the row was built.
+    bool valueChanged() const { return m_valueChanged; }
+    void setValueChanged(bool changed) { m_valueChanged = changed; }
+
     QVariant columnValue() const;
     // The value as the row shows it (numbers in the user's language).
     QString displayValueForValue(const QVariant& value) const;
@@ -64,4 +90,7 @@ private:
     bool m_required = false;
     QString m_leftImageName;
     QString m_identifier = QStringLiteral("EditTableViewCellIdentifier");
+    std::shared_ptr<ModelDataPicker> m_picker;
+    std::function<QVariant(const std::shared_ptr<ModelDataPickerObject>&)> m_valueForEntry;
+    bool m_valueChanged = false;
 };
