@@ -13,10 +13,13 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 #include "ui/controls/ActionMenuButton.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/controls/PasswordVerifyViewController.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -215,12 +218,15 @@ TEST_F(ReceiptScreen, NumberPadTakesWholeCountsFromZero)
     EXPECT_FALSE(pad->errorText().isEmpty());
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 1);
 
-    // A free receipt expects what was counted.
+    // A free receipt expects what was counted; the row's cell shows it in place.
+    QPointer<ReceiptTranDetailItemTableViewCell> shown = itemCell(screen, 0);
     pad->didClearTapped();
     pad->didDigitTapped(7);
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"A 7/7/0"});
+    EXPECT_EQ(itemCell(screen, 0), shown.data());
     EXPECT_EQ(texts(itemCell(screen, 0)), "7/7/0");
+    EXPECT_EQ(texts(screen->itemsViewController()->itemsSummaryViewCell()), "7/7/0");
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 7);
 }
 
@@ -370,4 +376,55 @@ TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
             QTest::qWait(0);
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST_F(ReceiptScreen, BoxSearchPicksOneStoredBoxAndClearingShowsThemAll)
+{
+    auto* screen = openScreen(e1Receipt());
+    ReceiptTranDetailBoxViewController* boxes = screen->boxesViewController();
+    ASSERT_NE(boxes, nullptr);
+    boxes->boxTableView()->selectRowAtIndexPath({0, 3}, true); // B2
+    ModelDataPickerTableViewController* picker = boxes->didSearchButtonTapped();
+    ASSERT_NE(picker, nullptr);
+    // The stored boxes only, the chosen one marked.
+    const auto entries = picker->modelDataPicker()->modelResultsArray();
+    ASSERT_EQ(entries.size(), 2);
+    const auto chosen = picker->modelDataPicker()->selectedItemsArray();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first()->objectRecord<ReceiptTranBox>()->box_number(), "B2");
+
+    picker->modelDataPicker()->selectObject(entries.first()); // B1
+    picker->didDoneButtonTapped(nullptr);
+    QTest::qWait(0);
+    EXPECT_EQ(engine->boxFilterString(), "B1");
+    EXPECT_EQ(boxes->boxTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 10/8/-2", "B 5/0/-5", "E 0/1/1"}));
+    EXPECT_TRUE(boxes->clearButton()->isVisibleTo(boxes));
+
+    boxes->didClearButtonTapped();
+    EXPECT_FALSE(engine->hasBoxFilter());
+    EXPECT_EQ(boxes->boxTableView()->numberOfRowsInSection(0), 4);
+    EXPECT_FALSE(boxes->clearButton()->isVisibleTo(boxes));
+}
+
+TEST_F(ReceiptScreen, TheTypedBarcodePanelTakesTheRoomAndGivesItBack)
+{
+    auto* screen = openScreen(e1Receipt());
+    auto* items = screen->itemsViewController();
+    ItemSearchViewController* search = items->itemSearchViewController();
+    const int leftWidth = screen->leftContainerView()->width();
+    search->presentBarcodeScanner(true);
+    EXPECT_EQ(items->itemSearchContainerView()->maximumHeight(), ReceiptTranDetailItemViewController::ScannerShownSearchHeight);
+    EXPECT_FALSE(screen->leftContainerView()->isVisible());
+    EXPECT_FALSE(screen->topContainerView()->isVisible());
+    EXPECT_TRUE(screen->isNavigationBarHidden());
+    search->presentBarcodeScanner(false);
+    QTest::qWait(0);
+    EXPECT_EQ(items->itemSearchContainerView()->maximumHeight(), ReceiptTranDetailItemViewController::ScannerHiddenSearchHeight);
+    EXPECT_TRUE(screen->leftContainerView()->isVisible());
+    EXPECT_TRUE(screen->topContainerView()->isVisible());
+    EXPECT_FALSE(screen->isNavigationBarHidden());
+    // Kept for the process: a later screen opens with the same box list width.
+    ASSERT_TRUE(ReceiptTranDetailViewController::storedLeftContainerWidth().has_value());
+    EXPECT_EQ(*ReceiptTranDetailViewController::storedLeftContainerWidth(), leftWidth);
 }

@@ -106,7 +106,18 @@ void ReceiptTranDetailItemViewController::refreshItemsView()
         if (closed)
             m_filterField->textField()->setFocus(Qt::OtherFocusReason);
     }
-    m_table->reloadData();
+    // The same rows as shown (a scan, a typed count): their cells take the new numbers in place; other
+    // rows mean a new list.
+    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
+    if (visible == m_shownObjects && m_table->numberOfRowsInSection(0) == visible.size()) {
+        for (int row = 0; row < visible.size(); ++row) {
+            if (auto* cell = static_cast<ReceiptTranDetailItemTableViewCell*>(m_table->cellForRowAtIndexPath({0, row})))
+                cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, row);
+        }
+    } else {
+        m_shownObjects = visible;
+        m_table->reloadData();
+    }
     m_summaryCell->refreshSummaryView();
     // After the reload: the selected row, without moving the list under the cashier's finger.
     QPointer<ReceiptTranDetailItemViewController> self(this);

@@ -90,5 +90,6 @@ private:
     ReceiptTranDetailItemTableViewCell* m_headerCell = nullptr;
     ReceiptTranDetailItemTableViewCell* m_summaryCell = nullptr;
     XLNTableView* m_table = nullptr;
+    ReceiptTranDetailObjects m_shownObjects;
     bool m_resultsShown = false;
 };
