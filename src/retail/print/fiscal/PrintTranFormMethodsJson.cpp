@@ -11,6 +11,7 @@
 #include "records/Country.h"
 #include "records/Customer.h"
 #include "records/Document.h"
+#include "records/GiftcardTran.h"
 #include "records/Doy.h"
 #include "records/Justification.h"
 #include "records/Dt.h"
@@ -20,6 +21,9 @@
 #include "records/Pt.h"
 #include "records/Reason.h"
 #include "records/Store.h"
+#include "records/VoucherMessage.h"
+#include "records/VoucherScenario.h"
+#include "records/VoucherTran.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormObject.h"
@@ -202,6 +206,43 @@ QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(c
     return out;
 }
 
+QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(const RecordList& items)
+{
+    TemplateModels models;
+    for (const auto& item : items) {
+        if (const auto card = std::dynamic_pointer_cast<GiftcardTran>(item))
+            models << TemplateModel(card);
+        else
+            models << TemplateModel();
+    }
+    return createGiftcardsArrayOfDictionariesFromArray(models);
+}
+
+QVariantList PrintTranFormMethods::createRedeemVoucherArrayOfDictionaries(
+    const QList<std::shared_ptr<VoucherTran>>& vouchers)
+{
+    QVariantList out;
+    for (const auto& voucher : vouchers) {
+        if (!voucher || voucher->sign().value_or(0) != VoucherTran::Redeemed)
+            continue;
+        QVariantMap entry;
+        applyObjectsWithColumns({"code2", "value", "pcnt_value"}, voucher.get(), entry, {.decimal = {"value"}});
+        out << entry;
+    }
+    return out;
+}
+
+QString PrintTranFormMethods::storeVoucherMessageText()
+{
+    const auto scenario = VoucherScenario::storeVoucherScenario();
+    if (!scenario)
+        return QString();
+    const auto messages = VoucherMessage::fetchVoucherMessageForCode(scenario->voucher_message());
+    if (messages.isEmpty() || !messages.first() || messages.first()->descr().isEmpty())
+        return QString();
+    return stringByStrippingHTML(messages.first()->descr());
+}
+
 QString PrintTranFormMethods::relatedDocumentsText(SalesTransactionObject& tran)
 {
     QString text;
@@ -335,12 +376,19 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     }
     const bool giftOrVariable = tran && (tran->isGiftCardTransaction() || tran->isVariableTransaction());
     if (!receipt) {
+        if (job.formType == 2) {
+            const QString message = storeVoucherMessageText();
+            if (!message.isEmpty())
+                footer.insert(jsonKey("voucherMessage"), message);
+        }
         if (dt)
             applyColumnValue(dt->notes(), jsonKey("dt.notes"), footer);
     } else if (tran && dt) {
         double totalQty = 0;
-        for (const auto& line : job.selectedItems)
-            totalQty += line ? line->qty().value_or(0) : 0;
+        for (const auto& record : job.selectedItems) {
+            if (const auto line = std::dynamic_pointer_cast<Pt>(record))
+                totalQty += line->qty().value_or(0);
+        }
         footer.insert(jsonKey("totalQty"), giftOrVariable ? QString::number(job.selectedItems.size())
                                                           : RecordValueLookup::plainNumberText(totalQty));
         footer.insert(jsonKey("totalLineValue"),
@@ -362,6 +410,8 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
             footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
         applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran->valueAnalysis().get(), footer,
                                 {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
+        if (tran->isGiftCardTransaction() && !job.selectedItems.isEmpty())
+            footer.insert(jsonKey("giftcards"), createGiftcardsArrayOfDictionariesFromArray(job.selectedItems));
         if (!giftOrVariable && !tran->ctModelsArray().isEmpty()) {
             QVariantList payways;
             for (const auto& ct : tran->ctModelsArray()) {
@@ -373,6 +423,9 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
             }
             footer.insert(jsonKey("payway"), payways);
         }
+        if (!tran->redeemVoucherTranArray().isEmpty())
+            footer.insert(jsonKey("redeemVoucherTran"),
+                          createRedeemVoucherArrayOfDictionaries(tran->redeemVoucherTranArray()));
         applyColumnValue(document && document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
                          jsonKey("dt.notes"), footer);
         if (!dt->justification().isEmpty()) {
@@ -402,9 +455,9 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
                 detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(tran->ctModelsArray()));
         } else {
             QVariantList items;
-            for (const auto& line : job.selectedItems) {
+            for (const auto& record : job.selectedItems) {
                 QVariantMap item;
-                if (line) {
+                if (const auto line = std::dynamic_pointer_cast<Pt>(record)) {
                     applyObjectsWithColumns({"item", "itemDescr", "qty", "price", "disc_perc", "vat", "vat_value",
                                              "finalValue", "batch_number", "disc_value", "initialValue",
                                              "totalDiscValue"},
@@ -423,9 +476,16 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     } else {
         const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
         const qint64 barcodeType = scenario ? scenario->type_of_barcode().value_or(0) : 0;
-        for (const auto& line : job.selectedItems) {
+        for (const auto& record : job.selectedItems) {
             QVariantMap detail;
-            if (job.formType == 1 && line) {
+            const auto line = std::dynamic_pointer_cast<Pt>(record);
+            const auto voucher = std::dynamic_pointer_cast<VoucherTran>(record);
+            if (job.formType == 2 && voucher) {
+                QVariantMap item;
+                applyObjectsWithColumns({"code2", "value", "pcnt_value", "fdate_redeem", "tdate_redeem"}, voucher.get(),
+                                        item, {.decimal = {"value"}, .numericKeys = true});
+                detail.insert(jsonKey("items"), QVariantList{item});
+            } else if (job.formType == 1 && line) {
                 QVariantMap item;
                 applyObjectsWithColumns({"item", "itemDescr", "batch_number"}, line.get(), item, {.numericKeys = true});
                 applyColumnValue(brandOf(*line), jsonKey("11"), item);
