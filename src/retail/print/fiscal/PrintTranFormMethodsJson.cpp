@@ -3,6 +3,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/NumberFormatter.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
 #include "core/TextMethods.h"
@@ -35,6 +36,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -43,9 +45,43 @@ QString jsonKey(const char* text)
     return QString::fromLatin1(text);
 }
 
+// The decimal formatter of the document being built. The formatter follows the language setting, which
+// is read from the settings file: a document of many values reads it once, not once per value.
+class DocumentDecimalFormatter {
+public:
+    DocumentDecimalFormatter()
+        : m_formatter(GlobalFormatters::decimalFormatter()), m_zero(m_formatter.stringFromNumber(0.0)),
+          m_previous(s_current)
+    {
+        s_current = this;
+    }
+    ~DocumentDecimalFormatter() { s_current = m_previous; }
+    DocumentDecimalFormatter(const DocumentDecimalFormatter&) = delete;
+    DocumentDecimalFormatter& operator=(const DocumentDecimalFormatter&) = delete;
+
+    // The one of the document being built, else a fresh one (kept in `own`).
+    static const NumberFormatter& get(std::optional<NumberFormatter>& own)
+    {
+        return s_current ? s_current->m_formatter : own.emplace(GlobalFormatters::decimalFormatter());
+    }
+    static QString zeroText()
+    {
+        return s_current ? s_current->m_zero : GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+    }
+
+private:
+    NumberFormatter m_formatter;
+    QString m_zero;
+    DocumentDecimalFormatter* m_previous;
+    static thread_local DocumentDecimalFormatter* s_current;
+};
+
+thread_local DocumentDecimalFormatter* DocumentDecimalFormatter::s_current = nullptr;
+
 QString jsonDecimalText(double value)
 {
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+    std::optional<NumberFormatter> own;
+    return DocumentDecimalFormatter::get(own).stringFromNumber(value);
 }
 
 // The header's columns in the order the server lists them.
@@ -92,7 +128,8 @@ void PrintTranFormMethods::applyObjectsWithColumns(const QStringList& columns, c
     if (!record)
         return;
     const QString table = RecordValueLookup::tableNameForRecord(*record);
-    const auto decimal = GlobalFormatters::decimalFormatter();
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
     for (const QString& column : columns) {
         const auto value = RecordValueLookup::valueForName(*record, column);
         if (!value || !value->isValid() || value->isNull())
@@ -145,7 +182,7 @@ void PrintTranFormMethods::applyObjectsFromColumnDictionary(const PrintFormSetup
 
 void PrintTranFormMethods::removeZeroIntegerAndDecimalValuesFromDictionary(QVariantMap& item)
 {
-    const QString zero = GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+    const QString zero = DocumentDecimalFormatter::zeroText();
     for (auto it = item.begin(); it != item.end();) {
         const QString text = it.value().metaType() == QMetaType::fromType<PlainSlashText>()
                                  ? it.value().value<PlainSlashText>().text
@@ -322,7 +359,9 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     const auto document = dt ? dt->documentModel() : nullptr;
     const auto setup = dt ? DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(dt->doccode()) : nullptr;
     const bool receipt = job.formType == 0;
-    const auto decimal = GlobalFormatters::decimalFormatter();
+    const DocumentDecimalFormatter documentDecimal;
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
 
     // ---- Header
     QVariantMap header;
@@ -374,7 +413,10 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
         PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->footer_code(), {models}, &columns);
         applyObjectsFromColumnDictionary(columns, footer);
     }
-    const bool giftOrVariable = tran && (tran->isGiftCardTransaction() || tran->isVariableTransaction());
+    // Asked once: each answer reads the store's settings, and the payment rows may come from the database.
+    const bool giftCard = tran && tran->isGiftCardTransaction();
+    const bool giftOrVariable = tran && (giftCard || tran->isVariableTransaction());
+    const QList<std::shared_ptr<Ct>> payments = tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>();
     if (!receipt) {
         if (job.formType == 2) {
             const QString message = storeVoucherMessageText();
@@ -410,11 +452,11 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
             footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
         applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran->valueAnalysis().get(), footer,
                                 {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
-        if (tran->isGiftCardTransaction() && !job.selectedItems.isEmpty())
+        if (giftCard && !job.selectedItems.isEmpty())
             footer.insert(jsonKey("giftcards"), createGiftcardsArrayOfDictionariesFromArray(job.selectedItems));
-        if (!giftOrVariable && !tran->ctModelsArray().isEmpty()) {
+        if (!giftOrVariable && !payments.isEmpty()) {
             QVariantList payways;
-            for (const auto& ct : tran->ctModelsArray()) {
+            for (const auto& ct : payments) {
                 QVariantMap entry;
                 applyObjectsWithColumns({"payway", "paywayDescr", "value"}, ct.get(), entry,
                                         {.decimal = {"value"},
@@ -451,8 +493,8 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     if (receipt) {
         QVariantMap detail;
         if (giftOrVariable) {
-            if (tran && !tran->ctModelsArray().isEmpty())
-                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(tran->ctModelsArray()));
+            if (!payments.isEmpty())
+                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(payments));
         } else {
             QVariantList items;
             for (const auto& record : job.selectedItems) {
