@@ -556,6 +556,7 @@ def main():
     add_history_demo(packet["tables"])
     add_sale_lines_demo(packet["tables"])
     add_giftcards_demo(packet["tables"])
+    add_print_jobs_demo(packet["tables"])
     add_customer_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
@@ -678,6 +679,31 @@ def add_giftcards_demo(tables):
         voucher(1, 3, "V-1003", 20.00, "2024-01-01", "2099-12-31", 1),
         voucher(2, 1, "V-1003", 20.00, "2024-02-01", "2099-12-31", -1),
     ]
+
+
+def add_print_jobs_demo(tables):
+    """Change cards and voucher printing. Receipts (ALP) give a change card per unit of the general goods (item type
+    01): S01 prints them with a QR code, S02 with the barcode. S01's vouchers print at once and may print
+    again; S02's codes are typed by the cashier and must hold "V-"."""
+    tables["change_card_scenario"] = [
+        {"code": "CC1", "descr": "Κάρτα αλλαγής QR", "type_of_check": None, "type_of_barcode": 2, "dbupddate": STAMP},
+        {"code": "CC2", "descr": "Κάρτα αλλαγής barcode", "type_of_check": None, "type_of_barcode": 1,
+         "dbupddate": STAMP},
+    ]
+    tables["change_card_scenario_per_doc"] = [
+        {"doccode": "ALP", "changecard_scenario": "CC1", "allows_return": 0, "allows_issue": 1, "dbupddate": STAMP},
+    ]
+    tables["change_card_scenario_per_categ"] = [
+        {"changecard_categ": "EXCH", "changecard_scenario": "CC1", "dbupddate": STAMP},
+    ]
+    for store in tables["store"]:
+        store["changecard_scenario"] = "CC1" if store["code"] == "S01" else "CC2"
+    for item in tables["item"]:
+        if item["itemtype"] == "01":
+            item["changecard_categ"] = "EXCH"
+    for scenario in tables["voucher_scenario"]:
+        scenario["allows_reprint"] = 1 if scenario["code"] == "VS1" else 0
+        scenario["found_value_in_code"] = None if scenario["code"] == "VS1" else "V-"
 
 
 if __name__ == "__main__":

@@ -55,6 +55,8 @@ public:
     // ---- The document
     std::shared_ptr<Dt> dt() const { return m_state.dt; }
     QList<std::shared_ptr<Pt>> ptModelsArray() const { return m_state.lines; }
+    // The lines the user may still act on (print, exchange): every line but protected items, in order.
+    QList<std::shared_ptr<Pt>> getEditableItemsArray() const;
     RecordList otherModelsArray() const { return m_state.others; }
     // The totals record (netvalue, vatvalue, totalvalue, disc_perc, disc_value, disc_voucher, disc_loyal).
     std::shared_ptr<DtValuesAnalysis> valueAnalysis() const { return m_state.valueAnalysis; }
