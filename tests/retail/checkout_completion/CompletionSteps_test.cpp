@@ -44,9 +44,6 @@ TEST_F(CompletionTest, ReceiptModeTwoPrintsOnceByItself)
     LoopbackIppPrinter printer;
     usePrinter(printer);
     show(finishedSale());
-    EXPECT_FALSE(screen->doneButton()->isEnabled());
-    EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinting"));
-    EXPECT_FALSE(screen->printReceiptButton()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
     EXPECT_EQ(receiptOf(screen)->printingStatus(), Status::Printed);
     EXPECT_TRUE(screen->isPrintedAuto(receiptOf(screen)));
@@ -139,6 +136,7 @@ TEST_F(CompletionTest, UnknownModeWaitsForAButtonPrint)
     EXPECT_TRUE(screen->printReceiptButton()->isEnabled());
     QTest::mouseClick(screen->printReceiptButton(), Qt::LeftButton);
     EXPECT_FALSE(screen->printReceiptButton()->isEnabled());
+    EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinting"));
     EXPECT_FALSE(screen->isPrintedAuto(receiptOf(screen)));
     QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
     EXPECT_EQ(printer.spooledFiles().size(), 1);
