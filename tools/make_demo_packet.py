@@ -374,6 +374,21 @@ def add_history_demo(tables):
     tables["document_relative"] = tables.get("document_relative", []) + rules
 
 
+def add_sale_completion_demo(tables):
+    """The completion screen's follow-up: after a receipt (ALP) or an invoice (TPY) of a named customer, Done
+    offers an order (PAR) for the same customer (type-1 links of the store scenario "DEMO", on both stores)."""
+    for store in tables["store"]:
+        if not store.get("document_relative_scenario"):
+            store["document_relative_scenario"] = "DEMO"
+    relatives = tables.setdefault("document_relative", [])
+    for source, el in (("ALP", "Παραγγελία μετά από απόδειξη"), ("TPY", "Παραγγελία μετά από τιμολόγιο")):
+        if not any(r.get("document_relative_scenario") == "DEMO" and r.get("type") == 1
+                   and r.get("doccode_from") == source and r.get("doccode_to") == "PAR" for r in relatives):
+            relatives.append({"document_relative_scenario": "DEMO", "type": 1, "doccode_from": source,
+                              "doccode_to": "PAR", "descr": el, "transfer_qty": 0, "view_list_pos": 0,
+                              "dbupddate": STAMP})
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -558,6 +573,7 @@ def main():
     add_giftcards_demo(packet["tables"])
     add_print_jobs_demo(packet["tables"])
     add_customer_demo(packet["tables"])
+    add_sale_completion_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -5,6 +5,7 @@
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "ui/XLNNavigationController.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
@@ -42,6 +43,9 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::PaymentIdentifier,
                                                    [] { return new SalesPaymentViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::CompletionIdentifier,
+                                                   [] { return new SalesCompletionViewController; });
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::SummaryIdentifier,
                                                    [] { return new SalesSummaryViewController; });
