@@ -1,5 +1,6 @@
 #include "StockFixture.h"
 
+#include "peers/DemoBackOfficeAnswers.h"
 #include "records/ItemBalanceInventory.h"
 #include "sync/ItemBalanceInventoryOnline.h"
 #include "records/Pt.h"
@@ -72,6 +73,28 @@ TEST_F(ItemBalanceOnlineTest, LookupIsOnlineOnlyWhenTheQueryAnswered)
     CheckConnection::sharedCheckConnection().resetCachedAnswer();
     auto unreachable = ItemBalanceLookup::lookupItemAndBatchNumber("HON", {});
     EXPECT_FALSE(unreachable.online);
+}
+
+// The demo back office answers any item: the two demo stores as retail stores (their names come from the
+// store records) and a warehouse of another type with its own text.
+TEST_F(ItemBalanceOnlineTest, DemoBackOfficeAnswersEveryItemWithTwoStoresAndAWarehouse)
+{
+    DemoBackOfficeAnswers answers;
+    QString problem;
+    ASSERT_TRUE(answers.loadFile(":/demo/backoffice.json", &problem)) << problem.toStdString();
+    office->setAnswerer([&answers](const QString& statement, QList<QStringList>* rows, QString*) {
+        return answers.answer(statement, QDate::currentDate(), rows);
+    });
+    for (const auto& [item, batch] : QList<QPair<QString, QString>>{{"100101", ""}, {"ANY'THING", "B-1"}}) {
+        Error error;
+        const auto records =
+            ItemBalanceInventoryOnline::getOnlineItemBalanceInvForItemAndBatchNumberWithError(item, batch, &error);
+        ASSERT_FALSE(error) << error.errorMessage().toStdString();
+        QStringList seen;
+        for (const auto& r : records)
+            seen << r->store() + "/" + r->itemBalanceType() + "/" + (r->itemBalanceDescr().isEmpty() ? "-" : "text");
+        EXPECT_EQ(seen, QStringList({"S01/R/-", "S02/R/-", "W01/W/text"})) << item.toStdString();
+    }
 }
 
 } // namespace

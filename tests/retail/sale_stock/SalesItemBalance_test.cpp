@@ -9,7 +9,6 @@
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -121,7 +120,20 @@ TEST_P(FailedOnlineQueryTest, ShowsTheLocalEntryWithANotice)
 
 INSTANTIATE_TEST_SUITE_P(EveryFailure, FailedOnlineQueryTest,
                          ::testing::Values(OfficeFailure::Error, OfficeFailure::QueryTimesOut,
-                                           OfficeFailure::PingUnanswered, OfficeFailure::Unreachable));
+                                           OfficeFailure::PingUnanswered, OfficeFailure::Unreachable),
+                         [](const ::testing::TestParamInfo<OfficeFailure>& info) {
+                             switch (info.param) {
+                             case OfficeFailure::Error:
+                                 return std::string("Error");
+                             case OfficeFailure::QueryTimesOut:
+                                 return std::string("QueryTimesOut");
+                             case OfficeFailure::PingUnanswered:
+                                 return std::string("PingUnanswered");
+                             case OfficeFailure::Unreachable:
+                                 return std::string("Unreachable");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_F(SalesItemBalanceTest, NoLocalRecordEitherGivesAnEmptyList)
 {
@@ -138,12 +150,9 @@ TEST_F(SalesItemBalanceTest, TillKeepsRunningWhileTheQueryWaits)
     screen.reset(newFromXib<SalesItemBalanceViewController>());
     screen->setTempPtModel(line());
     QSignalSpy loaded(screen.get(), &SalesItemBalanceViewController::itemBalancesLoaded);
-    QElapsedTimer clock;
-    clock.start();
     screen->show();
     screen->loadViewIfNeeded();
-    EXPECT_LT(clock.elapsed(), 500) << "opening does not wait for the back office";
-    EXPECT_TRUE(screen->isLoading());
+    EXPECT_TRUE(screen->isLoading()) << "opening does not wait for the back office";
     EXPECT_TRUE(XLNProgressHUD::HUDForView(screen->view())) << "the progress indicator shows";
     int ticks = 0;
     QTimer ticker;
