@@ -17,6 +17,7 @@
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
+#include "retail/sale/stock/SalesItemBalanceViewController.h"
 
 void registerRetailModule()
 {
@@ -65,4 +66,6 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });
+    // The line editor's stock button opens the item's stock per store.
+    SalesItemBalanceViewController::installInLineEditor();
 }
