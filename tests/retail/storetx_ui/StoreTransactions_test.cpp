@@ -195,13 +195,18 @@ TEST_F(StoreTransactionsTest, CashMovementRowOpensReadOnly)
     row.pda = "PDA1";
     row.tbname = "ct";
     row.transaction_code = "TRF";
-    std::unique_ptr<XLNViewController> screen(list->getHistoryDetailViewControllerForTransactionRetailObject(row));
-    auto* movement = qobject_cast<TransactionDoctypeViewController*>(screen.get());
+    auto* movement = qobject_cast<TransactionDoctypeViewController*>(
+        list->getHistoryDetailViewControllerForTransactionRetailObject(row));
     ASSERT_NE(movement, nullptr);
     EXPECT_TRUE(movement->isViewingMode());
-    movement->loadViewIfNeeded();
+    // Pushed over the list in the menu's stack, whose bars are hidden: the movement keeps its way back.
+    navigation->setNavigationBarAlwaysHidden(true);
+    navigation->pushViewController(movement);
+    GuiTestApplication::processEvents();
     ASSERT_TRUE(movement->ctTransfer());
     EXPECT_EQ(movement->ctTransfer()->cash_register(), "CR2");
+    EXPECT_FALSE(movement->isNavigationBarHidden());
+    EXPECT_EQ(movement->xlnNavigationItem()->leftNavigationItemType(), XLNNavigationItem::Back);
 }
 
 TEST_F(StoreTransactionsTest, MissingSequenceRefusesTheDocumentBeforeAnyScreenOpens)

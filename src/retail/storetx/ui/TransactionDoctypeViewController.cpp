@@ -61,8 +61,10 @@ void TransactionDoctypeViewController::viewDidLoad()
 {
     EditCustomListViewController::viewDidLoad();
     if (isViewingMode()) {
-        // Shown from a history list: a way back, nothing to save.
+        // Shown from a history list: a way back, nothing to save. The lists' stacks hide their bars; this
+        // screen keeps its own, or the way back and the movement's name would be gone.
         addNavigationItemType(XLNNavigationItem::Back);
+        setNavigationBarHidden(false);
         return;
     }
     addNavigationItemType(XLNNavigationItem::Close);
@@ -234,10 +236,8 @@ bool TransactionDoctypeViewController::saveCashMovement(Error* error)
 {
     if (QWidget* focused = focusWidget())
         focused->clearFocus(); // a text still being typed counts
-    if (isViewingMode() || getModelsShouldBeUpdated().isEmpty()) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageValueMustBePositive")));
-        return false; // refused; the user was told why
-    }
+    if (isViewingMode() || getModelsShouldBeUpdated().isEmpty())
+        return false; // nothing to save, or refused with the user told why
     Error failure;
     if (!updateEditModels(&failure)) {
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(failure, QStringLiteral("alertTitleError"),

@@ -52,7 +52,8 @@ public:
         const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
     void didDoneButtonTapped(QObject* sender) override;
 
-    // Saves the movement as Done does; false, with the user told why, when it was refused or failed.
+    // Saves the movement as Done does; false, with the user told why, when it was refused or failed (the
+    // error is set for a failed write).
     bool saveCashMovement(Error* error = nullptr);
 
     // Asks the balance of a register (off the GUI thread); the answer shows only while that register is
