@@ -389,6 +389,28 @@ def add_sale_completion_demo(tables):
                               "dbupddate": STAMP})
 
 
+def add_store_transactions_demo(tables):
+    """Store transactions: delivery notes (DAP, no payment) are started from the store-transactions list and
+    invoiced in a batch by the rule DAP -> TPY of the scenario "DEMO"; both registers of a store number them.
+    Cash movements (CIN, COUT, TRF) are already allowed per store. The demo back office tells the registers'
+    balances (resources/demo/backoffice.json: CR1 100.00 with 30.00 initial, CR2 20.00 with 30.00)."""
+    for setup in tables["document_setup"]:
+        codes = [c for c in setup.get("allowed_doccodes", "").split(",") if c]
+        if "DAP" not in codes:
+            codes.append("DAP")
+        setup["allowed_doccodes"] = ",".join(codes)
+    for register in tables["pos_per_store"]:
+        if not any(q["store"] == register["store"] and q["cash_register"] == register["cash_register"]
+                   and q["doccode"] == "DAP" for q in tables["document_sequence"]):
+            tables["document_sequence"].append({"store": register["store"], "cash_register": register["cash_register"],
+                                                "doccode": "DAP", "seq_nr": 0, "dbupddate": STAMP})
+    rules = tables.setdefault("document_relative", [])
+    if not any(r["doccode_from"] == "DAP" and r["doccode_to"] == "TPY" for r in rules):
+        rules.append({"document_relative_scenario": "DEMO", "type": 0, "doccode_from": "DAP", "doccode_to": "TPY",
+                      "descr": "Τιμολόγηση δελτίου αποστολής", "transfer_qty": 2, "view_list_pos": 0,
+                      "dbupddate": STAMP})
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -574,6 +596,7 @@ def main():
     add_print_jobs_demo(packet["tables"])
     add_customer_demo(packet["tables"])
     add_sale_completion_demo(packet["tables"])
+    add_store_transactions_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -2,6 +2,7 @@
 
 #include "core/NumberMethods.h"
 #include "ui/controls/EditTableViewItem.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QEvent>
@@ -39,7 +40,7 @@ void EditTableViewCell::loadWithEditTableViewItem(const std::shared_ptr<EditTabl
         return;
     m_titleLabel->setText(item->titleText());
     // Number rows take their digits from the pad: a touch screen has no keyboard to type them.
-    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric());
+    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric() || item->hasChoices());
     m_textField->setAlignment(item->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
     refreshDisplayValue();
 }
@@ -134,6 +135,45 @@ void EditTableViewCell::editDelegateValueDidApplyValueWithDisplayValueToColumnFo
             this, v, m_item->displayValueForValue(v), m_item->columnName(), m_item->getMainModel(), m_item.get());
 }
 
+namespace {
+
+// Answers the cell's list picker: the chosen entry's code goes into the row.
+class EditCellChoiceAnswer : public QObject, public ModelDataPickerViewControllerDelegate {
+public:
+    EditCellChoiceAnswer(EditTableViewCell* cell, QObject* owner) : QObject(owner), m_cell(cell) {}
+    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
+                                                            const std::shared_ptr<ModelDataPickerObject>& item) override
+    {
+        Q_UNUSED(picker);
+        if (m_cell && item)
+            m_cell->applyColumnValueAndRefreshDisplayValue(item->code(), true);
+    }
+
+private:
+    QPointer<EditTableViewCell> m_cell;
+};
+
+} // namespace
+
+ModelDataPickerTableViewController* EditTableViewCell::presentChoicePicker()
+{
+    if (!m_item || !m_item->hasChoices() || m_item->isDisplayOnly())
+        return nullptr;
+    auto* picker = newFromXib<ModelDataPickerTableViewController>();
+    auto list = ModelDataPicker::initWithPickerObjects(m_item->choices());
+    const QString current = m_item->columnValue().toString();
+    for (const auto& entry : m_item->choices()) {
+        if (entry && !current.isEmpty() && entry->code() == current)
+            list->selectObject(entry);
+    }
+    picker->setModelDataPicker(list);
+    picker->setShouldShowHideSearchForResultsCount(true);
+    picker->setDelegate(new EditCellChoiceAnswer(this, picker));
+    picker->setPreferredContentSize(QSize(qMax(320, m_textField->width()), 360));
+    picker->presentAsPopoverFromView(m_textField);
+    return picker;
+}
+
 NumPadViewController* EditTableViewCell::presentNumPadViewController()
 {
     if (!m_item || !m_item->isNumeric() || m_item->isDisplayOnly())
@@ -180,11 +220,14 @@ void EditTableViewCell::editingFinished()
 
 bool EditTableViewCell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isNumeric()
-        && !m_item->isDisplayOnly()) {
+    if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && !m_item->isDisplayOnly()
+        && (m_item->isNumeric() || m_item->hasChoices())) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            presentNumPadViewController();
+            if (m_item->hasChoices())
+                presentChoicePicker();
+            else
+                presentNumPadViewController();
             return true;
         }
     }

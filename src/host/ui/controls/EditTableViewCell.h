@@ -8,6 +8,7 @@
 #include <memory>
 
 class EditTableViewItem;
+class ModelDataPickerTableViewController;
 class NumPadViewController;
 
 // A row of an edit list: its caption, a text field with the value and an optional button at the field's
@@ -39,6 +40,9 @@ public:
     // refresh is set, tells the edit delegate. False (and nothing written) when the value is refused.
     bool applyColumnValueAndRefreshDisplayValue(const QVariant& value, bool refresh);
     void refreshDisplayValue();
+
+    // A list row's choices as a single-choice picker next to the field; nullptr for other rows.
+    ModelDataPickerTableViewController* presentChoicePicker();
 
     // A number row's pad, shown as a keyboard over the list; nullptr for other rows.
     NumPadViewController* presentNumPadViewController();

@@ -36,6 +36,16 @@ QString EditTableViewItem::displayValueForValue(const QVariant& value) const
 {
     if (isNull(value))
         return {};
+    if (!m_choices.isEmpty()) {
+        const QString code = value.toString();
+        for (const auto& entry : m_choices) {
+            if (entry && entry->code() == code)
+                return entry->descr().isEmpty() ? code : entry->descr();
+        }
+        return code;
+    }
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return GlobalFormatters::displayDateTimeFormatter().stringFromDate(value.toDateTime());
     if (m_keyboardType == KeyboardNumberPad)
         return GlobalFormatters::numFormatter().stringFromNumber(value);
     if (m_keyboardType == KeyboardDecimalPad)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PersistentRecord.h"
+#include "ui/controls/ModelDataPickerObject.h"
 
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,12 @@ public:
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString& identifier) { m_identifier = identifier; }
 
+    // A row chosen from a list: each entry's `code` is the value written, its `descr` the text shown. A
+    // row with choices is not typed; a touch opens the list (unless the row is display only).
+    void setChoices(const ModelDataPickerObjectList& choices) { m_choices = choices; }
+    ModelDataPickerObjectList choices() const { return m_choices; }
+    bool hasChoices() const { return !m_choices.isEmpty(); }
+
     QVariant columnValue() const;
     // The value as the row shows it (numbers in the user's language).
     QString displayValueForValue(const QVariant& value) const;
@@ -63,5 +70,6 @@ private:
     bool m_displayOnly = false;
     bool m_required = false;
     QString m_leftImageName;
+    ModelDataPickerObjectList m_choices;
     QString m_identifier = QStringLiteral("EditTableViewCellIdentifier");
 };

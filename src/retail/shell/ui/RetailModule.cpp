@@ -18,6 +18,8 @@
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 #include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
+#include "retail/storetx/ui/TransactionDoctypeViewController.h"
 
 void registerRetailModule()
 {
@@ -63,6 +65,22 @@ void registerRetailModule()
                                                        stack->setNavigationBarAlwaysHidden(true);
                                                        return stack;
                                                    });
+    // The main menu's store transactions, in a stack of their own so a row's screen opens over the list.
+    ViewControllerRegistry::registerViewController(StoreTransactionsHistoryViewController::storyboardName(),
+                                                   StoreTransactionsHistoryViewController::storyboardIdentifier(), [] {
+                                                       auto* history =
+                                                           newFromXib<StoreTransactionsHistoryViewController>();
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
+                                                   });
+    // A cash movement of either history list opens read only.
+    SalesHistoryViewController::setCashMovementFactory(
+        [](TransactionsHistoryViewController*, const RetailTransactionsObject& row) -> XLNViewController* {
+            auto* movement = newViewController<TransactionDoctypeViewController>();
+            movement->setRetailTranObject(row);
+            return movement;
+        });
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });
