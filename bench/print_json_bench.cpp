@@ -10,6 +10,7 @@
 #include "db/PersistentRecord.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
+#include "records/Pt.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
@@ -71,8 +72,9 @@ void receiptJson(benchmark::State& state, int lines)
     jsonBenchApp();
     TempDatabase db;
     const auto sale = receiptWithLines(db, lines);
+    const RecordList lineRecords(sale->ptModelsArray().cbegin(), sale->ptModelsArray().cend());
     const PrintTranFormMethods::JsonJob job{sale, 0, PrintForm::cachedPrintFormForCode(QStringLiteral("SRVR")), {},
-                                            sale->ptModelsArray()};
+                                            lineRecords};
     for (auto _ : state) {
         Error error;
         benchmark::DoNotOptimize(PrintTranFormMethods::getJSONDataForJob(job, &error).size());

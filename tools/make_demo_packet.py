@@ -374,6 +374,43 @@ def add_history_demo(tables):
     tables["document_relative"] = tables.get("document_relative", []) + rules
 
 
+def add_sale_completion_demo(tables):
+    """The completion screen's follow-up: after a receipt (ALP) or an invoice (TPY) of a named customer, Done
+    offers an order (PAR) for the same customer (type-1 links of the store scenario "DEMO", on both stores)."""
+    for store in tables["store"]:
+        if not store.get("document_relative_scenario"):
+            store["document_relative_scenario"] = "DEMO"
+    relatives = tables.setdefault("document_relative", [])
+    for source, el in (("ALP", "Παραγγελία μετά από απόδειξη"), ("TPY", "Παραγγελία μετά από τιμολόγιο")):
+        if not any(r.get("document_relative_scenario") == "DEMO" and r.get("type") == 1
+                   and r.get("doccode_from") == source and r.get("doccode_to") == "PAR" for r in relatives):
+            relatives.append({"document_relative_scenario": "DEMO", "type": 1, "doccode_from": source,
+                              "doccode_to": "PAR", "descr": el, "transfer_qty": 0, "view_list_pos": 0,
+                              "dbupddate": STAMP})
+
+
+def add_store_transactions_demo(tables):
+    """Store transactions: delivery notes (DAP, no payment) are started from the store-transactions list and
+    invoiced in a batch by the rule DAP -> TPY of the scenario "DEMO"; both registers of a store number them.
+    Cash movements (CIN, COUT, TRF) are already allowed per store. The demo back office tells the registers'
+    balances (resources/demo/backoffice.json: CR1 100.00 with 30.00 initial, CR2 20.00 with 30.00)."""
+    for setup in tables["document_setup"]:
+        codes = [c for c in setup.get("allowed_doccodes", "").split(",") if c]
+        if "DAP" not in codes:
+            codes.append("DAP")
+        setup["allowed_doccodes"] = ",".join(codes)
+    for register in tables["pos_per_store"]:
+        if not any(q["store"] == register["store"] and q["cash_register"] == register["cash_register"]
+                   and q["doccode"] == "DAP" for q in tables["document_sequence"]):
+            tables["document_sequence"].append({"store": register["store"], "cash_register": register["cash_register"],
+                                                "doccode": "DAP", "seq_nr": 0, "dbupddate": STAMP})
+    rules = tables.setdefault("document_relative", [])
+    if not any(r["doccode_from"] == "DAP" and r["doccode_to"] == "TPY" for r in rules):
+        rules.append({"document_relative_scenario": "DEMO", "type": 0, "doccode_from": "DAP", "doccode_to": "TPY",
+                      "descr": "Τιμολόγηση δελτίου αποστολής", "transfer_qty": 2, "view_list_pos": 0,
+                      "dbupddate": STAMP})
+
+
 def main():
     rng = random.Random(SEED)
     stores = [
@@ -556,7 +593,10 @@ def main():
     add_history_demo(packet["tables"])
     add_sale_lines_demo(packet["tables"])
     add_giftcards_demo(packet["tables"])
+    add_print_jobs_demo(packet["tables"])
     add_customer_demo(packet["tables"])
+    add_sale_completion_demo(packet["tables"])
+    add_store_transactions_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -678,6 +718,31 @@ def add_giftcards_demo(tables):
         voucher(1, 3, "V-1003", 20.00, "2024-01-01", "2099-12-31", 1),
         voucher(2, 1, "V-1003", 20.00, "2024-02-01", "2099-12-31", -1),
     ]
+
+
+def add_print_jobs_demo(tables):
+    """Change cards and voucher printing. Receipts (ALP) give a change card per unit of the general goods (item type
+    01): S01 prints them with a QR code, S02 with the barcode. S01's vouchers print at once and may print
+    again; S02's codes are typed by the cashier and must hold "V-"."""
+    tables["change_card_scenario"] = [
+        {"code": "CC1", "descr": "Κάρτα αλλαγής QR", "type_of_check": None, "type_of_barcode": 2, "dbupddate": STAMP},
+        {"code": "CC2", "descr": "Κάρτα αλλαγής barcode", "type_of_check": None, "type_of_barcode": 1,
+         "dbupddate": STAMP},
+    ]
+    tables["change_card_scenario_per_doc"] = [
+        {"doccode": "ALP", "changecard_scenario": "CC1", "allows_return": 0, "allows_issue": 1, "dbupddate": STAMP},
+    ]
+    tables["change_card_scenario_per_categ"] = [
+        {"changecard_categ": "EXCH", "changecard_scenario": "CC1", "dbupddate": STAMP},
+    ]
+    for store in tables["store"]:
+        store["changecard_scenario"] = "CC1" if store["code"] == "S01" else "CC2"
+    for item in tables["item"]:
+        if item["itemtype"] == "01":
+            item["changecard_categ"] = "EXCH"
+    for scenario in tables["voucher_scenario"]:
+        scenario["allows_reprint"] = 1 if scenario["code"] == "VS1" else 0
+        scenario["found_value_in_code"] = None if scenario["code"] == "VS1" else "V-"
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@ TAMEIO_DEFINE_RECORD(ChangeCardScenario,
                      {.table = "change_card_scenario", .primaryKey = {"code"}, .notNull = {"code"}})
 TAMEIO_DEFINE_RECORD(ChangeCardScenarioPerDoc,
                      {.table = "change_card_scenario_per_doc", .primaryKey = {"doccode"}, .notNull = {"doccode"}})
+TAMEIO_DEFINE_RECORD(ChangeCardScenarioPerCategory, {.table = "change_card_scenario_per_categ",
+                                                     .primaryKey = {"changecard_categ"},
+                                                     .notNull = {"changecard_categ"}})
 
 std::shared_ptr<ChangeCardScenario> ChangeCardScenario::cachedChangeCardScenario()
 {
@@ -21,4 +24,12 @@ std::shared_ptr<ChangeCardScenarioPerDoc> ChangeCardScenarioPerDoc::cachedChange
     if (doccode.isEmpty())
         return nullptr;
     return cachedModelForPrimaryKeyValue({doccode});
+}
+
+std::shared_ptr<ChangeCardScenarioPerCategory> ChangeCardScenarioPerCategory::cachedChangeCardScenarioForCateg(
+    const QString& categ)
+{
+    if (categ.isEmpty())
+        return nullptr;
+    return cachedModelForPrimaryKeyValue({categ});
 }

@@ -27,3 +27,14 @@ public:
     // nullptr for an empty code or a code without settings.
     static std::shared_ptr<ChangeCardScenarioPerDoc> cachedChangeCardScenariosForDocCode(const QString& doccode);
 };
+
+// The change-card scenario of an item category (item.changecard_categ): lines of its items give cards.
+class ChangeCardScenarioPerCategory : public PersistentRecord {
+    TAMEIO_RECORD(ChangeCardScenarioPerCategory)
+public:
+    TAMEIO_TEXT(changecard_categ, setChangecard_categ)
+    TAMEIO_TEXT(changecard_scenario, setChangecard_scenario)
+
+    // nullptr for an empty category or one without a row.
+    static std::shared_ptr<ChangeCardScenarioPerCategory> cachedChangeCardScenarioForCateg(const QString& categ);
+};

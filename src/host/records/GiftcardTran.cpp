@@ -1,5 +1,7 @@
 #include "records/GiftcardTran.h"
 
+#include "core/Language.h"
+
 #include "db/DatabaseConnection.h"
 #include "records/TransactionPricing.h"
 
@@ -11,6 +13,12 @@ TAMEIO_DEFINE_RECORD(GiftcardTran, {.table = "giftcard_tran",
 TAMEIO_DEFINE_RECORD(GiftcardTranTemp, {.table = "giftcard_tran_temp",
                                         .primaryKey = {"map", "pda", "line"},
                                         .notNull = {"map", "pda", "line", "code1", "type", "value"}})
+
+QString GiftcardTran::getTypeDescr() const
+{
+    const QString key = getTypeTranslationKey();
+    return key.isEmpty() ? QString() : tr_(key);
+}
 
 QString GiftcardTran::getTypeTranslationKey() const
 {

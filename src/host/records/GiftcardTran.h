@@ -27,6 +27,9 @@ public:
 
     // Translation key of the row's kind.
     QString getTypeTranslationKey() const;
+    // The row's kind and service as printed: the kind in the user's language, the service as stored.
+    QString getTypeDescr() const;
+    QString getServiceDescr() const { return service(); }
     // A new row of the given class (finished or temporary) with the same values, not yet stored.
     std::shared_ptr<GiftcardTran> copyAs(const RecordClass& cls) const;
 

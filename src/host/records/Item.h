@@ -24,6 +24,8 @@ public:
     TAMEIO_TEXT(sizedescr, setSizedescr)
     TAMEIO_INT(active, setActive)
     TAMEIO_TEXT(brand, setBrand)
+    // The change-card category: a line of the item gives change cards when its category has a scenario.
+    TAMEIO_TEXT(changecard_categ, setChangecard_categ)
     // The item's discount policy (DiscPolicy), copied to each new line.
     TAMEIO_TEXT(disc_policy, setDisc_policy)
 

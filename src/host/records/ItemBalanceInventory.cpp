@@ -2,6 +2,8 @@
 
 #include "db/DatabaseConnection.h"
 
+#include <QLocale>
+
 TAMEIO_DEFINE_RECORD(ItemBalanceInventory, {.table = "item_balance_inventory",
                                             .primaryKey = {"store", "item", "batch_number"},
                                             .notNull = {"store", "item", "batch_number"}})
@@ -37,4 +39,11 @@ double ItemBalanceInventory::stockForStoreItemAndBatchNumber(const QString& stor
         binds << batchNumber;
     const auto rows = db.query(sql, binds, error);
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("s")).toDouble();
+}
+
+QString ItemBalanceInventory::quantityText(double quantity)
+{
+    if (quantity == 0)
+        return QStringLiteral("0");
+    return QString::number(quantity, 'f', QLocale::FloatingPointShortest);
 }

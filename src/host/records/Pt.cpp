@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 
 #include "records/Item.h"
+#include "records/Itemtype.h"
 #include "records/TransactionPricing.h"
 
 namespace {
@@ -42,6 +43,13 @@ QString Pt::itemDescr() const
 {
     const auto model = itemModel();
     return model ? model->descr() : QString();
+}
+
+bool Pt::isSampleItem() const
+{
+    const auto model = itemModel();
+    const auto type = model ? model->itemtypeModel() : nullptr;
+    return type && type->vsales2().value_or(0) == 1 && type->vsales3().value_or(0) == 0;
 }
 
 double Pt::initialValue() const

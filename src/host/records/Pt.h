@@ -58,6 +58,8 @@ public:
     bool isReturnLine() const { return qty().value_or(0) < 0; }
     // A line the user may not change on a finished document. No item of this system is protected.
     bool isProtectedItem() const { return false; }
+    // A line of a sample item: its item type counts it as a sample (vsales2 1, vsales3 0).
+    bool isSampleItem() const;
     QString getItemBarcode() const { return item_barcode(); }
     QString getItemQRCode() const { return item_qrcode(); }
     void applyItemBarcode(const QString& barcode) { setItem_barcode(barcode); }

@@ -13,6 +13,8 @@ public:
     TAMEIO_INT(auto_create_code, setAuto_create_code)
     TAMEIO_INT(auto_print, setAuto_print)
     TAMEIO_INT(check_value_in_issue, setCheck_value_in_issue)
+    TAMEIO_TEXT(found_value_in_code, setFound_value_in_code)
+    TAMEIO_INT(allows_reprint, setAllows_reprint)
     TAMEIO_NUMBER(issue_min_value, setIssue_min_value)
     TAMEIO_INT(type_of_calc, setType_of_calc)
     TAMEIO_NUMBER(issue_value, setIssue_value)

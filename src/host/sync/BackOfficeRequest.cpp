@@ -23,6 +23,7 @@ BackOfficeAnswer run(const QUrl& url, const QByteArray* json, int timeoutMs)
     } else {
         answer.failure = read.failure;
         answer.failureError = read.error;
+        answer.timedOut = read.outcome == BoundedReplyResult::TimedOut;
     }
     return answer;
 }

@@ -15,7 +15,13 @@ struct BackOfficeAnswer {
     QString failure;
     // The user's message when the answer was refused (too large, cut off); empty otherwise.
     Error failureError;
+    // No complete answer within the time limit (the back office was reached but is slow, or silent).
+    bool timedOut = false;
 };
+
+// The custom info key (value true) of a back-office error that came of a time-out rather than of an
+// unreachable address: a screen may word the two apart.
+inline const QString BackOfficeTimedOutInfoKey = QStringLiteral("backOfficeTimedOut");
 
 // One synchronous HTTP exchange with the back office, usable from any thread with an event dispatcher
 // (the main thread, a pool thread, the synchroniser): each call makes its own network manager and waits

@@ -84,7 +84,10 @@ QList<QStringList> JSON::getStatementsForQueryAndUrlType(const QString& text, in
         qCWarning(lcSync) << "back office unreachable:" << where << withoutSecret(answer.failure);
         const Error base = answer.failureError ? answer.failureError
                                                : keyError(QStringLiteral("alertMessageBackOfficeUnreachable"));
-        setError(error, Error(base).withDetail(withoutSecret(answer.failure)));
+        Error failure = Error(base).withDetail(withoutSecret(answer.failure));
+        if (answer.timedOut)
+            failure.applyCustomInfoObject(true, BackOfficeTimedOutInfoKey);
+        setError(error, failure);
         return {};
     }
 

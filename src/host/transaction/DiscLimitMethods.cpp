@@ -105,6 +105,27 @@ bool DiscLimitMethods::checkAndApplyDiscLimitForPt(const std::shared_ptr<Pt>& pt
     return true;
 }
 
+bool DiscLimitMethods::checkAndApplyDiscLimitForPtWithError(const QString& policyDataId,
+                                                            const std::shared_ptr<Pt>& pt, Error* error) const
+{
+    if (!pt)
+        return false;
+    bool ok = false;
+    const qint64 id = policyDataId.trimmed().toLongLong(&ok);
+    if (!ok || !getActiveDiscLimitPolicyDataIds(pt).contains(id)) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDiscLimitPolicyNotForLine")));
+        return false;
+    }
+    pt->setDisc_limit_policy_data_id(id);
+    return true;
+}
+
+std::shared_ptr<DiscLimit> DiscLimitMethods::discLimitForPolicyDataId(qint64 id) const
+{
+    const auto p = policyForId(id);
+    return p ? DiscLimit::cachedDiscLimitForCode(p->disc_limit()) : nullptr;
+}
+
 void DiscLimitMethods::headerDiscLimitDidChangeFrom(const QString& oldLimit) const
 {
     if (!m_tran || oldLimit.isEmpty())

@@ -39,6 +39,13 @@ public:
     // Sets the line's `disc_limit_policy_data_id` to the selected policy (null when none); answers
     // whether it changed.
     bool checkAndApplyDiscLimitForPt(const std::shared_ptr<Pt>& pt) const;
+    // Puts the line under a policy chosen for it (the policy's id as text). Only a policy that covers
+    // the line is taken; anything else is refused with "alertMessageDiscLimitPolicyNotForLine" and the
+    // line stays as it was.
+    bool checkAndApplyDiscLimitForPtWithError(const QString& policyDataId, const std::shared_ptr<Pt>& pt,
+                                              Error* error = nullptr) const;
+    // The limit a policy names; nullptr for an unknown policy.
+    std::shared_ptr<DiscLimit> discLimitForPolicyDataId(qint64 id) const;
     // The header's limit changed: lines that were under the old one through the header leave it (the
     // new one is applied when the document recomputes); lines under a policy of their own keep it.
     void headerDiscLimitDidChangeFrom(const QString& oldLimit) const;

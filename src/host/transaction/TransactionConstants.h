@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// Posted when a store document (warehouse, register or transformed document) was saved or removed: the
+// store-transactions list refreshes.
+inline const QString TRANSACTION_STORE_NOTIF = QStringLiteral("transactionStoreNotification");
+
 // Validation modules: each error of a document carries its module as its domain.
 inline const QString TRANSACTION_DT_ERROR = QStringLiteral("TransactionDtError");           // the header
 inline const QString TRANSACTION_PT_ERROR = QStringLiteral("TransactionPtError");           // a line

@@ -25,6 +25,16 @@ std::shared_ptr<TransactionsObject> TransactionsObject::newTransactionObject() c
 
 // ---- Totals
 
+QList<std::shared_ptr<Pt>> TransactionsObject::getEditableItemsArray() const
+{
+    QList<std::shared_ptr<Pt>> out;
+    for (const auto& line : m_state.lines) {
+        if (line && !line->isProtectedItem())
+            out << line;
+    }
+    return out;
+}
+
 double TransactionsObject::totalQty() const
 {
     qint64 thousandths = 0;

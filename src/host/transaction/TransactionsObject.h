@@ -55,6 +55,8 @@ public:
     // ---- The document
     std::shared_ptr<Dt> dt() const { return m_state.dt; }
     QList<std::shared_ptr<Pt>> ptModelsArray() const { return m_state.lines; }
+    // The lines the user may still act on (print, exchange): every line but protected items, in order.
+    QList<std::shared_ptr<Pt>> getEditableItemsArray() const;
     RecordList otherModelsArray() const { return m_state.others; }
     // The totals record (netvalue, vatvalue, totalvalue, disc_perc, disc_value, disc_voucher, disc_loyal).
     std::shared_ptr<DtValuesAnalysis> valueAnalysis() const { return m_state.valueAnalysis; }
@@ -131,6 +133,10 @@ public:
     qint64 availableCentsForGiftcardCode(const QString& code1, Error* error = nullptr) const;
     bool isVariableTransaction() const;
     bool isCustomerTransaction() const;
+    // `agdModel`: the agreement record a document is made under; none unless a module sets one (a document
+    // with one ends its sale screen with Done, not with a next sale).
+    std::shared_ptr<PersistentRecord> agdModel() const { return m_agdModel; }
+    void setAgdModel(const std::shared_ptr<PersistentRecord>& record) { m_agdModel = record; }
 
     // ---- Creating and loading. Each puts a document into the object, then `didApplyTransaction`, then
     // `didCreateNewTransaction` (a new one) or `willLoadRestoredTransaction` (a parked one continued).
@@ -320,6 +326,7 @@ public:
     virtual void didFinalizeTransaction() {}
 
 private:
+    std::shared_ptr<PersistentRecord> m_agdModel;
     // Tells the listeners which other records came or went, and validates again.
     void otherTransactionModelsDidChange(const RecordList& changed);
     enum OriginType { OriginTransformed = 0, OriginLinked = 1, OriginCancelled = 2 };

@@ -532,7 +532,8 @@ RecordList TransactionsObject::finalGiftcardRows()
         auto voucher = VoucherTran::initWithDefaultValues();
         voucher->setMap(dt->map());
         voucher->setPda(dt->pda());
-        voucher->setLine(1);
+        // Redeemed and issued vouchers share the document's key: the issued one follows the redeemed ones.
+        voucher->setLine(nextRowLine(m_state.redeemVouchers));
         voucher->setStore(dt->store());
         voucher->setIuser(dt->iuser());
         voucher->setCurdate(dt->curdate());

@@ -10,6 +10,7 @@
 #include "db/PersistentRecord.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/Dt.h"
+#include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoHistoryDay.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
@@ -170,6 +171,8 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
                     }
                 }
                 if (s == 0 && !DemoHistoryDay::makeTodaysHistoryWithError(today, items, made, toCancel, e))
+                    return false;
+                if (s == 0 && !DemoDeliveryNotes::makeDeliveryNotesWithError(today, items, made, e))
                     return false;
             }
             return true;

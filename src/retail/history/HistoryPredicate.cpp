@@ -29,6 +29,13 @@ HistoryPredicate HistoryPredicate::equals(const QString& field, const QString& t
     return out;
 }
 
+HistoryPredicate HistoryPredicate::in(const QString& field, const QStringList& texts)
+{
+    HistoryPredicate out;
+    out.m_test = [field, texts](const RetailTransactionsObject& row) { return texts.contains(fieldText(row, field)); };
+    return out;
+}
+
 HistoryPredicate HistoryPredicate::paywayCode(const QString& code)
 {
     HistoryPredicate out;

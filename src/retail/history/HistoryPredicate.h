@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ public:
     static HistoryPredicate contains(const QString& field, const QString& text);
     // "field = text": exactly.
     static HistoryPredicate equals(const QString& field, const QString& text);
+    // "field in texts": the field's text equals one of them.
+    static HistoryPredicate in(const QString& field, const QStringList& texts);
     // A payment-way code inside the row's comma-separated list, whole: "1" does not match "10".
     static HistoryPredicate paywayCode(const QString& code);
     // Any / all of the given conditions; null ones are left out, and none left gives a null predicate.

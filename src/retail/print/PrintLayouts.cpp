@@ -4,6 +4,7 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "records/VoucherTran.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@
 namespace {
 
 // A receipt: the document's code and number, one row per line (description, quantity x price, value), the total.
-std::unique_ptr<PrintableContent> receiptLayout(const SalesTransactionObject* tran, const QList<std::shared_ptr<Pt>>& items)
+std::unique_ptr<PrintableContent> receiptLayout(const SalesTransactionObject* tran, const RecordList& items)
 {
     const NumberFormatter amounts(NumberFormatter::Style::Currency, SettingsBundle::languageSelection());
     const NumberFormatter numbers(NumberFormatter::Style::Number, SettingsBundle::languageSelection());
@@ -23,7 +24,19 @@ std::unique_ptr<PrintableContent> receiptLayout(const SalesTransactionObject* tr
                             dt->curdate().toString(QStringLiteral("dd/MM/yyyy HH:mm"))};
     }
     double total = 0;
-    for (const auto& pt : items) {
+    for (const auto& record : items) {
+        const auto pt = std::dynamic_pointer_cast<Pt>(record);
+        if (const auto voucher = std::dynamic_pointer_cast<VoucherTran>(record)) {
+            // A voucher without a layout of its own still shows its code, value and validity.
+            rows << QStringList{voucher->code2(),
+                                voucher->type_of_calc().value_or(VoucherTran::Value) == VoucherTran::Percent
+                                    ? numbers.stringFromNumber(voucher->pcnt_value()) + QStringLiteral(" %")
+                                    : amounts.stringFromNumber(voucher->value()),
+                                voucher->tdate_redeem()};
+            continue;
+        }
+        if (!pt)
+            continue;
         rows << QStringList{pt->itemDescr().isEmpty() ? pt->item() : pt->itemDescr(),
                             numbers.stringFromNumber(pt->qty()) + QStringLiteral(" x ")
                                 + amounts.stringFromNumber(pt->price()),
@@ -56,7 +69,7 @@ void PrintLayouts::registerLayout(const QString& name, Factory factory)
 }
 
 std::unique_ptr<PrintableContent> PrintLayouts::layoutForName(const QString& name, const SalesTransactionObject* tran,
-                                                              const QList<std::shared_ptr<Pt>>& items)
+                                                              const RecordList& items)
 {
     Factory factory;
     {

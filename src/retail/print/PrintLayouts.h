@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/PersistentRecord.h"
 #include "print/PrintableContent.h"
 
 #include <QList>
@@ -7,16 +8,17 @@
 #include <functional>
 #include <memory>
 
-class Pt;
 class SalesTransactionObject;
 
 // The layouts a print form names by its `xib_name`, registered by name. A name without a layout of its
-// own falls back to the receipt layout, so a form always prints its lines.
+// own falls back to the receipt layout, so a form always prints its lines. The items are those of the
+// job: document lines (Pt) for receipts and change cards, other records of a gift-card or variable
+// document, issued vouchers (VoucherTran).
 class PrintLayouts {
 public:
     using Factory = std::function<std::unique_ptr<PrintableContent>(const SalesTransactionObject* tran,
-                                                                    const QList<std::shared_ptr<Pt>>& items)>;
+                                                                    const RecordList& items)>;
     static void registerLayout(const QString& name, Factory factory);
     static std::unique_ptr<PrintableContent> layoutForName(const QString& name, const SalesTransactionObject* tran,
-                                                           const QList<std::shared_ptr<Pt>>& items);
+                                                           const RecordList& items);
 };

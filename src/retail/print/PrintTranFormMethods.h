@@ -18,6 +18,7 @@ class PrintTranFormObject;
 class PrintTranFormObjectDelegate;
 class Pt;
 class SalesTransactionObject;
+class VoucherTran;
 
 // The three print jobs of one finished document (0 receipt, 1 change cards, 2 vouchers) kept together,
 // and, as class operations, the print-server JSON document of a job and the completion of missing item
@@ -49,7 +50,7 @@ public:
         quint64 formType = 0;
         std::shared_ptr<PrintForm> printForm;
         QVariantMap selectedPrinter;
-        QList<std::shared_ptr<Pt>> selectedItems;
+        RecordList selectedItems;
     };
     static JsonJob jsonJobForPrintTranFormObject(const PrintTranFormObject& job);
     // The document as UTF-8 JSON; empty with the error when it cannot be written.
@@ -86,6 +87,12 @@ public:
     // Gift-card lines as models answering "code1", "typeDescr", "serviceDescr" and "value"; an empty
     // model gives an empty object.
     static QVariantList createGiftcardsArrayOfDictionariesFromArray(const TemplateModels& lines);
+    // The same for a job's items: an item that is not a gift-card row gives an empty object.
+    static QVariantList createGiftcardsArrayOfDictionariesFromArray(const RecordList& items);
+    // The redeemed vouchers (sign -1) as "voucher_tran.code2", "voucher_tran.value", "voucher_tran.pcnt_value".
+    static QVariantList createRedeemVoucherArrayOfDictionaries(const QList<std::shared_ptr<VoucherTran>>& vouchers);
+    // The store's voucher message without its markup; empty when the store has none.
+    static QString storeVoucherMessageText();
     static const QHash<QString, QString>& modelsPropertiesCustomKeysForJSONDictionary();
     // The related-documents text and the cancellation note of a document.
     static QString relatedDocumentsText(SalesTransactionObject& tran);

@@ -1,9 +1,15 @@
 #include "retail/print/PrintTranFormObject.h"
 
 #include "print/PrintMethods.h"
+#include "records/ChangeCardScenario.h"
 #include "records/DocumentSetup.h"
+#include "records/GiftcardTran.h"
 #include "records/Dt.h"
+#include "records/Item.h"
 #include "records/Pt.h"
+#include "records/VoucherMethods.h"
+#include "records/VoucherScenario.h"
+#include "records/VoucherTran.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintLayouts.h"
@@ -46,15 +52,45 @@ void PrintTranFormObject::load()
     const auto tran = tranObject();
     QString formCode;
     if (tran && tran->dt() && m_formType != NoFormType) {
-        // Change cards and vouchers come with their own records; their jobs have nothing to print here yet.
-        const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(tran->dt()->doccode());
-        if (!setup || !setup->isSetup() || m_formType != 0) {
-            m_items = QList<std::shared_ptr<Pt>>();
+        if (m_formType == 2) {
+            const auto scenario = VoucherScenario::storeVoucherScenario();
+            if (!scenario || scenario->code().isEmpty()) {
+                m_items = RecordList();
+            } else {
+                formCode = scenario->print_form_voucher();
+                m_allowsReprint = scenario->allows_reprint().value_or(0) != 0;
+                if (scenario->auto_create_code().value_or(0) == 0) {
+                    // Codes are typed by the cashier before the vouchers print.
+                    m_autoPrint = 3;
+                    m_checkValueInIssue = scenario->check_value_in_issue();
+                    m_foundValueInCode = scenario->found_value_in_code();
+                } else if (scenario->auto_print().value_or(0) != 0) {
+                    m_autoPrint = 2;
+                }
+                for (const auto& item : itemsArray()) {
+                    if (item->columnValue(QStringLiteral("printed")).toLongLong() == 1) {
+                        m_isPrinted = true;
+                        break;
+                    }
+                }
+            }
         } else {
-            m_autoPrint = setup->print_way();
-            m_allowsReprint = setup->allows_reprint().value_or(0) != 0;
-            formCode = setup->print_form();
-            m_isPrinted = tran->dt()->printed().value_or(0) != 0;
+            // A code without a print setup row for this store and register prints nothing.
+            const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(tran->dt()->doccode());
+            if (!setup || !setup->isSetup()) {
+                m_items = RecordList();
+            } else {
+                m_autoPrint = setup->print_way();
+                m_allowsReprint = setup->allows_reprint().value_or(0) != 0;
+                if (m_formType == 1) {
+                    const auto cards = tran->changeCardScenarioPerDoc();
+                    if (cards && !cards->changecard_scenario().isEmpty() && cards->allows_issue().value_or(0) == 1)
+                        formCode = setup->print_form_card();
+                } else {
+                    formCode = setup->print_form();
+                    m_isPrinted = tran->dt()->printed().value_or(0) != 0;
+                }
+            }
         }
     }
     if (!formCode.isEmpty())
@@ -86,22 +122,82 @@ bool PrintTranFormObject::shouldPrintData() const
     return m_items && !m_items->isEmpty() && (shouldCreatePdf() || shouldCreateJson());
 }
 
-QList<std::shared_ptr<Pt>> PrintTranFormObject::itemsArray()
+RecordList PrintTranFormObject::itemsArray()
 {
     if (!m_items && tranObject() && m_formType != NoFormType)
         m_items = buildItems();
-    return m_items.value_or(QList<std::shared_ptr<Pt>>());
+    return m_items.value_or(RecordList());
 }
 
-QList<std::shared_ptr<Pt>> PrintTranFormObject::buildItems()
+RecordList PrintTranFormObject::buildItems()
 {
     const auto tran = tranObject();
-    if (m_formType != 0 || !tran)
+    if (!tran)
         return {};
-    return tran->ptModelsArray();
+    RecordList out;
+    switch (m_formType) {
+    case 0:
+        if (tran->isGiftCardTransaction()) {
+            // A gift-card document's lines are its card rows, kept apart from the other records here.
+            for (const auto& card : tran->giftCardTranArray())
+                out << card;
+        } else if (tran->isVariableTransaction()) {
+            out = tran->otherModelsArray();
+        } else {
+            // Samples print only on a form that asks for them.
+            const bool samples = m_printForm && m_printForm->print_sample().value_or(0) == 1;
+            for (const auto& line : tran->ptModelsArray()) {
+                if (line && (samples || !line->isSampleItem()))
+                    out << line;
+            }
+        }
+        break;
+    case 1:
+        out = changeCardUnits();
+        break;
+    case 2:
+        for (const auto& voucher : tran->issuedVoucherTranArray())
+            out << voucher;
+        break;
+    default:
+        break;
+    }
+    out.removeAll(nullptr);
+    return out;
 }
 
-void PrintTranFormObject::applySelectedItems(const QList<std::shared_ptr<Pt>>& items)
+RecordList PrintTranFormObject::changeCardUnits() const
+{
+    const auto tran = tranObject();
+    RecordList out;
+    if (!tran)
+        return out;
+    for (const auto& line : tran->getEditableItemsArray()) {
+        const auto item = line->itemModel();
+        if (!item || item->changecard_categ().isEmpty())
+            continue;
+        const auto scenario = ChangeCardScenarioPerCategory::cachedChangeCardScenarioForCateg(item->changecard_categ());
+        if (!scenario || scenario->changecard_scenario().isEmpty())
+            continue;
+        const double qty = line->qty().value_or(0);
+        // One card per whole unit; a fraction gives no card of its own. Copies live in memory only.
+        const qint64 units = qty > 1 ? qint64(std::trunc(qty)) : 1;
+        if (units == 1) {
+            out << line;
+            continue;
+        }
+        for (qint64 i = 0; i < units; ++i) {
+            auto copy = std::static_pointer_cast<Pt>(line->recordClass().make());
+            copy->copyAllFromModel(*line);
+            copy->setItemModel(item);
+            copy->setQty(1);
+            out << copy;
+        }
+    }
+    return out;
+}
+
+void PrintTranFormObject::applySelectedItems(const RecordList& items)
 {
     m_selected.clear();
     if (!items.isEmpty() && !itemsArray().isEmpty())
@@ -109,7 +205,7 @@ void PrintTranFormObject::applySelectedItems(const QList<std::shared_ptr<Pt>>& i
     selectedItemsDidRefreshed();
 }
 
-void PrintTranFormObject::addSelectedItem(const std::shared_ptr<Pt>& item)
+void PrintTranFormObject::addSelectedItem(const std::shared_ptr<PersistentRecord>& item)
 {
     if (item && itemsArray().contains(item) && !m_selected.contains(item)) {
         m_selected << item;
@@ -117,13 +213,15 @@ void PrintTranFormObject::addSelectedItem(const std::shared_ptr<Pt>& item)
     }
 }
 
-void PrintTranFormObject::removeSelectedItem(const std::shared_ptr<Pt>& item)
+void PrintTranFormObject::removeSelectedItem(const std::shared_ptr<PersistentRecord>& item)
 {
-    if (item && m_selected.removeAll(item) > 0)
-        selectedItemsDidRefreshed();
+    if (!item)
+        return;
+    m_selected.removeAll(item);
+    selectedItemsDidRefreshed();
 }
 
-bool PrintTranFormObject::isSelectedItem(const std::shared_ptr<Pt>& item)
+bool PrintTranFormObject::isSelectedItem(const std::shared_ptr<PersistentRecord>& item)
 {
     return item && itemsArray().contains(item) && m_selected.contains(item);
 }
@@ -133,6 +231,20 @@ void PrintTranFormObject::selectedItemsDidRefreshed()
     m_pdfData.clear();
     m_jsonData.clear();
     m_printablePdfDataArray.clear();
+}
+
+void PrintTranFormObject::checkSelectedItemsArrayAndRemoveEmptyBarcode()
+{
+    m_selected.removeIf([](const std::shared_ptr<PersistentRecord>& item) {
+        return !item || item->columnValue(QStringLiteral("code2")).toString().isEmpty();
+    });
+}
+
+void PrintTranFormObject::checkSelectedItemsArrayAndRemovePrinted()
+{
+    m_selected.removeIf([](const std::shared_ptr<PersistentRecord>& item) {
+        return item && item->columnValue(QStringLiteral("printed")).toLongLong() == 1;
+    });
 }
 
 QSizeF PrintTranFormObject::getPageSize() const
@@ -162,7 +274,7 @@ QSizeF PrintTranFormObject::getPageSize() const
     }
 }
 
-QByteArray PrintTranFormObject::renderItems(const QList<std::shared_ptr<Pt>>& items, bool margins) const
+QByteArray PrintTranFormObject::renderItems(const RecordList& items, bool margins) const
 {
     const auto layout = PrintLayouts::layoutForName(m_printForm->xib_name(), tranObject().get(), items);
     const QVariantMap info = margins ? QVariantMap{{QStringLiteral("leftMargin"), 10}, {QStringLiteral("rightMargin"), 10}}
@@ -290,17 +402,27 @@ void PrintTranFormObject::printCompleted(bool success, const Error& error)
         m_printingStatus = error.code() == 104 ? ChoosePrinter : Failed;
 
     Error reported = error;
-    if (m_printingStatus == Printed && m_formType == 0 && !m_selected.isEmpty()) {
+    if (m_printingStatus == Printed && (m_formType == 0 || m_formType == 2) && !m_selected.isEmpty()) {
         m_isPrinted = true;
-        if (const auto tran = tranObject()) {
-            Error saveError;
-            if (!tran->didTransactionPrintedWithError(&saveError)) {
-                // The paper is out: the print stays a success; the listeners hear that the mark was not kept.
-                qWarning().noquote() << "PrintTranFormObject save failed:" << saveError.errorMessage()
-                                     << saveError.detail();
-                reported = saveError;
-                reported.setErrorType(Error::Warning);
+        Error saveError;
+        bool saved = true;
+        if (m_formType == 0) {
+            if (const auto tran = tranObject())
+                saved = tran->didTransactionPrintedWithError(&saveError);
+        } else {
+            QList<std::shared_ptr<VoucherTran>> vouchers;
+            for (const auto& item : m_selected) {
+                if (auto voucher = std::dynamic_pointer_cast<VoucherTran>(item))
+                    vouchers << voucher;
             }
+            saved = VoucherMethods::didPrintedVouchersWithError(vouchers, &saveError);
+        }
+        if (!saved) {
+            // The paper is out: the print stays a success; the listeners hear that the mark was not kept.
+            qWarning().noquote() << "PrintTranFormObject save failed:" << saveError.errorMessage()
+                                 << saveError.detail();
+            reported = saveError;
+            reported.setErrorType(Error::Warning);
         }
     }
     m_delegates.forEachDelegate(

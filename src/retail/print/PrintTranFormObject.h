@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/PersistentRecord.h"
 #include "retail/print/PrintJobPresenter.h"
 #include "ui/AlertControllerMethods.h"
 #include "transaction/MultiDelegateMethods.h"
@@ -25,6 +26,10 @@ class SalesTransactionObject;
 // One kind of paper for one document (0 the receipt, 1 change cards, 2 vouchers): its print form, how
 // it prints, the items it can print and the user's selection of them, the PDFs made from them, the
 // printer that prints its form, and the end of printing told to its listeners.
+//
+// The items: a receipt prints the document's lines (Pt; the other records of a gift-card or variable
+// document), change cards one line copy of quantity 1 per unit of each line whose item has a change-card
+// category with a scenario, vouchers the document's issued vouchers (VoucherTran).
 class PrintTranFormObject : public QObject, public AlertControllerMethodsDelegate {
 public:
     static constexpr quint64 NoFormType = std::numeric_limits<qint64>::max();
@@ -42,9 +47,17 @@ public:
     std::shared_ptr<SalesTransactionObject> tranObject() const;
     quint64 formType() const { return m_formType; }
     std::shared_ptr<PrintForm> printForm() const { return m_printForm; }
+    // 0 no print, 1 after asking, 2 at once, 3 after the user picks the vouchers; none when not set.
     std::optional<qint64> autoPrint() const { return m_autoPrint; }
     bool allowsReprint() const { return m_allowsReprint; }
+    // The receipt's document, or one of the vouchers, has been printed.
     bool isPrinted() const { return m_isPrinted; }
+    // What the voucher scenario asks of typed voucher codes (kept when it does not create codes itself).
+    std::optional<qint64> checkValueInIssue() const { return m_checkValueInIssue; }
+    QString foundValueInCode() const { return m_foundValueInCode; }
+    // Kept for the completion screen: it printed the receipt without asking. The job never changes it.
+    bool printedAuto() const { return m_printedAuto; }
+    void setPrintedAuto(bool printedAuto) { m_printedAuto = printedAuto; }
     qint64 printingStatus() const { return m_printingStatus; }
     QVariantMap selectedPrinter() const { return m_selectedPrinter; }
     QUrl selectedPrinterURL() const { return m_selectedPrinterURL; }
@@ -54,13 +67,20 @@ public:
     bool shouldCreateJson() const;
     bool shouldPrintData() const;
 
-    QList<std::shared_ptr<Pt>> itemsArray();
-    QList<std::shared_ptr<Pt>> selectedItemsMutableArray() const { return m_selected; }
-    void applySelectedItems(const QList<std::shared_ptr<Pt>>& items);
-    void addSelectedItem(const std::shared_ptr<Pt>& item);
-    void removeSelectedItem(const std::shared_ptr<Pt>& item);
-    bool isSelectedItem(const std::shared_ptr<Pt>& item);
+    // The printable items, built on first read and kept (never null once built).
+    RecordList itemsArray();
+    // The items chosen for printing, in the order chosen; every printable item starts chosen.
+    RecordList selectedItemsMutableArray() const { return m_selected; }
+    void applySelectedItems(const RecordList& items);
+    // Appends a printable item not chosen yet; anything else changes nothing.
+    void addSelectedItem(const std::shared_ptr<PersistentRecord>& item);
+    void removeSelectedItem(const std::shared_ptr<PersistentRecord>& item);
+    bool isSelectedItem(const std::shared_ptr<PersistentRecord>& item);
+    // The selection changed: the PDFs and the print-server document are made again.
     void selectedItemsDidRefreshed();
+    // Vouchers: keeps chosen only those with a code (`code2`), and drops those already printed.
+    void checkSelectedItemsArrayAndRemoveEmptyBarcode();
+    void checkSelectedItemsArrayAndRemovePrinted();
 
     void addDelegate(PrintTranFormObjectDelegate* delegate) { m_delegates.addDelegate(delegate); }
 
@@ -98,15 +118,16 @@ private:
     void didSendForAuthentication(bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace,
                                   bool showAlert);
     void reportAuthentication(bool success, const Error& error);
-    QList<std::shared_ptr<Pt>> buildItems();
-    QByteArray renderItems(const QList<std::shared_ptr<Pt>>& items, bool margins) const;
+    RecordList buildItems();
+    RecordList changeCardUnits() const;
+    QByteArray renderItems(const RecordList& items, bool margins) const;
 
     std::weak_ptr<SalesTransactionObject> m_tran;
     std::shared_ptr<SalesTransactionObject> m_strongTran;
     quint64 m_formType;
     std::shared_ptr<PrintForm> m_printForm;
-    std::optional<QList<std::shared_ptr<Pt>>> m_items;
-    QList<std::shared_ptr<Pt>> m_selected;
+    std::optional<RecordList> m_items;
+    RecordList m_selected;
     QByteArray m_pdfData;
     QByteArray m_jsonData;
     QList<QByteArray> m_printablePdfDataArray;
@@ -118,8 +139,11 @@ private:
     std::weak_ptr<void> m_containerLifetime;
     PrintJobPresenter* container() const { return m_containerLifetime.expired() ? nullptr : m_container; }
     std::optional<qint64> m_autoPrint;
+    std::optional<qint64> m_checkValueInIssue;
+    QString m_foundValueInCode;
     bool m_allowsReprint = false;
     bool m_isPrinted = false;
+    bool m_printedAuto = false;
     qint64 m_printingStatus = Idle;
     bool m_authenticating = false;
     // The trace an e-invoicing alert waits with (none when it could not be kept).

@@ -324,3 +324,16 @@ TEST_F(GiftcardTest, TheStoreScenarioIssuesAVoucherOnALargeSale)
     EXPECT_FALSE(VoucherTran::issuedVoucherForCode(voucher->code2(), day, &status));
     EXPECT_EQ(status, VoucherTran::Unknown);
 }
+
+TEST_F(GiftcardTest, ASaleThatRedeemsAVoucherCanStillIssueOne)
+{
+    db->exec("UPDATE voucher_scenario SET issue_min_value = 10, issue_value = 5, auto_create_code = 1");
+    PersistentRecord::uncacheAllModels();
+    Error error;
+    auto sale = saleOf({"H", "K"});
+    ASSERT_TRUE(sale->addRedeemVoucherWithCode("V-1001", &error)) << keyOf(error).toStdString();
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << keyOf(error).toStdString();
+    ASSERT_EQ(sale->redeemVoucherTranArray().size(), 1);
+    ASSERT_EQ(sale->issuedVoucherTranArray().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran WHERE map = ? AND pda = 'PDA1'", {*sale->dt()->map()}), 2);
+}

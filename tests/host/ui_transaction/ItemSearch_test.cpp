@@ -120,4 +120,18 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
     search.didSelectResultAtRow(1);
     EXPECT_EQ(chosen.size(), 1);
     EXPECT_TRUE(search.resultsList()->isHidden());
+
+    // A search that only filters (a closed document) neither lists nor adds; switching back adds again.
+    search.setToModelSearchListViewType(ItemSearchViewController::ListTypeFiltersOnly);
+    chosen.clear();
+    search.searchField()->setText(QStringLiteral("κούπα"));
+    search.refreshResults();
+    EXPECT_TRUE(search.results().isEmpty());
+    search.searchField()->setText(QStringLiteral("P300"));
+    search.searchBarSearchButtonClicked();
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(search.messageLabel()->isHidden());
+    search.setToModelSearchListViewType(ItemSearchViewController::ListTypeAdds);
+    search.searchBarSearchButtonClicked();
+    EXPECT_EQ(chosen, QStringList{"P300"});
 }

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
+#include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -36,11 +37,16 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     // A week of 8 sales a day per store, and today's history of the first store: an order and the invoice
     // made from it, a cancelled sale and its opposite document, a tourist's sale; a parked sale beside them.
     const int history = 5;
-    EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"), 2 * 7 * 8 + history);
+    // And in the first store, delivery notes of the last days waiting to be invoiced, without payments.
+    const int notes = DemoDeliveryNotes::Count;
+    EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"), 2 * 7 * 8 + history + notes);
+    EXPECT_EQ(db.scalar("select count(1) from dt where doccode = 'DAP' and store = 'S01' and customer in "
+                        "('C0001', 'C0004') and date(curdate) between '2026-12-09' and '2026-12-13'"), notes);
+    EXPECT_EQ(db.scalar("select count(distinct customer) from dt where doccode = 'DAP'"), 2);
     EXPECT_EQ(db.scalar("select count(distinct store) from dt"), 2);
     EXPECT_EQ(db.scalar("select count(1) from dt where cash_register <> 'CR1' or iuser <> 'cashier'"), 0);
     EXPECT_EQ(db.scalar("select count(1) from dt where date(curdate) = '2026-12-08'"), 16);
-    EXPECT_EQ(db.scalar("select count(1) from dt d where d.doccode <> 'PAR' and not exists (select 1 from ct c "
+    EXPECT_EQ(db.scalar("select count(1) from dt d where d.doccode not in ('PAR', 'DAP') and not exists (select 1 from ct c "
                         "where c.map = d.map and c.pda = d.pda)"), 0);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace"), 2 * 7 * 8 + history - 1);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1"), 2 * 7 * 8 - 4 + history - 1);
@@ -63,6 +69,6 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
 
     // Only once: a device that already holds documents gets none.
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today));
-    EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8 + history);
+    EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8 + history + notes);
     GlobalsDelegateObject::installGlobalsDelegate(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "ui/XLNNavigationController.h"
@@ -100,13 +101,16 @@ TEST_F(ReceiptList, TextNarrowsByNumberAndClearingKeepsLaterAddsAndDeletes)
     EXPECT_EQ(rows(list, 0), QStringList{"2502"});
     EXPECT_EQ(rows(list, 1), QStringList{"2503"});
 
-    // Added meanwhile: a new free receipt comes first and is opened (its screen is not here yet).
+    // Added meanwhile: a new free receipt comes first and its receipt screen opens.
     auto added = storedReceipt("FREE", false, 9999, today(0));
     NotificationCenter::defaultCenter().postNotificationName(
         ReceiptTranMasterNewNotif, QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(added)));
-    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
-    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().messageKey, "alertMessageMenuScreenNotAvailable");
-    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    auto* screen = qobject_cast<ReceiptTranDetailViewController*>(
+        TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(*screen->tranDetailMethods()->tranMaster()->map(), 9999);
+    screen->closeVC();
     EXPECT_EQ(rows(list, 0).first(), "9999");
 
     // Deleted meanwhile: 1501, after confirming.

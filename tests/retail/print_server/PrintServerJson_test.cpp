@@ -175,8 +175,9 @@ TEST_F(PrintServerJsonTest, WithoutMapOrPdaThereIsNoReceiptQrAndCardsGiveOneRowE
 {
     auto sale = coffeeReceipt();
     sale->dt()->setMap(0);
+    const auto lines = sale->ptModelsArray();
     PrintTranFormMethods::JsonJob job{sale, 0, PrintForm::cachedPrintFormForCode(QStringLiteral("SRVR")), {},
-                                      sale->ptModelsArray()};
+                                      RecordList(lines.cbegin(), lines.cend())};
     EXPECT_EQ(PrintTranFormMethods::createReceiptQrCodeStringForJob(job), QString());
     sale->dt()->setMap(5);
     sale->dt()->setPda(QString());

@@ -7,9 +7,12 @@
 #include "core/PropertyList.h"
 #include "core/SettingsBundle.h"
 #include "print/ExternalAccessoryManager.h"
+#include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,5 +264,55 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleSynchronizingSetupDataSettings");
     AlertControllerMethods::answerTopAlert(1);
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, TheFormsChoiceStartsWithThePrintersFormsAndOnlyARealChangeMarksTheSettings)
+{
+    QVariantMap entry = web("http://127.0.0.1:18632/print", "Web", "(WEB) Counter");
+    entry.insert("active", true);
+    entry.insert("printForms", QVariantList{"INVA4", "RCP79"});
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({entry}));
+    auto* screen = showScreen();
+    ASSERT_EQ(screen->printerRows().size(), 1);
+    ASSERT_TRUE(screen->printerRows().at(0)->findChild<XLNButton*>("printFormsButton"));
+    const auto chosenCodes = [](ModelDataPickerTableViewController* picker) {
+        QStringList codes;
+        for (const auto& item : picker->modelDataPicker()->selectedItemsArray())
+            codes << item->objectRecord<PrintForm>()->code();
+        return codes;
+    };
+    const auto entryOf = [&](const QString& code, ModelDataPickerTableViewController* picker) {
+        for (const auto& item : picker->modelDataPicker()->modelResultsArray())
+            if (item->objectRecord<PrintForm>()->code() == code)
+                return item;
+        return std::shared_ptr<ModelDataPickerObject>();
+    };
+
+    // The same forms chosen in another order change nothing.
+    auto* picker = screen->presentPrintFormsPicker(0);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->modelDataPicker()->count(), 3); // the forms this store's setups use
+    const QStringList preselected = chosenCodes(picker);
+    EXPECT_EQ(QSet<QString>(preselected.cbegin(), preselected.cend()), QSet<QString>({"RCP79", "INVA4"}));
+    picker->modelDataPicker()->deselectAll();
+    picker->modelDataPicker()->selectObject(entryOf("RCP79", picker));
+    picker->modelDataPicker()->selectObject(entryOf("INVA4", picker));
+    picker->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(screen->editTableViewItem()->hasChanges());
+
+    // Another set replaces the printer's forms, in the order chosen, and shows on its row.
+    picker = screen->presentPrintFormsPicker(0);
+    picker->modelDataPicker()->selectObject(entryOf("RCP79", picker)); // a tap on a chosen form unchooses it
+    picker->modelDataPicker()->selectObject(entryOf("CARD", picker));
+    picker->didDoneButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(screen->editTableViewItem()->hasChanges());
+    EXPECT_EQ(screen->printersMutableArray().at(0).toMap().value("printForms").toStringList(),
+              QStringList({"INVA4", "CARD"}));
+    EXPECT_EQ(screen->printerRows().at(0)->findChild<XLNLabel*>("printFormsLabel")->text(),
+              QStringLiteral("Invoice A4, Change card"));
+    EXPECT_FALSE(QFile::exists(SetupPrinters::setupPrintersPath()) && SetupPrinters::getPrintersForPrintFormCode("CARD").size());
     delete screen;
 }

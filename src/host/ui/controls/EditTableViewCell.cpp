@@ -180,15 +180,25 @@ void EditTableViewCell::editingFinished()
     applyColumnValueAndRefreshDisplayValue(typed, true);
 }
 
-ModelDataPickerTableViewController* EditTableViewCell::presentPickerViewController()
+ModelDataPickerTableViewController* EditTableViewCell::presentChoicePicker()
 {
     if (!m_item || !m_item->isPickerRow() || m_item->isDisplayOnly())
         return nullptr;
+    const auto list = m_item->modelDataPicker();
+    // A row that writes its column starts from the value it holds.
+    if (m_item->writesColumnFromEntry()) {
+        const QVariant current = m_item->columnValue();
+        list->deselectAll();
+        for (const auto& entry : list->modelResultsArray()) {
+            if (!isNull(current) && m_item->valueForEntry(entry) == current)
+                list->selectObject(entry);
+        }
+    }
     auto* picker = newFromXib<ModelDataPickerTableViewController>();
-    picker->setModelDataPicker(m_item->modelDataPicker());
+    picker->setModelDataPicker(list);
     picker->setDelegate(this);
     picker->setShouldShowHideSearchForResultsCount(true);
-    picker->setPreferredContentSize(QSize(420, 420));
+    picker->setPreferredContentSize(QSize(qMax(420, m_textField->width()), 420));
     picker->presentAsPopoverFromView(m_textField);
     return picker;
 }
@@ -234,14 +244,17 @@ bool EditTableViewCell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isPickerRow()
         && !m_item->isDisplayOnly() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        presentPickerViewController();
+        presentChoicePicker();
         return true;
     }
     if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isNumeric()
         && !m_item->isDisplayOnly()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            presentNumPadViewController();
+            if (m_item->hasChoices())
+                presentChoicePicker();
+            else
+                presentNumPadViewController();
             return true;
         }
     }

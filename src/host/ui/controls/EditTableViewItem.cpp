@@ -38,6 +38,24 @@ QList<std::shared_ptr<ModelDataPickerObject>> EditTableViewItem::selectedItemsAr
     return m_picker ? m_picker->selectedItemsArray() : QList<std::shared_ptr<ModelDataPickerObject>>();
 }
 
+void EditTableViewItem::setChoices(const ModelDataPickerObjectList& choices)
+{
+    if (choices.isEmpty()) {
+        m_picker.reset();
+        m_valueForEntry = nullptr;
+        return;
+    }
+    m_picker = ModelDataPicker::initWithPickerObjects(choices);
+    m_valueForEntry = [](const std::shared_ptr<ModelDataPickerObject>& entry) {
+        return entry->code().isEmpty() ? QVariant() : QVariant(entry->code());
+    };
+}
+
+ModelDataPickerObjectList EditTableViewItem::choices() const
+{
+    return m_picker ? m_picker->modelResultsArray() : ModelDataPickerObjectList();
+}
+
 QVariant EditTableViewItem::firstSelectedObject() const
 {
     const auto chosen = selectedItemsArray();
@@ -52,14 +70,14 @@ QString EditTableViewItem::displayValueForValue(const QVariant& value) const
             captions << entry->displayText();
         return captions.join(QStringLiteral(", "));
     }
+    if (isNull(value))
+        return {};
     if (m_picker) {
-        for (const auto& entry : m_picker->selectedItemsArray()) {
-            if (!isNull(value) && m_valueForEntry(entry) == value)
+        for (const auto& entry : m_picker->modelResultsArray()) {
+            if (entry && m_valueForEntry(entry) == value)
                 return entry->displayText();
         }
     }
-    if (isNull(value))
-        return {};
     if (value.typeId() == QMetaType::QDateTime)
         return GlobalFormatters::displayDateTimeFormatter().stringFromDate(value.toDateTime());
     if (m_keyboardType == KeyboardNumberPad)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PersistentRecord.h"
+#include "ui/controls/ModelDataPickerObject.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class ModelDataPicker;
-class ModelDataPickerObject;
 
 // One row of an edit list: a column of a record, its caption and how it is typed.
 class EditTableViewItem {
@@ -51,9 +51,10 @@ public:
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString& identifier) { m_identifier = identifier; }
 
-    // ---- List rows: the value is chosen from a picker's entries (a tap on the row opens it). The picker
-    // keeps the choice; `valueForEntry` gives the column value of a chosen entry (no function: the column
-    // is not written, the choice is read from the row). The row shows the chosen entries' captions.
+    // ---- List rows: the value is chosen from a picker's entries (a tap on the row opens it, unless the row
+    // is display only). The picker keeps the choice; `valueForEntry` gives the column value of a chosen
+    // entry (no function: the column is not written, the choice is read from the row). The row shows the
+    // caption of the entry that gives its value, or the chosen entries' captions.
     void setModelDataPicker(const std::shared_ptr<ModelDataPicker>& picker) { m_picker = picker; }
     std::shared_ptr<ModelDataPicker> modelDataPicker() const { return m_picker; }
     bool isPickerRow() const { return m_picker != nullptr; }
@@ -72,6 +73,10 @@ public:
     // Whether the choice was changed by the user since the row was built.
     bool valueChanged() const { return m_valueChanged; }
     void setValueChanged(bool changed) { m_valueChanged = changed; }
+    // A row chosen from a list: each entry's `code` is the value written, its `descr` the text shown.
+    void setChoices(const ModelDataPickerObjectList& choices);
+    ModelDataPickerObjectList choices() const;
+    bool hasChoices() const { return isPickerRow(); }
 
     QVariant columnValue() const;
     // The value as the row shows it (numbers in the user's language).

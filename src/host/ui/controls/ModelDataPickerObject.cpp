@@ -50,3 +50,13 @@ QString ModelDataPickerObject::displayText() const
         return m_descr;
     return m_code;
 }
+
+QString ModelDataPickerObject::labelFontRole() const
+{
+    if (m_labelFontSize == 0 && m_labelFontStyle == 0)
+        return {};
+    const bool bold = m_labelFontStyle == 4;
+    if (m_labelFontSize >= 5)
+        return bold ? QStringLiteral("fontSubtitle") : QStringLiteral("fontBody");
+    return bold ? QStringLiteral("fontBodyBold") : QStringLiteral("fontBody");
+}

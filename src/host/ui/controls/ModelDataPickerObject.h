@@ -75,6 +75,13 @@ public:
     bool isSelectedAsChecked() const { return m_selectedAsChecked; }
     void setSelectedAsChecked(bool checked) { m_selectedAsChecked = checked; }
     QString labelTextColorName() const { return m_labelTextColorName; }
+    // The caption's font by the kit's codes: size (5 large, 4 and below body) and style (4 bold, 2 regular);
+    // 0 keeps the picker's own. `labelFontRole` is the theme font they name (empty: the picker's own).
+    void setLabelFontSize(int size) { m_labelFontSize = size; }
+    void setLabelFontStyle(int style) { m_labelFontStyle = style; }
+    int labelFontSize() const { return m_labelFontSize; }
+    int labelFontStyle() const { return m_labelFontStyle; }
+    QString labelFontRole() const;
     void setLabelTextColorName(const QString& name) { m_labelTextColorName = name; }
 
     ModelDataPickerObjectList modelDataPickerObjectsArray() const { return m_children; }
@@ -99,6 +106,8 @@ private:
     bool m_selectedAsChecked = false;
     QString m_imageTintColorName;
     QString m_imageBackgroundColorName;
+    int m_labelFontSize = 0;
+    int m_labelFontStyle = 0;
     QString m_labelTextColorName;
     ModelDataPickerObjectList m_children;
     int m_bubbleNumber = 0;

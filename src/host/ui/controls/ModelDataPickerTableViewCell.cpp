@@ -39,6 +39,8 @@ void ModelDataPickerTableViewCell::updateUI()
     m_titleLabel->setText(m_entry->displayText());
     if (!m_entry->labelTextColorName().isEmpty())
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
+    if (!m_entry->labelFontRole().isEmpty())
+        m_titleLabel->applyThemeFontName(m_entry->labelFontRole());
     // The code helps tell apart entries of one description (two stores named alike).
     const bool showCode = !m_entry->code().isEmpty() && m_entry->code() != m_entry->displayText();
     m_detailLabel->setText(showCode ? m_entry->code() : QString());

@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "records/DiscLimit.h"
 #include "records/Dt.h"
+#include "transaction/DiscLimitMethods.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/XLNTouch.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
@@ -25,6 +26,16 @@ void DiscLimitViewController::setDelegate(TransactionsActionProtocol* delegate, 
 void DiscLimitViewController::loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tran)
 {
     m_tran = tran;
+    if (isViewLoaded())
+        refreshView();
+}
+
+void DiscLimitViewController::loadWithTransactionObjectForPt(const std::shared_ptr<TransactionsObject>& tran,
+                                                             const std::shared_ptr<Pt>& pt)
+{
+    m_tran = tran;
+    m_pt = pt;
+    m_forPt = true;
     if (isViewLoaded())
         refreshView();
 }
@@ -74,31 +85,52 @@ void DiscLimitViewController::refreshView()
     const auto tran = m_tran.lock();
     const QString applied = tran && tran->dt() ? tran->dt()->disc_limit() : QString();
     const auto percent = GlobalFormatters::percentFormatter();
-    auto addRow = [&](const QString& code, const QString& text) {
+    auto addRow = [&](const QString& code, const QString& text, bool marked) {
         auto* row = new XLNButton(m_rowsHost);
         row->setObjectName(QStringLiteral("discLimitRow_") + (code.isEmpty() ? QStringLiteral("none") : code));
-        row->applyButtonStyle(code == applied ? XLNButton::Primary : XLNButton::Secondary);
+        row->applyButtonStyle(marked ? XLNButton::Primary : XLNButton::Secondary);
         row->setText(text);
         row->setMinimumHeight(56);
         connect(row, &QPushButton::clicked, this, [this, code] { didSelectDiscLimitCode(code); });
         rows->addWidget(row);
         m_codes << code;
     };
+    if (m_forPt) {
+        // The policies that cover the line; the one it is under now is marked.
+        const auto methods = tran ? tran->discLimitMethods() : DiscLimitMethods(nullptr);
+        const auto selected = tran ? methods.getSelectedDiscLimitPolicyDataId(m_pt) : std::nullopt;
+        const QList<qint64> ids = tran ? methods.getActiveDiscLimitPolicyDataIds(m_pt) : QList<qint64>();
+        for (qint64 id : ids) {
+            const auto limit = methods.discLimitForPolicyDataId(id);
+            if (!limit)
+                continue;
+            const QString perc = limit->pcnt() ? percent.stringFromNumber(*limit->pcnt() / 100.0) : QString();
+            const QString descr = limit->descr().isEmpty() ? limit->code() : limit->descr();
+            addRow(QString::number(id), perc.isEmpty() ? descr : descr + QStringLiteral("  ·  ") + perc,
+                   selected == id);
+        }
+        rows->addStretch(1);
+        return;
+    }
     if (tran) {
         for (const auto& limit : tran->discLimitMethods().getDiscLimitArray()) {
             const QString perc = limit->pcnt() ? percent.stringFromNumber(*limit->pcnt() / 100.0) : QString();
             const QString descr = limit->descr().isEmpty() ? limit->code() : limit->descr();
-            addRow(limit->code(), perc.isEmpty() ? descr : descr + QStringLiteral("  ·  ") + perc);
+            addRow(limit->code(), perc.isEmpty() ? descr : descr + QStringLiteral("  ·  ") + perc,
+                   limit->code() == applied);
         }
     }
-    addRow(QString(), Language::translate(QStringLiteral("labelDiscLimitNone")));
+    addRow(QString(), Language::translate(QStringLiteral("labelDiscLimitNone")), applied.isEmpty());
     rows->addStretch(1);
 }
 
 void DiscLimitViewController::didSelectDiscLimitCode(const QString& code)
 {
     QVariantMap info;
-    info.insert(QStringLiteral("disc_limit"), code.isEmpty() ? QVariant() : QVariant(code));
+    if (m_forPt)
+        info.insert(QStringLiteral("disc_limit_policy_data_id"), code);
+    else
+        info.insert(QStringLiteral("disc_limit"), code.isEmpty() ? QVariant() : QVariant(code));
     if (m_delegate && m_delegateObject)
         m_delegate->transactionViewControllerDidButtonTappedWithUserInfo(this, nullptr, info);
     closeVC();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Pt;
 class TransactionsObject;
 class TransactionsActionProtocol;
 
@@ -20,6 +21,11 @@ public:
     // Held, not owned.
     void setDelegate(TransactionsActionProtocol* delegate, QObject* delegateObject);
     void loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tran);
+    // For one line (the line editor's working copy): one row per policy that covers the line (its limit's
+    // description and percentage, the line's selected one marked). A tap answers the policy's id as text
+    // under "disc_limit_policy_data_id".
+    void loadWithTransactionObjectForPt(const std::shared_ptr<TransactionsObject>& tran, const std::shared_ptr<Pt>& pt);
+    bool isForPt() const { return m_forPt; }
     // The codes of the rows, in order (an empty code: no limit).
     QStringList rowCodes() const { return m_codes; }
     void didSelectDiscLimitCode(const QString& code);
@@ -34,6 +40,8 @@ private:
     TransactionsActionProtocol* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     std::weak_ptr<TransactionsObject> m_tran;
+    std::shared_ptr<Pt> m_pt;
+    bool m_forPt = false;
     QWidget* m_rowsHost = nullptr;
     QStringList m_codes;
 };

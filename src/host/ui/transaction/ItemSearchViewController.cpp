@@ -107,10 +107,20 @@ void ItemSearchViewController::shouldSearchBarBecomeFirstResponder(bool become)
     }
 }
 
+void ItemSearchViewController::setToModelSearchListViewType(int type)
+{
+    m_listType = type == ListTypeFiltersOnly ? ListTypeFiltersOnly : ListTypeAdds;
+    if (m_listType == ListTypeFiltersOnly && isViewLoaded()) {
+        m_hits.clear();
+        m_results->clear();
+        showResults(false);
+    }
+}
+
 void ItemSearchViewController::searchBarSearchButtonClicked()
 {
     const QString text = m_field->text().trimmed();
-    if (text.isEmpty()) {
+    if (text.isEmpty() || m_listType == ListTypeFiltersOnly) {
         // An empty Enter (a double scan trigger) is not an error worth a message.
         shouldSearchBarBecomeFirstResponder(true);
         return;
@@ -144,7 +154,7 @@ void ItemSearchViewController::refreshResults()
     const QString text = m_field->text().trimmed();
     m_hits.clear();
     m_results->clear();
-    if (!text.isEmpty()) {
+    if (!text.isEmpty() && m_listType == ListTypeAdds) {
         const auto catalogue = ItemSearchCatalogue::catalogueForStore(Globals::sharedSingletonInstance().storeCode());
         m_hits = catalogue->search(text);
     }

@@ -63,6 +63,15 @@ public:
     QListWidget* resultsList() const { return m_results; }
     XLNLabel* messageLabel() const { return m_message; }
     QList<ItemSearchCatalogue::Hit> results() const { return m_hits; }
+    // What typed text does: 1 (the default) looks items up and reports them; 2 only filters, so nothing
+    // is looked up or listed (a screen that reads the field's text itself, or a closed document).
+    enum ListType { ListTypeAdds = 1, ListTypeFiltersOnly = 2 };
+    void setToModelSearchListViewType(int type);
+    int toModelSearchListViewType() const { return m_listType; }
+    // The look asked by the owner (3: a compact bar over a list of lines); kept for the owner to read.
+    void setViewType(int type) { m_viewType = type; }
+    int viewType() const { return m_viewType; }
+
     // Taps the result at `row` (as the cashier does).
     void didSelectResultAtRow(int row);
 
@@ -87,4 +96,6 @@ private:
     QList<ItemSearchCatalogue::Hit> m_hits;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
+    int m_listType = ListTypeAdds;
+    int m_viewType = 0;
 };

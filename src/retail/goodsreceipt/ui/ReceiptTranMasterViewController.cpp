@@ -5,6 +5,7 @@
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterTableViewCell.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
@@ -182,11 +183,15 @@ void ReceiptTranMasterViewController::tableViewDidSelectRowAtIndexPath(XLNTableV
 
 void ReceiptTranMasterViewController::openRow(const XLNIndexPath& indexPath)
 {
-    if (!enginesInSection(indexPath.section).value(indexPath.row))
+    ReceiptTranDetailMethods* engine = enginesInSection(indexPath.section).value(indexPath.row);
+    if (!engine)
         return;
-    // The receipt screen joins in its own piece of work; until then the row says so.
-    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-        QStringLiteral("menuLabelGoodsReceipt"), QStringLiteral("alertMessageMenuScreenNotAvailable"), this);
+    auto* screen = newViewController<ReceiptTranDetailViewController>();
+    screen->loadWithReceiptTranDetailMethods(engine);
+    if (XLNNavigationController* navigation = xlnNavigationController())
+        navigation->pushViewController(screen);
+    else
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, this);
 }
 
 void ReceiptTranMasterViewController::searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text)

@@ -3,6 +3,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/NumberFormatter.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
 #include "core/TextMethods.h"
@@ -11,6 +12,7 @@
 #include "records/Country.h"
 #include "records/Customer.h"
 #include "records/Document.h"
+#include "records/GiftcardTran.h"
 #include "records/Doy.h"
 #include "records/Justification.h"
 #include "records/Dt.h"
@@ -20,6 +22,9 @@
 #include "records/Pt.h"
 #include "records/Reason.h"
 #include "records/Store.h"
+#include "records/VoucherMessage.h"
+#include "records/VoucherScenario.h"
+#include "records/VoucherTran.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormObject.h"
@@ -31,6 +36,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -39,9 +45,43 @@ QString jsonKey(const char* text)
     return QString::fromLatin1(text);
 }
 
+// The decimal formatter of the document being built. The formatter follows the language setting, which
+// is read from the settings file: a document of many values reads it once, not once per value.
+class DocumentDecimalFormatter {
+public:
+    DocumentDecimalFormatter()
+        : m_formatter(GlobalFormatters::decimalFormatter()), m_zero(m_formatter.stringFromNumber(0.0)),
+          m_previous(s_current)
+    {
+        s_current = this;
+    }
+    ~DocumentDecimalFormatter() { s_current = m_previous; }
+    DocumentDecimalFormatter(const DocumentDecimalFormatter&) = delete;
+    DocumentDecimalFormatter& operator=(const DocumentDecimalFormatter&) = delete;
+
+    // The one of the document being built, else a fresh one (kept in `own`).
+    static const NumberFormatter& get(std::optional<NumberFormatter>& own)
+    {
+        return s_current ? s_current->m_formatter : own.emplace(GlobalFormatters::decimalFormatter());
+    }
+    static QString zeroText()
+    {
+        return s_current ? s_current->m_zero : GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+    }
+
+private:
+    NumberFormatter m_formatter;
+    QString m_zero;
+    DocumentDecimalFormatter* m_previous;
+    static thread_local DocumentDecimalFormatter* s_current;
+};
+
+thread_local DocumentDecimalFormatter* DocumentDecimalFormatter::s_current = nullptr;
+
 QString jsonDecimalText(double value)
 {
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+    std::optional<NumberFormatter> own;
+    return DocumentDecimalFormatter::get(own).stringFromNumber(value);
 }
 
 // The header's columns in the order the server lists them.
@@ -88,7 +128,8 @@ void PrintTranFormMethods::applyObjectsWithColumns(const QStringList& columns, c
     if (!record)
         return;
     const QString table = RecordValueLookup::tableNameForRecord(*record);
-    const auto decimal = GlobalFormatters::decimalFormatter();
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
     for (const QString& column : columns) {
         const auto value = RecordValueLookup::valueForName(*record, column);
         if (!value || !value->isValid() || value->isNull())
@@ -141,7 +182,7 @@ void PrintTranFormMethods::applyObjectsFromColumnDictionary(const PrintFormSetup
 
 void PrintTranFormMethods::removeZeroIntegerAndDecimalValuesFromDictionary(QVariantMap& item)
 {
-    const QString zero = GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+    const QString zero = DocumentDecimalFormatter::zeroText();
     for (auto it = item.begin(); it != item.end();) {
         const QString text = it.value().metaType() == QMetaType::fromType<PlainSlashText>()
                                  ? it.value().value<PlainSlashText>().text
@@ -200,6 +241,43 @@ QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(c
         out << row;
     }
     return out;
+}
+
+QVariantList PrintTranFormMethods::createGiftcardsArrayOfDictionariesFromArray(const RecordList& items)
+{
+    TemplateModels models;
+    for (const auto& item : items) {
+        if (const auto card = std::dynamic_pointer_cast<GiftcardTran>(item))
+            models << TemplateModel(card);
+        else
+            models << TemplateModel();
+    }
+    return createGiftcardsArrayOfDictionariesFromArray(models);
+}
+
+QVariantList PrintTranFormMethods::createRedeemVoucherArrayOfDictionaries(
+    const QList<std::shared_ptr<VoucherTran>>& vouchers)
+{
+    QVariantList out;
+    for (const auto& voucher : vouchers) {
+        if (!voucher || voucher->sign().value_or(0) != VoucherTran::Redeemed)
+            continue;
+        QVariantMap entry;
+        applyObjectsWithColumns({"code2", "value", "pcnt_value"}, voucher.get(), entry, {.decimal = {"value"}});
+        out << entry;
+    }
+    return out;
+}
+
+QString PrintTranFormMethods::storeVoucherMessageText()
+{
+    const auto scenario = VoucherScenario::storeVoucherScenario();
+    if (!scenario)
+        return QString();
+    const auto messages = VoucherMessage::fetchVoucherMessageForCode(scenario->voucher_message());
+    if (messages.isEmpty() || !messages.first() || messages.first()->descr().isEmpty())
+        return QString();
+    return stringByStrippingHTML(messages.first()->descr());
 }
 
 QString PrintTranFormMethods::relatedDocumentsText(SalesTransactionObject& tran)
@@ -281,7 +359,9 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     const auto document = dt ? dt->documentModel() : nullptr;
     const auto setup = dt ? DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(dt->doccode()) : nullptr;
     const bool receipt = job.formType == 0;
-    const auto decimal = GlobalFormatters::decimalFormatter();
+    const DocumentDecimalFormatter documentDecimal;
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
 
     // ---- Header
     QVariantMap header;
@@ -333,14 +413,24 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
         PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->footer_code(), {models}, &columns);
         applyObjectsFromColumnDictionary(columns, footer);
     }
-    const bool giftOrVariable = tran && (tran->isGiftCardTransaction() || tran->isVariableTransaction());
+    // Asked once: each answer reads the store's settings, and the payment rows may come from the database.
+    const bool giftCard = tran && tran->isGiftCardTransaction();
+    const bool giftOrVariable = tran && (giftCard || tran->isVariableTransaction());
+    const QList<std::shared_ptr<Ct>> payments = tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>();
     if (!receipt) {
+        if (job.formType == 2) {
+            const QString message = storeVoucherMessageText();
+            if (!message.isEmpty())
+                footer.insert(jsonKey("voucherMessage"), message);
+        }
         if (dt)
             applyColumnValue(dt->notes(), jsonKey("dt.notes"), footer);
     } else if (tran && dt) {
         double totalQty = 0;
-        for (const auto& line : job.selectedItems)
-            totalQty += line ? line->qty().value_or(0) : 0;
+        for (const auto& record : job.selectedItems) {
+            if (const auto line = std::dynamic_pointer_cast<Pt>(record))
+                totalQty += line->qty().value_or(0);
+        }
         footer.insert(jsonKey("totalQty"), giftOrVariable ? QString::number(job.selectedItems.size())
                                                           : RecordValueLookup::plainNumberText(totalQty));
         footer.insert(jsonKey("totalLineValue"),
@@ -362,9 +452,11 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
             footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
         applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran->valueAnalysis().get(), footer,
                                 {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
-        if (!giftOrVariable && !tran->ctModelsArray().isEmpty()) {
+        if (giftCard && !job.selectedItems.isEmpty())
+            footer.insert(jsonKey("giftcards"), createGiftcardsArrayOfDictionariesFromArray(job.selectedItems));
+        if (!giftOrVariable && !payments.isEmpty()) {
             QVariantList payways;
-            for (const auto& ct : tran->ctModelsArray()) {
+            for (const auto& ct : payments) {
                 QVariantMap entry;
                 applyObjectsWithColumns({"payway", "paywayDescr", "value"}, ct.get(), entry,
                                         {.decimal = {"value"},
@@ -373,6 +465,9 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
             }
             footer.insert(jsonKey("payway"), payways);
         }
+        if (!tran->redeemVoucherTranArray().isEmpty())
+            footer.insert(jsonKey("redeemVoucherTran"),
+                          createRedeemVoucherArrayOfDictionaries(tran->redeemVoucherTranArray()));
         applyColumnValue(document && document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
                          jsonKey("dt.notes"), footer);
         if (!dt->justification().isEmpty()) {
@@ -398,13 +493,13 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     if (receipt) {
         QVariantMap detail;
         if (giftOrVariable) {
-            if (tran && !tran->ctModelsArray().isEmpty())
-                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(tran->ctModelsArray()));
+            if (!payments.isEmpty())
+                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(payments));
         } else {
             QVariantList items;
-            for (const auto& line : job.selectedItems) {
+            for (const auto& record : job.selectedItems) {
                 QVariantMap item;
-                if (line) {
+                if (const auto line = std::dynamic_pointer_cast<Pt>(record)) {
                     applyObjectsWithColumns({"item", "itemDescr", "qty", "price", "disc_perc", "vat", "vat_value",
                                              "finalValue", "batch_number", "disc_value", "initialValue",
                                              "totalDiscValue"},
@@ -423,9 +518,16 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     } else {
         const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
         const qint64 barcodeType = scenario ? scenario->type_of_barcode().value_or(0) : 0;
-        for (const auto& line : job.selectedItems) {
+        for (const auto& record : job.selectedItems) {
             QVariantMap detail;
-            if (job.formType == 1 && line) {
+            const auto line = std::dynamic_pointer_cast<Pt>(record);
+            const auto voucher = std::dynamic_pointer_cast<VoucherTran>(record);
+            if (job.formType == 2 && voucher) {
+                QVariantMap item;
+                applyObjectsWithColumns({"code2", "value", "pcnt_value", "fdate_redeem", "tdate_redeem"}, voucher.get(),
+                                        item, {.decimal = {"value"}, .numericKeys = true});
+                detail.insert(jsonKey("items"), QVariantList{item});
+            } else if (job.formType == 1 && line) {
                 QVariantMap item;
                 applyObjectsWithColumns({"item", "itemDescr", "batch_number"}, line.get(), item, {.numericKeys = true});
                 applyColumnValue(brandOf(*line), jsonKey("11"), item);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "db/PersistentRecord.h"
+#include "records/GiftcardTran.h"
 #include "records/Item.h"
 #include "records/Pt.h"
 #include "retail/shell/Ct.h"
@@ -44,7 +45,16 @@ const QHash<QString, QHash<QString, DerivedValue>>& derivedValuesByTable()
                  return ct ? QVariant(ct->paywayDescr()) : QVariant();
              }},
         };
-        return QHash<QString, QHash<QString, DerivedValue>>{{QStringLiteral("pt"), line}, {QStringLiteral("ct"), payment}};
+        const auto card = [](PersistentRecord& r) -> GiftcardTran* { return dynamic_cast<GiftcardTran*>(&r); };
+        QHash<QString, DerivedValue> giftcard{
+            {QStringLiteral("typeDescr"),
+             [card](PersistentRecord& r) { return card(r) ? QVariant(card(r)->getTypeDescr()) : QVariant(); }},
+            {QStringLiteral("serviceDescr"),
+             [card](PersistentRecord& r) { return card(r) ? QVariant(card(r)->getServiceDescr()) : QVariant(); }},
+        };
+        return QHash<QString, QHash<QString, DerivedValue>>{{QStringLiteral("pt"), line},
+                                                             {QStringLiteral("ct"), payment},
+                                                             {QStringLiteral("giftcard_tran"), giftcard}};
     }();
     return table;
 }

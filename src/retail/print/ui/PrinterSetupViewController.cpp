@@ -10,6 +10,9 @@
 #include "settings/SetupSettings.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -31,15 +34,6 @@ XLNButton* button(const QString& key, QWidget* parent, bool destructive = false)
     if (destructive)
         b->applyThemeBackgroundColorName(QStringLiteral("buttonDestructiveBackground"));
     return b;
-}
-
-// A switch button: the accent colour with a tick when on, the quiet colour when off, so the state shows
-// without reading the text.
-void styleSwitch(XLNButton* b, const QString& text, bool on)
-{
-    b->setText((on ? QStringLiteral("✓ ") : QString()) + text);
-    b->applyThemeBackgroundColorName(on ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
-    b->applyThemeTextColorName(on ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
 }
 
 QStringList stringList(const QVariant& value)
@@ -261,32 +255,29 @@ void PrinterSetupViewController::reloadTable()
         connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
         connect(remove, &QPushButton::clicked, this, [this, i] { deletePrinter(i); });
 
-        // The forms in use here, each a switch: on when this printer prints it.
+        // The forms it prints, and the way to change them.
         auto* formsRow = new QHBoxLayout;
-        QList<XLNButton*> formButtons;
-        for (const auto& f : forms) {
-            auto* fb = new XLNButton(row);
-            const QString text = f->descr().isEmpty() ? f->code() : f->descr();
-            fb->setProperty("formCode", f->code());
-            fb->setCheckable(true);
-            fb->setChecked(assigned.contains(f->code()));
-            styleSwitch(fb, text, fb->isChecked());
-            connect(fb, &QPushButton::toggled, fb, [fb, text](bool on) { styleSwitch(fb, text, on); });
-            fb->setMinimumHeight(XLNMinimumTouchSize);
-            formsRow->addWidget(fb);
-            formButtons << fb;
+        // In the printer's order; a form no longer in use here still shows by its code.
+        QStringList names;
+        for (const QString& code : assigned) {
+            QString name = code;
+            for (const auto& f : forms) {
+                if (f->code() == code && !f->descr().isEmpty())
+                    name = f->descr();
+            }
+            names << name;
         }
-        formsRow->addStretch();
-        for (XLNButton* fb : formButtons) {
-            connect(fb, &QPushButton::toggled, this, [this, i, formButtons] {
-                QStringList codes;
-                for (XLNButton* b : formButtons) {
-                    if (b->isChecked())
-                        codes << b->property("formCode").toString();
-                }
-                setPrinterForms(i, codes);
-            });
-        }
+        auto* formsLabel = new XLNLabel(row);
+        formsLabel->setObjectName(QStringLiteral("printFormsLabel"));
+        formsLabel->setText(names.join(QStringLiteral(", ")));
+        formsLabel->setWordWrap(true);
+        XLNButton* choose = button(QStringLiteral("buttonPrintForms"), row);
+        choose->setObjectName(QStringLiteral("printFormsButton"));
+        choose->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+        choose->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+        connect(choose, &QPushButton::clicked, this, [this, i] { presentPrintFormsPicker(i); });
+        formsRow->addWidget(formsLabel, 1);
+        formsRow->addWidget(choose);
         rowLayout->addLayout(formsRow);
         m_listLayout->addWidget(row);
         m_rows << row;
@@ -337,6 +328,56 @@ void PrinterSetupViewController::setPrinterForms(int row, const QStringList& for
     }
     if (auto* name = m_rows.value(row) ? m_rows.value(row)->findChild<XLNLabel*>(QStringLiteral("printerName")) : nullptr)
         name->setText(QStringLiteral("%1 (%2)").arg(printer.value(kDisplayName).toString()).arg(formCodes.size()));
+}
+
+ModelDataPickerTableViewController* PrinterSetupViewController::presentPrintFormsPicker(int row)
+{
+    if (row < 0 || row >= printersMutableArray().size())
+        return nullptr;
+    const QVariantMap printer = m_printers->at(row).toMap();
+    const QStringList assigned = stringList(printer.value(kPrintForms));
+    RecordList forms;
+    RecordList chosen;
+    for (const auto& form : PrintForm::fetchActivePrintFormForLoginStoreAndCashRegister()) {
+        forms << form;
+        if (assigned.contains(form->code()))
+            chosen << form;
+    }
+    auto modelDataPicker =
+        ModelDataPicker::initWithPickerClassNameAndResultsArray(PrintForm::staticRecordClass().className, forms);
+    modelDataPicker->setTitleTranslationKey(printer.value(kDisplayName).toString());
+    modelDataPicker->setAllowsMultipleSelection(true);
+    modelDataPicker->applyPreselectedRecords(chosen);
+
+    auto* picker = newFromXib<ModelDataPickerTableViewController>();
+    // The entry itself travels with the picker: the row may have moved by the time it answers.
+    picker->setUserInfoObject(printer);
+    picker->setDelegate(this);
+    picker->setShouldShowHideSearchForResultsCount(true);
+    picker->setModelDataPicker(modelDataPicker);
+    picker->setAllowsMultipleSelection(true);
+    picker->xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                         QStringLiteral("buttonDone"));
+    picker->addNavigationItemType(XLNNavigationItem::Close);
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(picker, TopContainerViewController::Medium, this);
+    return picker;
+}
+
+void PrinterSetupViewController::didModelDataPickerDoneButtonTappedWithSelectedItemsArray(
+    ModelDataPickerTableViewController* picker, const ModelDataPickerObjectList& items)
+{
+    if (!picker)
+        return;
+    const int row = int(printersMutableArray().indexOf(picker->userInfoObject()));
+    if (row < 0)
+        return;
+    QStringList codes;
+    for (const auto& item : items) {
+        if (const auto form = item ? item->objectRecord<PrintForm>() : nullptr)
+            codes << form->code();
+    }
+    setPrinterForms(row, codes);
+    reloadTable();
 }
 
 void PrinterSetupViewController::deletePrinter(int row)

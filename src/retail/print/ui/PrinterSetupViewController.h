@@ -3,6 +3,7 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/SettingsSaveBarItem.h"
 #include "ui/XLNViewController.h"
+#include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -14,12 +15,18 @@ class QVBoxLayout;
 class XLNLabel;
 class XLNTextField;
 class XLNButton;
+class ModelDataPickerTableViewController;
 struct ExternalAccessory;
 
 // The device's printers: add network, web and Bluetooth printers, switch them on and off, choose the
 // forms each prints, edit or delete a web printer. Changes stay on screen until the save item posts
 // "UpdateSetupPrintersPlist"; only then is setupPrinters.plist written.
-class PrinterSetupViewController : public XLNViewController, public AlertControllerMethodsDelegate {
+//
+// A touch screen here has no swipe gestures on list rows: each row carries its actions as buttons (edit
+// for web printers, delete in red), and a tap on the printer opens the choice of its print forms.
+class PrinterSetupViewController : public XLNViewController,
+                                   public AlertControllerMethodsDelegate,
+                                   public ModelDataPickerViewControllerDelegate {
     Q_OBJECT
 public:
     static inline const QString UpdateSetupPrintersPlistNotif = QStringLiteral("UpdateSetupPrintersPlist");
@@ -39,6 +46,11 @@ public:
     bool addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter);
     void setPrinterActive(int row, bool active);
     void setPrinterForms(int row, const QStringList& formCodes);
+    // The choice of the print forms a printer prints: the forms this store and register use, those the
+    // printer prints already chosen. Done replaces its forms; the way out changes nothing.
+    ModelDataPickerTableViewController* presentPrintFormsPicker(int row);
+    void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
+                                                                  const ModelDataPickerObjectList& items) override;
     void deletePrinter(int row);
     // The web printer form, empty (row -1) or holding a web printer's entry.
     void openWebPrinterForm(int row = -1);

@@ -2,6 +2,9 @@
 
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/sale/lines/SalesLineDiscLimit.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/transaction/DiscLimitViewController.h"
+#include "ui/transaction/TransactionsActionProtocol.h"
 
 #include "retail/sale/SalesModuleSwitches.h"
 #include "retail/sale/customer/LoyaltyRedeemViewController.h"
@@ -71,6 +74,17 @@ void SalesContainerViewController::loadCustomerViews()
                 ids << QString::number(id);
         }
         return ids.join(QLatin1Char(','));
+    };
+    // The line editor's disc-limit button: the policies that cover the working copy, answered to the editor.
+    SalesLineDiscLimit::presentForEditor() = [weakTran](XLNViewController* editor, const std::shared_ptr<Pt>& copy) {
+        const auto object = weakTran.lock();
+        auto* delegate = dynamic_cast<TransactionsActionProtocol*>(editor);
+        if (!object || !editor || !delegate)
+            return;
+        auto* picker = newFromXib<DiscLimitViewController>();
+        picker->setDelegate(delegate, editor);
+        picker->loadWithTransactionObjectForPt(object, copy);
+        TopContainerViewController::presentFromBottomVCWithSizeFromVC(picker, TopContainerViewController::Medium, editor);
     };
     // Discount limit: only while limits are in use; made once.
     applyViewAlpha(m_customerDiscountContainerView, false);

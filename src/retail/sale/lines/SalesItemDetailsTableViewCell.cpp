@@ -10,7 +10,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextLayout>
+#include <QTextBlock>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -59,8 +64,11 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     jb->addWidget(m_descrField);
     m_notes = new QPlainTextEdit(valueBox);
     m_notes->setObjectName(QStringLiteral("notesTextView"));
-    m_notes->setFixedHeight(96);
     m_notes->setTabChangesFocus(true);
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_notes->setFixedHeight(notesHeightForText());
     m_underline = new QWidget(valueBox);
     m_underline->setObjectName(QStringLiteral("textFieldBorderView"));
     m_underline->setFixedHeight(2);
@@ -111,6 +119,9 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
             didCellButtonTapped(m_cellButton);
     });
     connect(m_notes, &QPlainTextEdit::textChanged, this, &SalesItemDetailsTableViewCell::notesDidChange);
+    // A new width wraps the text again: the box follows its line count.
+    connect(m_notes->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { growNotesToFitText(); });
 }
 
 void SalesItemDetailsTableViewCell::applySkin()
@@ -248,6 +259,7 @@ void SalesItemDetailsTableViewCell::updateUI()
         if (m_notes->toPlainText() != descrText)
             m_notes->setPlainText(descrText);
         m_descrField->clear();
+        growNotesToFitText();
     } else {
         m_descrField->setText(descrText);
         m_notes->clear();
@@ -257,8 +269,46 @@ void SalesItemDetailsTableViewCell::updateUI()
     m_filling = false;
 }
 
+int SalesItemDetailsTableViewCell::notesHeightForText() const
+{
+    // Lines as laid out at the box's width (a wrapped paragraph counts each of its lines).
+    int lines = 0;
+    for (QTextBlock block = m_notes->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        lines += layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+    }
+    const int margins = int(2 * m_notes->document()->documentMargin()) + 2 * m_notes->frameWidth()
+                        + m_notes->contentsMargins().top() + m_notes->contentsMargins().bottom();
+    const int textHeight = qMax(1, lines) * m_notes->fontMetrics().lineSpacing() + margins;
+    return qMax(XLNMinimumTouchSize, textHeight);
+}
+
+void SalesItemDetailsTableViewCell::growNotesToFitText()
+{
+    const int height = notesHeightForText();
+    if (m_notes->height() == height && m_notes->minimumHeight() == height)
+        return;
+    m_notes->setFixedHeight(height);
+    // Keep the line being typed in sight in the editor's scrolling list.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            QPointer<QPlainTextEdit> notes(m_notes);
+            QPointer<QScrollArea> area(scroll);
+            QTimer::singleShot(0, scroll, [notes, area] {
+                if (notes && area && notes->hasFocus()) {
+                    const QRect cursor = notes->cursorRect();
+                    const QPoint at = notes->viewport()->mapTo(area->widget(), cursor.center());
+                    area->ensureVisible(at.x(), at.y(), 8, cursor.height());
+                }
+            });
+            break;
+        }
+    }
+}
+
 void SalesItemDetailsTableViewCell::notesDidChange()
 {
+    growNotesToFitText();
     if (m_filling || !m_entry || m_entry->code() != QStringLiteral("notes") || m_notes->isReadOnly())
         return;
     if (const auto pt = m_entry->objectRecord<Pt>()) {

@@ -64,8 +64,13 @@ public:
     // The caption as built (key translated, with the unit of a discount row).
     QString captionText() const;
 
+    // The height the notes box takes for its text: one line at least (a finger's height), then a line
+    // more for every line typed; it never scrolls inside.
+    int notesHeightForText() const;
+
 private:
     void notesDidChange();
+    void growNotesToFitText();
 
     std::shared_ptr<ModelDataPickerObject> m_entry;
     DelegatePointer<SalesItemDetailsTableViewCellDelegate> m_delegate;

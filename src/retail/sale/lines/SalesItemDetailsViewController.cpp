@@ -480,6 +480,27 @@ void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidDiscLimitBu
     SalesLineDiscLimit::presentForEditor()(this, m_tempPtModel);
 }
 
+void SalesItemDetailsViewController::transactionViewControllerDidButtonTappedWithUserInfo(
+    XLNViewController* viewController, QObject* button, const QVariantMap& userInfo)
+{
+    Q_UNUSED(viewController) Q_UNUSED(button)
+    const QVariant value = userInfo.value(QStringLiteral("disc_limit_policy_data_id"));
+    const auto tran = m_tranObject.lock();
+    if (value.typeId() != QMetaType::QString || !tran || !m_tempPtModel)
+        return;
+    Error error;
+    if (!tran->discLimitMethods().checkAndApplyDiscLimitForPtWithError(value.toString(), m_tempPtModel, &error)) {
+        const QPointer<SalesItemDetailsViewController> self(this);
+        QTimer::singleShot(0, this, [self, error] {
+            if (self)
+                AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                    QStringLiteral("alertMessageTransactionDiscLimitError"), error.errorMessage(), self);
+        });
+        return;
+    }
+    reloadDetailsTableView();
+}
+
 void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidUnlockButtonTapped(SalesItemDetailsTableViewCell* cell,
                                                                                         XLNButton* button)
 {
@@ -567,7 +588,8 @@ bool SalesItemDetailsViewController::updateOriginPtModel(Error* error)
     if (!origin || !m_tempPtModel)
         return true;
     static const QStringList watched = {kQty, kPrice, kDiscPerc, kDiscValue, QStringLiteral("salesman"),
-                                        kJustification, kNotesColumn, kBatchNumber};
+                                        kJustification, kNotesColumn, kBatchNumber,
+                                        QStringLiteral("disc_limit_policy_data_id")};
     static const QStringList amounts = {kQty, kPrice, kDiscPerc, kDiscValue};
     QStringList changed;
     for (const QString& column : watched) {

@@ -5,6 +5,7 @@
 #include "ui/XLNViewController.h"
 #include "ui/controls/ModelDataPickerObject.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QPointer>
 
@@ -30,7 +31,8 @@ public:
 class SalesItemDetailsViewController : public XLNViewController,
                                        public SalesItemDetailsTableViewCellDelegate,
                                        public NumPadViewControllerDelegate,
-                                       public SalesmanSelectionViewDelegate {
+                                       public SalesmanSelectionViewDelegate,
+                                       public TransactionsActionProtocol {
     Q_OBJECT
 public:
     explicit SalesItemDetailsViewController(QWidget* parent = nullptr);
@@ -90,6 +92,10 @@ public:
     void salesItemDetailsTableViewCellDidUnlockButtonTapped(SalesItemDetailsTableViewCell* cell, XLNButton* button) override;
     void salesmanSelectionViewDidSelectSalesmanForModel(SalesmanSelectionView* view,
                                                         const std::shared_ptr<PersistentRecord>& model) override;
+    // The disc-limit screen's choice for the working copy ("disc_limit_policy_data_id", a text): applied
+    // when it covers the line, else an alert and the copy as it was.
+    void transactionViewControllerDidButtonTappedWithUserInfo(XLNViewController* viewController, QObject* button,
+                                                              const QVariantMap& userInfo) override;
 
 private:
     void updateUIViews();

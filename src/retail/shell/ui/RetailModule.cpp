@@ -5,6 +5,7 @@
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "ui/XLNNavigationController.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
@@ -16,6 +17,9 @@
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
+#include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
+#include "retail/storetx/ui/TransactionDoctypeViewController.h"
 
 void registerRetailModule()
 {
@@ -43,6 +47,9 @@ void registerRetailModule()
                                                    SalesCheckoutScreens::PaymentIdentifier,
                                                    [] { return new SalesPaymentViewController; });
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::CompletionIdentifier,
+                                                   [] { return new SalesCompletionViewController; });
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::SummaryIdentifier,
                                                    [] { return new SalesSummaryViewController; });
     ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
@@ -58,7 +65,25 @@ void registerRetailModule()
                                                        stack->setNavigationBarAlwaysHidden(true);
                                                        return stack;
                                                    });
+    // The main menu's store transactions, in a stack of their own so a row's screen opens over the list.
+    ViewControllerRegistry::registerViewController(StoreTransactionsHistoryViewController::storyboardName(),
+                                                   StoreTransactionsHistoryViewController::storyboardIdentifier(), [] {
+                                                       auto* history =
+                                                           newFromXib<StoreTransactionsHistoryViewController>();
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
+                                                   });
+    // A cash movement of either history list opens read only.
+    SalesHistoryViewController::setCashMovementFactory(
+        [](TransactionsHistoryViewController*, const RetailTransactionsObject& row) -> XLNViewController* {
+            auto* movement = newViewController<TransactionDoctypeViewController>();
+            movement->setRetailTranObject(row);
+            return movement;
+        });
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });
+    // The line editor's stock button opens the item's stock per store.
+    SalesItemBalanceViewController::installInLineEditor();
 }

@@ -1,0 +1,293 @@
+#include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
+
+#include "retail/goodsreceipt/GoodsReceiptConstants.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "ui/controls/NumPadViewController.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+ReceiptTranDetailItemViewController::ReceiptTranDetailItemViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+ReceiptTranDetailItemViewController::~ReceiptTranDetailItemViewController()
+{
+    if (m_methods)
+        m_methods->removeDelegate(this);
+}
+
+void ReceiptTranDetailItemViewController::setContainerViewController(XLNViewController* container,
+                                                                     ItemSearchViewControllerDelegate* scannerListener)
+{
+    m_container = container;
+    m_scannerListener = scannerListener;
+}
+
+void ReceiptTranDetailItemViewController::loadWithTranDetailMethods(ReceiptTranDetailMethods* methods)
+{
+    if (m_methods)
+        m_methods->removeDelegate(this);
+    m_methods = methods;
+    if (m_methods)
+        m_methods->addDelegate(this);
+    if (m_summaryCell)
+        m_summaryCell->loadSummaryViewWithTranDetailMethods(methods);
+    refreshItemsView();
+}
+
+void ReceiptTranDetailItemViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* column = new QVBoxLayout(view());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_searchContainer = new QWidget(view());
+    m_searchContainer->setObjectName(QStringLiteral("itemSearchContainerView"));
+    column->addWidget(m_searchContainer);
+    m_itemSearch = newFromXib<ItemSearchViewController>();
+    m_itemSearch->setDelegate(this);
+    m_itemSearch->setViewType(3);
+    setChildViewControllerToView(m_itemSearch, m_searchContainer);
+
+    m_filterField = newFromXib<SearchTextFieldView>(view());
+    m_filterField->setShouldHaveHideView(false);
+    m_filterField->textField()->applyPlaceholderTranslationKey(QStringLiteral("placeholderReceiptItemFilter"));
+    m_filterField->addMultiDelegate(this);
+    m_filterField->setContentsMargins(8, 0, 8, 4);
+    column->addWidget(m_filterField);
+
+    m_headerCell = newFromXib<ReceiptTranDetailItemTableViewCell>(view());
+    m_headerCell->loadAsHeader();
+    m_headerCell->applyThemeBackgroundColorName(QStringLiteral("receiptTranDetailMainInfoBackgroundColor"));
+    column->addWidget(m_headerCell);
+
+    m_table = new XLNTableView(view());
+    m_table->setObjectName(QStringLiteral("itemsTableView"));
+    m_table->setDataSource(this);
+    m_table->hideEmptyCells();
+    column->addWidget(m_table, 1);
+
+    m_summaryCell = newFromXib<ReceiptTranDetailItemTableViewCell>(view());
+    m_summaryCell->loadSummaryViewWithTranDetailMethods(m_methods);
+    m_summaryCell->applyThemeBackgroundColorName(QStringLiteral("receiptTranDetailMainInfoBackgroundColor"));
+    column->addWidget(m_summaryCell);
+    updateSearchHeight();
+}
+
+void ReceiptTranDetailItemViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    refreshItemsView();
+}
+
+void ReceiptTranDetailItemViewController::updateSearchHeight()
+{
+    if (!m_searchContainer)
+        return;
+    const bool tall = (m_itemSearch && m_itemSearch->isBarcodeScannerShown()) || m_resultsShown;
+    m_searchContainer->setFixedHeight(tall ? ScannerShownSearchHeight : ScannerHiddenSearchHeight);
+}
+
+void ReceiptTranDetailItemViewController::refreshItemsView()
+{
+    if (!isViewLoaded() || !m_methods)
+        return;
+    const auto master = m_methods->tranMaster();
+    const bool closed = master && master->isClosed();
+    if (m_itemSearch) {
+        // A closed receipt takes no items: its search only narrows the rows.
+        m_itemSearch->setToModelSearchListViewType(closed ? ItemSearchViewController::ListTypeFiltersOnly
+                                                          : ItemSearchViewController::ListTypeAdds);
+        m_itemSearch->setVisible(!closed);
+        m_searchContainer->setVisible(!closed);
+        if (closed)
+            m_filterField->textField()->setFocus(Qt::OtherFocusReason);
+    }
+    // The same rows as shown (a scan, a typed count): their cells take the new numbers in place; other
+    // rows mean a new list.
+    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
+    if (visible == m_shownObjects && m_table->numberOfRowsInSection(0) == visible.size()) {
+        for (int row = 0; row < visible.size(); ++row) {
+            if (auto* cell = static_cast<ReceiptTranDetailItemTableViewCell*>(m_table->cellForRowAtIndexPath({0, row})))
+                cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, row);
+        }
+    } else {
+        m_shownObjects = visible;
+        m_table->reloadData();
+    }
+    m_summaryCell->refreshSummaryView();
+    // After the reload: the selected row, without moving the list under the cashier's finger.
+    QPointer<ReceiptTranDetailItemViewController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_methods)
+            return;
+        const int row = self->m_methods->getRowForSelectedTranDetailObject();
+        if (row >= 0)
+            self->selectRowWithoutScrolling(row);
+    });
+}
+
+void ReceiptTranDetailItemViewController::selectRowWithoutScrolling(int row)
+{
+    if (row < 0 || row >= m_table->numberOfRowsInSection(0))
+        return;
+    m_table->selectRowAtIndexPath({0, row});
+    m_table->scrollToRowAtIndexPath({0, row});
+}
+
+int ReceiptTranDetailItemViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    Q_UNUSED(section);
+    return m_methods ? int(m_methods->visibleDetailObjectsArray().size()) : 0;
+}
+
+XLNTableViewCell* ReceiptTranDetailItemViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                                     const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    auto* cell = newFromXib<ReceiptTranDetailItemTableViewCell>();
+    cell->setReuseIdentifier(QStringLiteral("receiptTranDetailItemTableViewCellIdentifier"));
+    cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, indexPath.row);
+    connect(cell, &ReceiptTranDetailItemTableViewCell::rowSelectionRequested, this,
+            [this](ReceiptTranDetailItemTableViewCell* c) { m_table->selectRowAtIndexPath(c->indexPath()); });
+    return cell;
+}
+
+void ReceiptTranDetailItemViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* tableView,
+                                                                          const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    if (!m_methods)
+        return;
+    m_methods->applySelectedTranDetailObject(m_methods->getVisibleTranDetailObjectForRow(indexPath.row));
+    if (m_itemSearch)
+        m_itemSearch->shouldSearchBarBecomeFirstResponder(false);
+}
+
+bool ReceiptTranDetailItemViewController::commitDeleteForRow(int row)
+{
+    if (!m_methods || !m_methods->canDeleteTranDetailObjectAtRow(row))
+        return false;
+    return m_methods->removeTranDetailObject(m_methods->getVisibleTranDetailObjectForRow(row));
+}
+
+void ReceiptTranDetailItemViewController::receiptTranDetailMethodsShouldRefreshView(ReceiptTranDetailMethods* methods)
+{
+    Q_UNUSED(methods);
+    refreshItemsView();
+}
+
+void ReceiptTranDetailItemViewController::receiptTranDetailMethodsShouldBecomeSearchBarFirstResponder(
+    ReceiptTranDetailMethods* methods)
+{
+    Q_UNUSED(methods);
+    if (m_itemSearch && m_itemSearch->isVisible())
+        m_itemSearch->shouldSearchBarBecomeFirstResponder(true);
+}
+
+bool ReceiptTranDetailItemViewController::receiptTranDetailMethodsPresentNumPadForTranDetailObject(
+    ReceiptTranDetailMethods* methods, const ReceiptTranDetailObjectPtr& object, QObject* fromView,
+    const QString& column)
+{
+    Q_UNUSED(methods);
+    if (!object || !isViewLoaded())
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(fromView)) {
+        presentNumPad(object, widget, column);
+        return true;
+    }
+    const int row = m_methods->getRowForTranDetailObject(object);
+    if (row < 0) {
+        // Hidden by the filters in force: the pad opens without a row to point at.
+        presentNumPad(object, nullptr, column);
+        return true;
+    }
+    selectRowWithoutScrolling(row);
+    presentNumPad(object, m_table->cellForRowAtIndexPath({0, row}), column);
+    return true;
+}
+
+void ReceiptTranDetailItemViewController::presentNumPad(const ReceiptTranDetailObjectPtr& object, QWidget* fromView,
+                                                        const QString& column)
+{
+    Q_UNUSED(fromView);
+    if (m_numPad)
+        m_numPad->closeVC();
+    auto* pad = newFromXib<NumPadViewController>();
+    const bool scan = column == RECEIPT_SCAN_QTY;
+    pad->setIsAddingValue(scan && m_methods->shouldMergeScanQty());
+    pad->setNumPadTitle(scan ? QStringLiteral("labelScanQty") : QStringLiteral("labelQty"));
+    pad->setDelegate(this);
+    pad->setColumn(column);
+    pad->setUseStepper(true);
+    pad->setEnableRightLayout(true);
+    // Counts are whole numbers from 0: a negative count would make a negative receipt line.
+    pad->applyDecimalDigits(0);
+    pad->applyMinValue(0.0);
+    pad->applySelectedNumber(double(scan ? object->scanQty() : object->docQty()));
+    m_numPad = pad;
+    m_numPadObject = object;
+    pad->presentAsKeyboardFromViewController(this);
+}
+
+void ReceiptTranDetailItemViewController::numPadViewControllerDidTappedButtonCode(NumPadViewController* pad,
+                                                                                 const QString& code)
+{
+    if (code != NUMPAD_BUTTON_DONE || pad != m_numPad || !m_methods)
+        return;
+    const auto object = m_numPadObject;
+    const auto number = pad->getNumberValue();
+    m_numPadObject.reset();
+    if (!object || !number || *number < 0)
+        return; // an empty pad changes nothing
+    QStringList columns{pad->column()};
+    const auto master = m_methods->tranMaster();
+    // A free receipt expects what was counted.
+    if (master && !master->isFromDocs() && pad->column() == RECEIPT_SCAN_QTY)
+        columns << RECEIPT_DOC_QTY;
+    m_methods->applyValueToColumnsForTranDetailObject(qRound64(*number), columns, object);
+}
+
+void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(ItemSearchViewController* search,
+                                                                              const std::shared_ptr<Item>& item)
+{
+    Q_UNUSED(search);
+    if (m_methods && item)
+        m_methods->addItemModels({item});
+}
+
+void ReceiptTranDetailItemViewController::itemSearchViewControllerDidPresentBarcodeScanner(
+    ItemSearchViewController* search, bool shown)
+{
+    updateSearchHeight();
+    if (m_scannerListener)
+        m_scannerListener->itemSearchViewControllerDidPresentBarcodeScanner(search, shown);
+}
+
+void ReceiptTranDetailItemViewController::itemSearchViewControllerDidShowResults(ItemSearchViewController* search,
+                                                                               bool shown)
+{
+    Q_UNUSED(search);
+    m_resultsShown = shown;
+    updateSearchHeight();
+}
+
+void ReceiptTranDetailItemViewController::searchTextFieldViewDidChangeText(SearchTextFieldView* view,
+                                                                          const QString& text)
+{
+    Q_UNUSED(view);
+    if (m_methods)
+        m_methods->applyItemFilter(text);
+}
+
+bool ReceiptTranDetailItemViewController::searchTextFieldViewShouldClear(SearchTextFieldView* view)
+{
+    Q_UNUSED(view);
+    if (m_methods)
+        m_methods->applyItemFilter(QString());
+    return true;
+}

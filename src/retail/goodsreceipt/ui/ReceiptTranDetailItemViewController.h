@@ -1,0 +1,95 @@
+#pragma once
+
+#include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
+#include "ui/XLNTableView.h"
+#include "ui/controls/NumPadViewControllerDelegate.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/controls/SearchTextFieldView.h"
+#include "ui/transaction/ItemSearchViewController.h"
+
+#include <QPointer>
+
+class ReceiptTranDetailItemTableViewCell;
+
+// The right-hand part of the receipt screen: the item search (scanner input adds to the box in force),
+// a field that narrows the rows, the column header, one row per item and box with its expected, scanned
+// and difference quantities, and the totals of the rows shown. A tap on a quantity opens the number pad.
+class ReceiptTranDetailItemViewController : public XLNViewController,
+                                            public XLNTableViewDataSource,
+                                            public ItemSearchViewControllerDelegate,
+                                            public SearchViewTextFieldDelegate,
+                                            public ReceiptTranDetailMethodsDelegate,
+                                            public NumPadViewControllerDelegate {
+    Q_OBJECT
+public:
+    static constexpr int ScannerShownSearchHeight = 280;
+    // The bar alone: one 48-point field with its margins.
+    static constexpr int ScannerHiddenSearchHeight = 60;
+
+    explicit ReceiptTranDetailItemViewController(QWidget* parent = nullptr);
+    ~ReceiptTranDetailItemViewController() override;
+
+    // The receipt screen, told when the scanner panel opens or closes.
+    void setContainerViewController(XLNViewController* container, ItemSearchViewControllerDelegate* scannerListener);
+    void loadWithTranDetailMethods(ReceiptTranDetailMethods* methods);
+    ReceiptTranDetailMethods* tranDetailMethods() const { return m_methods; }
+
+    void refreshItemsView();
+
+    ItemSearchViewController* itemSearchViewController() const { return m_itemSearch; }
+    SearchTextFieldView* filterTextFieldView() const { return m_filterField; }
+    XLNTableView* itemsTableView() const { return m_table; }
+    ReceiptTranDetailItemTableViewCell* itemsHeaderViewCell() const { return m_headerCell; }
+    ReceiptTranDetailItemTableViewCell* itemsSummaryViewCell() const { return m_summaryCell; }
+    QWidget* itemSearchContainerView() const { return m_searchContainer; }
+    NumPadViewController* presentedNumPad() const { return m_numPad; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    // Table.
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    // Deletes the lines of a row (only rows the engine allows).
+    bool commitDeleteForRow(int row);
+
+    // Engine.
+    void receiptTranDetailMethodsShouldRefreshView(ReceiptTranDetailMethods* methods) override;
+    void receiptTranDetailMethodsShouldBecomeSearchBarFirstResponder(ReceiptTranDetailMethods* methods) override;
+    bool receiptTranDetailMethodsPresentNumPadForTranDetailObject(ReceiptTranDetailMethods* methods,
+                                                                 const ReceiptTranDetailObjectPtr& object,
+                                                                 QObject* fromView, const QString& column) override;
+
+    // Item search.
+    void itemSearchViewControllerDidSelectItem(ItemSearchViewController* search,
+                                               const std::shared_ptr<Item>& item) override;
+    void itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search, bool shown) override;
+    void itemSearchViewControllerDidShowResults(ItemSearchViewController* search, bool shown) override;
+
+    // Row filter.
+    void searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text) override;
+    bool searchTextFieldViewShouldClear(SearchTextFieldView* view) override;
+
+    // Number pad.
+    void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code) override;
+
+private:
+    void presentNumPad(const ReceiptTranDetailObjectPtr& object, QWidget* fromView, const QString& column);
+    void selectRowWithoutScrolling(int row);
+    void updateSearchHeight();
+
+    QPointer<ReceiptTranDetailMethods> m_methods;
+    QPointer<XLNViewController> m_container;
+    ItemSearchViewControllerDelegate* m_scannerListener = nullptr;
+    QPointer<ItemSearchViewController> m_itemSearch;
+    QPointer<NumPadViewController> m_numPad;
+    ReceiptTranDetailObjectPtr m_numPadObject;
+    QWidget* m_searchContainer = nullptr;
+    SearchTextFieldView* m_filterField = nullptr;
+    ReceiptTranDetailItemTableViewCell* m_headerCell = nullptr;
+    ReceiptTranDetailItemTableViewCell* m_summaryCell = nullptr;
+    XLNTableView* m_table = nullptr;
+    ReceiptTranDetailObjects m_shownObjects;
+    bool m_resultsShown = false;
+};

@@ -1,0 +1,119 @@
+#include "ControlsTestSupport.h"
+
+#include "core/Language.h"
+#include "core/Theme.h"
+#include "ui/XLNViewController.h"
+#include "ui/controls/MapView.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+using MapViewTest = ControlsTest;
+
+TEST_F(MapViewTest, CoordinatesAreDecimalDegreesInRange)
+{
+    struct Case {
+        QString latitude, longitude;
+        bool valid;
+    };
+    const QList<Case> cases{
+        {"37.9757", "23.7339", true}, {" -90 ", "180", true},  {"0", "-180", true},
+        {"37.9757", "", false},       {"", "23.7339", false},  {"abc", "23.7339", false},
+        {"91", "0", false},           {"0", "180.0001", false}, {"37,9757", "23,7339", false},
+        {"nan", "0", false},          {"inf", "0", false},
+    };
+    for (const Case& c : cases) {
+        const auto coordinate = MapCoordinate::fromTexts(c.latitude, c.longitude);
+        EXPECT_EQ(coordinate.has_value(), c.valid) << c.latitude.toStdString() << " / " << c.longitude.toStdString();
+    }
+    const auto athens = MapCoordinate::fromTexts("37.9757", "23.7339");
+    ASSERT_TRUE(athens);
+    EXPECT_DOUBLE_EQ(athens->latitude, 37.9757);
+    EXPECT_DOUBLE_EQ(athens->longitude, 23.7339);
+}
+
+TEST_F(MapViewTest, ScaleFollowsZoomAndLatitude)
+{
+    EXPECT_NEAR(MapView::metresPerPixel(0, 17), 1.1943, 0.0005);
+    EXPECT_NEAR(MapView::metresPerPixel(60, 17), 1.1943 / 2, 0.0005) << "times cos(latitude)";
+    EXPECT_NEAR(MapView::metresPerPixel(0, 16), 2 * MapView::metresPerPixel(0, 17), 1e-9);
+
+    MapView map;
+    map.resize(600, 400);
+    map.setCamera(MapView::cameraWithTargetAndZoom({37.9757, 23.7339}, 17));
+    const MapView::ScaleBar bar = map.scaleBar();
+    const double mpp = MapView::metresPerPixel(37.9757, 17);
+    EXPECT_NEAR(bar.pixels * mpp, bar.metres, 1e-6) << "the bar is as long as the distance it names";
+    EXPECT_GT(bar.pixels, 30);
+    EXPECT_LE(bar.pixels, 160);
+    const double leading = bar.metres / std::pow(10.0, std::floor(std::log10(bar.metres)));
+    EXPECT_TRUE(std::abs(leading - 1) < 1e-9 || std::abs(leading - 2) < 1e-9 || std::abs(leading - 5) < 1e-9)
+        << "a round distance: " << bar.metres;
+}
+
+TEST_F(MapViewTest, CameraTargetIsTheCentreWithNorthUp)
+{
+    MapView map;
+    map.resize(600, 400);
+    const MapCoordinate athens{37.9757, 23.7339};
+    map.setCamera(MapView::cameraWithTargetAndZoom(athens, 17));
+    const QPointF centre = map.pointForCoordinate(athens);
+    EXPECT_NEAR(centre.x(), 300, 1e-6);
+    EXPECT_NEAR(centre.y(), 200, 1e-6);
+    const QPointF north = map.pointForCoordinate({athens.latitude + 0.001, athens.longitude});
+    const QPointF east = map.pointForCoordinate({athens.latitude, athens.longitude + 0.001});
+    EXPECT_LT(north.y(), centre.y());
+    EXPECT_NEAR(north.x(), centre.x(), 1e-6);
+    EXPECT_GT(east.x(), centre.x());
+    EXPECT_NEAR(east.y(), centre.y(), 1e-6);
+    // 0.001 degrees of longitude is about 88 m here, some 74 pixels at zoom 17.
+    const double metres = 0.001 * 40075016.686 / 360 * std::cos(athens.latitude * M_PI / 180);
+    EXPECT_NEAR(east.x() - centre.x(), metres / MapView::metresPerPixel(athens.latitude, 17), 0.01);
+}
+
+TEST_F(MapViewTest, MarkersStayUntilClearedAndPinsAreDrawn)
+{
+    MapView map;
+    map.resize(400, 300);
+    map.setCamera(MapView::cameraWithTargetAndZoom({37.9757, 23.7339}, 17));
+    map.addMarker({{37.9757, 23.7339}, "Athens store"});
+    map.addMarker({{37.9760, 23.7345}, "Second"});
+    ASSERT_EQ(map.markers().size(), 2);
+    EXPECT_EQ(map.markers().at(1).title, "Second");
+
+    const QImage image = map.grab().toImage();
+    // The pin's body sits just above its point, at the centre.
+    const QColor pin = Theme::color("mapPinColor");
+    bool found = false;
+    for (int y = 130; y < 150 && !found; ++y)
+        found = image.pixelColor(200, y) == pin;
+    EXPECT_TRUE(found) << "a pin at the centre";
+
+    map.clearMarkers();
+    EXPECT_TRUE(map.markers().isEmpty());
+}
+
+TEST_F(MapViewTest, CompassOnlySaysNorthIsUpAndMyLocationDrawsNothing)
+{
+    MapView map;
+    map.resize(400, 300);
+    map.show();
+    EXPECT_FALSE(map.compassButton()->isVisible());
+    map.setCompassButtonEnabled(true);
+    map.setMyLocationButtonEnabled(true);
+    map.setMyLocationEnabled(true);
+    map.setCamera(MapView::cameraWithTargetAndZoom({37.9757, 23.7339}, 17));
+    const MapCameraPosition before = map.camera();
+    EXPECT_TRUE(map.compassButton()->isVisible());
+    map.compassButton()->click();
+    EXPECT_TRUE(map.compassNoteLabel()->isVisible());
+    EXPECT_EQ(map.compassNoteLabel()->text(), Language::translate("messageMapNorthIsUp"));
+    EXPECT_DOUBLE_EQ(map.camera().target.latitude, before.target.latitude) << "the camera does not move";
+    EXPECT_DOUBLE_EQ(map.camera().zoom, before.zoom);
+    EXPECT_TRUE(map.markers().isEmpty()) << "no dot for the device's own place";
+}
+
+} // namespace

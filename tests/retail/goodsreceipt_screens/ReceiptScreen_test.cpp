@@ -1,0 +1,430 @@
+#include "ReceiptScreenFixture.h"
+
+#include "support/FitCheck.h"
+
+#include "core/Language.h"
+#include "core/NotificationCenter.h"
+#include "retail/goodsreceipt/GoodsReceiptConstants.h"
+#include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "ui/controls/ActionMenuButton.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/controls/PasswordVerifyViewController.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+class ReceiptScreen : public ReceiptScreenTest {
+protected:
+    static QList<int> menuCodes(ReceiptTranDetailViewController* screen)
+    {
+        QList<int> out;
+        for (const auto& entry : screen->getMenuButtonItemsArray())
+            out << entry->codeid();
+        return out;
+    }
+    static QStringList boxTitles(ReceiptTranDetailViewController* screen)
+    {
+        QStringList out;
+        XLNTableView* table = screen->boxesViewController()->boxTableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
+            out << static_cast<ReceiptTranDetailBoxTableViewCell*>(table->cellForRowAtIndexPath({0, row}))
+                       ->boxNumberLabel()
+                       ->text();
+        return out;
+    }
+    static ReceiptTranDetailItemTableViewCell* itemCell(ReceiptTranDetailViewController* screen, int row)
+    {
+        return static_cast<ReceiptTranDetailItemTableViewCell*>(
+            screen->itemsViewController()->itemsTableView()->cellForRowAtIndexPath({0, row}));
+    }
+    static QString texts(ReceiptTranDetailItemTableViewCell* cell)
+    {
+        return cell->docQtyLabel()->text() + "/" + cell->scanQtyLabel()->text() + "/" + cell->diffQtyLabel()->text();
+    }
+    template <class T>
+    static T* topScreen()
+    {
+        const auto containers = TopContainerViewController::visibleContainers();
+        return containers.isEmpty() ? nullptr : qobject_cast<T*>(containers.last()->containerXLNViewController());
+    }
+    void closeReceipt(const std::shared_ptr<ReceiptTranMaster>& header)
+    {
+        db->exec("UPDATE receipt_tran_master SET is_closed = 1 WHERE map = ?", {*header->map()});
+        header->load();
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiptScreen, BoxesNarrowTheItemRowsWithTotalsAndDifferenceColours)
+{
+    auto* screen = openScreen(e1Receipt());
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    ASSERT_NE(screen->boxesViewController(), nullptr);
+    EXPECT_EQ(boxTitles(screen), (QStringList{"Without box number", "Unknown box", "B1", "B2"}));
+    // The first box is chosen: its one row.
+    auto* items = screen->itemsViewController();
+    ASSERT_EQ(items->itemsTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(itemCell(screen, 0)->itemCodeLabel()->text(), "C");
+    EXPECT_EQ(itemCell(screen, 0)->diffQtyColorName(), "diffQtyLabelZeroTextColor");
+
+    // B1 chosen in the list: one box at a time.
+    XLNTableView* boxes = screen->boxesViewController()->boxTableView();
+    boxes->selectRowAtIndexPath({0, 2}, true);
+    EXPECT_EQ(boxes->indexPathsForSelectedRows().size(), 1);
+    ASSERT_EQ(items->itemsTableView()->numberOfRowsInSection(0), 3);
+    const QStringList expected[] = {{"A", "10/8/-2", "diffQtyLabelNegativeTextColor"},
+                                    {"B", "5/0/-5", "diffQtyLabelNegativeTextColor"},
+                                    {"E", "0/1/1", "diffQtyLabelPositiveTextColor"}};
+    for (int row = 0; row < 3; ++row) {
+        auto* cell = itemCell(screen, row);
+        EXPECT_EQ(cell->itemCodeLabel()->text(), expected[row][0]);
+        EXPECT_EQ(texts(cell), expected[row][1]);
+        EXPECT_EQ(cell->diffQtyColorName(), expected[row][2]);
+    }
+    EXPECT_EQ(texts(items->itemsSummaryViewCell()), "15/9/-6");
+    EXPECT_EQ(itemCell(screen, 0)->itemDescrLabel()->text(), "Olive oil");
+
+    // The row filter narrows the rows and the totals follow; clearing it brings them back.
+    items->filterTextFieldView()->setText("bread");
+    EXPECT_EQ(items->itemsTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(texts(items->itemsSummaryViewCell()), "5/0/-5");
+    items->filterTextFieldView()->clearText();
+    EXPECT_EQ(items->itemsTableView()->numberOfRowsInSection(0), 3);
+}
+
+TEST_F(ReceiptScreen, StateDecidesUnlockNextShareAndMenu)
+{
+    struct Case {
+        QString policy;
+        bool closed;
+        bool withDocs;
+        bool receiptDoc, differenceDoc;
+        bool unlockShown, nextEnabled, shareShown;
+        QList<int> menu;
+    } cases[] = {
+        {"DOCS", false, true, false, false, false, true, true, {0, 1, 4, 5}},
+        {"DOCS", true, true, true, true, true, false, true, {0, 1, 2, 3}},
+        {"FREE", true, false, true, false, true, false, false, {1, 3}},
+        {"BARE", true, false, false, false, false, false, false, {1}}, // no passkey: no unlock
+        {"MERGE", false, false, false, false, false, true, false, {1, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy.toStdString() + (c.closed ? " closed" : " open"));
+        auto header = makeReceipt(c.policy, {}, {{"", "A", 1}}, {});
+        if (c.withDocs)
+            db->exec("INSERT INTO receipt_tran_doc (map, pda, line, doccode, doc_map, doc_pda, doc_insdate, doc_seq_nr) "
+                     "VALUES (?, 'PDA1', 1, 'DAP', 9001, 'BO', '2026-12-10 09:00:00.000', 77)",
+                     {*header->map()});
+        db->exec("UPDATE receipt_tran_master SET is_closed = ?, map_receipt = ?, map_difference = ? WHERE map = ?",
+                 {c.closed ? 1 : 0, c.receiptDoc ? QVariant(501) : QVariant(), c.differenceDoc ? QVariant(502) : QVariant(),
+                  *header->map()});
+        header->load();
+        auto* screen = openScreen(header);
+        EXPECT_EQ(screen->unlockButton()->isVisibleTo(screen), c.unlockShown);
+        EXPECT_EQ(screen->xlnNavigationItem()->isRightBarButtonEnabled(), c.nextEnabled);
+        EXPECT_EQ(screen->shareButton()->isVisibleTo(screen), c.shareShown);
+        EXPECT_EQ(menuCodes(screen), c.menu);
+        // Menu entries for documents the engine does not hold open nothing.
+        screen->actionMenuButtonDidSelectActionDataPickerObject(
+            screen->menuButton(), ActionMenuButton::createModelObjectForActionCodeId(ReceiptTranDetailViewController::MenuDifferenceDoc));
+        EXPECT_EQ(topScreen<ReceiptTranDetailViewController>(), screen);
+        screen->closeVC();
+        QTest::qWait(0);
+    }
+}
+
+TEST_F(ReceiptScreen, UnlockTakesTheExactPasskeyAndAFailureIsShown)
+{
+    auto header = makeReceipt("DOCS", {}, {{"", "A", 2}}, {{"", "A", 2}});
+    closeReceipt(header);
+    auto* screen = openScreen(header);
+    ASSERT_TRUE(screen->unlockButton()->isVisibleTo(screen));
+
+    // Declining the question changes nothing.
+    screen->didUnlockButtonTapped();
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleUnlockReceipt");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
+    EXPECT_EQ(topScreen<PasswordVerifyViewController>(), nullptr);
+
+    screen->didUnlockButtonTapped();
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    auto* prompt = topScreen<PasswordVerifyViewController>();
+    ASSERT_NE(prompt, nullptr);
+    for (const QString& wrong : {QStringLiteral("1234"), QStringLiteral("4321 "), QStringLiteral("")}) {
+        prompt->passwordTextField()->setText(wrong);
+        prompt->verifyEnteredPassword();
+        EXPECT_EQ(topScreen<PasswordVerifyViewController>(), prompt) << wrong.toStdString();
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
+
+    // A write that fails: said in an alert, the receipt stays closed.
+    db->exec("CREATE TRIGGER refuse_reopen BEFORE UPDATE ON receipt_tran_master BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    prompt->passwordTextField()->setText("4321");
+    prompt->verifyEnteredPassword();
+    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 5000);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleError");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    EXPECT_TRUE(screen->unlockButton()->isVisibleTo(screen));
+    EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
+
+    db->exec("DROP TRIGGER refuse_reopen");
+    screen->presentPasswordVerificationVC();
+    prompt = topScreen<PasswordVerifyViewController>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->passwordTextField()->setText("4321");
+    prompt->verifyEnteredPassword();
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->unlockButton()->isVisibleTo(screen), 5000);
+    EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+    EXPECT_TRUE(menuCodes(screen).contains(ReceiptTranDetailViewController::MenuAcceptAll));
+}
+
+TEST_F(ReceiptScreen, NumberPadTakesWholeCountsFromZero)
+{
+    auto header = makeReceipt("FREE", {}, {{"", "A", 3}}, {{"", "A", 1}});
+    auto* screen = openScreen(header);
+    auto* items = screen->itemsViewController();
+    ASSERT_EQ(items->itemsTableView()->numberOfRowsInSection(0), 1);
+
+    itemCell(screen, 0)->scanQtyButton()->click();
+    NumPadViewController* pad = items->presentedNumPad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(pad->isAddingValue());
+    EXPECT_EQ(pad->getNumberValue(), 1.0);
+
+    // Empty Done changes nothing; a negative count is refused on the pad.
+    pad->didClearTapped();
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 1);
+    itemCell(screen, 0)->scanQtyButton()->click();
+    pad = items->presentedNumPad();
+    ASSERT_NE(pad, nullptr);
+    pad->applySelectedNumber(-1);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_FALSE(pad->errorText().isEmpty());
+    EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 1);
+
+    // A free receipt expects what was counted; the row's cell shows it in place.
+    QPointer<ReceiptTranDetailItemTableViewCell> shown = itemCell(screen, 0);
+    pad->didClearTapped();
+    pad->didDigitTapped(7);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"A 7/7/0"});
+    EXPECT_EQ(itemCell(screen, 0), shown.data());
+    EXPECT_EQ(texts(itemCell(screen, 0)), "7/7/0");
+    EXPECT_EQ(texts(screen->itemsViewController()->itemsSummaryViewCell()), "7/7/0");
+    EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 7);
+}
+
+TEST_F(ReceiptScreen, ScannerInputAddsToTheBoxAndMergeModeAsksWithTheAddingPad)
+{
+    auto* screen = openScreen(makeReceipt("FREE", {}, {}, {}));
+    ItemSearchViewController* search = screen->itemsViewController()->itemSearchViewController();
+    // As a scanner types: digits, then Enter.
+    QTest::keyClicks(search->searchField(), "1002");
+    QTest::keyClick(search->searchField(), Qt::Key_Return);
+    // A free receipt expects what it receives.
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"B 1/1/0"});
+    screen->closeVC();
+    QTest::qWait(0);
+
+    auto* merged = openScreen(makeReceipt("MERGE", {}, {}, {}));
+    search = merged->itemsViewController()->itemSearchViewController();
+    search->searchField()->setText("1003");
+    search->searchBarSearchButtonClicked();
+    // The pad opens once the rows are redrawn, adding to the count.
+    QTRY_VERIFY_WITH_TIMEOUT(merged->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    NumPadViewController* pad = merged->itemsViewController()->presentedNumPad();
+    EXPECT_TRUE(pad->isAddingValue());
+    pad->didDigitTapped(4);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2 WHERE item = 'C'"), 4);
+}
+
+TEST_F(ReceiptScreen, NotesAreSavedOnDoneOnlyAndReadOnlyOnceClosed)
+{
+    auto header = makeReceipt("DOCS", {"B1"}, {{"B1", "A", 1}}, {});
+    auto* screen = openScreen(header);
+    QStringList posted;
+    QObject listener;
+    NotificationCenter::defaultCenter().addObserver(&listener, ReceiptTranEditNotesNotif,
+                                                    [&posted](const Notification& n) { posted << n.name; });
+
+    // Closed without Done: nothing kept, nothing posted.
+    auto* notes = static_cast<ReceiptTranDetailNotesEditViewController*>(screen->presentReceiptTranDetailNotesViewController());
+    auto* cell = qobject_cast<ReceiptNotesEditTableViewCell*>(notes->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    cell->notesTextView()->setPlainText("Pallet damaged");
+    notes->closeVC();
+    QTest::qWait(0);
+    EXPECT_TRUE(engine->tranMaster()->notes().isEmpty());
+    EXPECT_TRUE(posted.isEmpty());
+
+    notes = static_cast<ReceiptTranDetailNotesEditViewController*>(screen->presentReceiptTranDetailNotesViewController());
+    cell = qobject_cast<ReceiptNotesEditTableViewCell*>(notes->tableView()->cellForRowAtIndexPath({0, 0}));
+    cell->notesTextView()->setPlainText("Pallet damaged\nsecond line");
+    notes->didDoneButtonTapped(nullptr);
+    QTest::qWait(0);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE notes = 'Pallet damaged\nsecond line'"), 1);
+    EXPECT_EQ(posted, QStringList{ReceiptTranEditNotesNotif});
+
+    // A box's notes from the box list: back-office notes shown read only, receipt notes typed.
+    db->exec("UPDATE receipt_tran_box SET box_notes = 'Front door'");
+    screen->closeVC();
+    QTest::qWait(0);
+    screen = openScreen(header);
+    ASSERT_NE(screen->boxesViewController(), nullptr);
+    auto* boxCell = static_cast<ReceiptTranDetailBoxTableViewCell*>(
+        screen->boxesViewController()->boxTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_EQ(boxCell->tranBox()->box_number(), "B1");
+    auto* boxNotes = static_cast<ReceiptTranDetailNotesEditViewController*>(
+        screen->boxesViewController()->presentNotesForCell(boxCell));
+    ASSERT_EQ(boxNotes->tableView()->numberOfRowsInSection(0), 2);
+    auto* shown = qobject_cast<ReceiptNotesEditTableViewCell*>(boxNotes->tableView()->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(shown->notesTextView()->isReadOnly());
+    auto* typed = qobject_cast<ReceiptNotesEditTableViewCell*>(boxNotes->tableView()->cellForRowAtIndexPath({0, 1}));
+    typed->notesTextView()->setPlainText("Checked");
+    boxNotes->didDoneButtonTapped(nullptr);
+    QTest::qWait(0);
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_box WHERE box_notes_receipt = 'Checked'"), 1);
+
+    // Closed: read only, Done disabled and inert.
+    screen->closeVC();
+    QTest::qWait(0);
+    closeReceipt(header);
+    screen = openScreen(header);
+    notes = static_cast<ReceiptTranDetailNotesEditViewController*>(screen->presentReceiptTranDetailNotesViewController());
+    cell = qobject_cast<ReceiptNotesEditTableViewCell*>(notes->tableView()->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(cell->notesTextView()->isReadOnly());
+    EXPECT_FALSE(notes->xlnNavigationItem()->isRightBarButtonEnabled());
+    EXPECT_EQ(cell->notesTextView()->toPlainText(), "Pallet damaged\nsecond line");
+}
+
+TEST_F(ReceiptScreen, CompletedMarkSavesOrRevertsAndPseudoBoxesHaveNoButtons)
+{
+    auto* screen = openScreen(e1Receipt());
+    XLNTableView* table = screen->boxesViewController()->boxTableView();
+    auto cellAt = [table](int row) { return static_cast<ReceiptTranDetailBoxTableViewCell*>(table->cellForRowAtIndexPath({0, row})); };
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(cellAt(row)->completedButton()->isVisibleTo(cellAt(row)));
+        EXPECT_FALSE(cellAt(row)->notesButton()->isVisibleTo(cellAt(row)));
+    }
+    ReceiptTranDetailBoxTableViewCell* b1 = cellAt(2);
+    EXPECT_TRUE(b1->completedButton()->isVisibleTo(b1));
+    b1->completedButton()->click();
+    EXPECT_EQ(count("SELECT completed FROM receipt_tran_box WHERE box_number = 'B1'"), 1);
+
+    db->exec("CREATE TRIGGER refuse_box BEFORE UPDATE ON receipt_tran_box BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    b1->completedButton()->click();
+    EXPECT_EQ(b1->tranBox()->completed().value_or(-1), 1);
+    EXPECT_EQ(count("SELECT completed FROM receipt_tran_box WHERE box_number = 'B1'"), 1);
+    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().titleKey, "alertTitleError");
+}
+
+TEST_F(ReceiptScreen, StatusFilterAppliesOnlyOneChosenEntry)
+{
+    auto* screen = openScreen(makeReceipt("FREE", {}, {{"", "A", 3}, {"", "B", 2}}, {{"", "A", 3}}));
+    const auto filters = ReceiptTranDetailMethods::getFilterPickerArray();
+    ASSERT_GE(filters.size(), 3);
+    screen->filterViewControllerDidApplyFilterDictionary(nullptr, {}, {{0, {filters.at(2)}}});
+    EXPECT_EQ(engine->statusFilter(), uint(filters.at(2)->codeid()));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"B 2/0/-2"});
+    screen->filterViewControllerDidApplyFilterDictionary(nullptr, {}, {{0, {filters.at(0), filters.at(1)}}});
+    screen->filterViewControllerDidApplyFilterDictionary(nullptr, {}, {{0, {}}});
+    EXPECT_EQ(engine->statusFilter(), uint(filters.at(2)->codeid()));
+}
+
+TEST_F(ReceiptScreen, ARefreshWhileCoveredWaitsForTheNextAppearance)
+{
+    auto header = makeReceipt("FREE", {}, {{"", "A", 1}}, {});
+    auto* screen = openScreen(header);
+    screen->hide();
+    db->exec("UPDATE receipt_tran_master SET is_closed = 1");
+    engine->tranMaster()->load();
+    NotificationCenter::defaultCenter().postNotificationName(RECEIPT_TRAN_FINALIZED_NOTIF);
+    EXPECT_TRUE(screen->shouldRefreshVC());
+    EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+    screen->show();
+    QTest::qWait(0);
+    EXPECT_FALSE(screen->shouldRefreshVC());
+    EXPECT_FALSE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+}
+
+TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
+{
+    const auto header = e1Receipt();
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), "receipt-screen", [&]() -> QWidget* { return openScreen(header); },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST_F(ReceiptScreen, BoxSearchPicksOneStoredBoxAndClearingShowsThemAll)
+{
+    auto* screen = openScreen(e1Receipt());
+    ReceiptTranDetailBoxViewController* boxes = screen->boxesViewController();
+    ASSERT_NE(boxes, nullptr);
+    boxes->boxTableView()->selectRowAtIndexPath({0, 3}, true); // B2
+    ModelDataPickerTableViewController* picker = boxes->didSearchButtonTapped();
+    ASSERT_NE(picker, nullptr);
+    // The stored boxes only, the chosen one marked.
+    const auto entries = picker->modelDataPicker()->modelResultsArray();
+    ASSERT_EQ(entries.size(), 2);
+    const auto chosen = picker->modelDataPicker()->selectedItemsArray();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first()->objectRecord<ReceiptTranBox>()->box_number(), "B2");
+
+    picker->modelDataPicker()->selectObject(entries.first()); // B1
+    picker->didDoneButtonTapped(nullptr);
+    QTest::qWait(0);
+    EXPECT_EQ(engine->boxFilterString(), "B1");
+    EXPECT_EQ(boxes->boxTableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 10/8/-2", "B 5/0/-5", "E 0/1/1"}));
+    EXPECT_TRUE(boxes->clearButton()->isVisibleTo(boxes));
+
+    boxes->didClearButtonTapped();
+    EXPECT_FALSE(engine->hasBoxFilter());
+    EXPECT_EQ(boxes->boxTableView()->numberOfRowsInSection(0), 4);
+    EXPECT_FALSE(boxes->clearButton()->isVisibleTo(boxes));
+}
+
+TEST_F(ReceiptScreen, TheTypedBarcodePanelTakesTheRoomAndGivesItBack)
+{
+    auto* screen = openScreen(e1Receipt());
+    auto* items = screen->itemsViewController();
+    ItemSearchViewController* search = items->itemSearchViewController();
+    const int leftWidth = screen->leftContainerView()->width();
+    search->presentBarcodeScanner(true);
+    EXPECT_EQ(items->itemSearchContainerView()->maximumHeight(), ReceiptTranDetailItemViewController::ScannerShownSearchHeight);
+    EXPECT_FALSE(screen->leftContainerView()->isVisible());
+    EXPECT_FALSE(screen->topContainerView()->isVisible());
+    EXPECT_TRUE(screen->isNavigationBarHidden());
+    search->presentBarcodeScanner(false);
+    QTest::qWait(0);
+    EXPECT_EQ(items->itemSearchContainerView()->maximumHeight(), ReceiptTranDetailItemViewController::ScannerHiddenSearchHeight);
+    EXPECT_TRUE(screen->leftContainerView()->isVisible());
+    EXPECT_TRUE(screen->topContainerView()->isVisible());
+    EXPECT_FALSE(screen->isNavigationBarHidden());
+    // Kept for the process: a later screen opens with the same box list width.
+    ASSERT_TRUE(ReceiptTranDetailViewController::storedLeftContainerWidth().has_value());
+    EXPECT_EQ(*ReceiptTranDetailViewController::storedLeftContainerWidth(), leftWidth);
+}
