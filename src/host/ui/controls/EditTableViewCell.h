@@ -42,6 +42,14 @@ public:
     bool applyColumnValueAndRefreshDisplayValue(const QVariant& value, bool refresh);
     void refreshDisplayValue();
 
+    // A list row's picker, as a popover beside the field; nullptr for other rows or read-only ones.
+    ModelDataPickerTableViewController* presentChoicePicker();
+    // The picker's answer: the row takes the choice (a single choice, or the chosen entries).
+    void applyPickerSelection(const QList<std::shared_ptr<ModelDataPickerObject>>& entries);
+    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
+                                                            const std::shared_ptr<ModelDataPickerObject>& item) override;
+    void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
+                                                                  const ModelDataPickerObjectList& items) override;
 
     // A number row's pad, shown as a keyboard over the list; nullptr for other rows.
     NumPadViewController* presentNumPadViewController();
@@ -55,15 +63,6 @@ public:
         const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
 
 protected:
-    // A list row's picker, as a popover beside the field; nullptr for other rows or read-only ones.
-    ModelDataPickerTableViewController* presentChoicePicker();
-    // The picker's answer: the row takes the choice (a single choice, or the chosen entries).
-    void applyPickerSelection(const QList<std::shared_ptr<ModelDataPickerObject>>& entries);
-    void didModelDataPickerDoneButtonTappedWithSelectedItem(ModelDataPickerTableViewController* picker,
-                                                            const std::shared_ptr<ModelDataPickerObject>& item) override;
-    void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
-                                                                  const ModelDataPickerObjectList& items) override;
-
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
