@@ -89,6 +89,7 @@ void TransactionsObject::recalculate()
     const auto& dt = m_state.dt;
     if (!dt)
         return;
+    calculateVariableLines();
     QList<LineInput> inputs;
     for (const auto& line : m_state.lines) {
         LineInput in;
@@ -237,12 +238,13 @@ bool TransactionsObject::writeTemporary(Error* error)
                 if (needsWrite(db, *line) && !line->saveOnConnection(db, e))
                     return false;
             }
-            return writeTemporaryGiftcardRows(db, e);
+            return writeTemporaryGiftcardRows(db, e) && writeTemporaryVariableRows(db, e);
         },
         error);
     if (ok) {
         m_state.removedLines.clear();
         m_state.giftcardRowsDirty = false;
+        m_state.variableRowsDirty = false;
     }
     return ok;
 }

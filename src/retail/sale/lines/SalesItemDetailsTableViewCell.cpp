@@ -235,8 +235,11 @@ void SalesItemDetailsTableViewCell::updateUI()
         showView(m_cellButton, false);
     }
     // The raw value fills what is still empty: numbers with the amount decimals, texts as they are.
-    if (pt && !code.isEmpty()) {
-        const QVariant raw = code == QStringLiteral("finalValue") ? QVariant(pt->finalValue()) : pt->columnValue(code);
+    // Any record's column shows the same way (a variable line's rows too).
+    const auto record = m_entry->objectRecord<PersistentRecord>();
+    if (record && !code.isEmpty()) {
+        const QVariant raw = pt && code == QStringLiteral("finalValue") ? QVariant(pt->finalValue())
+                                                                         : record->columnValue(code);
         const bool isNumber = raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Int
                               || raw.typeId() == QMetaType::LongLong;
         if (isNumber && valueText.isEmpty())
@@ -261,9 +264,9 @@ void SalesItemDetailsTableViewCell::notesDidChange()
 {
     if (m_filling || !m_entry || m_entry->code() != QStringLiteral("notes") || m_notes->isReadOnly())
         return;
-    if (const auto pt = m_entry->objectRecord<Pt>()) {
+    if (const auto record = m_entry->objectRecord<PersistentRecord>()) {
         const QString text = m_notes->toPlainText();
-        pt->setNotes(text.isEmpty() ? QString() : text);
+        record->setColumnValue(QStringLiteral("notes"), text.isEmpty() ? QVariant() : QVariant(text));
     }
 }
 
