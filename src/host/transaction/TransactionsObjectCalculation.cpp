@@ -89,7 +89,6 @@ void TransactionsObject::recalculate()
     const auto& dt = m_state.dt;
     if (!dt)
         return;
-    calculateVariableLines();
     QList<LineInput> inputs;
     for (const auto& line : m_state.lines) {
         LineInput in;
@@ -131,6 +130,8 @@ void TransactionsObject::recalculate()
     dt->setTotalvalue(fromCents(amounts.total()));
     m_state.amounts = amounts;
     fillAnalysis();
+    // After the item lines' totals: the variable lines' values and their share of the totals.
+    calculateVariableLines();
 }
 
 bool TransactionsObject::isSetPercent(const std::optional<double>& perc)

@@ -6,9 +6,15 @@
 
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
 #include "records/Variable.h"
 #include "records/VariableTran.h"
 #include "transaction/TransactionErrors.h"
+
+#include <QMap>
+
+#include <algorithm>
 
 using namespace TransactionPricing;
 
@@ -110,8 +116,59 @@ QList<Error> TransactionsObject::variableLineErrors() const
 
 void TransactionsObject::calculateVariableLines()
 {
-    for (const auto& line : variableTranModelsArray())
+    const auto lines = variableTranModelsArray();
+    const auto& dt = m_state.dt;
+    if (lines.isEmpty() || !dt)
+        return;
+    for (const auto& line : lines)
         line->calculateValues();
+    // The document's totals and analyses count the variable lines as they count item lines (the amount to
+    // pay already does, through `otherModelsPayValue`).
+    qint64 net = 0;
+    qint64 vat = 0;
+    QMap<qint64, QPair<qint64, qint64>> byRate; // rate in hundredths -> net, VAT
+    for (const auto& line : lines) {
+        const qint64 lineVat = toCents(line->vat_value().value_or(0));
+        const qint64 lineNet = toCents(line->linevalue().value_or(0)) - lineVat;
+        const auto variable = line->variableModel();
+        auto& entry = byRate[toScaled(variable ? variable->vatPerc() : 0, 2)];
+        entry.first += lineNet;
+        entry.second += lineVat;
+        net += lineNet;
+        vat += lineVat;
+    }
+    auto plus = [](std::optional<double> value, qint64 cents) { return fromCents(toCents(value.value_or(0)) + cents); };
+    dt->setNetvalue(plus(dt->netvalue(), net));
+    dt->setVatvalue(plus(dt->vatvalue(), vat));
+    dt->setTotalvalue(plus(dt->totalvalue(), net + vat));
+    if (const auto& va = m_state.valueAnalysis) {
+        va->setNetvalue(plus(va->netvalue(), net));
+        va->setVatvalue(plus(va->vatvalue(), vat));
+        va->setTotalvalue(plus(va->totalvalue(), net + vat));
+    }
+    for (auto it = byRate.cbegin(); it != byRate.cend(); ++it) {
+        std::shared_ptr<DtVatAnalysis> row;
+        for (const auto& existing : m_state.vatAnalysis) {
+            if (toScaled(existing->vat_perc().value_or(0), 2) == it.key())
+                row = existing;
+        }
+        if (!row) {
+            row = DtVatAnalysis::create();
+            row->setStore(dt->store());
+            row->setCurdate(dt->curdate());
+            row->setMap(dt->map());
+            row->setPda(dt->pda());
+            row->setVat_perc(double(it.key()) / 100.0);
+            m_state.vatAnalysis.append(row);
+        }
+        row->setNetvalue(plus(row->netvalue(), it.value().first));
+        row->setVatvalue(plus(row->vatvalue(), it.value().second));
+        row->setTotalvalue(plus(row->totalvalue(), it.value().first + it.value().second));
+    }
+    std::stable_sort(m_state.vatAnalysis.begin(), m_state.vatAnalysis.end(),
+                     [](const std::shared_ptr<DtVatAnalysis>& a, const std::shared_ptr<DtVatAnalysis>& b) {
+                         return a->vat_perc().value_or(0) > b->vat_perc().value_or(0);
+                     });
 }
 
 bool TransactionsObject::loadVariableRows(const std::shared_ptr<Dt>& dt, State& state, Error* error)

@@ -58,6 +58,15 @@ DocumentTransformSelectionViewController::DocumentTransformSelectionViewControll
 {
 }
 
+DocumentTransformSelectionViewController* DocumentTransformSelectionViewController::presentFromViewController(
+    XLNViewController* from)
+{
+    auto* selection = newViewController<DocumentTransformSelectionViewController>();
+    auto* navigation = new XLNNavigationController(selection);
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(navigation, 7, from);
+    return selection;
+}
+
 QList<std::shared_ptr<DocumentRelative>> DocumentTransformSelectionViewController::documentRelativeArray()
 {
     if (!m_rulesLoaded) {

@@ -18,6 +18,10 @@ class DocumentTransformSelectionViewController : public EditCustomListViewContro
 public:
     explicit DocumentTransformSelectionViewController(QWidget* parent = nullptr);
 
+    // Opens the transformation as the store-transactions list does: the rule screen as the root of a
+    // stack in a bottom container (size code 7), over `from`. Answers the rule screen.
+    static DocumentTransformSelectionViewController* presentFromViewController(XLNViewController* from);
+
     // The store's transformation rules, read once.
     QList<std::shared_ptr<DocumentRelative>> documentRelativeArray();
     std::shared_ptr<DocumentRelative> getSelectedDocumentRelative() const { return m_selectedRule; }

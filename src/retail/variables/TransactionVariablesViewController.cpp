@@ -178,6 +178,17 @@ void TransactionVariablesViewController::transactionsObjectDidModifiedOtherTrans
     searchResultsTableView()->reloadData();
 }
 
+void TransactionVariablesViewController::transactionsObjectDidRefreshTransactionColumnFromOldValue(
+    TransactionsObject* tran, const QString& column, const QVariant& oldValue)
+{
+    Q_UNUSED(tran);
+    Q_UNUSED(oldValue);
+    if (column != QLatin1String("doccode"))
+        return;
+    checkAddButton();
+    checkDocumentAndSetUserInteraction();
+}
+
 void TransactionVariablesViewController::deleteVariableTranModel(const std::shared_ptr<VariableTran>& line)
 {
     const auto tran = m_tran.lock();

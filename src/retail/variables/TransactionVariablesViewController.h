@@ -45,6 +45,9 @@ public:
     void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
 
     void transactionsObjectDidModifiedOtherTransactionModels(TransactionsObject* tran, const RecordList& models) override;
+    // Another document code on the same document: it may take variables or not.
+    void transactionsObjectDidRefreshTransactionColumnFromOldValue(TransactionsObject* tran, const QString& column,
+                                                                   const QVariant& oldValue) override;
     void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
                                                                   const ModelDataPickerObjectList& items) override;
 

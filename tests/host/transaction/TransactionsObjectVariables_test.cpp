@@ -112,6 +112,12 @@ TEST_F(VariableLinesTest, LinesAreAddedValuedWrittenToTheTemporaryTableAndSaved)
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran WHERE map = ?", {map}), 1);
     EXPECT_DOUBLE_EQ(number("SELECT vat_value FROM variable_tran WHERE map = ?", {map}), 1.94);
+    // The document's totals and VAT analysis count the lines.
+    EXPECT_DOUBLE_EQ(number("SELECT totalvalue FROM dt WHERE map = ?", {map}), 10.01);
+    EXPECT_DOUBLE_EQ(number("SELECT totalvalue FROM dt_values_analysis WHERE map = ?", {map}), 10.01);
+    EXPECT_DOUBLE_EQ(number("SELECT vatvalue FROM dt_values_analysis WHERE map = ?", {map}), 1.94);
+    EXPECT_DOUBLE_EQ(number("SELECT netvalue FROM dt_vat_analysis WHERE map = ? AND vat_perc = 24", {map}), 8.07);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_vat_analysis WHERE map = ?", {map}), 1);
 
     // Read back with the document.
     RecordingTransaction shown;

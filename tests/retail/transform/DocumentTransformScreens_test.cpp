@@ -323,3 +323,16 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(TransformScreensTest, TheListOpensTheRuleScreenInAStackOfItsOwn)
+{
+    auto* list = show(newViewController<XLNViewController>());
+    auto* selection = DocumentTransformSelectionViewController::presentFromViewController(list);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(selection);
+    EXPECT_TRUE(selection->isVisible());
+    ASSERT_TRUE(selection->xlnNavigationController());
+    EXPECT_EQ(selection->xlnNavigationController()->rootViewController(), selection);
+    selection->xlnNavigationController()->closeVC();
+    GuiTestApplication::processEvents();
+}

@@ -190,6 +190,9 @@ void SalesItemDetailsTableViewCell::updateUI()
                                         QStringLiteral("disc_value"), QStringLiteral("finalValue")};
     if (protection != 0 && numeric.contains(code))
         showView(m_cellButton, false);
+    // A display-only row of another record (a variable line's VAT) has nothing to tap either.
+    if (protection != 0 && !m_entry->objectRecord<Pt>())
+        showView(m_cellButton, false);
 
     m_captionKey = m_entry->translationKey();
     m_captionUnit.clear();
@@ -244,6 +247,8 @@ void SalesItemDetailsTableViewCell::updateUI()
                               || raw.typeId() == QMetaType::LongLong;
         if (isNumber && valueText.isEmpty())
             valueText = GlobalFormatters::decimalFormatter().stringFromNumber(raw.toDouble());
+        else if (!isNumber && !raw.isNull() && !pt && !isNotes && valueText.isEmpty())
+            valueText = raw.toString(); // another record's text column shows in the value field
         else if (!isNumber && !raw.isNull() && descrText.isEmpty())
             descrText = raw.toString();
     }
