@@ -597,6 +597,7 @@ def main():
     add_customer_demo(packet["tables"])
     add_sale_completion_demo(packet["tables"])
     add_store_transactions_demo(packet["tables"])
+    add_variables_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -627,6 +628,37 @@ def add_goods_receipt(tables, stores, registers):
                                           "dbupddate": STAMP}]
     for store in stores:
         store["receipt_policy_scenario"] = "RS1"
+
+def add_variables_demo(tables):
+    """A register document for expenses paid from the till (EXO): its lines are booked against three
+    variables of type "EXP" (cleaning and postage with VAT, a courier tip without), numbered per register
+    and printed like a receipt."""
+    tables["document"].append({"code": "EXO", "descr": "Έξοδα ταμείου", "type": 4, "exp_val": 1, "imp_val": 0,
+                               "is_return": 0, "is_opposite": 0, "handwritten": 0, "is_reproduced": 0, "active": 1,
+                               "tax_sign": 1, "allows_variable_type": "EXP", "dbupddate": STAMP})
+    tables["document_lang_descr"] += lang("EXO", "Έξοδα ταμείου", "Till expenses")
+    for setup in tables["document_setup"]:
+        codes = [c for c in (setup.get("allowed_doccodes_variable") or "").split(",") if c]
+        if "EXO" not in codes:
+            codes.append("EXO")
+        setup["allowed_doccodes_variable"] = ",".join(codes)
+    tables["variable"] = [
+        {"code": "EXP01", "descr": "Καθαριότητα", "variable_type": "EXP", "vat_category": 1, "active": 1,
+         "dbupddate": STAMP},
+        {"code": "EXP02", "descr": "Ταχυδρομικά", "variable_type": "EXP", "vat_category": 1, "active": 1,
+         "dbupddate": STAMP},
+        {"code": "EXP03", "descr": "Φιλοδώρημα courier", "variable_type": "EXP", "vat_category": None, "active": 1,
+         "dbupddate": STAMP},
+    ]
+    for register in tables["pos_per_store"]:
+        tables["document_sequence"].append({"store": register["store"], "cash_register": register["cash_register"],
+                                            "doccode": "EXO", "seq_nr": 0, "dbupddate": STAMP})
+        tables["document_print_setup"].append({"store": register["store"], "cash_register": register["cash_register"],
+                                               "doccode": "EXO", "print_way": 2, "print_form": "RCP79",
+                                               "num_of_copy": 1, "pdf_export": 0, "print_form_card": None,
+                                               "type_of_taxstring": 0, "symbol_for_taxstring": "",
+                                               "allows_reprint": 1, "mydata_service": "", "dbupddate": STAMP})
+
 
 def add_goods_receipt_documents(tables, stores, registers):
     """Receipts from the back office's delivery notes (DAP) into goods receipt notes (DPA) and difference

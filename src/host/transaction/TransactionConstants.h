@@ -11,6 +11,7 @@ inline const QString TRANSACTION_DT_ERROR = QStringLiteral("TransactionDtError")
 inline const QString TRANSACTION_PT_ERROR = QStringLiteral("TransactionPtError");           // a line
 inline const QString TRANSACTION_GENERAL_ERROR = QStringLiteral("TransactionGeneralError"); // the whole document
 inline const QString TRANSACTION_DISC_ERROR = QStringLiteral("TransactionDiscError");       // the document discount
+inline const QString TRANSACTION_VARIABLE_ERROR = QStringLiteral("TransactionVariableError"); // a variable line
 inline const QString DISC_LIMIT_ERROR = QStringLiteral("DiscLimitError");
 
 // Keys of the errors' custom info.

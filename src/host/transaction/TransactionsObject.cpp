@@ -218,7 +218,7 @@ bool TransactionsObject::loadState(const std::shared_ptr<Dt>& dt, State& state, 
             return false;
         }
     }
-    if (!loadGiftcardRows(dt, state, error))
+    if (!loadGiftcardRows(dt, state, error) || !loadVariableRows(dt, state, error))
         return false;
     state.dt = dt;
     state.useTemp = dt->isTemporary();

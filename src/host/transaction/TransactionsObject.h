@@ -31,6 +31,8 @@ class ItemBalanceInventory;
 class ItemBatch;
 class Pt;
 class TranScenarioPerDoc;
+class Variable;
+class VariableTran;
 class VoucherTran;
 
 // One document: its header (`dt`), lines, other records, totals, validation and saving. Pricing rules:
@@ -77,7 +79,9 @@ public:
     // The largest document discount: the whole of the lines' value.
     double maxDtDiscValue() const;
     // The base answers what the gift cards of a gift-card document are worth (0 on any other document).
-    virtual double otherModelsPayValue() const { return giftCardDocumentValue(); }
+    // The base answers what the gift cards of a gift-card document and the variable lines of a register
+    // document are worth.
+    virtual double otherModelsPayValue() const { return giftCardDocumentValue() + variableLinesValue(); }
 
     // ---- State
     bool useTemporaryModels() const { return m_state.useTemp; }
@@ -207,6 +211,18 @@ public:
     void appendOtherTransactionModels(const RecordList& models);
     void removeOtherTransactionModels(const RecordList& models);
 
+    // ---- Variable lines of a register document (TransactionsObjectVariables.cpp). Held among the other
+    // records, recomputed (`VariableTran::calculateValues`) with every change, kept in variable_tran_temp
+    // while the document is entered or parked, saved with it.
+    QList<std::shared_ptr<VariableTran>> variableTranModelsArray() const;
+    // The sum of the lines' values.
+    double variableLinesValue() const;
+    // One line per variable, without a value yet, after the others; told to the listeners
+    // (`transactionsObjectDidModifiedOtherTransactionModels`).
+    bool addVariableModels(const QList<std::shared_ptr<Variable>>& variables, Error* error = nullptr);
+    // A line without a (known) variable or without a value blocks the document.
+    QList<Error> validateVariableTranModel(const std::shared_ptr<VariableTran>& line) const;
+
     // ---- Document discount
     bool shouldApplyDiscPerc(std::optional<double> perc) const;
     bool shouldApplyDiscValue(std::optional<double> value) const;
@@ -329,6 +345,12 @@ private:
     std::shared_ptr<PersistentRecord> m_agdModel;
     // Tells the listeners which other records came or went, and validates again.
     void otherTransactionModelsDidChange(const RecordList& changed);
+    // Variable lines (TransactionsObjectVariables.cpp).
+    QList<Error> variableLineErrors() const;
+    void calculateVariableLines();
+    bool writeTemporaryVariableRows(DatabaseConnection& db, Error* error);
+    RecordList variableRowsForCancelation(bool forDelete);
+    void copyVariableLinesFrom(const TransactionsObject& source);
     enum OriginType { OriginTransformed = 0, OriginLinked = 1, OriginCancelled = 2 };
     struct Origin {
         qint64 map = 0;
@@ -357,6 +379,9 @@ private:
         QList<std::shared_ptr<VoucherTran>> issuedVouchers;
         // The gift-card or voucher rows changed since the temporary document was last written.
         bool giftcardRowsDirty = false;
+        // A variable line was removed since the temporary document was last written; the next number.
+        bool variableRowsDirty = false;
+        qint64 nextVariableLine = 1;
     };
     // The values of the records of a State, to undo a change that could not be written.
     struct Snapshot {
@@ -380,6 +405,7 @@ private:
     qint64 voucherDiscountCents(qint64 totalLineValue, qint64 docDisc) const;
     // Gift cards and vouchers: loading, the temporary copy, the finished rows and their checks.
     static bool loadGiftcardRows(const std::shared_ptr<Dt>& dt, State& state, Error* error);
+    static bool loadVariableRows(const std::shared_ptr<Dt>& dt, State& state, Error* error);
     bool writeTemporaryGiftcardRows(DatabaseConnection& db, Error* error);
     bool checkGiftcardRowsForFinalization(Error* error) const;
     RecordList finalGiftcardRows();

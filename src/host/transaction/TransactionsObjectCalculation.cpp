@@ -130,6 +130,8 @@ void TransactionsObject::recalculate()
     dt->setTotalvalue(fromCents(amounts.total()));
     m_state.amounts = amounts;
     fillAnalysis();
+    // After the item lines' totals: the variable lines' values and their share of the totals.
+    calculateVariableLines();
 }
 
 bool TransactionsObject::isSetPercent(const std::optional<double>& perc)
@@ -237,12 +239,13 @@ bool TransactionsObject::writeTemporary(Error* error)
                 if (needsWrite(db, *line) && !line->saveOnConnection(db, e))
                     return false;
             }
-            return writeTemporaryGiftcardRows(db, e);
+            return writeTemporaryGiftcardRows(db, e) && writeTemporaryVariableRows(db, e);
         },
         error);
     if (ok) {
         m_state.removedLines.clear();
         m_state.giftcardRowsDirty = false;
+        m_state.variableRowsDirty = false;
     }
     return ok;
 }

@@ -2,6 +2,8 @@
 
 #include "transaction/TransactionsObject.h"
 
+#include "records/VariableTran.h"
+
 #include "core/NumberMethods.h"
 #include "records/Customer.h"
 #include "records/Document.h"
@@ -330,12 +332,31 @@ void TransactionsObject::appendOtherTransactionModels(const RecordList& models)
 void TransactionsObject::removeOtherTransactionModels(const RecordList& models)
 {
     RecordList removed;
-    for (const auto& m : models) {
-        const int i = m ? indexOfPointer(m_state.others, m.get()) : -1;
-        if (i >= 0) {
-            m_state.others.removeAt(i);
-            removed.append(m);
+    bool variableLines = false;
+    auto take = [&](Error*) {
+        for (const auto& m : models) {
+            const int i = m ? indexOfPointer(m_state.others, m.get()) : -1;
+            if (i >= 0) {
+                m_state.others.removeAt(i);
+                removed.append(m);
+                variableLines = variableLines || std::dynamic_pointer_cast<VariableTran>(m);
+            }
         }
+        m_state.variableRowsDirty = m_state.variableRowsDirty || variableLines;
+        return true;
+    };
+    bool anyVariable = false;
+    for (const auto& m : models)
+        anyVariable = anyVariable || std::dynamic_pointer_cast<VariableTran>(m);
+    if (anyVariable && isCalculationActive()) {
+        // A variable line changes the amount to pay and the temporary copy: one change, or none.
+        Error e;
+        if (!applyChange(take, &e)) {
+            logErrorMessageWithTitle(e, QStringLiteral("alertTitleError"));
+            return;
+        }
+    } else {
+        take(nullptr);
     }
     otherTransactionModelsDidChange(removed);
 }

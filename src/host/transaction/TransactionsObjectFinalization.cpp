@@ -224,6 +224,7 @@ RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
         dt->prepareUpdate();
         out.append(dt);
         out += giftcardRowsForCancelation(false);
+        out += variableRowsForCancelation(false);
         return out;
     }
     out.append(dt);
@@ -240,6 +241,7 @@ RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
             out.append(link);
     }
     out += giftcardRowsForCancelation(true);
+    out += variableRowsForCancelation(true);
     return out;
 }
 
@@ -306,6 +308,7 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
         setError(error, e);
         return false;
     }
+    other->copyVariableLinesFrom(*this);
     other->createOppositeTransactionItems();
 
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();

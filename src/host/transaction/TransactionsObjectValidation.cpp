@@ -69,6 +69,7 @@ QList<Error> TransactionsObject::validateTransactionForModulesAndErrorTypes(cons
     QList<Error> all = headerErrors();
     all += lineErrors();
     all += discountErrors();
+    all += variableLineErrors();
     all += discLimitMethods().validateDiscLimit();
     for (const Error& e : all) {
         if (shouldAddErrorForModulesAndErrorTypes(e, modules, errorTypes))

@@ -243,7 +243,7 @@ void SalesContainerViewController::loadContainerViews()
 {
     TransactionMainViewController::loadContainerViews();
     // The lines list fills the main area, except on a gift-card document, where the card list does.
-    if (!loadGiftcardMainChild()) {
+    if (!loadGiftcardMainChild() && !loadTransactionVariableVC()) {
         if (!m_mainChild || !m_mainChild->parentWidget()) {
             m_mainChild = newFromXib<SalesViewController>();
             m_mainChild->setTransactionDelegate(this);

@@ -105,6 +105,8 @@ public:
     // Gift cards and vouchers (giftcard/SalesContainerGiftcards.cpp). A gift-card document shows the card
     // list in the main area (true answered); any other document gives the area back to the lines.
     bool loadGiftcardMainChild();
+    // A register document's variable lines fill the main area in place of the item lines.
+    bool loadTransactionVariableVC();
     // The gift-card entry of the menu: the card list of a gift-card document, or the redemption sheet of a
     // sale while the store takes gift cards as payment.
     void loadGiftcardSearchVC();
@@ -205,6 +207,7 @@ private:
     QPointer<XLNViewController> m_summaryVC;
     QPointer<TransactionMainTableViewController> m_mainChild;
     QPointer<XLNViewController> m_giftcardMainChild;
+    QPointer<XLNViewController> m_variableMainChild;
     QPointer<XLNViewController> m_paymentVC;
     ModelDataPickerObjectList m_shortcuts;
     bool m_paymentRefreshQueued = false;

@@ -201,6 +201,9 @@ void SalesItemDetailsTableViewCell::updateUI()
                                         QStringLiteral("disc_value"), QStringLiteral("finalValue")};
     if (protection != 0 && numeric.contains(code))
         showView(m_cellButton, false);
+    // A display-only row of another record (a variable line's VAT) has nothing to tap either.
+    if (protection != 0 && !m_entry->objectRecord<Pt>())
+        showView(m_cellButton, false);
 
     m_captionKey = m_entry->translationKey();
     m_captionUnit.clear();
@@ -246,12 +249,17 @@ void SalesItemDetailsTableViewCell::updateUI()
         showView(m_cellButton, false);
     }
     // The raw value fills what is still empty: numbers with the amount decimals, texts as they are.
-    if (pt && !code.isEmpty()) {
-        const QVariant raw = code == QStringLiteral("finalValue") ? QVariant(pt->finalValue()) : pt->columnValue(code);
+    // Any record's column shows the same way (a variable line's rows too).
+    const auto record = m_entry->objectRecord<PersistentRecord>();
+    if (record && !code.isEmpty()) {
+        const QVariant raw = pt && code == QStringLiteral("finalValue") ? QVariant(pt->finalValue())
+                                                                         : record->columnValue(code);
         const bool isNumber = raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Int
                               || raw.typeId() == QMetaType::LongLong;
         if (isNumber && valueText.isEmpty())
             valueText = GlobalFormatters::decimalFormatter().stringFromNumber(raw.toDouble());
+        else if (!isNumber && !raw.isNull() && !pt && !isNotes && valueText.isEmpty())
+            valueText = raw.toString(); // another record's text column shows in the value field
         else if (!isNumber && !raw.isNull() && descrText.isEmpty())
             descrText = raw.toString();
     }
@@ -311,9 +319,9 @@ void SalesItemDetailsTableViewCell::notesDidChange()
     growNotesToFitText();
     if (m_filling || !m_entry || m_entry->code() != QStringLiteral("notes") || m_notes->isReadOnly())
         return;
-    if (const auto pt = m_entry->objectRecord<Pt>()) {
+    if (const auto record = m_entry->objectRecord<PersistentRecord>()) {
         const QString text = m_notes->toPlainText();
-        pt->setNotes(text.isEmpty() ? QString() : text);
+        record->setColumnValue(QStringLiteral("notes"), text.isEmpty() ? QVariant() : QVariant(text));
     }
 }
 

@@ -1,0 +1,136 @@
+// A transformation's two costs. The candidates: the source documents of a rule in a 30-day window, over
+// 10,000 and 1,000,000 finished documents (the history benches' data, support/HistoryBenchData.h); the
+// window holds the same 200 orders in both, so the index dt (store, doccode, insdate) must keep the fetch from
+// depending on the table's size (ratio 1,000,000 / 10,000 <= 1.5). The batch: 50 orders turned into invoices
+// on the batch's worker, per document, against finalising one sale alone in the same run (<= 1.5 x).
+#include "support/HistoryBenchData.h"
+#include "support/RatioReporter.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "records/Dt.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/transform/DocumentTransformBatch.h"
+#include "retail/transform/DocumentTransformSelectionViewController.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace HistoryBenchData;
+
+const QDate windowEnd = benchDay.addDays(40);
+constexpr int windowOrders = 200;
+
+// 200 orders of S1 with a line each, on the 30 days ending `windowEnd` (after every generated document),
+// and what an invoice of the register CR1 needs.
+void transformExtra()
+{
+    auto& sql = DatabaseConnection::forCurrentThread().database();
+    sql.transaction();
+    QSqlQuery q(sql);
+    for (const char* s : {
+             "INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)",
+             "INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('X', 'Olive oil', '1001', 1, 6.20)",
+             "INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main) VALUES ('S1', 'CR1', 'Register', 'A', 1)",
+             "INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'TPY', 0), "
+             "('S1', 'CR1', 'ALP', 0)",
+         })
+        q.exec(QString::fromLatin1(s));
+    QSqlQuery dt(sql), pt(sql);
+    dt.prepare("INSERT INTO dt (map, pda, store, iuser, doccode, customer, curdate, insdate, seq_nr, status, canceled, "
+               "printed, cash_register) VALUES (?, 'PDA1', 'S1', 'U1', 'PAR', 'C0001', ?, ?, ?, 1, 0, 1, 'CR1')");
+    pt.prepare("INSERT INTO pt (map, pda, line, store, item, qty, price, vat, vat_category, linevalue, netvalue, "
+               "vat_value) VALUES (?, 'PDA1', 1, 'S1', 'X', 2, 6.20, 24, 1, 12.40, 10.00, 2.40)");
+    for (int i = 0; i < windowOrders; ++i) {
+        const QString when = benchStamp(windowEnd.addDays(-(i % 30)), i * 13);
+        dt.addBindValue(8000000 + i);
+        dt.addBindValue(when);
+        dt.addBindValue(when);
+        dt.addBindValue(50000 + i);
+        dt.exec();
+        pt.addBindValue(8000000 + i);
+        pt.exec();
+    }
+    sql.commit();
+    QSqlQuery(sql).exec(QStringLiteral("ANALYZE"));
+}
+
+void transformOpen(int documents)
+{
+    benchOpen(documents, QStringLiteral("transform_bench"), transformExtra);
+    static GlobalsRetail* globals = [] {
+        auto* g = new GlobalsRetail();
+        GlobalsDelegateObject::installGlobalsDelegate(g);
+        return g;
+    }();
+    benchmark::DoNotOptimize(globals);
+    GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
+}
+
+void BM_TransformCandidates(benchmark::State& state)
+{
+    transformOpen(int(state.range(0)));
+    const QDateTime to(windowEnd, QTime(0, 0));
+    const QDateTime from = to.addSecs(-2592000);
+    for (auto _ : state) {
+        Error error;
+        const auto rows = DocumentTransformSelectionViewController::fetchCandidates(QStringLiteral("PAR"), from, to, &error);
+        if (error || rows.size() != windowOrders)
+            state.SkipWithError("expected the window's orders");
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_TransformCandidates)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One sale of one line created and finalised on this thread: the reference.
+void BM_FinalizeOneSale(benchmark::State& state)
+{
+    transformOpen(10000);
+    for (auto _ : state) {
+        auto sale = std::make_shared<SalesTransactionObject>();
+        sale->setShouldCreateTempTransaction(false);
+        Error error;
+        if (!sale->createTransactionWithDocCodeForCustomerCode(QStringLiteral("ALP"), QStringLiteral("C0001"), &error)
+            || !sale->addItemWithCode(QStringLiteral("X"), 2, &error) || !sale->finalizeTransactionWithError(&error))
+            state.SkipWithError("the sale could not be finalised");
+    }
+}
+BENCHMARK(BM_FinalizeOneSale)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 50 orders through the batch (worker thread, queued reports), timed per document.
+void BM_TransformBatchPerDocument(benchmark::State& state)
+{
+    transformOpen(10000);
+    QList<std::shared_ptr<Dt>> sources;
+    for (int i = 0; i < 50; ++i)
+        sources.append(Dt::loadWithMapAndPda(8000000 + i, QStringLiteral("PDA1")));
+    for (auto _ : state) {
+        DocumentTransformBatch batch;
+        batch.loadToBeTransfromedDtModels(sources, QStringLiteral("TPY"));
+        QEventLoop loop;
+        QObject::connect(&batch, &DocumentTransformBatch::transformationsFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        batch.completeTransformations();
+        loop.exec();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / 50.0);
+        if (!batch.shouldRefreshStoreTransactions() || batch.isRunning())
+            state.SkipWithError("the batch did not transform");
+    }
+}
+BENCHMARK(BM_TransformBatchPerDocument)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+TAMEIO_BENCHMARK_MAIN_WITH_RATIOS(
+    {"BM_TransformCandidates/1000000/repeats:5_median", "BM_TransformCandidates/10000/repeats:5_median"},
+    {"BM_TransformBatchPerDocument/iterations:3/repeats:5/manual_time_median", "BM_FinalizeOneSale/repeats:5_median"})

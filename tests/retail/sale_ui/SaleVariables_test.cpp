@@ -1,0 +1,257 @@
+#include "SaleScreenFixture.h"
+
+#include "support/FitCheck.h"
+#include "support/GuiTestApplication.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
+#include "retail/variables/TransactionVariableDetailViewController.h"
+#include "retail/variables/TransactionVariablesTableViewCell.h"
+#include "retail/variables/TransactionVariablesViewController.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/NumPadButtonCodes.h"
+#include "ui/controls/NumPadViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace {
+
+// Register documents: EXO takes the expense variables (E24 with 24 % VAT, E0 without), EXN is set up as a
+// register document but names no variable type.
+class SaleVariablesTest : public SaleScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaleScreenTest::SetUp();
+        Language::setCurrentLanguage(QStringLiteral("en"));
+        db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, handwritten, "
+                 "allows_variable_type) VALUES ('EXO', 'Expenses', 4, 0, 0, 0, 1, 0, 'EXP'), "
+                 "('EXN', 'Register note', 4, 0, 0, 0, 1, 0, NULL)");
+        db->exec("UPDATE document_setup SET allowed_doccodes_variable = 'EXO,EXN'");
+        db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'EXO', 0), "
+                 "('S1', 'CR1', 'EXN', 0)");
+        db->exec("INSERT INTO variable (code, descr, variable_type, vat_category) VALUES "
+                 "('E24', 'Cleaning', 'EXP', 1), ('E0', 'Postage', 'EXP', NULL)");
+        PersistentRecord::uncacheAllModels();
+    }
+
+    template <class T>
+    static T* shownScreen()
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+                return t;
+        }
+        return nullptr;
+    }
+    // The variables' picker answering with the given codes.
+    static void pick(TransactionVariablesViewController* list, const QStringList& codes)
+    {
+        ModelDataPickerObjectList entries;
+        for (const QString& code : codes)
+            entries.append(ModelDataPickerObject::initWithRecord(Variable::cachedVariable(code)));
+        list->didModelDataPickerDoneButtonTappedWithSelectedItemsArray(nullptr, entries);
+    }
+    // Types a value on a row's number pad and taps Done.
+    void typeValue(TransactionVariablesViewController* list, int row, double value)
+    {
+        auto* cell = qobject_cast<TransactionVariablesTableViewCell*>(
+            list->searchResultsTableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        cell->presentNumPad();
+        settle();
+        auto* pad = shownScreen<NumPadViewController>();
+        ASSERT_TRUE(pad);
+        pad->applySelectedNumber(value);
+        cell->numPadViewControllerDidTappedButtonCode(pad, NUMPAD_BUTTON_DONE);
+        pad->closeVC();
+        settle();
+    }
+    TransactionVariablesViewController* openExpenses()
+    {
+        auto* sale = openFromMenu();
+        sale->applyDocCode(QStringLiteral("EXO"));
+        settle();
+        return shownScreen<TransactionVariablesViewController>();
+    }
+    static QString amount(double value) { return GlobalFormatters::decimalFormatter().stringFromNumber(value); }
+};
+
+} // namespace
+
+TEST_F(SaleVariablesTest, ARegisterDocumentListsItsVariableLinesAndTakesTheirValuesOnThePad)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isBlocked());
+    ASSERT_TRUE(list->addButton());
+    EXPECT_TRUE(list->addButton()->isVisible());
+
+    pick(list, {"E24", "E0"});
+    settle();
+    ASSERT_EQ(list->searchResultsMutableArray().size(), 2);
+    EXPECT_EQ(list->searchResultsTableView()->numberOfRowsInSection(0), 2);
+    const qint64 map = *screen->tranObject()->dt()->map();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 2);
+
+    typeValue(list, 0, 10.005);
+    typeValue(list, 1, 5);
+    const auto first = list->searchResultsMutableArray().first();
+    EXPECT_DOUBLE_EQ(*first->linevalue(), 10.01);
+    EXPECT_DOUBLE_EQ(*first->vat_value(), 1.94);
+    auto* cell = qobject_cast<TransactionVariablesTableViewCell*>(
+        list->searchResultsTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->variableTranLinevalueTextfield()->text(), amount(10.01));
+    EXPECT_EQ(cell->variableDescrDataLabel()->text(), "Cleaning");
+    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), amount(15.01));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ? AND linevalue IS NOT NULL", {map}), 2);
+
+    // Delete takes the line out of the document and its temporary copy.
+    cell->deleteButton()->click();
+    settle();
+    EXPECT_EQ(list->searchResultsMutableArray().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 1);
+    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), amount(5.0));
+}
+
+TEST_F(SaleVariablesTest, ADocumentTypeWithoutVariablesBlursTheListUntilOneWithVariablesIsShown)
+{
+    auto* sale = openFromMenu();
+    sale->applyDocCode(QStringLiteral("EXN"));
+    settle();
+    auto* list = shownScreen<TransactionVariablesViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isBlocked());
+    EXPECT_TRUE(!list->addButton() || !list->addButton()->isVisible());
+
+    sale->applyDocCode(QStringLiteral("EXO"));
+    settle();
+    list = shownScreen<TransactionVariablesViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isBlocked());
+    EXPECT_TRUE(list->addButton() && list->addButton()->isVisible());
+
+    // Back on a sale the item lines take the main area again.
+    sale->applyDocCode(QStringLiteral("ALP"));
+    settle();
+    EXPECT_FALSE(shownScreen<TransactionVariablesViewController>());
+    EXPECT_TRUE(sale->salesViewControler());
+}
+
+TEST_F(SaleVariablesTest, TheEditorWritesOnlyChangedColumnsBackOnUpdate)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    pick(list, {"E24"});
+    settle();
+    typeValue(list, 0, 20);
+    const auto line = list->searchResultsMutableArray().first();
+    const qint64 map = *screen->tranObject()->dt()->map();
+
+    // Opened and closed with Update, unchanged: nothing to write.
+    auto* editor = qobject_cast<TransactionVariableDetailViewController*>(list->presentDetailForRow(0));
+    ASSERT_TRUE(editor);
+    settle();
+    EXPECT_EQ(editor->detailsArray().size(), 5);
+    EXPECT_TRUE(editor->updatesColumnsArray().isEmpty());
+    EXPECT_TRUE(editor->errorsAndWarningsObjectsArray().isEmpty());
+    editor->didDoneButtonTapped(nullptr);
+    settle();
+
+    // The notes only: the line takes them and the document writes them.
+    editor = qobject_cast<TransactionVariableDetailViewController*>(list->presentDetailForRow(0));
+    ASSERT_TRUE(editor);
+    settle();
+    editor->tempModel()->setNotes(QStringLiteral("Window cleaner"));
+    EXPECT_EQ(editor->updatesColumnsArray(), QStringList({"notes"}));
+    EXPECT_TRUE(line->notes().isEmpty());
+    editor->didDoneButtonTapped(nullptr);
+    settle();
+    EXPECT_EQ(line->notes(), "Window cleaner");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ? AND notes = 'Window cleaner'", {map}), 1);
+
+    // Another variable on the copy: the VAT follows it; closing without Update keeps the line.
+    editor = qobject_cast<TransactionVariableDetailViewController*>(list->presentDetailForRow(0));
+    settle();
+    editor->applyVariable(Variable::cachedVariable("E0"));
+    EXPECT_DOUBLE_EQ(*editor->tempModel()->vat_value(), 0.0);
+    EXPECT_EQ(editor->updatesColumnsArray(), QStringList({"variable", "vat_value", "netvalue"}));
+    editor->closeVC();
+    settle();
+    EXPECT_EQ(line->variable(), "E24");
+}
+
+TEST_F(SaleVariablesTest, FromTheHistoryOnlyTheSalesmanChangesAndTheDetailsScreenSavesIt)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    pick(list, {"E0"});
+    settle();
+    typeValue(list, 0, 3);
+    const auto line = list->searchResultsMutableArray().first();
+
+    auto* editor = newFromXib<TransactionVariableDetailViewController>();
+    editor->loadWithTransactionObjectForVariableTranModel(screen->tranObject(), line, true);
+    QList<std::shared_ptr<VariableTran>> saved;
+    editor->setHistoryUpdateHandler([&saved](const std::shared_ptr<VariableTran>& l) { saved.append(l); });
+    editor->loadViewIfNeeded();
+    for (const auto& row : editor->detailsArray())
+        EXPECT_EQ(row->isProtected(), std::optional<int>(3)) << row->code().toStdString();
+    EXPECT_FALSE(editor->xlnNavigationItem()->isRightBarButtonEnabled());
+
+    // The same salesman again: Update is enabled but nothing changed, nothing is saved.
+    editor->salesmanSelectionViewDidSelectSalesmanForModel(nullptr, editor->tempModel());
+    EXPECT_TRUE(editor->xlnNavigationItem()->isRightBarButtonEnabled());
+    editor->updateOriginPtModel();
+    EXPECT_TRUE(saved.isEmpty());
+
+    editor->tempModel()->setSalesman(QStringLiteral("U9"));
+    editor->updateOriginPtModel();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first(), line);
+    EXPECT_EQ(line->salesman(), "U9");
+    delete editor;
+}
+
+TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    pick(list, {"E24", "E0"});
+    settle();
+    typeValue(list, 0, 1234.5);
+    screen->resize(window->size());
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sale-variables"),
+        [&]() -> QWidget* {
+            screen->resize(window->size());
+            settle();
+            return list;
+        });
+    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sale-variable-editor"),
+        [&]() -> QWidget* {
+            auto* editor = list->presentDetailForRow(0);
+            settle();
+            // The sale screen is a window of its own: its picture is taken here.
+            const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                screen->grab().save(QStringLiteral("%1/sale-variables-with-editor-%2-%3x%4.png")
+                                        .arg(dir, Language::currentLanguage())
+                                        .arg(window->width())
+                                        .arg(window->height()));
+            return editor;
+        },
+        [&] {
+            if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
+                editor->closeVC();
+            settle();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
