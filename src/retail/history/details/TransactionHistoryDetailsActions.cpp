@@ -113,7 +113,7 @@ void TransactionHistoryDetailsViewController::reloadBottomMenu()
     m_menuContainer->setVisible(shown);
     m_menu->setDelegate(this);
     m_menu->applyDataPickerArray(m_menuEntries);
-    m_menuContainer->setFixedHeight(shown ? m_menu->totalHeight() + 8 : 0);
+    m_menuContainer->setFixedHeight(shown ? 64 + 16 : 0);
 }
 
 void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidSelectModelDataPickerObject(

@@ -193,9 +193,10 @@ void TransactionHistoryDetailsViewController::loadView()
     m_menuContainer->setObjectName(QStringLiteral("menuContainerView"));
     m_menu = newFromXib<DataPickerCollectionViewController>();
     m_menu->setHideNavBar(true);
-    m_menu->applyScrollDirection(DataPickerCollectionViewController::Vertical);
-    m_menu->applyFillsWidth(true);
-    m_menu->applyItemSize(QSize(150, 64));
+    // One row of actions, scrolled sideways when they do not fit.
+    m_menu->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
+    m_menu->applyTotalRows(1);
+    m_menu->applyItemSize(QSize(180, 64));
     root->addWidget(m_menuContainer);
     setChildViewControllerToView(m_menu, m_menuContainer);
 }

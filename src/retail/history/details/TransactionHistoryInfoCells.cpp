@@ -142,10 +142,14 @@ TransactionHistoryDetailsInfoTableViewCell::TransactionHistoryDetailsInfoTableVi
     , m_rightArrow(new XLNImageView(m_mainView))
     , m_paywayTable(new XLNTableView(this))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 8, 0);
     outer->setSpacing(0);
-    outer->addWidget(m_mainView);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_mainView);
+    outer->addLayout(column, 1);
     auto* row = new QHBoxLayout(m_mainView);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
@@ -164,16 +168,16 @@ TransactionHistoryDetailsInfoTableViewCell::TransactionHistoryDetailsInfoTableVi
     m_valueLabel->setAdjustsFontSizeToFitWidth(true);
     m_valueLabel->setFixedWidth(130);
     row->addWidget(m_valueLabel);
-    m_rightArrow->setFixedWidth(30);
-    m_rightArrow->setFixedHeight(30);
-    row->addWidget(m_rightArrow);
+    // The arrow (or, on the payments row, the edit mark) closes the row on the right.
+    m_rightArrow->setFixedSize(30, 30);
+    outer->addWidget(m_rightArrow, 0, Qt::AlignVCenter);
     // The inner list of payments shows them; taps go to the row.
     m_paywayTable->setObjectName(QStringLiteral("paywayMethodsTableView"));
     m_paywayTable->setDataSource(this);
     m_paywayTable->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_paywayTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_paywayTable->setCustomSeparatorStyle(false);
-    outer->addWidget(m_paywayTable);
+    column->addWidget(m_paywayTable);
     m_paywayTable->hide();
 }
 
@@ -205,16 +209,12 @@ void TransactionHistoryDetailsInfoTableViewCell::updateUI()
     if (!row->hasCodeid() && !payments.isEmpty()) {
         m_mainView->hide();
         m_paywayTable->show();
-        m_rightArrow->setParent(this);
         XLNTheme::applyThemeBackgroundColorName(this, QStringLiteral("transactionHistoryDetailInfoCellPaywaysBackgroundColor"));
         m_rightArrow->setCurrentState(1);
         m_rightArrow->applyTintColorName(QStringLiteral("salesHistoryPaywayDetailsCellTextColor"));
         m_paywayMethods = payments;
         m_paywayTable->reloadData();
         m_paywayTable->setFixedHeight(paywayRowHeight() * int(payments.size()));
-        // The edit mark sits over the right end of the list.
-        m_rightArrow->move(width() - 38, 4);
-        m_rightArrow->raise();
     } else {
         m_paywayTable->hide();
         m_mainView->show();
@@ -263,11 +263,7 @@ void TransactionHistoryDetailsInfoTableViewCell::updateUI()
     const bool open = !row->isProtected().has_value();
     m_rightArrowHeight = open ? 30 : 0;
     m_rightArrow->setVisible(open);
-    m_rightArrow->setFixedHeight(open ? 30 : 0);
-    if (!open && m_mainView->isVisible())
-        m_rightArrow->setFixedWidth(0);
-    else
-        m_rightArrow->setFixedWidth(30);
+    m_rightArrow->setFixedSize(open ? 30 : 0, open ? 30 : 0);
 }
 
 int TransactionHistoryDetailsInfoTableViewCell::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
