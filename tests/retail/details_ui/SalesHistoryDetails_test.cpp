@@ -1,6 +1,8 @@
 #include "DetailsFixture.h"
 
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
+#include "retail/history/details/TransactionHistoryDetailsInstall.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
 
@@ -68,4 +70,21 @@ TEST_F(DetailsTest, TheSalesHistoryHandsContinueTransformAndDeleteBackToTheSaleS
     GuiTestApplication::processEvents();
     EXPECT_EQ(sale.handed.value(2), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt_temp WHERE map = ?", {parked->dt()->map().value_or(0)}), 0);
+}
+
+TEST_F(DetailsTest, TheSalesHistoryOpensItsRowsInItsOwnDetailsWithTheSaleScreenAsDelegate)
+{
+    installTransactionHistoryDetails();
+    HandBackScreen sale;
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setParentVC(&sale);
+    auto row = rowFor(*cashSale(5001));
+    std::unique_ptr<XLNViewController> details(history->getHistoryDetailViewControllerForTransactionRetailObject(row));
+    auto* salesDetails = qobject_cast<SalesHistoryDetailsViewController*>(details.get());
+    ASSERT_TRUE(salesDetails);
+    EXPECT_EQ(salesDetails->salesHistoryDetailDelegate(), &sale);
+    EXPECT_EQ(salesDetails->transactionHistoryVC(), history);
+    EXPECT_EQ(salesDetails->transactionObject().map, 5001);
+    delete history;
+    TransactionsHistoryViewController::setDetailsFactory({});
 }

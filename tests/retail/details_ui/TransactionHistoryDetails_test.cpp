@@ -337,3 +337,45 @@ TEST_F(DetailsTest, AnEInvoicingNoticeAppliesOnlyThisDocumentsAuthenticatedTrace
     EXPECT_TRUE(found);
     EXPECT_TRUE(screen->menuObjectsArray().first()->isProtectedEntry());
 }
+
+TEST_F(DetailsTest, TheRightMenuOffersRelativesTheHeaderTransformationAndEInvoicing)
+{
+    db.exec("INSERT INTO document_setup (store, doccode_sales, doccode_invoice, doccode_order) VALUES ('001', 'ALP', 'TPY', 'TIM')");
+    db.exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) "
+            "VALUES ('DEMO', 0, 'ALP', 'TPY'), ('DEMO', 0, 'ALP', 'TIM')");
+    auto order = cashSale(4001);
+    auto sale = cashSale(4002);
+    db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative) "
+            "VALUES (4001, 'PDA01', 4002, 'PDA01', 1)");
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (4002, 'PDA01', 'SRV', 0, 0)");
+    auto* screen = showDetails(rowFor(*sale));
+    const auto entries = screen->actionMenuButton()->actionPickerMutableArray();
+    QStringList captions;
+    for (const auto& entry : entries)
+        captions << (entry->translationKey().isEmpty() ? entry->descr() : entry->translationKey());
+    ASSERT_EQ(captions.size(), 4) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries.at(0)->object().canConvert<RetailTransactionsObject>());
+    EXPECT_EQ(entries.at(0)->object().value<RetailTransactionsObject>().map, 4001);
+    EXPECT_EQ(captions.at(1), QStringLiteral("labelTitleTransactionMain"));
+    // Two targets: one entry leading to the choice, the button set to a first step.
+    EXPECT_FALSE(entries.at(2)->hasCodeid());
+    EXPECT_TRUE(captions.at(2).endsWith(QStringLiteral("...")));
+    EXPECT_EQ(entries.at(2)->objectEntries().size(), 2);
+    EXPECT_EQ(entries.at(2)->objectEntries().first()->codeid(), TransactionHistoryDetailsViewController::TransformAction);
+    EXPECT_EQ(screen->actionMenuButton()->preActionStep(), 1);
+    EXPECT_EQ(entries.at(3)->codeid(), TransactionHistoryDetailsViewController::MyDataAction);
+    EXPECT_EQ(entries.at(3)->labelTextColorName(), QStringLiteral("myDataErrorBackgroundColor"));
+    EXPECT_TRUE(screen->actionMenuButton()->isBubbleShown());
+    // The row keeps the loaded header for the list and the next opening.
+    EXPECT_TRUE(screen->transactionObject().dtModel());
+
+    // A related document opens its own details over these.
+    const int before = int(TopContainerViewController::visibleContainers().size());
+    screen->actionMenuButtonDidSelectActionDataPickerObject(screen->actionMenuButton(), entries.at(0));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(TopContainerViewController::visibleContainers().size(), before + 1);
+    auto* related = qobject_cast<TransactionHistoryDetailsViewController*>(
+        TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+    ASSERT_TRUE(related);
+    EXPECT_EQ(related->salesTranObject()->dt()->map(), 4001);
+}
