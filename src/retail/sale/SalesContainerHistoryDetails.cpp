@@ -11,8 +11,9 @@ void SalesContainerViewController::salesHistoryDetailsViewControllerDidModelData
     const auto document = details->salesTranObject();
     switch (entry->codeid()) {
     case TransactionHistoryDetailsViewController::ContinueAction:
-        if (document)
-            unParkTransactionObject(document);
+        // The details only showed the parked sale: it is taken up again as any parked sale is, so the
+        // sale gets this till's register opening and salesman.
+        loadRetailTransactionsObject(details->transactionObject());
         break;
     case TransactionHistoryDetailsViewController::DeleteAction:
         reloadSalesMenuList();

@@ -175,8 +175,18 @@ void TransactionHistoryDetailsViewController::continueTranasactionWithModelDataP
     const std::shared_ptr<ModelDataPickerObject>& entry)
 {
     Q_UNUSED(entry);
+    const auto dt = m_salesTranObject ? m_salesTranObject->dt() : nullptr;
+    if (!dt)
+        return;
+    // The details only showed the document: a parked one is taken up again to be worked on.
+    auto object = std::make_shared<SalesTransactionObject>();
+    Error error;
+    if (!object->editTransaction(dt->copy(), &error)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"), this);
+        return;
+    }
     auto* sale = newViewController<SalesContainerViewController>();
-    sale->loadWithTransactionObject(m_salesTranObject);
+    sale->loadWithTransactionObject(object);
     m_continuedSale = sale;
     if (auto* container = TopContainerViewController::presentVCWithSizeFromVC(sale, TopContainerViewController::Medium, this))
         container->addDelegate(this);
