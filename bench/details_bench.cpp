@@ -57,7 +57,7 @@ void detailsFill(int documents)
     QSqlQuery dt(sql), pt(sql), analysis(sql), ct(sql), trace(sql), relative(sql);
     dt.prepare("INSERT INTO dt (map, pda, store, iuser, doccode, customer, curdate, insdate, seq_nr, status, canceled, "
                "printed, cash_register, map_tran_pos) VALUES (?, 'PDA1', 'S1', 'U1', 'ALP', ?, ?, ?, ?, 1, 0, 1, 'CR1', 1)");
-    pt.prepare("INSERT INTO pt (map, pda, line, store, item, qty, price, vat_category, vat_perc, linevalue) "
+    pt.prepare("INSERT INTO pt (map, pda, line, store, item, qty, price, vat_category, vat, linevalue) "
                "VALUES (?, 'PDA1', ?, 'S1', 'X', 1, 6.20, 1, 24, 6.20)");
     analysis.prepare("INSERT INTO dt_values_analysis (map, pda, store, totalvalue, total_qty) VALUES (?, 'PDA1', 'S1', ?, ?)");
     ct.prepare("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "

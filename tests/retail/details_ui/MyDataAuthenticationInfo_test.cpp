@@ -7,6 +7,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "support/CodeScanner.h"
 #include "support/FitCheck.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/web/WkWebViewViewController.h"
@@ -55,6 +56,10 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
     EXPECT_TRUE(status->qrImageView()->isVisible());
     EXPECT_FALSE(status->sendButton()->isVisible());
     EXPECT_TRUE(status->qrUrlString().startsWith(provider.docUrl()));
+    // The QR code reads back as the document's public page.
+    const QList<ScannedCode> codes = CodeScanner::scanImage(status->qrImageView()->pixmap().toImage());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.first().data, status->qrUrlString());
     // The details follow without being opened again.
     for (const auto& entry : details->actionMenuButton()->actionPickerMutableArray())
         if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction)

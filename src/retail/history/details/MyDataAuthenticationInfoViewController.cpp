@@ -1,6 +1,7 @@
 #include "retail/history/details/MyDataAuthenticationInfoViewController.h"
 
 #include "core/DateTimeMethods.h"
+#include "images/BarcodeImages.h"
 #include "records/Dt.h"
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-MyDataAuthenticationInfoViewController::QRImageMaker& statusQRImageMaker()
-{
-    static MyDataAuthenticationInfoViewController::QRImageMaker maker;
-    return maker;
-}
 
 XLNLabel* statusTitle(QWidget* parent, const QString& name)
 {
@@ -43,11 +38,6 @@ XLNLabel* statusValue(QWidget* parent, const QString& name)
 }
 
 } // namespace
-
-void MyDataAuthenticationInfoViewController::setQRImageMaker(QRImageMaker maker)
-{
-    statusQRImageMaker() = std::move(maker);
-}
 
 MyDataAuthenticationInfoViewController::MyDataAuthenticationInfoViewController(QWidget* parent)
     : XLNViewController(parent)
@@ -175,10 +165,10 @@ void MyDataAuthenticationInfoViewController::updateUI()
         m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataSuccessLabelTextColor"));
         m_markLabel->setText(trace->mark());
         m_uidLabel->setText(trace->uid());
-        QImage image;
-        if (const auto maker = statusQRImageMaker(); maker && !qrUrlString().isEmpty())
-            image = maker(qrUrlString(), m_qrImageView->size());
-        m_qrImageView->setImage(QPixmap::fromImage(image));
+        const QString url = qrUrlString();
+        m_qrImageView->setImage(url.isEmpty() ? QPixmap()
+                                              : QPixmap::fromImage(BarcodeImages::generateQRcodeStringWithMaxImageSize(
+                                                    url, m_qrImageView->size())));
         m_qrViewButton->setEnabled(!qrUrlString().isEmpty());
         return;
     }

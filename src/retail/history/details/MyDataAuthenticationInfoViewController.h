@@ -27,10 +27,6 @@ public:
     static QString storyboardName() { return {}; }
     static QString storyboardIdentifier() { return QStringLiteral("MyDataAuthenticationInfoViewController"); }
 
-    // The QR image of a text, at most `maxSide` pixels a side (installed by the image module; none: no image).
-    using QRImageMaker = std::function<QImage(const QString&, const QSize&)>;
-    static void setQRImageMaker(QRImageMaker maker);
-
     void loadWithTransactionObjectAndPrintTranFormMethodsFromVC(const std::shared_ptr<SalesTransactionObject>& tran,
                                                                 PrintTranFormMethods* printTranForm,
                                                                 TransactionHistoryDetailsViewController* parent);

@@ -3,6 +3,7 @@
 #include "retail/history/RetailTransactionsObject.h"
 #include "retail/history/details/TransactionHistoryItemTableViewCell.h"
 #include "retail/print/PrintJobPresenter.h"
+#include "retail/print/ui/MyDataTraceRefreshing.h"
 #include "retail/sale/lines/SalesItemDetailsViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
@@ -32,6 +33,7 @@ class TransactionHistoryDetailsViewController : public XLNViewController,
                                                 public SalesItemDetailsHistoryParent,
                                                 public PrintJobPresenter,
                                                 public PrintTranFormObjectDelegate,
+                                                public MyDataTraceRefreshing,
                                                 public ActionMenuButtonDelegate,
                                                 public ModelDataPickerObjectDelegate,
                                                 public AlertControllerMethodsDelegate,
@@ -126,7 +128,7 @@ public:
     void addRightMenuButton();
     ActionMenuButton* actionMenuButton() const { return m_actionMenuButton; }
     void refreshActionMenuButton();
-    void refreshViewForMyDataDocumentTrace();
+    void refreshViewForMyDataDocumentTrace() override;
     void loadMyDataAuthenticationVC();
     MyDataAuthenticationInfoViewController* myDataAuthenticationInfoVC() const;
 
