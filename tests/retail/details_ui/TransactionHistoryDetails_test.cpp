@@ -243,6 +243,17 @@ TEST_F(DetailsTest, CancellingSendsTheOppositeDocumentAndPrintsItOnlyAfterTheMar
               0);
     EXPECT_EQ(mainKeys(screen).value(0), QStringLiteral("labelStatus"));
     EXPECT_EQ(codeids(screen->menuObjectsArray()).contains(3), false);
+    const auto right = screen->actionMenuButton()->actionPickerMutableArray();
+    ASSERT_FALSE(right.isEmpty());
+    ASSERT_TRUE(right.first()->object().canConvert<RetailTransactionsObject>());
+    EXPECT_EQ(right.first()->object().value<RetailTransactionsObject>().map, opposite);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    // For a look at the cancelled sale with its right menu open: TAMEIO_SHOT_DIR=/some/folder.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
+        screen->actionMenuButton()->didButtonTapped();
+        GuiTestApplication::processEvents();
+        window->grab().save(dir + QStringLiteral("/details_cancelled.png"));
+    }
 }
 
 TEST_F(DetailsTest, ARefusedOppositeDocumentKeepsItsTraceAndIsNotPrinted)

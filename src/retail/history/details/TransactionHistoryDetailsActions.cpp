@@ -247,6 +247,8 @@ bool TransactionHistoryDetailsViewController::cancelTransaction()
     }
     tran->checkAndRefreshFinalizedDt();
     reloadBottomMenu();
+    // The opposite document is a relative now.
+    addRightMenuButton();
     resetMainTransactionInfoArray();
     resetDetailsTransactionInfoArray();
     reloadInfoTables();
@@ -386,6 +388,7 @@ void TransactionHistoryDetailsViewController::addRightMenuButton()
     m_actionMenuButton->applyTheme(92);
     m_actionMenuButton->setDelegate(this);
     m_actionMenuButton->applyTranslationKey(QStringLiteral("labelActions"));
+    m_actionMenuButton->setPreActionStep(0);
     m_transactionObject.addDtToObject(tran->dt()->copy());
     ModelDataPickerObjectList entries;
     for (const RetailTransactionsObject& relative : m_transactionObject.relativesRetailObjectsArray()) {
