@@ -8,6 +8,7 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "retail/history/details/MyDataAuthenticationInfoViewController.h"
+#include "retail/history/details/SendEmailViewController.h"
 #include "retail/history/ui/TransactionsHistoryViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
@@ -138,11 +139,12 @@ void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidSele
                                                             QVariant::fromValue(entry));
         break;
     case EmailAction: {
-        const auto factory = TransactionHistoryDetailsViewController::sendEmailFactory();
-        XLNViewController* mail = factory && m_printTranForm ? factory(m_printTranForm->receiptPrintFormObject()) : nullptr;
-        if (mail)
-            TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
-                mail, false, this, true, QSize(700, 380), QMargins(0, 0, 0, 0));
+        if (!m_printTranForm)
+            break;
+        auto* mail = newFromXib<SendEmailViewController>();
+        mail->loadWithPrintFormObject(m_printTranForm->receiptPrintFormObject());
+        TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+            mail, false, this, true, QSize(700, 380), QMargins(0, 0, 0, 0));
         break;
     }
     case PrintAction:

@@ -44,11 +44,6 @@ TransactionHistoryDetailsViewController::VariableDetailFactory& detailsVariableD
     static TransactionHistoryDetailsViewController::VariableDetailFactory factory;
     return factory;
 }
-TransactionHistoryDetailsViewController::SendEmailFactory& detailsSendEmailFactory()
-{
-    static TransactionHistoryDetailsViewController::SendEmailFactory factory;
-    return factory;
-}
 
 // A gift-card line of a gift-card document: the card number, its kind and its value.
 class DetailsGiftcardLineCell : public ModelTableViewCell {
@@ -98,10 +93,6 @@ void TransactionHistoryDetailsViewController::setVariableDetailFactory(VariableD
 {
     detailsVariableDetailFactory() = std::move(factory);
 }
-void TransactionHistoryDetailsViewController::setSendEmailFactory(SendEmailFactory factory)
-{
-    detailsSendEmailFactory() = std::move(factory);
-}
 
 TransactionHistoryDetailsViewController::PrintFormFactory TransactionHistoryDetailsViewController::printFormFactory()
 {
@@ -114,10 +105,6 @@ TransactionHistoryDetailsViewController::ItemsSelectionFactory TransactionHistor
 TransactionHistoryDetailsViewController::VariableDetailFactory TransactionHistoryDetailsViewController::variableDetailFactory()
 {
     return detailsVariableDetailFactory();
-}
-TransactionHistoryDetailsViewController::SendEmailFactory TransactionHistoryDetailsViewController::sendEmailFactory()
-{
-    return detailsSendEmailFactory();
 }
 
 TransactionHistoryDetailsViewController::TransactionHistoryDetailsViewController(QWidget* parent)

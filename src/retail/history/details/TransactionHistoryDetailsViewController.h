@@ -75,16 +75,12 @@ public:
     using VariableDetailFactory = std::function<XLNViewController*(const std::shared_ptr<SalesTransactionObject>&,
                                                                    const std::shared_ptr<PersistentRecord>&,
                                                                    TransactionHistoryDetailsViewController*)>;
-    // The e-mail screen of a receipt job.
-    using SendEmailFactory = std::function<XLNViewController*(PrintTranFormObject*)>;
     static void setPrintFormFactory(PrintFormFactory factory);
     static void setItemsSelectionFactory(ItemsSelectionFactory factory);
     static void setVariableDetailFactory(VariableDetailFactory factory);
-    static void setSendEmailFactory(SendEmailFactory factory);
     static PrintFormFactory printFormFactory();
     static ItemsSelectionFactory itemsSelectionFactory();
     static VariableDetailFactory variableDetailFactory();
-    static SendEmailFactory sendEmailFactory();
 
     // ---- Openers
     void setTransactionObject(const RetailTransactionsObject& row) { m_transactionObject = row; }
