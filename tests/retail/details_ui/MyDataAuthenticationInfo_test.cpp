@@ -60,6 +60,9 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
     const QList<ScannedCode> codes = CodeScanner::scanImage(status->qrImageView()->pixmap().toImage());
     ASSERT_EQ(codes.size(), 1);
     EXPECT_EQ(codes.first().data, status->qrUrlString());
+    // For a look at the authenticated state: TAMEIO_SHOT_DIR=/some/folder.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + QStringLiteral("/details_status_authenticated.png"));
     // The details follow without being opened again.
     for (const auto& entry : details->actionMenuButton()->actionPickerMutableArray())
         if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction)

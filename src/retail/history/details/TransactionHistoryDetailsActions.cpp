@@ -200,6 +200,7 @@ void TransactionHistoryDetailsViewController::transformTranasactionWithModelData
     if (!entry || !m_salesTranObject)
         return;
     auto* sale = newViewController<SalesContainerViewController>();
+    sale->loadViewIfNeeded(); // as loading a document does: the screen's views exist before its document
     sale->transformTransactionObjectToDoccode(m_salesTranObject, entry->code());
     TopContainerViewController::presentVCWithSizeFromVC(sale, TopContainerViewController::Medium, this);
 }
