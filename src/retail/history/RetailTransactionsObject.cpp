@@ -305,8 +305,10 @@ void RetailTransactionsObject::setValueForKey(const QString& name, const QVarian
 
 void RetailTransactionsObject::addDtToObject(const std::shared_ptr<Dt>& dt)
 {
-    // A copy, so later edits of the caller's header never reach the row.
+    // A copy, so later edits of the caller's header never reach the row. Its relatives are read again
+    // (a cancellation or transformation since the last read adds one).
     m_dtModel = dt ? dt->copy() : nullptr;
+    m_relatives.reset();
 }
 
 std::optional<RetailTransactionsObject> RetailTransactionsObject::getRetailTransactionsObjectForDt(

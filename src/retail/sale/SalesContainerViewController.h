@@ -2,6 +2,7 @@
 
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/history/RetailTransactionsObject.h"
+#include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/MenuItemDelegate.h"
@@ -29,7 +30,8 @@ class SalesContainerViewController : public TransactionMainViewController,
                                      public AlertControllerMethodsDelegate,
                                      public TopContainerViewControllerDelegate,
                                      public TransactionsActionProtocol,
-                                     public ItemSearchViewControllerDelegate {
+                                     public ItemSearchViewControllerDelegate,
+                                     public SalesHistoryDetailsViewControllerDelegate {
     Q_OBJECT
 public:
     explicit SalesContainerViewController(QWidget* parent = nullptr);
@@ -59,6 +61,9 @@ public:
     void discardChangesWithAlert(bool ask);
     void transformTransactionObjectToDoccode(const std::shared_ptr<TransactionsObject>& source, const QString& doccode);
     void loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked);
+    // A document handed back from the sales history's details: continued (1), deleted (2) or transformed (28).
+    void salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(
+        SalesHistoryDetailsViewController* details, const std::shared_ptr<ModelDataPickerObject>& entry) override;
 
     // ---- Payment
     void refreshPaymentView();

@@ -9,6 +9,7 @@
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/history/details/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
@@ -81,6 +82,7 @@ void registerRetailModule()
             movement->setRetailTranObject(row);
             return movement;
         });
+    installTransactionHistoryDetails();
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });

@@ -1,0 +1,246 @@
+#include "retail/history/details/MyDataAuthenticationInfoViewController.h"
+
+#include "core/DateTimeMethods.h"
+#include "images/BarcodeImages.h"
+#include "records/Dt.h"
+#include "retail/history/details/TransactionHistoryDetailsViewController.h"
+#include "retail/print/PrintTranFormMethods.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/web/WkWebViewViewController.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+XLNLabel* statusTitle(QWidget* parent, const QString& name)
+{
+    auto* label = new XLNLabel(parent);
+    label->setObjectName(name);
+    label->applyThemeFontName(QStringLiteral("fontBodyBold"));
+    return label;
+}
+
+XLNLabel* statusValue(QWidget* parent, const QString& name)
+{
+    auto* label = new XLNLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+MyDataAuthenticationInfoViewController::MyDataAuthenticationInfoViewController(QWidget* parent)
+    : XLNViewController(parent)
+{
+}
+
+void MyDataAuthenticationInfoViewController::loadWithTransactionObjectAndPrintTranFormMethodsFromVC(
+    const std::shared_ptr<SalesTransactionObject>& tran, PrintTranFormMethods* printTranForm,
+    TransactionHistoryDetailsViewController* parent)
+{
+    m_tranObject = tran;
+    m_printTranForm = printTranForm;
+    m_parentVC = parent;
+}
+
+void MyDataAuthenticationInfoViewController::loadView()
+{
+    XLNViewController::loadView();
+    auto* outer = new QVBoxLayout(view());
+    outer->setContentsMargins(24, 16, 24, 16);
+    m_containerView = new XLNView(view());
+    m_containerView->setObjectName(QStringLiteral("containerView"));
+    outer->addWidget(m_containerView, 1);
+    auto* grid = new QGridLayout(m_containerView);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    grid->setColumnStretch(1, 1);
+    m_statusTitleLabel = statusTitle(m_containerView, QStringLiteral("myDataStatusTitleLabel"));
+    m_statusLabel = statusValue(m_containerView, QStringLiteral("myDataStatusLabel"));
+    m_markTitleLabel = statusTitle(m_containerView, QStringLiteral("markTitleLabel"));
+    m_markLabel = statusValue(m_containerView, QStringLiteral("markLabel"));
+    m_uidTitleLabel = statusTitle(m_containerView, QStringLiteral("uidTitleLabel"));
+    m_uidLabel = statusValue(m_containerView, QStringLiteral("uidLabel"));
+    m_lastUpdateTitleLabel = statusTitle(m_containerView, QStringLiteral("lastUpdateTitleLabel"));
+    m_lastUpdateDateLabel = statusValue(m_containerView, QStringLiteral("lastUpdateDateLabel"));
+    m_errorTitleLabel = statusTitle(m_containerView, QStringLiteral("errorTitleLabel"));
+    m_errorTextView = statusValue(m_containerView, QStringLiteral("errorTextView"));
+    m_errorTextView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    int r = 0;
+    for (auto [title, value] : {std::pair{m_statusTitleLabel, m_statusLabel}, std::pair{m_markTitleLabel, m_markLabel},
+                                std::pair{m_uidTitleLabel, m_uidLabel},
+                                std::pair{m_lastUpdateTitleLabel, m_lastUpdateDateLabel},
+                                std::pair{m_errorTitleLabel, m_errorTextView}}) {
+        grid->addWidget(title, r, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(value, r, 1);
+        ++r;
+    }
+    m_qrImageView = new XLNImageView(m_containerView);
+    m_qrImageView->setObjectName(QStringLiteral("qrImageView"));
+    m_qrImageView->setFixedSize(220, 220);
+    m_qrViewButton = new XLNButton(QStringLiteral("buttonViewDocumentPage"), m_containerView);
+    m_qrViewButton->setObjectName(QStringLiteral("qrViewButton"));
+    m_qrViewButton->applyButtonStyle(XLNButton::Secondary);
+    auto* qr = new QVBoxLayout;
+    qr->addWidget(m_qrImageView, 0, Qt::AlignHCenter);
+    qr->addWidget(m_qrViewButton, 0, Qt::AlignHCenter);
+    grid->addLayout(qr, r++, 0, 1, 2);
+    grid->setRowStretch(r++, 1);
+    m_sendButton = new XLNButton(QStringLiteral("labelSend"), view());
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    outer->addWidget(m_sendButton);
+    connect(m_qrViewButton, &QPushButton::clicked, this, [this] { didQRViewButtonTapped(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { didSendButtonTapped(); });
+}
+
+void MyDataAuthenticationInfoViewController::viewDidLoad()
+{
+    XLNViewController::viewDidLoad();
+    addNavigationItemType(XLNNavigationItem::Close);
+    applyNavigationTitle(QStringLiteral("myDataAuthenticationInfoTitle"));
+    updateUI();
+}
+
+void MyDataAuthenticationInfoViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    m_containerView->applyThemeBackgroundColorName(XLNTheme::themeColorNameForCode(6));
+    m_sendButton->applyThemeBackgroundColorName(QStringLiteral("myDataAuthenticationSendButtonBackgroundColor"));
+}
+
+void MyDataAuthenticationInfoViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    const QList<std::pair<XLNLabel*, QString>> titles{{m_statusTitleLabel, QStringLiteral("labelMyDataStatus")},
+                                                      {m_markTitleLabel, QStringLiteral("labelMark")},
+                                                      {m_uidTitleLabel, QStringLiteral("labelUid")},
+                                                      {m_errorTitleLabel, QStringLiteral("labelErrorMessage")},
+                                                      {m_lastUpdateTitleLabel, QStringLiteral("labelLastDate")}};
+    for (const auto& [label, key] : titles)
+        label->setText(tr_(key) + QLatin1Char(':'));
+    updateUI();
+}
+
+QString MyDataAuthenticationInfoViewController::qrUrlString() const
+{
+    const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
+    return trace ? trace->getQRUrlForMyDataDocumentTrace() : QString();
+}
+
+bool MyDataAuthenticationInfoViewController::isSendButtonActive() const
+{
+    return m_sendActive && m_sendButton->isVisible();
+}
+
+void MyDataAuthenticationInfoViewController::updateUI()
+{
+    if (!m_sendButton)
+        return;
+    const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
+    if (!trace) {
+        // Nothing to show: the titles with empty values, and no way to send.
+        for (QWidget* w : std::initializer_list<QWidget*>{m_qrImageView, m_qrViewButton, m_sendButton})
+            w->hide();
+        return;
+    }
+    const bool authenticated = trace->hasBeenAuthenticated();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_qrImageView, m_qrViewButton})
+        w->setVisible(authenticated);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_errorTextView, m_errorTitleLabel, m_lastUpdateTitleLabel,
+                                                      m_lastUpdateDateLabel, m_sendButton})
+        w->setVisible(!authenticated);
+    if (authenticated) {
+        m_statusLabel->setText(tr_(QStringLiteral("labelAuthenticationSuccess")));
+        m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataSuccessLabelTextColor"));
+        m_markLabel->setText(trace->mark());
+        m_uidLabel->setText(trace->uid());
+        const QString url = qrUrlString();
+        m_qrImageView->setImage(url.isEmpty() ? QPixmap()
+                                              : QPixmap::fromImage(BarcodeImages::generateQRcodeStringWithMaxImageSize(
+                                                    url, m_qrImageView->size())));
+        m_qrViewButton->setEnabled(!qrUrlString().isEmpty());
+        return;
+    }
+    m_sendActive = true;
+    // A cancelled document is not sent again from here.
+    const bool cancelled = m_tranObject->dt() && m_tranObject->dt()->canceled().value_or(0) != 0;
+    m_sendActive = !cancelled;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_sendButton->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_sendButton);
+        m_sendButton->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(cancelled ? 0.3 : 1.0);
+    m_sendButton->setEnabled(!cancelled);
+    m_statusLabel->setText(tr_(QStringLiteral("labelAuthenticationError")));
+    m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));
+    m_markLabel->setText(trace->mark());
+    m_uidLabel->setText(trace->uid());
+    m_lastUpdateDateLabel->setText(DateTimeMethods::getDisplayDateTimeStringFromDate(trace->upddate()));
+    m_errorTextView->setText(trace->message());
+}
+
+void MyDataAuthenticationInfoViewController::didQRViewButtonTapped()
+{
+    auto* web = newFromXib<WkWebViewViewController>();
+    web->setUrlString(qrUrlString());
+    web->applyNavigationTitle(QStringLiteral("myDataAuthenticationInfoTitle"));
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(web, TopContainerViewController::BottomSheet, this);
+}
+
+void MyDataAuthenticationInfoViewController::didSendButtonTapped()
+{
+    if (!m_sendActive || !m_parentVC || !m_printTranForm)
+        return;
+    PrintTranFormObject* receipt = m_printTranForm->receiptPrintFormObject();
+    if (receipt && receipt->shouldAuthenticateMyDataService())
+        receipt->myDataReceiptAuthenticationFromVC(this);
+}
+
+void MyDataAuthenticationInfoViewController::printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job,
+                                                                                    bool success, const Error& error)
+{
+    Q_UNUSED(job);
+    Q_UNUSED(success);
+    Q_UNUSED(error);
+}
+
+void MyDataAuthenticationInfoViewController::printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject* job,
+                                                                                                bool success,
+                                                                                                const Error& error)
+{
+    Q_UNUSED(job);
+    Q_UNUSED(success);
+    Q_UNUSED(error);
+    if (m_parentVC)
+        m_parentVC->refreshViewForMyDataDocumentTrace();
+    else
+        updateUI();
+}
+
+void MyDataAuthenticationInfoViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)
+{
+    Q_UNUSED(job);
+    Q_UNUSED(printers);
+}
+
+void MyDataAuthenticationInfoViewController::showPrintAlert(const QString& titleKey, const QString& message)
+{
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(titleKey, message, this);
+}
+
+XLNViewController* MyDataAuthenticationInfoViewController::alertViewController() const
+{
+    return const_cast<MyDataAuthenticationInfoViewController*>(this);
+}

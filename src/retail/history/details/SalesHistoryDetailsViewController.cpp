@@ -1,0 +1,63 @@
+#include "retail/history/details/SalesHistoryDetailsViewController.h"
+
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
+
+SalesHistoryDetailsViewController::SalesHistoryDetailsViewController(QWidget* parent)
+    : TransactionHistoryDetailsViewController(parent)
+{
+}
+
+SalesHistoryDetailsViewControllerDelegate* SalesHistoryDetailsViewController::salesHistoryDetailDelegate() const
+{
+    return dynamic_cast<SalesHistoryDetailsViewControllerDelegate*>(m_delegate.data());
+}
+
+void SalesHistoryDetailsViewController::tellDelegate(const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    if (auto* delegate = salesHistoryDetailDelegate())
+        delegate->salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(this, entry);
+}
+
+void SalesHistoryDetailsViewController::dismissHistory()
+{
+    if (TopContainerViewController* container = topContainerViewController())
+        container->dismissWithReturnedObject();
+    else
+        didBackButtonTapped(nullptr);
+}
+
+void SalesHistoryDetailsViewController::continueTranasactionWithModelDataPickerObject(
+    const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    tellDelegate(entry);
+    dismissHistory();
+}
+
+void SalesHistoryDetailsViewController::transformTranasactionWithModelDataPickerObject(
+    const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    tellDelegate(entry);
+    dismissHistory();
+}
+
+void SalesHistoryDetailsViewController::shouldDeleteTransactionWithModelDataPickerObject(
+    const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    AlertControllerMethods::showDestructiveQuestion(QStringLiteral("alertTitleDeleteSale"),
+                                                    QStringLiteral("alertMessageDeleteSale"),
+                                                    QStringLiteral("buttonDelete"), this, QVariant::fromValue(entry));
+}
+
+bool SalesHistoryDetailsViewController::deleteTransactionWithModelDataPickerObject(
+    const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    QPointer<XLNViewController> delegate = m_delegate;
+    const bool deleted = TransactionHistoryDetailsViewController::deleteTransactionWithModelDataPickerObject(entry);
+    // The sale screen's menu counts parked sales: it hears of a deletion only when one happened.
+    if (deleted && delegate) {
+        if (auto* target = dynamic_cast<SalesHistoryDetailsViewControllerDelegate*>(delegate.data()))
+            target->salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(this, entry);
+    }
+    return deleted;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "retail/history/details/TransactionHistoryDetailsViewController.h"
+
+class SalesHistoryDetailsViewController;
+
+// Who takes a document back from the sales history's details: the sale screen continues it (1), reloads
+// its menu after a deletion (2) or makes a new document of the entry's code from it (28).
+class SalesHistoryDetailsViewControllerDelegate {
+public:
+    virtual ~SalesHistoryDetailsViewControllerDelegate() = default;
+    virtual void salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(
+        SalesHistoryDetailsViewController* details, const std::shared_ptr<ModelDataPickerObject>& entry) = 0;
+};
+
+// The details of a sale opened from the sales history: continue, transform and delete go back to the sale
+// screen that opened the history, and the whole history presentation closes.
+class SalesHistoryDetailsViewController : public TransactionHistoryDetailsViewController {
+    Q_OBJECT
+public:
+    explicit SalesHistoryDetailsViewController(QWidget* parent = nullptr);
+    static QString storyboardIdentifier() { return QStringLiteral("SalesHistoryDetailsViewController"); }
+    static QString xibName() { return TransactionHistoryDetailsViewController::xibName(); }
+
+    void setSalesHistoryDetailDelegate(XLNViewController* delegate) { m_delegate = delegate; }
+    SalesHistoryDetailsViewControllerDelegate* salesHistoryDetailDelegate() const;
+
+    void continueTranasactionWithModelDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry) override;
+    void transformTranasactionWithModelDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry) override;
+    void shouldDeleteTransactionWithModelDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry) override;
+    bool deleteTransactionWithModelDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry) override;
+
+private:
+    void tellDelegate(const std::shared_ptr<ModelDataPickerObject>& entry);
+    // Closes the history presentation this screen belongs to.
+    void dismissHistory();
+
+    QPointer<XLNViewController> m_delegate;
+};

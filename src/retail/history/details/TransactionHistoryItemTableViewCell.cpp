@@ -1,0 +1,311 @@
+#include "retail/history/details/TransactionHistoryItemTableViewCell.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Item.h"
+#include "records/ItemBatch.h"
+#include "records/Itemtype.h"
+#include "records/Iuser.h"
+#include "records/Pt.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/startup/SalesmanSelectionTableViewCell.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPicker.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHistoryLineSalesman = QStringLiteral("salesman");
+
+XLNLabel* historyLineLabel(QWidget* parent, const QString& name, const QString& font)
+{
+    auto* label = new XLNLabel(parent);
+    label->setObjectName(name);
+    label->applyThemeFontName(font);
+    return label;
+}
+
+} // namespace
+
+TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget* parent)
+    : ModelTableViewCell(parent)
+    , m_imageView(new XLNImageView(this))
+    , m_descriptionLabel(historyLineLabel(this, QStringLiteral("itemDescriptionLabel"), QStringLiteral("fontBody")))
+    , m_codeLabel(historyLineLabel(this, QStringLiteral("itemCodeLabel"), QStringLiteral("fontSmall")))
+    , m_salesmanButton(new XLNButton(this))
+    , m_salesmanLabel(historyLineLabel(this, QStringLiteral("salesmanLabel"), QStringLiteral("fontSmall")))
+    , m_discountLabel(historyLineLabel(this, QStringLiteral("itemDiscountLabel"), QStringLiteral("fontSmall")))
+    , m_quantityLabel(historyLineLabel(this, QStringLiteral("itemQuantityLabel"), QStringLiteral("fontBody")))
+    , m_valueLabel(historyLineLabel(this, QStringLiteral("itemValueLabel"), QStringLiteral("fontAmount")))
+    , m_multiplierImageView(new XLNImageView(this))
+    , m_batchView(new QWidget(this))
+    , m_batchTitleLabel(historyLineLabel(m_batchView, QStringLiteral("itemBatchExpiredTitleLabel"), QStringLiteral("fontSmall")))
+    , m_batchDateLabel(historyLineLabel(m_batchView, QStringLiteral("itemBatchExpiredDateLabel"), QStringLiteral("fontSmall")))
+    , m_detailsView(new QWidget(this))
+    , m_colorTitleLabel(historyLineLabel(m_detailsView, QStringLiteral("colorTitleLabel"), QStringLiteral("fontSmall")))
+    , m_colorLabel(historyLineLabel(m_detailsView, QStringLiteral("colorLabel"), QStringLiteral("fontSmall")))
+    , m_sizeTitleLabel(historyLineLabel(m_detailsView, QStringLiteral("sizeTitleLabel"), QStringLiteral("fontSmall")))
+    , m_sizeLabel(historyLineLabel(m_detailsView, QStringLiteral("sizeLabel"), QStringLiteral("fontSmall")))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(10);
+    m_imageView->setFixedSize(56, 56);
+    row->addWidget(m_imageView);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text->addWidget(m_descriptionLabel);
+    text->addWidget(m_codeLabel);
+    auto* batch = new QHBoxLayout(m_batchView);
+    batch->setContentsMargins(0, 0, 0, 0);
+    batch->addWidget(m_batchTitleLabel);
+    batch->addWidget(m_batchDateLabel, 1);
+    text->addWidget(m_batchView);
+    auto* details = new QHBoxLayout(m_detailsView);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->addWidget(m_colorTitleLabel);
+    details->addWidget(m_colorLabel, 1);
+    details->addWidget(m_sizeTitleLabel);
+    details->addWidget(m_sizeLabel, 1);
+    text->addWidget(m_detailsView);
+    row->addLayout(text, 1);
+
+    auto* salesman = new QVBoxLayout;
+    salesman->setSpacing(0);
+    m_salesmanButton->setObjectName(QStringLiteral("salesmanButton"));
+    m_salesmanButton->applyButtonStyle(XLNButton::Secondary);
+    m_salesmanButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    // A long name ends in an ellipsis; the whole name is the tooltip.
+    m_salesmanLabel->setProperty("elidesOnPurpose", true);
+    m_salesmanLabel->setElidesAtEnd(true);
+    m_salesmanLabel->setFixedWidth(110);
+    m_salesmanLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    salesman->addWidget(m_salesmanButton, 0, Qt::AlignHCenter);
+    salesman->addWidget(m_salesmanLabel);
+    row->addLayout(salesman);
+
+    auto* amounts = new QVBoxLayout;
+    auto* qtyLine = new QHBoxLayout;
+    m_multiplierImageView->setFixedSize(14, 14);
+    m_quantityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    qtyLine->addWidget(m_quantityLabel, 1);
+    qtyLine->addWidget(m_multiplierImageView);
+    amounts->addLayout(qtyLine);
+    m_discountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amounts->addWidget(m_discountLabel);
+    row->addLayout(amounts);
+    m_valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_valueLabel->setAdjustsFontSizeToFitWidth(true);
+    m_valueLabel->setFixedWidth(120);
+    row->addWidget(m_valueLabel);
+
+    connect(m_salesmanButton, &QPushButton::clicked, this, [this] { didSalesmanButtonTapped(); });
+    setSalesmanShown(false);
+}
+
+bool TransactionHistoryItemTableViewCell::isVariableLine(const std::shared_ptr<PersistentRecord>& line)
+{
+    return line && line->recordClass().table == QLatin1String("variable_tran");
+}
+
+bool TransactionHistoryItemTableViewCell::isSalesmanLine(const std::shared_ptr<PersistentRecord>& line)
+{
+    return std::dynamic_pointer_cast<Pt>(line) || isVariableLine(line);
+}
+
+void TransactionHistoryItemTableViewCell::applySkin()
+{
+    ModelTableViewCell::applySkin();
+    m_descriptionLabel->setWordWrap(true);
+    m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_colorTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_sizeTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    m_discountLabel->applyThemeTextColorName(QStringLiteral("salesCellDiscPercentageLabelTextColor"));
+    m_quantityLabel->applyThemeTextColorName(QStringLiteral("salesCellQuantityLabelTextColor"));
+    m_batchDateLabel->applyThemeTextColorName(QStringLiteral("transactionItemBatchNumberColor"));
+    m_multiplierImageView->applyImageName(QStringLiteral("closeButton"));
+    m_multiplierImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+    m_imageView->applyImageName(QStringLiteral("offerIcon"));
+}
+
+void TransactionHistoryItemTableViewCell::applyLanguage()
+{
+    ModelTableViewCell::applyLanguage();
+    for (XLNLabel* label : {m_descriptionLabel, m_codeLabel, m_discountLabel, m_quantityLabel, m_valueLabel,
+                            m_salesmanLabel, m_batchDateLabel, m_colorLabel, m_sizeLabel})
+        label->clear();
+    m_batchTitleLabel->applyTranslationKey(QStringLiteral("labelItemBatchExpired"));
+    m_colorTitleLabel->setText(tr_(QStringLiteral("labelColor")) + QLatin1Char(':'));
+    m_sizeTitleLabel->setText(tr_(QStringLiteral("labelSize")) + QLatin1Char(':'));
+}
+
+void TransactionHistoryItemTableViewCell::setSalesmanShown(bool shown)
+{
+    m_salesmanShown = shown;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_salesmanButton->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_salesmanButton);
+        m_salesmanButton->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(shown ? 1.0 : 0.0);
+    // A transparent button is no button: it takes no tap.
+    m_salesmanButton->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+}
+
+void TransactionHistoryItemTableViewCell::showSalesmanPhoto(const QString& iuserCode)
+{
+    Q_UNUSED(iuserCode);
+    // Users carry no photo of their own here: the default photo stands for every salesman.
+    m_salesmanButton->applyImageName(QStringLiteral("user"));
+}
+
+void TransactionHistoryItemTableViewCell::updateUI()
+{
+    const auto line = modelRecord<PersistentRecord>();
+    const auto tran = m_tranObject.lock();
+    if (const auto pt = std::dynamic_pointer_cast<Pt>(line)) {
+        const auto item = pt->itemModel();
+        const auto itemtype = item ? item->itemtypeModel() : nullptr;
+        QPalette palette = m_codeLabel->palette();
+        if (itemtype && !itemtype->rgb().isEmpty()) {
+            palette.setColor(QPalette::WindowText, QColor(itemtype->rgb().startsWith(QLatin1Char('#'))
+                                                              ? itemtype->rgb()
+                                                              : QLatin1Char('#') + itemtype->rgb()));
+            m_codeLabel->setPalette(palette);
+        } else {
+            m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+        }
+        m_codeLabel->setText(pt->item());
+        m_descriptionLabel->setText(pt->itemDescr());
+        m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
+        m_valueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
+        if (pt->disc_perc().has_value() && pt->disc_perc().value() != 0)
+            m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
+        setSalesmanShown(false);
+        if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
+            setSalesmanShown(true);
+            m_salesmanLabel->setText(Iuser::getDescrForIuserCode(pt->salesman()));
+            m_salesmanLabel->setToolTip(m_salesmanLabel->text());
+            showSalesmanPhoto(pt->salesman());
+        }
+        m_salesmanButton->setEnabled(pt->canceled().value_or(0) != 1);
+        if (tran) {
+            const auto batch = tran->itemBachNumberModelForPt(pt);
+            const QString expiry = batch && batch->expired_date().isValid()
+                ? DateTimeMethods::getDisplayDateStringFromDate(batch->expired_date())
+                : QString();
+            m_batchDateLabel->setText(expiry);
+            m_batchView->setVisible(!expiry.isEmpty());
+        }
+        const bool modes = item && item->item_mode().value_or(0) != 0;
+        m_detailsView->setVisible(modes);
+        m_detailsView->setFixedHeight(modes ? 30 : 0);
+        if (modes) {
+            m_colorLabel->setText(item->colordescr().isEmpty() ? item->colorcode() : item->colordescr());
+            m_sizeLabel->setText(item->sizedescr().isEmpty() ? item->sizecode() : item->sizedescr());
+        }
+        return;
+    }
+    if (!isVariableLine(line))
+        return;
+    m_codeLabel->setText(line->columnValue(QStringLiteral("variable")).toString());
+    const QString descr = line->columnValue(QStringLiteral("descr")).toString();
+    m_descriptionLabel->setText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
+    m_batchTitleLabel->clear();
+    const QVariant value = line->columnValue(QStringLiteral("linevalue"));
+    m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::decimalFormatter().stringFromNumber(value.toDouble()));
+    setSalesmanShown(false);
+    m_detailsView->setVisible(false);
+    const QString code = line->columnValue(kHistoryLineSalesman).toString();
+    const auto user = Iuser::cachedIuserWithCode(code);
+    if (user) {
+        setSalesmanShown(true);
+        showSalesmanPhoto(code);
+    }
+    m_salesmanLabel->setText(user ? Iuser::getDescrForIuser(user) : QString());
+    m_salesmanButton->setEnabled(!(tran && tran->dt() && tran->dt()->canceled().value_or(0) == 1));
+    if (!m_variableLayout) {
+        // A variable line has no picture, quantity, discount or batch: the value takes their room.
+        m_variableLayout = true;
+        for (QWidget* w : std::initializer_list<QWidget*>{m_imageView, m_multiplierImageView, m_quantityLabel,
+                                                          m_discountLabel, m_batchView})
+            w->hide();
+        m_valueLabel->setMinimumWidth(120);
+        m_valueLabel->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void TransactionHistoryItemTableViewCell::didSalesmanButtonTapped()
+{
+    if (!m_salesmanShown || !m_salesmanButton->isEnabled())
+        return;
+    presentModelDataPickerVCForSalesPersonSelection();
+}
+
+ModelDataPickerTableViewController* TransactionHistoryItemTableViewCell::presentModelDataPickerVCForSalesPersonSelection()
+{
+    RecordList rows;
+    for (const auto& attendance : GlobalsRetail::activeSalesmanAttendancesArray())
+        rows.append(attendance);
+    auto picker = ModelDataPicker::initWithPickerClassNameAndResultsArray(AttendanceSalesman::staticRecordClass().className, rows);
+    picker->setTitleTranslationKey(QStringLiteral("labelSalesPerson"));
+    picker->setRowHeight(65);
+    picker->setCellFactory([] { return new SalesmanSelectionTableViewCell; });
+    const auto line = modelRecord<PersistentRecord>();
+    if (isSalesmanLine(line)) {
+        const QString current = line->columnValue(kHistoryLineSalesman).toString();
+        RecordList preselected;
+        for (const auto& row : rows) {
+            if (!current.isEmpty() && std::static_pointer_cast<AttendanceSalesman>(row)->iuser() == current)
+                preselected.append(row);
+        }
+        picker->applyPreselectedRecords(preselected);
+    }
+    auto* vc = newFromXib<ModelDataPickerTableViewController>();
+    vc->setDelegate(this);
+    vc->setShouldShowHideSearchForResultsCount(true);
+    vc->setModelDataPicker(picker);
+    vc->addNavigationItemType(XLNNavigationItem::Close);
+    QWidget* from = m_xlnViewController ? static_cast<QWidget*>(m_xlnViewController.data()) : this;
+    TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        vc, false, from, true, QSize(450, 365), QMargins(0, 0, 0, 0));
+    return vc;
+}
+
+void TransactionHistoryItemTableViewCell::didModelDataPickerDoneButtonTappedWithSelectedItem(
+    ModelDataPickerTableViewController* picker, const std::shared_ptr<ModelDataPickerObject>& item)
+{
+    Q_UNUSED(picker);
+    const auto attendance = item ? item->objectRecord<AttendanceSalesman>() : nullptr;
+    const auto line = modelRecord<PersistentRecord>();
+    if (!attendance || !isSalesmanLine(line))
+        return;
+    const QString current = line->columnValue(kHistoryLineSalesman).toString();
+    // Choosing the salesman the line already has takes him off the line.
+    const bool clear = !current.isEmpty() && current == attendance->iuser();
+    line->setColumnValue(kHistoryLineSalesman, clear ? QVariant() : QVariant(attendance->iuser()));
+    if (m_delegate)
+        m_delegate->didUpdateSalesmanForTransactionHistoryItemCell(this);
+}
+
+void TransactionHistoryItemTableViewCell::updateSalesmanButtonAndLabel()
+{
+    const auto line = modelRecord<PersistentRecord>();
+    if (!isSalesmanLine(line)) {
+        m_salesmanButton->applyImageName(QString());
+        return;
+    }
+    const QString code = line->columnValue(kHistoryLineSalesman).toString();
+    const auto user = code.isEmpty() ? nullptr : Iuser::cachedIuserWithCode(code);
+    m_salesmanLabel->setText(user ? Iuser::getDescrForIuser(user) : QString());
+    showSalesmanPhoto(code);
+}

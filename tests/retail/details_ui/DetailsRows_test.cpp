@@ -1,0 +1,155 @@
+#include "DetailsFixture.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
+#include "records/AttendanceSalesman.h"
+#include "core/Language.h"
+#include "records/Item.h"
+#include "records/Pt.h"
+#include "retail/history/details/TransactionHistoryInfoCells.h"
+#include "retail/history/details/TransactionHistoryItemTableViewCell.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class Cell>
+Cell* cellFor(const std::shared_ptr<ModelDataPickerObject>& row)
+{
+    auto* cell = newFromXib<Cell>();
+    cell->setModelObject(QVariant::fromValue(row));
+    cell->updateUI();
+    cell->resize(520, 60);
+    return cell;
+}
+
+std::shared_ptr<ModelDataPickerObject> detailRow(int codeid, const QString& code, const QString& descr, bool isProtected)
+{
+    auto row = ModelDataPickerObject::initWithCodeidAndTranslationKey(codeid, QStringLiteral("labelTotals"));
+    row->setCode(code);
+    row->setDescr(descr);
+    if (isProtected)
+        row->setIsProtected(1);
+    return row;
+}
+
+} // namespace
+
+TEST_F(DetailsTest, DetailRowsShowTheirAmountBracketAndArrowAsTheRowSays)
+{
+    struct Case {
+        const char* name;
+        int codeid;
+        QString code;
+        QString descr;
+        bool isProtected;
+        QString value;
+        QString bracket;
+        bool arrow;
+    };
+    const QString tenEuro = GlobalFormatters::currencyFormatter().stringFromNumber(10.0);
+    const QList<Case> cases{
+        {"discount of ten per cent", 26, "10.00", "10", true, tenEuro, "(10%)", false},
+        {"two vouchers", 25, "10.00", "2", false, tenEuro, "(2)", true},
+        {"totals with their quantity", 27, "10.00", "3", true, tenEuro, "3", false},
+        {"no amount", 24, "", "", false, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TransactionHistoryDetailsInfoTableViewCell> cell(
+            cellFor<TransactionHistoryDetailsInfoTableViewCell>(detailRow(c.codeid, c.code, c.descr, c.isProtected)));
+        EXPECT_EQ(cell->valueLabel()->text(), c.value);
+        EXPECT_EQ(cell->qtyLabel()->text(), c.bracket);
+        EXPECT_EQ(cell->rightArrowHeight(), c.arrow ? 30 : 0);
+        EXPECT_EQ(cell->rightArrowImageView()->width() > 0 || !c.arrow, true);
+    }
+}
+
+TEST_F(DetailsTest, ThePaymentsRowListsEachPaymentAtItsHeight)
+{
+    for (int payments : {1, 3}) {
+        SCOPED_TRACE(payments);
+        auto row = ModelDataPickerObject::create();
+        ModelDataPickerObjectList entries;
+        for (int i = 0; i < payments; ++i) {
+            auto entry = ModelDataPickerObject::create();
+            entry->setDescr(QStringLiteral("Cash %1").arg(i));
+            entry->setCodeidValue(2.5 * (i + 1));
+            entries << entry;
+        }
+        row->setModelDataPickerObjectsArray(entries);
+        std::unique_ptr<TransactionHistoryDetailsInfoTableViewCell> cell(
+            cellFor<TransactionHistoryDetailsInfoTableViewCell>(row));
+        ASSERT_EQ(cell->paywayMethodsTableView()->numberOfRowsInSection(0), payments);
+        auto* last = dynamic_cast<TransactionHistoryPaywayTableViewCell*>(
+            cell->paywayMethodsTableView()->cellForRowAtIndexPath({0, payments - 1}));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->height(), payments == 1 ? 60 : 40);
+        EXPECT_EQ(last->descriptionLabel()->text(), QStringLiteral("Cash %1").arg(payments - 1));
+        EXPECT_EQ(last->valueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(2.5 * payments));
+        EXPECT_TRUE(cell->descriptionLabel()->isHidden() || !cell->descriptionLabel()->isVisibleTo(cell.get()));
+    }
+}
+
+TEST_F(DetailsTest, ALineRowShowsWhatItsLineHolds)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Eleni', 1)");
+    db.exec("UPDATE item SET item_mode = 1, colorcode = 'RED', colordescr = '', sizecode = 'M', sizedescr = 'Medium' "
+            "WHERE code = 'Y'");
+    auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}, {QStringLiteral("Y"), 2}},
+                             {{QStringLiteral("01"), 10.72}}, QString(), 3001, QDateTime::currentDateTime());
+    db.exec("UPDATE pt SET disc_perc = 10, salesman = 'S1' WHERE map = 3001 AND item = 'X'");
+    db.exec("UPDATE pt SET canceled = 1 WHERE map = 3001 AND item = 'Y'");
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_EQ(screen->itemsArray().size(), 2);
+    auto line = [&](int i) {
+        return dynamic_cast<TransactionHistoryItemTableViewCell*>(
+            screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, i}));
+    };
+    auto* x = line(0);
+    auto* y = line(1);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x->itemDiscountLabel()->text(), GlobalFormatters::percentFormatter().stringFromNumber(0.10));
+    EXPECT_TRUE(y->itemDiscountLabel()->text().isEmpty()); // a fresh row without discount shows none
+    EXPECT_TRUE(x->isSalesmanButtonShown());
+    EXPECT_EQ(x->salesmanLabel()->text(), QStringLiteral("Eleni"));
+    EXPECT_FALSE(y->isSalesmanButtonShown()); // no salesman on the line: no button to choose one
+    EXPECT_FALSE(x->itemDetailsView()->isVisibleTo(x));
+    EXPECT_TRUE(y->itemDetailsView()->isVisibleTo(y));
+    EXPECT_EQ(y->itemDetailsView()->height(), 30);
+    EXPECT_EQ(y->colorLabel()->text(), QStringLiteral("RED")); // the code stands in for an empty description
+    EXPECT_EQ(y->sizeLabel()->text(), QStringLiteral("Medium"));
+    EXPECT_EQ(screen->heightForLine(screen->itemsArray().at(0)), 90);
+    EXPECT_EQ(screen->heightForLine(screen->itemsArray().at(1)), 120);
+    EXPECT_FALSE(x->itemBatchView()->isVisibleTo(x)); // no batch, no expiry band
+}
+
+TEST_F(DetailsTest, PickingTheLinesSalesmanAgainClearsItAndTheDetailsSaveIt)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Eleni', 1), ('S2', 'Nikos', 1)");
+    db.exec("INSERT INTO attendance_salesman (map, pda, iuser, store, start) VALUES (1, 'PDA01', 'S1', '001', ?), "
+            "(2, 'PDA01', 'S2', '001', ?)",
+            {DateTimeMethods::getDateTimeStringFromDate(QDateTime::currentDateTime().addSecs(-60)),
+             DateTimeMethods::getDateTimeStringFromDate(QDateTime::currentDateTime().addSecs(-60))});
+    auto sale = cashSale(3101);
+    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 3101");
+    auto* screen = showDetails(rowFor(*sale));
+    auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+        screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    ModelDataPickerTableViewController* picker = cell->presentModelDataPickerVCForSalesPersonSelection();
+    ASSERT_TRUE(picker);
+    const auto entries = picker->modelDataPicker()->modelResultsArray();
+    ASSERT_GE(entries.size(), 2);
+    std::shared_ptr<ModelDataPickerObject> eleni;
+    for (const auto& entry : entries)
+        if (entry->objectRecord<AttendanceSalesman>() && entry->objectRecord<AttendanceSalesman>()->iuser() == "S1")
+            eleni = entry;
+    ASSERT_TRUE(eleni);
+    EXPECT_TRUE(picker->modelDataPicker()->isObjectSelected(eleni));
+    cell->didModelDataPickerDoneButtonTappedWithSelectedItem(picker, eleni);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pt WHERE map = 3101 AND salesman IS NULL"), 1);
+    EXPECT_TRUE(cell->salesmanLabel()->text().isEmpty());
+}

@@ -1,0 +1,183 @@
+#include "DetailsFixture.h"
+
+#include "core/Language.h"
+#include "records/Dt.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/history/details/MyDataAuthenticationInfoViewController.h"
+#include "retail/print/PrintTranFormMethods.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "support/CodeScanner.h"
+#include "support/FitCheck.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/web/WkWebViewViewController.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Opens the status screen from the details' right menu.
+MyDataAuthenticationInfoViewController* openStatus(TransactionHistoryDetailsViewController* details)
+{
+    details->loadMyDataAuthenticationVC();
+    GuiTestApplication::processEvents();
+    return details->myDataAuthenticationInfoVC();
+}
+
+} // namespace
+
+TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
+{
+    auto sale = cashSale(2001);
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+            "VALUES (2001, 'PDA01', 'SRV', -1, 'The provider did not answer', 0, '2024-03-15 10:00:00.000')");
+    auto* details = showDetails(rowFor(*sale));
+    ASSERT_TRUE(details->actionMenuButton()->isBubbleShown());
+    auto* status = openStatus(details);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationError")));
+    EXPECT_EQ(status->errorTextView()->text(), QStringLiteral("The provider did not answer"));
+    EXPECT_FALSE(status->lastUpdateDateLabel()->text().isEmpty());
+    EXPECT_TRUE(status->sendButton()->isVisible());
+    EXPECT_FALSE(status->qrImageView()->isVisible());
+    ASSERT_TRUE(status->isSendButtonActive());
+
+    status->didSendButtonTapped();
+    QTRY_COMPARE_WITH_TIMEOUT(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")), 10000);
+    EXPECT_EQ(provider.postCount(), 1);
+    const auto stored = storedTrace(*sale);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status(), 1);
+    EXPECT_EQ(status->markLabel()->text(), stored->mark());
+    EXPECT_EQ(status->uidLabel()->text(), stored->uid());
+    EXPECT_FALSE(stored->mark().isEmpty());
+    EXPECT_TRUE(status->qrImageView()->isVisible());
+    EXPECT_FALSE(status->sendButton()->isVisible());
+    EXPECT_TRUE(status->qrUrlString().startsWith(provider.docUrl()));
+    // The QR code reads back as the document's public page.
+    const QList<ScannedCode> codes = CodeScanner::scanImage(status->qrImageView()->pixmap().toImage());
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.first().data, status->qrUrlString());
+    // For a look at the authenticated state: TAMEIO_SHOT_DIR=/some/folder.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + QStringLiteral("/details_status_authenticated.png"));
+    // The details follow without being opened again.
+    for (const auto& entry : details->actionMenuButton()->actionPickerMutableArray())
+        if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction)
+            EXPECT_EQ(entry->labelTextColorName(), QStringLiteral("myDataSuccessBackgroundColor"));
+    ASSERT_EQ(codeids(details->menuObjectsArray()).value(0), 3);
+    EXPECT_TRUE(details->menuObjectsArray().first()->isProtectedEntry());
+}
+
+TEST_F(DetailsTest, TheStatusScreenOfACancelledOrUntracedDocumentSendsNothing)
+{
+    auto cancelled = cashSale(2002);
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
+            "VALUES (2002, 'PDA01', 'SRV', 0, 'refused', 0)");
+    db.exec("UPDATE dt SET canceled = 1 WHERE map = 2002");
+    auto* details = showDetails(rowFor(*cancelled));
+    auto* status = openStatus(details);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isSendButtonActive());
+    EXPECT_FALSE(status->sendButton()->isEnabled());
+    status->didSendButtonTapped();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(provider.postCount(), 0);
+    status->closeVC();
+    details->closeVC();
+    GuiTestApplication::processEvents();
+
+    // A document whose code is no longer e-invoiced has no trace: titles with empty values, nothing to send.
+    auto plain = cashSale(2003);
+    db.exec("UPDATE document_print_setup SET mydata_service = NULL");
+    DocumentPrintSetup::uncacheClassModelDictionary();
+    auto* other = showDetails(rowFor(*plain));
+    auto* empty = openStatus(other);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->markLabel()->text().isEmpty());
+    EXPECT_TRUE(empty->myDataStatusLabel()->text().isEmpty());
+    EXPECT_FALSE(empty->sendButton()->isVisible());
+    empty->didSendButtonTapped();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(provider.postCount(), 0);
+}
+
+TEST(WebAddress, OnlyWebPagesAreOpened)
+{
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    for (const Case& c : {Case{"https://provider.example/doc/ABC", true}, Case{"http://127.0.0.1:8080/doc/1", true},
+                          Case{"file:///etc/passwd", false}, Case{"javascript:x", false}, Case{"", false},
+                          Case{"ftp://host/x", false}, Case{"https://", false}, Case{"data:text/html,hi", false}}) {
+        EXPECT_EQ(WkWebViewViewController::isOpenableUrlString(QString::fromLatin1(c.address)), c.opens) << c.address;
+    }
+}
+
+TEST_F(DetailsTest, TheDocumentPageOpensInTheBrowserOnlyForAWebAddress)
+{
+    QList<QUrl> opened;
+    WkWebViewViewController::setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:x"),
+                                   provider.docUrl() + QStringLiteral("SIG")}) {
+        SCOPED_TRACE(address.toStdString());
+        auto* web = newFromXib<WkWebViewViewController>();
+        web->setUrlString(address);
+        TopContainerViewController::presentFromBottomVCWithSizeFromVC(web, TopContainerViewController::BottomSheet,
+                                                                      window.get());
+        GuiTestApplication::processEvents();
+        const bool safe = address.startsWith(QStringLiteral("http"));
+        EXPECT_EQ(web->addressLabel()->text(), address);
+        EXPECT_EQ(web->openButton()->isEnabled(), safe);
+        EXPECT_EQ(topAlertTitle().isEmpty(), safe);
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        web->closeVC();
+        GuiTestApplication::processEvents();
+    }
+    WkWebViewViewController::setUrlOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(), provider.docUrl() + QStringLiteral("SIG"));
+}
+
+TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Ελένη Παπαδοπούλου', 1)");
+    auto sale = cashSale(2101, 24.80, QStringLiteral("ALP"), QStringLiteral("C1"));
+    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 2101");
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+            "VALUES (2101, 'PDA01', 'SRV', 0, 'Λάθος ΑΦΜ αντισυμβαλλομένου', 0, '2024-03-15 10:00:00.000')");
+    QPointer<TransactionHistoryDetailsViewController> details;
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details"),
+        [&]() -> QWidget* {
+            details = showDetails(rowFor(*sale));
+            return details;
+        },
+        [&] {
+            if (details)
+                details->closeVC();
+            GuiTestApplication::processEvents();
+        });
+    QPointer<MyDataAuthenticationInfoViewController> status;
+    problems << FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details_status"),
+        [&]() -> QWidget* {
+            details = showDetails(rowFor(*sale));
+            status = openStatus(details);
+            return status;
+        },
+        [&] {
+            if (status)
+                status->closeVC();
+            if (details)
+                details->closeVC();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,0 +1,392 @@
+#include "DetailsFixture.h"
+
+#include "core/DateTimeMethods.h"
+#include "core/Language.h"
+#include "records/Dt.h"
+#include "records/Pt.h"
+#include "retail/history/details/TransactionHistoryInfoCells.h"
+#include "retail/print/PrintTranFormMethods.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
+#include "sync/SynchroMethods.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList mainKeys(TransactionHistoryDetailsViewController* screen)
+{
+    QStringList out;
+    for (const auto& row : screen->mainTransactionInfoArray())
+        out << row->translationKey();
+    return out;
+}
+
+std::shared_ptr<ModelDataPickerObject> infoRow(int codeid, std::optional<int> payments = std::nullopt)
+{
+    auto row = ModelDataPickerObject::create();
+    if (payments) {
+        ModelDataPickerObjectList entries;
+        for (int i = 0; i < *payments; ++i)
+            entries << ModelDataPickerObject::create();
+        row->setModelDataPickerObjectsArray(entries);
+    } else {
+        row->setCodeid(codeid);
+    }
+    return row;
+}
+
+} // namespace
+
+TEST_F(DetailsTest, ACancelledSaleShowsItsStatusFirstAndItsRowsInOrder)
+{
+    auto sale = cashSale(1001, 12.40, QStringLiteral("ALP"), QStringLiteral("C1"));
+    sale->dt()->setMobile(QStringLiteral("6900000000"));
+    ASSERT_TRUE(sale->dt()->save());
+    db.exec("UPDATE dt SET canceled = 1 WHERE map = 1001");
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_TRUE(screen->salesTranObject());
+    EXPECT_EQ(mainKeys(screen), QStringList({"labelStatus", "labelSequenceNumber", "labelTradeCode", "labelCustomer",
+                                             "labelMobile", "labelType", "labelDate"}));
+    const auto status = screen->mainTransactionInfoArray().first();
+    EXPECT_EQ(status->codeid(), TransactionHistoryDetailsViewController::StatusRow);
+    EXPECT_EQ(status->descr(), tr_(QStringLiteral("labelCanceled")));
+    EXPECT_EQ(status->labelTextColorName(), QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor"));
+    // A named customer opens from an arrow; detail rows of a cancelled document take no tap.
+    const auto customer = screen->mainTransactionInfoArray().at(3);
+    EXPECT_EQ(customer->imageName(), QStringLiteral("rightArrowButton"));
+    auto* cell = dynamic_cast<TransactionHistoryMainInfoTableViewCell*>(
+        screen->tranHistoryMainDetailsTableView()->cellForRowAtIndexPath({0, 3}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->rightImageView()->isVisibleTo(cell));
+    const int containers = int(TopContainerViewController::visibleContainers().size());
+    for (int i = 0; i < screen->detailsTransactionInfoArray().size(); ++i)
+        screen->tableViewDidSelectRowAtIndexPath(screen->tranHistoryDetailsInfoTableView(), {0, i});
+    EXPECT_EQ(TopContainerViewController::visibleContainers().size(), containers);
+}
+
+TEST_F(DetailsTest, DateAndTimeShareARowOnTheSameDayAndSplitOtherwise)
+{
+    auto sale = cashSale(1002);
+    struct Case {
+        int insOffsetDays;
+        QStringList keys;
+    };
+    for (const Case& c : {Case{0, {"labelDate"}}, Case{-2, {"labelDate", "labelInputDateHour"}}}) {
+        SCOPED_TRACE(c.insOffsetDays);
+        RetailTransactionsObject row = rowFor(*sale);
+        row.curdate = QDateTime(QDate(2024, 3, 15), QTime(10, 5));
+        row.insdate = row.curdate.addDays(c.insOffsetDays);
+        auto* screen = showDetails(row);
+        QStringList dates;
+        for (const auto& r : screen->mainTransactionInfoArray()) {
+            if (r->codeid() == TransactionHistoryDetailsViewController::DateRow
+                || r->codeid() == TransactionHistoryDetailsViewController::InputDateHourRow)
+                dates << r->translationKey();
+        }
+        EXPECT_EQ(dates, c.keys);
+        const QString date = screen->mainTransactionInfoArray().last()->descr();
+        if (c.insOffsetDays == 0)
+            EXPECT_TRUE(screen->mainTransactionInfoArray().last()->descr().endsWith(QStringLiteral("10:05"))) << date.toStdString();
+        screen->closeVC();
+    }
+}
+
+TEST_F(DetailsTest, ARowWithoutDocumentShowsMainRowsOnlyWithTheRegister)
+{
+    RetailTransactionsObject movement;
+    movement.map = 77;
+    movement.pda = QStringLiteral("PDA01");
+    movement.tbname = QStringLiteral("ct");
+    movement.to_cash_register = QStringLiteral("02");
+    movement.seq_nr = 4;
+    auto* screen = showDetails(movement);
+    EXPECT_FALSE(screen->salesTranObject());
+    EXPECT_EQ(mainKeys(screen), QStringList({"labelSequenceNumber", "labelCashRegister"}));
+    EXPECT_EQ(screen->mainTransactionInfoArray().at(1)->descr(), QStringLiteral("Register"));
+    EXPECT_TRUE(screen->menuObjectsArray().isEmpty());
+    EXPECT_FALSE(screen->menuContainerView()->isVisible());
+    EXPECT_FALSE(screen->actionMenuButton()->isVisible());
+    EXPECT_FALSE(screen->tranHistoryDetailsInfoTableView()->isVisible());
+}
+
+TEST_F(DetailsTest, TheDetailTableIsAsHighAsItsRowsAndPayments)
+{
+    auto sale = cashSale(1003);
+    auto* screen = showDetails(rowFor(*sale));
+    struct Case {
+        int rows;
+        int payments; // 0: no payments row
+        int height;
+    };
+    for (const Case& c : {Case{4, 1, 210}, Case{4, 3, 270}, Case{2, 0, 100}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(c.height);
+        ModelDataPickerObjectList rows;
+        for (int i = 0; i < c.rows - (c.payments ? 1 : 0); ++i)
+            rows << infoRow(TransactionHistoryDetailsViewController::TotalsRow);
+        if (c.payments)
+            rows << infoRow(0, c.payments);
+        screen->setDetailsTransactionInfoArray(rows);
+        EXPECT_EQ(screen->calculateHeightOfTableViews(), c.height);
+    }
+    // The stored sale: totals and its one payment.
+    screen->resetDetailsTransactionInfoArray();
+    EXPECT_EQ(screen->calculateHeightOfTableViews(), 50 + 60);
+    auto* payments = dynamic_cast<TransactionHistoryDetailsInfoTableViewCell*>(
+        screen->tranHistoryDetailsInfoTableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(payments);
+    EXPECT_EQ(payments->height(), 60);
+    EXPECT_EQ(payments->paywayRowHeight(), 60);
+    // A payment of this register opening can be edited: the row is open and shows its arrow's room.
+    EXPECT_FALSE(screen->detailsTransactionInfoArray().at(1)->isProtected().has_value());
+}
+
+TEST_F(DetailsTest, AParkedSaleOffersDeleteThenContinueAndItsRowsAreFiftyEach)
+{
+    auto parked = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(parked->createTransactionWithDocCode(QStringLiteral("ALP"), &error));
+    ASSERT_TRUE(parked->addItemWithCode(QStringLiteral("X"), 2, &error));
+    auto* screen = showDetails(rowFor(*parked));
+    ASSERT_TRUE(screen->salesTranObject());
+    EXPECT_TRUE(screen->salesTranObject()->useTemporaryModels());
+    EXPECT_EQ(codeids(screen->menuObjectsArray()), QList<int>({2, 1}));
+    EXPECT_EQ(screen->menuObjectsArray().first()->labelTextColorName(),
+              QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor"));
+    EXPECT_EQ(screen->calculateHeightOfTableViews(), 50 * int(screen->detailsTransactionInfoArray().size()));
+    EXPECT_FALSE(screen->printTranForm()); // only a finished document prints
+}
+
+TEST_F(DetailsTest, TheBottomMenuFollowsTheDocumentsStateAndPrintSetup)
+{
+    struct Case {
+        const char* name;
+        int printWay;
+        int allowsReprint;
+        bool printed;
+        bool otherOpening;
+        QList<int> codes;
+        QList<int> protectedCodes;
+    };
+    const QList<Case> cases{
+        {"not printed", 2, 1, false, false, {3, 5, 6}, {}},
+        {"printed, reprint allowed", 2, 1, true, false, {3, 5, 7}, {}},
+        {"printed, no reprint", 2, 0, true, false, {3, 5, 8}, {8}},
+        {"of another register opening", 2, 1, false, true, {3, 5, 6}, {3}},
+    };
+    qint64 map = 1100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPrintWay(c.printWay, c.allowsReprint);
+        auto sale = cashSale(++map);
+        db.exec("UPDATE dt SET printed = ?, map_tran_pos = ? WHERE map = ?",
+                {c.printed ? 1 : 0, c.otherOpening ? 499 : 500, map});
+        db.exec("UPDATE ct SET map_tran_pos = ? WHERE map = ?", {c.otherOpening ? 499 : 500, map});
+        auto* screen = showDetails(rowFor(*sale));
+        EXPECT_EQ(codeids(screen->menuObjectsArray()), c.codes);
+        QList<int> protectedCodes;
+        for (const auto& entry : screen->menuObjectsArray())
+            if (entry->isProtectedEntry())
+                protectedCodes << entry->codeid();
+        EXPECT_EQ(protectedCodes, c.protectedCodes);
+        screen->closeVC();
+        GuiTestApplication::processEvents();
+    }
+}
+
+TEST_F(DetailsTest, AHandwrittenDocumentWithoutOppositeIsDeletedAndAFailedDeleteKeepsTheScreen)
+{
+    // A handwritten receipt carries the number written on paper: the till's numbering does not apply.
+    auto sale = cashSale(1201, 6.20);
+    db.exec("UPDATE dt SET doccode = 'HND' WHERE map = 1201");
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_EQ(codeids(screen->menuObjectsArray()).value(0), 2);
+    EXPECT_FALSE(screen->menuObjectsArray().first()->isProtectedEntry());
+    // The database refuses: the user hears why, the document and the screen stay.
+    db.exec("CREATE TRIGGER keep_dt BEFORE DELETE ON dt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    EXPECT_FALSE(screen->deleteTransactionWithModelDataPickerObject(screen->menuObjectsArray().first()));
+    EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleError"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = 1201"), 1);
+    EXPECT_TRUE(screen->isVisible());
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    db.exec("DROP TRIGGER keep_dt");
+    screen->modelDataPickerObjectSenderDidSelectModelDataPickerObject(nullptr, screen->menuObjectsArray().first());
+    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleDeleteTransaction"));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = 1201"), 0);
+}
+
+TEST_F(DetailsTest, CancellingSendsTheOppositeDocumentAndPrintsItOnlyAfterTheMark)
+{
+    setPrintWay(1); // ask before printing: the question shows that printing follows
+    auto sale = cashSale(1301, 10.00);
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_EQ(codeids(screen->menuObjectsArray()).value(0), 3);
+    screen->modelDataPickerObjectSenderDidSelectModelDataPickerObject(nullptr, screen->menuObjectsArray().first());
+    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleCancelTransaction"));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    // Cancelled at once; the opposite goes to the provider, then the print question comes.
+    EXPECT_EQ(count("SELECT canceled FROM dt WHERE map = 1301"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"), 10000);
+    EXPECT_EQ(provider.postCount(), 1);
+    const qint64 opposite = count("SELECT map FROM dt WHERE mapcancel = 1301");
+    EXPECT_EQ(count("SELECT status FROM mydata_document_trace WHERE map = ?", {opposite}), 1);
+    // The register nets to zero: the payment and its opposite.
+    EXPECT_EQ(count("SELECT ROUND(SUM(value * sign), 2) * 100 FROM ct WHERE map_tran_pos = 500 AND map IN (1301, ?)",
+                    {opposite}),
+              0);
+    EXPECT_EQ(mainKeys(screen).value(0), QStringLiteral("labelStatus"));
+    EXPECT_EQ(codeids(screen->menuObjectsArray()).contains(3), false);
+    const auto right = screen->actionMenuButton()->actionPickerMutableArray();
+    ASSERT_FALSE(right.isEmpty());
+    ASSERT_TRUE(right.first()->object().canConvert<RetailTransactionsObject>());
+    EXPECT_EQ(right.first()->object().value<RetailTransactionsObject>().map, opposite);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    // For a look at the cancelled sale with its right menu open: TAMEIO_SHOT_DIR=/some/folder.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
+        screen->actionMenuButton()->didButtonTapped();
+        GuiTestApplication::processEvents();
+        window->grab().save(dir + QStringLiteral("/details_cancelled.png"));
+    }
+}
+
+TEST_F(DetailsTest, ARefusedOppositeDocumentKeepsItsTraceAndIsNotPrinted)
+{
+    setPrintWay(2);
+    provider.setMode(FakeEInvoicingProvider::Mode::Refuse);
+    auto sale = cashSale(1302, 10.00);
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_TRUE(screen->cancelTransaction());
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    GuiTestApplication::processEvents();
+    // No print attempt (no printer is set up: an attempt would show its print error).
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << topAlertTitle().toStdString();
+    const qint64 opposite = count("SELECT map FROM dt WHERE mapcancel = 1302");
+    ASSERT_NE(opposite, 0);
+    EXPECT_EQ(count("SELECT status FROM mydata_document_trace WHERE map = ?", {opposite}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mydata_document_trace WHERE map = ? AND message <> ''", {opposite}), 1);
+    EXPECT_EQ(count("SELECT printed FROM dt WHERE map = ?", {opposite}), 0);
+    EXPECT_EQ(count("SELECT canceled FROM dt WHERE map = 1302"), 1); // the cancellation stays
+}
+
+TEST_F(DetailsTest, AnAcceptedOppositeDocumentWithPrintWayTwoGoesToThePrinterAtOnce)
+{
+    setPrintWay(2);
+    auto sale = cashSale(1303, 10.00);
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_TRUE(screen->cancelTransaction());
+    // No printer is set up here: the attempt ends in the print error, shown from the details.
+    QTRY_VERIFY_WITH_TIMEOUT(topAlertTitle().startsWith(QStringLiteral("alertTitlePrint")), 10000);
+    EXPECT_EQ(provider.postCount(), 1);
+}
+
+TEST_F(DetailsTest, ASalesmanIsSavedOnTheOneLineAndAFailedSavePutsTheLineBack)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Eleni', 1), ('S2', 'Nikos', 1)");
+    auto sale = cashSale(1401);
+    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 1401");
+    auto* screen = showDetails(rowFor(*sale));
+    const auto pt = std::dynamic_pointer_cast<Pt>(screen->itemsArray().value(0));
+    ASSERT_TRUE(pt);
+    EXPECT_EQ(pt->salesman(), QStringLiteral("S1"));
+    // The database refuses: the line and its row keep Eleni.
+    db.exec("CREATE TRIGGER keep_pt BEFORE UPDATE ON pt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    pt->setSalesman(QStringLiteral("S2"));
+    EXPECT_FALSE(screen->updateSalesmanForDetailModel(pt));
+    EXPECT_EQ(pt->salesman(), QStringLiteral("S1"));
+    db.exec("DROP TRIGGER keep_pt");
+    pt->setSalesman(QStringLiteral("S2"));
+    EXPECT_TRUE(screen->updateSalesmanForDetailModel(pt));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pt WHERE map = 1401 AND salesman = 'S2'"), 1);
+    auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+        screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->salesmanLabel()->text(), QStringLiteral("Nikos"));
+    // A line of another document is not saved from here.
+    EXPECT_FALSE(screen->updateSalesmanForDetailModel(std::make_shared<Pt>()));
+}
+
+TEST_F(DetailsTest, AnEInvoicingNoticeAppliesOnlyThisDocumentsAuthenticatedTrace)
+{
+    auto sale = cashSale(1501);
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
+            "VALUES (1501, 'PDA01', 'SRV', -1, 'timeout', 0)");
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_EQ(screen->salesTranObject()->myDataDocumentTrace()->status(), -1);
+    auto notice = [&](qint64 map, qint64 status) {
+        auto trace = std::make_shared<MyDataDocumentTrace>();
+        trace->setMap(map);
+        trace->setPda(QStringLiteral("PDA01"));
+        trace->setStatus(status);
+        SynchroStatus packet;
+        packet.tipos = SYNC_ACTION_SEND_API;
+        packet.packet = QStringLiteral("EInvoicing");
+        packet.transferDataArray = {QVariant::fromValue(trace)};
+        screen->synchroNotificationCenter(Notification{QStringLiteral("SYNC_POST_NOTIF"), {},
+                                                       SynchroMethods::userInfoForStatus(packet)});
+    };
+    notice(1502, 1); // another document
+    notice(1501, 0); // not authenticated
+    EXPECT_EQ(screen->salesTranObject()->myDataDocumentTrace()->status(), -1);
+    notice(1501, 1);
+    EXPECT_EQ(screen->salesTranObject()->myDataDocumentTrace()->status(), 1);
+    // The entry turns to the success colour; the cancel is protected (the type cannot cancel once sent).
+    bool found = false;
+    for (const auto& entry : screen->actionMenuButton()->actionPickerMutableArray()) {
+        if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction) {
+            found = true;
+            EXPECT_EQ(entry->labelTextColorName(), QStringLiteral("myDataSuccessBackgroundColor"));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(screen->menuObjectsArray().first()->isProtectedEntry());
+}
+
+TEST_F(DetailsTest, TheRightMenuOffersRelativesTheHeaderTransformationAndEInvoicing)
+{
+    db.exec("INSERT INTO document_setup (store, doccode_sales, doccode_invoice, doccode_order) VALUES ('001', 'ALP', 'TPY', 'TIM')");
+    db.exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) "
+            "VALUES ('DEMO', 0, 'ALP', 'TPY'), ('DEMO', 0, 'ALP', 'TIM')");
+    auto order = cashSale(4001);
+    auto sale = cashSale(4002);
+    db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative) "
+            "VALUES (4001, 'PDA01', 4002, 'PDA01', 1)");
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (4002, 'PDA01', 'SRV', 0, 0)");
+    auto* screen = showDetails(rowFor(*sale));
+    const auto entries = screen->actionMenuButton()->actionPickerMutableArray();
+    QStringList captions;
+    for (const auto& entry : entries)
+        captions << (entry->translationKey().isEmpty() ? entry->descr() : entry->translationKey());
+    ASSERT_EQ(captions.size(), 4) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries.at(0)->object().canConvert<RetailTransactionsObject>());
+    EXPECT_EQ(entries.at(0)->object().value<RetailTransactionsObject>().map, 4001);
+    EXPECT_EQ(captions.at(1), QStringLiteral("labelTitleTransactionMain"));
+    // Two targets: one entry leading to the choice, the button set to a first step.
+    EXPECT_FALSE(entries.at(2)->hasCodeid());
+    EXPECT_TRUE(captions.at(2).endsWith(QStringLiteral("...")));
+    EXPECT_EQ(entries.at(2)->objectEntries().size(), 2);
+    EXPECT_EQ(entries.at(2)->objectEntries().first()->codeid(), TransactionHistoryDetailsViewController::TransformAction);
+    EXPECT_EQ(screen->actionMenuButton()->preActionStep(), 1);
+    EXPECT_EQ(entries.at(3)->codeid(), TransactionHistoryDetailsViewController::MyDataAction);
+    EXPECT_EQ(entries.at(3)->labelTextColorName(), QStringLiteral("myDataErrorBackgroundColor"));
+    EXPECT_TRUE(screen->actionMenuButton()->isBubbleShown());
+    // The row keeps the loaded header for the list and the next opening.
+    EXPECT_TRUE(screen->transactionObject().dtModel());
+
+    // A related document opens its own details over these.
+    const int before = int(TopContainerViewController::visibleContainers().size());
+    screen->actionMenuButtonDidSelectActionDataPickerObject(screen->actionMenuButton(), entries.at(0));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(TopContainerViewController::visibleContainers().size(), before + 1);
+    auto* related = qobject_cast<TransactionHistoryDetailsViewController*>(
+        TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+    ASSERT_TRUE(related);
+    EXPECT_EQ(related->salesTranObject()->dt()->map(), 4001);
+}
