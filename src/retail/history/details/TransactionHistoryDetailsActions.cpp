@@ -24,7 +24,7 @@ namespace {
 const QString kDeleteTransactionTitle = QStringLiteral("alertTitleDeleteTransaction");
 const QString kDeleteSaleTitle = QStringLiteral("alertTitleDeleteSale");
 const QString kCancelTransactionTitle = QStringLiteral("alertTitleCancelTransaction");
-const QString kShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
+const QString kOppositeShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
 const QString kCancelColor = QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor");
 
 // A handwritten document may be cancelled into an opposite document only when the store's scenario names one.
@@ -282,7 +282,7 @@ void TransactionHistoryDetailsViewController::printOppositeByPrintWay()
     if (way == 2) {
         job->printFromVC(this);
     } else if (way == 1) {
-        AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kShouldPrintFormTitle,
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kOppositeShouldPrintFormTitle,
                                           QStringLiteral("alertMessageShouldPrintForm"), this,
                                           QVariant::fromValue(static_cast<QObject*>(job)));
     }
@@ -334,7 +334,7 @@ void TransactionHistoryDetailsViewController::alertControllerMethodsDidSelectAle
         deleteTransactionWithModelDataPickerObject(entry);
     } else if (titleKey == kCancelTransactionTitle) {
         cancelTransaction();
-    } else if (titleKey == kShouldPrintFormTitle && info.canConvert<QObject*>()) {
+    } else if (titleKey == kOppositeShouldPrintFormTitle && info.canConvert<QObject*>()) {
         if (m_oppositeJob && info.value<QObject*>() == m_oppositeJob.get())
             m_oppositeJob->printFromVC(this);
     }
