@@ -1,7 +1,14 @@
 #include "retail/history/details/TransactionHistoryDetailsInstall.h"
 
+#include "records/VariableTran.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/variables/TransactionVariableDetailViewController.h"
+#include "ui/TopContainerViewController.h"
+
+#include <QPointer>
 
 void installTransactionHistoryDetails()
 {
@@ -18,5 +25,33 @@ void installTransactionHistoryDetails()
             details->setTransactionHistoryVC(list);
             details->setTransactionObject(row);
             return details;
+        });
+
+    // A variable line of a finished document: its editor in history mode; the details save the line.
+    TransactionHistoryDetailsViewController::setVariableDetailFactory(
+        [](const std::shared_ptr<SalesTransactionObject>& tran, const std::shared_ptr<PersistentRecord>& record,
+           TransactionHistoryDetailsViewController* details) -> XLNViewController* {
+            const auto line = std::dynamic_pointer_cast<VariableTran>(record);
+            if (!line)
+                return nullptr;
+            auto* editor = newFromXib<TransactionVariableDetailViewController>();
+            editor->setParentVC(details);
+            editor->loadWithTransactionObjectForVariableTranModel(tran, line, true);
+            const QPointer<TransactionHistoryDetailsViewController> owner(details);
+            editor->setHistoryUpdateHandler([owner](const std::shared_ptr<VariableTran>& changed) {
+                if (owner)
+                    owner->updateSalesmanForDetailRecord(changed);
+            });
+            return editor;
+        });
+
+    // The documents a goods receipt made open in the same details screen, over the receipt.
+    ReceiptTranDetailViewController::setDocumentDetailsPresenter(
+        [](const RetailTransactionsObject& row, XLNViewController* from) {
+            auto* details = newViewController<TransactionHistoryDetailsViewController>();
+            details->setTransactionObject(row);
+            return TopContainerViewController::presentVCWithSizeFromVC(details, TopContainerViewController::AlmostFull,
+                                                                       from)
+                != nullptr;
         });
 }

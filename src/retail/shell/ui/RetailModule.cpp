@@ -21,6 +21,7 @@
 #include "retail/sale/stock/SalesItemBalanceViewController.h"
 #include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
 #include "retail/storetx/ui/TransactionDoctypeViewController.h"
+#include "retail/transform/DocumentTransformSelectionViewController.h"
 
 void registerRetailModule()
 {
@@ -82,6 +83,10 @@ void registerRetailModule()
             movement->setRetailTranObject(row);
             return movement;
         });
+    // The store-transactions list's batch transformation, in a stack of its own.
+    StoreTransactionsHistoryViewController::setDocumentTransformSelectionFactory([]() -> XLNViewController* {
+        return new XLNNavigationController(newViewController<DocumentTransformSelectionViewController>());
+    });
     installTransactionHistoryDetails();
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
