@@ -4,6 +4,8 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "retail/print/PrintForm.h"
+#include "retail/print/ui/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QHash>
@@ -64,4 +66,18 @@ std::unique_ptr<PrintableContent> PrintLayouts::layoutForName(const QString& nam
         factory = registry().value(name, receiptLayout);
     }
     return factory(tran, items);
+}
+
+std::unique_ptr<PrintableContent> PrintLayouts::layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
+                                                                   quint64 formType, const SalesTransactionObject* tran,
+                                                                   const QList<std::shared_ptr<Pt>>& items)
+{
+    const QString name = printForm ? printForm->xib_name() : QString();
+    if (!PrintFormTableView::hasLayoutClasses(name))
+        return layoutForName(name, tran, items);
+    QList<std::shared_ptr<PersistentRecord>> records;
+    for (const auto& item : items)
+        records << item;
+    // Reading the document's payment rows loads them once into the document: the layout changes nothing.
+    return makePrintFormTableView(name, const_cast<SalesTransactionObject*>(tran), formType, records, printForm);
 }
