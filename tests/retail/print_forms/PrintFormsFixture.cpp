@@ -28,6 +28,12 @@ void PrintFormsTest::SetUp()
     db.exec("INSERT INTO customer (code, fname, lname, address, address_nr, city, zip, mobile, afm, doy, occupation) "
             "VALUES ('C0001', 'Μαρία', 'Παππά', 'Πανεπιστημίου', '12', 'Αθήνα', '10679', '6901234567', '123456789', "
             "'1104', 'Έμπορος'), ('C0002', 'Νίκος', 'Δήμου', NULL, '7', 'Πάτρα', '26221', NULL, NULL, NULL, NULL)");
+    db.exec("INSERT INTO voucher_message (code, descr) VALUES ('VM1', '<b>Ισχύει για αγορές άνω των 20 €</b>')");
+    db.exec("INSERT INTO voucher_scenario (code, descr, voucher_message, print_form_voucher) VALUES "
+            "('VS1', 'Vouchers', 'VM1', 'VCH')");
+    db.exec("INSERT INTO change_card_scenario (code, descr, type_of_barcode) VALUES ('CC1', 'Barcode', 1), "
+            "('CC2', 'QR', 2)");
+    db.exec("UPDATE store SET voucher_scenario = 'VS1', changecard_scenario = 'CC1' WHERE code = 'S1'");
     db.exec("INSERT INTO print_form_setup (code, descr) VALUES ('HDR', 'Header'), ('FTR', 'Footer')");
     db.exec("INSERT INTO print_form_setup_detail (print_form_setup, line, note) VALUES "
             "('HDR', 1, 'Απόδειξη λιανικής'), ('FTR', 1, 'Ευχαριστούμε για την προτίμηση')");
@@ -35,6 +41,8 @@ void PrintFormsTest::SetUp()
             "width_of_paper_roll) VALUES "
             "('RCP79', 'Receipt 79', 'PrintReceipt', 'HDR', 'storeLogo', 'FTR', 1, 79), "
             "('INVA4', 'Invoice A4', 'PrintInvoice', 'HDR', 'storeLogo', 'FTR', 3, NULL), "
+            "('VCH', 'Voucher', 'PrintVoucher', 'HDR', NULL, 'FTR', 1, 79), "
+            "('CCARD', 'Change card', 'PrintReturnCard', 'HDR', NULL, NULL, 1, 79), "
             "('BARE', 'No layout classes', 'PrintNothing', NULL, NULL, NULL, 1, 79), "
             "('NOXIB', 'Print server', NULL, NULL, NULL, NULL, 1, 79)");
 }

@@ -1,6 +1,7 @@
 #include "retail/print/ui/forms/PrintFormTableView.h"
 
 #include "retail/print/PrintForm.h"
+#include "retail/print/ui/forms/PrintCardLayouts.h"
 #include "retail/print/ui/forms/PrintFormTableViewCell.h"
 #include "retail/print/ui/forms/PrintFormTableViewHeaderView.h"
 #include "retail/print/ui/forms/PrintInvoiceLayout.h"
@@ -21,7 +22,13 @@ QHash<QString, PrintFormTableView::LayoutClasses>& printFormLayoutRegistry()
         {QStringLiteral("PrintInvoice"),
          {[] { return std::make_unique<PrintInvoiceTableViewHeaderView>(); },
           [] { return std::make_unique<PrintInvoiceTableViewCell>(); },
-          [] { return std::make_unique<PrintInvoiceTableViewFooterView>(); }}}};
+          [] { return std::make_unique<PrintInvoiceTableViewFooterView>(); }}},
+        // Voucher, gift-card and change-card pages take the default header block.
+        {QStringLiteral("PrintVoucher"),
+         {{}, [] { return std::make_unique<PrintVoucherTableViewCell>(); },
+          [] { return std::make_unique<PrintVoucherTableViewFooterView>(); }}},
+        {QStringLiteral("PrintGiftcard"), {{}, [] { return std::make_unique<PrintGiftcardTableViewCell>(); }, {}}},
+        {QStringLiteral("PrintReturnCard"), {{}, [] { return std::make_unique<PrintReturnCardTableViewCell>(); }, {}}}};
     return layouts;
 }
 

@@ -2,6 +2,8 @@
 
 #include "retail/print/ui/forms/PrintFormTableViewHeaderFooterView.h"
 
+#include <QHash>
+
 // The block at the top of every printed page: the header template and logo, the company (name, full name,
 // address, VAT number, tax office, phone, free texts), the store (name, phone) and the document (type,
 // series, number, date). The invoice form uses the invoice fonts, does not centre the logo and leaves the

@@ -4,6 +4,7 @@
 #include "retail/print/ui/forms/PrintFormTableViewFooterView.h"
 #include "retail/print/ui/forms/PrintFormTableViewHeaderView.h"
 
+#include <QHash>
 #include <QVariantList>
 
 // The invoice page ("PrintInvoice"): the header block in its invoice form, the document's information row,
