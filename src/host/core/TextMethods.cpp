@@ -39,3 +39,21 @@ QString searchKey(const QString& text)
     }
     return out.toCaseFolded();
 }
+
+bool isValidEmail(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 254)
+        return false;
+    // The atom characters of a mail address; every other one (blanks, controls, specials) is refused.
+    // Anchored at both ends: "$" alone would also match before a trailing line feed.
+    static const QRegularExpression localPart(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*")));
+    static const QRegularExpression domainPart(QRegularExpression::anchoredPattern(
+        QStringLiteral("([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?")));
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != text.lastIndexOf(QLatin1Char('@')))
+        return false;
+    const QString local = text.left(at);
+    const QString domain = text.mid(at + 1);
+    return local.size() <= 64 && localPart.match(local).hasMatch() && domainPart.match(domain).hasMatch();
+}

@@ -2,6 +2,8 @@
 
 #include "db/PersistentRecord.h"
 
+class Club;
+
 // A customer. `afm` is the VAT number, `doy` the tax office code, `country` a country code.
 class Customer : public PersistentRecord {
     TAMEIO_RECORD(Customer)
@@ -33,4 +35,12 @@ public:
 
     // First and last name, those present; the code when the customer has neither.
     QString getCustomerDescr() const;
+
+    // The loyalty club the customer is known by on this device (a sale's card), held in memory only:
+    // the customer table has no club. A copy of the record does not carry it; copy it with the record.
+    std::shared_ptr<Club> mainClub() const { return m_mainClub; }
+    void setMainClub(const std::shared_ptr<Club>& club) { m_mainClub = club; }
+
+private:
+    std::shared_ptr<Club> m_mainClub;
 };

@@ -626,6 +626,7 @@ void SalesContainerViewController::didFinalizeTransaction()
         if (const auto customer = header->customerModel()) {
             auto copy = std::make_shared<Customer>();
             copy->copyAllFromModel(*customer);
+            copy->setMainClub(customer->mainClub());
             Customer::cacheSalesCustomerModel(copy);
         }
     }

@@ -1,4 +1,5 @@
 #include "SyncTestEnvironment.h"
+#include "peers/DemoBackOfficeAnswers.h"
 #include "peers/FakeBackOffice.h"
 #include "support/TempDatabase.h"
 
@@ -82,4 +83,19 @@ TEST_F(CustomerRefreshTest, FailuresChangeNothing)
     env.setSetting(BackOfficeSettings::UrlKey, QStringLiteral("http://127.0.0.1:%1").arg(SyncTestEnvironment::closedPort()));
     EXPECT_FALSE(SynchroTableDbupddate::callCustomerRefreshProcedureForCustomerCodeTableName("C0002", "pt_sales"));
     EXPECT_EQ(mobileOf("C0002"), QStringLiteral("6944000001"));
+}
+
+// The demo back office answers the refresh of C0002 with a newer mobile, and nothing for others.
+TEST_F(CustomerRefreshTest, TheDemoBackOfficeRefreshesC0002)
+{
+    DemoBackOfficeAnswers answers;
+    QString problem;
+    ASSERT_TRUE(answers.loadFile(":/demo/backoffice.json", &problem)) << problem.toStdString();
+    office.setAnswerer([&answers](const QString& statement, QList<QStringList>* rows, QString*) {
+        return answers.answer(statement, QDate::currentDate(), rows);
+    });
+    ASSERT_TRUE(SynchroTableDbupddate::callCustomerRefreshProcedureForCustomerCodeTableName("C0002", "pt_sales"));
+    EXPECT_EQ(mobileOf("C0002"), QStringLiteral("6944000077"));
+    EXPECT_FALSE(SynchroTableDbupddate::callCustomerRefreshProcedureForCustomerCodeTableName("O'N1", "pt_sales"));
+    EXPECT_EQ(mobileOf("O'N1"), QString());
 }

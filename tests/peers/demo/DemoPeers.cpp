@@ -6,11 +6,16 @@
 #include "peers/FakeEInvoicingProvider.h"
 #include "peers/FakePrintServer.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/SmtpCatcher.h"
 
 #include <QCoreApplication>
 #include <QDate>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTextStream>
 
 DemoPeerLog::DemoPeerLog(const QString& path)
@@ -125,6 +130,50 @@ std::shared_ptr<void> startPrintServer(quint16 port, const QString& mode, std::f
     return server;
 }
 
+QString demoPeersDataFolder()
+{
+    QString p = qEnvironmentVariable("TAMEIO_DATA_DIR");
+    if (p.isEmpty())
+        p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tameio");
+    QDir().mkpath(p);
+    return QDir(p).absolutePath();
+}
+
+// The mail relay of the demo e-mail settings: every receipt sent by e-mail lands as one file in
+// <data folder>/demo-mail/new. Modes: "open" (no login), "login" (user "demo" with the password in
+// <data folder>/demo-smtp-password, made owner-only with a random password when missing; any other login
+// gets 535), "silent" (accepts and never answers).
+std::shared_ptr<void> startSmtp(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    SmtpCatcher::Mode m = SmtpCatcher::Open;
+    if (mode == QLatin1String("login"))
+        m = SmtpCatcher::Login;
+    else if (mode == QLatin1String("silent"))
+        m = SmtpCatcher::Silent;
+    else if (!mode.isEmpty() && mode != QLatin1String("open"))
+        return nullptr;
+    const QString folder = demoPeersDataFolder();
+    auto catcher = std::make_shared<SmtpCatcher>(m);
+    catcher->setMaildir(folder + QStringLiteral("/demo-mail"));
+    if (m == SmtpCatcher::Login) {
+        const QString passwordFile = folder + QStringLiteral("/demo-smtp-password");
+        if (!QFile::exists(passwordFile)) {
+            QFile f(passwordFile);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                f.write(QByteArray::number(QRandomGenerator::system()->generate64(), 36) + '\n');
+            }
+        }
+        catcher->setLogin(QStringLiteral("demo"), passwordFile);
+        log(QStringLiteral("login required: user demo, password in %1").arg(passwordFile));
+    }
+    catcher->setLineLogger(log);
+    if (!catcher->start(port))
+        return nullptr;
+    log(QStringLiteral("mail into %1").arg(catcher->maildir()));
+    return catcher;
+}
+
 } // namespace
 
 QList<DemoPeer> demoPeers()
@@ -141,5 +190,7 @@ QList<DemoPeer> demoPeers()
          startBackOffice},
         {QStringLiteral("printserver"), 18632, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
          startPrintServer},
+        {QStringLiteral("smtp"), 18025, {QStringLiteral("open"), QStringLiteral("login"), QStringLiteral("silent")},
+         startSmtp},
     };
 }

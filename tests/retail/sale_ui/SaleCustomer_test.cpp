@@ -17,6 +17,7 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/customer/CustomerContainerViewController.h"
+#include "ui/customer/CustomerEditViewController.h"
 #include "ui/customer/CustomerListViewController.h"
 #include "ui/transaction/DiscLimitViewController.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
@@ -353,6 +354,13 @@ TEST_F(SaleCustomerTest, EveryTextFits)
              TopContainerViewController::presentVCWithSizeFromVC(profile, TopContainerViewController::Medium, screen.get());
              return profile;
          }},
+        {"customer-edit",
+         [this] {
+             auto* editor = newFromXib<CustomerEditViewController>();
+             editor->setCustomerToEdit(Customer::cachedCustomerForCode(QStringLiteral("C0002")));
+             TopContainerViewController::presentVCWithSizeFromVC(editor, TopContainerViewController::Medium, screen.get());
+             return editor;
+         }},
         {"disc-limit",
          [this] {
              screen->customerDiscountView()->didDiscountButtonTapped();
@@ -421,4 +429,79 @@ TEST_F(SaleCustomerTest, ALinkedDocumentKeepsItsCustomer)
     bar()->didSelectCustomerButtonLongPress();
     settle();
     EXPECT_TRUE(topSheet<CustomerListViewController>());
+}
+
+// A customer added at the counter is chosen for the sale and found first next time; a profile edit
+// reaches the sale's header. Refused and failed saves keep the form and change nothing.
+TEST_F(SaleCustomerTest, AddingAndEditingACustomer)
+{
+    openFromMenu();
+    bar()->didSelectCustomerButtonTapped();
+    settle();
+    auto* list = topSheet<CustomerListViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->xlnNavigationItem()->rightTranslationKey(), QStringLiteral("buttonCustomerAdd"));
+    auto* editor = list->showAddCustomer();
+    settle();
+    ASSERT_TRUE(editor && editor->isNewCustomer());
+    const QString code = editor->customer()->code();
+    EXPECT_TRUE(code.endsWith(QStringLiteral("-0001"))) << code.toStdString();
+    const int customers = count("SELECT COUNT(*) FROM customer");
+
+    struct Refusal {
+        const char* lname;
+        const char* mobile;
+        const char* afm;
+        const char* messageKey;
+    };
+    const Refusal refusals[] = {
+        {"", "", "", "alertMessageCustomerNameRequired"},
+        {"Νέα Πελάτισσα", "69x", "", "alertMessageCustomerMobileInvalid"},
+        {"Νέα Πελάτισσα", "6912345678", "12345", "alertMessageCustomerAfmInvalid"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.messageKey);
+        editor->customer()->setLname(QString::fromUtf8(r.lname));
+        editor->customer()->setMobile(QString::fromUtf8(r.mobile));
+        editor->customer()->setAfm(QString::fromUtf8(r.afm));
+        EXPECT_FALSE(editor->saveCustomer());
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_FALSE(alerts.isEmpty());
+        EXPECT_EQ(alerts.last().message, Language::translate(QString::fromLatin1(r.messageKey)));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        settle();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM customer"), customers);
+    }
+    editor->customer()->setAfm(QStringLiteral("098765432"));
+    ASSERT_TRUE(editor->saveCustomer());
+    settle();
+    EXPECT_EQ(header()->customer(), code);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customer WHERE dbupddate IS NULL AND mobile = '6912345678'"), 1);
+    EXPECT_EQ(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected().value(0)->code(), code);
+    EXPECT_TRUE(topSheet<CustomerListViewController>() == nullptr);
+    EXPECT_TRUE(CustomerEditViewController::proposedCustomerCode().endsWith(QStringLiteral("-0002")));
+    closeSheets();
+
+    // The profile's Edit: a failed write keeps everything as it was, a good one reaches the header.
+    bar()->didSelectCustomerButtonTapped();
+    settle();
+    auto* profile = topSheet<CustomerContainerViewController>();
+    ASSERT_TRUE(profile);
+    auto* edit = profile->showEditCustomer();
+    settle();
+    ASSERT_TRUE(edit && !edit->isNewCustomer());
+    db->exec("CREATE TRIGGER refuse_customer BEFORE UPDATE ON customer BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    edit->customer()->setMobile(QStringLiteral("6900000001"));
+    EXPECT_FALSE(edit->saveCustomer());
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    settle();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customer WHERE mobile = '6912345678'"), 1);
+    EXPECT_EQ(Customer::cachedCustomerForCode(code)->mobile(), QStringLiteral("6912345678"));
+    EXPECT_EQ(header()->customerModel()->mobile(), QStringLiteral("6912345678"));
+    db->exec("DROP TRIGGER refuse_customer");
+    ASSERT_TRUE(edit->saveCustomer());
+    settle();
+    EXPECT_EQ(header()->customerModel()->mobile(), QStringLiteral("6900000001"));
+    EXPECT_EQ(profile->displayedValueForColumn(QStringLiteral("mobile")), QStringLiteral("6900000001"));
+    EXPECT_EQ(Customer::cachedCustomerForCode(code)->mobile(), QStringLiteral("6900000001"));
 }

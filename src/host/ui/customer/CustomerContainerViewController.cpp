@@ -2,6 +2,10 @@
 
 #include "records/Country.h"
 #include "records/Customer.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/customer/CustomerEditViewController.h"
+
+#include <QPointer>
 
 #include <QFormLayout>
 #include <QVBoxLayout>
@@ -63,7 +67,29 @@ void CustomerContainerViewController::viewDidLoad()
 {
     XLNViewController::viewDidLoad();
     addNavigationItemType(XLNNavigationItem::Close);
+    xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonCustomerEdit"));
     refreshView();
+}
+
+CustomerEditViewController* CustomerContainerViewController::showEditCustomer()
+{
+    if (!m_customer)
+        return nullptr;
+    auto* editor = newFromXib<CustomerEditViewController>();
+    editor->setCustomerToEdit(m_customer);
+    const QPointer<CustomerContainerViewController> self(this);
+    editor->setDidSaveCustomer([self](const std::shared_ptr<Customer>& customer) {
+        if (self)
+            self->setCustomer(customer);
+    });
+    TopContainerViewController::presentVCWithSizeFromVC(editor, TopContainerViewController::Medium, this);
+    return editor;
+}
+
+void CustomerContainerViewController::didDoneButtonTapped(QObject* sender)
+{
+    Q_UNUSED(sender);
+    showEditCustomer();
 }
 
 void CustomerContainerViewController::applyLanguage()

@@ -8,6 +8,8 @@
 #include "records/Customer.h"
 #include "records/CustomerModelMethods.h"
 #include "records/Dt.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/customer/CustomerEditViewController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +91,8 @@ void CustomerListViewController::viewDidLoad()
         addNavigationItemType(XLNNavigationItem::Right);
         buildAnonymousForm();
     } else {
+        if (m_openForSelectAndAdd)
+            xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonCustomerAdd"));
         buildSearch();
     }
 }
@@ -373,5 +377,22 @@ bool CustomerListViewController::tryDismiss()
 void CustomerListViewController::didDoneButtonTapped(QObject* sender)
 {
     Q_UNUSED(sender)
-    tryDismiss();
+    if (m_searchEnabled && m_openForSelectAndAdd && !m_model)
+        showAddCustomer();
+    else
+        tryDismiss();
+}
+
+CustomerEditViewController* CustomerListViewController::showAddCustomer()
+{
+    auto* editor = newFromXib<CustomerEditViewController>();
+    editor->setNewCustomer();
+    const QPointer<CustomerListViewController> self(this);
+    // The customer just added is the one chosen: the list closes through its delegate as for a tap.
+    editor->setDidSaveCustomer([self](const std::shared_ptr<Customer>& customer) {
+        if (self)
+            self->didSelectCustomerCode(customer->code());
+    });
+    TopContainerViewController::presentVCWithSizeFromVC(editor, TopContainerViewController::Medium, this);
+    return editor;
 }

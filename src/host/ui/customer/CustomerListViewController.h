@@ -9,6 +9,7 @@
 #include <memory>
 
 class Customer;
+class CustomerEditViewController;
 class Dt;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,9 @@ public:
     // Puts a value into a form row as if it was entered ("is_tourist", "country", "mobile_dial_code",
     // "mobile", "club", "cardnumber").
     void applyValueForColumn(const QString& column, const QVariant& value);
+
+    // Search mode opened for adding: the form of a new customer, who is chosen once saved.
+    CustomerEditViewController* showAddCustomer();
 
     // Done: asks the delegate, then closes. Answers whether the list closed.
     bool tryDismiss();

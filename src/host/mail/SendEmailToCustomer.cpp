@@ -1,0 +1,81 @@
+#include "mail/SendEmailToCustomer.h"
+
+#include "core/TextMethods.h"
+#include "mail/EmailSettings.h"
+#include "mail/MailMessage.h"
+#include "mail/SmtpTransfer.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QUuid>
+
+SendEmailToCustomer::SendEmailToCustomer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Error SendEmailToCustomer::sendNow(const QString& address, const QString& subject, const QString& body,
+                                   const QByteArray& data, SendEmailOperation* operation)
+{
+    if (operation)
+        *operation = {address, subject, {}};
+    const EmailSettingsValues settings = EmailSettings::current();
+    if (settings.email.isEmpty() || settings.status == 0)
+        return Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailNotConfigured"));
+    // Only checked addresses reach a header or an SMTP command.
+    if (!isValidEmail(settings.email))
+        return Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailSenderInvalid"))
+            .withArguments({settings.email});
+    if (!isValidEmail(address))
+        return Error::errorWithTranslationKey(QStringLiteral("messageCustomerValidationEmail"));
+    QString password;
+    Error error;
+    if (!EmailSettings::readPassword(settings, &password, &error))
+        return error;
+
+    MailMessage message;
+    message.from = settings.email;
+    message.to = address;
+    message.subject = subject;
+    message.body = body;
+    message.attachment = data;
+    message.messageId = QStringLiteral("<%1@%2>")
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                 settings.email.mid(settings.email.indexOf(QLatin1Char('@')) + 1));
+    error = SmtpTransfer::send(settings, password, settings.email, address, message.compose());
+    password.fill(QLatin1Char('\0'));
+    if (operation && !error)
+        operation->messageId = message.messageId;
+    return error;
+}
+
+void SendEmailToCustomer::sendEmailInBackgroundToAddressWithSubjectBodyData(const QString& address,
+                                                                           const QString& subject,
+                                                                           const QString& body,
+                                                                           const QByteArray& data)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // The pool's task never touches this object: it queues the answer to the application's (GUI) thread,
+    // where the sender is looked up again (it may have gone with a parent screen).
+    QPointer<SendEmailToCustomer> self(this);
+    QThreadPool::globalInstance()->start([self, address, subject, body, data]() {
+        SendEmailOperation operation;
+        const Error error = sendNow(address, subject, body, data, &operation);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [self, operation, error]() {
+                if (self)
+                    self->answer(operation, error);
+            }, Qt::QueuedConnection);
+    });
+}
+
+void SendEmailToCustomer::answer(const SendEmailOperation& operation, const Error& error)
+{
+    if (m_delegateObject && m_delegate)
+        m_delegate->sendEmailToCustomerDidSendMessageWithOperationAndError(this, operation, error);
+    emit finished();
+    if (!parent())
+        deleteLater();
+}

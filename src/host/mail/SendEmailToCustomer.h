@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class SendEmailToCustomer;
+
+// What was sent: the address, the subject and the message id (empty when nothing left).
+struct SendEmailOperation {
+    QString address;
+    QString subject;
+    QString messageId;
+};
+
+// `SendEmailToCustomerDelegate`: told once, on the GUI thread, how a send ended (a null error: sent).
+class SendEmailToCustomerDelegate {
+public:
+    virtual ~SendEmailToCustomerDelegate() = default;
+    virtual void sendEmailToCustomerDidSendMessageWithOperationAndError(SendEmailToCustomer* sender,
+                                                                        const SendEmailOperation& operation,
+                                                                        const Error& error) = 0;
+};
+
+// `SendEmailToCustomer`: sends a text and a PDF as "receipt.pdf" to one address through the relay of
+// `EmailSettings`, on a thread of the global QThreadPool; the answer is queued to the GUI thread.
+// Made with `new` and no parent, it owns itself from `sendEmailInBackground...` until it has answered, so
+// the screen that asked need not keep it; a delegate gone by then (a closed screen) is simply not told.
+// The address is checked with `isValidEmail` first: a refused one is answered as an error, nothing is sent.
+class SendEmailToCustomer : public QObject {
+    Q_OBJECT
+public:
+    explicit SendEmailToCustomer(QObject* parent = nullptr);
+
+    // The delegate is a QObject (a screen) answering `SendEmailToCustomerDelegate`.
+    template <typename T>
+    void setDelegate(T* delegate)
+    {
+        m_delegateObject = delegate;
+        m_delegate = delegate;
+    }
+
+    // `sendEmailInBackgroundToAddress:withSubject:body:data:`. Call once.
+    void sendEmailInBackgroundToAddressWithSubjectBodyData(const QString& address, const QString& subject,
+                                                           const QString& body, const QByteArray& data);
+
+    // Sends on the calling thread and answers there (tools and the background work itself).
+    static Error sendNow(const QString& address, const QString& subject, const QString& body,
+                         const QByteArray& data, SendEmailOperation* operation = nullptr);
+
+signals:
+    // After the delegate (if any) was told.
+    void finished();
+
+private:
+    void answer(const SendEmailOperation& operation, const Error& error);
+
+    QPointer<QObject> m_delegateObject;
+    SendEmailToCustomerDelegate* m_delegate = nullptr;
+    bool m_started = false;
+};
