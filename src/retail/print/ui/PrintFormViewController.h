@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class PrintFormTablePreview;
-class PrintTranFormObject;
+#include "retail/print/PrintTranFormObject.h"
 class QCheckBox;
 class QPdfDocument;
 class QPdfView;

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QRectF>
 #include <QTextDocument>
@@ -174,11 +175,18 @@ namespace PrintFormFonts {
 
 QFont font(const QString& themeName)
 {
+    // The theme does not change while the program runs: each print font is made once (on the GUI thread,
+    // where layouts are drawn).
+    static QHash<QString, QFont> fonts;
+    const auto found = fonts.constFind(themeName);
+    if (found != fonts.constEnd())
+        return *found;
     const QFont themed = Theme::font(themeName);
     QFont f(QStringLiteral("DejaVu Sans"));
     // Theme sizes are points; the page has 96 units an inch.
     f.setPixelSize(std::max(1, qRound(themed.pointSizeF() * 96.0 / 72.0)));
     f.setBold(themed.bold());
+    fonts.insert(themeName, f);
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include "retail/print/templates/PrintFormSetupDetail.h"
 #include "retail/sale/SalesTransactionObject.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QTextDocument>
@@ -87,6 +88,18 @@ QImage printFormLogoImage(const QString& name, qreal height, QSizeF* size)
     const QString path = name.isEmpty() ? QString() : Theme::imagePath(name);
     if (path.isEmpty())
         return {};
+    // A logo is drawn from its vector file once per size and kept: every receipt prints it.
+    struct CachedLogo {
+        QImage image;
+        QSizeF size;
+    };
+    static QHash<QString, CachedLogo> logos;
+    const QString key = name + QLatin1Char('@') + QString::number(height);
+    if (const auto found = logos.constFind(key); found != logos.constEnd()) {
+        if (size)
+            *size = found->size;
+        return found->image;
+    }
     const QIcon icon(path);
     QSize natural = icon.availableSizes().value(0, QSize(240, 80));
     if (natural.isEmpty())
@@ -96,6 +109,7 @@ QImage printFormLogoImage(const QString& name, qreal height, QSizeF* size)
     const QImage image = icon.pixmap((shown * 2).toSize()).toImage();
     if (image.isNull())
         return {};
+    logos.insert(key, {image, shown});
     if (size)
         *size = shown;
     return image;
