@@ -72,12 +72,25 @@ std::unique_ptr<PrintableContent> PrintLayouts::layoutForPrintForm(const std::sh
                                                                    quint64 formType, const SalesTransactionObject* tran,
                                                                    const QList<std::shared_ptr<Pt>>& items)
 {
-    const QString name = printForm ? printForm->xib_name() : QString();
-    if (!PrintFormTableView::hasLayoutClasses(name))
-        return layoutForName(name, tran, items);
-    QList<std::shared_ptr<PersistentRecord>> records;
+    RecordList records;
     for (const auto& item : items)
         records << item;
+    return layoutForPrintForm(printForm, formType, tran, records);
+}
+
+std::unique_ptr<PrintableContent> PrintLayouts::layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
+                                                                   quint64 formType, const SalesTransactionObject* tran,
+                                                                   const RecordList& items)
+{
+    const QString name = printForm ? printForm->xib_name() : QString();
+    if (!PrintFormTableView::hasLayoutClasses(name)) {
+        // Layouts registered by name print document lines.
+        QList<std::shared_ptr<Pt>> lines;
+        for (const auto& item : items)
+            if (auto pt = std::dynamic_pointer_cast<Pt>(item))
+                lines << pt;
+        return layoutForName(name, tran, lines);
+    }
     // Reading the document's payment rows loads them once into the document: the layout changes nothing.
-    return makePrintFormTableView(name, const_cast<SalesTransactionObject*>(tran), formType, records, printForm);
+    return makePrintFormTableView(name, const_cast<SalesTransactionObject*>(tran), formType, items, printForm);
 }

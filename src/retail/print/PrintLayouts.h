@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/PersistentRecord.h"
 #include "print/PrintableContent.h"
 
 #include <QList>
@@ -22,6 +23,9 @@ public:
                                                            const QList<std::shared_ptr<Pt>>& items);
     // The layout of a job's print form: the form's layout table (header and footer templates included)
     // when its `xib_name` has layout classes, else the layout registered by name.
+    static std::unique_ptr<PrintableContent> layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
+                                                                quint64 formType, const SalesTransactionObject* tran,
+                                                                const RecordList& items);
     static std::unique_ptr<PrintableContent> layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
                                                                 quint64 formType, const SalesTransactionObject* tran,
                                                                 const QList<std::shared_ptr<Pt>>& items);

@@ -1,5 +1,8 @@
 #include "PrintFormsFixture.h"
+#include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+
+#include "ui/TopContainerViewController.h"
 
 #include "db/DatabaseConnection.h"
 #include "records/VoucherTran.h"
@@ -95,4 +98,35 @@ TEST_F(ItemsAddVoucherTest, TheFormSavesThenTellsItsDelegateAndShowsWhyOtherwise
     EXPECT_EQ(delegate.refreshed.first()->code2(), QStringLiteral("NEW-7"));
     EXPECT_EQ(storedCode(), QStringLiteral("NEW-7"));
     delete vc;
+}
+
+TEST_F(ItemsAddVoucherTest, FitsInEveryLanguageAndSize)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(1024, 768);
+    window->show();
+    TopContainerViewController::setMainWindow(window.get());
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("voucherCode"),
+        [&]() -> QWidget* {
+            auto* vc = new ItemsAddVoucherViewController;
+            vc->setVoucherTran(uncoded());
+            // As the selection screen presents it: 400 x 300 with the navigation bar.
+            auto* container = TopContainerViewController::
+                presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+                    vc, false, window.get(), true, QSize(400, 300),
+                    QMargins(TopContainerViewController::FreeInset, TopContainerViewController::FreeInset,
+                             TopContainerViewController::FreeInset, 350));
+            vc->codeTextField()->setText(QStringLiteral("TAKEN-1"));
+            vc->didDoneButtonTapped(nullptr); // the error line shows too
+            GuiTestApplication::processEvents();
+            return container;
+        },
+        [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    TopContainerViewController::setMainWindow(nullptr);
 }
