@@ -3,7 +3,6 @@
 #include "db/DatabaseConnection.h"
 #include "records/VoucherTran.h"
 #include "retail/print/PrintTranFormObject.h"
-#include "ui/CenteredForm.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QVBoxLayout>
@@ -26,20 +25,23 @@ void ItemsAddVoucherViewController::viewDidLoad()
     applyNavigationTitle(QStringLiteral("labelVoucherCode"));
     addNavigationItemType(XLNNavigationItem::Close);
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonSaveSettings"));
-    const CenteredForm form = makeCenteredForm(view(), QStringLiteral("labelVoucherCode"));
-    m_codeField = new XLNTextField(form.card);
+    // The form is shown in a small panel: the field and its error fill the panel's width.
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    m_codeField = new XLNTextField(view());
     m_codeField->setObjectName(QStringLiteral("voucherCodeTextField"));
     m_codeField->setMinimumHeight(48);
     m_codeField->setMaxLength(60); // room for blanks around a code; the check says what is allowed
     m_codeField->applyPlaceholderTranslationKey(QStringLiteral("placeholderVoucherCode"));
-    form.cardLayout->addWidget(m_codeField);
-    m_errorLabel = new XLNLabel(form.card);
+    layout->addWidget(m_codeField);
+    m_errorLabel = new XLNLabel(view());
     m_errorLabel->setObjectName(QStringLiteral("voucherCodeError"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->applyThemeTextColorName(QStringLiteral("errorTextColor"));
     m_errorLabel->hide();
-    form.cardLayout->addWidget(m_errorLabel);
-    form.column->addStretch(1);
+    layout->addWidget(m_errorLabel);
+    layout->addStretch(1);
     if (m_voucher)
         m_codeField->setText(m_voucher->code2());
     connect(m_codeField, &QLineEdit::returnPressed, this, [this] { didDoneButtonTapped(nullptr); });
