@@ -598,9 +598,26 @@ def main():
     add_sale_completion_demo(packet["tables"])
     add_store_transactions_demo(packet["tables"])
     add_variables_demo(packet["tables"])
+    add_print_forms_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
+
+
+def add_print_forms_demo(tables):
+    """The printed pages: the store logo heads the receipt and the invoice, the card forms name their layouts
+    (PrintReturnCard, PrintGiftcard) and both stores' vouchers carry the HTML voucher message."""
+    layouts = {"CARD": "PrintReturnCard", "GIFT": "PrintGiftcard"}
+    for form in tables["print_form"]:
+        if form["code"] in ("RCP79", "INVA4"):
+            form["header_logo"] = "storeLogo"
+        if form["code"] == "INVA4":
+            form["header_code"], form["footer_code"] = "HDR", "FTR"
+        if form["code"] in ("VCH", "CARD"):
+            form["header_code"], form["footer_code"] = "HDR", "FTR"
+        form["xib_name"] = layouts.get(form["code"], form["xib_name"])
+    for scenario in tables["voucher_scenario"]:
+        scenario["voucher_message"] = "VM1"
 
 
 def add_goods_receipt(tables, stores, registers):

@@ -5,6 +5,8 @@
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
+#include "retail/print/PrintForm.h"
+#include "retail/print/ui/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QHash>
@@ -77,4 +79,15 @@ std::unique_ptr<PrintableContent> PrintLayouts::layoutForName(const QString& nam
         factory = registry().value(name, receiptLayout);
     }
     return factory(tran, items);
+}
+
+std::unique_ptr<PrintableContent> PrintLayouts::layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
+                                                                   quint64 formType, const SalesTransactionObject* tran,
+                                                                   const RecordList& items)
+{
+    const QString name = printForm ? printForm->xib_name() : QString();
+    if (!PrintFormTableView::hasLayoutClasses(name))
+        return layoutForName(name, tran, items);
+    // Reading the document's payment rows loads them once into the document: the layout changes nothing.
+    return makePrintFormTableView(name, const_cast<SalesTransactionObject*>(tran), formType, items, printForm);
 }

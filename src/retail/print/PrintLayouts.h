@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class PrintForm;
 class SalesTransactionObject;
 
 // The layouts a print form names by its `xib_name`, registered by name. A name without a layout of its
@@ -21,4 +22,9 @@ public:
     static void registerLayout(const QString& name, Factory factory);
     static std::unique_ptr<PrintableContent> layoutForName(const QString& name, const SalesTransactionObject* tran,
                                                            const RecordList& items);
+    // The layout of a job's print form: the form's layout table (header and footer templates included)
+    // when its `xib_name` has layout classes, else the layout registered by name.
+    static std::unique_ptr<PrintableContent> layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,
+                                                                quint64 formType, const SalesTransactionObject* tran,
+                                                                const RecordList& items);
 };

@@ -276,7 +276,7 @@ QSizeF PrintTranFormObject::getPageSize() const
 
 QByteArray PrintTranFormObject::renderItems(const RecordList& items, bool margins) const
 {
-    const auto layout = PrintLayouts::layoutForName(m_printForm->xib_name(), tranObject().get(), items);
+    const auto layout = PrintLayouts::layoutForPrintForm(m_printForm, m_formType, tranObject().get(), items);
     const QVariantMap info = margins ? QVariantMap{{QStringLiteral("leftMargin"), 10}, {QStringLiteral("rightMargin"), 10}}
                                      : QVariantMap{};
     return PrintMethods::getPdfDataFromView(*layout, getPageSize(), info);

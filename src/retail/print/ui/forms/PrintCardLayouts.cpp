@@ -1,0 +1,173 @@
+#include "retail/print/ui/forms/PrintCardLayouts.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "core/Theme.h"
+#include "images/BarcodeImages.h"
+#include "records/ChangeCardScenario.h"
+#include "records/Document.h"
+#include "records/Dt.h"
+#include "records/GiftcardTran.h"
+#include "records/Item.h"
+#include "records/Pt.h"
+#include "records/VoucherScenario.h"
+#include "records/VoucherTran.h"
+#include "retail/print/VoucherMessage.h"
+#include "retail/print/templates/PrintFormSetupDetail.h"
+#include "retail/sale/SalesTransactionObject.h"
+
+#include <QIcon>
+#include <QTextDocument>
+
+namespace {
+
+PrintFormRow cardImageRow(const QImage& image, const QSize& room, bool placeholder)
+{
+    if (placeholder) {
+        // Scaled to fit inside the room the code had, never beyond it.
+        const QImage shown = printFormPlaceholderImage(QSize(room.height() * 2, room.height()));
+        return PrintFormRow::imageRow(shown, QSizeF(shown.size()), Qt::AlignHCenter);
+    }
+    // Drawn at its own size: one image pixel a page unit, so every module stays whole.
+    return PrintFormRow::imageRow(image, QSizeF(image.size()), Qt::AlignHCenter);
+}
+
+} // namespace
+
+QImage printFormPlaceholderImage(const QSize& size)
+{
+    const QString path = Theme::imagePath(QStringLiteral("no_image_product"));
+    QImage image = path.isEmpty() ? QImage() : QIcon(path).pixmap(size).toImage();
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+    }
+    return image;
+}
+
+void PrintVoucherTableViewCell::loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,
+                                                                 SalesTransactionObject* tranObject)
+{
+    PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
+    const auto dt = tranObject ? tranObject->dt() : nullptr;
+    QString info;
+    if (dt)
+        info = QStringLiteral("%1 - %2").arg(GlobalFormatters::dbDateFormatter().stringFromDate(dt->insdate()),
+                                             dt->seq_nr() ? QString::number(*dt->seq_nr()) : QString());
+    const auto voucher = std::dynamic_pointer_cast<VoucherTran>(printObject);
+    m_valueText.clear();
+    if (voucher && voucher->type_of_calc() == 1)
+        m_valueText = GlobalFormatters::currencyFormatter().stringFromNumber(voucher->value().value_or(0));
+    else if (voucher && voucher->type_of_calc() == 2)
+        m_valueText = GlobalFormatters::percentFormatter().stringFromNumber(
+            double(float(voucher->pcnt_value().value_or(0))) / 100.0);
+
+    m_codeText = voucher ? voucher->code2() : QString();
+    const QImage code = BarcodeImages::generateBarcodeStringWithMaxImageSize(m_codeText, kPrintBarcodeImageSize);
+    m_showsPlaceholder = code.isNull();
+    if (m_showsPlaceholder)
+        m_codeText.clear();
+
+    const QString bold = QStringLiteral("voucherBoldTextLabel");
+    m_rows << PrintFormRow::line(6);
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelFormVoucher")), 1, Qt::AlignHCenter, bold}});
+    m_rows << PrintFormRow::columnsRow({{info, 1, Qt::AlignHCenter, bold}});
+    m_rows << PrintFormRow::columnsRow({{m_valueText, 1, Qt::AlignHCenter, QStringLiteral("voucherBoldValueLabel")}});
+    m_rows << PrintFormRow::space(4);
+    m_rows << cardImageRow(code, kPrintBarcodeImageSize, m_showsPlaceholder);
+    m_rows << PrintFormRow::columnsRow({{m_codeText, 1, Qt::AlignHCenter, QStringLiteral("receiptRegularTextLabel")}});
+    m_rows << PrintFormRow::line(6);
+}
+
+void PrintVoucherTableViewFooterView::shouldRefreshView()
+{
+    beginRefresh();
+    m_footerView.loadPrintFormWithTransactionObject(printForm(), tranObject());
+    m_message.clear();
+    QList<PrintFormRow> rows;
+    if (const auto scenario = VoucherScenario::storeVoucherScenario()) {
+        const auto messages = VoucherMessage::fetchVoucherMessageForCode(scenario->voucher_message());
+        if (!messages.isEmpty()) {
+            std::shared_ptr<QTextDocument> doc(
+                PrintFormSetupDetail::getAttributedStringFromHTMLString(messages.first()->descr()));
+            if (doc) {
+                m_message = doc->toPlainText();
+                rows << PrintFormRow::richText(doc, QStringLiteral("voucherMessage"));
+            }
+        }
+    }
+    rows << m_footerView.rows();
+    m_rows = rows;
+}
+
+void PrintGiftcardTableViewCell::loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,
+                                                                  SalesTransactionObject* tranObject)
+{
+    PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
+    const auto line = std::dynamic_pointer_cast<GiftcardTran>(printObject);
+    const QString font = QStringLiteral("receiptRegularTextLabel");
+    QString code, kind, service, value;
+    if (line) {
+        code = line->code1();
+        const QString key = line->getTypeTranslationKey();
+        kind = key.isEmpty() ? QString() : Language::translate(key);
+        // Services have no table of their own here: the line's service code is its description.
+        service = line->service();
+        value = GlobalFormatters::decimalFormatter().stringFromNumber(line->value().value_or(0));
+    }
+    m_rows << PrintFormRow::columnsRow({{code, 2, Qt::AlignLeft, font},
+                                        {kind, 1.6, Qt::AlignLeft, font},
+                                        {service, 1.6, Qt::AlignLeft, font},
+                                        {value, 1.2, Qt::AlignRight, font}});
+}
+
+void PrintGiftcardTableViewCell::loadAsHeader()
+{
+    m_rows.clear();
+    const QString bold = QStringLiteral("receiptBoldTextLabel");
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelCode")), 2, Qt::AlignLeft, bold},
+                                        {Language::translate(QStringLiteral("labelType")), 1.6, Qt::AlignLeft, bold},
+                                        {QString(), 1.6},
+                                        {Language::translate(QStringLiteral("labelFormValue")), 1.2, Qt::AlignRight, bold}});
+}
+
+void PrintReturnCardTableViewCell::loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,
+                                                                    SalesTransactionObject* tranObject)
+{
+    PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
+    const auto pt = std::dynamic_pointer_cast<Pt>(printObject);
+    const QString regular = QStringLiteral("receiptRegularTextLabel");
+    const QString bold = QStringLiteral("voucherBoldTextLabel");
+    QString code, barcode, descr;
+    if (pt) {
+        code = pt->item();
+        barcode = pt->getItemBarcode();
+        const auto dt = tranObject ? tranObject->dt() : nullptr;
+        if (const auto item = pt->itemModel())
+            descr = item->descrForDocument(dt ? dt->doccode() : QString());
+    }
+    QImage image;
+    m_showsQRcode = false;
+    const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
+    const qint64 kind = scenario ? scenario->type_of_barcode().value_or(0) : 0;
+    if (kind == 1 && !barcode.isEmpty()) {
+        image = BarcodeImages::generateBarcodeStringWithMaxImageSize(barcode, kPrintBarcodeImageSize);
+    } else if (kind == 2 && pt && !pt->getItemQRCode().isEmpty()) {
+        image = BarcodeImages::generateQRcodeStringWithMaxImageSize(pt->getItemQRCode(), kPrintQRcodeImageSize);
+        m_showsQRcode = !image.isNull();
+    }
+    m_showsPlaceholder = image.isNull();
+
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelFormReturnCard")), 1, Qt::AlignHCenter, bold}});
+    m_rows << PrintFormRow::line(5);
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelFormItem")), 1, Qt::AlignLeft, regular},
+                                        {code, 2, Qt::AlignLeft, regular}});
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelBarcode")), 1, Qt::AlignLeft, regular},
+                                        {barcode, 2, Qt::AlignLeft, regular}});
+    m_rows << PrintFormRow::columnsRow({{descr, 1, Qt::AlignLeft, regular}});
+    m_rows << PrintFormRow::space(4);
+    m_rows << cardImageRow(image, m_showsQRcode ? kPrintQRcodeImageSize : kPrintBarcodeImageSize, m_showsPlaceholder);
+    // The item's barcode is printed under the image whatever the image is.
+    m_rows << PrintFormRow::columnsRow({{barcode, 1, Qt::AlignHCenter, regular}});
+    m_rows << PrintFormRow::line(5);
+}

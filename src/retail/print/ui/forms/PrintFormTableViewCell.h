@@ -1,0 +1,29 @@
+#pragma once
+
+#include "retail/print/ui/forms/PrintFormRow.h"
+
+#include <memory>
+
+class PersistentRecord;
+class SalesTransactionObject;
+
+// The base of every row layout: it keeps the document being printed; a layout keeps the printed object
+// only when it is of the record class it lays out, else its fields stay empty. The bare base draws nothing
+// (a form whose layout has no row class of its own prints empty rows).
+class PrintFormTableViewCell {
+public:
+    virtual ~PrintFormTableViewCell() = default;
+
+    virtual void loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,
+                                                  SalesTransactionObject* tranObject);
+    SalesTransactionObject* tranObject() const { return m_tranObject; }
+
+    // What the row prints, in order.
+    const QList<PrintFormRow>& rows() const { return m_rows; }
+
+protected:
+    QList<PrintFormRow> m_rows;
+
+private:
+    SalesTransactionObject* m_tranObject = nullptr;
+};

@@ -1,0 +1,215 @@
+#include "retail/print/ui/forms/PrintReceiptLayout.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "records/Customer.h"
+#include "records/Dt.h"
+#include "records/DtValuesAnalysis.h"
+#include "records/DtVatAnalysis.h"
+#include "records/Pt.h"
+#include "records/VoucherTran.h"
+#include "retail/print/ui/forms/PrintAnalysisCells.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Column shares of the line rows: code, quantity, price, discount, VAT, value.
+constexpr qreal kReceiptCodeShare = 2.2;
+constexpr qreal kReceiptQtyShare = 1;
+constexpr qreal kReceiptPriceShare = 1.4;
+constexpr qreal kReceiptDiscShare = 1.1;
+constexpr qreal kReceiptVatShare = 1.1;
+constexpr qreal kReceiptValueShare = 1.6;
+
+QString receiptPercentText(const std::optional<double>& percent)
+{
+    return GlobalFormatters::percentFormatter().stringFromNumber(percent.value_or(0) / 100.0);
+}
+
+} // namespace
+
+void PrintReceiptTableViewCell::loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,
+                                                                 SalesTransactionObject* tranObject)
+{
+    PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
+    const auto pt = std::dynamic_pointer_cast<Pt>(printObject);
+    const QString font = QStringLiteral("receiptRegularTextLabel");
+    const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
+    QString code, descr, qty, price, value;
+    if (pt) {
+        code = pt->item();
+        descr = pt->itemDescr();
+        qty = GlobalFormatters::numFormatter().stringFromNumber(pt->qty().value_or(0));
+        price = decimals.stringFromNumber(pt->price().value_or(0));
+        value = decimals.stringFromNumber(pt->finalValue());
+    }
+    m_rows << PrintFormRow::columnsRow({{code, kReceiptCodeShare, Qt::AlignLeft, font},
+                                        {qty, kReceiptQtyShare, Qt::AlignRight, font},
+                                        {price, kReceiptPriceShare, Qt::AlignRight, font},
+                                        {receiptPercentText(pt ? pt->disc_perc() : std::nullopt), kReceiptDiscShare,
+                                         Qt::AlignRight, font},
+                                        {receiptPercentText(pt ? pt->vat() : std::nullopt), kReceiptVatShare,
+                                         Qt::AlignRight, font},
+                                        {value, kReceiptValueShare, Qt::AlignRight, font}});
+    if (!descr.isEmpty())
+        m_rows << PrintFormRow::columnsRow({{descr, 1, Qt::AlignLeft, font}});
+}
+
+void PrintReceiptTableViewCell::loadAsHeader()
+{
+    m_rows.clear();
+    const QString bold = QStringLiteral("receiptBoldTextLabel");
+    m_rows << PrintFormRow::columnsRow(
+        {{Language::translate(QStringLiteral("labelFormItem")), kReceiptCodeShare, Qt::AlignLeft, bold},
+         {Language::translate(QStringLiteral("labelFormQty")), kReceiptQtyShare, Qt::AlignRight, bold},
+         {Language::translate(QStringLiteral("labelFormPrice")), kReceiptPriceShare, Qt::AlignRight, bold},
+         {Language::translate(QStringLiteral("labelFormDisc")), kReceiptDiscShare, Qt::AlignRight, bold},
+         {Language::translate(QStringLiteral("labelFormVAT")), kReceiptVatShare, Qt::AlignRight, bold},
+         {Language::translate(QStringLiteral("labelFormValue")), kReceiptValueShare, Qt::AlignRight, bold}});
+    m_rows << PrintFormRow::line(5);
+}
+
+void PrintReceiptTableViewCell::loadAsFooterWithTranObject(SalesTransactionObject* tranObject)
+{
+    PrintFormTableViewCell::loadWithPrintObjectForTranObject(nullptr, tranObject);
+    const QString bold = QStringLiteral("receiptBoldTextLabel");
+    const QString regular = QStringLiteral("receiptRegularTextLabel");
+    QString qty, value;
+    if (tranObject) {
+        qty = GlobalFormatters::numFormatter().stringFromNumber(tranObject->totalQty());
+        const auto values = tranObject->valueAnalysis();
+        value = GlobalFormatters::decimalFormatter().stringFromNumber(values ? values->totalvalue().value_or(0) : 0.0);
+    }
+    m_rows << PrintFormRow::columnsRow(
+        {{Language::translate(QStringLiteral("labelFormTotalQty")), kReceiptCodeShare, Qt::AlignRight, bold},
+         {qty, kReceiptQtyShare, Qt::AlignRight, regular},
+         {Language::translate(QStringLiteral("labelFormFinalValue")),
+          kReceiptPriceShare + kReceiptDiscShare + kReceiptVatShare, Qt::AlignRight, bold},
+         {value, kReceiptValueShare, Qt::AlignRight, bold}});
+}
+
+void PrintReceiptTableViewHeaderView::shouldRefreshView()
+{
+    // The embedded block prints the template, the company, the store and the document.
+    beginRefresh();
+    m_headerView.loadPrintFormWithTransactionObject(printForm(), tranObject());
+    QList<PrintFormRow> rows = m_headerView.rows();
+
+    const QString regular = QStringLiteral("receiptRegularTextLabel");
+    const auto dt = tranObject() ? tranObject()->dt() : nullptr;
+    const auto customer = dt ? dt->customerModel() : nullptr;
+    if (customer) {
+        rows << PrintFormRow::space(4, QStringLiteral("customer"));
+        for (const QString& text : {customer->getCustomerDescr(),
+                                    CustParamAddress::getFullDescriptionOfAddressForModel(customer), customer->mobile()})
+            if (!text.isEmpty())
+                rows << PrintFormRow::columnsRow({{text, 1, Qt::AlignLeft, regular}}, 0, QStringLiteral("customer"));
+    }
+    rows << PrintFormRow::space(4);
+    PrintReceiptTableViewCell captions;
+    captions.loadAsHeader();
+    rows << captions.rows();
+    m_rows = rows;
+}
+
+void PrintReceiptTableViewFooterView::preparePriceInfoWithTranObject(SalesTransactionObject* tranObject)
+{
+    const auto values = tranObject ? tranObject->valueAnalysis() : nullptr;
+    m_priceInfo << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormTotal")},
+                               {QStringLiteral("value"), tranObject ? tranObject->totalLineValue() : 0.0}}
+                << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormVoucherDiscounts")},
+                               {QStringLiteral("value"), values ? values->disc_voucher().value_or(0) : 0.0}}
+                << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormDiscountOnTotal")},
+                               {QStringLiteral("value"), values ? values->disc_value().value_or(0) : 0.0}};
+}
+
+void PrintReceiptTableViewFooterView::shouldRefreshView()
+{
+    beginRefresh();
+    m_footerView.loadPrintFormWithTransactionObject(printForm(), tranObject());
+    if (m_priceInfo.isEmpty())
+        preparePriceInfoWithTranObject(tranObject());
+
+    SalesTransactionObject* tran = tranObject();
+    const QString bold = QStringLiteral("receiptBoldTextLabel");
+    QList<PrintFormRow> rows;
+
+    rows << PrintFormRow::line(5, QStringLiteral("total"));
+    PrintReceiptTableViewCell total;
+    total.loadAsFooterWithTranObject(tran);
+    for (PrintFormRow row : total.rows()) {
+        row.block = QStringLiteral("total");
+        rows << row;
+    }
+
+    // VAT analysis: title and its underline, the caption row (50 together), then a row per rate.
+    const auto vats = tran ? tran->vatAnalysisArray() : QList<std::shared_ptr<DtVatAnalysis>>();
+    const QString vatBlock = QStringLiteral("vatAnalysis");
+    rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelFormVatAnalysis")), 1, Qt::AlignLeft, bold}},
+                                     22, vatBlock);
+    rows << PrintFormRow::line(3, vatBlock);
+    PrintVatAnalysisTableViewCell vatCell;
+    rows << vatCell.loadAsHeader();
+    rows.last().block = vatBlock;
+    for (const auto& vat : vats) {
+        rows << vatCell.rowForDtVatAnalysis(vat);
+        rows.last().block = vatBlock;
+    }
+    m_vatAnalysisViewHeight = RowHeight * vats.size() + 50;
+
+    rows << PrintFormRow::line(5);
+    PrintPriceAnalysisTableViewCell priceCell;
+    for (const QVariant& entry : m_priceInfo) {
+        rows << priceCell.rowForPriceInfoDictionary(entry.toMap());
+        rows.last().block = QStringLiteral("priceAnalysis");
+    }
+    m_priceAnalysisTableViewHeight = RowHeight * m_priceInfo.size();
+
+    PrintSimpleTableViewCell simpleCell;
+    rows << PrintFormRow::columnsRow(
+        {{Language::translate(QStringLiteral("labelFormPaymentMethod")), 1, Qt::AlignLeft, bold}}, 22);
+    const auto payments = tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>();
+    for (const auto& ct : payments) {
+        rows << simpleCell.rowForObject(ct);
+        rows.last().block = QStringLiteral("payway");
+    }
+    m_paywayTableViewHeight = RowHeight * payments.size();
+
+    const auto vouchers = tran ? tran->redeemVoucherTranArray() : QList<std::shared_ptr<VoucherTran>>();
+    m_showsVoucherTitle = !vouchers.isEmpty();
+    if (m_showsVoucherTitle)
+        rows << PrintFormRow::columnsRow(
+            {{Language::translate(QStringLiteral("labelFormVoucher")), 1, Qt::AlignLeft, bold}}, 22);
+    for (const auto& voucher : vouchers) {
+        rows << simpleCell.rowForObject(voucher);
+        rows.last().block = QStringLiteral("voucherTran");
+    }
+    m_voucherTranTableViewHeight = RowHeight * vouchers.size();
+
+    if (!m_footerView.rows().isEmpty()) {
+        rows << PrintFormRow::space(6);
+        rows << m_footerView.rows();
+    }
+    m_rows = rows;
+}
+
+namespace CustParamAddress {
+
+QString getFullDescriptionOfAddressForModel(const std::shared_ptr<Customer>& customer)
+{
+    if (!customer)
+        return {};
+    const QString street = QStringList{customer->address().trimmed(), customer->address_nr().trimmed()}
+                               .filter(QRegularExpression(QStringLiteral("\\S")))
+                               .join(u' ');
+    QStringList parts;
+    for (const QString& part : {street, customer->area().trimmed(), customer->city().trimmed(), customer->zip().trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace CustParamAddress

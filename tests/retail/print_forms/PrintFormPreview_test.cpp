@@ -1,0 +1,185 @@
+#include "PrintFormsFixture.h"
+#include "peers/LoopbackIppPrinter.h"
+#include "support/FitCheck.h"
+#include "support/GuiTestApplication.h"
+
+#include "print/PrintMethods.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/print/SetupPrinters.h"
+#include "retail/print/ui/PrintFormTablePreview.h"
+#include "retail/print/ui/PrintFormViewController.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/FilePreviewPdfWriter.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QVariantMap previewPrinterEntry(const QString& url, const QStringList& forms)
+{
+    return {{"URLString", url}, {"printerName", "Counter"}, {"displayName", "(AIR) Counter"}, {"origin", 0},
+            {"active", true}, {"printForms", QVariantList(forms.cbegin(), forms.cend())}};
+}
+
+} // namespace
+
+class PrintFormPreviewTest : public PrintFormsTest {
+protected:
+    void SetUp() override
+    {
+        PrintFormsTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(1024, 768);
+        window->show();
+        TopContainerViewController::setMainWindow(window.get());
+        db.exec("UPDATE document_print_setup SET print_form = 'RCP79', print_way = 1, allows_reprint = 0, mydata_service = '' "
+                "WHERE doccode = 'RCP'");
+        PrintMethods::setIppTimeouts(10000, 10000);
+    }
+    void TearDown() override
+    {
+        for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+            alert->dismissWithoutAnswer();
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        TopContainerViewController::setMainWindow(nullptr);
+        window.reset();
+        GuiTestApplication::processEvents();
+        PrintFormsTest::TearDown();
+    }
+    PrintFormViewController* present(PrintTranFormObject& job)
+    {
+        auto* vc = new PrintFormViewController;
+        vc->loadWithPrintFormObject(&job);
+        TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Large, window.get());
+        vc->loadMainView();
+        GuiTestApplication::processEvents();
+        return vc;
+    }
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(PrintFormPreviewTest, ShowsTheTableOrThePdfAndSharesOneFile)
+{
+    const auto sale = workedSale();
+    PrintTranFormObject job(sale, 0);
+    auto* vc = present(job);
+    EXPECT_EQ(vc->printItemTranslationKey(), QStringLiteral("buttonPrint"));
+    EXPECT_TRUE(vc->hasShareItem());
+    ASSERT_TRUE(vc->tablePreview());
+    ASSERT_TRUE(vc->tablePreview()->content());
+    EXPECT_GT(vc->tablePreview()->content()->rowCount(), 10);
+    const QSize tableSize = vc->tablePreview()->size();
+    EXPECT_NEAR(tableSize.width(), 299, 1) << "a 79 mm roll";
+
+    vc->setPdfPreviewSelected(true);
+    ASSERT_TRUE(vc->pdfDocument());
+    EXPECT_EQ(vc->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(vc->pdfDocument()->pageCount(), 1);
+    vc->setPdfPreviewSelected(false);
+    EXPECT_EQ(vc->tablePreview()->size(), tableSize) << "switching back keeps the table's size";
+
+    vc->didShareButtonTapped();
+    const QString shared = vc->tempFileURL();
+    ASSERT_FALSE(shared.isEmpty());
+    EXPECT_EQ(QFileInfo(shared).absolutePath(), QFileInfo(FilePreviewPdfWriter::temporaryFolder()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(shared).fileName().startsWith(QStringLiteral("Receipt_79.")));
+    EXPECT_FALSE(QFileInfo(shared).fileName().contains(u':'));
+    vc->didShareButtonTapped();
+    EXPECT_EQ(vc->tempFileURL(), shared) << "a second share shares the same file";
+}
+
+TEST_F(PrintFormPreviewTest, APrintNameLikeAPathStaysInTheTemporaryFolder)
+{
+    db.exec("UPDATE print_form SET descr = '../../x' WHERE code = 'RCP79'");
+    const auto sale = workedSale();
+    PrintTranFormObject job(sale, 0);
+    auto* vc = present(job);
+    vc->didShareButtonTapped();
+    ASSERT_FALSE(vc->tempFileURL().isEmpty());
+    EXPECT_EQ(QFileInfo(vc->tempFileURL()).absolutePath(),
+              QFileInfo(FilePreviewPdfWriter::temporaryFolder()).absoluteFilePath());
+}
+
+TEST_F(PrintFormPreviewTest, PrintIsDisabledWhileThePrintIsOutAndAfterAFirstPrint)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({previewPrinterEntry(printer.url(), {"RCP79"})}));
+    struct Case {
+        const char* what;
+        int allowsReprint;
+        bool printedBefore;
+        QString key;
+        bool enabledAfter;
+    };
+    const Case cases[] = {{"first print", 0, false, QStringLiteral("buttonPrint"), false},
+                          {"printed, no reprints", 0, true, QStringLiteral("buttonPrint"), false},
+                          {"printed, reprints allowed", 1, true, QStringLiteral("buttonReprint"), true}};
+    int spooled = 0;
+    for (const Case& c : cases) {
+        db.exec("UPDATE document_print_setup SET allows_reprint = ? WHERE doccode = 'RCP'", {c.allowsReprint});
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        if (c.printedBefore)
+            db.exec("UPDATE dt SET printed = 1 WHERE map = ?", {QVariant(sale->dt()->map().value_or(-1))});
+        sale->dt()->setPrinted(c.printedBefore ? 1 : 0);
+        PrintTranFormObject job(sale, 0);
+        auto* vc = present(job);
+        EXPECT_EQ(vc->printItemTranslationKey(), c.key) << c.what;
+        QSignalSpy printed(vc, &PrintFormViewController::didPrint);
+        vc->didDoneButtonTapped(nullptr);
+        EXPECT_FALSE(vc->xlnNavigationItem()->isRightBarButtonEnabled()) << c.what << ": disabled from the tap";
+        vc->didDoneButtonTapped(nullptr); // a second tap while printing sends nothing
+        ASSERT_TRUE(printed.wait(20000)) << c.what;
+        EXPECT_TRUE(printed.first().first().toBool()) << c.what;
+        EXPECT_EQ(vc->xlnNavigationItem()->isRightBarButtonEnabled(), c.enabledAfter) << c.what;
+        ++spooled;
+        EXPECT_EQ(printer.spooledFiles().size(), spooled) << c.what;
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+TEST_F(PrintFormPreviewTest, FormsWithoutPagesOrOfCardsShowLess)
+{
+    const auto sale = workedSale();
+    // A print-server form makes no pages: nothing to preview, nothing to share.
+    db.exec("UPDATE print_form SET xib_name = NULL, datawindow_name = 'dw_receipt' WHERE code = 'RCP79'");
+    PersistentRecord::uncacheAllModels();
+    PrintTranFormObject serverJob(sale, 0);
+    auto* server = present(serverJob);
+    EXPECT_FALSE(server->isPreviewEnabled());
+    ASSERT_TRUE(server->noPreviewLabel());
+    EXPECT_FALSE(server->hasShareItem());
+    EXPECT_FALSE(server->tablePreview());
+}
+
+TEST_F(PrintFormPreviewTest, FitsInEveryLanguageAndSize)
+{
+    const auto sale = workedSale();
+    PrintTranFormObject job(sale, 0);
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("printPreview"),
+        [&]() -> QWidget* {
+            auto* vc = new PrintFormViewController;
+            vc->loadWithPrintFormObject(&job);
+            auto* container =
+                TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Large, window.get());
+            vc->loadMainView();
+            GuiTestApplication::processEvents();
+            return container;
+        },
+        [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
