@@ -4,6 +4,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/print/ui/PrintFormViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/variables/TransactionVariableDetailViewController.h"
 #include "ui/TopContainerViewController.h"
@@ -25,6 +26,15 @@ void installTransactionHistoryDetails()
             details->setTransactionHistoryVC(list);
             details->setTransactionObject(row);
             return details;
+        });
+
+    // Print and reprint go through the preview, which sends an e-invoiced receipt first; the details hear
+    // of the authentication and show its state.
+    TransactionHistoryDetailsViewController::setPrintFormFactory(
+        [](PrintTranFormObject* receipt, TransactionHistoryDetailsViewController* details) -> XLNViewController* {
+            auto* preview = newFromXib<PrintFormViewController>();
+            preview->loadWithPrintFormObjectFromVC(receipt, details);
+            return preview;
         });
 
     // A variable line of a finished document: its editor in history mode; the details save the line.
