@@ -36,6 +36,22 @@ public:
     const QList<Section>& sections() const { return m_sections; }
     void clear() { m_sections.clear(); }
     void append(const Section& cells) { m_sections.append(cells); }
+    // Row edits of one section; a section or row out of range is ignored.
+    void insert(int section, int row, Cell* cell)
+    {
+        if (section >= 0 && section < m_sections.size() && row >= 0 && row <= m_sections[section].size())
+            m_sections[section].insert(row, cell);
+    }
+    void replace(int section, int row, Cell* cell)
+    {
+        if (section >= 0 && section < m_sections.size() && row >= 0 && row < m_sections[section].size())
+            m_sections[section][row] = cell;
+    }
+    void remove(int section, int row)
+    {
+        if (section >= 0 && section < m_sections.size() && row >= 0 && row < m_sections[section].size())
+            m_sections[section].removeAt(row);
+    }
 
 private:
     QList<Section> m_sections;

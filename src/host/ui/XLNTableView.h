@@ -3,6 +3,7 @@
 #include "ui/CellSections.h"
 #include "ui/XLNViewController.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -12,7 +13,8 @@ class QVBoxLayout;
 class XLNTableView;
 class XLNCollectionView;
 
-// What a list asks of its owner. Cells are made fresh on every reload and owned by the list.
+// What a list asks of its owner. Cells are made fresh on every reload (or, for the rows named, on a row
+// reload or insertion) and owned by the list.
 class XLNTableViewDataSource {
 public:
     virtual ~XLNTableViewDataSource() = default;
@@ -44,6 +46,13 @@ public:
     XLNTableViewDataSource* dataSource() const { return m_dataSource; }
 
     void reloadData();
+    // Only the rows named are asked of the data source again; the other cells stay, so that a long list
+    // takes a change to one row quickly. The data source must already hold the rows as they now stand.
+    void reloadRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
+    // New rows at these places (numbered as in the list after the change); later rows move down.
+    void insertRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
+    // These rows (numbered as in the list before the change) leave; later rows move up.
+    void deleteRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
     int numberOfSections() const { return m_rows.sectionCount(); }
     int numberOfRowsInSection(int section) const;
     XLNTableViewCell* cellForRowAtIndexPath(const XLNIndexPath& indexPath) const;
@@ -71,11 +80,19 @@ signals:
 
 private:
     void cellTapped(XLNTableViewCell* cell);
+    // Asks the data source for a row's cell and adds it (with its separator) at a place of the layout.
+    XLNTableViewCell* makeCell(const XLNIndexPath& indexPath, int layoutIndex, bool selected);
+    // Where a cell at this row would go in the layout; -1 when the section shows no cell to go by.
+    int layoutIndexForRow(int section, int row) const;
+    void removeCell(XLNTableViewCell* cell);
+    void renumberSection(int section);
+    int rowTotal() const;
 
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
     XLNTableViewDataSource* m_dataSource = nullptr;
     CellSections<XLNTableViewCell> m_rows;
+    QHash<const QWidget*, QPointer<QWidget>> m_lines; // each cell's separator below it
     QString m_emptyKey;
     bool m_multiple = false;
     bool m_selectable = true;

@@ -4,6 +4,7 @@
 
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
+#include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -228,6 +231,56 @@ TEST_F(ReceiptScreen, NumberPadTakesWholeCountsFromZero)
     EXPECT_EQ(texts(itemCell(screen, 0)), "7/7/0");
     EXPECT_EQ(texts(screen->itemsViewController()->itemsSummaryViewCell()), "7/7/0");
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2"), 7);
+}
+
+TEST_F(ReceiptScreen, AScanRedrawsOnlyTheRowsItTouches)
+{
+    auto* screen = openScreen(makeReceipt("FREE", {}, {{"", "A", 2}, {"", "C", 3}, {"", "E", 1}}, {{"", "C", 1}}));
+    auto* items = screen->itemsViewController();
+    XLNTableView* table = items->itemsTableView();
+    // What the list shows from the top down: code, numbers, the row the cell answers to, and a mark when selected.
+    const auto shown = [table] {
+        QTest::qWait(0);
+        QList<ReceiptTranDetailItemTableViewCell*> cells;
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
+            cells << static_cast<ReceiptTranDetailItemTableViewCell*>(table->cellForRowAtIndexPath({0, row}));
+        std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+        QStringList out;
+        for (auto* c : cells)
+            out << QStringLiteral("%1 %2 @%3%4").arg(c->itemCodeLabel()->text(), texts(c)).arg(c->indexPath().row)
+                       .arg(c->isSelected() ? "*" : "");
+        return out;
+    };
+    ASSERT_EQ(shown(), (QStringList{"A 2/0/-2 @0", "C 3/1/-2 @1", "E 1/0/-1 @2"}));
+    const QPointer<ReceiptTranDetailItemTableViewCell> a = itemCell(screen, 0);
+    const QPointer<ReceiptTranDetailItemTableViewCell> c = itemCell(screen, 1);
+    const QPointer<ReceiptTranDetailItemTableViewCell> e = itemCell(screen, 2);
+
+    // An item new to the receipt joins the list in its place, selected; the rows around it stay.
+    items->itemSearchViewControllerDidSelectItem(items->itemSearchViewController(), Item::fetchItemWithCode("B"));
+    EXPECT_EQ(shown(), (QStringList{"A 2/0/-2 @0", "B 1/1/0 @1*", "C 3/1/-2 @2", "E 1/0/-1 @3"}));
+    EXPECT_EQ(itemCell(screen, 0), a.data());
+    EXPECT_EQ(itemCell(screen, 2), c.data());
+    EXPECT_EQ(itemCell(screen, 3), e.data());
+
+    // An item already there: its row counts one more (and, the receipt being free, expects one more) and
+    // takes the selection.
+    items->itemSearchViewControllerDidSelectItem(items->itemSearchViewController(), Item::fetchItemWithCode("C"));
+    EXPECT_EQ(shown(), (QStringList{"A 2/0/-2 @0", "B 1/1/0 @1", "C 4/2/-2 @2*", "E 1/0/-1 @3"}));
+    EXPECT_EQ(itemCell(screen, 0), a.data());
+    EXPECT_EQ(itemCell(screen, 3), e.data());
+    EXPECT_EQ(texts(items->itemsSummaryViewCell()), "8/3/-5");
+
+    // A row deleted: the rows below move up and answer to their new numbers.
+    ASSERT_TRUE(items->commitDeleteForRow(1));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 4/2/-2", "E 1/0/-1"}));
+    const QStringList after = shown();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_TRUE(after.at(0).startsWith("A 2/0/-2 @0"));
+    EXPECT_TRUE(after.at(1).startsWith("C 4/2/-2 @1"));
+    EXPECT_TRUE(after.at(2).startsWith("E 1/0/-1 @2"));
+    EXPECT_EQ(itemCell(screen, 2), e.data());
+    EXPECT_EQ(texts(items->itemsSummaryViewCell()), "7/2/-5");
 }
 
 TEST_F(ReceiptScreen, ScannerInputAddsToTheBoxAndMergeModeAsksWithTheAddingPad)

@@ -106,18 +106,7 @@ void ReceiptTranDetailItemViewController::refreshItemsView()
         if (closed)
             m_filterField->textField()->setFocus(Qt::OtherFocusReason);
     }
-    // The same rows as shown (a scan, a typed count): their cells take the new numbers in place; other
-    // rows mean a new list.
-    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
-    if (visible == m_shownObjects && m_table->numberOfRowsInSection(0) == visible.size()) {
-        for (int row = 0; row < visible.size(); ++row) {
-            if (auto* cell = static_cast<ReceiptTranDetailItemTableViewCell*>(m_table->cellForRowAtIndexPath({0, row})))
-                cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, row);
-        }
-    } else {
-        m_shownObjects = visible;
-        m_table->reloadData();
-    }
+    updateRows();
     m_summaryCell->refreshSummaryView();
     // After the reload: the selected row, without moving the list under the cashier's finger.
     QPointer<ReceiptTranDetailItemViewController> self(this);
@@ -128,6 +117,84 @@ void ReceiptTranDetailItemViewController::refreshItemsView()
         if (row >= 0)
             self->selectRowWithoutScrolling(row);
     });
+}
+
+ReceiptTranDetailItemViewController::ShownRow ReceiptTranDetailItemViewController::shownRowOf(
+    const ReceiptTranDetailObjectPtr& object, const ReceiptTranDetailObjectPtr& selected)
+{
+    if (!object)
+        return {};
+    return {object->docQty(), object->scanQty(), object->isDocQtyEditable, object->hasItemModel(), object == selected};
+}
+
+void ReceiptTranDetailItemViewController::updateRows()
+{
+    // A scan or a typed count changes a row or adds one to a long list: only the rows that differ from
+    // what is shown are made again, the rest of the list stays as it is.
+    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
+    const auto master = m_methods->tranMaster();
+    const bool open = master && !master->isClosed();
+    const auto selected = m_methods->getSelectedTranDetailObject();
+    const bool sameState = open == m_shownOpen && m_table->numberOfRowsInSection(0) == m_shownObjects.size()
+        && m_shownRows.size() == m_shownObjects.size();
+
+    // The rows shown must be the new rows less some added, or plus some removed, in the same order.
+    QList<XLNIndexPath> added;
+    QList<XLNIndexPath> removed;
+    bool edit = sameState && !m_shownObjects.isEmpty() && !visible.isEmpty();
+    if (edit && visible != m_shownObjects) {
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while (i < m_shownObjects.size() && j < visible.size()) {
+            if (m_shownObjects.at(i) == visible.at(j)) {
+                ++i;
+                ++j;
+            } else if (visible.size() > m_shownObjects.size()) {
+                added.append({0, int(j++)});
+            } else {
+                removed.append({0, int(i++)});
+            }
+        }
+        for (; j < visible.size(); ++j)
+            added.append({0, int(j)});
+        for (; i < m_shownObjects.size(); ++i)
+            removed.append({0, int(i)});
+        edit = (added.isEmpty() || removed.isEmpty())
+            && m_shownObjects.size() + added.size() - removed.size() == visible.size();
+    }
+    if (!edit) {
+        m_shownObjects = visible;
+        m_shownOpen = open;
+        m_shownRows.clear();
+        m_shownRows.reserve(visible.size());
+        for (const auto& o : visible)
+            m_shownRows.append(shownRowOf(o, selected));
+        m_table->reloadData();
+        return;
+    }
+    if (!removed.isEmpty()) {
+        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+            m_shownRows.removeAt(it->row);
+        m_table->deleteRowsAtIndexPaths(removed);
+    }
+    if (!added.isEmpty()) {
+        for (const XLNIndexPath& ip : added)
+            m_shownRows.insert(ip.row, shownRowOf(visible.at(ip.row), selected));
+        m_table->insertRowsAtIndexPaths(added);
+    }
+    m_shownObjects = visible;
+    QList<XLNIndexPath> changed;
+    for (int row = 0; row < visible.size(); ++row) {
+        const ShownRow now = shownRowOf(visible.at(row), selected);
+        if (!(now == m_shownRows.at(row))) {
+            m_shownRows[row] = now;
+            changed.append({0, row});
+        }
+    }
+    for (const XLNIndexPath& ip : changed) {
+        if (auto* cell = static_cast<ReceiptTranDetailItemTableViewCell*>(m_table->cellForRowAtIndexPath(ip)))
+            cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, ip.row);
+    }
 }
 
 void ReceiptTranDetailItemViewController::selectRowWithoutScrolling(int row)

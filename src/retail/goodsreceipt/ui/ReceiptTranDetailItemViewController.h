@@ -75,6 +75,17 @@ public:
     void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code) override;
 
 private:
+    // What a row shows, to tell which rows a change touched.
+    struct ShownRow {
+        qint64 docQty = 0;
+        qint64 scanQty = 0;
+        bool docEditable = false;
+        bool hasItem = false;
+        bool selected = false;
+        bool operator==(const ShownRow&) const = default;
+    };
+    static ShownRow shownRowOf(const ReceiptTranDetailObjectPtr& object, const ReceiptTranDetailObjectPtr& selected);
+    void updateRows();
     void presentNumPad(const ReceiptTranDetailObjectPtr& object, QWidget* fromView, const QString& column);
     void selectRowWithoutScrolling(int row);
     void updateSearchHeight();
@@ -91,5 +102,7 @@ private:
     ReceiptTranDetailItemTableViewCell* m_summaryCell = nullptr;
     XLNTableView* m_table = nullptr;
     ReceiptTranDetailObjects m_shownObjects;
+    QList<ShownRow> m_shownRows;
+    bool m_shownOpen = false;
     bool m_resultsShown = false;
 };
