@@ -12,7 +12,7 @@
 #include "records/Pt.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
-#include "retail/print/VoucherMessage.h"
+#include "records/VoucherMessage.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
 #include "retail/sale/SalesTransactionObject.h"
 
