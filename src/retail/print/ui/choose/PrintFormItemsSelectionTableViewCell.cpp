@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
+#include "core/Theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,13 +18,14 @@ PrintFormItemsSelectionTableViewCell::PrintFormItemsSelectionTableViewCell(QWidg
     m_selectButton->setObjectName(QStringLiteral("selectButton"));
     m_selectButton->setCheckable(true);
     m_selectButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    m_selectButton->setFlat(true);
+    m_selectButton->applyButtonStyle(XLNButton::Secondary);
     m_selectImageView = new XLNImageView(m_selectButton);
     m_selectImageView->setFixedSize(28, 28);
     m_selectImageView->move(10, 10);
     m_selectImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_selectImageView->setImageNameForState(QStringLiteral("completedImageView"), 4);
-    m_selectImageView->applyTintColorName(QStringLiteral("salesPlafonCellCheckButtonTintColor"));
+    m_selectImageView->applyTintColorName(QStringLiteral("documentViewPolicyUnlockAllLinesCheckBackgroundColor"));
+    applyCheckImageState(m_selectImageView, 0);
     connect(m_selectButton, &QPushButton::clicked, this, [this] { didSelectButtonTapped(); });
     row->addWidget(m_selectButton);
 
@@ -115,7 +117,7 @@ void PrintFormItemsSelectionTableViewCell::setSelected(bool selected)
     XLNTableViewCell::setSelected(selected);
     if (m_selectButton && m_checkable) {
         m_selectButton->setChecked(selected);
-        m_selectImageView->setCurrentState(selected ? 4 : 0);
+        applyCheckImageState(m_selectImageView, selected ? 4 : 0);
     }
 }
 
@@ -124,7 +126,7 @@ void PrintFormItemsSelectionTableViewCell::didSelectButtonTapped()
     // The button already flipped itself; the row and its image follow it.
     const bool on = m_selectButton->isChecked();
     XLNTableViewCell::setSelected(on);
-    m_selectImageView->setCurrentState(on ? 4 : 0);
+    applyCheckImageState(m_selectImageView, on ? 4 : 0);
     if (m_delegate)
         m_delegate->printFormItemsSelectionCellDidButtonTapped(this, m_selectButton);
 }
@@ -133,4 +135,16 @@ void PrintFormItemsSelectionTableViewCell::didAddVoucherButtonTapped()
 {
     if (m_delegate)
         m_delegate->printFormItemsSelectionCellDidAddVoucherButtonTapped(this, m_addVoucherButton);
+}
+
+void PrintFormItemsSelectionTableViewCell::applyCheckImageState(XLNImageView* imageView, int state)
+{
+    if (!imageView)
+        return;
+    imageView->setCurrentState(state);
+    const QString frame = Theme::cssColor(XLNTheme::themeColorNameForCode(9));
+    const QString fill = Theme::cssColor(QStringLiteral("salesPrintItemCheckButtonBackgroundColor"));
+    imageView->setStyleSheet(
+        state == 4 ? QStringLiteral("background-color: %1; border: none; border-radius: 4px;").arg(fill)
+                   : QStringLiteral("background-color: transparent; border: 2px solid %1; border-radius: 4px;").arg(frame));
 }

@@ -49,6 +49,8 @@ public:
     XLNLabel* quantityLabel() const { return m_quantityLabel; }
     XLNLabel* voucherTypeLabel() const { return m_voucherTypeLabel; }
     bool isCheckable() const { return m_checkable; }
+    // The check box look shared with the screen's select all: a framed empty box (0) or a ticked filled one (4).
+    static void applyCheckImageState(XLNImageView* imageView, int state);
 
     void didSelectButtonTapped();
     void didAddVoucherButtonTapped();

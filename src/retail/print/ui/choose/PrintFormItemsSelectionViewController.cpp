@@ -86,14 +86,15 @@ void PrintFormItemsSelectionViewController::viewDidLoad()
     m_selectAllButton = new XLNButton(m_topView);
     m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
     m_selectAllButton->setCheckable(true);
-    m_selectAllButton->setFlat(true);
+    m_selectAllButton->applyButtonStyle(XLNButton::Secondary);
     m_selectAllButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     m_selectAllImageView = new XLNImageView(m_selectAllButton);
     m_selectAllImageView->setFixedSize(28, 28);
     m_selectAllImageView->move(10, 10);
     m_selectAllImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_selectAllImageView->setImageNameForState(QStringLiteral("completedImageView"), 4);
-    m_selectAllImageView->applyTintColorName(QStringLiteral("salesPlafonCellCheckButtonTintColor"));
+    m_selectAllImageView->applyTintColorName(QStringLiteral("documentViewPolicyUnlockAllLinesCheckBackgroundColor"));
+    PrintFormItemsSelectionTableViewCell::applyCheckImageState(m_selectAllImageView, 0);
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] { didSelectAllButtonTapped(); });
     m_selectAllLabel = new XLNLabel(QStringLiteral("labelAll"), m_topView);
     m_previewButton = new XLNButton(QStringLiteral("labelPreviewPrintForm"), m_topView);
@@ -197,7 +198,7 @@ void PrintFormItemsSelectionViewController::applySelectAllState(bool on)
     if (!m_selectAllButton)
         return;
     m_selectAllButton->setChecked(on);
-    m_selectAllImageView->setCurrentState(on ? 4 : 0);
+    PrintFormItemsSelectionTableViewCell::applyCheckImageState(m_selectAllImageView, on ? 4 : 0);
 }
 
 void PrintFormItemsSelectionViewController::checkAndEnableButtons()
