@@ -1,5 +1,7 @@
 #include "retail/sale/SalesTransactionObject.h"
 
+#include "retail/sale/DocumentHandwrittenSeq.h"
+
 #include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
@@ -113,11 +115,17 @@ bool SalesTransactionObject::applyDocumentSequence()
     const auto document = header->documentModel();
     const bool handwritten = document && document->isHandwritten();
     if (!document || !document->isReproduced()) {
+        const auto pos = PosPerStore::globalPosPerStore();
+        const QString registerSeries = pos ? pos->seq() : QString();
         if (handwritten) {
-            header->setSeq(QString());
+            // The series typed for a handwritten document stays when it is resumed or its code changes; only
+            // the register's series, which a printed code gave the header, is not one to keep.
+            const QString typed = header->seq();
+            if (!typed.isEmpty() && typed == registerSeries
+                && !DocumentHandwrittenSeq::fetchSeqForDoccode(header->doccode(), typed))
+                header->setSeq(QString());
         } else {
-            const auto pos = PosPerStore::globalPosPerStore();
-            header->setSeq(pos ? pos->seq() : QString());
+            header->setSeq(registerSeries);
         }
     }
 

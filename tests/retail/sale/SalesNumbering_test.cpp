@@ -175,6 +175,24 @@ TEST_F(SaleTest, HandwrittenNumberSurvivesCodeChange)
     EXPECT_EQ(sale->dt()->seq_nr(), 17);
 }
 
+// A typed series stays through a resume and a change of code; the register's series a printed code gave
+// the header does not become a handwritten document's series.
+TEST_F(SaleTest, HandwrittenSeriesSurvivesResumeAndCodeChange)
+{
+    auto sale = newSale("RCP");
+    EXPECT_EQ(sale->dt()->seq(), QStringLiteral("A"));
+    Error error;
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("HW"), QStringLiteral("doccode"), &error));
+    EXPECT_TRUE(sale->dt()->seq().isEmpty());
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("XB"), QStringLiteral("seq"), &error));
+    sale->applyDocumentSequence(); // as a resume does
+    EXPECT_EQ(sale->dt()->seq(), QStringLiteral("XB"));
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("HW"), QStringLiteral("doccode"), &error));
+    EXPECT_EQ(sale->dt()->seq(), QStringLiteral("XB"));
+    ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("RCP"), QStringLiteral("doccode"), &error));
+    EXPECT_EQ(sale->dt()->seq(), QStringLiteral("A"));
+}
+
 TEST_F(SaleTest, PacketNeverMovesADocumentSequenceBack)
 {
     const QJsonObject packet = QJsonDocument::fromJson(R"({"packet": "initial", "device": {"pda": "PDA1", "store": "S1"},

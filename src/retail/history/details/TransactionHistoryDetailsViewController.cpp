@@ -1,5 +1,7 @@
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
 
+#include "ui/XLNNavigationController.h"
+
 #include "core/NotificationCenter.h"
 #include "records/CustomerModelMethods.h"
 #include "records/Customer.h"
@@ -191,7 +193,13 @@ void TransactionHistoryDetailsViewController::loadView()
 void TransactionHistoryDetailsViewController::viewDidLoad()
 {
     XLNViewController::viewDidLoad();
-    addNavigationItemType(topContainerViewController() ? XLNNavigationItem::Close : XLNNavigationItem::Back);
+    // Pushed over a history list it goes back to the list; presented on its own it closes. The lists' stacks
+    // hide their bars: pushed, this screen keeps its own, or the way back and the document's name are gone.
+    const XLNNavigationController* stack = xlnNavigationController();
+    const bool pushed = stack && stack->rootViewController() != this;
+    addNavigationItemType(pushed || !topContainerViewController() ? XLNNavigationItem::Back : XLNNavigationItem::Close);
+    if (pushed)
+        setNavigationBarHidden(false);
     const QString descr = m_transactionObject.transactionDescr();
     if (!descr.isEmpty())
         xlnNavigationItem()->applyNavigationTitleText(
