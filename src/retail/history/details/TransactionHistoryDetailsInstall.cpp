@@ -5,6 +5,7 @@
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/print/ui/PrintFormViewController.h"
+#include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/variables/TransactionVariableDetailViewController.h"
 #include "ui/TopContainerViewController.h"
@@ -36,6 +37,13 @@ void installTransactionHistoryDetails()
             preview->loadWithPrintFormObjectFromVC(receipt, details);
             return preview;
         });
+
+    // The change cards or vouchers of the document, picked for printing or reprinting.
+    TransactionHistoryDetailsViewController::setItemsSelectionFactory([](PrintTranFormObject* job) -> XLNViewController* {
+        auto* selection = newViewController<PrintFormItemsSelectionViewController>();
+        selection->loadWithPrintFormObject(job);
+        return selection;
+    });
 
     // A variable line of a finished document: its editor in history mode; the details save the line.
     TransactionHistoryDetailsViewController::setVariableDetailFactory(

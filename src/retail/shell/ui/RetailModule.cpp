@@ -4,6 +4,7 @@
 #include "app/AppStartupViewController.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
@@ -13,6 +14,7 @@
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
+#include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
@@ -88,6 +90,14 @@ void registerRetailModule()
         return new XLNNavigationController(newViewController<DocumentTransformSelectionViewController>());
     });
     installTransactionHistoryDetails();
+    // The sale completion's choice of the vouchers or change cards to print, in a narrow tall panel.
+    SalesCompletionViewController::setPrintFormItemsSelectionPresenter(
+        [](PrintTranFormObject* job, SalesCompletionViewController* from) {
+            auto* selection = newViewController<PrintFormItemsSelectionViewController>();
+            selection->setFromSalesCompletion(true);
+            selection->loadWithPrintFormObject(job);
+            TopContainerViewController::presentVCWithSizeFromVC(selection, TopContainerViewController::NarrowTall, from);
+        });
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });

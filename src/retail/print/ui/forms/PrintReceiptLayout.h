@@ -6,6 +6,8 @@
 
 #include <QVariantList>
 
+class Customer;
+
 // The till receipt ("PrintReceipt"): a header with the header block, the customer and the column captions;
 // a row per line (code, quantity, price, discount, VAT, value, then the description); a footer with the
 // totals, the VAT analysis, the price analysis, the payments, the redeemed vouchers and the footer template.
@@ -61,5 +63,5 @@ private:
 
 // The address of a customer as one text: street and number, area, city, postal code, those present.
 namespace CustParamAddress {
-QString getFullDescriptionOfAddressForModel(const std::shared_ptr<class Customer>& customer);
+QString getFullDescriptionOfAddressForModel(const std::shared_ptr<Customer>& customer);
 }
