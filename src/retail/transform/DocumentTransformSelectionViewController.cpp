@@ -61,10 +61,19 @@ DocumentTransformSelectionViewController::DocumentTransformSelectionViewControll
 DocumentTransformSelectionViewController* DocumentTransformSelectionViewController::presentFromViewController(
     XLNViewController* from)
 {
-    auto* selection = newViewController<DocumentTransformSelectionViewController>();
-    auto* navigation = new XLNNavigationController(selection);
-    TopContainerViewController::presentFromBottomVCWithSizeFromVC(navigation, 7, from);
+    DocumentTransformSelectionViewController* selection = nullptr;
+    TopContainerViewController::presentFromBottomVCWithSizeFromVC(newInNavigationController(&selection),
+                                                                   TopContainerViewController::BottomSheet, from);
     return selection;
+}
+
+XLNNavigationController* DocumentTransformSelectionViewController::newInNavigationController(
+    DocumentTransformSelectionViewController** selection)
+{
+    auto* root = newViewController<DocumentTransformSelectionViewController>();
+    if (selection)
+        *selection = root;
+    return new XLNNavigationController(root);
 }
 
 QList<std::shared_ptr<DocumentRelative>> DocumentTransformSelectionViewController::documentRelativeArray()

@@ -12,6 +12,8 @@ class Dt;
 // rule's untransformed source documents of the period off the GUI thread and pushes the document choice,
 // or says there is none. Dates are typed as the display format shows them; a date after today, or a
 // "from" after the "to", is refused and the row keeps its value.
+class XLNNavigationController;
+
 class DocumentTransformSelectionViewController : public EditCustomListViewController,
                                                  public ModelDataPickerViewControllerDelegate {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     // Opens the transformation as the store-transactions list does: the rule screen as the root of a
     // stack in a bottom container (size code 7), over `from`. Answers the rule screen.
     static DocumentTransformSelectionViewController* presentFromViewController(XLNViewController* from);
+    // The rule screen as the root of a stack of its own, for a caller that presents it.
+    static XLNNavigationController* newInNavigationController(DocumentTransformSelectionViewController** selection = nullptr);
 
     // The store's transformation rules, read once.
     QList<std::shared_ptr<DocumentRelative>> documentRelativeArray();

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
+#include "ui/controls/ShareFileMethods.h"
 #include "ui/controls/ShareSheetViewController.h"
 
 #include <QDir>
@@ -105,24 +106,9 @@ void FilePreviewViewController::didDoneButtonTapped(QObject* sender)
 
 QString FilePreviewViewController::shareFileToFolder(const QString& folder, Error* error)
 {
-    const Error failed = Error::errorWithTranslationKey(QStringLiteral("alertMessageFileNotShared"));
-    if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath)) {
-        setError(error, failed);
+    const QString target = ShareFileMethods::copyFileToFolder(m_filePath, folder, error);
+    if (target.isEmpty())
         return {};
-    }
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) {
-        setError(error, Error(failed).withDetail(folder));
-        return {};
-    }
-    const QFileInfo source(m_filePath);
-    QString target = dir.filePath(source.fileName());
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = dir.filePath(QStringLiteral("%1 (%2).%3").arg(source.completeBaseName()).arg(n).arg(source.suffix()));
-    if (!QFile::copy(m_filePath, target)) {
-        setError(error, Error(failed).withDetail(target));
-        return {};
-    }
     emit didShareFile(target);
     return target;
 }

@@ -15,7 +15,6 @@ class SalesHistoryViewController : public TransactionsHistoryViewController {
 public:
     enum Section { TypeSection = 0, StatusSection, PaywaySection, PrintSection, TransformationSection, MyDataSection };
     // Filter kinds (the entries' codeid); 0 is "all".
-    enum FilterKind { TypeFilter = 1, StatusFilter, PaywayFilter, PrintFilter, TransformationFilter, MyDataFilter };
 
     explicit SalesHistoryViewController(QWidget* parent = nullptr);
     static QString storyboardName() { return {}; }
@@ -36,7 +35,6 @@ public:
     QDateTime periodWindowEnd() const override;
     void loadStatusAndTypeFilterButtonWithTranHistoryArray(const QList<RetailTransactionsObject>* rows) override;
     void predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection) override;
-    HistoryPredicate getTextFieldPredicateForFilterString(const QString& text) override;
     QList<RetailTransactionsObject> fetchTransactionsHistoryArray() override;
     XLNViewController* getHistoryDetailViewControllerForTransactionRetailObject(const RetailTransactionsObject& row) override;
 

@@ -238,6 +238,29 @@ void TransactionsHistoryViewController::textfieldPredicateWithFilterString(const
     filterSearch();
 }
 
+std::optional<HistoryPredicate> TransactionsHistoryViewController::predicateForFilterKindAndText(int kind,
+                                                                                                const QString& text)
+{
+    switch (kind) {
+    case TypeFilter: return HistoryPredicate::contains(QStringLiteral("transaction_descr"), text);
+    case StatusFilter: return HistoryPredicate::contains(QStringLiteral("doc_status_descr"), text);
+    // A whole code of the row's list: "1" does not match a row paid with "10".
+    case PaywayFilter: return HistoryPredicate::paywayCode(text);
+    case PrintFilter: return HistoryPredicate::equals(QStringLiteral("print_status_descr"), text);
+    case TransformationFilter: return HistoryPredicate::equals(QStringLiteral("transformation_status_descr"), text);
+    case MyDataFilter: return HistoryPredicate::contains(QStringLiteral("mydata_status_descr"), text);
+    default: return std::nullopt;
+    }
+}
+
+HistoryPredicate TransactionsHistoryViewController::getTextFieldPredicateForFilterString(const QString& text)
+{
+    QList<HistoryPredicate> fields;
+    for (const char* field : {"customer_descr", "final_value", "doc_status_descr", "transaction_descr", "seq_nr"})
+        fields << HistoryPredicate::contains(QString::fromLatin1(field), text);
+    return HistoryPredicate::anyOf(fields);
+}
+
 QString TransactionsHistoryViewController::sectionTitleForDay(const QDate& day, const QDateTime& now)
 {
     const qint64 days = now.date().daysTo(day);

@@ -44,6 +44,13 @@ public:
     static void setDetailsFactory(DetailsFactory factory);
     static DetailsFactory detailsFactory();
 
+    // What a filter entry's codeid says it filters by; both lists use these.
+    enum FilterKind { TypeFilter = 1, StatusFilter = 2, PaywayFilter = 3, PrintFilter = 4, TransformationFilter = 5,
+                      MyDataFilter = 6 };
+    // The rows one chosen filter entry keeps, from the entry's text (a payment way: its code); none for an
+    // unknown kind.
+    static std::optional<HistoryPredicate> predicateForFilterKindAndText(int kind, const QString& text);
+
     // Hooks.
     virtual QList<RetailTransactionsObject> fetchTransactionsHistoryArray() { return {}; }
     virtual void loadPeriodFilterButton();
@@ -52,11 +59,8 @@ public:
         Q_UNUSED(rows);
     }
     virtual void predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection) { Q_UNUSED(selection); }
-    virtual HistoryPredicate getTextFieldPredicateForFilterString(const QString& text)
-    {
-        Q_UNUSED(text);
-        return {};
-    }
+    // The search field looks in the customer, the total, the status, the type and the number.
+    virtual HistoryPredicate getTextFieldPredicateForFilterString(const QString& text);
     virtual XLNViewController* getHistoryDetailViewControllerForTransactionRetailObject(const RetailTransactionsObject& row);
     virtual void loadOrRemoveFooterViews();
     virtual void refreshViewAndHistoryTableView();

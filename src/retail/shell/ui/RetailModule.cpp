@@ -87,7 +87,7 @@ void registerRetailModule()
         });
     // The store-transactions list's batch transformation, in a stack of its own.
     StoreTransactionsHistoryViewController::setDocumentTransformSelectionFactory([]() -> XLNViewController* {
-        return new XLNNavigationController(newViewController<DocumentTransformSelectionViewController>());
+        return DocumentTransformSelectionViewController::newInNavigationController();
     });
     installTransactionHistoryDetails();
     // The sale completion's choice of the vouchers or change cards to print, in a narrow tall panel.

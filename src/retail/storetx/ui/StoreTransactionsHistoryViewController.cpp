@@ -266,31 +266,14 @@ void StoreTransactionsHistoryViewController::predicateResultsWithSelectedFilterD
                 text = tr_(entry->translationKey());
             if (text.isEmpty())
                 continue;
-            switch (kind) {
-            case TypeFilter: anyOf << HistoryPredicate::contains(QStringLiteral("transaction_descr"), text); break;
-            case StatusFilter: anyOf << HistoryPredicate::contains(QStringLiteral("doc_status_descr"), text); break;
-            case PrintFilter: anyOf << HistoryPredicate::equals(QStringLiteral("print_status_descr"), text); break;
-            case TransformationFilter:
-                anyOf << HistoryPredicate::equals(QStringLiteral("transformation_status_descr"), text);
-                break;
-            case MyDataFilter: anyOf << HistoryPredicate::contains(QStringLiteral("mydata_status_descr"), text); break;
-            default: break;
-            }
+            if (const auto predicate = predicateForFilterKindAndText(kind, text))
+                anyOf << *predicate;
         }
         if (!anyOf.isEmpty())
             sections << HistoryPredicate::anyOf(anyOf);
     }
     setFilterButtonPredicate(HistoryPredicate::allOf(sections));
     filterSearch();
-}
-
-HistoryPredicate StoreTransactionsHistoryViewController::getTextFieldPredicateForFilterString(const QString& text)
-{
-    TransactionsHistoryViewController::getTextFieldPredicateForFilterString(text);
-    QList<HistoryPredicate> fields;
-    for (const char* field : {"customer_descr", "final_value", "doc_status_descr", "transaction_descr", "seq_nr"})
-        fields << HistoryPredicate::contains(QString::fromLatin1(field), text);
-    return HistoryPredicate::anyOf(fields);
 }
 
 void StoreTransactionsHistoryViewController::refreshViewAndHistoryTableView()

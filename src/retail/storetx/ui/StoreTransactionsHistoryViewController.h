@@ -21,7 +21,6 @@ class StoreTransactionsHistoryViewController : public TransactionsHistoryViewCon
 public:
     enum Section { TypeSection = 0, StatusSection, PrintSection, TransformationSection, MyDataSection };
     // Filter kinds (the entries' codeid); 0 is "all".
-    enum FilterKind { TypeFilter = 1, StatusFilter = 2, PrintFilter = 4, TransformationFilter = 5, MyDataFilter = 6 };
     static constexpr int TransformActionCodeid = 1;
     // Makes the batch transformation's first screen; installed by the module that builds it.
     using TransformSelectionFactory = std::function<XLNViewController*()>;
@@ -40,7 +39,6 @@ public:
     XLNViewController* getHistoryDetailViewControllerForTransactionRetailObject(const RetailTransactionsObject& row) override;
     QList<RetailTransactionsObject> fetchTransactionsHistoryArray() override;
     void predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection) override;
-    HistoryPredicate getTextFieldPredicateForFilterString(const QString& text) override;
     void refreshViewAndHistoryTableView() override;
 
     void addRightMenuButton();
