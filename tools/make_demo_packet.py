@@ -599,6 +599,7 @@ def main():
     add_store_transactions_demo(packet["tables"])
     add_variables_demo(packet["tables"])
     add_print_forms_demo(packet["tables"])
+    add_print_walk_demo(packet)
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -792,6 +793,36 @@ def add_print_jobs_demo(tables):
     for scenario in tables["voucher_scenario"]:
         scenario["allows_reprint"] = 1 if scenario["code"] == "VS1" else 0
         scenario["found_value_in_code"] = None if scenario["code"] == "VS1" else "V-"
+
+
+def add_print_walk_demo(packet):
+    """The developer print walk's sale (tools/print_walk), kept beside the tables and read by the walk only:
+    two units of a change-card item at 24 % whose line carries a QR text (so that the QR change card prints),
+    one item at 13 %, one at 6 %, and the two vouchers the sale hands out (20.00 and 15 %). The lines stay
+    below the stores' voucher minimum, so the vouchers are exactly these two."""
+    tables = packet["tables"]
+    categories = {c["changecard_categ"] for c in tables.get("change_card_scenario_per_categ", [])}
+
+    def cheapest(vat, change_card):
+        candidates = [i for i in tables["item"] if i["vat_category"] == vat and i.get("active", 1) == 1
+                      and i.get("price") and (i.get("changecard_categ") in categories) == change_card
+                      and i.get("barcode")]
+        return min(candidates, key=lambda i: (i["price"], i["code"]))
+
+    card = cheapest(1, True)
+    lines = [{"item": card["code"], "qty": 2,
+              "qrcode": f"CHANGE_CARD|item:{card['code']}|barcode:{card['barcode']}"},
+             {"item": cheapest(2, False)["code"], "qty": 1},
+             {"item": cheapest(3, False)["code"], "qty": 1}]
+    prices = {i["code"]: i["price"] for i in tables["item"]}
+    total = sum(prices[line["item"]] * line["qty"] for line in lines)
+    minimum = min((s["issue_min_value"] for s in tables.get("voucher_scenario", []) if s.get("issue_min_value")),
+                  default=None)
+    assert minimum is None or total < minimum, "the walk's sale would issue a voucher of its own"
+    packet["print_walk"] = {
+        "lines": lines,
+        "vouchers": [{"type_of_calc": 1, "value": 20.00}, {"type_of_calc": 2, "pcnt_value": 15.0}],
+    }
 
 
 if __name__ == "__main__":

@@ -2,6 +2,9 @@
 
 #include "peers/LoopbackHttpRequest.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -16,6 +19,7 @@ FakePrintServer::FakePrintServer() : m_server(new QTcpServer(this))
                 if (!LoopbackHttpRequest::takeFrom(*buffer, &request))
                     return;
                 m_bodies << request.body;
+                fileBody(request.body);
                 buffer->clear();
                 if (m_mode == Silent)
                     return;
@@ -31,6 +35,18 @@ FakePrintServer::FakePrintServer() : m_server(new QTcpServer(this))
 }
 
 FakePrintServer::~FakePrintServer() = default;
+
+void FakePrintServer::fileBody(const QByteArray& body) const
+{
+    if (m_filingFolder.isEmpty() || !QDir().mkpath(m_filingFolder))
+        return;
+    const QString name = QStringLiteral("%1-%2.json")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
+                             .arg(m_bodies.size());
+    QFile file(QDir(m_filingFolder).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(body);
+}
 
 bool FakePrintServer::start(quint16 port)
 {

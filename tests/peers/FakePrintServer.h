@@ -20,10 +20,15 @@ public:
     QString url() const;
     void setMode(Mode mode, const QByteArray& errorText = {});
     QList<QByteArray> bodies() const { return m_bodies; }
+    // Also files every body as <folder>/<time>-<n>.json (the demo's server, so a developer can read them).
+    void setFilingFolder(const QString& folder) { m_filingFolder = folder; }
 
 private:
+    void fileBody(const QByteArray& body) const;
+
     QTcpServer* m_server;
     Mode m_mode = Answer200;
     QByteArray m_errorText;
     QList<QByteArray> m_bodies;
+    QString m_filingFolder;
 };

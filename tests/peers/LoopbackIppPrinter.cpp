@@ -54,7 +54,7 @@ LoopbackIppPrinter::~LoopbackIppPrinter()
 
 QString LoopbackIppPrinter::spoolFolder() const
 {
-    return m_dir.filePath(QStringLiteral("spool"));
+    return m_spoolFolder.isEmpty() ? m_dir.filePath(QStringLiteral("spool")) : m_spoolFolder;
 }
 
 bool LoopbackIppPrinter::start(quint16 port)

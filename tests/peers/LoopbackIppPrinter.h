@@ -34,11 +34,14 @@ public:
     // The files printed so far, oldest first.
     QList<QByteArray> spooledFiles() const;
     QString spoolFolder() const;
+    // Before start: file the jobs in `folder`, kept after the printer stops (the demo's printer).
+    void setSpoolFolder(const QString& folder) { m_spoolFolder = folder; }
 
 private:
     Mode m_mode;
     QString m_name;
     QTemporaryDir m_dir;
+    QString m_spoolFolder;
     QProcess m_dbus;
     QProcess m_printer;
     quint16 m_port = 0;

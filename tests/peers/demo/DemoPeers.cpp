@@ -50,8 +50,10 @@ std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::fu
     return provider;
 }
 
+QString demoPeersDataFolder();
+
 // A network (IPP) printer for the demo's printer list: ipp://localhost:18631/ipp/print. Its jobs are filed
-// as PDF files in a folder of its own, named in the log when it starts.
+// as PDF files in <data folder>/demo-print, named in the log when it starts.
 std::shared_ptr<void> startPrinter(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     LoopbackIppPrinter::Mode m = LoopbackIppPrinter::Ok;
@@ -64,6 +66,7 @@ std::shared_ptr<void> startPrinter(quint16 port, const QString& mode, std::funct
     else if (!mode.isEmpty() && mode != QLatin1String("ok"))
         return nullptr;
     auto printer = std::make_shared<LoopbackIppPrinter>(m, QStringLiteral("Tameio demo"));
+    printer->setSpoolFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
     if (!printer->start(port))
         return nullptr;
     log(QStringLiteral("printing into %1").arg(printer->spoolFolder()));
@@ -113,11 +116,13 @@ std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::fu
     return office;
 }
 
-// The stores' web print server (store.print_server_url): takes every print-server document. Modes: "answer"
-// (200), "error" (500 with a text), "silent" (never answers).
+// The stores' web print server (store.print_server_url): takes every print-server document and files it as
+// <data folder>/demo-print/<time>-<n>.json. Modes: "answer" (200), "error" (500 with a text), "silent"
+// (never answers).
 std::shared_ptr<void> startPrintServer(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     auto server = std::make_shared<FakePrintServer>();
+    server->setFilingFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
     if (mode == QLatin1String("error"))
         server->setMode(FakePrintServer::Answer500, QByteArrayLiteral("The demo print server refuses every document."));
     else if (mode == QLatin1String("silent"))
