@@ -39,7 +39,7 @@ QString firstValue(const QString& sql, const QVariantList& binds = {})
     return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("code")).toString();
 }
 
-// The issued vouchers the recipe asks for beyond those the sale issued itself, coded as the store's
+// The issued vouchers the recipe asks for beyond those the sale issued itself, coded when the store's
 // scenario codes its own (none when the scenario leaves the code to the cashier).
 bool addRecipeVouchers(SalesTransactionObject& sale, const PrintWalkRecipe& recipe, Error* error)
 {
@@ -71,8 +71,10 @@ bool addRecipeVouchers(SalesTransactionObject& sale, const PrintWalkRecipe& reci
                 voucher->setPcnt_value(v.pcntValue);
                 voucher->setFdate_redeem(from.toString(Qt::ISODate));
                 voucher->setTdate_redeem(from.addDays(days).toString(Qt::ISODate));
+                // Digits only: the document's key and the line. A code of letters and digits as long as the
+                // device code plus the key needs more room than a voucher's barcode has on a 79 mm roll.
                 if (coded)
-                    voucher->setCode2(QStringLiteral("%1-%2-%3").arg(dt->pda()).arg(*dt->map()).arg(line));
+                    voucher->setCode2(QStringLiteral("%1%2").arg(*dt->map()).arg(line, 2, 10, QLatin1Char('0')));
                 voucher->setSign(VoucherTran::Issued);
                 voucher->setPrinted(0);
                 voucher->setCanceled(0);

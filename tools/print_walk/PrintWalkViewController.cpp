@@ -84,21 +84,19 @@ void PrintWalkViewController::loadView()
     jobs->setVerticalSpacing(8);
     for (int r = 0; r < 3; ++r) {
         JobRow row;
-        // The job's name with its state under it, then its four actions.
-        auto* text = new QVBoxLayout;
-        text->setSpacing(2);
+        // The job's name and its four actions, its state on a line of its own under them (a state that
+        // grows never moves the buttons).
         row.name = caption(QString::fromLatin1(kJobNameKeys[r]), view());
         row.name->applyThemeFontName(QStringLiteral("fontBodyBold"));
         row.state = new XLNLabel(view());
         row.state->setWordWrap(true);
-        text->addWidget(row.name);
-        text->addWidget(row.state);
-        jobs->addLayout(text, r, 0);
+        jobs->addWidget(row.name, 2 * r, 0);
+        jobs->addWidget(row.state, 2 * r + 1, 0, 1, 5);
         for (int a = 0; a < 4; ++a) {
             auto* button = new XLNButton(QString::fromLatin1(kActionKeys[a]), view());
             button->applyButtonStyle(XLNButton::Secondary);
             button->setMinimumSize(120, XLNMinimumTouchSize);
-            jobs->addWidget(button, r, 1 + a);
+            jobs->addWidget(button, 2 * r, 1 + a);
             connect(button, &QPushButton::clicked, this, [this, r, a] { tapJobAction(r, Action(a)); });
             row.buttons[a] = button;
         }
@@ -327,7 +325,9 @@ void PrintWalkViewController::tapJobAction(int row, Action action)
         break;
     }
     case Choose: {
+        // As the sale completion opens it: a voucher printed once is not chosen again here.
         auto* selection = newViewController<PrintFormItemsSelectionViewController>();
+        selection->setFromSalesCompletion(true);
         selection->loadWithPrintFormObject(j);
         presentOverWalk(selection, TopContainerViewController::NarrowTall);
         break;

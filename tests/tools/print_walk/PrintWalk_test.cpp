@@ -17,6 +17,7 @@
 #include "ui/TopContainerViewController.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -126,8 +127,13 @@ TEST_F(PrintWalkTest, TheSaleOfEveryStoreAndCodeHasRowsInItsThreeJobs)
         ASSERT_EQ(vouchers.size(), 2);
         EXPECT_DOUBLE_EQ(vouchers.at(0)->columnValue(QStringLiteral("value")).toDouble(), 20.0);
         EXPECT_DOUBLE_EQ(vouchers.at(1)->columnValue(QStringLiteral("pcnt_value")).toDouble(), 15.0);
-        for (const auto& voucher : vouchers)
-            EXPECT_EQ(voucher->columnValue(QStringLiteral("code2")).toString().isEmpty(), !c.codedVouchers);
+        for (const auto& voucher : vouchers) {
+            const QString code = voucher->columnValue(QStringLiteral("code2")).toString();
+            EXPECT_EQ(code.isEmpty(), !c.codedVouchers);
+            // Short enough for the voucher's barcode on the roll: digits, at most 20 of them.
+            if (!code.isEmpty())
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{3,20}$")).match(code).hasMatch()) << code.toStdString();
+        }
     }
     EXPECT_EQ(maps.size(), std::size(cases)) << "every walk is a sale of its own";
     // Nothing of the walk reaches the developer's data folder.
