@@ -1,5 +1,6 @@
 #include "retail/demo/DemoPrinter.h"
 
+#include "db/DatabaseConnection.h"
 #include "retail/print/SetupPrinters.h"
 
 #include <QStringList>
@@ -17,5 +18,16 @@ bool DemoPrinter::addWhenNoPrinterWithError(Error* error)
     const QStringList forms{QStringLiteral("RCP79"), QStringLiteral("INVA4"), QStringLiteral("VCH"),
                             QStringLiteral("CARD"), QStringLiteral("GIFT")};
     SetupPrinters::editPrinter(printers.last().toMap(), forms, printers);
+    // The forms the server lays out itself (a server-side layout name) print as JSON to the server.
+    QVariantList serverForms;
+    for (const Row& r : DatabaseConnection::forCurrentThread().query(
+             QStringLiteral("SELECT code FROM print_form WHERE ifnull(datawindow_name, '') <> '' ORDER BY code")))
+        serverForms << r.value(QStringLiteral("code"));
+    const QVariantMap server{{SetupPrintersKeys::kOrigin, SetupPrinters::OriginWeb},
+                             {SetupPrintersKeys::kURLString, QString::fromLatin1(kPrintServerUrl)},
+                             {SetupPrintersKeys::kPrinterName, QStringLiteral("demo")},
+                             {SetupPrintersKeys::kDisplayName, QStringLiteral("Tameio demo print server")}};
+    if (!serverForms.isEmpty() && SetupPrinters::addNewPrinterObject(server, nullptr, printers))
+        SetupPrinters::editPrinter(printers.last().toMap(), serverForms, printers);
     return SetupPrinters::updatePlistWithPrintersArray(printers, error);
 }

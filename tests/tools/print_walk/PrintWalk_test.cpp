@@ -116,6 +116,16 @@ TEST_F(PrintWalkTest, TheSaleOfEveryStoreAndCodeHasRowsInItsThreeJobs)
         EXPECT_EQ(jobs.receiptPrintFormObject()->itemsArray().size(), recipe.lines.size());
         EXPECT_TRUE(jobs.receiptPrintFormObject()->shouldPrintData());
         EXPECT_EQ(jobs.receiptPrintFormObject()->shouldCreateJson(), c.printServer);
+        // Every job finds its printer on the demo device: the demo printer, or the print server for JSON.
+        for (PrintTranFormObject* job : {jobs.receiptPrintFormObject(), jobs.changeCardPrintFormObject(),
+                                         jobs.voucherPrintFormObject()}) {
+            if (!job->shouldPrintData())
+                continue;
+            Error printerError;
+            const QUrl url = job->getPrinterUrlWithError(&printerError);
+            EXPECT_TRUE(printerError.isNull()) << job->formType() << " " << printerError.errorMessage().toStdString();
+            EXPECT_EQ(url.scheme(), job->shouldCreateJson() ? "http" : "ipp") << job->formType();
+        }
         // Change cards: one per unit of the change-card line, each with the line's QR text as stored.
         const RecordList cards = jobs.changeCardPrintFormObject()->itemsArray();
         EXPECT_EQ(cards.size(), 2);
