@@ -301,21 +301,48 @@ void TopContainerViewController::showContainer(QWidget* from)
         Qt::QueuedConnection);
 }
 
+QRect TopContainerViewController::popoverRectForAnchor(const QRect& anchor, const QSize& preferred,
+                                                       const QSize& area)
+{
+    // A margin from the window's edges so the frame and the list's indicator stay on screen, and the
+    // popover never touches the edge a finger slides in from; a tiny window gives the margin up.
+    const int margin = qMax(0, qMin(kWindowMargin, qMin(area.width(), area.height()) / 8));
+    const QRect room(QPoint(margin, margin), area - QSize(2 * margin, 2 * margin));
+    QSize s = preferred.isValid() && !preferred.isEmpty() ? preferred : sizeForSizeCode(Small, area);
+    s = s.boundedTo(room.size());
+    // Below the anchor, or above it when only there it fits whole; with no room whole on either side,
+    // on the side with more room and as high as that room (the list inside scrolls).
+    const int gap = 8;
+    const int below = room.bottom() + 1 - (anchor.bottom() + gap);
+    const int above = anchor.top() - gap - room.top();
+    int y;
+    if (s.height() <= below) {
+        y = anchor.bottom() + gap;
+    } else if (s.height() <= above) {
+        y = anchor.top() - gap - s.height();
+    } else if (below >= above && below >= XLNMinimumTouchSize) {
+        s.setHeight(below);
+        y = anchor.bottom() + gap;
+    } else if (above > below && above >= XLNMinimumTouchSize) {
+        s.setHeight(above);
+        y = anchor.top() - gap - s.height();
+    } else {
+        y = room.top() + (room.height() - s.height()) / 2;
+    }
+    // Centred on the anchor, shifted sideways to stay inside.
+    int x = anchor.center().x() - s.width() / 2;
+    x = qBound(room.left(), x, qMax(room.left(), room.right() + 1 - s.width()));
+    y = qBound(room.top(), y, qMax(room.top(), room.bottom() + 1 - s.height()));
+    return QRect(QPoint(x, y), s);
+}
+
 void TopContainerViewController::placePanel()
 {
     const QSize area = size();
     QRect r;
     if (m_anchor) {
-        QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Small, area);
-        s = s.boundedTo(area);
-        const QRect a(m_anchor->mapTo(window(), QPoint(0, 0)), m_anchor->size());
-        int x = a.center().x() - s.width() / 2;
-        int y = a.bottom() + 8;
-        if (y + s.height() > area.height())
-            y = a.top() - 8 - s.height();
-        x = qBound(0, x, qMax(0, area.width() - s.width()));
-        y = qBound(0, y, qMax(0, area.height() - s.height()));
-        r = QRect(QPoint(x, y), s);
+        const QRect a(mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0))), m_anchor->size());
+        r = popoverRectForAnchor(a, m_customSize, area);
     } else if (m_custom) {
         const QMargins& in = m_customInsets;
         QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Medium, area);

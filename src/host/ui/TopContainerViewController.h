@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QVariant>
 #include <QWidget>
@@ -54,6 +55,9 @@ public:
 
     // The pixel size behind a code, for a window of the given size.
     static QSize sizeForSizeCode(int sizeCode, const QSize& windowSize);
+    // Where a popover of the preferred size goes next to an anchor (in window coordinates) in a window of
+    // `area`: always whole inside the window, clear of its edges, below the anchor or else above it.
+    static QRect popoverRectForAnchor(const QRect& anchor, const QSize& preferred, const QSize& area);
     // The window used when a screen is presented from nowhere (set by the application).
     static void setMainWindow(QWidget* window);
     static QWidget* mainWindow();

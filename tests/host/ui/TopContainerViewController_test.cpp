@@ -195,6 +195,58 @@ TEST_F(TopContainerTest, PopoverClosesOnATapOutside)
     EXPECT_FALSE(recorder.returned.isValid());
 }
 
+// A popover lies whole inside the window, clear of its edges, and never over its anchor, wherever the anchor
+// is (a menu button at the top right, a field at the bottom) and however large the popover asks to be.
+TEST_F(TopContainerTest, PopoverStaysInsideTheWindowForAnchorsAtEveryEdge)
+{
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QSize popover;
+    };
+    const QSize menu(280, 112);
+    const QList<Case> cases = {
+        {"top left", QRect(0, 0, 48, 48), menu},
+        {"top right", QRect(-56, 8, 48, 48), menu}, // negative x: from the right edge
+        {"bottom left", QRect(4, -52, 120, 48), menu},
+        {"bottom right", QRect(-60, -52, 56, 48), menu},
+        {"middle of the right edge", QRect(-48, -1, 48, 48), QSize(420, 420)}, // y -1: centred
+        {"wider than the window", QRect(-48, 0, 48, 48), QSize(3000, 200)},
+        {"taller than either side", QRect(500, -1, 100, 48), QSize(300, 2000)},
+    };
+    for (const QSize& windowSize : {QSize(1024, 768), QSize(1920, 1080)}) {
+        window->resize(windowSize);
+        GuiTestApplication::processEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(windowSize.width()));
+            QRect a = c.anchor;
+            if (a.x() < 0)
+                a.moveLeft(windowSize.width() + a.x());
+            if (a.y() == -1)
+                a.moveTop((windowSize.height() - a.height()) / 2);
+            else if (a.y() < 0)
+                a.moveTop(windowSize.height() + a.y());
+            auto* anchor = new QPushButton(QStringLiteral("⋯"), window.get());
+            anchor->setGeometry(a);
+            anchor->show();
+            auto* popover = TopContainerViewController::presentPopoverVCFromViewWithSize(
+                newFromXib<XLNViewController>(), anchor, c.popover);
+            GuiTestApplication::processEvents();
+            const QRect panel = popover->panel()->geometry();
+            const QRect inside = QRect(QPoint(0, 0), windowSize).adjusted(8, 8, -8, -8);
+            EXPECT_TRUE(inside.contains(panel)) << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+                                                << panel.height();
+            EXPECT_FALSE(panel.intersects(a)) << "the popover covers its anchor";
+            EXPECT_GE(panel.height(), XLNMinimumTouchSize);
+            if (c.popover.width() < windowSize.width() / 2 && c.popover.height() < windowSize.height() / 4)
+                EXPECT_EQ(panel.size(), c.popover) << "a popover that fits keeps its size";
+            popover->dismissWithReturnedObject();
+            delete anchor;
+            GuiTestApplication::processEvents();
+        }
+    }
+}
+
 TEST_F(TopContainerTest, ProgressHudCoversOneViewAndBlocksTapsUnderIt)
 {
     auto* button = new QPushButton(QStringLiteral("pay"), window.get());

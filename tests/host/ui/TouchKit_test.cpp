@@ -2,9 +2,14 @@
 
 #include "core/SettingsBundle.h"
 #include "core/Theme.h"
+#include "ui/XLNDateEdit.h"
 #include "ui/controls/ShareSheetViewController.h"
 
+#include <QCalendarWidget>
 #include <QDir>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QHBoxLayout>
@@ -106,6 +111,61 @@ TEST_F(TouchKitTest, DismissInTheBarIsAnXNeverTheWordClose)
     EXPECT_FALSE(vc->leftBarButton()->icon().isNull());
     EXPECT_FALSE(vc->leftBarButton()->accessibleName().isEmpty());
     delete vc;
+}
+
+// A date is picked by finger: the field is a touch target, a tap on its text or its mark opens a calendar
+// whose days and month arrows are touch targets; a picked day becomes the date, a tap outside changes nothing.
+TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
+{
+    struct Case {
+        const char* name;
+        bool tapOnText; // else on the calendar mark at the right
+        bool pick;      // else a tap outside the calendar
+    };
+    for (const Case& c : {Case{"text, pick", true, true}, Case{"mark, pick", false, true},
+                          Case{"text, tap outside", true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* edit = new XLNDateEdit(window.get());
+        edit->setDate(QDate(2026, 12, 15));
+        edit->setGeometry(QRect(QPoint(40, 600), edit->sizeHint()));
+        edit->show();
+        GuiTestApplication::processEvents();
+        EXPECT_GE(edit->height(), XLNMinimumTouchSize);
+        EXPECT_GE(edit->width(), QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("15/12/2026")))
+            << "the year is never cut";
+        QSignalSpy changed(edit, &QDateEdit::dateChanged);
+
+        QWidget* target = c.tapOnText ? static_cast<QWidget*>(edit->findChild<QLineEdit*>()) : edit;
+        const QPoint at = c.tapOnText ? target->rect().center() : QPoint(edit->width() - 12, edit->height() / 2);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        QCalendarWidget* calendar = edit->openCalendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        GuiTestApplication::processEvents();
+        for (auto* arrow : calendar->findChildren<QToolButton*>()) {
+            if (arrow->isVisible() && arrow->objectName().contains(QStringLiteral("month")))
+                EXPECT_GE(std::min(arrow->width(), arrow->height()), XLNMinimumTouchSize) << arrow->objectName().toStdString();
+        }
+        auto* days = calendar->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        EXPECT_GE(days->columnWidth(1), XLNMinimumTouchSize);
+        EXPECT_GE(days->rowHeight(2), XLNMinimumTouchSize);
+        EXPECT_EQ(edit->openCalendar(), edit->openCalendar()) << "a second tap keeps the one calendar";
+
+        auto* popover = TopContainerViewController::visibleContainers().last();
+        if (c.pick) {
+            emit calendar->clicked(QDate(2026, 12, 3));
+            EXPECT_EQ(edit->date(), QDate(2026, 12, 3));
+            EXPECT_EQ(changed.count(), 1);
+        } else {
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_EQ(edit->date(), QDate(2026, 12, 15));
+            EXPECT_EQ(changed.count(), 0);
+        }
+        EXPECT_TRUE(popover->isDismissed());
+        EXPECT_EQ(edit->openCalendarWidget(), nullptr);
+        delete edit;
+        GuiTestApplication::processEvents();
+    }
 }
 
 TEST_F(TouchKitTest, ShareSheetListsTheDocumentsAndTheSettingsFolderAndAnswersTheChosenOne)

@@ -9,7 +9,11 @@
 #include "retail/history/details/TransactionHistoryInfoCells.h"
 #include "retail/history/details/TransactionHistoryItemTableViewCell.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "support/FitCheck.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -153,3 +157,75 @@ TEST_F(DetailsTest, PickingTheLinesSalesmanAgainClearsItAndTheDetailsSaveIt)
     EXPECT_EQ(count("SELECT COUNT(*) FROM pt WHERE map = 3101 AND salesman IS NULL"), 1);
     EXPECT_TRUE(cell->salesmanLabel()->text().isEmpty());
 }
+
+namespace {
+
+// A long Greek description wraps between whole words and takes the room the amounts do not need; a word
+// longer than the whole line ends in an ellipsis instead of being cut through a letter.
+TEST_F(DetailsTest, ALongLineDescriptionWrapsAtWordsAndIsNeverCutThroughALetter)
+{
+    struct Case {
+        const char* name;
+        QString descr;
+        bool shortened;
+    };
+    const QList<Case> cases = {
+        {"words", QStringLiteral("Οδηγός πόλης - Εικονογραφημένος"), false},
+        {"one over-long word", QStringLiteral("Αντιπυρικήπροστασίακαιασφάλειαεγκαταστάσεωνεμπορικούκαταστήματος").repeated(2),
+         true},
+        {"more than two lines",
+         QStringLiteral("Ελαιόλαδο εξαιρετικά παρθένο από την Καλαμάτα σε γυάλινη φιάλη του ενός λίτρου με "
+                        "καπάκι ασφαλείας και ετικέτα προέλευσης ")
+             .repeated(4)
+             .trimmed(),
+         true},
+    };
+    const QSize sizes[] = {QSize(1024, 768), QSize(1920, 1080)};
+    for (const QSize& size : sizes) {
+        window->resize(size);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+            db.exec("UPDATE item SET descr = ? WHERE code = 'X'", {c.descr});
+            auto sale = cashSale(3200 + (&c - cases.data()) + (size.width() > 1024 ? 10 : 0));
+            PersistentRecord::uncacheAllModels();
+            auto* screen = showDetails(rowFor(*sale));
+            ASSERT_FALSE(screen->itemsArray().isEmpty());
+            auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+                screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, 0}));
+            ASSERT_TRUE(cell);
+            GuiTestApplication::processEvents();
+            XLNLabel* descr = cell->itemDescriptionLabel();
+            const QFontMetrics fm(descr->font());
+            const QStringList lines = descr->text().split(QLatin1Char('\n'));
+            EXPECT_LE(lines.size(), 2);
+            const QStringList words = c.descr.split(QLatin1Char(' '));
+            for (const QString& line : lines) {
+                EXPECT_LE(fm.horizontalAdvance(line), descr->contentsRect().width()) << line.toStdString();
+                for (QString word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    // Each shown word is whole, or the start of a word followed by the ellipsis.
+                    const bool elided = word.endsWith(QChar(0x2026));
+                    word.remove(QChar(0x2026));
+                    const bool whole = words.contains(word);
+                    const bool start = elided && std::any_of(words.begin(), words.end(), [&](const QString& w) {
+                                           return w.startsWith(word) && w != word;
+                                       });
+                    EXPECT_TRUE(whole || start) << "a word cut through: " << word.toStdString();
+                }
+            }
+            EXPECT_EQ(descr->text().contains(QChar(0x2026)), c.shortened)
+                << descr->text().toStdString() << " in " << descr->width();
+            EXPECT_EQ(descr->toolTip().isEmpty(), !c.shortened) << "a shortened description shows whole on hover";
+            // The amounts take what their texts need: the description has more room than quantity and value.
+            EXPECT_GT(descr->width(), cell->itemValueLabel()->width() + cell->itemQuantityLabel()->width());
+            EXPECT_GE(cell->itemValueLabel()->contentsRect().width(),
+                      QFontMetrics(cell->itemValueLabel()->font()).horizontalAdvance(cell->itemValueLabel()->text()));
+            const QStringList problems = FitCheck::clippedTexts(cell);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        }
+    }
+}
+
+} // namespace

@@ -13,6 +13,8 @@
 #include "retail/transform/DocumentTransformCompletionViewController.h"
 #include "retail/transform/DocumentTransformDetailViewController.h"
 #include "retail/transform/DocumentTransformSelectionViewController.h"
+#include "ui/controls/EditTableViewCell.h"
+#include "ui/controls/EditTableViewItem.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
 
@@ -190,6 +192,32 @@ TEST_F(TransformScreensTest, OneRulePresetsTheLastThirtyDaysAndRefusesDatesAfter
         if (!c.accepted)
             EXPECT_EQ(QString(c.column) == "dateTo" ? screen->dateTo() : screen->dateFrom(), before) << c.name;
     }
+}
+
+// The period fields are dates: before a rule fills them they say so, never "time".
+TEST_F(TransformScreensTest, ThePeriodFieldsAskForADateInEveryLanguage)
+{
+    struct Case {
+        const char* language;
+        QString placeholder;
+    };
+    for (const Case& c : {Case{"el", QStringLiteral("Ημερομηνία")}, Case{"en", QStringLiteral("Date")}}) {
+        Language::setCurrentLanguage(c.language);
+        auto* screen = show(newViewController<DocumentTransformSelectionViewController>());
+        int dateRows = 0;
+        for (int row = 0; row < screen->tableView()->numberOfRowsInSection(0); ++row) {
+            auto* cell = qobject_cast<EditTableViewCell*>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+            if (!cell || !cell->editTableViewItem() || !cell->editTableViewItem()->columnName().startsWith("date"))
+                continue;
+            ++dateRows;
+            EXPECT_EQ(cell->textField()->placeholderText(), c.placeholder) << c.language;
+        }
+        EXPECT_EQ(dateRows, 2) << c.language;
+        delete navigation;
+        navigation = nullptr;
+        GuiTestApplication::processEvents();
+    }
+    Language::setCurrentLanguage("el");
 }
 
 TEST_F(TransformScreensTest, TheCandidatesCoverTheWholeLastDayAndLeaveTransformedOnesOut)

@@ -67,12 +67,26 @@ void DataPickerCollectionViewController::setHideNavBar(bool hide)
 void DataPickerCollectionViewController::applyScrollDirection(int direction)
 {
     m_direction = direction == Horizontal ? Horizontal : Vertical;
-    m_scrollArea->setHorizontalScrollBarPolicy(m_direction == Horizontal ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
+    // A strip of tiles (a bar along the bottom of a screen) is dragged sideways with no bar at all: a bar
+    // would take room from the tiles' bottom edge, and the tile cut at the end shows there is more.
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(m_direction == Vertical ? Qt::ScrollBarAsNeeded
                                                                       : Qt::ScrollBarAlwaysOff);
+    // The strip lies on its bar's own background.
+    const bool strip = m_direction == Horizontal;
+    m_scrollArea->viewport()->setAutoFillBackground(!strip);
+    m_content->setAutoFillBackground(!strip);
+    applySkin();
     m_placedColumns = -1;
     placeTiles();
+}
+
+void DataPickerCollectionViewController::applySkin()
+{
+    XLNViewController::applySkin();
+    // A strip shows the background of the bar it lies in.
+    if (m_direction == Horizontal)
+        setAutoFillBackground(false);
 }
 
 void DataPickerCollectionViewController::applyTotalRows(int rows)

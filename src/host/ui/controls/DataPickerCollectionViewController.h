@@ -37,9 +37,14 @@ public:
     // The height the tiles need, for a panel that sizes itself to them.
     int totalHeight() const;
 
+    // The scrolling area of the tiles.
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+
     int numberOfItems() const { return static_cast<int>(m_cells.size()); }
     DataPickerCollectionViewCell* cellForItemAtIndex(int index) const;
     void didSelectItemAtIndex(int index);
+
+    void applySkin() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/controls/FilterViewController.h"
 
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNDateEdit.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/ModelDataPickerTableViewCell.h"
 #include "ui/controls/SelectPeriodObject.h"
@@ -14,8 +15,8 @@ FilterViewController::FilterViewController(QWidget* parent)
     : XLNViewController(parent)
     , m_tableView(new XLNTableView(view()))
     , m_customRow(new QWidget(view()))
-    , m_fromEdit(new QDateEdit(m_customRow))
-    , m_toEdit(new QDateEdit(m_customRow))
+    , m_fromEdit(new XLNDateEdit(m_customRow))
+    , m_toEdit(new XLNDateEdit(m_customRow))
 {
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,13 +27,8 @@ FilterViewController::FilterViewController(QWidget* parent)
     dates->setSpacing(12);
     auto* fromLabel = new XLNLabel(QStringLiteral("labelFrom"), m_customRow);
     auto* toLabel = new XLNLabel(QStringLiteral("labelTo"), m_customRow);
-    for (QDateEdit* edit : {m_fromEdit, m_toEdit}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setMinimumHeight(XLNMinimumTouchSize);
-        XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
+    for (QDateEdit* edit : {m_fromEdit, m_toEdit})
         edit->setDate(QDate::currentDate());
-    }
     dates->addWidget(fromLabel);
     dates->addWidget(m_fromEdit, 1);
     dates->addWidget(toLabel);

@@ -1,8 +1,9 @@
 #include "ui/controls/ModelSearchTableViewController.h"
 
+#include "ui/XLNDateEdit.h"
+
 #include "ui/AlertControllerMethods.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,12 +72,7 @@ void ModelSearchTableViewController::buildCriteriaViews()
     for (const Criterio& c : m_criteria) {
         if (c.isPeriod()) {
             auto makeEdit = [this](const QDateTime& value) {
-                auto* edit = new QDateEdit(m_searchView);
-                edit->setCalendarPopup(true);
-                edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-                edit->setMinimumHeight(48);
-                edit->setMinimumWidth(170);
-                XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
+                auto* edit = new XLNDateEdit(m_searchView);
                 edit->setDate(value.date());
                 return edit;
             };

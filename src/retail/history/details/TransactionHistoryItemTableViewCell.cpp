@@ -15,6 +15,8 @@
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,6 +24,48 @@
 namespace {
 
 const QString kHistoryLineSalesman = QStringLiteral("salesman");
+// A line's description takes at most two lines of the row.
+constexpr int kHistoryLineDescriptionLines = 2;
+
+// The description broken into lines at word boundaries for `width`: a word longer than a whole line ends in
+// an ellipsis instead of being cut through a letter, and text beyond the last line ends the last line in one.
+QString historyLineDescriptionLines(const QString& text, const QFontMetrics& fm, int width, int maxLines,
+                                    bool* shortened)
+{
+    *shortened = false;
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || width <= 0)
+        return text.simplified();
+    QStringList lines;
+    QString current;
+    for (int i = 0; i < words.size(); ++i) {
+        QString word = words.at(i);
+        if (fm.horizontalAdvance(word) > width) {
+            word = fm.elidedText(word, Qt::ElideRight, width);
+            *shortened = true;
+        }
+        const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (current.isEmpty() || fm.horizontalAdvance(joined) <= width) {
+            current = joined;
+            continue;
+        }
+        lines << current;
+        current = word;
+        if (lines.size() == maxLines) {
+            // No room for the rest: the last line takes what it can and ends in an ellipsis.
+            QString rest = lines.takeLast();
+            for (int j = i; j < words.size(); ++j)
+                rest += QLatin1Char(' ') + words.at(j);
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            *shortened = true;
+            current.clear();
+            break;
+        }
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines.join(QLatin1Char('\n'));
+}
 
 XLNLabel* historyLineLabel(QWidget* parent, const QString& name, const QString& font)
 {
@@ -61,8 +105,10 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    m_descriptionLabel->setWordWrap(true);
+    // Broken into lines by the cell (fitDescription), so a long word is never cut through a letter.
+    m_descriptionLabel->setWordWrap(false);
     m_descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_descriptionLabel->installEventFilter(this);
     text->addWidget(m_descriptionLabel);
     text->addWidget(m_codeLabel);
     auto* batch = new QHBoxLayout(m_batchView);
@@ -105,7 +151,6 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     row->addLayout(amounts);
     m_valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_valueLabel->setAdjustsFontSizeToFitWidth(true);
-    m_valueLabel->setFixedWidth(120);
     row->addWidget(m_valueLabel);
 
     connect(m_salesmanButton, &QPushButton::clicked, this, [this] { didSalesmanButtonTapped(); });
@@ -125,7 +170,6 @@ bool TransactionHistoryItemTableViewCell::isSalesmanLine(const std::shared_ptr<P
 void TransactionHistoryItemTableViewCell::applySkin()
 {
     ModelTableViewCell::applySkin();
-    m_descriptionLabel->setWordWrap(true);
     m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     m_colorTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     m_sizeTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
@@ -143,6 +187,7 @@ void TransactionHistoryItemTableViewCell::applyLanguage()
     for (XLNLabel* label : {m_descriptionLabel, m_codeLabel, m_discountLabel, m_quantityLabel, m_valueLabel,
                             m_salesmanLabel, m_batchDateLabel, m_colorLabel, m_sizeLabel})
         label->clear();
+    m_descriptionText.clear();
     m_batchTitleLabel->applyTranslationKey(QStringLiteral("labelItemBatchExpired"));
     m_colorTitleLabel->setText(tr_(QStringLiteral("labelColor")) + QLatin1Char(':'));
     m_sizeTitleLabel->setText(tr_(QStringLiteral("labelSize")) + QLatin1Char(':'));
@@ -157,8 +202,11 @@ void TransactionHistoryItemTableViewCell::setSalesmanShown(bool shown)
         m_salesmanButton->setGraphicsEffect(effect);
     }
     effect->setOpacity(shown ? 1.0 : 0.0);
-    // A transparent button is no button: it takes no tap.
+    // A transparent button is no button: it takes no tap. Without a salesman the column gives its room to
+    // the description.
     m_salesmanButton->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    m_salesmanButton->setVisible(shown);
+    m_salesmanLabel->setVisible(shown);
 }
 
 void TransactionHistoryItemTableViewCell::showSalesmanPhoto(const QString& iuserCode)
@@ -185,9 +233,10 @@ void TransactionHistoryItemTableViewCell::updateUI()
             m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
         }
         m_codeLabel->setText(pt->item());
-        m_descriptionLabel->setText(pt->itemDescr());
+        applyDescriptionText(pt->itemDescr());
         m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
         m_valueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
+        fitValueLabel();
         if (pt->disc_perc().has_value() && pt->disc_perc().value() != 0)
             m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
         setSalesmanShown(false);
@@ -219,7 +268,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
         return;
     m_codeLabel->setText(line->columnValue(QStringLiteral("variable")).toString());
     const QString descr = line->columnValue(QStringLiteral("descr")).toString();
-    m_descriptionLabel->setText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
+    applyDescriptionText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
     m_batchTitleLabel->clear();
     const QVariant value = line->columnValue(QStringLiteral("linevalue"));
     m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::decimalFormatter().stringFromNumber(value.toDouble()));
@@ -239,9 +288,42 @@ void TransactionHistoryItemTableViewCell::updateUI()
         for (QWidget* w : std::initializer_list<QWidget*>{m_imageView, m_multiplierImageView, m_quantityLabel,
                                                           m_discountLabel, m_batchView})
             w->hide();
-        m_valueLabel->setMinimumWidth(120);
-        m_valueLabel->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    fitValueLabel();
+}
+
+void TransactionHistoryItemTableViewCell::applyDescriptionText(const QString& text)
+{
+    m_descriptionText = text;
+    fitDescription();
+}
+
+void TransactionHistoryItemTableViewCell::fitDescription()
+{
+    bool shortened = false;
+    const QString lines = historyLineDescriptionLines(m_descriptionText, m_descriptionLabel->fontMetrics(),
+                                                      m_descriptionLabel->contentsRect().width(),
+                                                      kHistoryLineDescriptionLines, &shortened);
+    m_descriptionLabel->setProperty("elidesOnPurpose", shortened);
+    m_descriptionLabel->setToolTip(shortened ? m_descriptionText : QString());
+    if (m_descriptionLabel->text() != lines)
+        m_descriptionLabel->setText(lines);
+}
+
+void TransactionHistoryItemTableViewCell::fitValueLabel()
+{
+    // The amount takes the room its text needs in its full font (at least that of a three-digit amount, so most rows line up), no more, so the
+    // description keeps the rest of the row; a very long amount shrinks its font within a bounded column.
+    const QFontMetrics fm(m_valueLabel->font());
+    const int needed = fm.horizontalAdvance(m_valueLabel->text()) + 4;
+    m_valueLabel->setFixedWidth(qBound(fm.horizontalAdvance(QStringLiteral("000,00")) + 4, needed, 180));
+}
+
+bool TransactionHistoryItemTableViewCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_descriptionLabel && event->type() == QEvent::Resize)
+        fitDescription();
+    return ModelTableViewCell::eventFilter(watched, event);
 }
 
 void TransactionHistoryItemTableViewCell::didSalesmanButtonTapped()

@@ -63,7 +63,13 @@ public:
     // Whether the salesman button shows (opacity) and takes taps.
     bool isSalesmanButtonShown() const { return m_salesmanShown; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void applyDescriptionText(const QString& text);
+    void fitDescription();
+    void fitValueLabel();
     void showSalesmanPhoto(const QString& iuserCode);
     void setSalesmanShown(bool shown);
 
@@ -87,6 +93,7 @@ private:
     XLNLabel* m_colorLabel;
     XLNLabel* m_sizeTitleLabel;
     XLNLabel* m_sizeLabel;
+    QString m_descriptionText;
     bool m_variableLayout = false;
     bool m_salesmanShown = false;
 };

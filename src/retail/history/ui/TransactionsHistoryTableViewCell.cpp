@@ -123,7 +123,8 @@ void TransactionsHistoryTableViewCell::applyMainFontName(const QString& fontRole
 void TransactionsHistoryTableViewCell::loadAsHeader()
 {
     m_isHeader = true;
-    m_dateLabel->applyTranslationKey(QStringLiteral("labelDate"));
+    // The rows show the time of day under their day's heading.
+    m_dateLabel->applyTranslationKey(QStringLiteral("labelTime"));
     m_customerLabel->applyTranslationKey(QStringLiteral("labelCustomer"));
     m_typeLabel->applyTranslationKey(QStringLiteral("labelType"));
     m_numberLabel->applyTranslationKey(QStringLiteral("labelSequenceNumber"));
