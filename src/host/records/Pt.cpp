@@ -29,13 +29,19 @@ std::shared_ptr<Item> Pt::itemModel() const
     const QString code = item();
     if (m_itemModel && m_itemModel->code() == code)
         return m_itemModel;
+    // A code missing from the catalogue is looked up once per code, not on every read (a printed line
+    // reads it for each page made).
+    if (!m_itemModel && m_missingItemCode && *m_missingItemCode == code)
+        return nullptr;
     m_itemModel = code.isEmpty() ? nullptr : Item::fetchItemWithCode(code);
+    m_missingItemCode = m_itemModel ? std::nullopt : std::optional<QString>(code);
     return m_itemModel;
 }
 
 void Pt::setItemModel(const std::shared_ptr<Item>& item)
 {
     m_itemModel = item;
+    m_missingItemCode.reset();
     setItem(item ? item->code() : QString());
 }
 

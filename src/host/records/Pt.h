@@ -86,6 +86,7 @@ public:
 
 private:
     mutable std::shared_ptr<Item> m_itemModel;
+    mutable std::optional<QString> m_missingItemCode;
     QVariantMap m_qrScanDictionary;
 };
 

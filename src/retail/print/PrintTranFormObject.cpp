@@ -438,8 +438,11 @@ void PrintTranFormObject::showPrintingError(const Error& error, PrintJobPresente
     PrintJobPresenter* screen = presenter ? presenter : container();
     if (!screen || screen->isPresentingAnotherScreen())
         return;
-    if (error.code() == 104 && m_printingStatus == ChoosePrinter) {
-        presentPrintersSelectionVCFrom(screen);
+    if (error.code() == 104) {
+        // Several printers fit: the choice is offered once, by whichever screen shows the end first; a
+        // second listener of the same end has nothing to add.
+        if (m_printingStatus == ChoosePrinter)
+            presentPrintersSelectionVCFrom(screen);
         return;
     }
     const QString title = error.domain() == PrintMethods::PrintServerErrorDomain

@@ -14,9 +14,12 @@
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -26,6 +29,16 @@ QStringList voucherCodes(const RecordList& items)
     for (const auto& item : items)
         out << item->columnValue("code2").toString();
     out.sort();
+    return out;
+}
+
+// The lists of printers up over the screens.
+QList<ModelDataPickerTableViewController*> shownPrinterChoices()
+{
+    QList<ModelDataPickerTableViewController*> out;
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        if (auto* picker = dynamic_cast<ModelDataPickerTableViewController*>(c->containerXLNViewController()))
+            out << picker;
     return out;
 }
 
@@ -239,6 +252,52 @@ TEST_F(PrintFormItemsSelectionTest, PrintSendsTheChoiceOnceAndOnlyAReprintComesB
         EXPECT_EQ(vc->xlnNavigationItem()->isRightBarButtonEnabled(), c.enabledAfter) << c.sql;
         EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran WHERE map = ? AND printed = 1", {*sale->dt()->map()}),
                   c.enabledAfter ? 2 : 1);
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+// Two printers fit the vouchers' form: Print, here or in the preview over this screen (both listen to the
+// one job), offers the list once and no error with it; the printer tapped gets the vouchers.
+TEST_F(PrintFormItemsSelectionTest, SeveralPrintersAreOfferedOnceAndTheChosenOnePrints)
+{
+    LoopbackIppPrinter counter;
+    LoopbackIppPrinter back;
+    ASSERT_TRUE(counter.start());
+    ASSERT_TRUE(back.start());
+    QVariantList printers;
+    for (const auto& [url, name] : {std::pair{counter.url(), QStringLiteral("Counter")}, std::pair{back.url(), QStringLiteral("Back")}})
+        printers << QVariantMap{{"URLString", url}, {"printerName", name}, {"displayName", "(AIR) " + name},
+                                {"origin", 0}, {"active", true}, {"printForms", QVariantList{"VCH"}}};
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(printers));
+    for (const bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "from the preview" : "from the choice");
+        auto sale = finishedSale(1, "UPDATE voucher_tran SET printed = 0");
+        PrintTranFormObject job(sale, 2);
+        auto* vc = present(job, false);
+        const qsizetype onCounter = counter.spooledFiles().size();
+        const qsizetype onBack = back.spooledFiles().size();
+        // A voucher a file.
+        const qsizetype vouchers = job.selectedItemsMutableArray().size();
+        ASSERT_EQ(vouchers, 2);
+        XLNViewController* printing = vc;
+        if (fromPreview) {
+            QTest::mouseClick(vc->previewButton(), Qt::LeftButton);
+            GuiTestApplication::processEvents();
+            printing = qobject_cast<PrintFormViewController*>(vc->presentedViewController());
+            ASSERT_TRUE(printing);
+        }
+        printing->didDoneButtonTapped(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPrinterChoices().size(), 1, 10000);
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(shownPrinterChoices().size(), 1);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        shownPrinterChoices().first()->didSelectRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(job.printingStatus(), qint64(PrintTranFormObject::Printed), 20000);
+        EXPECT_EQ(back.spooledFiles().size() - onBack, vouchers);
+        EXPECT_EQ(counter.spooledFiles().size(), onCounter);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
             container->dismissWithReturnedObject();
         GuiTestApplication::processEvents();

@@ -11,6 +11,7 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -20,10 +21,19 @@
 
 namespace {
 
-QVariantMap previewPrinterEntry(const QString& url, const QStringList& forms)
+QVariantMap previewPrinterEntry(const QString& url, const QStringList& forms, const QString& name = "Counter")
 {
-    return {{"URLString", url}, {"printerName", "Counter"}, {"displayName", "(AIR) Counter"}, {"origin", 0},
+    return {{"URLString", url}, {"printerName", name}, {"displayName", "(AIR) " + name}, {"origin", 0},
             {"active", true}, {"printForms", QVariantList(forms.cbegin(), forms.cend())}};
+}
+
+// The list of printers up over the screens, if any.
+ModelDataPickerTableViewController* shownPrinterChoice()
+{
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        if (auto* picker = dynamic_cast<ModelDataPickerTableViewController*>(c->containerXLNViewController()))
+            return picker;
+    return nullptr;
 }
 
 } // namespace
@@ -141,6 +151,67 @@ TEST_F(PrintFormPreviewTest, PrintIsDisabledWhileThePrintIsOutAndAfterAFirstPrin
         EXPECT_EQ(vc->xlnNavigationItem()->isRightBarButtonEnabled(), c.enabledAfter) << c.what;
         ++spooled;
         EXPECT_EQ(printer.spooledFiles().size(), spooled) << c.what;
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+// Two printers fit the receipt: Print offers them next to the print item, the printer tapped gets the job;
+// closing the list prints nothing and Print offers it again.
+TEST_F(PrintFormPreviewTest, SeveralPrintersOfferTheChoiceAndTheChosenOnePrints)
+{
+    LoopbackIppPrinter counter;
+    LoopbackIppPrinter back;
+    ASSERT_TRUE(counter.start());
+    ASSERT_TRUE(back.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {previewPrinterEntry(counter.url(), {"RCP79"}, "Counter"), previewPrinterEntry(back.url(), {"RCP79"}, "Back")}));
+    constexpr int kClose = -1;
+    struct Case {
+        const char* what;
+        QList<int> answers; // the row tapped in each list offered, or kClose
+        qsizetype onCounter;
+        qsizetype onBack;
+    };
+    const Case cases[] = {{"the first printer", {0}, 1, 0},
+                          {"the second printer", {1}, 0, 1},
+                          {"closed, then the second", {kClose, 1}, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype counterBefore = counter.spooledFiles().size();
+        const qsizetype backBefore = back.spooledFiles().size();
+        const auto sale = workedSale();
+        PrintTranFormObject job(sale, 0);
+        auto* vc = present(job);
+        QSignalSpy printed(vc, &PrintFormViewController::didPrint);
+        for (const int answer : c.answers) {
+            vc->didDoneButtonTapped(nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(shownPrinterChoice() != nullptr, 10000);
+            ModelDataPickerTableViewController* choice = shownPrinterChoice();
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "the list, not an error";
+            ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);
+            EXPECT_EQ(choice->modelResultsMutableArray().at(1)->descr(), QStringLiteral("(AIR) Back"));
+            // Nothing is out while the list is up: Print is back.
+            QTRY_VERIFY_WITH_TIMEOUT(vc->xlnNavigationItem()->isRightBarButtonEnabled(), 5000);
+            if (answer == kClose) {
+                choice->didCloseButtonTapped(nullptr);
+                QTRY_VERIFY_WITH_TIMEOUT(shownPrinterChoice() == nullptr, 5000);
+                EXPECT_NE(job.printingStatus(), qint64(PrintTranFormObject::Printing));
+                EXPECT_TRUE(vc->xlnNavigationItem()->isRightBarButtonEnabled());
+                continue;
+            }
+            printed.clear();
+            choice->didSelectRow(answer);
+            EXPECT_FALSE(vc->xlnNavigationItem()->isRightBarButtonEnabled()) << "off while the chosen printer prints";
+            ASSERT_TRUE(printed.wait(20000));
+            EXPECT_TRUE(printed.last().first().toBool());
+        }
+        EXPECT_EQ(job.printingStatus(), qint64(PrintTranFormObject::Printed));
+        EXPECT_EQ(counter.spooledFiles().size() - counterBefore, c.onCounter);
+        EXPECT_EQ(back.spooledFiles().size() - backBefore, c.onBack);
+        EXPECT_FALSE(vc->xlnNavigationItem()->isRightBarButtonEnabled()) << "a first print is done once";
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
             container->dismissWithReturnedObject();
         GuiTestApplication::processEvents();

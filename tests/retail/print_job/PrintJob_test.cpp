@@ -124,6 +124,28 @@ TEST_F(PrintJobTest, TwoPrintersAskForAChoiceAndTheChoicePrints)
     EXPECT_EQ(printedFlag(*sale), 1);
 }
 
+// Two screens listening to one job (the voucher choice and its preview) both show its end: the printer
+// choice comes up once and no "select a printer" error follows it.
+TEST_F(PrintJobTest, TheChoiceOfPrinterIsOfferedOnceToSeveralListeners)
+{
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {printerEntry("ipp://localhost:9/ipp/print", "Counter"), printerEntry("ipp://localhost:9/ipp/print", "Back")}));
+    auto sale = finishedSale();
+    PrintTranFormObject job(sale, 0);
+    RecordingPresenter first;
+    RecordingPresenter second;
+    job.addDelegate(&first);
+    job.addDelegate(&second);
+    job.printFromVC(&second);
+    ASSERT_EQ(first.ends.size(), 1);
+    ASSERT_EQ(first.ends.first().error.code(), 104);
+    job.showPrintingError(first.ends.first().error, &first);
+    job.showPrintingError(second.ends.first().error, &second);
+    EXPECT_EQ(first.choices.size() + second.choices.size(), 1);
+    EXPECT_TRUE(first.alerts.isEmpty());
+    EXPECT_TRUE(second.alerts.isEmpty());
+}
+
 TEST_F(PrintJobTest, NoPrinterOrADeadOneFailsAndMarksNothing)
 {
     auto sale = finishedSale();

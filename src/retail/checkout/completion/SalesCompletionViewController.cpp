@@ -10,6 +10,7 @@
 #include "records/Dt.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
+#include "retail/print/ui/PrintersSelectionPicker.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/ViewAlpha.h"
@@ -24,7 +25,6 @@
 namespace {
 const QString kShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
 const QString kNextDocumentPicker = QStringLiteral("nextDocument");
-const QString kPrinterPicker = QStringLiteral("printer");
 
 QObject* jobInfoObject(const QVariant& info)
 {
@@ -422,27 +422,7 @@ bool SalesCompletionViewController::isPresentingAnotherScreen() const
 
 void SalesCompletionViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)
 {
-    ModelDataPickerObjectList entries;
-    for (const QVariant& printer : printers) {
-        const QVariantMap entry = printer.toMap();
-        auto object = ModelDataPickerObject::create();
-        object->setDescr(entry.value(QStringLiteral("displayName")).toString());
-        object->setObject(entry);
-        entries.append(object);
-    }
-    if (entries.isEmpty())
-        return;
-    auto picker = ModelDataPicker::initWithPickerObjects(entries);
-    picker->setRowHeight(XLNMinimumTouchSize + 8);
-    picker->setTitleTranslationKey(QStringLiteral("alertTitlePrinterError"));
-    auto* pickerVC = newFromXib<ModelDataPickerTableViewController>();
-    pickerVC->setDelegate(this);
-    pickerVC->setModelDataPicker(picker);
-    pickerVC->setSearchViewType(0);
-    pickerVC->setMyInfoObject(kPrinterPicker);
-    pickerVC->setUserInfoObject(QVariant::fromValue<QObject*>(job));
-    pickerVC->setPreferredContentSize(QSize(360, int(entries.size()) * (XLNMinimumTouchSize + 8) + 64));
-    pickerVC->presentAsPopoverFromView(m_printReceiptButton);
+    PrintersSelectionPicker::presentForJobFromView(job, printers, m_printReceiptButton);
 }
 
 void SalesCompletionViewController::showPrintAlert(const QString& titleKey, const QString& message)
@@ -522,13 +502,6 @@ void SalesCompletionViewController::didModelDataPickerDoneButtonTappedWithSelect
 {
     if (!picker || !item)
         return;
-    if (picker->myInfoObject().toString() == kPrinterPicker) {
-        auto* job = qobject_cast<QObject*>(jobInfoObject(picker->userInfoObject()));
-        for (PrintTranFormObject* candidate : {receiptJob(), changeCardJob(), voucherJob()})
-            if (candidate && candidate == job)
-                candidate->didSelectPrinter(item->object().toMap());
-        return;
-    }
     if (picker->myInfoObject().toString() != kNextDocumentPicker)
         return;
     const auto sale = m_tranObject.lock();

@@ -7,6 +7,7 @@
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/ui/MyDataTraceRefreshing.h"
 #include "retail/print/ui/PrintFormTablePreview.h"
+#include "retail/print/ui/PrintersSelectionPicker.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/ShareFileMethods.h"
@@ -212,8 +213,7 @@ void PrintFormViewController::didDoneButtonTapped(QObject* sender)
 
 void PrintFormViewController::printFormFromViewController()
 {
-    XLNProgressHUD::showWithStatusAddedToView(QStringLiteral("labelPrinting"), view());
-    rightBarButtonEnable(false);
+    willPrint();
     QPointer<PrintFormViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->m_job)
@@ -223,18 +223,30 @@ void PrintFormViewController::printFormFromViewController()
     });
 }
 
+void PrintFormViewController::willPrint()
+{
+    m_printRequested = true;
+    XLNProgressHUD::showWithStatusAddedToView(QStringLiteral("labelPrinting"), view());
+    rightBarButtonEnable(false);
+}
+
 void PrintFormViewController::printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job, bool success,
                                                                       const Error& error)
 {
     if (job != m_job)
         return;
+    // The error is shown at once by the screen that asked for the print (the screen behind may print the
+    // same job); with several printers for the form it is the choice among them.
+    const bool askedHere = m_printRequested;
+    m_printRequested = false;
+    if (askedHere && !error.isNull())
+        job->showPrintingError(error, this);
     QPointer<PrintFormViewController> self(this);
     // The job may report from inside its own call: the screen is touched on the next turn.
-    QTimer::singleShot(0, this, [self, success, error] {
-        if (!self)
+    QTimer::singleShot(0, this, [self, success] {
+        // Gone, or already printing again on the printer just chosen.
+        if (!self || (self->m_job && self->m_job->printingStatus() == PrintTranFormObject::Printing))
             return;
-        if (!error.isNull() && self->m_job)
-            self->m_job->showPrintingError(error, self);
         // A first print is done once; a reprint may be asked again.
         const bool printedOnce = success && self->m_printItemKey == QStringLiteral("buttonPrint");
         self->rightBarButtonEnable(!printedOnce);
@@ -256,9 +268,12 @@ void PrintFormViewController::printTranFormObjectDidMyDataAuthenticationComplete
 
 void PrintFormViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)
 {
-    // The choice among printers is the printer screen's; here the first fitting printer, as preselected.
-    if (job && !printers.isEmpty())
-        job->didSelectPrinter(printers.first().toMap());
+    // The printer chosen prints at once: Print stays off until the job reports again.
+    QPointer<PrintFormViewController> self(this);
+    PrintersSelectionPicker::presentForJobFromView(job, printers, rightBarButton(), [self] {
+        if (self)
+            self->willPrint();
+    });
 }
 
 void PrintFormViewController::showPrintAlert(const QString& titleKey, const QString& message)

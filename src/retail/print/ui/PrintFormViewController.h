@@ -65,6 +65,8 @@ signals:
 
 private:
     void printFormFromViewController();
+    // The print indicator up and the print item off, until the job reports.
+    void willPrint();
     void pdfPreviewStatusChanged();
     QString shareFileName() const;
 
@@ -85,6 +87,7 @@ private:
     bool m_pdfPreviewDefault = false;
     bool m_pdfPreviewSelected = false;
     bool m_tableViewDataLoadedOnce = false;
+    bool m_printRequested = false;
     QString m_printItemKey;
     QString m_tempFileURL;
 };

@@ -4,6 +4,7 @@
 #include "records/VoucherTran.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/ui/PrintFormViewController.h"
+#include "retail/print/ui/PrintersSelectionPicker.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
@@ -310,9 +311,7 @@ void PrintFormItemsSelectionViewController::didDoneButtonTapped(QObject* sender)
         checkAndEnableButtons();
         return;
     }
-    XLNProgressHUD::showWithStatusAddedToView(QStringLiteral("labelPrinting"), view());
-    // No second print while one is out: the button comes back when the job reports.
-    rightBarButtonEnable(false);
+    willPrint();
     QPointer<PrintFormItemsSelectionViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->m_job)
@@ -327,12 +326,17 @@ void PrintFormItemsSelectionViewController::printTranFormObjectDidPrintingComple
 {
     if (job != m_job)
         return;
+    // The error is shown at once by the screen that asked for the print (the preview prints the same job);
+    // with several printers for the form it is the choice among them.
+    const bool askedHere = m_printRequested;
+    m_printRequested = false;
+    if (askedHere && !error.isNull())
+        job->showPrintingError(error, this);
     QPointer<PrintFormItemsSelectionViewController> self(this);
-    QTimer::singleShot(0, this, [self, success, error] {
-        if (!self)
+    QTimer::singleShot(0, this, [self, success] {
+        // Gone, or already printing again on the printer just chosen.
+        if (!self || (self->m_job && self->m_job->printingStatus() == PrintTranFormObject::Printing))
             return;
-        if (!error.isNull() && self->m_job)
-            self->m_job->showPrintingError(error, self);
         // Vouchers printed once stay printed; a reprint or a change card may be asked again.
         const bool printedOnce = success && self->m_job && self->m_job->formType() == 2
             && self->m_buttonKey == QStringLiteral("buttonPrint");
@@ -373,9 +377,19 @@ void PrintFormItemsSelectionViewController::itemsAddVoucherVCDidRefreshValueForV
 
 void PrintFormItemsSelectionViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)
 {
-    // As the preview: the first fitting printer, as preselected.
-    if (job && !printers.isEmpty())
-        job->didSelectPrinter(printers.first().toMap());
+    QPointer<PrintFormItemsSelectionViewController> self(this);
+    PrintersSelectionPicker::presentForJobFromView(job, printers, rightBarButton(), [self] {
+        if (self)
+            self->willPrint();
+    });
+}
+
+void PrintFormItemsSelectionViewController::willPrint()
+{
+    m_printRequested = true;
+    XLNProgressHUD::showWithStatusAddedToView(QStringLiteral("labelPrinting"), view());
+    // No second print while one is out: the button comes back when the job reports.
+    rightBarButtonEnable(false);
 }
 
 void PrintFormItemsSelectionViewController::showPrintAlert(const QString& titleKey, const QString& message)

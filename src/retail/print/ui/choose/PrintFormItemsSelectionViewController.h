@@ -72,6 +72,8 @@ signals:
     void didPrint(bool success);
 
 private:
+    // The print indicator up and the print item off, until the job reports.
+    void willPrint();
     bool canPrintData() const;
     bool isAddMode(const std::shared_ptr<PersistentRecord>& item) const;
     void applySelectAllState(bool on);
@@ -80,6 +82,7 @@ private:
 
     QPointer<PrintTranFormObject> m_job;
     bool m_fromSalesCompletion = false;
+    bool m_printRequested = false;
     QString m_titleKey;
     QString m_buttonKey;
     QWidget* m_topView = nullptr;

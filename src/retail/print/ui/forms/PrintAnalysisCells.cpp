@@ -1,9 +1,9 @@
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
 
-#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/DtVatAnalysis.h"
 #include "records/VoucherTran.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/shell/Ct.h"
 
 namespace {
@@ -24,8 +24,8 @@ PrintFormRow PrintVatAnalysisTableViewCell::rowForDtVatAnalysis(const std::share
     const QString regular = PrintFormFonts::regularFontName(m_isInvoice);
     QString rate, vatValue, netValue;
     if (vat) {
-        rate = GlobalFormatters::percentFormatter().stringFromNumber(vat->vat_perc().value_or(0) / 100.0);
-        const NumberFormatter numbers = GlobalFormatters::numFormatter();
+        rate = PrintFormFormatters::current().percent.stringFromNumber(vat->vat_perc().value_or(0) / 100.0);
+        const NumberFormatter numbers = PrintFormFormatters::current().number;
         vatValue = numbers.stringFromNumber(vat->vatvalue().value_or(0));
         netValue = numbers.stringFromNumber(vat->netvalue().value_or(0));
     }
@@ -41,7 +41,7 @@ PrintFormRow PrintPriceAnalysisTableViewCell::rowForPriceInfoDictionary(const QV
     const QString key = priceInfo.value(QStringLiteral("column")).toString();
     return PrintFormRow::columnsRow(
         {{key.isEmpty() ? QString() : Language::translate(key), 2, Qt::AlignLeft, prefix + QStringLiteral("BoldTextLabel")},
-         {GlobalFormatters::decimalFormatter().stringFromNumber(priceInfo.value(QStringLiteral("value")).toDouble()), 1,
+         {PrintFormFormatters::current().decimal.stringFromNumber(priceInfo.value(QStringLiteral("value")).toDouble()), 1,
           Qt::AlignRight, prefix + QStringLiteral("RegularTextLabel")}},
         kAnalysisRowHeight);
 }
@@ -51,13 +51,13 @@ PrintFormRow PrintSimpleTableViewCell::rowForObject(const std::shared_ptr<Persis
     QString descr, value;
     if (const auto ct = std::dynamic_pointer_cast<Ct>(object)) {
         descr = ct->paywayDescr();
-        value = GlobalFormatters::decimalFormatter().stringFromNumber(ct->value().value_or(0));
+        value = PrintFormFormatters::current().decimal.stringFromNumber(ct->value().value_or(0));
     } else if (const auto voucher = std::dynamic_pointer_cast<VoucherTran>(object)) {
         descr = voucher->code2();
         if (voucher->type_of_calc() == 1)
-            value = GlobalFormatters::decimalFormatter().stringFromNumber(voucher->value().value_or(0));
+            value = PrintFormFormatters::current().decimal.stringFromNumber(voucher->value().value_or(0));
         else if (voucher->type_of_calc() == 2)
-            value = GlobalFormatters::percentFormatter().stringFromNumber(voucher->pcnt_value().value_or(0) / 100.0);
+            value = PrintFormFormatters::current().percent.stringFromNumber(voucher->pcnt_value().value_or(0) / 100.0);
     }
     const QString regular = PrintFormFonts::regularFontName(m_isInvoice);
     return PrintFormRow::columnsRow({{descr, 2, Qt::AlignLeft, regular}, {value, 1, Qt::AlignRight, regular}},

@@ -10,10 +10,11 @@
 #include "records/GiftcardTran.h"
 #include "records/Item.h"
 #include "records/Pt.h"
+#include "records/VoucherMessage.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
-#include "records/VoucherMessage.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QIcon>
@@ -57,9 +58,9 @@ void PrintVoucherTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     const auto voucher = std::dynamic_pointer_cast<VoucherTran>(printObject);
     m_valueText.clear();
     if (voucher && voucher->type_of_calc() == 1)
-        m_valueText = GlobalFormatters::currencyFormatter().stringFromNumber(voucher->value().value_or(0));
+        m_valueText = PrintFormFormatters::current().currency.stringFromNumber(voucher->value().value_or(0));
     else if (voucher && voucher->type_of_calc() == 2)
-        m_valueText = GlobalFormatters::percentFormatter().stringFromNumber(
+        m_valueText = PrintFormFormatters::current().percent.stringFromNumber(
             double(float(voucher->pcnt_value().value_or(0))) / 100.0);
 
     m_codeText = voucher ? voucher->code2() : QString();
@@ -113,7 +114,7 @@ void PrintGiftcardTableViewCell::loadWithPrintObjectForTranObject(const std::sha
         kind = key.isEmpty() ? QString() : Language::translate(key);
         // Services have no table of their own here: the line's service code is its description.
         service = line->service();
-        value = GlobalFormatters::decimalFormatter().stringFromNumber(line->value().value_or(0));
+        value = PrintFormFormatters::current().decimal.stringFromNumber(line->value().value_or(0));
     }
     m_rows << PrintFormRow::columnsRow({{code, 2, Qt::AlignLeft, font},
                                         {kind, 1.6, Qt::AlignLeft, font},

@@ -3,6 +3,7 @@
 #include "retail/print/PrintForm.h"
 #include "retail/print/ui/forms/PrintCardLayouts.h"
 #include "retail/print/ui/forms/PrintFormTableViewCell.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/print/ui/forms/PrintFormTableViewHeaderView.h"
 #include "retail/print/ui/forms/PrintInvoiceLayout.h"
 #include "retail/print/ui/forms/PrintReceiptLayout.h"
@@ -104,6 +105,7 @@ QList<std::shared_ptr<PersistentRecord>> PrintFormTableView::getPrintObjectsForS
 
 void PrintFormTableView::reloadData()
 {
+    const PrintFormFormatters::Scope formatters;
     m_printRows.clear();
     for (int section = 0; section < numberOfSections(); ++section) {
         // The same header and footer views serve every section: they are built again only when given

@@ -8,6 +8,7 @@
 #include "records/Dt.h"
 #include "records/Store.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QTextDocument>
@@ -48,7 +49,7 @@ void PrintFormTableViewHeaderView::setupHeaderView()
         m_labels.insert(QStringLiteral("documentDescrLabel"), document ? document->descr() : QString());
         m_labels.insert(QStringLiteral("documentSeqLabel"), dt->seq());
         m_labels.insert(QStringLiteral("documentSeqNrLabel"),
-                        dt->seq_nr() ? GlobalFormatters::numFormatter().stringFromNumber(double(*dt->seq_nr()))
+                        dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr()))
                                      : QString());
         m_labels.insert(QStringLiteral("dateLabel"),
                         dt->curdate().isValid() ? GlobalFormatters::dbDateTimeFormatter().stringFromDate(dt->curdate())

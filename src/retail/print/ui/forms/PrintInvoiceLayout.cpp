@@ -12,6 +12,7 @@
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
@@ -28,7 +29,7 @@ constexpr qreal kInvoiceValueShare = 1.3;
 
 QString invoicePercentText(const std::optional<double>& percent)
 {
-    return GlobalFormatters::percentFormatter().stringFromNumber(percent.value_or(0) / 100.0);
+    return PrintFormFormatters::current().percent.stringFromNumber(percent.value_or(0) / 100.0);
 }
 
 QList<PrintFormRow> invoiceBlock(QList<PrintFormRow> rows, const QString& block)
@@ -58,12 +59,12 @@ void PrintInvoiceTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
     const auto pt = std::dynamic_pointer_cast<Pt>(printObject);
     const QString font = QStringLiteral("invoiceRegularTextLabel");
-    const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
+    const NumberFormatter decimals = PrintFormFormatters::current().decimal;
     QString code, descr, qty, price, value;
     if (pt) {
         code = pt->item();
         descr = pt->itemDescr();
-        qty = GlobalFormatters::numFormatter().stringFromNumber(pt->qty().value_or(0));
+        qty = PrintFormFormatters::current().number.stringFromNumber(pt->qty().value_or(0));
         price = decimals.stringFromNumber(pt->price().value_or(0));
         value = decimals.stringFromNumber(pt->finalValue());
     }
@@ -96,7 +97,7 @@ void PrintInvoiceTableViewCell::loadAsFooterWithTranObject(SalesTransactionObjec
 {
     PrintFormTableViewCell::loadWithPrintObjectForTranObject(nullptr, tranObject);
     m_rows << PrintFormRow::line(5);
-    const QString qty = tranObject ? GlobalFormatters::numFormatter().stringFromNumber(tranObject->totalQty()) : QString();
+    const QString qty = tranObject ? PrintFormFormatters::current().number.stringFromNumber(tranObject->totalQty()) : QString();
     m_rows << PrintFormRow::columnsRow(
         {{QString(), kInvoiceCodeShare},
          {Language::translate(QStringLiteral("labelFormTotalQty")), kInvoiceDescrShare, Qt::AlignRight,
@@ -116,7 +117,7 @@ void PrintInvoiceInfoTableViewCell::loadWithPrintObjectForTranObject(const std::
         const auto document = dt->documentModel();
         type = document ? document->descr() : QString();
         seq = dt->seq();
-        number = dt->seq_nr() ? GlobalFormatters::numFormatter().stringFromNumber(double(*dt->seq_nr())) : QString();
+        number = dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr())) : QString();
         date = GlobalFormatters::dbDateTimeFormatter().stringFromDate(dt->curdate());
     }
     m_rows << PrintFormRow::columnsRow(

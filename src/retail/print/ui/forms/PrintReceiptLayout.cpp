@@ -1,6 +1,5 @@
 #include "retail/print/ui/forms/PrintReceiptLayout.h"
 
-#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -9,6 +8,7 @@
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
@@ -26,7 +26,7 @@ constexpr qreal kReceiptValueShare = 1.6;
 
 QString receiptPercentText(const std::optional<double>& percent)
 {
-    return GlobalFormatters::percentFormatter().stringFromNumber(percent.value_or(0) / 100.0);
+    return PrintFormFormatters::current().percent.stringFromNumber(percent.value_or(0) / 100.0);
 }
 
 } // namespace
@@ -37,12 +37,12 @@ void PrintReceiptTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
     const auto pt = std::dynamic_pointer_cast<Pt>(printObject);
     const QString font = QStringLiteral("receiptRegularTextLabel");
-    const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
+    const NumberFormatter decimals = PrintFormFormatters::current().decimal;
     QString code, descr, qty, price, value;
     if (pt) {
         code = pt->item();
         descr = pt->itemDescr();
-        qty = GlobalFormatters::numFormatter().stringFromNumber(pt->qty().value_or(0));
+        qty = PrintFormFormatters::current().number.stringFromNumber(pt->qty().value_or(0));
         price = decimals.stringFromNumber(pt->price().value_or(0));
         value = decimals.stringFromNumber(pt->finalValue());
     }
@@ -79,9 +79,9 @@ void PrintReceiptTableViewCell::loadAsFooterWithTranObject(SalesTransactionObjec
     const QString regular = QStringLiteral("receiptRegularTextLabel");
     QString qty, value;
     if (tranObject) {
-        qty = GlobalFormatters::numFormatter().stringFromNumber(tranObject->totalQty());
+        qty = PrintFormFormatters::current().number.stringFromNumber(tranObject->totalQty());
         const auto values = tranObject->valueAnalysis();
-        value = GlobalFormatters::decimalFormatter().stringFromNumber(values ? values->totalvalue().value_or(0) : 0.0);
+        value = PrintFormFormatters::current().decimal.stringFromNumber(values ? values->totalvalue().value_or(0) : 0.0);
     }
     m_rows << PrintFormRow::columnsRow(
         {{Language::translate(QStringLiteral("labelFormTotalQty")), kReceiptCodeShare, Qt::AlignRight, bold},
