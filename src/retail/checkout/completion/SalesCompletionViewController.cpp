@@ -315,10 +315,26 @@ void SalesCompletionViewController::checkAndPrintReceiptTranForm()
         return;
     }
     PrintTranFormObject* vouchers = voucherJob();
-    if (vouchers && vouchers->shouldPrintData() && !vouchers->isPrinted() && vouchers->autoPrint().value_or(0) > 0)
-        printJob(vouchers);
-    else
+    if (vouchers && vouchers->shouldPrintData() && !vouchers->isPrinted() && vouchers->autoPrint().value_or(0) > 0) {
+        // Vouchers whose codes are typed at the counter print at once only when they have them; one without
+        // a code would go out as paper nobody can redeem and be marked printed, so it goes to its code first.
+        if (vouchers->autoPrint().value_or(0) == 3 && hasVoucherWithoutCode(vouchers)) {
+            presentPrintFormItemsSelectionVCWithPrintFormObject(vouchers);
+            enableDone();
+        } else {
+            printJob(vouchers);
+        }
+    } else {
         enableDone();
+    }
+}
+
+bool SalesCompletionViewController::hasVoucherWithoutCode(PrintTranFormObject* vouchers)
+{
+    for (const auto& item : vouchers->selectedItemsMutableArray())
+        if (item && item->columnValue(QStringLiteral("code2")).toString().isEmpty())
+            return true;
+    return false;
 }
 
 void SalesCompletionViewController::printReceipt()

@@ -145,6 +145,7 @@ private:
     void buildOptionsArray();
     void enableDone();
     void printJob(PrintTranFormObject* job);
+    static bool hasVoucherWithoutCode(PrintTranFormObject* vouchers);
     void refreshSendEmailButton(const QString& text);
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;
