@@ -279,3 +279,47 @@ TEST_F(CompletionVoucherTest, RowsOpenTheirJobAfterTheVouchersPrinted)
         delete cell;
     }
 }
+
+// The rows come from the jobs as they are: change cards only with a card form, vouchers when they can print
+// or when they wait for their codes (even on a form that makes nothing), none at all without either.
+TEST_F(CompletionVoucherTest, RowsFollowWhatTheJobsCanDo)
+{
+    struct Case {
+        const char* name;
+        bool cardForm;
+        bool voucherScenario;
+        int voucherMode;
+        bool voucherFormMakesSomething;
+        QList<int> rows;
+    };
+    const Case cases[] = {
+        {"cards and vouchers", true, true, 2, true, {1, 2}},
+        {"no card form", false, true, 2, true, {2}},
+        {"vouchers to code on a form that makes nothing", true, true, 3, false, {1, 2}},
+        {"coded vouchers on a form that makes nothing", true, true, 2, false, {1}},
+        {"neither", false, false, 2, true, {}},
+    };
+    LoopbackIppPrinter receiptPrinter;
+    setPrinters(ReceiptPrinter::Prints, receiptPrinter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setReceiptMode("INV", 0);
+        db.exec("UPDATE document_print_setup SET print_form_card = ? WHERE doccode = 'INV'",
+                {c.cardForm ? QVariant("CARD") : QVariant()});
+        db.exec("UPDATE store SET voucher_scenario = ? WHERE code = 'S1'",
+                {c.voucherScenario ? QVariant("VS") : QVariant()});
+        db.exec("UPDATE print_form SET xib_name = ? WHERE code = 'VCH'",
+                {c.voucherFormMakesSomething ? QVariant("PrintVoucher") : QVariant()});
+        setVoucherMode(c.voucherMode);
+        show(finishedSale());
+        QList<int> rows;
+        for (const auto& row : screen->optionsArray())
+            rows << row->codeid();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(screen->tableViewNumberOfRowsInSection(screen->printOptionsTableView(), 0), c.rows.size());
+        EXPECT_EQ(screen->printOptionsTableView()->isVisible(), !c.rows.isEmpty());
+        EXPECT_EQ(screen->saleCompletedLabel()->translationKey(),
+                  c.rows.isEmpty() ? QStringLiteral("labelCompleted") : QStringLiteral("labelSaleCompleted"));
+        closeScreen();
+    }
+}
