@@ -5,8 +5,10 @@
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/SetupPrinters.h"
+#include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QTest>
 
@@ -322,4 +324,78 @@ TEST_F(CompletionVoucherTest, RowsFollowWhatTheJobsCanDo)
                   c.rows.isEmpty() ? QStringLiteral("labelCompleted") : QStringLiteral("labelSaleCompleted"));
         closeScreen();
     }
+}
+
+// A voucher print that failed by itself is tried again from the item selection opened over the screen: the
+// selection shows the error once; the completion screen, which hears the same job, shows nothing more.
+TEST_F(CompletionVoucherTest, AScreenOpenedOverItShowsTheJobsErrorAlone)
+{
+    setVoucherMode(2);
+    setReceiptMode("INV", 0);
+    LoopbackIppPrinter failing(LoopbackIppPrinter::Fail);
+    ASSERT_TRUE(failing.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(failing.url(), "Side", {"VCH", "CARD"})}));
+    SalesCompletionViewController::setPrintFormItemsSelectionPresenter(
+        [](PrintTranFormObject* job, SalesCompletionViewController* from) {
+            auto* selection = newViewController<PrintFormItemsSelectionViewController>();
+            selection->setFromSalesCompletion(true);
+            selection->loadWithPrintFormObject(job);
+            TopContainerViewController::presentVCWithSizeFromVC(selection, TopContainerViewController::NarrowTall,
+                                                                 from);
+        });
+    show(finishedSale());
+    PrintTranFormObject* vouchers = screen->printTranForm()->voucherPrintFormObject();
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 20000);
+    EXPECT_EQ(vouchers->printingStatus(), qint64(JobStatus::Failed));
+    ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionOK));
+
+    screen->salesCompletionTableViewCellDidButtonTappedForType(nullptr, nullptr,
+                                                               SalesCompletionViewController::VouchersOption);
+    GuiTestApplication::processEvents();
+    auto* selection = dynamic_cast<PrintFormItemsSelectionViewController*>(screen->presentedViewController());
+    ASSERT_NE(selection, nullptr);
+    ASSERT_FALSE(vouchers->selectedItemsMutableArray().isEmpty());
+    selection->didDoneButtonTapped(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(vouchers->printingStatus(), qint64(JobStatus::Failed), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!AlertControllerMethods::visibleAlerts().isEmpty(), 20000);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(failing.spooledFiles().size(), 2);
+}
+
+// Prints that fail at once right after the cashier answered (a printer chosen that cannot be used at all, Yes
+// to the question with no printer for the form): their errors show over the screen, the Print button is back.
+TEST_F(CompletionVoucherTest, PrintsFailingAtOnceAfterAnAnswerAreReported)
+{
+    setVoucherMode(2);
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {printerEntry("ipp:///ipp/print", "Broken", {"RCP79"}),
+         printerEntry(sidePrinter.url(), "Side", {"RCP79", "VCH"})}));
+    show(finishedSale());
+    PrintTranFormObject* receipt = screen->printTranForm()->receiptPrintFormObject();
+    auto* choice = dynamic_cast<ModelDataPickerTableViewController*>(screen->presentedViewController());
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);
+    ASSERT_EQ(choice->modelResultsMutableArray().at(0)->object().toMap().value("printerName"), QVariant("Broken"));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    choice->didSelectRow(0);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 5000);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().userInfo.value<QObject*>(), receipt);
+    EXPECT_EQ(receipt->printingStatus(), qint64(JobStatus::Failed));
+    EXPECT_TRUE(screen->printReceiptButton()->isEnabled());
+    EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("buttonPrint"));
+    closeScreen();
+
+    setReceiptMode("INV", 1);
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(sidePrinter.url(), "Side", {"VCH"})}));
+    show(finishedSale());
+    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
+    ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionYes));
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 5000);
+    EXPECT_EQ(screen->printTranForm()->receiptPrintFormObject()->printingStatus(), qint64(JobStatus::Failed));
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    // OK on the error of the receipt printed after Yes lets the vouchers follow.
+    ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionOK));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->printTranForm()->voucherPrintFormObject()->printingStatus(),
+                              qint64(JobStatus::Printed), 20000);
 }

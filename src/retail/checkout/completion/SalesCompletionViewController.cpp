@@ -433,7 +433,10 @@ void SalesCompletionViewController::alertControllerMethodsDidSelectAlertActionTy
 
 bool SalesCompletionViewController::isPresentingAnotherScreen() const
 {
-    return false;
+    // The item selection opened from here shows its job's errors and printer choice itself; this screen,
+    // listening to the same job, must not show them a second time under it. Alerts and this screen's own
+    // choices do not count: their answers may start a print whose error has to show.
+    return m_itemSelection && presentedViewController() == m_itemSelection;
 }
 
 void SalesCompletionViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)

@@ -158,6 +158,8 @@ private:
     PrintTranFormObject* m_alertJob = nullptr;
     QPointer<ModelDataPickerTableViewController> m_nextDocumentPicker;
     QPointer<SendEmailToCustomer> m_sender;
+    // The item selection while it is up over this screen.
+    QPointer<XLNViewController> m_itemSelection;
     bool m_emailRemoved = false;
 
     XLNImageView* m_saleCompletedImageView;
