@@ -86,4 +86,5 @@ void SalesCompletionViewController::presentPrintFormItemsSelectionVCWithPrintFor
         return;
     }
     itemSelectionPresenter()(job, this);
+    m_itemSelection = presentedViewController();
 }

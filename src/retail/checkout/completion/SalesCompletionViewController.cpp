@@ -315,10 +315,26 @@ void SalesCompletionViewController::checkAndPrintReceiptTranForm()
         return;
     }
     PrintTranFormObject* vouchers = voucherJob();
-    if (vouchers && vouchers->shouldPrintData() && !vouchers->isPrinted() && vouchers->autoPrint().value_or(0) > 0)
-        printJob(vouchers);
-    else
+    if (vouchers && vouchers->shouldPrintData() && !vouchers->isPrinted() && vouchers->autoPrint().value_or(0) > 0) {
+        // Vouchers whose codes are typed at the counter print at once only when they have them; one without
+        // a code would go out as paper nobody can redeem and be marked printed, so it goes to its code first.
+        if (vouchers->autoPrint().value_or(0) == 3 && hasVoucherWithoutCode(vouchers)) {
+            presentPrintFormItemsSelectionVCWithPrintFormObject(vouchers);
+            enableDone();
+        } else {
+            printJob(vouchers);
+        }
+    } else {
         enableDone();
+    }
+}
+
+bool SalesCompletionViewController::hasVoucherWithoutCode(PrintTranFormObject* vouchers)
+{
+    for (const auto& item : vouchers->selectedItemsMutableArray())
+        if (item && item->columnValue(QStringLiteral("code2")).toString().isEmpty())
+            return true;
+    return false;
 }
 
 void SalesCompletionViewController::printReceipt()
@@ -417,7 +433,10 @@ void SalesCompletionViewController::alertControllerMethodsDidSelectAlertActionTy
 
 bool SalesCompletionViewController::isPresentingAnotherScreen() const
 {
-    return false;
+    // The item selection opened from here shows its job's errors and printer choice itself; this screen,
+    // listening to the same job, must not show them a second time under it. Alerts and this screen's own
+    // choices do not count: their answers may start a print whose error has to show.
+    return m_itemSelection && presentedViewController() == m_itemSelection;
 }
 
 void SalesCompletionViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)

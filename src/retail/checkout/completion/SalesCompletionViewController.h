@@ -145,6 +145,7 @@ private:
     void buildOptionsArray();
     void enableDone();
     void printJob(PrintTranFormObject* job);
+    static bool hasVoucherWithoutCode(PrintTranFormObject* vouchers);
     void refreshSendEmailButton(const QString& text);
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;
@@ -157,6 +158,8 @@ private:
     PrintTranFormObject* m_alertJob = nullptr;
     QPointer<ModelDataPickerTableViewController> m_nextDocumentPicker;
     QPointer<SendEmailToCustomer> m_sender;
+    // The item selection while it is up over this screen.
+    QPointer<XLNViewController> m_itemSelection;
     bool m_emailRemoved = false;
 
     XLNImageView* m_saleCompletedImageView;
