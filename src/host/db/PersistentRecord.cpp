@@ -219,6 +219,30 @@ bool PersistentRecord::load(Error* error)
 
 bool PersistentRecord::saveOnConnection(DatabaseConnection& db, Error* error)
 {
+    if (!writeOnConnection(db, error))
+        return false;
+    std::weak_ptr<PersistentRecord> weak = weak_from_this();
+    PersistentRecord* self = this;
+    const bool owned = !weak.expired();
+    auto target = [weak, self, owned]() -> PersistentRecord* {
+        if (!owned)
+            return self;
+        auto p = weak.lock();
+        return p.get();
+    };
+    db.afterCommit([target] {
+        if (PersistentRecord* r = target())
+            r->adoptSaved();
+    });
+    db.afterRollback([target] {
+        if (PersistentRecord* r = target())
+            r->m_writtenInOpenTransaction = false;
+    });
+    return true;
+}
+
+bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
+{
     const RecordClass& cls = recordClass();
     if (!checkRequired(error))
         return false;
@@ -297,23 +321,6 @@ bool PersistentRecord::saveOnConnection(DatabaseConnection& db, Error* error)
         return false;
 
     m_writtenInOpenTransaction = true;
-    std::weak_ptr<PersistentRecord> weak = weak_from_this();
-    PersistentRecord* self = this;
-    const bool owned = !weak.expired();
-    auto target = [weak, self, owned]() -> PersistentRecord* {
-        if (!owned)
-            return self;
-        auto p = weak.lock();
-        return p.get();
-    };
-    db.afterCommit([target] {
-        if (PersistentRecord* r = target())
-            r->adoptSaved();
-    });
-    db.afterRollback([target] {
-        if (PersistentRecord* r = target())
-            r->m_writtenInOpenTransaction = false;
-    });
     return true;
 }
 
@@ -469,10 +476,28 @@ bool PersistentRecord::saveAndDeleteModelsArrays(const RecordList& toSave, const
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     return db.inTransaction(
         [&](Error* e) {
+            // One pair of follow-ups for the whole list rather than one per record: a list may hold thousands.
+            auto written = std::make_shared<QList<std::weak_ptr<PersistentRecord>>>();
+            written->reserve(toSave.size());
+            db.afterRollback([written] {
+                for (const auto& w : *written) {
+                    if (const auto r = w.lock())
+                        r->m_writtenInOpenTransaction = false;
+                }
+            });
             for (const auto& r : toSave) {
-                if (r && !r->saveOnConnection(db, e))
+                if (!r)
+                    continue;
+                if (!r->writeOnConnection(db, e))
                     return false;
+                written->append(r);
             }
+            db.afterCommit([written] {
+                for (const auto& w : *written) {
+                    if (const auto r = w.lock())
+                        r->adoptSaved();
+                }
+            });
             for (const auto& r : toDelete) {
                 if (r && !r->deleteOnConnection(db, e))
                     return false;

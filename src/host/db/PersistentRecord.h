@@ -114,6 +114,8 @@ private:
     RecordWriteStatement* writeStatement(DatabaseConnection& db, RecordWriteShape& shape, const QByteArray& key,
                                          Error* error) const;
     bool writeLog(DatabaseConnection& db, const QString& action, Error* error) const;
+    // The row and its log row, without the follow-ups of the transaction (the caller registers them).
+    bool writeOnConnection(DatabaseConnection& db, Error* error);
     bool checkRequired(Error* error) const;
     void adoptSaved();
 
