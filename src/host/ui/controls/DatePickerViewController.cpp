@@ -4,7 +4,7 @@
 #include "ui/TopContainerViewController.h"
 
 #include <QCalendarWidget>
-#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DatePickerViewController::DatePickerViewController(QWidget* parent)
@@ -19,6 +19,13 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setSelectedDate(QDate::currentDate());
     XLNTheme::applyThemeFontName(m_calendar, QStringLiteral("fontBody"));
+    // The month arrows are fingers' targets too.
+    for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+            arrow->setIconSize(QSize(28, 28));
+        }
+    }
     connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerViewController::chooseDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &DatePickerViewController::chooseDate);
 }
