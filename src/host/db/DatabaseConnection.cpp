@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "db/PersistentRecord.h"
+#include "db/RecordWritePlan.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <limits>
 
 namespace {
 
@@ -27,21 +30,39 @@ QString& pathStorage()
 
 QAtomicInt connectionCounter;
 
-// Dates go to SQLite as the sortable local text the whole database uses.
-QVariant toSqlValue(const QVariant& v)
+const QString kDbDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+void appendDigits(QChar*& out, int value, int width)
 {
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case QMetaType::QDate:
-        return v.toDate().startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    default:
-        return v;
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
     }
+    out += width;
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz" from the date's fields: the same text as QDateTime::toString with that format,
+// without parsing the format for every value written. A null text for what it does not cover.
+QString dbDateTimeText(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || !time.isValid())
+        return QString();
+    QString text(23, Qt::Uninitialized);
+    QChar* out = text.data();
+    appendDigits(out, date.year(), 4);
+    *out++ = u'-';
+    appendDigits(out, date.month(), 2);
+    *out++ = u'-';
+    appendDigits(out, date.day(), 2);
+    *out++ = u' ';
+    appendDigits(out, time.hour(), 2);
+    *out++ = u':';
+    appendDigits(out, time.minute(), 2);
+    *out++ = u':';
+    appendDigits(out, time.second(), 2);
+    *out++ = u'.';
+    appendDigits(out, time.msec(), 3);
+    return text;
 }
 
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds, Error* error)
@@ -51,7 +72,7 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
         return false;
     }
     for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, toSqlValue(binds.at(i)));
+        q.bindValue(i, DatabaseConnection::toSqlValue(binds.at(i)));
     if (!q.exec()) {
         setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
         return false;
@@ -60,6 +81,45 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds, 
 }
 
 } // namespace
+
+QVariant DatabaseConnection::toSqlValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        const QString text = d.isValid() ? dbDateTimeText(d.date(), d.time()) : QString();
+        return text.isNull() ? d.toString(kDbDateTimeFormat) : text;
+    }
+    case QMetaType::QDate: {
+        // Midnight may not exist on a day summer time starts there: the day's start decides, as before.
+        const QDateTime d = v.toDate().startOfDay();
+        const QString text = d.isValid() ? dbDateTimeText(d.date(), d.time()) : QString();
+        return text.isNull() ? d.toString(kDbDateTimeFormat) : text;
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QString DatabaseConnection::currentDateTimeText()
+{
+    // The local time of a second is worked out once: each conversion re-reads the system's zone file, and
+    // a save of thousands of logged rows asks for the time once per row. Offsets change on whole seconds.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QDateTime local;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 sec = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (sec != second) {
+        second = sec;
+        local = QDateTime::fromMSecsSinceEpoch(sec * 1000);
+    }
+    const QString text = dbDateTimeText(local.date(), local.time().addMSecs(int(now - sec * 1000)));
+    return text.isNull() ? QDateTime::currentDateTime().toString(kDbDateTimeFormat) : text;
+}
 
 void DatabaseConnection::setDatabaseFile(const QString& path)
 {
@@ -102,6 +162,7 @@ DatabaseConnection::DatabaseConnection(const QString& path)
 
 DatabaseConnection::~DatabaseConnection()
 {
+    m_writeShapes.clear();
     m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
@@ -189,15 +250,32 @@ int DatabaseConnection::execute(const QString& sql, const QVariantList& binds, E
     }
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, toSqlValue(binds.at(i)));
-    if (!q->exec()) {
+    return executePrepared(*q, sql, error, lastInsertId);
+}
+
+std::shared_ptr<QSqlQuery> DatabaseConnection::prepareStatement(const QString& sql, Error* error)
+{
+    if (!open(error))
+        return nullptr;
+    auto q = std::make_shared<QSqlQuery>(m_db);
+    if (!q->prepare(sql)) {
         setError(error, errorFromSql(q->lastError().text(), sql));
-        q->finish();
+        return nullptr;
+    }
+    return q;
+}
+
+int DatabaseConnection::executePrepared(QSqlQuery& q, const QString& sql, Error* error, QVariant* lastInsertId)
+{
+    if (!q.exec()) {
+        setError(error, errorFromSql(q.lastError().text(), sql));
+        q.finish();
         return -1;
     }
     if (lastInsertId)
-        *lastInsertId = q->lastInsertId();
-    const int changed = q->numRowsAffected();
-    q->finish();
+        *lastInsertId = q.lastInsertId();
+    const int changed = q.numRowsAffected();
+    q.finish();
     return changed;
 }
 
@@ -290,4 +368,5 @@ void DatabaseConnection::forgetTableColumns()
     m_columns.clear();
     // A changed table invalidates statements prepared against it.
     m_statements.clear();
+    m_writeShapes.clear();
 }

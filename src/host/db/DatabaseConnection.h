@@ -15,6 +15,7 @@
 
 class PersistentRecord;
 struct RecordClass;
+struct RecordWriteShape;
 
 using Row = QVariantMap;
 using Rows = QList<Row>;
@@ -50,6 +51,18 @@ public:
     int execute(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr,
                 QVariant* lastInsertId = nullptr);
 
+    // A statement prepared now and run later, many times, with `executePrepared` (nullptr on failure).
+    std::shared_ptr<QSqlQuery> prepareStatement(const QString& sql, Error* error = nullptr);
+    // Runs a prepared statement whose values the caller has bound (position 0 on); as `execute`.
+    int executePrepared(QSqlQuery& query, const QString& sql, Error* error = nullptr, QVariant* lastInsertId = nullptr);
+    // The record layer's write plans, by a key of its own; forgotten with the table columns.
+    std::shared_ptr<RecordWriteShape>& recordWriteShape(quintptr key) { return m_writeShapes[key]; }
+
+    // A value as SQLite gets it: dates as the sortable local text the whole database uses, booleans as 0/1.
+    static QVariant toSqlValue(const QVariant& value);
+    // Now, as that text. Cheap enough to ask once per logged row.
+    static QString currentDateTimeText();
+
     // Runs `work` as one transaction: committed when it answers true, rolled back otherwise or when the
     // commit fails. Nested calls become savepoints of the outer transaction.
     bool inTransaction(const std::function<bool(Error*)>& work, Error* error = nullptr);
@@ -82,6 +95,7 @@ private:
     QHash<QString, QStringList> m_columns;
     // Prepared statements of `execute`, reused by text: a sale writes the same few inserts many times.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<quintptr, std::shared_ptr<RecordWriteShape>> m_writeShapes;
 };
 
 #include "db/PersistentRecord.h"

@@ -2,8 +2,10 @@
 
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
+#include "db/RecordWritePlan.h"
 
 #include <QMutex>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -24,6 +26,16 @@ QHash<QString, QHash<QString, std::shared_ptr<PersistentRecord>>>& caches()
 bool isNullValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// The statement key of a write: kind, table or log, then one mark per column. One buffer per thread, so a
+// save of many rows allocates none.
+QByteArray& scratchKey(qsizetype columns)
+{
+    thread_local QByteArray key;
+    key.fill('0', columns + 2);
+    key[1] = 'T';
+    return key;
 }
 
 QString whereKey(const QStringList& key)
@@ -207,71 +219,8 @@ bool PersistentRecord::load(Error* error)
 
 bool PersistentRecord::saveOnConnection(DatabaseConnection& db, Error* error)
 {
-    const RecordClass& cls = recordClass();
-    if (!checkRequired(error))
+    if (!writeOnConnection(db, error))
         return false;
-    QStringList columns = db.columnsOfTable(cls.table);
-    if (columns.isEmpty()) {
-        setError(error, DatabaseConnection::errorFromSql(QStringLiteral("no such table"), cls.table));
-        return false;
-    }
-    for (const QString& c : cls.columnsThatExistInModelButNotInDatabase)
-        columns.removeAll(c);
-
-    const bool insert = m_isNew && !m_writtenInOpenTransaction;
-    if (insert) {
-        QStringList names;
-        QStringList marks;
-        QVariantList binds;
-        for (const QString& c : columns) {
-            if (!m_values.contains(c))
-                continue;
-            if (cls.isAutoIncremented && cls.primaryKey.contains(c) && !hasValue(c))
-                continue;
-            names << c;
-            marks << QStringLiteral("?");
-            binds << m_values.value(c);
-        }
-        QVariant newId;
-        const QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(cls.table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(cls.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        if (db.execute(sql, binds, error, &newId) < 0)
-            return false;
-        if (cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first()))
-            m_values.insert(cls.primaryKey.first(), newId);
-    } else {
-        QStringList sets;
-        QVariantList binds;
-        for (const QString& c : columns) {
-            if (!m_values.contains(c))
-                continue;
-            // A key column is written only when it was edited since the row was stored.
-            if (cls.primaryKey.contains(c) && (!m_original.contains(c) || m_original.value(c) == m_values.value(c)))
-                continue;
-            sets << c + QStringLiteral(" = ?");
-            binds << m_values.value(c);
-        }
-        // The row is found by the key it was stored under.
-        for (const QString& k : cls.primaryKey)
-            binds << (m_original.contains(k) ? m_original.value(k) : m_values.value(k));
-        if (!sets.isEmpty()) {
-            const int changed = db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                               .arg(cls.table, sets.join(QStringLiteral(", ")), whereKey(cls.primaryKey)),
-                                           binds, error);
-            if (changed < 0)
-                return false;
-            if (changed == 0) {
-                setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
-                return false;
-            }
-        }
-    }
-    if (cls.isLogged() && !writeLog(db, insert ? QStringLiteral("I") : QStringLiteral("U"), error))
-        return false;
-
-    m_writtenInOpenTransaction = true;
     std::weak_ptr<PersistentRecord> weak = weak_from_this();
     PersistentRecord* self = this;
     const bool owned = !weak.expired();
@@ -289,6 +238,89 @@ bool PersistentRecord::saveOnConnection(DatabaseConnection& db, Error* error)
         if (PersistentRecord* r = target())
             r->m_writtenInOpenTransaction = false;
     });
+    return true;
+}
+
+bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
+{
+    const RecordClass& cls = recordClass();
+    if (!checkRequired(error))
+        return false;
+    RecordWriteShape* shape = writeShape(db, cls, TableShape, error);
+    if (!shape)
+        return false;
+    const qsizetype n = shape->columns.size();
+    // The record's value per written column (null: the record holds no value for it), and the shape of
+    // the statement: which columns it writes.
+    QVarLengthArray<const QVariant*, 64> values(n, nullptr);
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        const auto found = shape->indexOfColumn.constFind(it.key());
+        if (found != shape->indexOfColumn.cend())
+            values[found.value()] = &it.value();
+    }
+
+    const bool insert = m_isNew && !m_writtenInOpenTransaction;
+    QByteArray& key = scratchKey(n);
+    if (insert) {
+        key[0] = 'I';
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!values[i])
+                continue;
+            if (cls.isAutoIncremented && shape->isKey.at(i) && isNullValue(*values[i]))
+                continue;
+            key[i + 2] = '1';
+        }
+        RecordWriteStatement* statement = writeStatement(db, *shape, key, error);
+        if (!statement)
+            return false;
+        int position = 0;
+        for (int i : statement->columns)
+            statement->query->bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
+        QVariant newId;
+        const bool wantsId = cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first());
+        if (db.executePrepared(*statement->query, statement->sql, error, wantsId ? &newId : nullptr) < 0)
+            return false;
+        if (wantsId)
+            m_values.insert(cls.primaryKey.first(), newId);
+    } else {
+        key[0] = 'U';
+        bool anySet = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!values[i])
+                continue;
+            // A key column is written only when it was edited since the row was stored.
+            if (shape->isKey.at(i)) {
+                const auto original = m_original.constFind(shape->columns.at(i));
+                if (original == m_original.cend() || original.value() == *values[i])
+                    continue;
+            }
+            key[i + 2] = '1';
+            anySet = true;
+        }
+        if (anySet) {
+            RecordWriteStatement* statement = writeStatement(db, *shape, key, error);
+            if (!statement)
+                return false;
+            int position = 0;
+            for (int i : statement->columns)
+                statement->query->bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
+            // The row is found by the key it was stored under.
+            for (const QString& k : cls.primaryKey)
+                statement->query->bindValue(position++, DatabaseConnection::toSqlValue(
+                                                            m_original.contains(k) ? m_original.value(k) : m_values.value(k)));
+            const int changed = db.executePrepared(*statement->query, statement->sql, error);
+            if (changed < 0)
+                return false;
+            if (changed == 0) {
+                setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
+                return false;
+            }
+        }
+    }
+    if (cls.isLogged() && !writeLog(db, insert ? QStringLiteral("I") : QStringLiteral("U"), error))
+        return false;
+
+    m_writtenInOpenTransaction = true;
     return true;
 }
 
@@ -324,31 +356,104 @@ bool PersistentRecord::deleteOnConnection(DatabaseConnection& db, Error* error)
 
 bool PersistentRecord::writeLog(DatabaseConnection& db, const QString& action, Error* error) const
 {
-    const RecordClass& log = recordClass().logModelClass();
-    const QStringList logColumns = db.columnsOfTable(log.table);
-    if (logColumns.isEmpty()) {
-        setError(error, DatabaseConnection::errorFromSql(QStringLiteral("no such table"), log.table));
+    RecordWriteShape* shape = writeShape(db, recordClass(), LogShape, error);
+    if (!shape)
         return false;
+    const qsizetype n = shape->columns.size();
+    QVarLengthArray<const QVariant*, 64> values(n, nullptr);
+    // The action is one of the layer's own letters: it is part of the statement, like the zero marks.
+    QByteArray& key = scratchKey(n);
+    key[0] = action == QLatin1String("I") ? 'I' : action == QLatin1String("U") ? 'U' : 'D';
+    key[1] = 'L';
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        const auto found = shape->indexOfColumn.constFind(it.key());
+        if (found == shape->indexOfColumn.cend())
+            continue;
+        values[found.value()] = &it.value();
+        key[found.value() + 2] = '1';
     }
+    RecordWriteStatement* statement = writeStatement(db, *shape, key, error);
+    if (!statement)
+        return false;
+    QSqlQuery& q = *statement->query;
+    q.bindValue(0, DatabaseConnection::currentDateTimeText());
+    int position = 1;
+    for (int i : statement->columns)
+        q.bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
+    return db.executePrepared(q, statement->sql, error) >= 0;
+}
+
+RecordWriteShape* PersistentRecord::writeShape(DatabaseConnection& db, const RecordClass& cls, ShapeKind kind,
+                                               Error* error)
+{
+    std::shared_ptr<RecordWriteShape>& shape = db.recordWriteShape(quintptr(&cls) + quintptr(kind));
+    if (shape)
+        return shape.get();
+    const QString table = kind == LogShape ? cls.logModelClass().table : cls.table;
+    const QStringList columns = db.columnsOfTable(table);
+    if (columns.isEmpty()) {
+        setError(error, DatabaseConnection::errorFromSql(QStringLiteral("no such table"), table));
+        return nullptr;
+    }
+    // A log row takes its own columns from the log; the record fills the rest, never what it only carries.
     static const QStringList own = {QStringLiteral("log_id"),           QStringLiteral("log_action"),
                                     QStringLiteral("log_date"),         QStringLiteral("log_transfer"),
                                     QStringLiteral("log_transfer_date"), QStringLiteral("log_transfer2"),
                                     QStringLiteral("log_transfer2_date")};
-    QStringList names = {QStringLiteral("log_action"), QStringLiteral("log_date"), QStringLiteral("log_transfer"),
-                         QStringLiteral("log_transfer2")};
-    QVariantList binds = {action, QDateTime::currentDateTime(), 0, 0};
-    for (const QString& c : logColumns) {
-        if (own.contains(c) || !m_values.contains(c) || recordClass().columnsThatExistInModelButNotInDatabase.contains(c))
+    auto made = std::make_shared<RecordWriteShape>();
+    made->table = table;
+    for (const QString& c : columns) {
+        if (cls.columnsThatExistInModelButNotInDatabase.contains(c) || (kind == LogShape && own.contains(c)))
             continue;
-        names << c;
-        binds << m_values.value(c);
+        made->indexOfColumn.insert(c, int(made->columns.size()));
+        made->columns << c;
+        made->isKey << (kind == TableShape && cls.primaryKey.contains(c));
     }
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-    return db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(log.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                      binds, error) >= 0;
+    shape = made;
+    return shape.get();
+}
+
+RecordWriteStatement* PersistentRecord::writeStatement(DatabaseConnection& db, RecordWriteShape& shape,
+                                                       const QByteArray& key, Error* error) const
+{
+    if (const auto found = shape.statements.constFind(key); found != shape.statements.cend())
+        return found.value().get();
+    auto statement = std::make_shared<RecordWriteStatement>();
+    QStringList names;
+    for (int i = 0; i < shape.columns.size(); ++i) {
+        if (key.at(i + 2) == '1') {
+            statement->columns << i;
+            names << shape.columns.at(i);
+        }
+    }
+    const char kind = key.at(0);
+    if (key.at(1) == 'L') {
+        // A new log row: its action, when, and not yet transferred anywhere.
+        const QString columns = names.isEmpty() ? QString() : QLatin1Char(',') + names.join(QLatin1Char(','));
+        const QString marks = QStringLiteral(",?").repeated(names.size());
+        statement->sql = QStringLiteral("INSERT INTO %1 (log_action,log_date,log_transfer,log_transfer2%2) "
+                                        "VALUES ('%3',?,0,0%4)")
+                             .arg(shape.table, columns, QString(QLatin1Char(kind)), marks);
+    } else if (kind == 'U') {
+        QStringList sets;
+        for (const QString& c : names)
+            sets << c + QStringLiteral(" = ?");
+        statement->sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                             .arg(shape.table, sets.join(QStringLiteral(", ")), whereKey(recordClass().primaryKey));
+    } else {
+        const QString marks = names.isEmpty() ? QString() : QStringLiteral("?,").repeated(names.size()).chopped(1);
+        statement->sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(shape.table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(shape.table, names.join(QLatin1Char(',')), marks);
+    }
+    statement->query = db.prepareStatement(statement->sql, error);
+    if (!statement->query)
+        return nullptr;
+    // A class written in many shapes keeps a bounded number of statements.
+    if (shape.statements.size() > 64)
+        shape.statements.clear();
+    shape.statements.insert(key, statement);
+    return statement.get();
 }
 
 bool PersistentRecord::save(Error* error)
@@ -371,10 +476,28 @@ bool PersistentRecord::saveAndDeleteModelsArrays(const RecordList& toSave, const
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     return db.inTransaction(
         [&](Error* e) {
+            // One pair of follow-ups for the whole list rather than one per record: a list may hold thousands.
+            auto written = std::make_shared<QList<std::weak_ptr<PersistentRecord>>>();
+            written->reserve(toSave.size());
+            db.afterRollback([written] {
+                for (const auto& w : *written) {
+                    if (const auto r = w.lock())
+                        r->m_writtenInOpenTransaction = false;
+                }
+            });
             for (const auto& r : toSave) {
-                if (r && !r->saveOnConnection(db, e))
+                if (!r)
+                    continue;
+                if (!r->writeOnConnection(db, e))
                     return false;
+                written->append(r);
             }
+            db.afterCommit([written] {
+                for (const auto& w : *written) {
+                    if (const auto r = w.lock())
+                        r->adoptSaved();
+                }
+            });
             for (const auto& r : toDelete) {
                 if (r && !r->deleteOnConnection(db, e))
                     return false;

@@ -17,6 +17,8 @@
 
 class DatabaseConnection;
 class PersistentRecord;
+struct RecordWriteShape;
+struct RecordWriteStatement;
 
 // What a record class says of itself (the class answers of the mapper). Column lists come from the
 // schema itself, so the table is declared in one place only.
@@ -107,7 +109,13 @@ protected:
     QByteArray dataValue(const QString& c) const;
 
 private:
+    enum ShapeKind { TableShape = 0, LogShape = 1 };
+    static RecordWriteShape* writeShape(DatabaseConnection& db, const RecordClass& cls, ShapeKind kind, Error* error);
+    RecordWriteStatement* writeStatement(DatabaseConnection& db, RecordWriteShape& shape, const QByteArray& key,
+                                         Error* error) const;
     bool writeLog(DatabaseConnection& db, const QString& action, Error* error) const;
+    // The row and its log row, without the follow-ups of the transaction (the caller registers them).
+    bool writeOnConnection(DatabaseConnection& db, Error* error);
     bool checkRequired(Error* error) const;
     void adoptSaved();
 

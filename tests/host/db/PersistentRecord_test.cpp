@@ -260,3 +260,112 @@ TEST_F(MapperTest, NestedSaveJoinsTheOuterTransaction)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of one class holding different sets of columns, saved in one call, then changed: each row and each
+// log row holds exactly what its record held, whatever the rows written before it looked like.
+TEST_F(MapperTest, RowsOfDifferentShapesInOneSaveWriteExactlyTheirValues)
+{
+    struct Case {
+        qint64 map;
+        std::optional<double> value; // nullopt: the column is never touched
+        bool valueSetToNull;
+        const char* descr;           // carried by the record, never written
+        QString stored;              // "code|value|store"
+    } cases[] = {{1, 2.5, false, nullptr, "A1|2.5|S1"},
+                 {2, std::nullopt, false, nullptr, "A2||S1"},
+                 {3, std::nullopt, true, "carried", "A3||S1"},
+                 {4, 4.0, false, "carried", "A4|4|S1"},
+                 {5, std::nullopt, false, nullptr, "A5||S1"}};
+    RecordList records;
+    for (const Case& c : cases) {
+        auto s = Sample::create();
+        s->setMap(c.map);
+        s->setPda("PDA1");
+        s->setCode(QStringLiteral("A%1").arg(c.map));
+        s->setStore("S1");
+        if (c.value)
+            s->setValue(c.value);
+        if (c.valueSetToNull)
+            s->setValue(std::nullopt);
+        if (c.descr)
+            s->setColumnValue("descr", QString::fromLatin1(c.descr));
+        records << s;
+    }
+    Error error;
+    ASSERT_TRUE(PersistentRecord::saveModelsArray(records, &error)) << error.detail().toStdString();
+    auto& conn = DatabaseConnection::forCurrentThread();
+    auto texts = [&](const QString& table, const QString& extra) {
+        QStringList out;
+        for (const Row& r : conn.query(QStringLiteral("SELECT code, value, store, descr%1 FROM %2 ORDER BY map")
+                                           .arg(extra, table)))
+            out << r["code"].toString() + '|' + r["value"].toString() + '|' + r["store"].toString()
+                    + (r["descr"].isNull() ? QString() : QStringLiteral("|descr written"))
+                    + (extra.isEmpty() ? QString()
+                                       : '|' + r["log_action"].toString() + r["log_transfer"].toString()
+                                             + r["log_transfer2"].toString());
+        return out;
+    };
+    QStringList expected;
+    QStringList expectedLog;
+    for (const Case& c : cases) {
+        expected << c.stored;
+        expectedLog << c.stored + QStringLiteral("|I00");
+    }
+    EXPECT_EQ(texts("sample", {}), expected);
+    EXPECT_EQ(texts("sample_log", QStringLiteral(", log_action, log_transfer, log_transfer2")), expectedLog);
+    // The log date is the local time as the database keeps all dates.
+    const QString logDate = conn.query("SELECT log_date FROM sample_log LIMIT 1").first()["log_date"].toString();
+    const QDateTime when = QDateTime::fromString(logDate, "yyyy-MM-dd HH:mm:ss.zzz");
+    ASSERT_TRUE(when.isValid()) << logDate.toStdString();
+    EXPECT_LE(qAbs(when.secsTo(QDateTime::currentDateTime())), 60);
+
+    // Updates of different shapes: a value only, a code and a value, a key edit.
+    std::static_pointer_cast<Sample>(records[0])->setValue(7.0);
+    std::static_pointer_cast<Sample>(records[1])->setCode("B2");
+    std::static_pointer_cast<Sample>(records[1])->setValue(1.0);
+    std::static_pointer_cast<Sample>(records[2])->setMap(30);
+    ASSERT_TRUE(PersistentRecord::saveModelsArray(records, &error)) << error.detail().toStdString();
+    QStringList after;
+    for (const Row& r : conn.query("SELECT map, code, value FROM sample ORDER BY map"))
+        after << r["map"].toString() + '|' + r["code"].toString() + '|' + r["value"].toString();
+    EXPECT_EQ(after, QStringList({"1|A1|7", "2|B2|1", "4|A4|4", "5|A5|", "30|A3|"}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sample_log WHERE log_action = 'U'"), 5);
+}
+
+// A table that gains a column is written with it once the connection has forgotten the old columns.
+TEST_F(MapperTest, AChangedTableIsWrittenWithItsNewColumns)
+{
+    ASSERT_TRUE(sample(1, "A")->save());
+    auto& conn = DatabaseConnection::forCurrentThread();
+    db.exec("ALTER TABLE sample ADD COLUMN extra TEXT");
+    db.exec("ALTER TABLE sample_log ADD COLUMN extra TEXT");
+    conn.forgetTableColumns();
+    auto s = sample(2, "B");
+    s->setColumnValue("extra", "kept");
+    ASSERT_TRUE(s->save());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sample WHERE extra = 'kept'"), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sample_log WHERE extra = 'kept'"), 1);
+}
+
+// Dates reach SQLite as one text, whatever kind of date value the record holds.
+TEST(DatabaseValues, DatesBecomeTheDatabasesText)
+{
+    struct Case {
+        QVariant value;
+        QString text;
+    } cases[] = {{QDateTime(QDate(2026, 3, 29), QTime(4, 5, 6, 7)), "2026-03-29 04:05:06.007"},
+                 {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), "2026-12-31 23:59:59.999"},
+                 {QDateTime(QDate(987, 1, 2), QTime(0, 0)), QDateTime(QDate(987, 1, 2), QTime(0, 0)).toString("yyyy-MM-dd HH:mm:ss.zzz")},
+                 {QDate(2026, 3, 1), "2026-03-01 00:00:00.000"},
+                 {QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC), "2026-01-05 10:00:00.000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DatabaseConnection::toSqlValue(c.value).toString(), c.text) << c.text.toStdString();
+    EXPECT_TRUE(DatabaseConnection::toSqlValue(QDateTime()).toString().isEmpty());
+    const QDateTime now = QDateTime::fromString(DatabaseConnection::currentDateTimeText(), "yyyy-MM-dd HH:mm:ss.zzz");
+    ASSERT_TRUE(now.isValid());
+    EXPECT_LE(qAbs(now.msecsTo(QDateTime::currentDateTime())), 5000);
+}
+
+} // namespace

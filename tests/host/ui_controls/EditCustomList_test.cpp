@@ -4,7 +4,11 @@
 #include "core/NotificationCenter.h"
 #include "ui/controls/EditCustomListViewController.h"
 #include "ui/controls/EditTableViewCell.h"
+#include "ui/controls/DatePickerViewController.h"
+#include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/NumPadViewController.h"
+
+#include <QTest>
 
 namespace {
 
@@ -177,6 +181,95 @@ TEST_F(EditCustomListTest, SavePostsTheUpdateNotification)
     cell(2)->applyColumnValueAndRefreshDisplayValue(35, true);
     ASSERT_TRUE(list->updateEditModels());
     EXPECT_EQ(posted, 1);
+}
+
+// A form over a dictionary (criteria, nothing saved): a kind chosen from a list, a from date that may not be
+// after the 10th of May 2026, and a to date shown only.
+class PeriodForm : public EditCustomListViewController {
+public:
+    std::shared_ptr<QVariantMap> criteria = std::make_shared<QVariantMap>();
+    void buildEditViewController() override
+    {
+        auto kind = EditTableViewItem::initWithColumnNameForDictionary(QStringLiteral("kind"), criteria);
+        auto entry = [](const QString& code, const QString& descr) {
+            auto e = ModelDataPickerObject::create();
+            e->setCode(code);
+            e->setDescr(descr);
+            return e;
+        };
+        kind->setChoices({entry("A", "Αγορά"), entry("B", "Επιστροφή")});
+        addCellItem(kind);
+        for (const char* column : {"from", "to"}) {
+            auto date = EditTableViewItem::initWithColumnNameForDictionary(QString::fromLatin1(column), criteria);
+            date->setItemType(EditTableViewItem::ItemTypeDate);
+            date->setIsDisplayOnly(QLatin1String(column) == QLatin1String("to"));
+            addCellItem(date);
+        }
+    }
+    bool editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+        QObject*, const QVariant& value, const QString&, const QString& column, const std::shared_ptr<PersistentRecord>&,
+        EditTableViewItem*) override
+    {
+        return column != QLatin1String("from") || value.toDateTime().date() <= QDate(2026, 5, 10);
+    }
+};
+
+TEST_F(EditCustomListTest, DictionaryRowsTakeAChoiceAndDaysFromTheirCalendar)
+{
+    auto* form = newFromXib<PeriodForm>();
+    form->criteria->insert("to", QDateTime(QDate(2026, 5, 10), QTime(0, 0)));
+    TopContainerViewController::presentVCWithSizeFromVC(form, TopContainerViewController::NarrowTall, window.get());
+    auto row = [&](int r) { return qobject_cast<EditTableViewCell*>(form->tableView()->cellForRowAtIndexPath({0, r})); };
+    ASSERT_NE(row(2), nullptr);
+    EXPECT_EQ(row(2)->textField()->text(), "10/05/2026");
+
+    // The list row writes the entry's code and shows its caption; nothing is saved anywhere.
+    row(0)->applyPickerSelection({row(0)->editTableViewItem()->choices().at(1)});
+    EXPECT_EQ(form->criteria->value("kind"), "B");
+    EXPECT_EQ(row(0)->textField()->text(), "Επιστροφή");
+    EXPECT_TRUE(form->editModelsArray().isEmpty());
+
+    // A read-only date opens no calendar; an editable one opens on its value.
+    QTest::mouseClick(row(2)->textField(), Qt::LeftButton, {}, row(2)->textField()->rect().center());
+    EXPECT_EQ(TopContainerViewController::visibleContainers().size(), 1);
+    EXPECT_EQ(row(2)->presentDatePicker(), nullptr);
+    EXPECT_FALSE(row(2)->applyDatePickerSelection(QDate(2026, 5, 1)));
+
+    struct Case {
+        QDate day;
+        bool taken;
+        QString shown;
+    } cases[] = {{QDate(2026, 5, 3), true, "03/05/2026"},
+                 {QDate(2026, 5, 11), false, "03/05/2026"}, // refused: the row keeps its day
+                 {QDate(2026, 2, 28), true, "28/02/2026"}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(row(1)->textField(), Qt::LeftButton, {}, row(1)->textField()->rect().center());
+        const auto containers = TopContainerViewController::visibleContainers();
+        ASSERT_EQ(containers.size(), 2);
+        auto* calendar = qobject_cast<DatePickerViewController*>(containers.last()->containerXLNViewController());
+        ASSERT_NE(calendar, nullptr);
+        calendar->chooseDate(c.day);
+        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+        EXPECT_EQ(row(1)->textField()->text(), c.shown) << c.shown.toStdString();
+        EXPECT_EQ(form->criteria->value("from").toDateTime(),
+                  QDateTime(QDate::fromString(c.shown, "dd/MM/yyyy"), QTime(0, 0)));
+    }
+    // Whatever time comes with a value, a date row keeps the start of its day.
+    EXPECT_EQ(row(1)->editTableViewItem()->valueForInput(QDateTime(QDate(2026, 1, 2), QTime(15, 30))),
+              QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    EXPECT_TRUE(row(1)->editTableViewItem()->valueForInput(QString()).isNull());
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        c->dismissWithReturnedObject();
+}
+
+TEST_F(EditCustomListTest, TheCalendarFitsInEveryLanguageAndSize)
+{
+    expectFitsEverywhere(window.get(), QStringLiteral("datePicker"), [&]() -> QWidget* {
+        auto* calendar = newFromXib<DatePickerViewController>();
+        calendar->setSelectedDate(QDate(2026, 9, 30));
+        calendar->presentAsPopoverFromView(window.get());
+        return nullptr;
+    });
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "sync/BackOfficeSettings.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/controls/DatePickerViewController.h"
+#include "ui/controls/EditTableViewCell.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -76,8 +79,9 @@ TEST_F(ReceiptNew, OnePolicyIsFixedAndAppliedAndDatesFollowTheRules)
     EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(QDate(2026, 3, 30), QTime(0, 0)));
     EXPECT_TRUE(form->isDateEditable());
     EXPECT_TRUE(form->xlnNavigationItem()->isRightBarButtonEnabled());
-    ASSERT_EQ(form->policyButtons().size(), 1);
-    EXPECT_FALSE(form->policyButtons().first()->isEnabled());
+    ASSERT_NE(form->policyItem(), nullptr);
+    EXPECT_TRUE(form->policyItem()->isDisplayOnly());
+    EXPECT_EQ(form->dateFromItem()->displayValue(), "23/03/2026");
 
     struct Case {
         const char* column;
@@ -103,6 +107,71 @@ TEST_F(ReceiptNew, OnePolicyIsFixedAndAppliedAndDatesFollowTheRules)
     form->loadViewIfNeeded();
     EXPECT_EQ(form->criteriaDictionary().value("dateFrom"), form->criteriaDictionary().value("dateTo"));
     delete form;
+}
+
+TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
+{
+    auto* form = newFromXib<ReceiptPolicySelectionViewController>();
+    TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
+                                                         TopContainerViewController::BottomSheet, window.get());
+    auto cellOf = [&](const std::shared_ptr<EditTableViewItem>& item) {
+        EditTableViewCell* cell = form->cellForEditTableViewItem(item.get());
+        EXPECT_NE(cell, nullptr);
+        return cell;
+    };
+    auto tapField = [&](EditTableViewCell* cell) {
+        QTest::mouseClick(cell->textField(), Qt::LeftButton, {}, cell->textField()->rect().center());
+    };
+    // Two policies: nothing chosen, no dates, Next waits.
+    EXPECT_FALSE(form->xlnNavigationItem()->isRightBarButtonEnabled());
+    EXPECT_FALSE(form->isDateEditable());
+    tapField(cellOf(form->dateToItem()));
+    EXPECT_EQ(TopContainerViewController::visibleContainers().size(), 1) << "a read-only date opened a calendar";
+
+    // The policy row's list picker, as a tap opens it.
+    tapField(cellOf(form->policyItem()));
+    auto containers = TopContainerViewController::visibleContainers();
+    ASSERT_EQ(containers.size(), 2);
+    auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
+    ASSERT_NE(picker, nullptr);
+    int gr1 = -1;
+    for (int i = 0; i < picker->modelResultsMutableArray().size(); ++i)
+        gr1 = picker->modelResultsMutableArray().at(i)->code() == "GR1" ? i : gr1;
+    ASSERT_GE(gr1, 0);
+    picker->didSelectRow(gr1);
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+    EXPECT_EQ(form->criteriaDictionary().value("policy"), "GR1");
+    EXPECT_TRUE(form->isDateEditable());
+    EXPECT_TRUE(form->xlnNavigationItem()->isRightBarButtonEnabled());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(cellOf(form->dateFromItem())->textField()->text(), today.addDays(-7).toString("dd/MM/yyyy"));
+
+    // The to date's calendar: tomorrow is refused and the row keeps today; yesterday is taken.
+    struct Case {
+        QDate day;
+        QDate kept;
+    } cases[] = {{today.addDays(1), today}, {today.addDays(-8), today}, {today.addDays(-1), today.addDays(-1)}};
+    for (const Case& c : cases) {
+        EditTableViewCell* to = cellOf(form->dateToItem());
+        tapField(to);
+        containers = TopContainerViewController::visibleContainers();
+        ASSERT_EQ(containers.size(), 2);
+        auto* calendar = qobject_cast<DatePickerViewController*>(containers.last()->containerXLNViewController());
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), form->criteriaDictionary().value("dateTo").toDateTime().date());
+        calendar->chooseDate(c.day);
+        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+        EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(c.kept, QTime(0, 0)))
+            << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(to->textField()->text(), c.kept.toString("dd/MM/yyyy"));
+    }
+
+    // A free receipt asks no dates: both emptied and read-only.
+    form->selectPolicyCode("FREE");
+    EXPECT_FALSE(form->isDateEditable());
+    EXPECT_TRUE(cellOf(form->dateFromItem())->textField()->text().isEmpty());
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        c->dismissWithReturnedObject();
 }
 
 TEST_F(ReceiptNew, DocumentsShowTheirStatusAndOnlyAvailableOnesCanBeChosen)

@@ -1,6 +1,7 @@
 #include "ui/controls/EditTableViewCell.h"
 
 #include "core/NumberMethods.h"
+#include "ui/controls/DatePickerViewController.h"
 #include "ui/controls/EditTableViewItem.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 EditTableViewCell::EditTableViewCell(QWidget* parent)
     : XLNTableViewCell(parent)
@@ -41,7 +43,8 @@ void EditTableViewCell::loadWithEditTableViewItem(const std::shared_ptr<EditTabl
         return;
     m_titleLabel->setText(item->titleText());
     // Number rows take their digits from the pad: a touch screen has no keyboard to type them.
-    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric() || item->isPickerRow());
+    // Dates come from the calendar, choices from the list.
+    m_textField->setReadOnly(item->isDisplayOnly() || item->isNumeric() || item->isPickerRow() || item->isDateRow());
     m_textField->setAlignment(item->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
     refreshDisplayValue();
 }
@@ -83,8 +86,7 @@ void EditTableViewCell::didRightButtonTapped()
 
 void EditTableViewCell::writeValue(const QVariant& value, bool refresh)
 {
-    if (const auto model = m_item->getMainModel(); model && !m_item->columnName().isEmpty())
-        model->setColumnValue(m_item->columnName(), value);
+    m_item->setColumnValue(value);
     if (refresh)
         refreshDisplayValue();
 }
@@ -154,6 +156,28 @@ NumPadViewController* EditTableViewCell::presentNumPadViewController()
         screen = qobject_cast<XLNViewController*>(w);
     pad->presentAsKeyboardFromViewController(screen);
     return pad;
+}
+
+DatePickerViewController* EditTableViewCell::presentDatePicker()
+{
+    if (!m_item || !m_item->isDateRow() || m_item->isDisplayOnly())
+        return nullptr;
+    auto* picker = newFromXib<DatePickerViewController>();
+    picker->setSelectedDate(m_item->columnValue().toDateTime().date());
+    QPointer<EditTableViewCell> self(this);
+    picker->setOnDateChosen([self](const QDate& date) {
+        if (self)
+            self->applyDatePickerSelection(date);
+    });
+    picker->presentAsPopoverFromView(m_textField);
+    return picker;
+}
+
+bool EditTableViewCell::applyDatePickerSelection(const QDate& date)
+{
+    if (!m_item || !m_item->isDateRow() || m_item->isDisplayOnly())
+        return false;
+    return applyColumnValueAndRefreshDisplayValue(QDateTime(date, QTime(0, 0)), true);
 }
 
 void EditTableViewCell::textEdited(const QString& text)
@@ -245,6 +269,11 @@ bool EditTableViewCell::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isPickerRow()
         && !m_item->isDisplayOnly() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         presentChoicePicker();
+        return true;
+    }
+    if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isDateRow()
+        && !m_item->isDisplayOnly() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        presentDatePicker();
         return true;
     }
     if (watched == m_textField && event->type() == QEvent::MouseButtonRelease && m_item && m_item->isNumeric()

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class DatePickerViewController;
 class EditTableViewItem;
 class ModelDataPickerTableViewController;
 class NumPadViewController;
@@ -50,6 +51,11 @@ public:
                                                             const std::shared_ptr<ModelDataPickerObject>& item) override;
     void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
                                                                   const ModelDataPickerObjectList& items) override;
+
+    // A date row's calendar, as a popover beside the field; nullptr for other rows or read-only ones.
+    DatePickerViewController* presentDatePicker();
+    // The calendar's answer: the day goes through the edit delegate like any typed value.
+    bool applyDatePickerSelection(const QDate& date);
 
     // A number row's pad, shown as a keyboard over the list; nullptr for other rows.
     NumPadViewController* presentNumPadViewController();

@@ -16,6 +16,15 @@ std::shared_ptr<EditTableViewItem> EditTableViewItem::initWithColumnNameForModel
     return item;
 }
 
+std::shared_ptr<EditTableViewItem> EditTableViewItem::initWithColumnNameForDictionary(
+    const QString& column, const std::shared_ptr<QVariantMap>& dictionary)
+{
+    auto item = std::make_shared<EditTableViewItem>();
+    item->m_column = column;
+    item->m_dictionary = dictionary;
+    return item;
+}
+
 QString EditTableViewItem::titleText() const
 {
     if (!m_title.isEmpty())
@@ -30,7 +39,19 @@ int EditTableViewItem::decimalDigits() const
 
 QVariant EditTableViewItem::columnValue() const
 {
+    if (m_dictionary)
+        return m_dictionary->value(m_column);
     return m_model ? m_model->columnValue(m_column) : QVariant();
+}
+
+void EditTableViewItem::setColumnValue(const QVariant& value)
+{
+    if (m_column.isEmpty())
+        return;
+    if (m_dictionary)
+        m_dictionary->insert(m_column, isNull(value) ? QVariant() : value);
+    else if (m_model)
+        m_model->setColumnValue(m_column, value);
 }
 
 QList<std::shared_ptr<ModelDataPickerObject>> EditTableViewItem::selectedItemsArray() const
@@ -78,6 +99,8 @@ QString EditTableViewItem::displayValueForValue(const QVariant& value) const
                 return entry->displayText();
         }
     }
+    if (isDateRow())
+        return GlobalFormatters::displayDateFormatter().stringFromDate(value.toDateTime());
     if (value.typeId() == QMetaType::QDateTime)
         return GlobalFormatters::displayDateTimeFormatter().stringFromDate(value.toDateTime());
     if (m_keyboardType == KeyboardNumberPad)
@@ -98,6 +121,17 @@ QVariant EditTableViewItem::valueForInput(const QVariant& input) const
     if (m_keyboardType == KeyboardDecimalPad) {
         const std::optional<double> n = optionalNumber(input);
         return n ? QVariant(*n) : QVariant();
+    }
+    if (isDateRow()) {
+        // A date row holds days: whatever time came with the value, the row keeps the start of its day.
+        QDate day;
+        if (input.typeId() == QMetaType::QDate)
+            day = input.toDate();
+        else if (input.typeId() == QMetaType::QDateTime)
+            day = input.toDateTime().date();
+        else
+            day = GlobalFormatters::displayDateFormatter().dateFromString(input.toString()).date();
+        return day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant();
     }
     if (input.typeId() == QMetaType::QDateTime)
         return input;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -17,11 +18,24 @@ public:
     // The keyboards of a row: text, whole numbers (a number pad without decimals), decimal numbers.
     enum KeyboardType { KeyboardDefault = 0, KeyboardNumberPad = 4, KeyboardDecimalPad = 8 };
 
+    // What a row holds: typed text or a number (the keyboard type says which), or a date chosen on a
+    // calendar (a start-of-day date; shown in the display date format).
+    enum ItemType { ItemTypeText = 0, ItemTypeDate = 1 };
+
     static std::shared_ptr<EditTableViewItem> initWithColumnNameForModel(const QString& column,
                                                                          const std::shared_ptr<PersistentRecord>& model);
+    // A row over a key of a dictionary instead of a record column (forms that ask without saving, such as
+    // criteria); the row reads and writes the shared dictionary, which others may hold as well.
+    static std::shared_ptr<EditTableViewItem> initWithColumnNameForDictionary(
+        const QString& column, const std::shared_ptr<QVariantMap>& dictionary);
 
     QString columnName() const { return m_column; }
     std::shared_ptr<PersistentRecord> getMainModel() const { return m_model; }
+    std::shared_ptr<QVariantMap> dictionaryModel() const { return m_dictionary; }
+
+    int itemType() const { return m_itemType; }
+    void setItemType(int type) { m_itemType = type; }
+    bool isDateRow() const { return m_itemType == ItemTypeDate; }
 
     // A ready caption (a document's description) or a translation key; the text wins.
     void setTitle(const QString& text) { m_title = text; }
@@ -79,15 +93,20 @@ public:
     bool hasChoices() const { return isPickerRow(); }
 
     QVariant columnValue() const;
+    // Writes the row's column (of the record or the dictionary); nothing is asked or told.
+    void setColumnValue(const QVariant& value);
     // The value as the row shows it (numbers in the user's language).
     QString displayValueForValue(const QVariant& value) const;
     QString displayValue() const { return displayValueForValue(columnValue()); }
-    // A typed value in the column's form: whole numbers for a number pad row, a null value for empty text.
+    // A typed value in the column's form: whole numbers for a number pad row, the start of the day for a
+    // date row, a null value for empty text.
     QVariant valueForInput(const QVariant& input) const;
 
 private:
     QString m_column;
     std::shared_ptr<PersistentRecord> m_model;
+    std::shared_ptr<QVariantMap> m_dictionary;
+    int m_itemType = ItemTypeText;
     QString m_title;
     QString m_titleKey;
     int m_keyboardType = KeyboardDefault;

@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
 
+#include "core/NumberMethods.h"
 #include "db/PersistentRecord.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/docs/ReceiptDocSelectionObject.h"
@@ -7,11 +8,8 @@
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
-
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include "ui/controls/EditTableViewCell.h"
+#include "ui/controls/ModelDataPicker.h"
 
 namespace {
 const QString kPolicy = QStringLiteral("policy");
@@ -25,8 +23,12 @@ QDateTime startOfDay(const QDate& d)
 } // namespace
 
 ReceiptPolicySelectionViewController::ReceiptPolicySelectionViewController(QWidget* parent)
-    : XLNViewController(parent)
+    : EditCustomListViewController(parent)
+    , m_criteria(std::make_shared<QVariantMap>())
 {
+    m_criteria->insert(kPolicy, QString());
+    m_criteria->insert(kFrom, QVariant());
+    m_criteria->insert(kTo, QVariant());
 }
 
 QList<std::shared_ptr<ReceiptPolicy>> ReceiptPolicySelectionViewController::receiptPolicies()
@@ -36,154 +38,168 @@ QList<std::shared_ptr<ReceiptPolicy>> ReceiptPolicySelectionViewController::rece
     return *m_policies;
 }
 
-void ReceiptPolicySelectionViewController::loadView()
-{
-    auto* outer = new QVBoxLayout(view());
-    outer->setContentsMargins(16, 12, 16, 12);
-    outer->setSpacing(12);
-
-    auto* policyTitle = new XLNLabel(QStringLiteral("labelReceiptPolicy"), view());
-    policyTitle->applyThemeFontName(QStringLiteral("fontSmall"));
-    outer->addWidget(policyTitle);
-    auto* policies = new QWidget(view());
-    auto* grid = new QGridLayout(policies);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
-    int index = 0;
-    for (const auto& policy : receiptPolicies()) {
-        auto* button = new XLNButton(policies);
-        button->setText(policy->descr().isEmpty() ? policy->code() : policy->descr());
-        button->setProperty("policyCode", policy->code());
-        button->setCheckable(true);
-        button->setMinimumHeight(56);
-        button->applyButtonStyle(XLNButton::Secondary);
-        connect(button, &QPushButton::clicked, this, [this, code = policy->code()] { selectPolicyCode(code); });
-        grid->addWidget(button, index / 3, index % 3);
-        m_policyButtons << button;
-        ++index;
-    }
-    outer->addWidget(policies);
-    m_noPolicies = new XLNLabel(QStringLiteral("labelNoResults"), view());
-    m_noPolicies->setWordWrap(true);
-    m_noPolicies->setVisible(m_policyButtons.isEmpty());
-    outer->addWidget(m_noPolicies);
-
-    auto* dates = new QWidget(view());
-    auto* dateGrid = new QGridLayout(dates);
-    dateGrid->setContentsMargins(0, 0, 0, 0);
-    dateGrid->setHorizontalSpacing(16);
-    auto makeEdit = [this, dates](const QString& column) {
-        auto* edit = new QDateEdit(dates);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setMinimumHeight(56);
-        edit->setMinimumWidth(200);
-        XLNTheme::applyThemeFontName(edit, QStringLiteral("fontBody"));
-        edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setMinimumDate(QDate(2000, 1, 1));
-        connect(edit, &QDateEdit::dateChanged, this, [this, edit, column](const QDate& date) {
-            if (m_refreshing)
-                return;
-            if (!applyDateForColumn(date, column))
-                refreshDates();
-            Q_UNUSED(edit);
-        });
-        return edit;
-    };
-    m_fromEdit = makeEdit(kFrom);
-    m_toEdit = makeEdit(kTo);
-    dateGrid->addWidget(new XLNLabel(QStringLiteral("labelFdate"), dates), 0, 0);
-    dateGrid->addWidget(new XLNLabel(QStringLiteral("labelTdate"), dates), 0, 1);
-    dateGrid->addWidget(m_fromEdit, 1, 0);
-    dateGrid->addWidget(m_toEdit, 1, 1);
-    outer->addWidget(dates);
-    outer->addStretch(1);
-}
-
 void ReceiptPolicySelectionViewController::viewDidLoad()
 {
+    EditCustomListViewController::viewDidLoad();
     applyNavigationTitle(QStringLiteral("labelAddReceiptTitle"));
     xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonNext"));
-    rightBarButtonEnable(false);
+    rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+}
+
+bool ReceiptPolicySelectionViewController::shouldBuildEditViewController()
+{
+    // Without a policy there is nothing to ask: the form stays empty and Next disabled.
+    return !receiptPolicies().isEmpty();
+}
+
+std::shared_ptr<EditTableViewItem> ReceiptPolicySelectionViewController::dateItem(const QString& column,
+                                                                                  const QString& titleKey)
+{
+    auto item = EditTableViewItem::initWithColumnNameForDictionary(column, m_criteria);
+    item->setTitleTranslationKey(titleKey);
+    item->setItemType(EditTableViewItem::ItemTypeDate);
+    item->setIsDisplayOnly(true);
+    item->setIsRequired(true);
+    return item;
+}
+
+void ReceiptPolicySelectionViewController::buildEditViewController()
+{
+    EditCustomListViewController::buildEditViewController();
+    ModelDataPickerObjectList choices;
+    for (const auto& policy : receiptPolicies()) {
+        auto entry = ModelDataPickerObject::create();
+        entry->setCode(policy->code());
+        entry->setDescr(policy->descr().isEmpty() ? policy->code() : policy->descr());
+        choices << entry;
+    }
+    m_policyItem = EditTableViewItem::initWithColumnNameForDictionary(kPolicy, m_criteria);
+    m_policyItem->setTitleTranslationKey(QStringLiteral("labelReceiptPolicy"));
+    m_policyItem->setChoices(choices);
+    m_policyItem->setIsDisplayOnly(choices.size() == 1);
+    addCellItem(m_policyItem);
+    m_fromItem = dateItem(kFrom, QStringLiteral("labelFdate"));
+    addCellItem(m_fromItem);
+    m_toItem = dateItem(kTo, QStringLiteral("labelTdate"));
+    addCellItem(m_toItem);
+}
+
+void ReceiptPolicySelectionViewController::didEndBuildEditViewController()
+{
+    EditCustomListViewController::didEndBuildEditViewController();
     // One policy: it is the choice, already applied.
     if (receiptPolicies().size() == 1) {
-        selectPolicyCode(receiptPolicies().first()->code());
-        m_policyButtons.first()->setEnabled(false);
-    } else {
+        m_policyItem->setColumnValue(receiptPolicies().first()->code());
         applyPolicy();
     }
 }
 
 void ReceiptPolicySelectionViewController::selectPolicyCode(const QString& code)
 {
-    bool known = false;
-    for (const auto& p : receiptPolicies())
-        known = known || p->code() == code;
-    m_criteria.insert(kPolicy, known ? code : QString());
-    for (XLNButton* b : m_policyButtons)
-        b->setChecked(known && b->property("policyCode").toString() == code);
-    applyPolicy();
-}
-
-void ReceiptPolicySelectionViewController::applyPolicy()
-{
-    const auto policy = ReceiptPolicy::cachedReceiptPolicyForCode(m_criteria.value(kPolicy).toString());
-    if (policy && policy->isFromDocuments()) {
-        // By calendar day: "N days back" stays at midnight across a change of summer time.
-        const int period = int(policy->def_documents_period().value_or(0));
-        m_criteria.insert(kTo, startOfDay(today()));
-        m_criteria.insert(kFrom, startOfDay(period > 0 ? today().addDays(-period) : today()));
-    } else {
-        m_criteria.insert(kFrom, QVariant());
-        m_criteria.insert(kTo, QVariant());
-    }
-    refreshDates();
-    rightBarButtonEnable(!m_criteria.value(kPolicy).toString().isEmpty());
-}
-
-bool ReceiptPolicySelectionViewController::isDateEditable() const
-{
-    return m_fromEdit && m_fromEdit->isEnabled();
-}
-
-void ReceiptPolicySelectionViewController::refreshDates()
-{
-    if (!m_fromEdit)
+    if (!m_policyItem)
         return;
-    m_refreshing = true;
-    const bool editable = m_criteria.value(kFrom).toDateTime().isValid();
-    for (auto [edit, column] : {std::pair{m_fromEdit, kFrom}, std::pair{m_toEdit, kTo}}) {
-        const QDateTime value = m_criteria.value(column).toDateTime();
-        edit->setMaximumDate(today());
-        edit->setDate(value.isValid() ? value.date() : edit->minimumDate());
-        if (edit->isEnabled() != editable)
-            edit->setEnabled(editable);
+    std::shared_ptr<ModelDataPickerObject> chosen;
+    for (const auto& entry : m_policyItem->choices()) {
+        if (entry->code() == code)
+            chosen = entry;
     }
-    m_refreshing = false;
+    const QList<std::shared_ptr<ModelDataPickerObject>> entries =
+        chosen ? QList<std::shared_ptr<ModelDataPickerObject>>{chosen} : QList<std::shared_ptr<ModelDataPickerObject>>{};
+    if (EditTableViewCell* cell = cellForEditTableViewItem(m_policyItem.get())) {
+        cell->applyPickerSelection(entries);
+        return;
+    }
+    // Not on screen: the same as the row would do.
+    m_policyItem->setColumnValue(chosen ? QVariant(chosen->code()) : QVariant());
+    applyPolicy();
 }
 
 bool ReceiptPolicySelectionViewController::applyDateForColumn(const QDate& date, const QString& column)
 {
-    if (!date.isValid() || !m_criteria.value(kFrom).toDateTime().isValid())
+    const auto item = column == kFrom ? m_fromItem : column == kTo ? m_toItem : nullptr;
+    if (!item || item->isDisplayOnly())
         return false;
-    const QDate from = column == kFrom ? date : m_criteria.value(kFrom).toDateTime().date();
-    const QDate to = column == kTo ? date : m_criteria.value(kTo).toDateTime().date();
-    if (from > to || date > today())
+    if (EditTableViewCell* cell = cellForEditTableViewItem(item.get()))
+        return cell->applyDatePickerSelection(date);
+    const QVariant value = item->valueForInput(date);
+    if (!editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            this, value, item->displayValueForValue(value), column, nullptr, item.get()))
         return false;
-    m_criteria.insert(column, startOfDay(date));
+    item->setColumnValue(value);
     return true;
+}
+
+void ReceiptPolicySelectionViewController::writeDate(const std::shared_ptr<EditTableViewItem>& item,
+                                                     const QVariant& value, bool displayOnly)
+{
+    item->setColumnValue(value);
+    EditTableViewCell* cell = cellForEditTableViewItem(item.get());
+    if (item->isDisplayOnly() != displayOnly) {
+        item->setIsDisplayOnly(displayOnly);
+        if (cell)
+            cell->loadWithEditTableViewItem(item);
+    } else if (cell) {
+        cell->refreshDisplayValue();
+    }
+}
+
+void ReceiptPolicySelectionViewController::applyPolicy()
+{
+    if (!m_fromItem || !m_toItem)
+        return;
+    const auto policy = ReceiptPolicy::cachedReceiptPolicyForCode(m_criteria->value(kPolicy).toString());
+    if (policy && policy->isFromDocuments()) {
+        // By calendar day: "N days back" stays at midnight across a change of summer time.
+        const int period = int(policy->def_documents_period().value_or(0));
+        writeDate(m_fromItem, startOfDay(period > 0 ? today().addDays(-period) : today()), false);
+        writeDate(m_toItem, startOfDay(today()), false);
+    } else {
+        writeDate(m_fromItem, QVariant(), true);
+        writeDate(m_toItem, QVariant(), true);
+    }
+    rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+}
+
+bool ReceiptPolicySelectionViewController::editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+    QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+    const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item)
+{
+    if (!EditCustomListViewController::editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+            sender, value, displayValue, column, model, item))
+        return false;
+    if (column != kFrom && column != kTo)
+        return true;
+    // The period: from not after to, and neither after today. A refused day leaves the row as it was.
+    const QDate date = value.toDateTime().date();
+    if (!date.isValid())
+        return false;
+    const QDate from = column == kFrom ? date : m_criteria->value(kFrom).toDateTime().date();
+    const QDate to = column == kTo ? date : m_criteria->value(kTo).toDateTime().date();
+    if (from.isValid() && to.isValid() && from > to)
+        return false;
+    return date <= today();
+}
+
+void ReceiptPolicySelectionViewController::editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+    QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+    const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item)
+{
+    EditCustomListViewController::editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+        sender, value, displayValue, column, model, item);
+    if (item == m_policyItem.get())
+        applyPolicy();
 }
 
 void ReceiptPolicySelectionViewController::didDoneButtonTapped(QObject* sender)
 {
     Q_UNUSED(sender);
-    const auto policy = ReceiptPolicy::cachedReceiptPolicyForCode(m_criteria.value(kPolicy).toString());
+    const auto policy = ReceiptPolicy::cachedReceiptPolicyForCode(m_criteria->value(kPolicy).toString());
     if (!policy)
         return;
     if (policy->type().value_or(0) == ReceiptPolicy::FromDocuments) {
         auto* next = newFromXib<ReceiptDocSelectionViewController>();
-        next->setCriteriaDictionary(m_criteria);
+        next->setCriteriaDictionary(*m_criteria);
         if (XLNNavigationController* navigation = xlnNavigationController())
             navigation->pushViewController(next);
         else

@@ -1,54 +1,67 @@
 #pragma once
 
-#include "ui/XLNViewController.h"
+#include "ui/controls/EditCustomListViewController.h"
 
 #include <QDate>
 #include <QList>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
-class QDateEdit;
-class QGridLayout;
 class ReceiptPolicy;
 
-// The first step of a new goods receipt: the policy and, for a policy that receives back-office documents,
-// the period of their dates. Next saves a free receipt at once, or goes on to the documents of the period.
-class ReceiptPolicySelectionViewController : public XLNViewController {
+// The first step of a new goods receipt, as an edit list over the criteria: the policy (a list row) and, for
+// a policy that receives back-office documents, the period of their dates (two date rows). Next saves a free
+// receipt at once, or goes on to the documents of the period.
+class ReceiptPolicySelectionViewController : public EditCustomListViewController {
     Q_OBJECT
 public:
     explicit ReceiptPolicySelectionViewController(QWidget* parent = nullptr);
 
     // "policy" (code), "dateFrom" and "dateTo" (start-of-day dates; null unless the policy has type 1).
-    QVariantMap criteriaDictionary() const { return m_criteria; }
+    QVariantMap criteriaDictionary() const { return *m_criteria; }
     QList<std::shared_ptr<ReceiptPolicy>> receiptPolicies();
 
-    // Chooses a policy as a tap on its row does; an unknown code clears the choice.
+    // The rows, once built (null before, or when the store has no policy).
+    std::shared_ptr<EditTableViewItem> policyItem() const { return m_policyItem; }
+    std::shared_ptr<EditTableViewItem> dateFromItem() const { return m_fromItem; }
+    std::shared_ptr<EditTableViewItem> dateToItem() const { return m_toItem; }
+
+    // Chooses a policy as the list row's picker does; an unknown code clears the choice.
     void selectPolicyCode(const QString& code);
-    // The date rule: a from date after the to date, or any date after today, is refused (false) and the
-    // field keeps its value.
+    // A day chosen on a date row's calendar ("dateFrom" or "dateTo"); false when the date rule refuses it
+    // and the row keeps its value.
     bool applyDateForColumn(const QDate& date, const QString& column);
     // For tests: what "today" is (default: the clock's date).
     void setToday(const QDate& today) { m_today = today; }
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
-    bool isDateEditable() const;
-    QList<XLNButton*> policyButtons() const { return m_policyButtons; }
+    bool isDateEditable() const { return m_fromItem && !m_fromItem->isDisplayOnly(); }
 
-    void loadView() override;
     void viewDidLoad() override;
+    bool shouldBuildEditViewController() override;
+    void buildEditViewController() override;
+    void didEndBuildEditViewController() override;
     void didDoneButtonTapped(QObject* sender) override;
 
-private:
-    void applyPolicy();
-    void refreshDates();
+    bool editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+        QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+        const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
+    void editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
+        QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
+        const std::shared_ptr<PersistentRecord>& model, EditTableViewItem* item) override;
 
-    QVariantMap m_criteria;
+private:
+    std::shared_ptr<EditTableViewItem> dateItem(const QString& column, const QString& titleKey);
+    void applyPolicy();
+    void writeDate(const std::shared_ptr<EditTableViewItem>& item, const QVariant& value, bool displayOnly);
+
+    // Shared with the rows: they read and write it.
+    std::shared_ptr<QVariantMap> m_criteria;
     std::optional<QList<std::shared_ptr<ReceiptPolicy>>> m_policies;
-    QList<XLNButton*> m_policyButtons;
-    QDateEdit* m_fromEdit = nullptr;
-    QDateEdit* m_toEdit = nullptr;
-    XLNLabel* m_noPolicies = nullptr;
+    std::shared_ptr<EditTableViewItem> m_policyItem;
+    std::shared_ptr<EditTableViewItem> m_fromItem;
+    std::shared_ptr<EditTableViewItem> m_toItem;
     QDate m_today;
-    bool m_refreshing = false;
 };

@@ -1,0 +1,71 @@
+#include "ui/controls/DatePickerViewController.h"
+
+#include "core/GlobalFormatters.h"
+#include "ui/TopContainerViewController.h"
+
+#include <QCalendarWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DatePickerViewController::DatePickerViewController(QWidget* parent)
+    : XLNViewController(parent)
+    , m_calendar(new QCalendarWidget(view()))
+{
+    auto* layout = new QVBoxLayout(view());
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(m_calendar);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setGridVisible(false);
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
+    m_calendar->setSelectedDate(QDate::currentDate());
+    XLNTheme::applyThemeFontName(m_calendar, QStringLiteral("fontBody"));
+    // The month arrows are fingers' targets too.
+    for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+            arrow->setIconSize(QSize(28, 28));
+        }
+    }
+    connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerViewController::chooseDate);
+    connect(m_calendar, &QCalendarWidget::activated, this, &DatePickerViewController::chooseDate);
+}
+
+void DatePickerViewController::setSelectedDate(const QDate& date)
+{
+    m_calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+}
+
+QDate DatePickerViewController::selectedDate() const
+{
+    return m_calendar->selectedDate();
+}
+
+void DatePickerViewController::setMaximumDate(const QDate& date)
+{
+    if (date.isValid())
+        m_calendar->setMaximumDate(date);
+}
+
+void DatePickerViewController::chooseDate(const QDate& date)
+{
+    if (!date.isValid())
+        return;
+    // The answer first: it may refuse the day, and the field then shows its own value again.
+    const auto answer = m_answer;
+    m_answer = nullptr;
+    if (answer)
+        answer(date);
+    didCloseButtonTapped(nullptr);
+}
+
+void DatePickerViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    // Month and day names in the user's language.
+    m_calendar->setLocale(GlobalFormatters::displayLocale());
+}
+
+void DatePickerViewController::presentAsPopoverFromView(QWidget* anchor)
+{
+    TopContainerViewController::presentPopoverVCFromViewWithSize(this, anchor, QSize(440, 400));
+}

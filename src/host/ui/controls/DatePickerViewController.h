@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/XLNViewController.h"
+
+#include <QDate>
+
+#include <functional>
+
+class QCalendarWidget;
+
+// A month calendar for choosing one day, shown as a popover beside the field that asked. A tap on a day
+// answers with it and closes; a tap outside closes without an answer.
+class DatePickerViewController : public XLNViewController {
+    Q_OBJECT
+public:
+    explicit DatePickerViewController(QWidget* parent = nullptr);
+
+    // The day shown chosen when the calendar opens (today when invalid).
+    void setSelectedDate(const QDate& date);
+    QDate selectedDate() const;
+    // Days after this one cannot be tapped (none when invalid).
+    void setMaximumDate(const QDate& date);
+    void setOnDateChosen(std::function<void(const QDate&)> answer) { m_answer = std::move(answer); }
+
+    // A tap on a day: answers and closes.
+    void chooseDate(const QDate& date);
+    QCalendarWidget* calendarWidget() const { return m_calendar; }
+
+    void applyLanguage() override;
+    void presentAsPopoverFromView(QWidget* anchor);
+
+private:
+    QCalendarWidget* m_calendar;
+    std::function<void(const QDate&)> m_answer;
+};
