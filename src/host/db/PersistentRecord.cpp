@@ -5,6 +5,8 @@
 
 #include <QMutex>
 
+#include <atomic>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -54,6 +56,13 @@ void PersistentRecord::applyDefaultValues()
 void PersistentRecord::setColumnValue(const QString& column, const QVariant& value)
 {
     m_values.insert(column, isNullValue(value) ? QVariant() : value);
+    touch();
+}
+
+void PersistentRecord::touch()
+{
+    static std::atomic<quint64> last{0};
+    m_revision = ++last;
 }
 
 bool PersistentRecord::hasValue(const QString& column) const
@@ -200,6 +209,7 @@ bool PersistentRecord::load(Error* error)
     }
     for (auto it = rows.first().begin(); it != rows.first().end(); ++it)
         m_values.insert(it.key(), it.value());
+    touch();
     m_original = m_values;
     m_isNew = false;
     return true;
@@ -239,8 +249,10 @@ bool PersistentRecord::saveOnConnection(DatabaseConnection& db, Error* error)
                   .arg(cls.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         if (db.execute(sql, binds, error, &newId) < 0)
             return false;
-        if (cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first()))
+        if (cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first())) {
             m_values.insert(cls.primaryKey.first(), newId);
+            touch();
+        }
     } else {
         QStringList sets;
         QVariantList binds;
@@ -390,17 +402,20 @@ void PersistentRecord::copyFromModel(const PersistentRecord& other, const QStrin
         if (!exceptColumns.contains(it.key()))
             m_values.insert(it.key(), it.value());
     }
+    touch();
 }
 
 void PersistentRecord::resetToOriginalRecord()
 {
     m_values = m_original;
+    touch();
 }
 
 std::shared_ptr<PersistentRecord> PersistentRecord::fromRow(const RecordClass& cls, const QVariantMap& row)
 {
     auto r = cls.make();
     r->m_values = row;
+    r->touch();
     r->m_original = row;
     r->m_isNew = false;
     return r;
