@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QVarLengthArray>
 
+#include <atomic>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -66,6 +68,13 @@ void PersistentRecord::applyDefaultValues()
 void PersistentRecord::setColumnValue(const QString& column, const QVariant& value)
 {
     m_values.insert(column, isNullValue(value) ? QVariant() : value);
+    touch();
+}
+
+void PersistentRecord::touch()
+{
+    static std::atomic<quint64> last{0};
+    m_revision = ++last;
 }
 
 bool PersistentRecord::hasValue(const QString& column) const
@@ -212,6 +221,7 @@ bool PersistentRecord::load(Error* error)
     }
     for (auto it = rows.first().begin(); it != rows.first().end(); ++it)
         m_values.insert(it.key(), it.value());
+    touch();
     m_original = m_values;
     m_isNew = false;
     return true;
@@ -280,8 +290,10 @@ bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
         const bool wantsId = cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first());
         if (db.executePrepared(*statement->query, statement->sql, error, wantsId ? &newId : nullptr) < 0)
             return false;
-        if (wantsId)
+        if (wantsId) {
             m_values.insert(cls.primaryKey.first(), newId);
+            touch();
+        }
     } else {
         key[0] = 'U';
         bool anySet = false;
@@ -513,17 +525,20 @@ void PersistentRecord::copyFromModel(const PersistentRecord& other, const QStrin
         if (!exceptColumns.contains(it.key()))
             m_values.insert(it.key(), it.value());
     }
+    touch();
 }
 
 void PersistentRecord::resetToOriginalRecord()
 {
     m_values = m_original;
+    touch();
 }
 
 std::shared_ptr<PersistentRecord> PersistentRecord::fromRow(const RecordClass& cls, const QVariantMap& row)
 {
     auto r = cls.make();
     r->m_values = row;
+    r->touch();
     r->m_original = row;
     r->m_isNew = false;
     return r;

@@ -53,6 +53,9 @@ public:
     virtual void applyDefaultValues();
 
     QVariant columnValue(const QString& column) const { return m_values.value(column); }
+    // A number that changes with every change of the record's values and is never the same for two
+    // states of any records: a screen compares it to see cheaply whether a record it shows has changed.
+    quint64 revision() const { return m_revision; }
     void setColumnValue(const QString& column, const QVariant& value);
     bool hasValue(const QString& column) const;
     QVariantMap recordDictionary() const { return m_values; }
@@ -119,8 +122,11 @@ private:
     bool checkRequired(Error* error) const;
     void adoptSaved();
 
+    void touch();
+
     QVariantMap m_values;
     QVariantMap m_original;
+    quint64 m_revision = 0;
     bool m_isNew = true;
     bool m_writtenInOpenTransaction = false;
 };

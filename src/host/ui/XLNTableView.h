@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QScrollArea>
 
 class QGridLayout;
@@ -36,7 +37,10 @@ public:
     }
 };
 
-// A vertical list of cell widgets in a scroll area (touch-scrolled by dragging).
+// A vertical list of cell widgets in a scroll area (touch-scrolled by dragging). Every row's cell is made
+// when its rows are loaded, but only the cells in and near the view are placed and shown: the others stay
+// hidden, so that a change to one row of a long list costs no more than in a short one. Rows are placed by
+// hand from the height each cell asks for, measured when it is made and again whenever it comes into view.
 class XLNTableView : public QScrollArea {
     Q_OBJECT
 public:
@@ -53,10 +57,16 @@ public:
     void insertRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
     // These rows (numbered as in the list before the change) leave; later rows move up.
     void deleteRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
-    int numberOfSections() const { return m_rows.sectionCount(); }
+    int numberOfSections() const { return static_cast<int>(m_sections.size()); }
     int numberOfRowsInSection(int section) const;
+    // Any row's cell, in view or not (a cell out of view is hidden and its place is not kept up to date).
     XLNTableViewCell* cellForRowAtIndexPath(const XLNIndexPath& indexPath) const;
+    // The cells of every row, in view or not, from the top down.
     QList<XLNTableViewCell*> visibleCells() const;
+    // The cells placed in and near the view now, from the top down.
+    QList<XLNTableViewCell*> cellsInView() const;
+    // Where a row lies in the list's content (its cell without the separator below it); empty for no row.
+    QRect rectForRowAtIndexPath(const XLNIndexPath& indexPath);
 
     // Taps select (one row, or toggle with multiple selection) and tell the data source.
     void selectRowAtIndexPath(const XLNIndexPath& indexPath, bool notify = false);
@@ -78,22 +88,58 @@ public:
 signals:
     void didSelectRowAtIndexPath(const XLNIndexPath& indexPath);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Row {
+        QPointer<XLNTableViewCell> cell;
+        int height = 0; // the cell's, as last measured
+        int top = 0;
+    };
+    struct Section {
+        QPointer<QWidget> header;
+        int headerHeight = 0;
+        int top = 0;
+        QList<Row> rows;
+    };
+
     void cellTapped(XLNTableViewCell* cell);
-    // Asks the data source for a row's cell and adds it (with its separator) at a place of the layout.
-    XLNTableViewCell* makeCell(const XLNIndexPath& indexPath, int layoutIndex, bool selected);
-    // Where a cell at this row would go in the layout; -1 when the section shows no cell to go by.
-    int layoutIndexForRow(int section, int row) const;
+    void cellSelectedChanged(XLNTableViewCell* cell, bool selected);
+    QList<XLNTableViewCell*> selectedCells() const;
+    // Asks the data source for a row's cell, made hidden in the content and measured.
+    Row makeRow(const XLNIndexPath& indexPath, bool selected);
     void removeCell(XLNTableViewCell* cell);
     void renumberSection(int section);
     int rowTotal() const;
+    // The empty text while the list has no rows (and a key), none otherwise.
+    void updateEmptyText();
+    int measuredHeight(QWidget* widget) const;
+    int separatorHeight(const Row& row) const { return m_separators && row.cell ? 1 : 0; }
+    // Rows in the content from the top, each after the one above; answers the content's height.
+    int computeTops();
+    // The index of a section's first row whose cell reaches below y.
+    int firstRowBelow(const Section& section, int y) const;
+    // Places the rows in and near the view and hides the rest; measures again the cells it places, and
+    // when one of them changed its height places the rows again.
+    void layoutRows();
+    void paintSeparators(const QRect& area);
 
     QPointer<QWidget> m_content;
-    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_emptyLabel;
     XLNTableViewDataSource* m_dataSource = nullptr;
-    CellSections<XLNTableViewCell> m_rows;
-    QHash<const QWidget*, QPointer<QWidget>> m_lines; // each cell's separator below it
+    QList<Section> m_sections;
+    QList<QPointer<XLNTableViewCell>> m_placed;
+    // The cells that are selected, however they came to be, so that a change of selection in a long list
+    // does not go through every row.
+    QList<QPointer<XLNTableViewCell>> m_selectedCells;
     QString m_emptyKey;
+    int m_measuredWidth = -1;
+    int m_contentHeight = 0;
+    bool m_topsDirty = true;
+    bool m_inLayout = false;
+    bool m_layoutAgain = false;
     bool m_multiple = false;
     bool m_selectable = true;
     bool m_separators = true;

@@ -192,8 +192,10 @@ XLNTableViewCell::XLNTableViewCell(QWidget* parent)
 
 void XLNTableViewCell::setSelected(bool selected)
 {
-    if (m_touch.setSelected(selected))
-        update();
+    if (!m_touch.setSelected(selected))
+        return;
+    update();
+    emit selectedChanged(this, selected);
 }
 
 void XLNTableViewCell::mousePressEvent(QMouseEvent* event)

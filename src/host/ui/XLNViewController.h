@@ -274,6 +274,8 @@ public:
 
 signals:
     void tapped(XLNTableViewCell* cell);
+    // The cell's selection changed, whoever changed it (its list keeps count of its selected rows).
+    void selectedChanged(XLNTableViewCell* cell, bool selected);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

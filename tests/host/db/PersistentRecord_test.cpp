@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class MapperTest : public ::testing::Test {
@@ -160,6 +162,42 @@ TEST_F(MapperTest, CacheHandsOutOneObjectPerKeyUntilUncached)
     EXPECT_EQ(Sample::cachedModelForPrimaryKeyValue({QString(), "PDA1"}), nullptr);
     Sample::uncacheClassModelDictionary();
     EXPECT_NE(Sample::cachedModelForPrimaryKeyValue({1, "PDA1"}).get(), first.get());
+}
+
+TEST_F(MapperTest, RevisionChangesWithEveryChangeOfValues)
+{
+    // A screen compares revisions to skip reading rows that did not change: every way a value changes must
+    // show, and no two states of any records may share one.
+    ASSERT_TRUE(sample(1, "A", 2.0)->save());
+    auto a = sample(2, "B");
+    auto other = sample(3, "C");
+    QList<quint64> seen{a->revision(), other->revision()};
+    const QList<std::pair<const char*, std::function<void()>>> changes = {
+        {"set", [&] { a->setValue(4.0); }},
+        {"copied", [&] { a->copyAllFromModel(*other); }},
+        {"reset", [&] { a->resetToOriginalRecord(); }},
+        {"loaded", [&] {
+             a->setMap(1);
+             a->setColumnValue("pda", "PDA1");
+             ASSERT_TRUE(a->load());
+         }},
+        {"log saved with its new id", [&] {
+             auto log = SampleLog::create();
+             log->copyAllFromModel(*a);
+             const quint64 before = log->revision();
+             ASSERT_TRUE(log->save());
+             a = log;
+             EXPECT_NE(a->revision(), before);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_FALSE(seen.contains(a->revision())) << name;
+        seen << a->revision();
+    }
+    const quint64 now = a->revision();
+    EXPECT_TRUE(a->value().has_value());
+    EXPECT_EQ(a->revision(), now) << "reading changes nothing";
 }
 
 TEST_F(MapperTest, ExtraQueryColumnsAreKeptButNeverWritten)

@@ -147,11 +147,20 @@ void ReceiptTranDetailItemTableViewCell::loadDetailViewWithTranDetailObject(cons
     loadValuesView();
 }
 
+void ReceiptTranDetailItemTableViewCell::refreshSummaryViewWithTotals(qint64 docQty, qint64 scanQty)
+{
+    m_givenTotals = std::make_pair(docQty, scanQty);
+    loadValuesView();
+    m_givenTotals.reset();
+}
+
 void ReceiptTranDetailItemTableViewCell::loadValuesViewWithDifferencesTranDetailObjectsArray(
     const ReceiptTranDetailObjects& objects)
 {
     std::optional<QtySums> sums;
-    if (m_cellType == ItemTotals) {
+    if (m_cellType == ItemTotals && m_givenTotals) {
+        sums = QtySums{m_givenTotals->first, m_givenTotals->second, m_givenTotals->second - m_givenTotals->first};
+    } else if (m_cellType == ItemTotals) {
         const auto visible = m_methods ? m_methods->visibleDetailObjectsArray() : ReceiptTranDetailObjects{};
         if (!visible.isEmpty())
             sums = sumOf(visible);

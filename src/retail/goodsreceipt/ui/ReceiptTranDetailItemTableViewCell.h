@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 class ReceiptTranDetailMethods;
 
@@ -43,6 +45,8 @@ public:
     void loadValuesViewWithDifferencesTranDetailObjectsArray(const ReceiptTranDetailObjects& objects);
     void loadValuesView() { loadValuesViewWithDifferencesTranDetailObjectsArray(m_summaryObjects); }
     void refreshSummaryView() { loadValuesView(); }
+    // Item totals already summed by the list that shows the rows (a long receipt is not summed twice).
+    void refreshSummaryViewWithTotals(qint64 docQty, qint64 scanQty);
 
     void didScanQtyButtonTapped();
     void didDocQtyButtonTapped();
@@ -72,6 +76,7 @@ private:
     bool isOpenReceipt() const;
 
     uint m_cellType = NotLoaded;
+    std::optional<std::pair<qint64, qint64>> m_givenTotals;
     std::weak_ptr<ReceiptTranDetailObject> m_object;
     QPointer<ReceiptTranDetailMethods> m_methods;
     ReceiptTranDetailObjects m_summaryObjects;

@@ -107,7 +107,18 @@ void ReceiptTranDetailItemViewController::refreshItemsView()
             m_filterField->textField()->setFocus(Qt::OtherFocusReason);
     }
     updateRows();
-    m_summaryCell->refreshSummaryView();
+    if (m_shownRows.isEmpty()) {
+        m_summaryCell->refreshSummaryView();
+    } else {
+        // The rows already hold their quantities as now: their sums are the receipt's totals.
+        qint64 doc = 0;
+        qint64 scan = 0;
+        for (const ShownRow& row : std::as_const(m_shownRows)) {
+            doc += row.docQty;
+            scan += row.scanQty;
+        }
+        m_summaryCell->refreshSummaryViewWithTotals(doc, scan);
+    }
     // After the reload: the selected row, without moving the list under the cashier's finger.
     QPointer<ReceiptTranDetailItemViewController> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -124,7 +135,30 @@ ReceiptTranDetailItemViewController::ShownRow ReceiptTranDetailItemViewControlle
 {
     if (!object)
         return {};
-    return {object->docQty(), object->scanQty(), object->isDocQtyEditable, object->hasItemModel(), object == selected};
+    return {object->docQty(), object->scanQty(), object->isDocQtyEditable, object->hasItemModel(), object == selected,
+            linesStampOf(*object)};
+}
+
+quint64 ReceiptTranDetailItemViewController::linesStampOf(const ReceiptTranDetailObject& object)
+{
+    // Each line by its identity and its state: the same stamp means the same quantities, without reading them.
+    const auto mix = [](quint64 x) {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    quint64 h = mix((quint64(object.getDocItems().size()) << 32) ^ quint64(object.getScannedItems().size()) ^ 1);
+    const auto add = [&](const PersistentRecord* line) {
+        h = mix(h ^ quint64(quintptr(line)));
+        h = mix(h ^ (line ? line->revision() : 0));
+    };
+    for (const auto& line : object.getDocItems())
+        add(line.get());
+    for (const auto& line : object.getScannedItems())
+        add(line.get());
+    return h;
 }
 
 void ReceiptTranDetailItemViewController::updateRows()
@@ -185,10 +219,23 @@ void ReceiptTranDetailItemViewController::updateRows()
     m_shownObjects = visible;
     QList<XLNIndexPath> changed;
     for (int row = 0; row < visible.size(); ++row) {
-        const ShownRow now = shownRowOf(visible.at(row), selected);
+        // Lines unchanged since the row was shown keep their quantities: a long receipt is not read through.
+        const ReceiptTranDetailObjectPtr& object = visible.at(row);
+        const ShownRow& was = m_shownRows.at(row);
+        ShownRow now;
+        if (object && was.linesStamp != 0 && linesStampOf(*object) == was.linesStamp) {
+            now = was;
+            now.docEditable = object->isDocQtyEditable;
+            now.hasItem = object->hasItemModel();
+            now.selected = object == selected;
+        } else {
+            now = shownRowOf(object, selected);
+        }
         if (!(now == m_shownRows.at(row))) {
             m_shownRows[row] = now;
             changed.append({0, row});
+        } else {
+            m_shownRows[row].linesStamp = now.linesStamp;
         }
     }
     for (const XLNIndexPath& ip : changed) {

@@ -82,9 +82,16 @@ private:
         bool docEditable = false;
         bool hasItem = false;
         bool selected = false;
-        bool operator==(const ShownRow&) const = default;
+        // Which lines, in which state, the quantities were read from (not shown itself).
+        quint64 linesStamp = 0;
+        bool operator==(const ShownRow& o) const
+        {
+            return docQty == o.docQty && scanQty == o.scanQty && docEditable == o.docEditable && hasItem == o.hasItem
+                && selected == o.selected;
+        }
     };
     static ShownRow shownRowOf(const ReceiptTranDetailObjectPtr& object, const ReceiptTranDetailObjectPtr& selected);
+    static quint64 linesStampOf(const ReceiptTranDetailObject& object);
     void updateRows();
     void presentNumPad(const ReceiptTranDetailObjectPtr& object, QWidget* fromView, const QString& column);
     void selectRowWithoutScrolling(int row);
