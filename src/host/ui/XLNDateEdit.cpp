@@ -3,51 +3,16 @@
 #include "core/Language.h"
 #include "core/Theme.h"
 #include "ui/TopContainerViewController.h"
-#include "ui/XLNViewController.h"
+#include "ui/controls/DatePickerViewController.h"
 
-#include <QCalendarWidget>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 // Room on the right of the field for the calendar mark.
 constexpr int kDateEditMarkWidth = 44;
-// Each day of the calendar, and the month arrows, are at least a touch target.
-constexpr int kCalendarCell = XLNMinimumTouchSize;
-
-QCalendarWidget* touchCalendar(QWidget* parent, const QDate& date, const QDate& minimum, const QDate& maximum)
-{
-    auto* calendar = new QCalendarWidget(parent);
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setDateRange(minimum, maximum);
-    calendar->setSelectedDate(date);
-    XLNTheme::applyThemeFontName(calendar, QStringLiteral("fontBody"));
-    // Month and day names in the user's language, the month bar in the colours of the screens' bars.
-    calendar->setLocale(QLocale(Language::currentLanguage()));
-    calendar->setStyleSheet(
-        QStringLiteral("QWidget#qt_calendar_navigationbar { background: %1; }"
-                       "QCalendarWidget QToolButton { color: %2; background: transparent; border: none; }"
-                       "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: %2; }")
-            .arg(Theme::cssColor(QStringLiteral("navigationBarBackgroundColor")),
-                 Theme::cssColor(QStringLiteral("navigationBarTextColor"))));
-    for (auto* arrow : calendar->findChildren<QToolButton*>()) {
-        arrow->setMinimumSize(kCalendarCell, kCalendarCell);
-        arrow->setIconSize(QSize(24, 24));
-    }
-    if (auto* days = calendar->findChild<QTableView*>()) {
-        // Seven columns and a header row over six weeks, each a touch target.
-        days->setMinimumSize(7 * kCalendarCell, 7 * kCalendarCell);
-    }
-    return calendar;
-}
-
 } // namespace
 
 XLNDateEdit::XLNDateEdit(QWidget* parent)
@@ -81,36 +46,24 @@ QSize XLNDateEdit::minimumSizeHint() const
 
 QCalendarWidget* XLNDateEdit::openCalendarWidget() const
 {
-    return m_popover && !m_popover->isDismissed() ? m_calendar.data() : nullptr;
+    return m_popover && !m_popover->isDismissed() && m_picker ? m_picker->calendarWidget() : nullptr;
 }
 
 TopContainerViewController* XLNDateEdit::openCalendar()
 {
     if (m_popover && !m_popover->isDismissed())
         return m_popover;
-    auto* vc = newFromXib<XLNViewController>();
-    auto* layout = new QVBoxLayout(vc->view());
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto* calendar = touchCalendar(vc->view(), date(), minimumDate(), maximumDate());
-    layout->addWidget(calendar);
-    m_calendar = calendar;
+    auto* picker = newFromXib<DatePickerViewController>();
+    picker->setMinimumDate(minimumDate());
+    picker->setMaximumDate(maximumDate());
+    picker->setSelectedDate(date());
     QPointer<XLNDateEdit> self(this);
-    connect(calendar, &QCalendarWidget::clicked, vc, [self](const QDate& picked) {
-        if (!self)
-            return;
-        self->setDate(picked);
-        if (self->m_popover)
-            self->m_popover->dismissWithReturnedObject(picked);
+    picker->setOnDateChosen([self](const QDate& picked) {
+        if (self)
+            self->setDate(picked);
     });
-    connect(calendar, &QCalendarWidget::activated, vc, [self](const QDate& picked) {
-        if (!self)
-            return;
-        self->setDate(picked);
-        if (self->m_popover)
-            self->m_popover->dismissWithReturnedObject(picked);
-    });
-    const QSize size = calendar->sizeHint().expandedTo(QSize(7 * kCalendarCell, 8 * kCalendarCell)) + QSize(16, 16);
-    m_popover = TopContainerViewController::presentPopoverVCFromViewWithSize(vc, this, size);
+    m_picker = picker;
+    m_popover = picker->presentAsPopoverFromView(this);
     return m_popover;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QPointer>
 
+class DatePickerViewController;
 class QCalendarWidget;
 class TopContainerViewController;
 
@@ -36,6 +37,6 @@ private:
     void applyFieldStyle();
 
     QPointer<TopContainerViewController> m_popover;
-    QPointer<QCalendarWidget> m_calendar;
+    QPointer<DatePickerViewController> m_picker;
     bool m_pressed = false;
 };

@@ -1,9 +1,11 @@
 #include "ui/controls/DatePickerViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/Theme.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QCalendarWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,13 +21,22 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setSelectedDate(QDate::currentDate());
     XLNTheme::applyThemeFontName(m_calendar, QStringLiteral("fontBody"));
-    // The month arrows are fingers' targets too.
+    // The month bar in the colours of the screens' bars.
+    m_calendar->setStyleSheet(
+        QStringLiteral("QWidget#qt_calendar_navigationbar { background: %1; }"
+                       "QCalendarWidget QToolButton { color: %2; background: transparent; border: none; }"
+                       "QCalendarWidget QAbstractItemView { selection-background-color: %1; selection-color: %2; }")
+            .arg(Theme::cssColor(QStringLiteral("navigationBarBackgroundColor")),
+                 Theme::cssColor(QStringLiteral("navigationBarTextColor"))));
+    // The month arrows and every day are fingers' targets.
     for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
         if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
             arrow->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
             arrow->setIconSize(QSize(28, 28));
         }
     }
+    if (auto* days = m_calendar->findChild<QTableView*>())
+        days->setMinimumSize(7 * XLNMinimumTouchSize, 7 * XLNMinimumTouchSize);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerViewController::chooseDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &DatePickerViewController::chooseDate);
 }
@@ -38,6 +49,12 @@ void DatePickerViewController::setSelectedDate(const QDate& date)
 QDate DatePickerViewController::selectedDate() const
 {
     return m_calendar->selectedDate();
+}
+
+void DatePickerViewController::setMinimumDate(const QDate& date)
+{
+    if (date.isValid())
+        m_calendar->setMinimumDate(date);
 }
 
 void DatePickerViewController::setMaximumDate(const QDate& date)
@@ -65,7 +82,9 @@ void DatePickerViewController::applyLanguage()
     m_calendar->setLocale(GlobalFormatters::displayLocale());
 }
 
-void DatePickerViewController::presentAsPopoverFromView(QWidget* anchor)
+TopContainerViewController* DatePickerViewController::presentAsPopoverFromView(QWidget* anchor)
 {
-    TopContainerViewController::presentPopoverVCFromViewWithSize(this, anchor, QSize(440, 400));
+    const QSize size = m_calendar->sizeHint().expandedTo(QSize(7 * XLNMinimumTouchSize, 8 * XLNMinimumTouchSize))
+                       + QSize(16, 16);
+    return TopContainerViewController::presentPopoverVCFromViewWithSize(this, anchor, size.expandedTo(QSize(440, 400)));
 }

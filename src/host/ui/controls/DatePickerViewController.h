@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class TopContainerViewController;
 
 // A month calendar for choosing one day, shown as a popover beside the field that asked. A tap on a day
 // answers with it and closes; a tap outside closes without an answer.
@@ -18,7 +19,8 @@ public:
     // The day shown chosen when the calendar opens (today when invalid).
     void setSelectedDate(const QDate& date);
     QDate selectedDate() const;
-    // Days after this one cannot be tapped (none when invalid).
+    // Days before / after these cannot be tapped (no limit when invalid).
+    void setMinimumDate(const QDate& date);
     void setMaximumDate(const QDate& date);
     void setOnDateChosen(std::function<void(const QDate&)> answer) { m_answer = std::move(answer); }
 
@@ -27,7 +29,7 @@ public:
     QCalendarWidget* calendarWidget() const { return m_calendar; }
 
     void applyLanguage() override;
-    void presentAsPopoverFromView(QWidget* anchor);
+    TopContainerViewController* presentAsPopoverFromView(QWidget* anchor);
 
 private:
     QCalendarWidget* m_calendar;
