@@ -187,13 +187,13 @@ def add_fiscal_printing(tables):
     def line(code, number, note):
         return {"print_form_setup": code, "line": number, "note": note, "dbupddate": STAMP}
     # An output name is also the HTML element the value stands in: names HTML keeps off the page ("title",
-    # "head", "style", "script") would hide it.
+    # "head", "style", "script") would hide it, and its own elements style it ("address" in italics).
     tables["print_form_setup_detail"] = [
         line("HDR", 1, "<column table=store; name=store>store.descr</column>"),
         # A page's templates see the document, its customer and type and the store (not the company,
         # whose phone the header block prints itself); the print server's see the company as well.
-        line("HDR", 2, "<column table=store; name=address>store.address</column>, "
-                       "<column table=store; name=city>store.city</column>"),
+        line("HDR", 2, "<column table=store; name=street>store.address</column>, "
+                       "<column table=store; name=town>store.city</column>"),
         line("HDR", 3, "Αρ. <column name=number; format=number>dt.seq_nr</column>"),
         line("HDR", 4, "Πελάτης: <column table=customer; name=customer>customer.lname</column>"),
         line("HDR", 5, "<column table=custom; name=heading><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),

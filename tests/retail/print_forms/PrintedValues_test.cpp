@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -111,7 +112,8 @@ TEST_F(PrintedValuesTest, TheDemoTemplatesFillEveryTagOnAReceipt)
 {
     useDemoTemplates();
     const auto sale = workedSale();
-    const QString text = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())));
+    const QByteArray pdf = pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage());
+    const QString text = squeezedText(PdfTools::layoutText(pdf));
     // The bold title of the header, the store and the footer's number.
     for (const QString& expected : {QStringLiteral("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"), QStringLiteral("Κεντρικό κατάστημα"),
                                     QStringLiteral("Ευχαριστούμε")})
@@ -119,6 +121,12 @@ TEST_F(PrintedValuesTest, TheDemoTemplatesFillEveryTagOnAReceipt)
     // A tag no model answers prints its reference ("company.phone1"): none may be left.
     const QRegularExpression reference(QStringLiteral("\\b[a-z_]+\\.[a-z_0-9]+\\b"));
     EXPECT_FALSE(text.contains(reference)) << reference.match(text).captured().toStdString() << "\n" << text.toStdString();
+    // An output name HTML styles itself ("address" in italics) would set part of the header aslant.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {PdfTools::writeTemporaryPdf(pdf, QStringLiteral("demo.pdf"))});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_FALSE(used.contains(QStringLiteral("Oblique")) || used.contains(QStringLiteral("Italic"))) << used.toStdString();
 }
 
 TEST_F(PrintedValuesTest, VoucherCodesASaleMakesScanOnTheRoll)
