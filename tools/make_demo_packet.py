@@ -186,12 +186,17 @@ def add_fiscal_printing(tables):
     (address, VAT number, tax office), the tax offices, a voucher message and item brands."""
     def line(code, number, note):
         return {"print_form_setup": code, "line": number, "note": note, "dbupddate": STAMP}
+    # An output name is also the HTML element the value stands in: names HTML keeps off the page ("title",
+    # "head", "style", "script") would hide it, and its own elements style it ("address" in italics).
     tables["print_form_setup_detail"] = [
         line("HDR", 1, "<column table=store; name=store>store.descr</column>"),
-        line("HDR", 2, "Τηλ. <column table=company; name=phone>company.phone1</column>"),
+        # A page's templates see the document, its customer and type and the store (not the company,
+        # whose phone the header block prints itself); the print server's see the company as well.
+        line("HDR", 2, "<column table=store; name=street>store.address</column>, "
+                       "<column table=store; name=town>store.city</column>"),
         line("HDR", 3, "Αρ. <column name=number; format=number>dt.seq_nr</column>"),
         line("HDR", 4, "Πελάτης: <column table=customer; name=customer>customer.lname</column>"),
-        line("HDR", 5, "<column table=custom; name=title><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),
+        line("HDR", 5, "<column table=custom; name=heading><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),
         line("FTR", 1, "Ευχαριστούμε για την προτίμησή σας!"),
         line("FTR", 2, "<table><tr><td>Αρ.</td><td><column table=dt; name=footnr>seq_nr</column></td></tr></table>"),
     ]

@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/TransactionPricing.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -38,6 +39,22 @@ bool VoucherTran::isValidCode(const QString& code)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_./-]{1,30}$"));
     return pattern.match(code).hasMatch();
+}
+
+QString VoucherTran::issuedCodeForDocument(const QString& pda, qint64 map)
+{
+    // A device code of our own making carries 32 random bits: they are the device's digits as they stand.
+    // Any other device code gives 32 bits of its hash.
+    static const QRegularExpression generated(QStringLiteral("^PDA-([0-9A-Fa-f]{8})$"));
+    quint32 device = 0;
+    if (const auto match = generated.match(pda); match.hasMatch()) {
+        device = match.captured(1).toUInt(nullptr, 16);
+    } else {
+        const QByteArray hash = QCryptographicHash::hash(pda.toUtf8(), QCryptographicHash::Sha1);
+        for (int i = 0; i < 4; ++i)
+            device = (device << 8) | quint8(hash.at(i));
+    }
+    return QStringLiteral("%1%2").arg(map).arg(device, 10, 10, QLatin1Char('0'));
 }
 
 std::shared_ptr<VoucherTran> VoucherTran::issuedVoucherForCode(const QString& code2, const QDate& day, Status* status,

@@ -38,6 +38,10 @@ public:
 
     // Voucher codes: 1 to 30 letters, digits, '-', '_', '.' or '/'.
     static bool isValidCode(const QString& code);
+    // The code a document's voucher gets when its scenario makes codes: digits only, the document's key
+    // then ten digits of the device, so it is unique across devices and short enough for a barcode on a
+    // 79 mm roll. Codes stored in an earlier form stay as they are.
+    static QString issuedCodeForDocument(const QString& pda, qint64 map);
 
     enum Status { Redeemable, Unknown, Expired, NotYetValid, AlreadyRedeemed };
     // The issued voucher of a code and whether it can be redeemed on `day`: known (issued, uncancelled),

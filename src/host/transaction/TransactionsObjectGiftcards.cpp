@@ -548,7 +548,7 @@ RecordList TransactionsObject::finalGiftcardRows()
         voucher->setFdate_redeem(from.toString(Qt::ISODate));
         voucher->setTdate_redeem(from.addDays(std::max<qint64>(0, days)).toString(Qt::ISODate));
         if (scenario->auto_create_code().value_or(0) == 1)
-            voucher->setCode2(QStringLiteral("%1-%2-1").arg(dt->pda()).arg(*dt->map()));
+            voucher->setCode2(VoucherTran::issuedCodeForDocument(dt->pda(), *dt->map()));
         voucher->setSign(VoucherTran::Issued);
         voucher->setPrinted(0);
         voucher->setCanceled(0);

@@ -10,6 +10,8 @@
 #include "records/VoucherTran.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -310,7 +312,7 @@ TEST_F(GiftcardTest, TheStoreScenarioIssuesAVoucherOnALargeSale)
     ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << keyOf(error).toStdString();
     ASSERT_EQ(sale->issuedVoucherTranArray().size(), 1);
     const auto voucher = sale->issuedVoucherTranArray().first();
-    EXPECT_EQ(voucher->code2(), QStringLiteral("PDA1-%1-1").arg(*sale->dt()->map()));
+    EXPECT_EQ(voucher->code2(), VoucherTran::issuedCodeForDocument(QStringLiteral("PDA1"), *sale->dt()->map()));
     EXPECT_DOUBLE_EQ(*voucher->value(), 5.00);
     const QDate day = sale->dt()->insdate().date();
     EXPECT_EQ(voucher->tdate_redeem(), day.addDays(30).toString(Qt::ISODate));
@@ -336,4 +338,38 @@ TEST_F(GiftcardTest, ASaleThatRedeemsAVoucherCanStillIssueOne)
     ASSERT_EQ(sale->redeemVoucherTranArray().size(), 1);
     ASSERT_EQ(sale->issuedVoucherTranArray().size(), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran WHERE map = ? AND pda = 'PDA1'", {*sale->dt()->map()}), 2);
+}
+
+TEST(VoucherCodeTest, IssuedCodesAreDigitsUniquePerDeviceAndDocument)
+{
+    const qint64 key = 20261215043119702;
+    struct Case {
+        const char* what;
+        QString pda;
+        qint64 map;
+        QString code;
+    };
+    // A device code of our own making keeps its 32 bits as they stand; others give 32 bits of their hash.
+    const Case cases[] = {
+        {"generated device", QStringLiteral("PDA-0000000A"), key, QStringLiteral("202612150431197020000000010")},
+        {"lower-case hex", QStringLiteral("PDA-ffffffff"), key, QStringLiteral("202612150431197024294967295")},
+        {"next device", QStringLiteral("PDA-0000000B"), key, QStringLiteral("202612150431197020000000011")},
+        {"next document", QStringLiteral("PDA-0000000A"), key + 1, QStringLiteral("202612150431197030000000010")},
+        {"device set by hand", QStringLiteral("PDA1"), key, QString()},
+        {"another by hand", QStringLiteral("PDA2"), key, QString()},
+        {"Greek device", QStringLiteral("Ταμείο 1"), key, QString()},
+    };
+    QSet<QString> seen;
+    const QRegularExpression digits(QStringLiteral("^[0-9]{27}$"));
+    for (const Case& c : cases) {
+        const QString code = VoucherTran::issuedCodeForDocument(c.pda, c.map);
+        if (!c.code.isEmpty()) {
+            EXPECT_EQ(code, c.code) << c.what;
+        }
+        EXPECT_TRUE(digits.match(code).hasMatch()) << c.what << " " << code.toStdString();
+        EXPECT_TRUE(VoucherTran::isValidCode(code)) << c.what;
+        EXPECT_EQ(VoucherTran::issuedCodeForDocument(c.pda, c.map), code) << c.what << ": the same every time";
+        EXPECT_FALSE(seen.contains(code)) << c.what << ": another device's or document's code";
+        seen.insert(code);
+    }
 }

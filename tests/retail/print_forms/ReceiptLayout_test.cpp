@@ -40,7 +40,7 @@ TEST_F(PrintFormsTest, TheWorkedSalePrintsOnOneRollPageAsTallAsItsContent)
                                  "Δ΄ Αθηνών", "Καλή σας μέρα", "Κεντρικό κατάστημα", "Receipt", "Απόδειξη λιανικής",
                                  "Ευχαριστούμε για την προτίμηση", "Retail Customer", "Ελαιόλαδο 1L", "Ψωμί χωριάτικο",
                                  "R1 1 12,40 0% 24% 12,40", "R2 2 1,30 0% 13% 2,60", "Σύνολο τεμ. 3 Τελική αξία 15,00",
-                                 "24% 2,4 10", "13% 0,3 2,3", "Σύνολο 15,00", "Εκπτώσεις κουπονιών 0,00",
+                                 "24% 2,40 10,00", "13% 0,30 2,30", "Σύνολο 15,00", "Εκπτώσεις κουπονιών 0,00",
                                  "Έκπτωση επί του συνόλου 0,00", "Cash 15,00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(" 1104"))) << "the tax office by name, not by code";

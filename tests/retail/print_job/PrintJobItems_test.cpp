@@ -196,7 +196,9 @@ TEST_F(PrintJobItemsTest, TheVoucherJobFollowsTheStoreScenario)
     EXPECT_EQ(job.selectedItemsMutableArray().size(), 2);
     job.checkSelectedItemsArrayAndRemovePrinted();
     ASSERT_EQ(job.selectedItemsMutableArray().size(), 1);
-    EXPECT_TRUE(job.selectedItemsMutableArray().first()->columnValue("code2").toString().startsWith("PDA1-"));
+    EXPECT_EQ(job.selectedItemsMutableArray().first()->columnValue("code2").toString(),
+              VoucherTran::issuedCodeForDocument(QStringLiteral("PDA1"), *sale->dt()->map()))
+        << "the voucher the sale coded itself";
 
     // Without a scenario the store's voucher job has nothing.
     db.exec("UPDATE store SET voucher_scenario = NULL");

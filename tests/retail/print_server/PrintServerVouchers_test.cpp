@@ -78,7 +78,7 @@ TEST_F(PrintServerVouchersTest, EachVoucherIsARowWithItsCodeValueDatesAndTheStor
     const QJsonArray rows = parsed(json).value("rows").toArray();
     ASSERT_EQ(rows.size(), 2);
     const QJsonObject issued = rows[0].toObject().value("detail").toObject().value("items").toArray()[0].toObject();
-    EXPECT_EQ(issued.value("50").toString(), QStringLiteral("PDA1-%1-1").arg(map));
+    EXPECT_EQ(issued.value("50").toString(), VoucherTran::issuedCodeForDocument(QStringLiteral("PDA1"), map));
     EXPECT_EQ(issued.value("51").toString(), dec(3));
     EXPECT_FALSE(issued.contains("52"));
     EXPECT_EQ(issued.value("53").toString(), sale->dt()->insdate().date().toString(Qt::ISODate));

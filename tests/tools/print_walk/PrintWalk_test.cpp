@@ -116,6 +116,10 @@ TEST_F(PrintWalkTest, TheSaleOfEveryStoreAndCodeHasRowsInItsThreeJobs)
         EXPECT_EQ(jobs.receiptPrintFormObject()->itemsArray().size(), recipe.lines.size());
         EXPECT_TRUE(jobs.receiptPrintFormObject()->shouldPrintData());
         EXPECT_EQ(jobs.receiptPrintFormObject()->shouldCreateJson(), c.printServer);
+        // The document goes to the e-invoicing provider from its receipt only, never from its cards or vouchers.
+        EXPECT_TRUE(jobs.receiptPrintFormObject()->shouldAuthenticateMyDataService()) << "ALP and TPY are e-invoiced";
+        for (PrintTranFormObject* job : {jobs.changeCardPrintFormObject(), jobs.voucherPrintFormObject()})
+            EXPECT_FALSE(job->shouldAuthenticateMyDataService()) << job->formType();
         // Every job finds its printer on the demo device: the demo printer, or the print server for JSON.
         for (PrintTranFormObject* job : {jobs.receiptPrintFormObject(), jobs.changeCardPrintFormObject(),
                                          jobs.voucherPrintFormObject()}) {
@@ -232,6 +236,8 @@ TEST_F(PrintWalkTest, TheJobButtonsFollowTheSaleAndTheWindowFits)
     }
     EXPECT_TRUE(walk->jobButton(1, PrintWalkViewController::Print)->isEnabled());
     EXPECT_TRUE(walk->jobButton(0, PrintWalkViewController::Authenticate)->isEnabled()) << "ALP is e-invoiced";
+    EXPECT_FALSE(walk->jobButton(1, PrintWalkViewController::Authenticate)->isEnabled())
+        << "only the receipt sends the document";
 
     const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
         walk, QStringLiteral("printWalk"), [&]() -> QWidget* { return walk; });

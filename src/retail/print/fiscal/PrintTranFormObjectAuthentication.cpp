@@ -20,7 +20,9 @@ const QString kEInvoicingAlertTitle = QStringLiteral("alertTitleEInvoicingError"
 bool PrintTranFormObject::shouldAuthenticateMyDataService() const
 {
     const auto tran = tranObject();
-    return shouldPrintData() && tran && tran->shouldAuthenticateMyDataDocumentTrace();
+    // Only the receipt job sends the document: its change cards and vouchers print from the same document
+    // and never send it again.
+    return m_formType == 0 && shouldPrintData() && tran && tran->shouldAuthenticateMyDataDocumentTrace();
 }
 
 void PrintTranFormObject::myDataReceiptAuthenticationFromVC(PrintJobPresenter* presenter, bool showAlert)

@@ -25,7 +25,8 @@ PrintFormRow PrintVatAnalysisTableViewCell::rowForDtVatAnalysis(const std::share
     QString rate, vatValue, netValue;
     if (vat) {
         rate = PrintFormFormatters::current().percent.stringFromNumber(vat->vat_perc().value_or(0) / 100.0);
-        const NumberFormatter numbers = PrintFormFormatters::current().number;
+        // Amounts on a page always show their cents ("1,60", not "1,6").
+        const NumberFormatter numbers = PrintFormFormatters::current().decimal;
         vatValue = numbers.stringFromNumber(vat->vatvalue().value_or(0));
         netValue = numbers.stringFromNumber(vat->netvalue().value_or(0));
     }

@@ -53,7 +53,7 @@ void PrintVoucherTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     const auto dt = tranObject ? tranObject->dt() : nullptr;
     QString info;
     if (dt)
-        info = QStringLiteral("%1 - %2").arg(GlobalFormatters::dbDateFormatter().stringFromDate(dt->insdate()),
+        info = QStringLiteral("%1 - %2").arg(GlobalFormatters::displayDateFormatter().stringFromDate(dt->insdate()),
                                              dt->seq_nr() ? QString::number(*dt->seq_nr()) : QString());
     const auto voucher = std::dynamic_pointer_cast<VoucherTran>(printObject);
     m_valueText.clear();

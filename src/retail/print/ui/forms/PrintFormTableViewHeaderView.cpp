@@ -51,9 +51,11 @@ void PrintFormTableViewHeaderView::setupHeaderView()
         m_labels.insert(QStringLiteral("documentSeqNrLabel"),
                         dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr()))
                                      : QString());
+        // The customer reads the date and time as every other printed date, not the stored text.
         m_labels.insert(QStringLiteral("dateLabel"),
-                        dt->curdate().isValid() ? GlobalFormatters::dbDateTimeFormatter().stringFromDate(dt->curdate())
-                                                : QString());
+                        dt->curdate().isValid()
+                            ? GlobalFormatters::displayDateTimeFormatter().stringFromDate(dt->curdate())
+                            : QString());
     }
 
     // The template rows the base built; the logo moves to the left in the invoice form.

@@ -118,7 +118,7 @@ void PrintInvoiceInfoTableViewCell::loadWithPrintObjectForTranObject(const std::
         type = document ? document->descr() : QString();
         seq = dt->seq();
         number = dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr())) : QString();
-        date = GlobalFormatters::dbDateTimeFormatter().stringFromDate(dt->curdate());
+        date = GlobalFormatters::displayDateTimeFormatter().stringFromDate(dt->curdate());
     }
     m_rows << PrintFormRow::columnsRow(
         {{type, 2, Qt::AlignLeft, font}, {seq, 1, Qt::AlignLeft, font}, {number, 1, Qt::AlignLeft, font},
