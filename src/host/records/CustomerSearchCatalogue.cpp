@@ -210,12 +210,17 @@ CustomerSearchCatalogue CustomerSearchCatalogue::load(Error* error)
                        .trimmed();
         hit.mobile = r.value(QStringLiteral("mobile")).toString();
         hit.afm = r.value(QStringLiteral("afm")).toString();
-        // The code, mobile and VAT number are one word each, whatever they hold; the name is split.
+        // The code, mobile and VAT number are one word each, whatever they hold, and their parts are words
+        // too: the typed text is split at the same separators, so "K-37" or "694 400" finds them.
         QStringList words;
         for (const QString& field : {hit.code, hit.mobile, hit.afm}) {
             const QString key = searchKey(field.trimmed());
-            if (!key.isEmpty())
-                words << key;
+            if (key.isEmpty())
+                continue;
+            words << key;
+            const QStringList parts = searchWords(key);
+            if (parts.size() > 1 || (parts.size() == 1 && parts.first() != key))
+                words += parts;
         }
         words += searchWords(searchKey(hit.name));
         const uint32_t firstWord = uint32_t(out.m_words.size());

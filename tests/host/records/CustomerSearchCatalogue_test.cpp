@@ -29,7 +29,8 @@ protected:
                 "('C0003', 'Γιάννης', 'Αλεξίου', '6977000002', '087654321', 1), "
                 "('C0005', 'Patrick', 'O''Neil', '6955000005', NULL, 1), "
                 "('C0006', 'Old', 'Konstantinidis', NULL, NULL, 0), "
-                "('C_%7', '100%', 'Literal', NULL, NULL, 1)");
+                "('C_%7', '100%', 'Literal', NULL, NULL, 1), "
+                "('PDA-1A2B-0001', 'Eleni', 'Device', '697 123 4567', NULL, 1)");
     }
     TempDatabase db;
 };
@@ -39,7 +40,7 @@ protected:
 TEST_F(CustomerSearchTest, FindsByNameCodeMobileAndVatNumber)
 {
     const auto catalogue = CustomerSearchCatalogue::load();
-    EXPECT_EQ(catalogue.customerCount(), 4); // the default and the inactive customer are left out
+    EXPECT_EQ(catalogue.customerCount(), 5); // the default and the inactive customer are left out
     struct Case {
         const char* typed;
         QStringList expected;
@@ -72,14 +73,14 @@ TEST_F(CustomerSearchTest, FindsByNameCodeMobileAndVatNumber)
         EXPECT_EQ(found, expected);
     }
     EXPECT_EQ(catalogue.search(QString(300, QLatin1Char('k'))).size(), 0);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM customer"), 6);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM customer"), 7);
 }
 
 // A store that names no default customer hides none.
 TEST_F(CustomerSearchTest, WithoutADefaultCustomerEveryActiveCustomerIsSearched)
 {
     db.exec("UPDATE store SET def_customer = NULL");
-    EXPECT_EQ(CustomerSearchCatalogue::load().customerCount(), 5);
+    EXPECT_EQ(CustomerSearchCatalogue::load().customerCount(), 6);
 }
 
 TEST_F(CustomerSearchTest, AtMostFiftyHits)
@@ -129,7 +130,7 @@ QStringList searchedOneByOne(const QString& text, int limit)
         for (const char* column : {"code", "mobile", "afm"}) {
             const QString key = CustomerSearchCatalogue::searchKey(r.value(column).toString().trimmed());
             if (!key.isEmpty())
-                words << key;
+                words << key << CustomerSearchCatalogue::searchWords(key);
         }
         const QString name = (r.value("fname").toString().trimmed() + ' ' + r.value("lname").toString().trimmed()).trimmed();
         words += CustomerSearchCatalogue::searchWords(CustomerSearchCatalogue::searchKey(name));

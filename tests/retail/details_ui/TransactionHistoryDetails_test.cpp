@@ -10,7 +10,9 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/controls/ModelDataPickerTableViewController.h"
 #include "sync/SynchroMethods.h"
 
 #include <QTest>
@@ -389,4 +391,29 @@ TEST_F(DetailsTest, TheRightMenuOffersRelativesTheHeaderTransformationAndEInvoic
         TopContainerViewController::visibleContainers().last()->containerXLNViewController());
     ASSERT_TRUE(related);
     EXPECT_EQ(related->salesTranObject()->dt()->map(), 4001);
+}
+
+// Two printers fit the form: the details offer both next to the menu and print nothing until one is tapped;
+// closing the list prints nothing.
+TEST_F(DetailsTest, SeveralPrintersAreOfferedAndNoneIsTakenUnasked)
+{
+    auto sale = cashSale(1601);
+    auto* screen = showDetails(rowFor(*sale));
+    PrintTranFormObject job(sale, 0);
+    const QVariantList printers{
+        QVariantMap{{"URLString", "ipp://127.0.0.1:1/ipp/print"}, {"printerName", "Counter"}, {"displayName", "(AIR) Counter"}},
+        QVariantMap{{"URLString", "ipp://127.0.0.1:2/ipp/print"}, {"printerName", "Back"}, {"displayName", "(AIR) Back"}}};
+    screen->presentPrintersSelection(&job, printers);
+    ModelDataPickerTableViewController* choice = nullptr;
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        if (auto* picker = dynamic_cast<ModelDataPickerTableViewController*>(c->containerXLNViewController()))
+            choice = picker;
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);
+    EXPECT_EQ(choice->modelResultsMutableArray().at(1)->descr(), QStringLiteral("(AIR) Back"));
+    EXPECT_NE(job.printingStatus(), qint64(PrintTranFormObject::Printing));
+    choice->didCloseButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    EXPECT_NE(job.printingStatus(), qint64(PrintTranFormObject::Printing));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
 }

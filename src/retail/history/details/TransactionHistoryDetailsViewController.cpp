@@ -16,6 +16,7 @@
 #include "retail/history/ui/TransactionsHistoryViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
+#include "retail/print/ui/PrintersSelectionPicker.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/lines/SalesItemDetailsViewController.h"
@@ -601,9 +602,9 @@ void TransactionHistoryDetailsViewController::didBackButtonTapped(QObject* sende
 
 void TransactionHistoryDetailsViewController::presentPrintersSelection(PrintTranFormObject* job, const QVariantList& printers)
 {
-    // The first printer of the choice prints; the printer list screen of the print module offers the rest.
-    if (job && !printers.isEmpty())
-        job->didSelectPrinter(printers.first().toMap());
+    // The list next to the menu that printed; the printer tapped prints at once.
+    PrintersSelectionPicker::presentForJobFromView(job, printers, m_actionMenuButton ? static_cast<QWidget*>(m_actionMenuButton)
+                                                                                     : view());
 }
 
 void TransactionHistoryDetailsViewController::showPrintAlert(const QString& titleKey, const QString& message)
