@@ -157,7 +157,10 @@ TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
             EXPECT_EQ(edit->date(), QDate(2026, 12, 3));
             EXPECT_EQ(changed.count(), 1);
         } else {
-            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            // The dimmed area around the calendar takes the tap.
+            QWidget* shown = popover->containerXLNViewController()->view();
+            ASSERT_FALSE(QRect(shown->mapTo(popover, QPoint(0, 0)), shown->size()).contains(QPoint(5, 5)));
+            QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_EQ(edit->date(), QDate(2026, 12, 15));
             EXPECT_EQ(changed.count(), 0);
         }
