@@ -116,13 +116,20 @@ QString AppDelegate::deviceCodeWithError(Error* error)
     return code;
 }
 
-bool AppDelegate::prepareDataWithError(Error* error)
+bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
 {
     // Before anything is written: a device whose settings cannot be kept must not start half-working.
     if (!SettingsBundle::checkWritableWithError(error))
         return false;
-    if (!Schema::openDatabase(DataFolder::databaseFile(), error))
+    SchemaUpgrade upgrade;
+    if (!Schema::openDatabase(DataFolder::databaseFile(), error, &upgrade))
         return false;
+    if (schemaGaps) {
+        schemaGaps->clear();
+        for (const SchemaShape::Difference& d : upgrade.remaining)
+            *schemaGaps << d.where();
+        schemaGaps->removeDuplicates();
+    }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     Error e;
     const qint64 largestKey = StoredKeys::largestMap(db, &e);
@@ -141,16 +148,29 @@ bool AppDelegate::prepareDataWithError(Error* error)
         if (!step(error))
             return false;
     }
-    if (RemoteSetupIpad::isInitializationCompleted())
+    const QString backOffice = SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed();
+    if (RemoteSetupIpad::isInitializationCompleted()) {
+        // A device's master data comes from its back office, whose next packet fills the columns and tables
+        // an upgrade added. A device with no back office but the demo's got its data from the demo packet:
+        // the packet of this version fills them instead (the user's rights, the scenarios of new features);
+        // stored running numbers are never lowered by a packet.
+        if (upgrade.upgraded && (backOffice.isEmpty() || backOffice == DemoBackOfficeUrl)) {
+            Error demoError;
+            if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, &demoError))
+                qWarning().noquote() << "demo data after the upgrade:" << demoError.errorMessage() << demoError.detail();
+            else if (backOffice.isEmpty())
+                SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
+        }
         return true;
+    }
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
     if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
         return false;
     if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
         SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     // A demo device asks the demo back office, unless its settings already name one.
-    if (SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed().isEmpty())
-        SettingsBundle::writeToSettingsValueForKey(QStringLiteral("http://127.0.0.1:18460"), BackOfficeSettings::UrlKey);
+    if (backOffice.isEmpty())
+        SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
     if (demoDataHook()) {
         Error hookError;
         if (!demoDataHook()(&hookError))
@@ -164,6 +184,18 @@ void AppDelegate::setDemoDataHook(std::function<bool(Error*)> hook)
     demoDataHook() = std::move(hook);
 }
 
+void AppDelegate::showSchemaGaps(const QStringList& gaps, XLNViewController* vc)
+{
+    if (gaps.isEmpty())
+        return;
+    // Each gap is already in the log with what differs; the alert names them so that nobody wonders why
+    // a screen or a menu entry is missing.
+    const QString text = Language::translate(QStringLiteral("alertMessageDatabaseIncomplete"))
+                             .arg(gaps.join(QStringLiteral(", ")));
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+        QStringLiteral("alertTitleDatabaseIncomplete"), text, vc);
+}
+
 void AppDelegate::showStartupError(const Error& error)
 {
     // Nothing else runs yet, so a blocking box costs no timer or socket here.
@@ -174,8 +206,9 @@ void AppDelegate::showStartupError(const Error& error)
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
+    QStringList schemaGaps;
     // One running application per data folder; a second start says so and ends.
-    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error)) {
+    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error, &schemaGaps)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
         showStartupError(error);
         return false;
@@ -217,5 +250,6 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
             startup->setGeometry(screen->geometry());
         startup->showFullScreen();
     }
+    showSchemaGaps(schemaGaps, startup);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppStartupViewController;
+class XLNViewController;
 class ForegroundMonitor;
 class IdleTimeMonitor;
 
@@ -21,6 +22,8 @@ public:
     // The device's own code (`pda`) in the settings; a fresh device makes one.
     static inline const QString DeviceCodeKey = QStringLiteral("DeviceCode");
     static inline const QString DemoPacketPath = QStringLiteral(":/demo/initial.json");
+    // The demo back office among the demo peers; a fresh demo device's settings name it.
+    static inline const QString DemoBackOfficeUrl = QStringLiteral("http://127.0.0.1:18460");
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -35,7 +38,10 @@ public:
     // the schema, starts keys above the largest one stored, sets the device code, runs the modules' start
     // steps and applies the demo packet when the device has not been initialised (a demo device locks
     // behind the PIN screen unless its settings say otherwise). Nothing is half-applied on failure.
-    static bool prepareDataWithError(Error* error = nullptr);
+    // `schemaGaps` receives what the database still lacks of the schema once it is open (see Schema).
+    static bool prepareDataWithError(Error* error = nullptr, QStringList* schemaGaps = nullptr);
+    // The alert that names what the database lacks (table.column), for the start-up screen.
+    static void showSchemaGaps(const QStringList& gaps, XLNViewController* vc);
     // The device's code: the database's copy when there is one (a lost or unwritable settings file does
     // not make the device a new one), else the settings', else a new one; both places are kept in step.
     // Empty, with the error, when a new code could not be stored in both.

@@ -145,6 +145,11 @@ DatabaseConnection& DatabaseConnection::forCurrentThread()
     return *t_connection;
 }
 
+std::unique_ptr<DatabaseConnection> DatabaseConnection::openSeparate(const QString& path)
+{
+    return std::unique_ptr<DatabaseConnection>(new DatabaseConnection(path));
+}
+
 void DatabaseConnection::closeForCurrentThread()
 {
     t_connection.reset();

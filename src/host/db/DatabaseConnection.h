@@ -35,6 +35,10 @@ public:
     // Closes this thread's connection now. A worker calls it when its work ends: a thread-local connection
     // would otherwise be closed only after the thread reports itself finished, racing the program's exit.
     static void closeForCurrentThread();
+    // A connection of its own to a file (or ":memory:"), apart from the thread's: a schema to compare with,
+    // a copy to check. Used on the thread that made it only.
+    static std::unique_ptr<DatabaseConnection> openSeparate(const QString& path);
+    QString path() const { return m_path; }
     // `AppDBConnection` of the host.
     static DatabaseConnection& appDBConnection() { return forCurrentThread(); }
 

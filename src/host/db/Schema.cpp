@@ -1,38 +1,54 @@
 #include "db/Schema.h"
 
+#include "db/DatabaseBackup.h"
 #include "db/DatabaseConnection.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
-QString readResource(const QString& path)
+struct SchemaFileText {
+    QString name;
+    QString text;
+};
+
+struct SchemaMigration {
+    QString library;
+    int number = 0;
+    QString name;
+    QString text;
+};
+
+// Every library's files: the declaring files first (library by library, in name order), then the
+// migrations in the same order, and the tables with a change-log twin.
+struct SchemaSource {
+    QList<SchemaFileText> files;
+    QList<SchemaMigration> migrations;
+    QStringList logged;
+};
+
+// A fresh database's schema: after the declaring files alone, and whole.
+struct ExpectedSchema {
+    SchemaShape declared;
+    SchemaShape full;
+};
+
+QString readSchemaFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// Splits a file into statements at semicolons that end a line (the schema files keep one per line end).
-QStringList statements(const QString& text)
-{
-    QStringList out;
-    QString current;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("--")) && current.trimmed().isEmpty())
-            continue;
-        current += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
-            out << current.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
 }
 
 QStringList loggedTables(const QString& text)
@@ -46,21 +62,65 @@ QStringList loggedTables(const QString& text)
     return out;
 }
 
-bool runAll(DatabaseConnection& db, const QString& text, Error* error)
+Error schemaError(const QString& what, const QString& where)
 {
-    for (const QString& s : statements(text)) {
+    return DatabaseConnection::errorFromSql(what, where);
+}
+
+bool loadSource(const QString& root, SchemaSource* source, Error* error)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)"));
+    for (const QString& lib : Schema::libraries()) {
+        const QString folder = root + QLatin1Char('/') + lib;
+        for (const QString& f : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+            const QString text = readSchemaFile(folder + QLatin1Char('/') + f);
+            source->logged += loggedTables(text);
+            source->files.append({lib + QLatin1Char('/') + f, text});
+        }
+        QHash<int, QString> seen;
+        const QString migrations = folder + QStringLiteral("/migrations");
+        for (const QString& f : QDir(migrations).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+            const QRegularExpressionMatch m = numbered.match(f);
+            const int number = m.hasMatch() ? m.captured(1).toInt() : 0;
+            // Migrations are told apart by their number: two files with one number would run only one.
+            if (number <= 0 || seen.contains(number)) {
+                setError(error, schemaError(number <= 0 ? QStringLiteral("a migration's name must start with its number")
+                                                        : QStringLiteral("two migrations share number %1 (%2)")
+                                                              .arg(number)
+                                                              .arg(seen.value(number)),
+                                            lib + QStringLiteral("/migrations/") + f));
+                return false;
+            }
+            seen.insert(number, f);
+            const QString text = readSchemaFile(migrations + QLatin1Char('/') + f);
+            source->logged += loggedTables(text);
+            source->migrations.append({lib, number, lib + QStringLiteral("/migrations/") + f, text});
+        }
+    }
+    source->logged.removeDuplicates();
+    return true;
+}
+
+bool runStatements(DatabaseConnection& db, const QString& text, Error* error)
+{
+    for (const QString& s : Schema::statements(text)) {
         if (db.execute(s, {}, error) < 0)
             return false;
     }
     return true;
 }
 
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 bool ensureLogTable(DatabaseConnection& db, const QString& table, Error* error)
 {
     const QString log = table + QStringLiteral("_log");
-    const Rows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table), {}, error);
+    const Rows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)), {}, error);
     if (info.isEmpty()) {
-        setError(error, DatabaseConnection::errorFromSql(QStringLiteral("logged table missing"), table));
+        setError(error, schemaError(QStringLiteral("logged table missing"), table));
         return false;
     }
     if (db.columnsOfTable(log).isEmpty()) {
@@ -78,66 +138,305 @@ bool ensureLogTable(DatabaseConnection& db, const QString& table, Error* error)
         if (have.contains(name))
             continue;
         const QString type = c.value(QStringLiteral("type")).toString();
-        if (db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(log, name, type), {}, error) < 0)
+        if (db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(log, quoted(name), type), {}, error) < 0)
             return false;
     }
     db.forgetTableColumns();
     return true;
 }
 
-} // namespace
-
-bool Schema::apply(DatabaseConnection& db, Error* error)
+// An index or trigger of the database that neither the declaring files nor the migrations made as it is
+// now: dropped, so that the declaring files make it again as they declare it.
+bool isOutdated(const QMap<QString, QString>& have, const QMap<QString, QString>& declared,
+                const QMap<QString, QString>& full, const QString& name)
 {
-    const bool ok = db.inTransaction(
-        [&](Error* e) {
-            if (db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migration (library TEXT NOT NULL, "
-                                          "number INTEGER NOT NULL, applied TEXT, PRIMARY KEY (library, number))"),
-                           {}, e) < 0)
-                return false;
-            for (const QString& lib : libraries()) {
-                const QString folder = QStringLiteral(":/schema/") + lib;
-                QStringList logged;
-                for (const QString& f : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-                    const QString text = readResource(folder + QLatin1Char('/') + f);
-                    logged += loggedTables(text);
-                    if (!runAll(db, text, e))
-                        return false;
-                }
-                const Rows done = db.query(QStringLiteral("SELECT number FROM schema_migration WHERE library = ?"),
-                                           {lib}, e);
-                QList<int> applied;
-                for (const Row& r : done)
-                    applied << r.value(QStringLiteral("number")).toInt();
-                const QString migrations = folder + QStringLiteral("/migrations");
-                for (const QString& f :
-                     QDir(migrations).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-                    const int number = f.section(QLatin1Char('.'), 0, 0).toInt();
-                    const QString text = readResource(migrations + QLatin1Char('/') + f);
-                    logged += loggedTables(text);
-                    if (number <= 0 || applied.contains(number))
-                        continue;
-                    if (!runAll(db, text, e))
-                        return false;
-                    if (db.execute(QStringLiteral("INSERT INTO schema_migration (library, number, applied) "
-                                                  "VALUES (?, ?, datetime('now','localtime'))"),
-                                   {lib, number}, e) < 0)
-                        return false;
-                }
-                db.forgetTableColumns();
-                for (const QString& t : logged) {
-                    if (!ensureLogTable(db, t, e))
-                        return false;
-                }
-            }
-            return true;
-        },
-        error);
-    db.forgetTableColumns();
-    return ok;
+    return have.contains(name) && declared.contains(name) && have.value(name) != declared.value(name)
+        && have.value(name) != full.value(name);
 }
 
-bool Schema::openDatabase(const QString& path, Error* error)
+// The declared columns an existing table lacks, the outdated indexes and triggers: what the declaring
+// files alone cannot bring to an existing database.
+struct DeclaredGaps {
+    QList<QPair<QString, SchemaShape::Column>> columns;
+    QStringList indexes;
+    QStringList triggers;
+    bool isEmpty() const { return columns.isEmpty() && indexes.isEmpty() && triggers.isEmpty(); }
+};
+
+DeclaredGaps declaredGaps(const ExpectedSchema& expected, const SchemaShape& have)
+{
+    DeclaredGaps gaps;
+    for (auto t = expected.declared.tables.begin(); t != expected.declared.tables.end(); ++t) {
+        const auto table = have.tables.find(t.key());
+        const auto full = expected.full.tables.find(t.key());
+        if (table == have.tables.end() || full == expected.full.tables.end())
+            continue;
+        for (const SchemaShape::Column& c : t.value().columns) {
+            if (!table.value().column(c.name) && full.value().column(c.name))
+                gaps.columns.append({t.key(), c});
+        }
+    }
+    for (const QString& name : expected.declared.indexes.keys()) {
+        if (!name.startsWith(QLatin1String("sqlite_"))
+            && isOutdated(have.indexes, expected.declared.indexes, expected.full.indexes, name))
+            gaps.indexes << name;
+    }
+    for (const QString& name : expected.declared.triggers.keys()) {
+        if (isOutdated(have.triggers, expected.declared.triggers, expected.full.triggers, name))
+            gaps.triggers << name;
+    }
+    return gaps;
+}
+
+bool addDeclaredColumns(DatabaseConnection& db, const ExpectedSchema& expected, Error* error)
+{
+    Error e;
+    const DeclaredGaps gaps = declaredGaps(expected, SchemaShape::of(db, &e));
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    for (const auto& [table, column] : gaps.columns) {
+        const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), column.declaration);
+        if (db.execute(sql, {}, &e) < 0) {
+            // SQLite's message alone would not say which declaration it could not add.
+            setError(error, e.withDetail(table + QLatin1Char('.') + column.name + QStringLiteral(": ") + e.detail()));
+            return false;
+        }
+    }
+    for (const QString& index : gaps.indexes) {
+        if (db.execute(QStringLiteral("DROP INDEX %1").arg(quoted(index)), {}, error) < 0)
+            return false;
+    }
+    for (const QString& trigger : gaps.triggers) {
+        if (db.execute(QStringLiteral("DROP TRIGGER %1").arg(quoted(trigger)), {}, error) < 0)
+            return false;
+    }
+    db.forgetTableColumns();
+    return true;
+}
+
+QList<SchemaMigration> pendingMigrations(DatabaseConnection& db, const SchemaSource& source, Error* error)
+{
+    QSet<QString> applied;
+    if (!db.columnsOfTable(QStringLiteral("schema_migration")).isEmpty()) {
+        for (const Row& r : db.query(QStringLiteral("SELECT library, number FROM schema_migration"), {}, error))
+            applied.insert(r.value(QStringLiteral("library")).toString() + QLatin1Char('/')
+                           + QString::number(r.value(QStringLiteral("number")).toInt()));
+    }
+    QList<SchemaMigration> out;
+    for (const SchemaMigration& m : source.migrations) {
+        if (!applied.contains(m.library + QLatin1Char('/') + QString::number(m.number)))
+            out.append(m);
+    }
+    return out;
+}
+
+// The steps that make a fresh database and upgrade an old one alike. `expected` is null for a fresh
+// database; `afterDeclared` runs once the declaring files have run.
+bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const ExpectedSchema* expected,
+                    const std::function<bool(Error*)>& afterDeclared, Error* error)
+{
+    if (db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migration (library TEXT NOT NULL, "
+                                  "number INTEGER NOT NULL, applied TEXT, PRIMARY KEY (library, number))"),
+                   {}, error) < 0)
+        return false;
+    // Columns first: a declaring file's index may name a column its table gained since.
+    if (expected && !addDeclaredColumns(db, *expected, error))
+        return false;
+    for (const SchemaFileText& f : source.files) {
+        if (!runStatements(db, f.text, error))
+            return false;
+    }
+    db.forgetTableColumns();
+    if (afterDeclared && !afterDeclared(error))
+        return false;
+    const QList<SchemaMigration> pending = pendingMigrations(db, source, error);
+    for (const SchemaMigration& m : pending) {
+        Error e;
+        if (!runStatements(db, m.text, &e)) {
+            setError(error, e.withDetail(m.name + QStringLiteral(": ") + e.detail()));
+            return false;
+        }
+        if (db.execute(QStringLiteral("INSERT INTO schema_migration (library, number, applied) "
+                                      "VALUES (?, ?, datetime('now','localtime'))"),
+                       {m.library, m.number}, error) < 0)
+            return false;
+    }
+    db.forgetTableColumns();
+    for (const QString& t : source.logged) {
+        if (!ensureLogTable(db, t, error))
+            return false;
+    }
+    return true;
+}
+
+bool buildExpected(const SchemaSource& source, ExpectedSchema* expected, Error* error)
+{
+    const auto memory = DatabaseConnection::openSeparate(QStringLiteral(":memory:"));
+    return runSchemaSteps(*memory, source, nullptr,
+                          [&](Error* e) {
+                              expected->declared = SchemaShape::of(*memory, e);
+                              return !e || e->isNull();
+                          },
+                          error)
+        && (expected->full = SchemaShape::of(*memory, error), !error || error->isNull());
+}
+
+bool expectedSchema(const QString& root, const SchemaSource& source, ExpectedSchema* out, Error* error)
+{
+    static QMutex mutex;
+    static QHash<QString, ExpectedSchema> cache;
+    QMutexLocker lock(&mutex);
+    // Files under a folder of the disk may change between two calls (tests write their own); the
+    // built-in ones cannot.
+    const bool cacheable = root.startsWith(QLatin1Char(':'));
+    if (cacheable && cache.contains(root)) {
+        *out = cache.value(root);
+        return true;
+    }
+    Error e;
+    if (!buildExpected(source, out, &e)) {
+        setError(error, e);
+        return false;
+    }
+    if (cacheable)
+        cache.insert(root, *out);
+    return true;
+}
+
+bool isMissing(const SchemaShape::Difference& d)
+{
+    return d.kind == SchemaShape::Difference::Missing;
+}
+
+Error upgradeFailed(const QString& backupFile, const Error& cause)
+{
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseUpgradeFailed"), 0,
+                                          QStringLiteral("DatabaseError"))
+        .withArguments({QDir::toNativeSeparators(backupFile)})
+        .withDetail(cause.detail().isEmpty() ? cause.errorMessage() : cause.detail());
+}
+
+} // namespace
+
+QStringList Schema::statements(const QString& text)
+{
+    QStringList out;
+    QString current;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (current.trimmed().isEmpty() && line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (sqlite3_complete(current.toUtf8().constData())) {
+            out << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+QString Schema::backupFileFor(const QString& databaseFile)
+{
+    const QFileInfo info(databaseFile);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString file = info.absoluteDir().filePath(
+        QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, info.suffix()));
+    // Two upgrades in one second (a retried start) keep both copies.
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = info.absoluteDir().filePath(
+            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(info.suffix()));
+    return file;
+}
+
+SchemaShape Schema::expectedShape(const QString& root, Error* error)
+{
+    SchemaSource source;
+    ExpectedSchema expected;
+    if (!loadSource(root, &source, error) || !expectedSchema(root, source, &expected, error))
+        return {};
+    return expected.full;
+}
+
+bool Schema::apply(DatabaseConnection& db, Error* error, SchemaUpgrade* report)
+{
+    return applyFrom(resourceRoot(), db, error, report);
+}
+
+bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error, SchemaUpgrade* report)
+{
+    SchemaUpgrade done;
+    SchemaSource source;
+    if (!loadSource(root, &source, error))
+        return false;
+    Error e;
+    const Rows tables = db.query(
+        QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                       "ESCAPE '\\'"),
+        {}, &e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    if (tables.value(0).value(QStringLiteral("n")).toInt() == 0) {
+        const bool ok = db.inTransaction([&](Error* step) { return runSchemaSteps(db, source, nullptr, {}, step); },
+                                         error);
+        db.forgetTableColumns();
+        if (ok && report)
+            *report = done;
+        return ok;
+    }
+
+    ExpectedSchema expected;
+    if (!expectedSchema(root, source, &expected, error))
+        return false;
+    SchemaShape have = SchemaShape::of(db, &e);
+    const QList<SchemaMigration> pending = pendingMigrations(db, source, &e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    bool needed = !pending.isEmpty() || !declaredGaps(expected, have).isEmpty();
+    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.declared, have))
+        needed = needed || (isMissing(d) && d.object != QLatin1String("column"));
+    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have))
+        needed = needed || (isMissing(d) && d.table.endsWith(QLatin1String("_log")));
+
+    if (needed) {
+        const QString path = db.path();
+        if (!path.isEmpty() && path != QLatin1String(":memory:")) {
+            done.backupFile = backupFileFor(path);
+            if (!DatabaseBackup::copyTo(db, done.backupFile, error))
+                return false;
+        }
+        qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
+                          << done.backupFile;
+        const bool ok = db.inTransaction([&](Error* step) { return runSchemaSteps(db, source, &expected, {}, step); },
+                                         &e);
+        db.forgetTableColumns();
+        if (!ok) {
+            qWarning().noquote() << "database: the upgrade failed and was rolled back:" << e.errorMessage()
+                                 << e.detail();
+            setError(error, upgradeFailed(done.backupFile, e));
+            return false;
+        }
+        done.upgraded = true;
+        have = SchemaShape::of(db, &e);
+    }
+    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have)) {
+        if (d.kind == SchemaShape::Difference::Extra)
+            continue;
+        qWarning().noquote() << "database:" << d.text();
+        done.remaining.append(d);
+    }
+    if (report)
+        *report = done;
+    return true;
+}
+
+bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* report)
 {
     // Made owner-only before SQLite opens it: its journal files take the database file's permissions.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -151,5 +450,5 @@ bool Schema::openDatabase(const QString& path, Error* error)
         }
     }
     DatabaseConnection::setDatabaseFile(path);
-    return apply(DatabaseConnection::forCurrentThread(), error);
+    return apply(DatabaseConnection::forCurrentThread(), error, report);
 }

@@ -1,20 +1,49 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/SchemaShape.h"
 
 #include <QStringList>
 
 class DatabaseConnection;
 
-// Brings a database to the current schema. Each library has a folder resources/schema/<library>/: its
-// *.sql files (CREATE ... IF NOT EXISTS) run in name order on every start, then its numbered migrations
-// (migrations/NNNN.sql, ALTER TABLE and data fixes) each run once. One folder declares the whole schema.
-// A line "-- @log <table>" in a file declares the change-log twin <table>_log: the log columns, then
-// every column of the table, kept in step when a migration adds columns to the table.
+// What opening a database did to its schema.
+struct SchemaUpgrade {
+    bool upgraded = false; // something was added or a migration ran
+    QString backupFile;    // the copy taken before that, when there is a file to copy
+    // What the database still lacks or holds differently from a fresh one, after the upgrade. What only
+    // the database has (a later build's columns) is not counted.
+    QList<SchemaShape::Difference> remaining;
+};
+
+// Brings a database to the current schema. Each library has a folder resources/schema/<library>/.
+// - Its *.sql files (CREATE ... IF NOT EXISTS) describe a new database. A table or column declared there
+//   reaches an existing database by itself: a missing table is created, a missing column is added with
+//   its declaration (type, default, constraints), a changed index or trigger is made again.
+// - What ALTER TABLE ... ADD COLUMN cannot do (a column that is NOT NULL without a default, a changed type
+//   or default, a new key, data to fill in or move) is a numbered migration, migrations/NNNN.sql, run once
+//   per database, after the declared tables and columns are in place. The number starts the file's name
+//   and is unique within the library; a migration never adds a column the files declare.
+// - A line "-- @log <table>" declares the change-log twin <table>_log: the log columns, then every column
+//   of the table, kept in step when the table gains columns.
+// A database that lacks anything is first copied (SQLite's backup API, next to it in backups/), then
+// upgraded in one transaction: a failure rolls everything back and leaves the database as it was.
 class Schema {
 public:
     static QStringList libraries() { return {QStringLiteral("host"), QStringLiteral("retail")}; }
-    static bool apply(DatabaseConnection& db, Error* error = nullptr);
+    static QString resourceRoot() { return QStringLiteral(":/schema"); }
+
+    static bool apply(DatabaseConnection& db, Error* error = nullptr, SchemaUpgrade* report = nullptr);
+    // As `apply`, with the library folders below `root` instead of the built-in ones.
+    static bool applyFrom(const QString& root, DatabaseConnection& db, Error* error = nullptr,
+                          SchemaUpgrade* report = nullptr);
     // Opens (creating when needed) the database file and applies the schema.
-    static bool openDatabase(const QString& path, Error* error = nullptr);
+    static bool openDatabase(const QString& path, Error* error = nullptr, SchemaUpgrade* report = nullptr);
+
+    // The schema of a fresh database made from `root`, worked out once per process in memory.
+    static SchemaShape expectedShape(const QString& root = resourceRoot(), Error* error = nullptr);
+    // Where the copy of `databaseFile` taken before an upgrade at this moment goes.
+    static QString backupFileFor(const QString& databaseFile);
+    // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
+    static QStringList statements(const QString& text);
 };

@@ -93,7 +93,9 @@ bool MenuViewController::isMenuItemAllowed(const MenuItem& item) const
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     // The flag names a column: only a column the user table really has goes into the statement.
     if (!db.columnsOfTable(QStringLiteral("iuser")).contains(item.access)) {
-        qWarning("main menu: entry %s names an unknown user flag", qPrintable(item.itemId));
+        // The start names a column the database lacks; the entry stays hidden, as a right not granted.
+        qWarning("main menu: entry %s needs the user flag iuser.%s, which the database lacks", qPrintable(item.itemId),
+                 qPrintable(item.access));
         return false;
     }
     const Rows rows = db.query(QStringLiteral("SELECT \"%1\" AS flag FROM iuser WHERE code = ?").arg(item.access),

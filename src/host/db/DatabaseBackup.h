@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QString>
+
+class DatabaseConnection;
+
+// A copy of a live database in a file of its own, made with SQLite's backup API: consistent page by page
+// while the connection stays open. The copy is readable by its owner only, like the database.
+class DatabaseBackup {
+public:
+    // False, with SQLite's message in the error's detail, when the copy could not be made whole; a partial
+    // copy is removed.
+    static bool copyTo(DatabaseConnection& db, const QString& file, Error* error = nullptr);
+};

@@ -1,0 +1,295 @@
+#include "db/SchemaShape.h"
+
+#include "db/DatabaseConnection.h"
+
+namespace {
+
+// The index after a quoted string or identifier starting at `i` ('', "", `` and [] quoting).
+qsizetype skipQuoted(const QString& s, qsizetype i)
+{
+    const QChar open = s.at(i);
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    for (++i; i < s.size(); ++i) {
+        if (s.at(i) != close)
+            continue;
+        if (close != QLatin1Char(']') && i + 1 < s.size() && s.at(i + 1) == close) {
+            ++i; // a doubled quote stands for itself
+            continue;
+        }
+        return i + 1;
+    }
+    return i;
+}
+
+bool opensQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[');
+}
+
+// Comments turned into spaces: what remains keeps its offsets.
+QString blankComments(const QString& sql)
+{
+    QString s = sql;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        const QChar next = i + 1 < s.size() ? s.at(i + 1) : QChar();
+        if (opensQuote(c)) {
+            i = skipQuoted(s, i);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < s.size() && s.at(i) != QLatin1Char('\n'))
+                s[i++] = QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? s.size() : end + 2;
+            while (i < stop)
+                s[i++] = QLatin1Char(' ');
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+struct SqlToken {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Words, quoted strings and identifiers, and single punctuation characters of a text without comments.
+QList<SqlToken> tokensOf(const QString& s)
+{
+    QList<SqlToken> out;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        if (opensQuote(c))
+            end = skipQuoted(s, i);
+        else if (isWordChar(c)) {
+            while (end < s.size() && isWordChar(s.at(end)))
+                ++end;
+        }
+        out.append({i, end});
+        i = end;
+    }
+    return out;
+}
+
+// A token as compared: string literals as written, identifiers unquoted, everything else in lower case.
+QString normalToken(const QString& s, const SqlToken& t)
+{
+    const QString text = s.mid(t.start, t.end - t.start);
+    if (text.startsWith(QLatin1Char('\'')))
+        return text;
+    if (opensQuote(text.at(0)) && text.size() >= 2) {
+        const QString quote = text.left(1);
+        return text.mid(1, text.size() - 2).replace(quote + quote, quote).toLower();
+    }
+    return text.toLower();
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void compareNamed(const char* object, const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
+                  QList<SchemaShape::Difference>& out)
+{
+    const QString kind = QString::fromLatin1(object);
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!actual.contains(it.key()))
+            out.append({SchemaShape::Difference::Missing, kind, it.key(), {}, {}});
+        else if (actual.value(it.key()) != it.value())
+            out.append({SchemaShape::Difference::Changed, kind, it.key(), {},
+                        QStringLiteral("%1 (expected %2)").arg(actual.value(it.key()), it.value())});
+    }
+    for (auto it = actual.begin(); it != actual.end(); ++it) {
+        if (!expected.contains(it.key()))
+            out.append({SchemaShape::Difference::Extra, kind, it.key(), {}, {}});
+    }
+}
+
+} // namespace
+
+const SchemaShape::Column* SchemaShape::Table::column(const QString& name) const
+{
+    for (const Column& c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString SchemaShape::normalizedSql(const QString& sql)
+{
+    const QString s = blankComments(sql);
+    QStringList words;
+    for (const SqlToken& t : tokensOf(s))
+        words << normalToken(s, t);
+    return words.join(QLatin1Char(' '));
+}
+
+QMap<QString, QString> SchemaShape::columnDeclarations(const QString& createTable)
+{
+    static const QStringList tableConstraints = {QStringLiteral("constraint"), QStringLiteral("primary"),
+                                                 QStringLiteral("unique"), QStringLiteral("check"),
+                                                 QStringLiteral("foreign")};
+    QMap<QString, QString> out;
+    const QString s = blankComments(createTable);
+    const QList<SqlToken> tokens = tokensOf(s);
+    int depth = 0;
+    qsizetype first = -1; // the first token of the definition being read
+    qsizetype last = -1;
+    auto finish = [&] {
+        if (first < 0)
+            return;
+        const QString name = normalToken(s, tokens.at(first));
+        if (!tableConstraints.contains(name))
+            out.insert(name, s.mid(tokens.at(first).start, tokens.at(last).end - tokens.at(first).start).trimmed());
+        first = -1;
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString text = s.mid(tokens.at(i).start, tokens.at(i).end - tokens.at(i).start);
+        if (text == QLatin1String("(")) {
+            if (++depth == 1)
+                continue;
+        } else if (text == QLatin1String(")")) {
+            if (--depth == 0) {
+                finish();
+                break;
+            }
+        } else if (depth == 1 && text == QLatin1String(",")) {
+            finish();
+            continue;
+        }
+        if (depth >= 1) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return out;
+}
+
+SchemaShape SchemaShape::of(DatabaseConnection& db, Error* error)
+{
+    SchemaShape shape;
+    Error e;
+    const Rows objects = db.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                 "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' OR type = 'index' "
+                                                 "ORDER BY name"),
+                                  {}, &e);
+    for (const Row& o : objects) {
+        if (e)
+            break;
+        const QString type = o.value(QStringLiteral("type")).toString();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        const QString sql = o.value(QStringLiteral("sql")).toString();
+        if (type == QLatin1String("table")) {
+            const QMap<QString, QString> declared = columnDeclarations(sql);
+            Table table;
+            for (const Row& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(name)), {}, &e)) {
+                Column col;
+                col.name = c.value(QStringLiteral("name")).toString();
+                col.type = c.value(QStringLiteral("type")).toString();
+                col.defaultValue = c.value(QStringLiteral("dflt_value")).toString();
+                col.notNull = c.value(QStringLiteral("notnull")).toInt() != 0;
+                col.pk = c.value(QStringLiteral("pk")).toInt();
+                col.declaration = declared.value(col.name.toLower());
+                table.columns.append(col);
+            }
+            shape.tables.insert(name, table);
+        } else if (type == QLatin1String("index")) {
+            if (!sql.isEmpty()) {
+                shape.indexes.insert(name, normalizedSql(sql));
+                continue;
+            }
+            // SQLite's own index for a PRIMARY KEY or UNIQUE constraint: its table and columns.
+            QStringList columns;
+            for (const Row& c : db.query(QStringLiteral("PRAGMA index_info(%1)").arg(quotedIdentifier(name)), {}, &e))
+                columns << c.value(QStringLiteral("name")).toString().toLower();
+            shape.indexes.insert(name, QStringLiteral("key on %1 (%2)")
+                                           .arg(o.value(QStringLiteral("tbl_name")).toString().toLower(),
+                                                columns.join(QStringLiteral(", "))));
+        } else if (type == QLatin1String("trigger") || type == QLatin1String("view")) {
+            shape.triggers.insert(name, normalizedSql(sql));
+        }
+    }
+    if (e)
+        setError(error, e);
+    return shape;
+}
+
+QString SchemaShape::Difference::where() const
+{
+    return name.isEmpty() ? table : table + QLatin1Char('.') + name;
+}
+
+QString SchemaShape::Difference::text() const
+{
+    switch (kind) {
+    case Missing:
+        return QStringLiteral("%1 %2 is missing").arg(object, where());
+    case Changed:
+        return QStringLiteral("%1 %2 differs: %3").arg(object, where(), detail);
+    case Extra:
+        break;
+    }
+    return QStringLiteral("%1 %2 is not expected").arg(object, where());
+}
+
+QList<SchemaShape::Difference> SchemaShape::compare(const SchemaShape& expected, const SchemaShape& actual)
+{
+    QList<Difference> out;
+    const QString columnKind = QStringLiteral("column");
+    for (auto t = expected.tables.begin(); t != expected.tables.end(); ++t) {
+        const auto found = actual.tables.find(t.key());
+        if (found == actual.tables.end()) {
+            out.append({Difference::Missing, QStringLiteral("table"), t.key(), {}, {}});
+            continue;
+        }
+        for (const Column& want : t.value().columns) {
+            const Column* have = found.value().column(want.name);
+            if (!have) {
+                out.append({Difference::Missing, columnKind, t.key(), want.name, {}});
+                continue;
+            }
+            QStringList differs;
+            if (have->type.compare(want.type, Qt::CaseInsensitive) != 0)
+                differs << QStringLiteral("type %1 (expected %2)").arg(have->type, want.type);
+            if (have->defaultValue != want.defaultValue)
+                differs << QStringLiteral("default %1 (expected %2)")
+                               .arg(have->defaultValue.isNull() ? QStringLiteral("none") : have->defaultValue,
+                                    want.defaultValue.isNull() ? QStringLiteral("none") : want.defaultValue);
+            if (have->notNull != want.notNull)
+                differs << (want.notNull ? QStringLiteral("allows NULL (expected NOT NULL)")
+                                         : QStringLiteral("NOT NULL (expected to allow NULL)"));
+            if (have->pk != want.pk)
+                differs << QStringLiteral("key position %1 (expected %2)").arg(have->pk).arg(want.pk);
+            if (!differs.isEmpty())
+                out.append({Difference::Changed, columnKind, t.key(), want.name, differs.join(QStringLiteral("; "))});
+        }
+        for (const Column& have : found.value().columns) {
+            if (!t.value().column(have.name))
+                out.append({Difference::Extra, columnKind, t.key(), have.name, {}});
+        }
+    }
+    for (auto t = actual.tables.begin(); t != actual.tables.end(); ++t) {
+        if (!expected.tables.contains(t.key()))
+            out.append({Difference::Extra, QStringLiteral("table"), t.key(), {}, {}});
+    }
+    compareNamed("index", expected.indexes, actual.indexes, out);
+    compareNamed("trigger", expected.triggers, actual.triggers, out);
+    return out;
+}

@@ -1,0 +1,300 @@
+// Databases made by earlier builds open complete in this one: the fixtures are SQL dumps of data folders
+// made by builds that changed the schema (tools/schema_fixture.py makes one), each upgraded here to equal a
+// fresh database while every row it held stays as it was.
+#include "support/CoreTestApplication.h"
+#include "support/TempDatabase.h"
+
+#include "db/DatabaseConnection.h"
+#include "db/Schema.h"
+#include "db/SchemaShape.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TAMEIO_SCHEMA_FIXTURES);
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+// A database file holding what the dump holds, loaded statement by statement through Qt's driver.
+std::unique_ptr<DatabaseConnection> loadDump(const QString& dump, const QString& file)
+{
+    auto db = DatabaseConnection::openSeparate(file);
+    const QStringList statements = Schema::statements(readText(dump));
+    EXPECT_GT(statements.size(), 50) << dump.toStdString();
+    Error error;
+    const bool ok = db->inTransaction(
+        [&](Error* e) {
+            for (const QString& s : statements) {
+                // The dump's own transaction and pragmas: this one takes their place.
+                if (s.startsWith(QLatin1String("BEGIN")) || s.startsWith(QLatin1String("COMMIT"))
+                    || s.startsWith(QLatin1String("PRAGMA")))
+                    continue;
+                if (db->execute(s, {}, e) < 0)
+                    return false;
+            }
+            return true;
+        },
+        &error);
+    EXPECT_TRUE(ok) << error.detail().toStdString();
+    return db;
+}
+
+QString valueText(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("<null>") : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+}
+
+// Every row of every table, as sorted texts of the given columns (all of the table's when none are given).
+struct Contents {
+    QMap<QString, QStringList> columns;
+    QMap<QString, QStringList> rows;
+};
+
+Contents contentsOf(DatabaseConnection& db, const QMap<QString, QStringList>& only = {})
+{
+    Contents out;
+    const SchemaShape shape = SchemaShape::of(db);
+    for (auto t = shape.tables.begin(); t != shape.tables.end(); ++t) {
+        QStringList columns = only.value(t.key());
+        if (columns.isEmpty()) {
+            for (const auto& c : t.value().columns)
+                columns << c.name;
+        }
+        QStringList rows;
+        for (const Row& r : db.query(QStringLiteral("SELECT * FROM \"%1\"").arg(t.key()))) {
+            QStringList values;
+            for (const QString& c : columns)
+                values << (r.contains(c) ? valueText(r.value(c)) : QStringLiteral("<no column>"));
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out.columns.insert(t.key(), columns);
+        out.rows.insert(t.key(), rows);
+    }
+    return out;
+}
+
+QStringList texts(const QList<SchemaShape::Difference>& differences)
+{
+    QStringList out;
+    for (const auto& d : differences)
+        out << d.text();
+    return out;
+}
+
+QStringList backupsIn(const QString& folder)
+{
+    return QDir(folder + QStringLiteral("/backups")).entryList(QDir::Files);
+}
+
+// The built-in schema folders copied to the disk, for a test to change.
+QString copySchemaTo(const QString& root)
+{
+    QDirIterator it(Schema::resourceRoot(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        writeText(root + file.mid(Schema::resourceRoot().size()), readText(file));
+    }
+    return root;
+}
+
+class SchemaUpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoreTestApplication::ensure();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SchemaUpgradeTest, EveryLandedDatabaseBecomesAFreshOneAndKeepsEveryRow)
+{
+    SchemaShape fresh;
+    {
+        TempDatabase db;
+        fresh = SchemaShape::of(DatabaseConnection::forCurrentThread());
+    }
+    ASSERT_GT(fresh.tables.size(), 50);
+    const QStringList dumps = QDir(kFixtures).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_GE(dumps.size(), 2) << kFixtures.toStdString();
+    for (const QString& dump : dumps) {
+        SCOPED_TRACE(dump.toStdString());
+        const QString folder = m_dir.filePath(dump);
+        QDir().mkpath(folder);
+        auto db = loadDump(kFixtures + QLatin1Char('/') + dump, folder + QStringLiteral("/tameio.sqlite"));
+        const Contents before = contentsOf(*db);
+        ASSERT_GT(before.rows.value(QStringLiteral("dt")).size(), 0) << "the fixture holds documents";
+        ASSERT_GT(before.rows.value(QStringLiteral("ct")).size(), 0) << "and payments";
+        ASSERT_GT(before.rows.value(QStringLiteral("pos_tran_master")).size(), 0) << "and an opening";
+
+        Error error;
+        SchemaUpgrade report;
+        ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+        EXPECT_EQ(texts(SchemaShape::compare(fresh, SchemaShape::of(*db))), QStringList());
+        EXPECT_TRUE(texts(report.remaining).isEmpty()) << texts(report.remaining).join(QLatin1Char('\n')).toStdString();
+
+        // Every row is still there with its values (an upgrade may add rows, such as its own bookkeeping).
+        const Contents after = contentsOf(*db, before.columns);
+        for (auto t = before.rows.begin(); t != before.rows.end(); ++t) {
+            QStringList left = after.rows.value(t.key());
+            for (const QString& row : t.value())
+                EXPECT_TRUE(left.removeOne(row)) << t.key().toStdString() << ": " << row.toStdString();
+        }
+
+        // The copy taken first holds the database as it was; a database of this schema needs none.
+        if (!report.upgraded) {
+            EXPECT_EQ(backupsIn(folder), QStringList());
+            continue;
+        }
+        ASSERT_EQ(backupsIn(folder).size(), 1);
+        EXPECT_EQ(report.backupFile, folder + QStringLiteral("/backups/") + backupsIn(folder).first());
+        {
+            auto copy = DatabaseConnection::openSeparate(report.backupFile);
+            const Contents kept = contentsOf(*copy);
+            EXPECT_EQ(kept.rows, before.rows);
+            EXPECT_EQ(kept.columns, before.columns);
+        }
+        // A second start finds nothing to do and copies nothing.
+        ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+        EXPECT_FALSE(report.upgraded);
+        EXPECT_EQ(backupsIn(folder).size(), 1);
+    }
+}
+
+// The oldest landed database lacked columns that declare a default: its rows take that default.
+TEST_F(SchemaUpgradeTest, ColumnsAddedToOldRowsHoldTheirDeclaredDefaults)
+{
+    auto db = loadDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), m_dir.filePath(QStringLiteral("old.sqlite")));
+    ASSERT_FALSE(db->columnsOfTable(QStringLiteral("iuser")).contains(QStringLiteral("edit_document_sequence")));
+    Error error;
+    ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+    // Each holds for every row the fixture had (and there are some).
+    for (const char* sql : {"SELECT count(*) = 3 AND sum(edit_document_sequence = 0) = 3 FROM iuser",
+                            "SELECT count(*) = 2 AND sum(giftcard_scenario IS NULL) = 2 FROM store",
+                            "SELECT count(*) > 0 AND sum(brand IS NULL) = count(*) FROM item"}) {
+        SCOPED_TRACE(sql);
+        const Rows rows = db->query(QString::fromLatin1(sql), {}, &error);
+        ASSERT_EQ(rows.size(), 1) << error.detail().toStdString();
+        EXPECT_EQ(rows.first().first().toInt(), 1);
+    }
+}
+
+TEST_F(SchemaUpgradeTest, AFailedUpgradeLeavesTheDatabaseAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* file;    // written below the copied schema
+        const char* replace; // in that file's text (empty: the text is the whole file)
+        const char* with;
+        const char* key;
+        const char* detail;
+        bool copied;
+    } cases[] = {
+        // Runs on a fresh database; the stores an old one holds clash with themselves.
+        {"a migration that fails halfway", "host/migrations/9990.sql", "",
+         "ALTER TABLE store ADD COLUMN upgrade_probe TEXT;\nINSERT INTO store (code) SELECT code FROM store;\n",
+         "alertMessageDatabaseUpgradeFailed", "9990.sql", true},
+        {"a declared column ALTER TABLE cannot add", "host/10-store.sql", "    print_server_url TEXT,\n",
+         "    print_server_url TEXT,\n    shop_kind TEXT NOT NULL,\n", "alertMessageDatabaseUpgradeFailed",
+         "store.shop_kind", true},
+        {"two migrations with one number", "host/migrations/0021-again.sql", "", "SELECT 1;\n",
+         "alertMessageDatabaseError", "share number 21", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString root = copySchemaTo(folder + QStringLiteral("/schema"));
+        const QString file = root + QLatin1Char('/') + QString::fromLatin1(c.file);
+        const QString text = *c.replace ? readText(file).replace(QString::fromLatin1(c.replace), QString::fromLatin1(c.with))
+                                        : QString::fromLatin1(c.with);
+        ASSERT_TRUE(text.contains(QString::fromLatin1(c.with)));
+        ASSERT_TRUE(writeText(file, text));
+        auto db = loadDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), folder + QStringLiteral("/tameio.sqlite"));
+        const Contents before = contentsOf(*db);
+
+        Error error;
+        EXPECT_FALSE(Schema::applyFrom(root, *db, &error));
+        EXPECT_EQ(error.messageTranslationKey(), QString::fromLatin1(c.key));
+        EXPECT_TRUE(error.detail().contains(QString::fromLatin1(c.detail))) << error.detail().toStdString();
+        const Contents after = contentsOf(*db);
+        EXPECT_EQ(after.columns, before.columns);
+        EXPECT_EQ(after.rows, before.rows);
+        ASSERT_EQ(backupsIn(folder).size(), c.copied ? 1 : 0);
+        if (c.copied) {
+            EXPECT_TRUE(error.errorMessage().contains(QDir::toNativeSeparators(folder + QStringLiteral("/backups/")
+                                                                              + backupsIn(folder).first())))
+                << error.errorMessage().toStdString();
+        }
+    }
+}
+
+// What the declaring files say reaches an existing database without a migration.
+TEST_F(SchemaUpgradeTest, DeclaredObjectsAnExistingDatabaseLacksAreMadeAsDeclared)
+{
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {
+        {"an index made otherwise", "DROP INDEX attendance_open; CREATE INDEX attendance_open ON attendance (store)"},
+        {"a trigger missing", "DROP TRIGGER item_search_after_insert"},
+        {"a declared column missing", "ALTER TABLE store DROP COLUMN giftcard_scenario"},
+        {"a log twin's column missing", "ALTER TABLE ct_log DROP COLUMN notes"},
+        {"a table missing", "DROP TABLE giftcard_scenario"},
+    };
+    const SchemaShape expected = Schema::expectedShape();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDatabase db;
+        DatabaseConnection& connection = DatabaseConnection::forCurrentThread();
+        for (const QString& s : QString::fromLatin1(c.change).split(QStringLiteral("; ")))
+            db.exec(s);
+        connection.forgetTableColumns();
+        ASSERT_FALSE(SchemaShape::compare(expected, SchemaShape::of(connection)).isEmpty());
+        Error error;
+        SchemaUpgrade report;
+        ASSERT_TRUE(Schema::apply(connection, &error, &report)) << error.detail().toStdString();
+        EXPECT_TRUE(report.upgraded);
+        EXPECT_EQ(texts(SchemaShape::compare(expected, SchemaShape::of(connection))), QStringList());
+    }
+}
+
+TEST(SchemaStatementsTest, SplitsWhereSQLiteEndsAStatement)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        QStringList statements;
+    } cases[] = {
+        {"a trigger over several lines",
+         "CREATE TRIGGER t AFTER INSERT ON a BEGIN\n  UPDATE b SET n = n + 1;\n  UPDATE c SET n = 0;\nEND;\nSELECT 1;\n",
+         {"CREATE TRIGGER t AFTER INSERT ON a BEGIN\n  UPDATE b SET n = n + 1;\n  UPDATE c SET n = 0;\nEND;",
+          "SELECT 1;"}},
+        {"a string with a semicolon at a line's end", "INSERT INTO a VALUES ('x;\n-- y');\nSELECT 2;",
+         {"INSERT INTO a VALUES ('x;\n-- y');", "SELECT 2;"}},
+        {"comments around", "-- one\nSELECT 1; -- after\n-- two\n", {"SELECT 1; -- after"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Schema::statements(QString::fromLatin1(c.text)), c.statements);
+    }
+}
