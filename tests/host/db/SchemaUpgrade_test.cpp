@@ -2,6 +2,7 @@
 // made by builds that changed the schema (tools/schema_fixture.py makes one), each upgraded here to equal a
 // fresh database while every row it held stays as it was.
 #include "support/CoreTestApplication.h"
+#include "support/SqlDump.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(TAMEIO_SCHEMA_FIXTURES);
+const QString kFixtures = schemaFixtureFolder();
 
 QString readText(const QString& path)
 {
@@ -30,30 +31,6 @@ bool writeText(const QString& path, const QString& text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
-}
-
-// A database file holding what the dump holds, loaded statement by statement through Qt's driver.
-std::unique_ptr<DatabaseConnection> loadDump(const QString& dump, const QString& file)
-{
-    auto db = DatabaseConnection::openSeparate(file);
-    const QStringList statements = Schema::statements(readText(dump));
-    EXPECT_GT(statements.size(), 50) << dump.toStdString();
-    Error error;
-    const bool ok = db->inTransaction(
-        [&](Error* e) {
-            for (const QString& s : statements) {
-                // The dump's own transaction and pragmas: this one takes their place.
-                if (s.startsWith(QLatin1String("BEGIN")) || s.startsWith(QLatin1String("COMMIT"))
-                    || s.startsWith(QLatin1String("PRAGMA")))
-                    continue;
-                if (db->execute(s, {}, e) < 0)
-                    return false;
-            }
-            return true;
-        },
-        &error);
-    EXPECT_TRUE(ok) << error.detail().toStdString();
-    return db;
 }
 
 QString valueText(const QVariant& v)
@@ -141,7 +118,7 @@ TEST_F(SchemaUpgradeTest, EveryLandedDatabaseBecomesAFreshOneAndKeepsEveryRow)
         SCOPED_TRACE(dump.toStdString());
         const QString folder = m_dir.filePath(dump);
         QDir().mkpath(folder);
-        auto db = loadDump(kFixtures + QLatin1Char('/') + dump, folder + QStringLiteral("/tameio.sqlite"));
+        auto db = loadSqlDump(kFixtures + QLatin1Char('/') + dump, folder + QStringLiteral("/tameio.sqlite"));
         const Contents before = contentsOf(*db);
         ASSERT_GT(before.rows.value(QStringLiteral("dt")).size(), 0) << "the fixture holds documents";
         ASSERT_GT(before.rows.value(QStringLiteral("ct")).size(), 0) << "and payments";
@@ -184,7 +161,7 @@ TEST_F(SchemaUpgradeTest, EveryLandedDatabaseBecomesAFreshOneAndKeepsEveryRow)
 // The oldest landed database lacked columns that declare a default: its rows take that default.
 TEST_F(SchemaUpgradeTest, ColumnsAddedToOldRowsHoldTheirDeclaredDefaults)
 {
-    auto db = loadDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), m_dir.filePath(QStringLiteral("old.sqlite")));
+    auto db = loadSqlDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), m_dir.filePath(QStringLiteral("old.sqlite")));
     ASSERT_FALSE(db->columnsOfTable(QStringLiteral("iuser")).contains(QStringLiteral("edit_document_sequence")));
     Error error;
     ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
@@ -229,7 +206,7 @@ TEST_F(SchemaUpgradeTest, AFailedUpgradeLeavesTheDatabaseAsItWas)
                                         : QString::fromLatin1(c.with);
         ASSERT_TRUE(text.contains(QString::fromLatin1(c.with)));
         ASSERT_TRUE(writeText(file, text));
-        auto db = loadDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), folder + QStringLiteral("/tameio.sqlite"));
+        auto db = loadSqlDump(kFixtures + QStringLiteral("/2026-12-14-c2c6f05.sql"), folder + QStringLiteral("/tameio.sqlite"));
         const Contents before = contentsOf(*db);
 
         Error error;

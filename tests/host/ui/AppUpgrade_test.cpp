@@ -1,0 +1,118 @@
+// The start on a data folder of an earlier build: the device keeps its data and gets what this version
+// needs, and what the database still lacks is named instead of a screen quietly missing.
+#include "UiTestSupport.h"
+
+#include "support/SqlDump.h"
+
+#include "app/AppDelegate.h"
+#include "core/DataFolder.h"
+#include "core/Language.h"
+#include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+class AppUpgradeTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = qgetenv("TAMEIO_DATA_DIR");
+        qputenv("TAMEIO_DATA_DIR", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        QDir().mkpath(DataFolder::path());
+        PersistentRecord::uncacheAllModels();
+        m_language = Language::currentLanguage();
+    }
+    void TearDown() override
+    {
+        Language::setCurrentLanguage(m_language);
+        PersistentRecord::uncacheAllModels();
+        DatabaseConnection::setDatabaseFile(QString());
+        qputenv("TAMEIO_DATA_DIR", m_previous);
+        UiTest::TearDown();
+    }
+    static qint64 scalar(const QString& sql)
+    {
+        const Rows rows = DatabaseConnection::forCurrentThread().query(sql);
+        return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    QString m_language;
+};
+
+} // namespace
+
+// A demo device of the build of 2026-12-14: its documents and payments stay, and the demo packet of this
+// version fills what the upgrade added (the manager's numbering right, the voucher and gift-card scenarios).
+TEST_F(AppUpgradeTest, AnEarlierDemoDeviceKeepsItsDataAndGetsThisVersionsSettings)
+{
+    loadSqlDump(schemaFixtureFolder() + QStringLiteral("/2026-12-14-c2c6f05.sql"), DataFolder::databaseFile());
+    ASSERT_TRUE(SettingsBundle::writeToSettingsValueForKey(QStringLiteral("PDA-2E7E68E8"), AppDelegate::DeviceCodeKey));
+
+    Error error;
+    QStringList gaps;
+    ASSERT_TRUE(AppDelegate::prepareDataWithError(&error, &gaps)) << error.detail().toStdString();
+    EXPECT_EQ(gaps, QStringList());
+    EXPECT_EQ(QDir(DataFolder::path() + QStringLiteral("/backups")).entryList(QDir::Files).size(), 1);
+    const struct {
+        const char* sql;
+        qint64 value;
+    } cases[] = {
+        {"SELECT count(*) FROM dt", 4},
+        {"SELECT count(*) FROM ct", 4},
+        {"SELECT count(*) FROM pos_tran_master", 1},
+        {"SELECT edit_document_sequence FROM iuser WHERE code = 'manager'", 1},
+        {"SELECT edit_document_sequence FROM iuser WHERE code = 'cashier'", 0},
+        {"SELECT count(*) FROM voucher_scenario WHERE issue_min_value > 0 AND issue_value > 0", 1},
+        {"SELECT count(*) FROM store WHERE giftcard_scenario IS NOT NULL", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(QString::fromLatin1(c.sql)), c.value) << c.sql;
+    EXPECT_EQ(SettingsBundle::readFromSettingsValueForKey(QStringLiteral("BackOfficeUrl")).toString(),
+              AppDelegate::DemoBackOfficeUrl);
+}
+
+TEST_F(AppUpgradeTest, WhatTheDatabaseStillLacksIsNamedAtTheStartInBothLanguages)
+{
+    {
+        // A user table whose numbering right is text: ALTER TABLE cannot change a column's type.
+        auto db = DatabaseConnection::openSeparate(DataFolder::databaseFile());
+        ASSERT_GE(db->execute(QStringLiteral(
+                      "CREATE TABLE iuser (code TEXT NOT NULL PRIMARY KEY, descr TEXT, type INTEGER, "
+                      "cashier INTEGER NOT NULL DEFAULT 0, salesman INTEGER NOT NULL DEFAULT 0, "
+                      "edit_document_sequence TEXT, password TEXT, pin TEXT, active INTEGER NOT NULL DEFAULT 1, "
+                      "dbupddate TEXT)")),
+                  0);
+    }
+    Error error;
+    QStringList gaps;
+    ASSERT_TRUE(AppDelegate::prepareDataWithError(&error, &gaps)) << error.detail().toStdString();
+    EXPECT_EQ(gaps, QStringList{QStringLiteral("iuser.edit_document_sequence")});
+
+    auto* screen = newFromXib<XLNViewController>();
+    screen->setParent(window.get());
+    screen->show();
+    QStringList messages;
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        AppDelegate::showSchemaGaps(gaps, screen);
+        GuiTestApplication::processEvents();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleDatabaseIncomplete"));
+        EXPECT_TRUE(alerts.first().message.contains(QStringLiteral("iuser.edit_document_sequence")));
+        messages << alerts.first().message;
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        GuiTestApplication::processEvents();
+    }
+    EXPECT_NE(messages.first(), messages.last());
+    delete screen;
+}
