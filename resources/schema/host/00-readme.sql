@@ -1,2 +1,6 @@
 -- The host's tables. Columns are those the module reads or writes, plus what a working till needs.
 -- Dates are text "yyyy-MM-dd HH:mm:ss.zzz" in local time; keys are map (keydate) + pda (device).
+-- These files describe a new database. A table or column declared here reaches existing databases at their
+-- next start by itself (added with its declaration and default). What ALTER TABLE ... ADD COLUMN cannot do
+-- (NOT NULL without a default, a changed type or default, a new key, data to fill) is a numbered migration in
+-- migrations/, its number unused in the library; a migration never adds a column declared here.
