@@ -35,6 +35,12 @@ std::function<bool(Error*)>& demoDataHook()
     return hook;
 }
 
+std::function<bool(Error*)>& demoUpgradeHook()
+{
+    static std::function<bool(Error*)> hook;
+    return hook;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(QObject* parent)
@@ -156,7 +162,8 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
         // stored running numbers are never lowered by a packet.
         if (upgrade.upgraded && (backOffice.isEmpty() || backOffice == DemoBackOfficeUrl)) {
             Error demoError;
-            if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, &demoError))
+            if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, &demoError)
+                || (demoUpgradeHook() && !demoUpgradeHook()(&demoError)))
                 qWarning().noquote() << "demo data after the upgrade:" << demoError.errorMessage() << demoError.detail();
             else if (backOffice.isEmpty())
                 SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
@@ -182,6 +189,11 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
 void AppDelegate::setDemoDataHook(std::function<bool(Error*)> hook)
 {
     demoDataHook() = std::move(hook);
+}
+
+void AppDelegate::setDemoUpgradeHook(std::function<bool(Error*)> hook)
+{
+    demoUpgradeHook() = std::move(hook);
 }
 
 void AppDelegate::showSchemaGaps(const QStringList& gaps, XLNViewController* vc)

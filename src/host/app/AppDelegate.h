@@ -53,6 +53,9 @@ public:
     // What a module adds to a fresh demo device right after the demo packet (its demo documents). A failing
     // hook is logged and start-up goes on: the demo packet alone is a working device.
     static void setDemoDataHook(std::function<bool(Error*)> hook);
+    // What a module adds to an upgraded demo device after this version's demo packet (its printers, when
+    // the earlier build had none); logged on failure, like the demo data hook.
+    static void setDemoUpgradeHook(std::function<bool(Error*)> hook);
 
 private:
     static void showStartupError(const Error& error);

@@ -207,4 +207,6 @@ void DemoDocuments::install()
             return true;
         return makeDemoDocumentsWithError(error);
     });
+    // A demo device made by a build before the printers prints on the demo printer too.
+    AppDelegate::setDemoUpgradeHook([](Error* error) { return DemoPrinter::addWhenNoPrinterWithError(error); });
 }
