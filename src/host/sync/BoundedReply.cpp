@@ -1,7 +1,9 @@
 #include "sync/BoundedReply.h"
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -13,6 +15,9 @@ namespace {
 constexpr qint64 kSocketBufferBytes = 64 * 1024;
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kMaxChunkLineBytes = 1024;
+
+QMutex trustMutex;
+QList<QSslCertificate> trustedInstead;
 
 Error tooLarge(qint64 maxBytes)
 {
@@ -65,6 +70,14 @@ public:
         const quint16 port = quint16(url.port(tls ? 443 : 80));
         if (tls) {
             auto* ssl = static_cast<QSslSocket*>(m_socket);
+            {
+                QMutexLocker lock(&trustMutex);
+                if (!trustedInstead.isEmpty()) {
+                    QSslConfiguration configuration = ssl->sslConfiguration();
+                    configuration.setCaCertificates(trustedInstead);
+                    ssl->setSslConfiguration(configuration);
+                }
+            }
             connect(ssl, &QSslSocket::encrypted, this, [this] { writeRequest(); });
             ssl->connectToHostEncrypted(url.host(), port);
         } else {
@@ -430,4 +443,10 @@ BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs,
     if (!ended)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
+}
+
+void BoundedReply::trustCertificates(const QByteArray& pem)
+{
+    QMutexLocker lock(&trustMutex);
+    trustedInstead += QSslCertificate::fromData(pem, QSsl::Pem);
 }

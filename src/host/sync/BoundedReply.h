@@ -52,4 +52,7 @@ public:
     // never when `context` is gone by then.
     static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                           std::function<void(const BoundedReplyResult&)> done);
+    // Trusts these certificates (PEM), in place of the system's bundle of authorities, for every https peer
+    // from now on: for peers with certificates of their own making (the loopback peers).
+    static void trustCertificates(const QByteArray& pem);
 };
