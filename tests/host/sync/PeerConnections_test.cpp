@@ -18,7 +18,7 @@ class ProxyVariables {
 public:
     explicit ProxyVariables(const QList<QPair<const char*, QString>>& values)
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
                                  "NO_PROXY"}) {
             m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qunsetenv(name);
@@ -116,12 +116,15 @@ TEST(PeerConnections, GoesThroughTheProxyTheEnvironmentNames)
         bool tls;
         const char* variable;
         bool peerInNoProxy;
+        bool proxied;
     } cases[] = {
-        {"http through http_proxy", false, "http_proxy", false},
-        {"https through https_proxy", true, "https_proxy", false},
-        {"https through HTTPS_PROXY", true, "HTTPS_PROXY", false},
-        {"https through all_proxy", true, "all_proxy", false},
-        {"a peer named in no_proxy", true, "https_proxy", true},
+        {"http through http_proxy", false, "http_proxy", false, true},
+        {"https through https_proxy", true, "https_proxy", false, true},
+        {"https through HTTPS_PROXY", true, "HTTPS_PROXY", false, true},
+        {"https through all_proxy", true, "all_proxy", false, true},
+        {"a peer named in no_proxy", true, "https_proxy", true, false},
+        // Not read in capitals: a web server's environment may carry it from a request's "Proxy:" header.
+        {"HTTP_PROXY", false, "HTTP_PROXY", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +143,7 @@ TEST(PeerConnections, GoesThroughTheProxyTheEnvironmentNames)
         EXPECT_EQ(provider.postCount(), 1);
         const QString carried = c.tls ? QStringLiteral("CONNECT 127.0.0.1:%1").arg(provider.port())
                                       : QStringLiteral("POST %1").arg(provider.invoicesUrl());
-        EXPECT_EQ(proxy.requests(), c.peerInNoProxy ? QStringList() : QStringList{carried});
+        EXPECT_EQ(proxy.requests(), c.proxied ? QStringList{carried} : QStringList());
     }
 }
 
