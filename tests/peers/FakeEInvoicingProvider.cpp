@@ -4,16 +4,47 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// Lives on the peer's thread; reads one HTTP/1.1 request per connection and closes it after the answer.
+// Lives on the peer's thread; reads HTTP/1.1 requests one after the other on each connection.
 class FakeEInvoicingProvider::Server : public QTcpServer {
 public:
     explicit Server(FakeEInvoicingProvider* owner)
         : m_owner(owner)
     {
+        if (!owner->m_tlsCertificate.isEmpty()) {
+            m_tls = QSslConfiguration::defaultConfiguration();
+            m_tls.setLocalCertificate(QSslCertificate(owner->m_tlsCertificate, QSsl::Pem));
+            m_tls.setPrivateKey(QSslKey(owner->m_tlsKey, QSsl::Ec, QSsl::Pem));
+            m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        }
         connect(this, &QTcpServer::newConnection, this, &Server::accept);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        {
+            QMutexLocker lock(&m_owner->m_mutex);
+            ++m_owner->m_connections;
+        }
+        if (m_tls.localCertificate().isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_tls);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
     }
 
 private:
@@ -33,32 +64,36 @@ private:
         QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         Request request;
-        if (!LoopbackHttpRequest::takeFrom(buffer, &request))
-            return;
-        m_buffers.remove(socket);
-
-        int status = 0;
-        QByteArray contentType;
-        QByteArray body;
-        bool close = false;
-        if (!m_owner->answer(request, &status, &contentType, &body, &close)) {
-            if (close)
-                socket->abort();
-            return;
+        while (LoopbackHttpRequest::takeFrom(buffer, &request)) {
+            int status = 0;
+            QByteArray contentType;
+            QByteArray body;
+            bool close = false;
+            if (!m_owner->answer(request, &status, &contentType, &body, &close)) {
+                if (close)
+                    socket->abort();
+                return;
+            }
+            const bool keep = m_owner->keepsConnections()
+                && request.headers.value("connection").toLower() != "close";
+            const QByteArray reason = status == 200 ? "OK"
+                : status == 401                     ? "Unauthorized"
+                : status == 404                     ? "Not Found"
+                : status == 502                     ? "Bad Gateway"
+                                                    : "Error";
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
+                          "Content-Type: " + contentType + "\r\n"
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                          + (keep ? "" : "Connection: close\r\n") + "\r\n" + body);
+            if (!keep) {
+                socket->disconnectFromHost();
+                return;
+            }
         }
-        const QByteArray reason = status == 200 ? "OK"
-            : status == 401                     ? "Unauthorized"
-            : status == 404                     ? "Not Found"
-            : status == 502                     ? "Bad Gateway"
-                                                : "Error";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
-                      "Content-Type: " + contentType + "\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                      "Connection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
     }
 
     FakeEInvoicingProvider* m_owner;
+    QSslConfiguration m_tls;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
@@ -127,9 +162,35 @@ bool FakeEInvoicingProvider::start(quint16 port)
     return m_serving.start(new Server(this), QStringLiteral("FakeEInvoicingProvider"), port);
 }
 
+void FakeEInvoicingProvider::useTls(const QByteArray& certificatePem, const QByteArray& privateKeyPem)
+{
+    m_tlsCertificate = certificatePem;
+    m_tlsKey = privateKeyPem;
+}
+
 QString FakeEInvoicingProvider::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_serving.port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(m_serving.port());
+}
+
+void FakeEInvoicingProvider::setKeepsConnections(bool keeps)
+{
+    QMutexLocker lock(&m_mutex);
+    m_keepsConnections = keeps;
+}
+
+bool FakeEInvoicingProvider::keepsConnections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_keepsConnections;
+}
+
+int FakeEInvoicingProvider::acceptedConnections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connections;
 }
 
 QString FakeEInvoicingProvider::invoicesUrl() const

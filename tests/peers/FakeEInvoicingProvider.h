@@ -16,7 +16,8 @@
 class QTcpServer;
 
 // The e-invoicing provider on 127.0.0.1, served from its own thread so code under test may post to it
-// synchronously. POST /invoices takes one JSON document; GET /doc/<signature> answers the public page of
+// synchronously, over plain HTTP or TLS, keeping each connection for the next request as HTTP/1.1 servers
+// do. POST /invoices takes one JSON document; GET /doc/<signature> answers the public page of
 // an accepted one. Each request checks "Accept: text/plain", "Content-Type: application/json" and the
 // "APIKey" header (401 when the key is wrong or missing while one is expected).
 //
@@ -47,10 +48,12 @@ public:
     FakeEInvoicingProvider(const FakeEInvoicingProvider&) = delete;
     FakeEInvoicingProvider& operator=(const FakeEInvoicingProvider&) = delete;
 
+    // Serves over TLS with this certificate and private key (PEM) once started; url() then says https.
+    void useTls(const QByteArray& certificatePem, const QByteArray& privateKeyPem);
     // Listens on 127.0.0.1:`port` (0: any free port); false when the port cannot be had.
     bool start(quint16 port = 0);
     quint16 port() const { return m_serving.port(); }
-    QString url() const;         // "http://127.0.0.1:<port>"
+    QString url() const;         // "http://127.0.0.1:<port>" ("https" with TLS)
     QString invoicesUrl() const; // url() + "/invoices"
     QString docUrl() const;      // url() + "/doc/"
 
@@ -58,6 +61,12 @@ public:
     void queueModes(const QList<Mode>& modes);
     // The key each request must carry; empty: none is checked.
     void setExpectedApiKey(const QString& key);
+    // False: every connection is closed after its answer, as a server without keep-alive does. True (the
+    // default): kept open unless the client asks for "Connection: close".
+    void setKeepsConnections(bool keeps);
+    bool keepsConnections() const;
+    // The TCP connections accepted so far.
+    int acceptedConnections() const;
     // One line per request, called on the peer's thread; the key never appears in it.
     void setRequestLogger(std::function<void(const QString&)> logger);
 
@@ -73,6 +82,10 @@ private:
 
     mutable QMutex m_mutex;
     PeerServerThread m_serving;
+    QByteArray m_tlsCertificate;
+    QByteArray m_tlsKey;
+    bool m_keepsConnections = true;
+    int m_connections = 0;
     Mode m_mode = Mode::Accept;
     QList<Mode> m_queued;
     QString m_expectedKey;

@@ -4,6 +4,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 MisbehavingPeer::MisbehavingPeer(QObject* parent)
     : QObject(parent)
@@ -59,6 +62,15 @@ void MisbehavingPeer::sendRawAndClose(const QByteArray& raw)
     QMutexLocker lock(&m_mutex);
     m_endless = false;
     m_raw = raw;
+    m_dripMs = 0;
+}
+
+void MisbehavingPeer::dripRawAndClose(const QByteArray& raw, int intervalMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_endless = false;
+    m_raw = raw;
+    m_dripMs = intervalMs;
 }
 
 void MisbehavingPeer::serve(QTcpSocket* socket)
@@ -85,6 +97,21 @@ void MisbehavingPeer::serve(QTcpSocket* socket)
         socket->readAll();
         socket->setProperty("answered", true);
         QMutexLocker lock(&m_mutex);
+        if (!m_endless && m_dripMs > 0) {
+            auto* timer = new QTimer(socket);
+            auto left = std::make_shared<QByteArray>(m_raw);
+            connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
+                if (left->isEmpty()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                m_sent += socket->write(left->left(1));
+                left->remove(0, 1);
+            });
+            timer->start(m_dripMs);
+            return;
+        }
         if (!m_endless) {
             m_sent += socket->write(m_raw);
             socket->disconnectFromHost();

@@ -28,6 +28,8 @@ public:
     void sendWithoutEnd(qint64 safetyLimit = 2LL * 1024 * 1024 * 1024);
     // Exactly these bytes (status line, headers, body), then the connection is closed.
     void sendRawAndClose(const QByteArray& raw);
+    // These bytes one at a time, `intervalMs` apart, then the connection is closed.
+    void dripRawAndClose(const QByteArray& raw, int intervalMs);
     qint64 bytesSent() const { return m_sent.load(); }
 
 private:
@@ -40,6 +42,7 @@ private:
     mutable QMutex m_mutex; // guards the behaviour below
     bool m_endless = false;
     QByteArray m_raw;
+    int m_dripMs = 0;
     qint64 m_limit = 0;
     std::atomic<qint64> m_sent{0};
 };

@@ -1,433 +1,449 @@
 #include "sync/BoundedReply.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QMutex>
 #include <QPointer>
-#include <QSslSocket>
-#include <QTcpSocket>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
+#include <curl/curl.h>
+
+#include <memory>
 
 namespace {
 
-// What waits unread on the socket at most, and the longest head or chunk-size line taken from a peer.
-constexpr qint64 kSocketBufferBytes = 64 * 1024;
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-constexpr qsizetype kMaxChunkLineBytes = 1024;
+// The longest head (status line and header lines) taken from a peer; libcurl itself refuses one header
+// line over 100 KB.
+constexpr qint64 kMaxHeadBytes = 64 * 1024;
+// Idle connections kept for reuse, across all peers.
+constexpr long kKeptConnections = 16;
 
-Error tooLarge(qint64 maxBytes)
+QMutex peerTrustMutex;
+QByteArray peerTrustedPem; // guarded by peerTrustMutex
+
+Error peerTooLargeError(qint64 maxBytes)
 {
     return Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerTooLarge"))
         .withArguments({QString::number(qMax<qint64>(1, maxBytes / (1024 * 1024)))});
 }
 
-// One request on a connection of its own: writes it, parses the answer as it arrives and reports once.
-// Deletes itself after reporting unless its owner said otherwise.
-class PeerExchange : public QObject {
-public:
-    PeerExchange(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
-                 std::function<void(const BoundedReplyResult&)> done)
-        : m_request(request), m_timeoutMs(timeoutMs), m_maxBytes(maxBytes), m_context(context),
-          m_hasContext(context != nullptr), m_done(std::move(done))
+bool holdsPeerLineBreak(const QByteArray& text)
+{
+    return text.contains('\r') || text.contains('\n');
+}
+
+// One request from the moment it is handed to the peer thread until it is reported; touched there only.
+struct PeerTransfer {
+    PeerRequest request;
+    int timeoutMs = 0;
+    qint64 maxBytes = 0;
+    // Called once, on the peer thread; hands the result to the thread that asked.
+    std::function<void(const BoundedReplyResult&)> deliver;
+
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    QByteArray url;
+    QByteArray trusted;
+    char reason[CURL_ERROR_SIZE] = {0};
+    QByteArray body;
+    int status = 0;          // of the answer whose head is being read or was read last
+    qint64 headBytes = 0;    // of that head
+    bool headEnded = false;  // a final (not 1xx) answer's head was read to its empty line
+    bool headTooLarge = false;
+    bool bodyTooLarge = false;
+
+    ~PeerTransfer()
     {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+};
+
+// libcurl hands every whole header line here, the status lines of interim answers and their empty
+// lines included.
+size_t takePeerHeaderLine(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<PeerTransfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(n));
+    if (line.startsWith("HTTP/")) {
+        t->headBytes = 0;
+        t->headEnded = false;
+        t->body.clear();
+    }
+    t->headBytes += qint64(n);
+    if (t->headBytes > kMaxHeadBytes) {
+        t->headTooLarge = true;
+        return 0;
+    }
+    if (line == "\r\n" || line == "\n") {
+        long code = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+        t->status = int(code);
+        t->headEnded = code >= 200;
+    }
+    return n;
+}
+
+size_t takePeerBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<PeerTransfer*>(user);
+    const size_t n = size * count;
+    // Nothing past the cap is kept: the exchange ends here.
+    if (t->body.size() + qint64(n) > t->maxBytes) {
+        t->bodyTooLarge = true;
+        return 0;
+    }
+    t->body.append(data, qsizetype(n));
+    return n;
+}
+
+BoundedReplyResult peerFailure(BoundedReplyResult::Outcome outcome, int status, const QString& why, const Error& error = {})
+{
+    BoundedReplyResult result;
+    result.outcome = outcome;
+    result.httpStatus = status;
+    result.failure = why;
+    result.error = error;
+    return result;
+}
+
+BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
+{
+    if (t.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return peerFailure(BoundedReplyResult::TooLarge, t.status, QStringLiteral("answer larger than %1 bytes").arg(t.maxBytes),
+                      peerTooLargeError(t.maxBytes));
+    // libcurl runs out of room for one header line over its own limit.
+    if (t.headTooLarge || (code == CURLE_OUT_OF_MEMORY && !t.headEnded))
+        return peerFailure(BoundedReplyResult::TooLarge, t.status,
+                      QStringLiteral("answer head larger than %1 bytes").arg(kMaxHeadBytes), peerTooLargeError(t.maxBytes));
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return peerFailure(BoundedReplyResult::TimedOut, t.status, QStringLiteral("no answer within %1 ms").arg(t.timeoutMs));
+    if (code == CURLE_OK && t.headEnded) {
+        BoundedReplyResult result;
+        result.outcome = BoundedReplyResult::Complete;
+        result.httpStatus = t.status;
+        result.body = t.body;
+        return result;
+    }
+    const QString why = code == CURLE_OK ? QStringLiteral("the answer's head was cut off")
+        : t.reason[0]                    ? QString::fromUtf8(t.reason)
+                                         : QString::fromUtf8(curl_easy_strerror(code));
+    // An answer had begun (a status line came): it was cut, not missing. libcurl takes a head that ends
+    // with the connection for a whole answer, hence the check of the head's end.
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 || t.headEnded)
+        return peerFailure(BoundedReplyResult::Incomplete, int(status), why,
+                      Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerIncomplete")));
+    return peerFailure(BoundedReplyResult::NetworkError, 0, why);
+}
+
+// Sets up the easy handle of `t`; false (with the reason in t->reason) when the request cannot be sent.
+bool preparePeerTransfer(PeerTransfer& t)
+{
+    const QUrl& url = t.request.url;
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        qstrncpy(t.reason, "not an http(s) address", sizeof t.reason);
+        return false;
+    }
+    t.easy = curl_easy_init();
+    if (!t.easy) {
+        qstrncpy(t.reason, "libcurl", sizeof t.reason);
+        return false;
+    }
+    CURL* e = t.easy;
+    t.url = url.toEncoded();
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.reason);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(qMax(1, t.timeoutMs)));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxBytes));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A proxy's own "200 Connection established" is not the peer's answer.
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, takePeerHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, takePeerBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    {
+        QMutexLocker lock(&peerTrustMutex);
+        t.trusted = peerTrustedPem;
+    }
+    if (!t.trusted.isEmpty()) {
+        curl_blob blob{t.trusted.data(), size_t(t.trusted.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
     }
 
-    void setDeletesItself(bool deletes) { m_deletesItself = deletes; }
+    bool hasContentType = false;
+    for (const auto& [name, value] : t.request.headers) {
+        const QByteArray lower = name.toLower();
+        if (lower == "host" || lower == "content-length" || lower == "connection")
+            continue;
+        // A line break would start a header of its own making.
+        if (name.isEmpty() || holdsPeerLineBreak(name) || holdsPeerLineBreak(value) || name.contains(':')) {
+            qstrncpy(t.reason, "a request header holds a line break", sizeof t.reason);
+            return false;
+        }
+        hasContentType = hasContentType || lower == "content-type";
+        t.headers = curl_slist_append(t.headers, (name + ": " + value).constData());
+    }
+    // The body goes at once; no interim answer is waited for.
+    t.headers = curl_slist_append(t.headers, "Expect:");
+    const QByteArray& verb = t.request.verb;
+    if (verb == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (verb == "GET" && t.request.body.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (!hasContentType)
+            t.headers = curl_slist_append(t.headers, "Content-Type:");
+        if (verb != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, verb.constData());
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.constData());
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    return true;
+}
 
-    void start()
+struct PeerSocketWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+// The one multi handle of the process, on a thread of its own driven by that thread's event loop (a
+// socket notifier per direction of each connection, a timer for libcurl's time-outs), so that it keeps
+// running whatever the thread that asked is doing, a wait in send() included. Connections stay open in its
+// cache for the next request to the same peer.
+class PeerConnections : public QObject {
+public:
+    PeerConnections()
+        : m_multi(curl_multi_init())
     {
-        const QUrl& url = m_request.url;
-        const QString scheme = url.scheme().toLower();
-        const bool tls = scheme == QLatin1String("https");
-        if (!url.isValid() || url.host().isEmpty() || (!tls && scheme != QLatin1String("http"))) {
-            failLater(QStringLiteral("not an http(s) address"));
-            return;
-        }
-        if (tls && !QSslSocket::supportsSsl()) {
-            failLater(QStringLiteral("TLS is not available on this device"));
-            return;
-        }
-        m_socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
-        m_socket->setReadBufferSize(kSocketBufferBytes);
-        connect(m_socket, &QIODevice::readyRead, this, [this] { readAvailable(); });
-        connect(m_socket, &QAbstractSocket::disconnected, this, [this] { peerClosed(); });
-        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::RemoteHostClosedError)
-                peerClosed();
-            else
-                transportFailed(m_socket->errorString());
-        });
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &PeerConnections::watchSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &PeerConnections::setTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            end(BoundedReplyResult::TimedOut, QStringLiteral("no answer within %1 ms").arg(m_timeoutMs));
-        });
-        m_timer.start(m_timeoutMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
 
-        const quint16 port = quint16(url.port(tls ? 443 : 80));
-        if (tls) {
-            auto* ssl = static_cast<QSslSocket*>(m_socket);
-            connect(ssl, &QSslSocket::encrypted, this, [this] { writeRequest(); });
-            ssl->connectToHostEncrypted(url.host(), port);
-        } else {
-            connect(m_socket, &QAbstractSocket::connected, this, [this] { writeRequest(); });
-            m_socket->connectToHost(url.host(), port);
+    ~PeerConnections() override
+    {
+        // Whoever still waits hears that the exchange ended.
+        for (PeerTransfer* t : std::as_const(m_running)) {
+            curl_multi_remove_handle(m_multi, t->easy);
+            qstrncpy(t->reason, "the application is ending", sizeof t->reason);
+            finish(t, CURLE_ABORTED_BY_CALLBACK);
+        }
+        curl_multi_cleanup(m_multi);
+    }
+
+    // On the peer thread.
+    void start(PeerTransfer* t)
+    {
+        if (!preparePeerTransfer(*t)) {
+            finish(t, CURLE_URL_MALFORMAT);
+            return;
+        }
+        m_running.insert(t);
+        // libcurl asks for its timer at once; the transfer begins when it fires.
+        if (curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+            m_running.remove(t);
+            finish(t, CURLE_FAILED_INIT);
         }
     }
 
 private:
-    enum class Stage { Head, Body, UntilClose, ChunkSize, ChunkData, ChunkEnd, Trailers, Ended };
-
-    void writeRequest()
+    static int watchSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData)
     {
-        const QUrl& url = m_request.url;
-        QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-        if (target.isEmpty())
-            target = "/";
-        if (url.hasQuery())
-            target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-        QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-        if (host.contains(':'))
-            host = '[' + host + ']';
-        if (url.port() != -1)
-            host += ':' + QByteArray::number(url.port());
-
-        QByteArray head = m_request.verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-        for (const auto& header : m_request.headers) {
-            const QByteArray name = header.first.toLower();
-            if (name == "host" || name == "content-length" || name == "connection")
-                continue;
-            head += header.first + ": " + header.second + "\r\n";
-        }
-        if (!m_request.body.isEmpty() || m_request.verb != "GET")
-            head += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        m_socket->write(head + m_request.body);
-    }
-
-    void readAvailable()
-    {
-        while (m_stage != Stage::Ended && m_socket && m_socket->bytesAvailable() > 0) {
-            m_in += m_socket->read(kSocketBufferBytes);
-            parse();
-        }
-    }
-
-    void parse()
-    {
-        for (;;) {
-            switch (m_stage) {
-            case Stage::Head:
-                if (!parseHead())
-                    return;
-                break;
-            case Stage::Body: {
-                const qint64 take = qMin<qint64>(m_expected - m_body.size(), m_in.size());
-                m_body += m_in.left(take);
-                m_in.remove(0, take);
-                if (m_body.size() == m_expected)
-                    complete();
-                return;
-            }
-            case Stage::UntilClose:
-                if (!takeBody(m_in.size()))
-                    return;
-                m_in.clear();
-                return;
-            case Stage::ChunkSize: {
-                const qsizetype eol = m_in.indexOf("\r\n");
-                if (eol < 0) {
-                    if (m_in.size() > kMaxChunkLineBytes)
-                        protocolError(QStringLiteral("chunk size line too long"));
-                    return;
+        auto* connections = static_cast<PeerConnections*>(self);
+        auto* watch = static_cast<PeerSocketWatch*>(socketData);
+        if (what == CURL_POLL_REMOVE) {
+            if (watch) {
+                // Possibly in the middle of its own notifier's signal: stopped now, deleted later.
+                for (QSocketNotifier* n : {watch->read, watch->write}) {
+                    n->setEnabled(false);
+                    n->deleteLater();
                 }
-                QByteArray line = m_in.left(eol);
-                m_in.remove(0, eol + 2);
-                const qsizetype extension = line.indexOf(';');
-                if (extension >= 0)
-                    line.truncate(extension);
-                bool ok = false;
-                const qint64 size = line.trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) {
-                    protocolError(QStringLiteral("bad chunk size"));
-                    return;
-                }
-                if (size == 0) {
-                    m_stage = Stage::Trailers;
-                    break;
-                }
-                // Stopped on the announcement, before any of the chunk is read.
-                if (m_body.size() + size > m_maxBytes) {
-                    overTheCap();
-                    return;
-                }
-                m_chunkLeft = size;
-                m_stage = Stage::ChunkData;
-                break;
+                delete watch;
+                curl_multi_assign(connections->m_multi, socket, nullptr);
             }
-            case Stage::ChunkData: {
-                const qint64 take = qMin<qint64>(m_chunkLeft, m_in.size());
-                m_body += m_in.left(take);
-                m_in.remove(0, take);
-                m_chunkLeft -= take;
-                if (m_chunkLeft > 0)
-                    return;
-                m_stage = Stage::ChunkEnd;
-                break;
-            }
-            case Stage::ChunkEnd:
-                if (m_in.size() < 2)
-                    return;
-                if (!m_in.startsWith("\r\n")) {
-                    protocolError(QStringLiteral("chunk not followed by CRLF"));
-                    return;
-                }
-                m_in.remove(0, 2);
-                m_stage = Stage::ChunkSize;
-                break;
-            case Stage::Trailers: {
-                const qsizetype eol = m_in.indexOf("\r\n");
-                if (eol < 0) {
-                    if (m_in.size() > kMaxHeadBytes)
-                        protocolError(QStringLiteral("trailers too long"));
-                    return;
-                }
-                m_in.remove(0, eol + 2);
-                if (eol == 0)
-                    complete();
-                else
-                    break;
-                return;
-            }
-            case Stage::Ended:
-                return;
-            }
+            return 0;
         }
+        if (!watch) {
+            watch = new PeerSocketWatch;
+            watch->read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, connections);
+            watch->write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, connections);
+            connect(watch->read, &QSocketNotifier::activated, connections,
+                    [connections, socket] { connections->act(socket, CURL_CSELECT_IN); });
+            connect(watch->write, &QSocketNotifier::activated, connections,
+                    [connections, socket] { connections->act(socket, CURL_CSELECT_OUT); });
+            curl_multi_assign(connections->m_multi, socket, watch);
+        }
+        watch->read->setEnabled(what & CURL_POLL_IN);
+        watch->write->setEnabled(what & CURL_POLL_OUT);
+        return 0;
     }
 
-    // True when the head was taken (the stage moved on); false to wait for more.
-    bool parseHead()
+    static int setTimer(CURLM*, long timeoutMs, void* self)
     {
-        const qsizetype end = m_in.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_in.size() > kMaxHeadBytes) {
-                m_stage = Stage::Ended;
-                finishWith(BoundedReplyResult::TooLarge, QStringLiteral("answer head larger than %1 bytes").arg(kMaxHeadBytes),
-                           tooLarge(m_maxBytes));
-            }
-            return false;
-        }
-        const QList<QByteArray> lines = m_in.left(end).split('\n');
-        m_in.remove(0, end + 4);
-        const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        const int code = status.value(1).toInt(&ok);
-        if (!status.value(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
-            protocolError(QStringLiteral("not an HTTP answer"));
-            return false;
-        }
-        if (code < 200)
-            return true; // an interim answer (100 Continue): the real one follows
-        m_status = code;
-
-        bool chunked = false;
-        qint64 length = -1;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "transfer-encoding") {
-                chunked = value.toLower().endsWith("chunked");
-            } else if (name == "content-length") {
-                bool valid = false;
-                const qint64 announced = value.toLongLong(&valid);
-                if (!valid || announced < 0 || (length >= 0 && announced != length)) {
-                    protocolError(QStringLiteral("bad Content-Length"));
-                    return false;
-                }
-                length = announced;
-            }
-        }
-        if (m_request.verb == "HEAD" || code == 204 || code == 304) {
-            complete();
-            return false;
-        }
-        if (chunked) {
-            m_stage = Stage::ChunkSize;
-        } else if (length >= 0) {
-            if (length > m_maxBytes) {
-                overTheCap();
-                return false;
-            }
-            m_expected = length;
-            if (length == 0) {
-                complete();
-                return false;
-            }
-            m_stage = Stage::Body;
-        } else {
-            m_stage = Stage::UntilClose;
-        }
-        return true;
-    }
-
-    // Adds `count` bytes of m_in to the body unless that passes the cap.
-    bool takeBody(qsizetype count)
-    {
-        if (m_body.size() + count > m_maxBytes) {
-            overTheCap();
-            return false;
-        }
-        m_body += m_in.left(count);
-        return true;
-    }
-
-    void peerClosed()
-    {
-        if (m_stage == Stage::Ended || !m_socket)
-            return;
-        // What is still on the socket belongs to the answer.
-        readAvailable();
-        if (m_stage == Stage::Ended)
-            return;
-        if (m_stage == Stage::UntilClose) {
-            complete();
-            return;
-        }
-        if (m_stage == Stage::Head && m_status == 0) {
-            end(BoundedReplyResult::NetworkError, QStringLiteral("the peer closed without an answer"));
-            return;
-        }
-        cut();
-    }
-
-    void transportFailed(const QString& why)
-    {
-        if (m_stage == Stage::Ended)
-            return;
-        if (m_status != 0) {
-            cut(); // the answer had begun: it is cut, not missing
-            return;
-        }
-        end(BoundedReplyResult::NetworkError, why);
-    }
-
-    void cut()
-    {
-        const QString why = m_expected >= 0
-            ? QStringLiteral("answer cut at %1 of %2 bytes").arg(m_body.size()).arg(m_expected)
-            : QStringLiteral("answer cut at %1 bytes").arg(m_body.size());
-        finishWith(BoundedReplyResult::Incomplete, why,
-                   Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerIncomplete")));
-    }
-
-    void protocolError(const QString& why)
-    {
-        if (m_status != 0)
-            cut();
+        auto* connections = static_cast<PeerConnections*>(self);
+        if (timeoutMs < 0)
+            connections->m_timer.stop();
         else
-            end(BoundedReplyResult::NetworkError, why);
+            connections->m_timer.start(int(qMin<long>(timeoutMs, 24L * 3600 * 1000)));
+        return 0;
     }
 
-    void overTheCap()
+    void act(curl_socket_t socket, int events)
     {
-        finishWith(BoundedReplyResult::TooLarge, QStringLiteral("answer larger than %1 bytes").arg(m_maxBytes),
-                   tooLarge(m_maxBytes));
-    }
-
-    void complete()
-    {
-        BoundedReplyResult result;
-        result.outcome = BoundedReplyResult::Complete;
-        result.httpStatus = m_status;
-        result.body = m_body;
-        report(result);
-    }
-
-    void end(BoundedReplyResult::Outcome outcome, const QString& why)
-    {
-        finishWith(outcome, why, Error());
-    }
-
-    void finishWith(BoundedReplyResult::Outcome outcome, const QString& why, const Error& error)
-    {
-        BoundedReplyResult result;
-        result.outcome = outcome;
-        result.httpStatus = m_status;
-        result.failure = why;
-        result.error = error;
-        report(result);
-    }
-
-    void failLater(const QString& why)
-    {
-        QMetaObject::invokeMethod(this, [this, why] { end(BoundedReplyResult::NetworkError, why); },
-                                  Qt::QueuedConnection);
-    }
-
-    void report(const BoundedReplyResult& result)
-    {
-        if (m_reported)
-            return;
-        m_reported = true;
-        m_stage = Stage::Ended;
-        m_timer.stop();
-        m_in.clear();
-        m_body.clear();
-        if (m_socket) {
-            m_socket->disconnect(this);
-            m_socket->abort();
+        int running = 0;
+        curl_multi_socket_action(m_multi, socket, events, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            PeerTransfer* t = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            curl_multi_remove_handle(m_multi, easy);
+            m_running.remove(t);
+            finish(t, code);
         }
-        auto done = std::move(m_done);
-        const bool contextGone = m_hasContext && !m_context;
-        if (m_deletesItself)
-            deleteLater();
-        if (done && !contextGone)
-            done(result);
     }
 
-    PeerRequest m_request;
-    int m_timeoutMs;
-    qint64 m_maxBytes;
-    QPointer<QObject> m_context;
-    bool m_hasContext;
-    std::function<void(const BoundedReplyResult&)> m_done;
-    QAbstractSocket* m_socket = nullptr;
-    QTimer m_timer;
-    Stage m_stage = Stage::Head;
-    QByteArray m_in;
-    QByteArray m_body;
-    int m_status = 0;
-    qint64 m_expected = -1;
-    qint64 m_chunkLeft = 0;
-    bool m_reported = false;
-    bool m_deletesItself = true;
+    static void finish(PeerTransfer* t, CURLcode code)
+    {
+        const BoundedReplyResult result = t->easy ? peerResultOf(*t, code)
+                                                  : peerFailure(BoundedReplyResult::NetworkError, 0, QString::fromUtf8(t->reason));
+        const auto deliver = std::move(t->deliver);
+        delete t;
+        deliver(result);
+    }
+
+    CURLM* m_multi;
+    QTimer m_timer{this};
+    QSet<PeerTransfer*> m_running;
 };
+
+// The peer thread and its connections, made on first use and ended with the application object (or the
+// process, when there is none).
+class PeerThread {
+public:
+    ~PeerThread() { stop(); }
+
+    void post(PeerTransfer* t)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_thread) {
+            static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+            Q_UNUSED(initialised)
+            m_thread = new QThread;
+            m_thread->setObjectName(QStringLiteral("peer-http"));
+            m_connections = new PeerConnections;
+            m_connections->moveToThread(m_thread);
+            m_thread->start();
+            qAddPostRoutine([] { instance().stop(); });
+        }
+        PeerConnections* connections = m_connections;
+        QMetaObject::invokeMethod(connections, [connections, t] { connections->start(t); }, Qt::QueuedConnection);
+    }
+
+    void stop()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_thread)
+            return;
+        PeerConnections* connections = m_connections;
+        QMetaObject::invokeMethod(connections, [connections] { delete connections; }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+        m_connections = nullptr;
+    }
+
+    static PeerThread& instance()
+    {
+        static PeerThread thread;
+        return thread;
+    }
+
+private:
+    QMutex m_mutex;
+    QThread* m_thread = nullptr;
+    PeerConnections* m_connections = nullptr;
+};
+
+PeerTransfer* newPeerTransfer(const PeerRequest& request, int timeoutMs, qint64 maxBytes)
+{
+    auto* t = new PeerTransfer;
+    t->request = request;
+    t->timeoutMs = timeoutMs;
+    t->maxBytes = maxBytes;
+    return t;
+}
 
 } // namespace
 
 void BoundedReply::sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                              std::function<void(const BoundedReplyResult&)> done)
 {
-    auto* exchange = new PeerExchange(request, timeoutMs, maxBytes, context, std::move(done));
-    exchange->start();
+    // Lives on the calling thread: the result comes back through its event loop.
+    auto* receiver = new QObject;
+    QPointer<QObject> guarded(context);
+    const bool hasContext = context != nullptr;
+    PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
+    t->deliver = [receiver, guarded, hasContext, done = std::move(done)](const BoundedReplyResult& result) {
+        QMetaObject::invokeMethod(
+            receiver,
+            [receiver, guarded, hasContext, done, result] {
+                receiver->deleteLater();
+                if (done && !(hasContext && !guarded))
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    };
+    PeerThread::instance().post(t);
 }
 
 BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs, qint64 maxBytes)
 {
     BoundedReplyResult result;
-    bool ended = false;
     QEventLoop loop;
-    // Owned here: a thread that waits this way may have no event loop of its own to delete it later.
-    PeerExchange exchange(request, timeoutMs, maxBytes, nullptr, [&](const BoundedReplyResult& r) {
-        result = r;
-        ended = true;
-        loop.quit();
-    });
-    exchange.setDeletesItself(false);
-    exchange.start();
-    if (!ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
+    t->deliver = [&loop, &result](const BoundedReplyResult& r) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &result, r] {
+                result = r;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    };
+    PeerThread::instance().post(t);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
+}
+
+void BoundedReply::trustCertificates(const QByteArray& pem)
+{
+    QMutexLocker lock(&peerTrustMutex);
+    peerTrustedPem += pem;
 }

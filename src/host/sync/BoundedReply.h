@@ -16,7 +16,7 @@ struct BoundedReplyResult {
         Complete,     // the whole answer arrived (any HTTP status)
         TimedOut,     // no complete answer within the time limit
         TooLarge,     // more than the cap arrived (or was announced); reading stopped there
-        Incomplete,   // the peer closed before the Content-Length it announced
+        Incomplete,   // the answer began but was cut off (before its Content-Length, last chunk or head's end)
         NetworkError, // no answer at all (refused, reset, TLS ...)
     };
     Outcome outcome = NetworkError;
@@ -35,21 +35,26 @@ struct BoundedReplyResult {
 
 // Sends one request to an HTTP peer (back office, e-invoicing provider, print server) and reads its answer
 // within a time limit and a size cap, so that a peer that sends without end or stops half-way can neither
-// fill the memory nor pass for a good answer. Its own HTTP/1.1 client on a socket of its own (TLS for
-// https): Qt's network access layer keeps no read limit for a request with a body, so an answer to a POST
-// could grow without bound before any check ran. At most 64 KB wait unread on the socket; nothing past the
-// cap is kept. No redirect is followed, no cookie or cache is used, no compression is asked for.
+// fill the memory nor pass for a good answer. Built on libcurl: every exchange runs on one peer thread whose
+// connections stay open for the next request to the same peer (HTTP/1.1 keep-alive, HTTP/2 where the peer
+// offers it); the proxy comes from the environment as libcurl reads it (http_proxy, https_proxy, all_proxy,
+// no_proxy). Certificates and host names are always checked; no redirect is followed, no cookie is kept or
+// sent, no compression is asked for.
 class BoundedReply {
 public:
     static constexpr qint64 kDefaultMaxBytes = 64LL * 1024 * 1024;
 
     // Waits for the answer for at most `timeoutMs` (connection, sending and reading together) in a local
-    // event loop that ignores user input; usable from any thread with an event dispatcher. More than
-    // `maxBytes` of body (announced by Content-Length, by a chunk's size, or arriving) ends the exchange as
-    // TooLarge; a close before the announced end is Incomplete.
+    // event loop that ignores user input; usable from any thread with an event dispatcher, the GUI thread
+    // included (the exchange itself runs on the peer thread). More than `maxBytes` of body (announced by
+    // Content-Length, or arriving) ends the exchange as TooLarge, as does a head over 64 KB; an answer cut
+    // before its announced end, its last chunk or the end of its head is Incomplete.
     static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
     // The same without waiting: `done` runs once, on the calling thread, when the exchange has ended;
     // never when `context` is gone by then.
     static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                           std::function<void(const BoundedReplyResult&)> done);
+    // Trusts these certificates (PEM), in place of the system's bundle of authorities, for every https peer
+    // from now on: for peers with certificates of their own making (the loopback peers).
+    static void trustCertificates(const QByteArray& pem);
 };

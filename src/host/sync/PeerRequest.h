@@ -5,12 +5,13 @@
 #include <QPair>
 #include <QUrl>
 
-// One HTTP request to a peer (back office, e-invoicing provider, print server): sent by BoundedReply on a
-// connection of its own ("Connection: close"), the body with its Content-Length.
+// One HTTP request to a peer (back office, e-invoicing provider, print server), sent by BoundedReply, the
+// body with its Content-Length.
 struct PeerRequest {
     QUrl url;
     QByteArray verb = QByteArrayLiteral("GET");
-    // Sent as they stand, in this order; Host, Content-Length and Connection are added by the sender.
+    // Sent as they stand, in this order; Host, Content-Length and Connection are the sender's. A name or value
+    // holding a line break keeps the request from being sent.
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 

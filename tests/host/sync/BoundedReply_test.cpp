@@ -70,14 +70,20 @@ TEST(BoundedReply, AnswersAsTheyArrive)
          1 << 20, BoundedReplyResult::Complete},
         {"chunked, closed before the last chunk", answer("Transfer-Encoding: chunked\r\n", "4\r\n{\"a\"\r\n"), 1 << 20,
          BoundedReplyResult::Incomplete},
-        {"chunk announced past the cap", answer("Transfer-Encoding: chunked\r\n", "400\r\nxx"), 1000,
-         BoundedReplyResult::TooLarge},
+        // The chunk's size is not held against the cap, what arrives of it is: here it stops early.
+        {"chunk announced past the cap, cut", answer("Transfer-Encoding: chunked\r\n", "400\r\nxx"), 1000,
+         BoundedReplyResult::Incomplete},
+        {"chunk past the cap", answer("Transfer-Encoding: chunked\r\n", "400\r\n" + QByteArray(1024, 'x') + "\r\n0\r\n\r\n"),
+         1000, BoundedReplyResult::TooLarge},
         {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + answer("Content-Length: 2\r\n", "{}"), 1 << 20,
          BoundedReplyResult::Complete},
         {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 1 << 20, BoundedReplyResult::Complete},
         {"not HTTP", "SSH-2.0-x\r\n\r\n", 1 << 20, BoundedReplyResult::NetworkError},
         {"closed without an answer", QByteArray(), 1 << 20, BoundedReplyResult::NetworkError},
-        {"head without end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'y'), 1 << 20, BoundedReplyResult::TooLarge},
+        {"head cut off", "HTTP/1.1 200 OK\r\nX: " + QByteArray(100000, 'y'), 1 << 20, BoundedReplyResult::Incomplete},
+        {"head line without end", "HTTP/1.1 200 OK\r\nX: " + QByteArray(300000, 'y'), 1 << 20, BoundedReplyResult::TooLarge},
+        {"head lines without end", "HTTP/1.1 200 OK\r\n" + QByteArray("X-Y: 0123456789\r\n").repeated(10000), 1 << 20,
+         BoundedReplyResult::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +102,18 @@ TEST(BoundedReply, AnswersAsTheyArrive)
             EXPECT_EQ(bool(result.error), c.outcome != BoundedReplyResult::NetworkError);
         }
     }
+}
+
+TEST(BoundedReply, TheTimeLimitCoversTheWholeExchange)
+{
+    SyncTestEnvironment env;
+    MisbehavingPeer peer;
+    ASSERT_TRUE(peer.start());
+    // Each byte comes in time, the whole answer (some 60 bytes, 50 ms apart) does not.
+    peer.dripRawAndClose(answer("Content-Length: 11\r\n", "{\"rows\":[]}"), 50);
+    const BoundedReplyResult result = fetch(peer.url(), 1 << 20, 1000);
+    EXPECT_EQ(result.outcome, BoundedReplyResult::TimedOut) << result.failure.toStdString();
+    EXPECT_TRUE(result.body.isEmpty());
 }
 
 TEST(BoundedReply, BackOfficeQueriesKeepToTheCapSetting)
