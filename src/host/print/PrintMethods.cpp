@@ -1,5 +1,6 @@
 #include "print/PrintMethods.h"
 
+#include "core/SettingsBundle.h"
 #include "print/IppPrintJob.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
@@ -23,6 +24,49 @@ void reportOnGuiThread(PrintMethods::Completion completion, bool success, const 
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [completion, success, error] { completion(success, error); },
         Qt::QueuedConnection);
+}
+
+// Posts the PDFs to the print assistant one after another, each once the one before was taken; the first
+// refusal or silence ends the print with its reason.
+void postToPrintAssistant(const std::shared_ptr<const QList<QByteArray>>& pdfs, int index, const QUrl& url,
+                          const PrintMethods::Completion& completion)
+{
+    if (index >= pdfs->size()) {
+        reportOnGuiThread(completion, true, Error());
+        return;
+    }
+    PeerRequest request(url);
+    request.verb = QByteArrayLiteral("POST");
+    request.setRawHeader("Content-Type", "application/pdf");
+    request.body = pdfs->at(index);
+    BoundedReply::sendAsync(request, jsonTimeoutMs, BackOfficeSettings::maxAnswerBytes(), nullptr,
+                            [pdfs, index, url, completion](const BoundedReplyResult& result) {
+        const int status = result.httpStatus;
+        if (result.isComplete() && status >= 200 && status < 300) {
+            postToPrintAssistant(pdfs, index + 1, url, completion);
+            return;
+        }
+        Error error;
+        if (result.error)
+            error = result.error;
+        else if (!result.isComplete())
+            error = Error::errorWithTranslationKey(QStringLiteral("messagePrintAssistantUnreachable"), result.outcome,
+                                                   PrintMethods::PrintErrorDomain)
+                        .withDetail(result.failure);
+        else
+            error = Error::errorWithTranslationKey(QStringLiteral("messagePrintAssistantAnswered"), status,
+                                                   PrintMethods::PrintErrorDomain)
+                        .withArguments({QString::number(status), QString::fromUtf8(result.body).left(200).trimmed()});
+        reportOnGuiThread(completion, false, error);
+    });
+}
+
+QUrl comparableUrl(const QUrl& url)
+{
+    QUrl out = url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    out.setScheme(out.scheme().toLower());
+    out.setHost(out.host().toLower());
+    return out;
 }
 
 } // namespace
@@ -80,8 +124,17 @@ bool PrintMethods::printDataArray(const QList<QByteArray>& pdfs, const QUrl& pri
                                   Completion completion)
 {
     const QString scheme = printerURL.scheme().toLower();
+    const bool assistant = isPrintAssistantURL(printerURL);
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !assistant) {
+        // A Bluetooth printer's entry made under another print-assistant address (or before the setting
+        // was cleared): nothing is sent to an address the settings do not name.
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messagePrintAssistantAddressUnknown"), 106,
+                                                       PrintErrorDomain)
+                            .withArguments({printerURL.toString(QUrl::RemoveUserInfo)}));
+        return false;
+    }
     if (!printerURL.isValid() || printerURL.host().isEmpty()
-        || (scheme != QLatin1String("ipp") && scheme != QLatin1String("ipps"))) {
+        || (scheme != QLatin1String("ipp") && scheme != QLatin1String("ipps") && !assistant)) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messagePrinterAddressInvalid"), 106,
                                                        PrintErrorDomain));
         return false;
@@ -90,6 +143,11 @@ bool PrintMethods::printDataArray(const QList<QByteArray>& pdfs, const QUrl& pri
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messagePrintNothingToSend"), 107,
                                                        PrintErrorDomain));
         return false;
+    }
+    if (assistant) {
+        // Answers arrive on this (the GUI) thread, as every report does.
+        postToPrintAssistant(std::make_shared<const QList<QByteArray>>(pdfs), 0, printerURL, completion);
+        return true;
     }
     QThreadPool::globalInstance()->start([pdfs, printerURL, completion] {
         Error failure;
@@ -128,6 +186,22 @@ void PrintMethods::sendJSONData(const QByteArray& json, const QUrl& url, Complet
         }
         completion(ok, error);
     });
+}
+
+QUrl PrintMethods::printAssistantURL()
+{
+    const QString text = SettingsBundle::readFromSettingsValueForKey(PrintAssistantUrlKey).toString().trimmed();
+    return text.isEmpty() ? QUrl() : QUrl(text, QUrl::StrictMode);
+}
+
+bool PrintMethods::isPrintAssistantURL(const QUrl& url)
+{
+    const QUrl assistant = printAssistantURL();
+    const QString scheme = assistant.scheme().toLower();
+    if (!assistant.isValid() || assistant.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return url.isValid() && comparableUrl(url) == comparableUrl(assistant);
 }
 
 QString PrintMethods::getPrintErrorMessageForCode(qint64 code)

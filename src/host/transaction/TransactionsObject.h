@@ -116,6 +116,11 @@ public:
     // The vouchers the document redeems (sign -1) and, once finished, those it issued (sign 1).
     QList<std::shared_ptr<VoucherTran>> redeemVoucherTranArray() const { return m_state.redeemVouchers; }
     QList<std::shared_ptr<VoucherTran>> issuedVoucherTranArray() const { return m_state.issuedVouchers; }
+    // Module items on the document: gift cards issued, returned or redeemed, or vouchers redeemed.
+    bool hasSelectedModuleItems() const
+    {
+        return !m_state.giftcards.isEmpty() || !m_state.redeemVouchers.isEmpty() || !m_giftCardPaywayTrans.isEmpty();
+    }
     // What the cards of a gift-card document are worth (issued or returned); 0 on other documents.
     double giftCardDocumentValue() const;
     // A gift-card document: a card issued (issue code) or paid back (return code) for `value`. Refused

@@ -203,6 +203,8 @@ void DemoDocuments::install()
     AppDelegate::setDemoDataHook([](Error* error) {
         if (!DemoPrinter::addWhenNoPrinterWithError(error))
             return false;
+        if (!DemoPrinter::applyBluetoothSettingsWithError(error))
+            return false;
         if (qEnvironmentVariableIntValue("TAMEIO_NO_DEMO_DOCUMENTS") == 1)
             return true;
         return makeDemoDocumentsWithError(error);

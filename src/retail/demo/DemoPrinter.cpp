@@ -1,6 +1,9 @@
 #include "retail/demo/DemoPrinter.h"
 
+#include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "print/ExternalAccessoryManager.h"
+#include "print/PrintMethods.h"
 #include "retail/print/SetupPrinters.h"
 
 #include <QStringList>
@@ -30,4 +33,18 @@ bool DemoPrinter::addWhenNoPrinterWithError(Error* error)
     if (!serverForms.isEmpty() && SetupPrinters::addNewPrinterObject(server, nullptr, printers))
         SetupPrinters::editPrinter(printers.last().toMap(), serverForms, printers);
     return SetupPrinters::updatePlistWithPrintersArray(printers, error);
+}
+
+bool DemoPrinter::applyBluetoothSettingsWithError(Error* error)
+{
+    const QList<QPair<QString, QString>> settings{
+        {PrintMethods::PrintAssistantUrlKey, QString::fromLatin1(kPrintAssistantUrl)},
+        {ExternalAccessoryManager::AccessoriesSettingKey, QString::fromLatin1(kBluetoothAccessory)}};
+    for (const auto& [key, value] : settings) {
+        if (!SettingsBundle::readFromSettingsValueForKey(key).toStringList().join(QString()).trimmed().isEmpty())
+            continue;
+        if (!SettingsBundle::writeToSettingsValueForKey(value, key, error))
+            return false;
+    }
+    return true;
 }

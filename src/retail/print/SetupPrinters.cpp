@@ -3,6 +3,7 @@
 #include "core/GlobalMethods.h"
 #include "core/PropertyList.h"
 #include "core/SettingsBundle.h"
+#include "print/PrintMethods.h"
 
 #include <QDir>
 
@@ -182,7 +183,7 @@ bool SetupPrinters::isActive(const QVariantMap& printer)
 
 QString SetupPrinters::printAssistantURL()
 {
-    return SettingsBundle::readFromSettingsValueForKey(QStringLiteral("PrintAssistantURL")).toString();
+    return SettingsBundle::readFromSettingsValueForKey(PrintMethods::PrintAssistantUrlKey).toString().trimmed();
 }
 
 bool SetupPrinters::isAcceptableURL(const QString& text, int origin)

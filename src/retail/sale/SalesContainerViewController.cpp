@@ -75,7 +75,16 @@ bool SalesContainerViewController::isCustomerSalesVC() const
 
 TransactionMainTableViewController* SalesContainerViewController::salesViewControler() const
 {
-    return m_mainChild;
+    return linesListIsMainChild() ? m_mainChild.data() : nullptr;
+}
+
+bool SalesContainerViewController::linesListIsMainChild() const
+{
+    // A lines list left behind by a gift-card or variable document is on its way out: its pointer stays
+    // set until the event loop deletes it.
+    const auto object = tranObject();
+    return m_mainChild && m_mainChild->parentWidget()
+        && !(object && (object->isGiftCardTransaction() || object->isVariableTransaction()));
 }
 
 // ---- Menu
@@ -278,7 +287,7 @@ void SalesContainerViewController::refreshViewsForTransaction()
     if (m_paymentVC && m_paymentVC->parentWidget() == nullptr)
         m_paymentVC->deleteLater();
     m_paymentVC = nullptr;
-    applyViewAlpha(m_summaryButton, m_summaryVC != nullptr && m_mainChild != nullptr);
+    applyViewAlpha(m_summaryButton, m_summaryVC != nullptr && linesListIsMainChild());
     refreshPaymentView();
     refreshPaymentButton();
     refreshBubbleErrors();

@@ -90,7 +90,9 @@ public:
     // ---- Errors and focus
     void refreshBubbleErrors();
     void itemSearchVCShouldSearchBarBecomeFirstResponder(bool become);
+    // The lines list while it is the main child (none on a gift-card or variable document).
     TransactionMainTableViewController* salesViewControler() const;
+    bool linesListIsMainChild() const;
 
     // ---- Parts (tests and screenshots read them)
     XLNButton* paymentButton() const { return m_paymentButton; }

@@ -251,11 +251,17 @@ bool SalesMenuListMethods::refreshPickerObjectForTranObject(const std::shared_pt
         entry->setIsProtected(whole ? 1 : 0);
         if (!whole) {
             const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+            // Gift cards or vouchers belong to the document they were taken on: outside a sale or an
+            // invoice no other code may take them along.
+            const bool keepsModuleItems = tranObject && tranObject->hasSelectedModuleItems()
+                && (!setup || (current != setup->doccode_sales() && current != setup->doccode_invoice()));
             for (const auto& child : children) {
                 const QString code = child->code();
                 bool protect = code == current;
                 if (!protect && hasLines && setup)
                     protect = code == setup->doccode_issue_giftcard() || code == setup->doccode_return_giftcard();
+                if (!protect)
+                    protect = keepsModuleItems;
                 child->setIsProtected(protect ? 1 : 0);
             }
         }

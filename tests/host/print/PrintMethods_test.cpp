@@ -1,7 +1,9 @@
 #include "peers/FakePrintServer.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/LoopbackPrintAssistant.h"
 #include "support/GuiTestApplication.h"
 
+#include "core/SettingsBundle.h"
 #include "print/PrintMethods.h"
 
 #include <QBuffer>
@@ -189,6 +191,42 @@ TEST_F(PrintMethodsTest, OnlyIppAddressesAreSentTo)
         QCoreApplication::processEvents();
         EXPECT_FALSE(report.done);
     }
+}
+
+// The print assistant of the settings takes each PDF whole, in order, one request each; a refusal ends the
+// print there with the assistant's words, and nothing after it is sent.
+TEST_F(PrintMethodsTest, ThePrintAssistantTakesEachPdfInOrderAndARefusalStopsThePrint)
+{
+    LoopbackPrintAssistant assistant;
+    ASSERT_TRUE(assistant.start());
+    // The address as typed by hand: a capital scheme and a trailing slash name the same assistant.
+    SettingsBundle::writeToSettingsValueForKey("HTTP" + assistant.url().mid(4) + "/", PrintMethods::PrintAssistantUrlKey);
+    const QList<QByteArray> pdfs{PrintMethods::getPdfDataFromView(TextRowsContent(rows(1)), {299, 0}),
+                                 PrintMethods::getPdfDataFromView(TextRowsContent(rows(3)), {299, 0})};
+    {
+        Report report;
+        Error error;
+        ASSERT_TRUE(PrintMethods::printDataArray(pdfs, QUrl(assistant.url()), &error, recordInto(report)));
+        EXPECT_FALSE(report.done) << "the end is reported later, never from inside the call";
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        EXPECT_TRUE(report.success) << report.error.errorMessage().toStdString();
+        EXPECT_TRUE(report.onGuiThread);
+        EXPECT_TRUE(assistant.printedPdfs() == pdfs) << "each PDF whole, in order";
+    }
+    {
+        assistant.setMode(LoopbackPrintAssistant::Refuse);
+        const qsizetype before = assistant.requests().size();
+        Report report;
+        Error error;
+        ASSERT_TRUE(PrintMethods::printDataArray(pdfs, QUrl(assistant.url()), &error, recordInto(report)));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        EXPECT_FALSE(report.success);
+        EXPECT_EQ(report.error.domain(), PrintMethods::PrintErrorDomain);
+        EXPECT_EQ(report.error.code(), 500);
+        EXPECT_TRUE(report.error.errorMessage().contains("out of paper")) << report.error.errorMessage().toStdString();
+        EXPECT_EQ(assistant.requests().size(), before + 1);
+    }
+    SettingsBundle::removeSettingsValueForKey(PrintMethods::PrintAssistantUrlKey);
 }
 
 TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)

@@ -6,6 +6,7 @@
 #include "peers/FakeEInvoicingProvider.h"
 #include "peers/FakePrintServer.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/LoopbackPrintAssistant.h"
 #include "peers/SmtpCatcher.h"
 
 #include <QCoreApplication>
@@ -135,6 +136,26 @@ std::shared_ptr<void> startPrintServer(quint16 port, const QString& mode, std::f
     return server;
 }
 
+// The print assistant of the demo's Bluetooth receipt printers (the setting PrintAssistantURL): takes the
+// PDF of each page and files it as <data folder>/demo-print/<time>-bt-<n>.pdf. Modes: "answer", "refuse"
+// (500 with a text), "silent" (never answers).
+std::shared_ptr<void> startPrintAssistant(quint16 port, const QString& mode, std::function<void(const QString&)> log)
+{
+    auto assistant = std::make_shared<LoopbackPrintAssistant>();
+    assistant->setFilingFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
+    assistant->setRequestLogger(log);
+    if (mode == QLatin1String("refuse"))
+        assistant->setMode(LoopbackPrintAssistant::Refuse);
+    else if (mode == QLatin1String("silent"))
+        assistant->setMode(LoopbackPrintAssistant::Silent);
+    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
+        return nullptr;
+    if (!assistant->start(port))
+        return nullptr;
+    log(QStringLiteral("taking pages at %1").arg(assistant->url()));
+    return assistant;
+}
+
 QString demoPeersDataFolder()
 {
     QString p = qEnvironmentVariable("TAMEIO_DATA_DIR");
@@ -195,6 +216,8 @@ QList<DemoPeer> demoPeers()
          startBackOffice},
         {QStringLiteral("printserver"), 18632, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
          startPrintServer},
+        {QStringLiteral("printassistant"), 18633,
+         {QStringLiteral("answer"), QStringLiteral("refuse"), QStringLiteral("silent")}, startPrintAssistant},
         {QStringLiteral("smtp"), 18025, {QStringLiteral("open"), QStringLiteral("login"), QStringLiteral("silent")},
          startSmtp},
     };

@@ -3,7 +3,9 @@
 
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
+#include "retail/print/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
+#include "retail/print/PrintTranFormObject.h"
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
 #include "retail/print/ui/forms/PrintFormTableView.h"
 #include "retail/print/ui/forms/PrintFormTableViewHeaderView.h"
@@ -104,7 +106,7 @@ TEST_F(PrintFormsTest, FormsWithoutLayoutClassesFallBackOrStayEmpty)
     const auto none = table(form(QStringLiteral("NOXIB")), *sale);
     EXPECT_EQ(none->formType(), PrintFormTableView::NoFormType);
     EXPECT_EQ(none->rowCount(), 0);
-    // A name without classes: the default header block and plain footer, the bare rows print nothing.
+    // A name without classes: the default header block, plain rows and the plain footer.
     const auto bare = table(form(QStringLiteral("BARE")), *sale);
     EXPECT_EQ(bare->numberOfSections(), 1);
     const auto* header = dynamic_cast<const PrintFormTableViewHeaderView*>(bare->headerView());
@@ -159,4 +161,34 @@ TEST_F(PrintFormsTest, RowsOfTheInnerTablesPrintTheirRecords)
     line.loadWithPrintObjectForTranObject(Ct::create(), nullptr);
     ASSERT_EQ(line.rows().size(), 1);
     EXPECT_EQ(line.rows().first().plainText(), QStringLiteral("0% 0%"));
+}
+
+// A receipt form naming a layout this system does not have prints the default header block with its
+// template, a plain row per line and the footer with its template, not a bare list of lines.
+TEST_F(PrintFormsTest, AFormWithAnUnknownLayoutPrintsTheDefaultHeaderRowsAndFooter)
+{
+    db.exec("INSERT INTO print_form (code, descr, xib_name, header_code, footer_code, type_of_paper, width_of_paper_roll) "
+            "VALUES ('ODD', 'Layout of another system', 'PrintCustomLayout', 'HDR', 'FTR', 1, 79)");
+    db.exec("UPDATE document_print_setup SET print_form = 'ODD', print_way = 2 WHERE doccode = 'RCP'");
+    PersistentRecord::uncacheAllModels();
+    const auto sale = workedSale();
+    PrintTranFormObject job(sale, 0);
+    Error error;
+    const QByteArray pdf = job.getPDFDataWithError(&error);
+    ASSERT_TRUE(error.isNull()) << error.errorMessage().toStdString();
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QString text = squeezedReceiptText(PdfTools::layoutText(pdf));
+    const QStringList expected{QStringLiteral("Απόδειξη λιανικής"), QStringLiteral("Ταμείο Α.Ε."), QStringLiteral("Δ΄ Αθηνών"),
+                               QStringLiteral("A 42"),
+                               QStringLiteral("Ελαιόλαδο 1L 1 x 12,40 12,40"),
+                               QStringLiteral("Ψωμί χωριάτικο 2 x 1,30 2,60"),
+                               QStringLiteral("Ευχαριστούμε για την προτίμηση")};
+    qsizetype from = 0;
+    for (const QString& line : expected) {
+        const qsizetype at = text.indexOf(line, from);
+        EXPECT_GE(at, 0) << line.toStdString() << " in order in\n" << text.toStdString();
+        if (at >= 0)
+            from = at + line.size();
+    }
 }

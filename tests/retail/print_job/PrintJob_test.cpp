@@ -1,7 +1,10 @@
 #include "../sale/SaleFixture.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/LoopbackPrintAssistant.h"
 #include "support/GuiTestApplication.h"
+#include "support/PdfTools.h"
 
+#include "core/SettingsBundle.h"
 #include "print/PrintMethods.h"
 #include "records/Dt.h"
 #include "retail/print/DocumentPrintSetup.h"
@@ -224,4 +227,90 @@ TEST_F(PrintJobTest, APrintedMarkThatCannotBeSavedKeepsTheSuccessAndWarnsTheList
     EXPECT_TRUE(screen.ends.first().error.isWarning());
     EXPECT_EQ(printer.spooledFiles().size(), 1);
     EXPECT_EQ(printedFlag(*sale), 0);
+}
+
+// A Bluetooth receipt printer prints through the print assistant named in the settings: the receipt's
+// PDF (the same bytes the job made, margins and all) is POSTed whole as application/pdf, and the document
+// is marked printed only when the assistant took it.
+TEST_F(PrintJobTest, ABluetoothPrinterPrintsTheReceiptThroughThePrintAssistant)
+{
+    LoopbackPrintAssistant assistant;
+    ASSERT_TRUE(assistant.start());
+    SettingsBundle::writeToSettingsValueForKey(assistant.url(), PrintMethods::PrintAssistantUrlKey);
+    QVariantMap entry = SetupPrinters::getPrinterDictionaryFromPrinterObject(ExternalAccessory{"EPSON", "Counter"});
+    ASSERT_EQ(entry.value("URLString").toString(), assistant.url());
+    entry.insert("active", true);
+    entry.insert("printForms", QVariantList{"RCP79"});
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({entry}));
+
+    auto sale = finishedSale();
+    PrintTranFormObject job(sale, 0);
+    EXPECT_EQ(job.selectedPrinter().value("displayName").toString(), "(BT) Counter");
+    RecordingPresenter screen;
+    job.addDelegate(&screen);
+    job.printFromVC(&screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    EXPECT_TRUE(screen.ends.first().success) << screen.ends.first().error.errorMessage().toStdString();
+    EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
+    EXPECT_EQ(printedFlag(*sale), 1);
+
+    Error error;
+    const QList<QByteArray> pdfs = job.getPrintablePDFDataArrayWithError(&error);
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_EQ(assistant.requests().size(), 1);
+    const LoopbackHttpRequest request = assistant.requests().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/print");
+    EXPECT_EQ(request.headers.value("content-type"), "application/pdf");
+    EXPECT_TRUE(request.body == pdfs.first()) << "the job's own PDF, byte for byte";
+    const QString text = PdfTools::layoutText(request.body);
+    for (const char* line : {"Olive oil", "Bread", "42"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+// An assistant that refuses or stays silent, or a Bluetooth entry made under another assistant address:
+// the print fails with the reason in words and the document stays unprinted.
+TEST_F(PrintJobTest, APrintAssistantThatDoesNotPrintLeavesTheReceiptUnprinted)
+{
+    PrintMethods::setJsonTimeout(1500);
+    struct Case {
+        const char* what;
+        LoopbackPrintAssistant::Mode mode;
+        bool otherAddress;
+        qint64 requests;
+    };
+    const Case cases[] = {{"refused", LoopbackPrintAssistant::Refuse, false, 1},
+                          {"silent", LoopbackPrintAssistant::Silent, false, 1},
+                          {"another assistant's entry", LoopbackPrintAssistant::Answer, true, 0}};
+    for (const Case& c : cases) {
+        LoopbackPrintAssistant assistant;
+        ASSERT_TRUE(assistant.start());
+        assistant.setMode(c.mode);
+        SettingsBundle::writeToSettingsValueForKey(assistant.url(), PrintMethods::PrintAssistantUrlKey);
+        QVariantMap entry = SetupPrinters::getPrinterDictionaryFromPrinterObject(ExternalAccessory{"EPSON", "Counter"});
+        if (c.otherAddress)
+            SettingsBundle::writeToSettingsValueForKey("http://127.0.0.1:9/assistant", PrintMethods::PrintAssistantUrlKey);
+        entry.insert("active", true);
+        entry.insert("printForms", QVariantList{"RCP79"});
+        ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({entry}));
+
+        auto sale = finishedSale();
+        PrintTranFormObject job(sale, 0);
+        RecordingPresenter screen;
+        job.addDelegate(&screen);
+        job.printFromVC(&screen);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+        const Error error = screen.ends.first().error;
+        EXPECT_FALSE(screen.ends.first().success) << c.what;
+        EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed) << c.what;
+        EXPECT_EQ(printedFlag(*sale), 0) << c.what;
+        EXPECT_EQ(error.domain(), PrintMethods::PrintErrorDomain) << c.what;
+        EXPECT_FALSE(error.errorMessage().isEmpty()) << c.what;
+        EXPECT_EQ(assistant.requests().size(), c.requests) << c.what;
+        if (c.mode == LoopbackPrintAssistant::Refuse)
+            EXPECT_TRUE(error.errorMessage().contains("out of paper")) << error.errorMessage().toStdString();
+        if (c.otherAddress)
+            EXPECT_EQ(error.code(), 106);
+    }
+    PrintMethods::setJsonTimeout(15000);
 }

@@ -212,6 +212,60 @@ TEST_F(PrinterSetupTest, ConnectedAccessoriesAreAddedOnlyWhileShownAndOnlyOfTheM
     delete screen;
 }
 
+// The Bluetooth button, tapped: the printers the device's accessory list holds are added; without a
+// print-assistant address or without any accessory it says why instead of doing nothing.
+TEST_F(PrinterSetupTest, TheBluetoothButtonAddsTheListedPrintersOrSaysWhyNot)
+{
+    struct Case {
+        const char* what;
+        QString assistant;
+        QString accessories;
+        QString alertText;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"no print assistant", "", "EPSON/Counter BT", "alertMessagePrintAssistantNotSet", {}},
+        {"no accessory", "http://127.0.0.1:18633/print", "", "alertMessageNoBluetoothAccessory", {}},
+        {"a printer and another maker's accessory", "http://127.0.0.1:18633/print", "EPSON/Counter BT, ACME/Headset", "",
+         {"(BT) Counter BT"}},
+    };
+    for (const char* language : {"el", "en"}) {
+        Language::setCurrentLanguage(language);
+        for (const Case& c : cases) {
+            SettingsBundle::writeToSettingsValueForKey(c.assistant, "PrintAssistantURL");
+            SettingsBundle::writeToSettingsValueForKey(c.accessories, ExternalAccessoryManager::AccessoriesSettingKey);
+            auto* screen = showScreen();
+            screen->viewWillAppear();
+            auto* bt = screen->findChild<XLNButton*>("addBTPrinter");
+            ASSERT_TRUE(bt);
+            QTest::mouseClick(bt, Qt::LeftButton, {}, bt->rect().center());
+            GuiTestApplication::processEvents();
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            if (c.alertText.isEmpty()) {
+                EXPECT_TRUE(alerts.isEmpty()) << c.what;
+            } else {
+                ASSERT_EQ(alerts.size(), 1) << c.what;
+                // With TAMEIO_SCREENSHOT_DIR set, each alert is left there for a look by eye.
+                const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+                if (!dir.isEmpty())
+                    window->grab().save(QStringLiteral("%1/printer-setup-%2-%3.png").arg(dir, c.alertText, language));
+                EXPECT_EQ(alerts.first().message, Language::translate(c.alertText)) << c.what;
+                EXPECT_NE(alerts.first().message, c.alertText) << c.what << ": translated in " << language;
+                AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            }
+            QStringList shown;
+            for (const QVariant& p : screen->printersMutableArray())
+                shown << p.toMap().value("displayName").toString();
+            EXPECT_EQ(shown, c.added) << c.what;
+            for (const QVariant& p : screen->printersMutableArray())
+                EXPECT_EQ(p.toMap().value("URLString").toString(), c.assistant) << c.what;
+            screen->viewWillDisappear();
+            delete screen;
+        }
+    }
+    Language::setCurrentLanguage("el");
+}
+
 TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut)
 {
     LoopbackIppPrinter printer(LoopbackIppPrinter::Ok, "Demo printer");

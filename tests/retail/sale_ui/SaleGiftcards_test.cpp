@@ -5,13 +5,20 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/GiftcardTran.h"
+#include "records/Dt.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/TransactionMenuListMethods.h"
 #include "ui/transaction/GiftcardSearchViewController.h"
 #include "ui/transaction/VoucherRedeemSearchViewController.h"
 
 #include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -49,6 +56,48 @@ protected:
         return nullptr;
     }
     static QString amount(double value) { return GlobalFormatters::decimalFormatter().stringFromNumber(value); }
+
+    // A finger on a widget: press and release at its centre.
+    void tap(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+    // The tile of the open bottom menu whose entry matches.
+    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
+    {
+        DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
+        for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
+            DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
+            if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
+                return tile;
+        }
+        return nullptr;
+    }
+    // Opens the bottom menu and its document entry, leaving the tiles of the codes shown.
+    void openDocumentCodes()
+    {
+        tap(screen->leftBottomMenuButton());
+        tap(menuTile([](const ModelDataPickerObject& e) {
+            return e.codeid() == TransactionMenuListMethods::Documents && !e.modelDataPickerObjectsArray().isEmpty();
+        }));
+    }
+    DataPickerCollectionViewCell* codeTile(const QString& code)
+    {
+        return menuTile([&code](const ModelDataPickerObject& e) { return e.code() == code; });
+    }
+    // Issues a card on the gift-card document shown, through its card list.
+    void issueCard(const QString& number, double value)
+    {
+        auto* cards = shownScreen<GiftcardSearchViewController>();
+        ASSERT_TRUE(cards);
+        cards->codeField()->setText(number);
+        cards->numPadViewController()->applySelectedNumber(value);
+        ASSERT_TRUE(cards->didAddButtonTapped()) << cards->messageLabel()->text().toStdString();
+        settle();
+    }
 };
 
 } // namespace
@@ -185,4 +234,91 @@ TEST_F(SaleGiftcardTest, TheRedemptionSheetsFitInBothLanguagesAtBothSizes)
             });
         EXPECT_TRUE(problems.isEmpty()) << s.name << ": " << problems.join(QStringLiteral("; ")).toStdString();
     }
+}
+
+// The document-type menu keeps gift cards and vouchers with the document they were taken on: on a
+// document that is neither a sale nor an invoice, once it carries any, every other code is protected (its
+// tile does nothing); a sale with a voucher still changes into the other customer documents.
+TEST_F(SaleGiftcardTest, DocumentCodesAreProtectedWhileModuleItemsAreOnANonSaleDocument)
+{
+    struct Case {
+        const char* what;
+        QString doccode;
+        std::function<void()> put;
+        QStringList enabled;
+        QStringList protectedCodes;
+    };
+    const Case cases[] = {
+        {"an empty gift-card document", "GCI", [] {}, {"ALP", "TPY", "PEP", "PAR"}, {"GCI"}},
+        {"a gift-card document with a card", "GCI", [this] { issueCard(QStringLiteral("9000000000025"), 50.0); }, {},
+         {"ALP", "TPY", "PEP", "PAR", "GCI"}},
+        {"a sale with a voucher", "ALP",
+         [this] {
+             scan(QStringLiteral("5200000000035"));
+             scan(QStringLiteral("5200000000035"));
+             Error error;
+             ASSERT_TRUE(screen->salesTranObject()->addRedeemVoucherWithCode(QStringLiteral("V-1001"), &error))
+                 << error.errorMessage().toStdString();
+             settle();
+         },
+         {"TPY", "PEP", "PAR"}, {"ALP", "GCI"}},
+    };
+    for (const Case& c : cases) {
+        auto* sale = openFromMenu();
+        if (c.doccode != QStringLiteral("ALP")) {
+            openDocumentCodes();
+            tap(codeTile(c.doccode));
+        }
+        ASSERT_EQ(sale->tranObject()->dt()->doccode().toStdString(), c.doccode.toStdString()) << c.what;
+        c.put();
+        openDocumentCodes();
+        for (const QString& code : c.enabled) {
+            auto* tile = codeTile(code);
+            ASSERT_TRUE(tile) << c.what << " " << code.toStdString();
+            EXPECT_TRUE(tile->isEnabled()) << c.what << " " << code.toStdString();
+        }
+        for (const QString& code : c.protectedCodes) {
+            auto* tile = codeTile(code);
+            ASSERT_TRUE(tile) << c.what << " " << code.toStdString();
+            EXPECT_FALSE(tile->isEnabled()) << c.what << " " << code.toStdString();
+        }
+        // A tap on a protected sale tile leaves the document, and what it carries, as it was.
+        const auto before = sale->tranObject();
+        if (c.protectedCodes.contains(QStringLiteral("ALP")) && c.doccode != QStringLiteral("ALP")) {
+            tap(codeTile(QStringLiteral("ALP")));
+            EXPECT_TRUE(sale->tranObject() == before) << c.what;
+            EXPECT_EQ(sale->tranObject()->dt()->doccode().toStdString(), c.doccode.toStdString()) << c.what;
+            EXPECT_EQ(sale->tranObject()->giftCardTranArray().size(), 1) << c.what;
+        }
+        screen.reset();
+        settle();
+    }
+}
+
+// The summary belongs to the lines list: a gift-card document reached from a sale through the document
+// menu hides its button, and the way back to the sale shows it again.
+TEST_F(SaleGiftcardTest, TheSummaryButtonIsHiddenOnAGiftCardDocumentReachedFromASale)
+{
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::SummaryIdentifier,
+                                                   [] { return new SalesSummaryViewController; });
+    const std::shared_ptr<void> unregister(nullptr, [](void*) {
+        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
+                                                         SalesCheckoutScreens::SummaryIdentifier);
+    });
+    auto* sale = openFromMenu();
+    EXPECT_TRUE(sale->summaryButton()->isVisible());
+
+    openDocumentCodes();
+    tap(codeTile(QStringLiteral("GCI")));
+    ASSERT_EQ(sale->tranObject()->dt()->doccode(), QStringLiteral("GCI"));
+    ASSERT_TRUE(shownScreen<GiftcardSearchViewController>());
+    EXPECT_FALSE(sale->summaryButton()->isVisible());
+    EXPECT_FALSE(sale->salesViewControler());
+
+    openDocumentCodes();
+    tap(codeTile(QStringLiteral("ALP")));
+    ASSERT_EQ(sale->tranObject()->dt()->doccode(), QStringLiteral("ALP"));
+    EXPECT_TRUE(sale->summaryButton()->isVisible());
+    EXPECT_TRUE(sale->salesViewControler());
 }

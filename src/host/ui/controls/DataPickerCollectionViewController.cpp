@@ -40,7 +40,13 @@ void DataPickerCollectionViewController::applyDataPickerArray(const ModelDataPic
 
 void DataPickerCollectionViewController::refreshView()
 {
-    qDeleteAll(m_cells);
+    // The tile whose tap led here is still inside its own event: the old tiles leave the view now and are
+    // deleted once that event is over.
+    for (DataPickerCollectionViewCell* cell : std::as_const(m_cells)) {
+        cell->hide();
+        cell->setParent(nullptr);
+        cell->deleteLater();
+    }
     m_cells.clear();
     for (int i = 0; i < m_entries.size(); ++i) {
         auto* cell = newFromXib<DataPickerCollectionViewCell>();

@@ -114,8 +114,7 @@ void PrinterSetupViewController::loadView()
     connect(get, &QPushButton::clicked, this, [this] { didSelectSettingsMenuCode(2); });
     connect(air, &QPushButton::clicked, this, [this] { browseNetworkPrinters(); });
     connect(web, &QPushButton::clicked, this, [this] { openWebPrinterForm(-1); });
-    connect(bt, &QPushButton::clicked, this,
-            [] { ExternalAccessoryManager::sharedAccessoryManager().showBluetoothAccessoryPicker(); });
+    connect(bt, &QPushButton::clicked, this, [this] { addBluetoothPrinter(); });
 
     // The printers the network picker found, to add with a tap.
     m_networkPanel = new QWidget(view());
@@ -188,8 +187,8 @@ void PrinterSetupViewController::viewDidLoad()
     connect(&accessories, &ExternalAccessoryManager::accessoryConnected, this,
             [this](const ExternalAccessory& a) { accessoryConnected(a); });
     connect(&accessories, &ExternalAccessoryManager::pickerFinished, this, [this](int code, const QString& message) {
-        // 2 is the user's cancel: nothing to say.
-        if (code != 0 && code != 2)
+        // The user's own cancel needs no word.
+        if (code != ExternalAccessoryManager::PickerDone && code != ExternalAccessoryManager::PickerCancelled)
             AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
                 QStringLiteral("alertTitlePrinterError"), message, this);
     });
@@ -446,6 +445,18 @@ bool PrinterSetupViewController::confirmWebPrinterForm()
     m_webForm->hide();
     m_editedRow = -1;
     return true;
+}
+
+void PrinterSetupViewController::addBluetoothPrinter()
+{
+    // Bluetooth receipt printers print through the print assistant: without its address a connected
+    // printer would give no entry and the tap would seem to do nothing.
+    if (SetupPrinters::printAssistantURL().isEmpty()) {
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            QStringLiteral("alertTitlePrinterError"), QStringLiteral("alertMessagePrintAssistantNotSet"), this);
+        return;
+    }
+    ExternalAccessoryManager::sharedAccessoryManager().showBluetoothAccessoryPicker();
 }
 
 void PrinterSetupViewController::accessoryConnected(const ExternalAccessory& accessory)

@@ -56,6 +56,9 @@ public:
     void openWebPrinterForm(int row = -1);
     // The form's confirm: false (form stays) on a bad or conflicting entry.
     bool confirmWebPrinterForm();
+    // The Bluetooth button: the accessory picker, whose connected printers are added; says why when there
+    // is no print-assistant address or no accessory.
+    void addBluetoothPrinter();
     void accessoryConnected(const ExternalAccessory& accessory);
     // The network printers answering at the configured addresses, named by themselves (off the GUI thread).
     void browseNetworkPrinters();

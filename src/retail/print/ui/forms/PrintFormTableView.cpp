@@ -72,7 +72,7 @@ void PrintFormTableView::loadWithTransactionObjectAndPrintFormForType(SalesTrans
     if (!m_classes.header)
         m_classes.header = [] { return std::make_unique<PrintFormTableViewHeaderView>(); };
     if (!m_classes.cell)
-        m_classes.cell = [] { return std::make_unique<PrintFormTableViewCell>(); };
+        m_classes.cell = [] { return std::make_unique<PrintFormPlainTableViewCell>(); };
     if (!m_classes.footer)
         m_classes.footer = [] { return std::make_unique<PrintFormTableViewFooterView>(); };
     m_header = m_classes.header();

@@ -30,8 +30,8 @@ public:
         std::function<std::unique_ptr<PrintFormTableViewCell>()> cell;
         std::function<std::unique_ptr<PrintFormTableViewHeaderFooterView>()> footer;
     };
-    // The classes of a layout name; a missing class takes the default header block, the bare row or the plain
-    // footer.
+    // The classes of a layout name; a missing class (all three for a name without classes) takes the default
+    // header block, the plain row or the plain footer.
     static void registerLayoutClasses(const QString& xibName, LayoutClasses classes);
     static bool hasLayoutClasses(const QString& xibName);
 
