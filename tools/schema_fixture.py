@@ -8,7 +8,7 @@ The database is copied, never changed. The copy keeps every settings row, a few 
 lines, payments, sums, e-invoicing traces and log rows, the items they name and a handful more, and one
 register opening (made here when the build made none). A build without demo documents takes them from
 OTHER (a later build's data folder), restricted to the columns its own tables have. The dump is the
-sqlite3 program's own `.dump`.
+sqlite3 program's `.dump` (Debian's sqlite3), or Python's own when that program is missing.
 """
 import argparse
 import os
@@ -144,8 +144,12 @@ def main():
         trim(db)
         add_opening(db)
         db.execute("VACUUM")
-        db.close()
-        dump = subprocess.run(["sqlite3", copy, ".dump"], check=True, capture_output=True, text=True).stdout
+        if shutil.which("sqlite3"):
+            db.close()
+            dump = subprocess.run(["sqlite3", copy, ".dump"], check=True, capture_output=True, text=True).stdout
+        else:
+            dump = "\n".join(db.iterdump()) + "\n"
+            db.close()
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(dump)
     print(f"{args.out}: {len(dump) // 1024} KiB")

@@ -202,8 +202,12 @@ void AppDelegate::showSchemaGaps(const QStringList& gaps, XLNViewController* vc)
         return;
     // Each gap is already in the log with what differs; the alert names them so that nobody wonders why
     // a screen or a menu entry is missing.
-    const QString text = Language::translate(QStringLiteral("alertMessageDatabaseIncomplete"))
-                             .arg(gaps.join(QStringLiteral(", ")));
+    // An alert stays readable: the first few, the log has them all.
+    constexpr int shown = 8;
+    QString names = gaps.mid(0, shown).join(QStringLiteral(", "));
+    if (gaps.size() > shown)
+        names += QStringLiteral(", … (+%1)").arg(gaps.size() - shown);
+    const QString text = Language::translate(QStringLiteral("alertMessageDatabaseIncomplete")).arg(names);
     AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
         QStringLiteral("alertTitleDatabaseIncomplete"), text, vc);
 }

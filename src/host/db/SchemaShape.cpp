@@ -2,6 +2,9 @@
 
 #include "db/DatabaseConnection.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 // The index after a quoted string or identifier starting at `i` ('', "", `` and [] quoting).
@@ -98,11 +101,6 @@ QString normalToken(const QString& s, const SqlToken& t)
     return text.toLower();
 }
 
-QString quotedIdentifier(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 void compareNamed(const char* object, const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
                   QList<SchemaShape::Difference>& out)
 {
@@ -186,46 +184,58 @@ SchemaShape SchemaShape::of(DatabaseConnection& db, Error* error)
 {
     SchemaShape shape;
     Error e;
-    const Rows objects = db.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
-                                                 "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' OR type = 'index' "
-                                                 "ORDER BY name"),
+    // Three statements for the whole database: every start runs this. The columns are read off the
+    // statement itself, without a dictionary per row.
+    const QString columnsSql = QStringLiteral(
+        "SELECT m.name, m.sql, c.name, c.type, c.\"notnull\", c.dflt_value, c.pk "
+        "FROM sqlite_master m, pragma_table_info(m.name) c "
+        "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, c.cid");
+    db.query(QStringLiteral("SELECT 1"), {}, &e); // opens the connection when it is not yet
+    QSqlQuery columns(db.database());
+    columns.setForwardOnly(true);
+    if (!e && !columns.exec(columnsSql))
+        e = DatabaseConnection::errorFromSql(columns.lastError().text(), columnsSql);
+    QString current;
+    QMap<QString, QString> declared;
+    Table* table = nullptr;
+    while (!e && columns.next()) {
+        const QString name = columns.value(0).toString();
+        if (name != current) {
+            current = name;
+            declared = columnDeclarations(columns.value(1).toString());
+            table = &shape.tables[name];
+        }
+        Column col;
+        col.name = columns.value(2).toString();
+        col.type = columns.value(3).toString();
+        col.defaultValue = columns.value(5).isNull() ? QString() : columns.value(5).toString();
+        col.notNull = columns.value(4).toInt() != 0;
+        col.pk = columns.value(6).toInt();
+        col.declaration = declared.value(col.name.toLower());
+        table->columns.append(col);
+    }
+    const Rows objects = db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                 "WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"),
                                   {}, &e);
     for (const Row& o : objects) {
-        if (e)
-            break;
-        const QString type = o.value(QStringLiteral("type")).toString();
-        const QString name = o.value(QStringLiteral("name")).toString();
-        const QString sql = o.value(QStringLiteral("sql")).toString();
-        if (type == QLatin1String("table")) {
-            const QMap<QString, QString> declared = columnDeclarations(sql);
-            Table table;
-            for (const Row& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(name)), {}, &e)) {
-                Column col;
-                col.name = c.value(QStringLiteral("name")).toString();
-                col.type = c.value(QStringLiteral("type")).toString();
-                col.defaultValue = c.value(QStringLiteral("dflt_value")).toString();
-                col.notNull = c.value(QStringLiteral("notnull")).toInt() != 0;
-                col.pk = c.value(QStringLiteral("pk")).toInt();
-                col.declaration = declared.value(col.name.toLower());
-                table.columns.append(col);
-            }
-            shape.tables.insert(name, table);
-        } else if (type == QLatin1String("index")) {
-            if (!sql.isEmpty()) {
-                shape.indexes.insert(name, normalizedSql(sql));
-                continue;
-            }
-            // SQLite's own index for a PRIMARY KEY or UNIQUE constraint: its table and columns.
-            QStringList columns;
-            for (const Row& c : db.query(QStringLiteral("PRAGMA index_info(%1)").arg(quotedIdentifier(name)), {}, &e))
-                columns << c.value(QStringLiteral("name")).toString().toLower();
-            shape.indexes.insert(name, QStringLiteral("key on %1 (%2)")
-                                           .arg(o.value(QStringLiteral("tbl_name")).toString().toLower(),
-                                                columns.join(QStringLiteral(", "))));
-        } else if (type == QLatin1String("trigger") || type == QLatin1String("view")) {
-            shape.triggers.insert(name, normalizedSql(sql));
-        }
+        auto& into = o.value(QStringLiteral("type")).toString() == QLatin1String("index") ? shape.indexes : shape.triggers;
+        into.insert(o.value(QStringLiteral("name")).toString(), normalizedSql(o.value(QStringLiteral("sql")).toString()));
     }
+    // SQLite's own indexes for PRIMARY KEY and UNIQUE constraints: their table and columns.
+    const Rows keys = db.query(QStringLiteral("SELECT m.name, m.tbl_name, k.name AS col FROM sqlite_master m, "
+                                              "pragma_index_info(m.name) k WHERE m.type = 'index' AND m.sql IS NULL "
+                                              "ORDER BY m.name, k.seqno"),
+                               {}, &e);
+    QMap<QString, QStringList> keyColumns;
+    QMap<QString, QString> keyTables;
+    for (const Row& k : keys) {
+        const QString name = k.value(QStringLiteral("name")).toString();
+        keyColumns[name] << k.value(QStringLiteral("col")).toString().toLower();
+        keyTables[name] = k.value(QStringLiteral("tbl_name")).toString().toLower();
+    }
+    for (auto it = keyColumns.begin(); it != keyColumns.end(); ++it)
+        shape.indexes.insert(it.key(),
+                             QStringLiteral("key on %1 (%2)").arg(keyTables.value(it.key()), it.value().join(QStringLiteral(", "))));
     if (e)
         setError(error, e);
     return shape;
