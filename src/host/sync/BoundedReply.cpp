@@ -159,7 +159,9 @@ bool preparePeerTransfer(PeerTransfer& t)
         return false;
     }
     CURL* e = t.easy;
-    t.url = url.toEncoded();
+    // A user and password written into an address are not sent (nor, so, kept anywhere): peers take their
+    // keys in headers.
+    t.url = url.adjusted(QUrl::RemoveUserInfo).toEncoded();
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
