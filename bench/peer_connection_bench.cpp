@@ -39,7 +39,8 @@ void BM_HundredEInvoicePosts(benchmark::State& state)
         return;
     }
     TempDatabase db;
-    const QByteArray previousDataDir = qgetenv("TAMEIO_DATA_DIR");
+    const QByteArray previousDataDir =
+        qEnvironmentVariableIsSet("TAMEIO_DATA_DIR") ? qgetenv("TAMEIO_DATA_DIR") : QByteArray();
     qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
     FakeEInvoicingProvider provider;
     provider.useTls(identity.certificatePem, identity.privateKeyPem);
@@ -66,7 +67,10 @@ void BM_HundredEInvoicePosts(benchmark::State& state)
             }
         }
     }
-    qputenv("TAMEIO_DATA_DIR", previousDataDir);
+    if (previousDataDir.isNull())
+        qunsetenv("TAMEIO_DATA_DIR");
+    else
+        qputenv("TAMEIO_DATA_DIR", previousDataDir);
 }
 BENCHMARK(BM_HundredEInvoicePosts)->ArgName("keeps")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -102,7 +102,8 @@ size_t takePeerBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-BoundedReplyResult peerFailure(BoundedReplyResult::Outcome outcome, int status, const QString& why, const Error& error = {})
+BoundedReplyResult peerFailure(BoundedReplyResult::Outcome outcome, int status, const QString& why,
+                               const Error& error = {})
 {
     BoundedReplyResult result;
     result.outcome = outcome;
@@ -115,14 +116,15 @@ BoundedReplyResult peerFailure(BoundedReplyResult::Outcome outcome, int status, 
 BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
 {
     if (t.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return peerFailure(BoundedReplyResult::TooLarge, t.status, QStringLiteral("answer larger than %1 bytes").arg(t.maxBytes),
-                      peerTooLargeError(t.maxBytes));
+        return peerFailure(BoundedReplyResult::TooLarge, t.status,
+                           QStringLiteral("answer larger than %1 bytes").arg(t.maxBytes), peerTooLargeError(t.maxBytes));
     // libcurl runs out of room for one header line over its own limit.
     if (t.headTooLarge || (code == CURLE_OUT_OF_MEMORY && !t.headEnded))
-        return peerFailure(BoundedReplyResult::TooLarge, t.status,
-                      QStringLiteral("answer head larger than %1 bytes").arg(kMaxHeadBytes), peerTooLargeError(t.maxBytes));
+        return peerFailure(BoundedReplyResult::TooLarge, t.status, QStringLiteral("answer head too large"),
+                           peerTooLargeError(t.maxBytes));
     if (code == CURLE_OPERATION_TIMEDOUT)
-        return peerFailure(BoundedReplyResult::TimedOut, t.status, QStringLiteral("no answer within %1 ms").arg(t.timeoutMs));
+        return peerFailure(BoundedReplyResult::TimedOut, t.status,
+                           QStringLiteral("no answer within %1 ms").arg(t.timeoutMs));
     if (code == CURLE_OK && t.headEnded) {
         BoundedReplyResult result;
         result.outcome = BoundedReplyResult::Complete;
@@ -139,7 +141,7 @@ BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 || t.headEnded)
         return peerFailure(BoundedReplyResult::Incomplete, int(status), why,
-                      Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerIncomplete")));
+                           Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerIncomplete")));
     return peerFailure(BoundedReplyResult::NetworkError, 0, why);
 }
 
@@ -159,7 +161,9 @@ bool preparePeerTransfer(PeerTransfer& t)
         return false;
     }
     CURL* e = t.easy;
-    t.url = url.toEncoded();
+    // A user and password written into an address are not sent (nor, so, kept anywhere): peers take their
+    // keys in headers.
+    t.url = url.adjusted(QUrl::RemoveUserInfo).toEncoded();
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -193,7 +197,7 @@ bool preparePeerTransfer(PeerTransfer& t)
             continue;
         // A line break would start a header of its own making.
         if (name.isEmpty() || holdsPeerLineBreak(name) || holdsPeerLineBreak(value) || name.contains(':')) {
-            qstrncpy(t.reason, "a request header holds a line break", sizeof t.reason);
+            qstrncpy(t.reason, "a request header holds a line break or a misplaced colon", sizeof t.reason);
             return false;
         }
         hasContentType = hasContentType || lower == "content-type";
@@ -330,8 +334,9 @@ private:
 
     static void finish(PeerTransfer* t, CURLcode code)
     {
-        const BoundedReplyResult result = t->easy ? peerResultOf(*t, code)
-                                                  : peerFailure(BoundedReplyResult::NetworkError, 0, QString::fromUtf8(t->reason));
+        const BoundedReplyResult result =
+            t->easy ? peerResultOf(*t, code)
+                    : peerFailure(BoundedReplyResult::NetworkError, 0, QString::fromUtf8(t->reason));
         const auto deliver = std::move(t->deliver);
         delete t;
         deliver(result);

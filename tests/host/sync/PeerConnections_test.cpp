@@ -159,7 +159,7 @@ TEST(PeerConnections, KeepsTheProxyPasswordOutOfTheFailure)
     EXPECT_FALSE(result.failure.contains(QStringLiteral("pr0xy-secret"))) << result.failure.toStdString();
 }
 
-TEST(PeerConnections, RefusesWhatCannotBeSentSafely)
+TEST(PeerConnections, SendsNothingItShouldNot)
 {
     SyncTestEnvironment env;
     ProxyVariables direct({});
@@ -181,6 +181,14 @@ TEST(PeerConnections, RefusesWhatCannotBeSentSafely)
     result = BoundedReply::send(request, 10000);
     EXPECT_EQ(result.outcome, BoundedReplyResult::NetworkError);
     EXPECT_EQ(provider.postCount(), 0);
+
+    // A user and password written into the address stay here.
+    request = invoicePost(provider, 1);
+    request.url.setUserInfo(QStringLiteral("shop:addr-secret"));
+    result = BoundedReply::send(request, 10000);
+    EXPECT_EQ(result.outcome, BoundedReplyResult::Complete) << result.failure.toStdString();
+    ASSERT_EQ(provider.postCount(), 1);
+    EXPECT_FALSE(provider.receivedRequests().constFirst().headers.contains("authorization"));
 }
 
 TEST(PeerConnections, AWaitOnTheGuiThreadLeavesOtherExchangesRunning)
