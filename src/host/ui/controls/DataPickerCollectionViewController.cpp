@@ -1,6 +1,7 @@
 #include "ui/controls/DataPickerCollectionViewController.h"
 
 #include "ui/XLNNavigationBar.h"
+#include "ui/XLNRetire.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
 
 #include <QEvent>
@@ -40,7 +41,8 @@ void DataPickerCollectionViewController::applyDataPickerArray(const ModelDataPic
 
 void DataPickerCollectionViewController::refreshView()
 {
-    qDeleteAll(m_cells);
+    // The tile that was tapped may be among them, still inside its own mouse handler.
+    XLNRetire::widgets(m_cells);
     m_cells.clear();
     for (int i = 0; i < m_entries.size(); ++i) {
         auto* cell = newFromXib<DataPickerCollectionViewCell>();

@@ -1,4 +1,5 @@
 #include "ui/controls/NumPadViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalFormatters.h"
@@ -402,10 +403,8 @@ XLNButton* NumPadViewController::makeKey(const QString& caption, const std::func
 void NumPadViewController::rebuildKeys()
 {
     auto* grid = static_cast<QGridLayout*>(m_keys->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The key whose tap led here may be among them.
+    XLNRetire::layoutItems(grid);
     m_modeButtons.clear();
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);

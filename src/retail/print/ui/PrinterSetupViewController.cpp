@@ -1,4 +1,5 @@
 #include "retail/print/ui/PrinterSetupViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/Language.h"
 #include "print/ExternalAccessoryManager.h"
@@ -476,10 +477,7 @@ void PrinterSetupViewController::browseNetworkPrinters()
 void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers)
 {
     loadViewIfNeeded();
-    while (QLayoutItem* item = m_networkLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    XLNRetire::layoutItems(m_networkLayout);
     for (const QVariant& p : printers) {
         const QVariantMap entry = p.toMap();
         auto* b = new XLNButton(m_networkPanel);
