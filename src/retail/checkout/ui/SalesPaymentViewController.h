@@ -49,6 +49,8 @@ public:
     void refreshSelectedPaywaysWithNewPaywayDoctype(const QString& paywayDoctypeCode) override;
     std::optional<double> getTransactionsChangesValue() const override;
     void couldNotFinilizeTransaction() override;
+    // A payment under way is not dropped by a stray tap beside the sheet.
+    bool dismissesOnOutsideTap() const override { return false; }
 
     // Hooks
     void viewDidLoad() override;
