@@ -9,7 +9,11 @@
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -80,4 +84,71 @@ TEST_F(SaleTapsTest, ParkAndResumeFromTheShortcutTiles)
     EXPECT_EQ(lines(), 2);
     Taps::scan(QStringLiteral("5200000000011"));
     EXPECT_EQ(lines(), 3) << "the scan after resuming counts";
+}
+
+// A wedge scanner's code reaches the item search after whatever the cashier did last, as long as they are not
+// typing into another field: the next scan is never dropped.
+TEST_F(SaleTapsTest, AScanAfterEachOfTheCashiersStepsCountsTheItem)
+{
+    auto* sale = openForHands();
+    Taps::scan(QStringLiteral("5200000000011"));
+    ASSERT_EQ(lines(), 1);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"opened and closed the menu", [] {
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+         }},
+        {"closed the menu by tapping beside it", [] {
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+             Taps::tapName(QStringLiteral("transactionDisabledView"));
+         }},
+        {"closed the quantity pad unchanged", [] {
+             Taps::tapName(QStringLiteral("quantityChangeButton"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+        {"closed the line editor", [] {
+             Taps::tapName(QStringLiteral("descrLabel"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+        {"answered an alert", [sale] {
+             AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleError"),
+                                               QStringLiteral("alertMessageNoActivePosTranMaster"), sale);
+             Taps::settle();
+             Taps::tapText(QStringLiteral("buttonOK"), Taps::topSheet());
+         }},
+        {"closed the customer search", [] {
+             Taps::tapName(QStringLiteral("selectCustomerButton"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+    };
+    int expected = 1;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        Taps::settle();
+        ASSERT_TRUE(Taps::visibleSheets().isEmpty());
+        Taps::scan(QStringLiteral("5200000000028"));
+        EXPECT_EQ(lines(), ++expected);
+        expected = lines();
+    }
+}
+
+// Keys typed into another field stay there: a customer's name is not taken for an item code.
+TEST_F(SaleTapsTest, TypingIntoTheCustomerSearchStaysThere)
+{
+    openForHands();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("selectCustomerButton")));
+    ASSERT_NE(Taps::topSheet(), nullptr);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << "the search opens with its field ready for the keyboard";
+    ASSERT_TRUE(Taps::topSheet()->isAncestorOf(field));
+    Taps::typeByHand(QStringLiteral("5200"), 0);
+    EXPECT_EQ(field->text(), QStringLiteral("5200"));
+    EXPECT_EQ(lines(), 0);
 }
