@@ -224,12 +224,6 @@ TopContainerViewController* TopContainerViewController::present(XLNViewControlle
     if (!vc)
         return nullptr;
     vc->xlnDidConstruct();
-    // A sheet always has a way out a finger can see: a screen without a left item gets the ✕.
-    XLNViewController* root = vc;
-    if (auto* navigation = qobject_cast<XLNNavigationController*>(vc); navigation && navigation->rootViewController())
-        root = navigation->rootViewController();
-    if (root->xlnNavigationItem()->leftNavigationItemType() == XLNNavigationItem::NoItem && root->canBeDismissed())
-        root->addNavigationItemType(XLNNavigationItem::Close);
     auto* container = new TopContainerViewController(vc, hostWindowFor(from));
     container->m_sizeCode = sizeCode;
     container->m_fromBottom = fromBottom;
@@ -330,6 +324,16 @@ void TopContainerViewController::showContainer(QWidget* from)
         [self] {
             if (!self || self->m_dismissed)
                 return;
+            // A sheet always has a way out a finger can see: a screen its presenter left without a left item
+            // gets the ✕ (alerts and pads, placed by their own size, have their answers and keys).
+            if (!self->m_custom && !self->isPopover() && self->m_vc) {
+                XLNViewController* root = self->m_vc;
+                if (auto* navigation = qobject_cast<XLNNavigationController*>(root); navigation && navigation->rootViewController()
+                    && !navigation->rootViewController()->isNavigationBarHidden())
+                    root = navigation->rootViewController();
+                if (root->xlnNavigationItem()->leftNavigationItemType() == XLNNavigationItem::NoItem && root->canBeDismissed())
+                    root->addNavigationItemType(XLNNavigationItem::Close);
+            }
             const auto listeners = self->m_listeners;
             for (const Listener& listener : listeners) {
                 if (listener.isQObject && !listener.guard)
@@ -502,8 +506,9 @@ void TopContainerViewController::mousePressEvent(QMouseEvent* event)
 
 XLNViewController* TopContainerViewController::currentScreen() const
 {
+    // The top of a navigation, unless the navigation's own bar stands in for the one the top hides.
     if (auto* navigation = qobject_cast<XLNNavigationController*>(m_vc.data())) {
-        if (XLNViewController* top = navigation->topViewController())
+        if (XLNViewController* top = navigation->topViewController(); top && !top->isNavigationBarHidden())
             return top;
     }
     return m_vc;

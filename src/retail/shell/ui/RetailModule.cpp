@@ -64,15 +64,19 @@ void registerRetailModule()
                                                    SalesHistoryViewController::storyboardIdentifier(), [] {
                                                        auto* history = newFromXib<SalesHistoryViewController>();
                                                        history->setSelectedPaywayArray({QStringLiteral("0")});
-                                                       // Its bar carries the title and the ✕ that leaves it.
-                                                       return new XLNNavigationController(history);
+                                                       // The main stack's bar (title and home) is its only bar.
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
                                                    });
     // The main menu's store transactions, in a stack of their own so a row's screen opens over the list.
     ViewControllerRegistry::registerViewController(StoreTransactionsHistoryViewController::storyboardName(),
                                                    StoreTransactionsHistoryViewController::storyboardIdentifier(), [] {
                                                        auto* history =
                                                            newFromXib<StoreTransactionsHistoryViewController>();
-                                                       return new XLNNavigationController(history);
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
                                                    });
     // A cash movement of either history list opens read only.
     SalesHistoryViewController::setCashMovementFactory(
