@@ -254,7 +254,7 @@ void PrinterSetupViewController::reloadTable()
         top->addWidget(remove);
         rowLayout->addLayout(top);
         connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
-        connect(remove, &QPushButton::clicked, this, [this, i] { deletePrinter(i); });
+        connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePrinter(i); });
 
         // The forms it prints, and the way to change them.
         auto* formsRow = new QHBoxLayout;
@@ -379,6 +379,17 @@ void PrinterSetupViewController::didModelDataPickerDoneButtonTappedWithSelectedI
     }
     setPrinterForms(row, codes);
     reloadTable();
+}
+
+void PrinterSetupViewController::askToDeletePrinter(int row)
+{
+    if (row < 0 || row >= printersMutableArray().size())
+        return;
+    const QVariantMap printer = m_printers->at(row).toMap();
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeletePrinter"),
+        Language::translate(QStringLiteral("alertMessageDeletePrinter")).arg(printer.value(kDisplayName).toString()),
+        QStringLiteral("buttonDeletePrinter"), this, printer);
 }
 
 void PrinterSetupViewController::deletePrinter(int row)
@@ -558,6 +569,12 @@ void PrinterSetupViewController::alertControllerMethodsDidSelectAlertActionTypeW
     AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
 {
     Q_UNUSED(alert);
+    if (titleKey == QLatin1String("alertTitleDeletePrinter")) {
+        // The printer asked about, wherever it stands in the list now.
+        if (actionType == AlertControllerMethods::ActionYes)
+            deletePrinter(int(printersMutableArray().indexOf(info)));
+        return;
+    }
     if (titleKey == QLatin1String("alertTitleSynchronizingSetupDataSettings")
         && actionType == AlertControllerMethods::ActionYes && info.isValid())
         synchronizePrinterSettings(info.toInt());
