@@ -2,7 +2,8 @@
 
 -- type: 2 store staff who may run a register, 3 sales staff; other types get no shift at login.
 -- password and pin hold PBKDF2 digests "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>", never the secret.
--- edit_document_sequence: 1 when the user may change the fiscal running numbers (a main-menu access flag).
+-- edit_document_sequence: 1 when the user may change the fiscal running numbers (a main-menu access flag);
+-- edit_device_setup (added by a migration): 1 when the user may change the device's printers and card terminals.
 CREATE TABLE IF NOT EXISTS iuser (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,

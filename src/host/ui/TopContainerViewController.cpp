@@ -2,11 +2,15 @@
 
 #include "core/Theme.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/XLNNavigationController.h"
 #include "ui/XLNViewController.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -62,6 +66,21 @@ protected:
         auto* target = qobject_cast<QWidget*>(watched);
         if (!target)
             return false;
+        // Escape from outside the top-most sheet or popover of the window (the focus was left under it)
+        // leaves that sheet; from inside, the focused widget has it first (a pad, a list) and the
+        // container gets it when nobody took it.
+        if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            const auto containers = TopContainerViewController::visibleContainers();
+            for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+                TopContainerViewController* sheet = *it;
+                if (!sheet->isVisible() || sheet->window() != target->window())
+                    continue;
+                if (sheet == target || sheet->isAncestorOf(target))
+                    return false;
+                sheet->leaveByWayOut();
+                return true;
+            }
+        }
         TopContainerViewController* top = nullptr;
         const auto containers = TopContainerViewController::visibleContainers();
         for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
@@ -112,7 +131,8 @@ QSize TopContainerViewController::sizeForSizeCode(int sizeCode, const QSize& win
         s = QSize(part(W, 520, 1024, 460), H - 2 * 40);
         break;
     case BottomSheet:
-        s = QSize(W, qMax(320, H * 55 / 100));
+        // With room for the bar that carries the sheet's ✕ above its content.
+        s = QSize(W, qMax(376, H * 62 / 100));
         break;
     case Medium:
     default:
@@ -282,8 +302,21 @@ void TopContainerViewController::showContainer(QWidget* from)
     KeyGuard::install();
     show();
     raise();
-    if (m_vc)
-        m_vc->setFocus(Qt::OtherFocusReason);
+    // The keyboard goes into the sheet: to its first field that takes text (a search, a code: a scanner
+    // types there at once), else to the screen itself; a screen that placed the focus inside keeps it.
+    QWidget* focus = window()->focusWidget();
+    if (m_vc && !(focus && isAncestorOf(focus))) {
+        QWidget* target = m_vc;
+        for (QLineEdit* field : m_vc->findChildren<QLineEdit*>()) {
+            // A date's own editor is tapped for its calendar, not typed into.
+            if (field->isVisible() && field->isEnabled() && !field->isReadOnly() && field->focusPolicy() != Qt::NoFocus
+                && !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+                target = field;
+                break;
+            }
+        }
+        target->setFocus(Qt::OtherFocusReason);
+    }
     // Listeners are added by the presenter after this returns; they hear it before the first paint.
     QPointer<TopContainerViewController> self(this);
     QMetaObject::invokeMethod(
@@ -291,6 +324,16 @@ void TopContainerViewController::showContainer(QWidget* from)
         [self] {
             if (!self || self->m_dismissed)
                 return;
+            // A sheet always has a way out a finger can see: a screen its presenter left without a left item
+            // gets the ✕ (alerts and pads, placed by their own size, have their answers and keys).
+            if (!self->m_custom && !self->isPopover() && self->m_vc) {
+                XLNViewController* root = self->m_vc;
+                if (auto* navigation = qobject_cast<XLNNavigationController*>(root); navigation && navigation->rootViewController()
+                    && !navigation->rootViewController()->isNavigationBarHidden())
+                    root = navigation->rootViewController();
+                if (root->xlnNavigationItem()->leftNavigationItemType() == XLNNavigationItem::NoItem && root->canBeDismissed())
+                    root->addNavigationItemType(XLNNavigationItem::Close);
+            }
             const auto listeners = self->m_listeners;
             for (const Listener& listener : listeners) {
                 if (listener.isQObject && !listener.guard)
@@ -435,14 +478,68 @@ bool TopContainerViewController::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TopContainerViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        leaveByWayOut();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TopContainerViewController::mousePressEvent(QMouseEvent* event)
 {
-    // Outside the panel: a popover closes, a modal popup ignores the tap (and nothing under it gets it).
-    if (isPopover() && !m_panel->geometry().contains(event->position().toPoint())) {
+    // Outside the panel: a popover closes; a modal sheet closes as its ✕ would when nothing would be lost,
+    // and otherwise ignores the tap. Nothing under the overlay gets it either way.
+    event->accept();
+    if (m_panel->geometry().contains(event->position().toPoint()))
+        return;
+    if (isPopover()) {
         dismissWithReturnedObject({});
         return;
     }
-    event->accept();
+    XLNViewController* screen = currentScreen();
+    if (screen && screen->dismissesOnOutsideTap() && (screen == m_vc || m_vc->dismissesOnOutsideTap()))
+        leaveByWayOut();
+}
+
+XLNViewController* TopContainerViewController::currentScreen() const
+{
+    // The top of a navigation, unless the navigation's own bar stands in for the one the top hides.
+    if (auto* navigation = qobject_cast<XLNNavigationController*>(m_vc.data())) {
+        if (XLNViewController* top = navigation->topViewController(); top && !top->isNavigationBarHidden())
+            return top;
+    }
+    return m_vc;
+}
+
+void TopContainerViewController::leaveByWayOut()
+{
+    if (m_dismissed)
+        return;
+    XLNViewController* screen = currentScreen();
+    if (!screen) {
+        dismissWithReturnedObject({});
+        return;
+    }
+    if (!screen->canBeDismissed())
+        return;
+    const XLNNavigationItem* item = screen->xlnNavigationItem();
+    const int type = item->leftNavigationItemType();
+    if (type != XLNNavigationItem::NoItem) {
+        // The screen closed its way out for now (work under way): so do the keys and the overlay.
+        if (!item->isLeftBarButtonEnabled() || !item->isLeftBarButtonVisible())
+            return;
+        if (XLNButton* button = screen->leftBarButton(); button && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    if (type == XLNNavigationItem::Back)
+        screen->didBackButtonTapped(nullptr);
+    else
+        screen->didCloseButtonTapped(nullptr);
 }
 
 void TopContainerViewController::paintEvent(QPaintEvent* event)

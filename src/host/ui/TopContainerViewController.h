@@ -72,6 +72,13 @@ public:
     void dismissWithReturnedObject(const QVariant& returnedObject = {});
     bool isDismissed() const { return m_dismissed; }
 
+    // Leaves the screen now shown in the container as its ✕ or Back does (a navigation goes back one screen);
+    // nothing happens while the screen keeps its way out closed (the item disabled or hidden, a lock).
+    // Escape and, where nothing would be lost, a tap outside the panel come here.
+    void leaveByWayOut();
+    // The screen now shown: the container's own, or the top of the navigation it holds.
+    XLNViewController* currentScreen() const;
+
     XLNViewController* containerXLNViewController() const { return m_vc; }
     QWidget* panel() const { return m_panel; }
     int sizeCode() const { return m_sizeCode; }
@@ -83,6 +90,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

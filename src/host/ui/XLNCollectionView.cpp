@@ -1,4 +1,5 @@
 #include "ui/XLNTableView.h"
+#include "ui/XLNRetire.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -71,7 +72,7 @@ void XLNCollectionView::reloadData()
         }
         m_items.append(items);
     }
-    setWidget(content);
+    XLNRetire::replaceScrollContent(this, content);
     m_content = content;
     m_columns = 0;
     relayout();

@@ -1,4 +1,5 @@
 #include "ui/XLNTableView.h"
+#include "ui/XLNRetire.h"
 
 #include "core/Language.h"
 #include "core/Theme.h"
@@ -115,7 +116,7 @@ void XLNTableView::reloadData()
     m_topsDirty = true;
     m_measuredWidth = content->width();
     m_contentHeight = computeTops();
-    setWidget(content); // deletes the previous content and its cells
+    XLNRetire::replaceScrollContent(this, content); // the previous content and its cells go after the event
     layoutRows();
 }
 

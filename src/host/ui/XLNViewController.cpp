@@ -8,10 +8,12 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScroller>
 #include <QShowEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -257,6 +259,23 @@ void XLNViewController::didBackButtonTapped(QObject* sender)
         return;
     }
     didCloseButtonTapped(sender);
+}
+
+bool XLNViewController::dismissesOnOutsideTap() const
+{
+    for (const QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field->isVisible() && !field->isReadOnly() && field->isModified())
+            return false;
+    }
+    for (const QPlainTextEdit* notes : findChildren<QPlainTextEdit*>()) {
+        if (notes->isVisible() && !notes->isReadOnly() && notes->document()->isModified())
+            return false;
+    }
+    for (const QTextEdit* notes : findChildren<QTextEdit*>()) {
+        if (notes->isVisible() && !notes->isReadOnly() && notes->document()->isModified())
+            return false;
+    }
+    return true;
 }
 
 XLNViewController* XLNViewController::topMostPresentedViewController()

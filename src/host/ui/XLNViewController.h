@@ -449,6 +449,10 @@ public:
     virtual void didImageButtonTapped(QObject* sender) { Q_UNUSED(sender); }
     // Whether the container showing this screen may close now (a lock screen refuses while locked).
     virtual bool canBeDismissed() const { return true; }
+    // Whether a tap outside its sheet may close this screen (as its ✕ would): only when nothing would be
+    // lost. The base says no once the user has typed into one of its fields; a screen that holds other work
+    // (a payment under way, a list being built) answers no while it does.
+    virtual bool dismissesOnOutsideTap() const;
     // Closes as the close button does, without a sender.
     void closeVC() { didCloseButtonTapped(nullptr); }
 

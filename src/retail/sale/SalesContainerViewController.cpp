@@ -25,6 +25,7 @@
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "retail/sale/lines/SalesHeaderSalesman.h"
 #include "retail/sale/lines/SalesViewController.h"
+#include "ui/XLNScanInput.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -258,6 +259,9 @@ void SalesContainerViewController::loadContainerViews()
             m_mainChild->setTransactionDelegate(this);
             m_mainChild->setItemSearchDelegate(this);
             setChildViewControllerToView(m_mainChild, transactionMainContainerView());
+            // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus.
+            m_mainChild->loadViewIfNeeded();
+            new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
         }
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());

@@ -1,4 +1,5 @@
 #include "retail/variables/TransactionVariableDetailViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "records/Document.h"
 #include "records/Dt.h"
@@ -157,10 +158,7 @@ void TransactionVariableDetailViewController::refreshAlertView()
     }
     if (!m_alertLayout)
         return;
-    while (QLayoutItem* item = m_alertLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    XLNRetire::layoutItems(m_alertLayout);
     for (const auto& entry : m_errors) {
         auto* row = new QWidget(m_alertView);
         row->setFixedHeight(50);

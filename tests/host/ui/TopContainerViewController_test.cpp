@@ -61,7 +61,7 @@ TEST(TopContainerSizes, SizeCodesAreFractionsOfTheWindowWithTheClassicSizesAt102
         int code;
         QSize at1024;
     };
-    const Case cases[] = {{0, {480, 560}}, {1, {640, 560}}, {2, {880, 700}}, {5, {520, 688}}, {7, {1024, 422}}};
+    const Case cases[] = {{0, {480, 560}}, {1, {640, 560}}, {2, {880, 700}}, {5, {520, 688}}, {7, {1024, 476}}};
     for (const Case& c : cases) {
         EXPECT_EQ(TopContainerViewController::sizeForSizeCode(c.code, {1024, 768}), c.at1024) << "code " << c.code;
         // A larger screen gives a larger popup in both directions, still inside the window.

@@ -52,11 +52,13 @@ TEST_F(TouchKitTest, AButtonThatAppearsUnderTheFingerIgnoresTheSecondTapOfADoubl
     });
     QSignalSpy secondClicked(second, &QPushButton::clicked);
 
-    tapWithTimes(first, 10000);
+    // Later than any release the application saw before (other tests tapped through the window).
+    const quint64 t0 = XLNTapGuard::lastReleaseTimestamp() + 10000;
+    tapWithTimes(first, t0);
     ASSERT_TRUE(second->isVisible());
-    tapWithTimes(second, 10000 + 40 + 120); // the double tap's second half
+    tapWithTimes(second, t0 + 40 + 120); // the double tap's second half
     EXPECT_EQ(secondClicked.count(), 0);
-    tapWithTimes(second, 10000 + 2000); // a tap of its own, later
+    tapWithTimes(second, t0 + 2000); // a tap of its own, later
     EXPECT_EQ(secondClicked.count(), 1);
 }
 

@@ -173,6 +173,23 @@ TEST_F(CardPaymentTest, SilenceSaysTheOutcomeIsUnknownAndALateApprovalStillAddsI
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 22.66);
 }
 
+// The cashier leaves the no-answer alert up; the late approval ends the exchange, and its alert goes with it
+// instead of waiting under the next screen for the next customer.
+TEST_F(CardPaymentTest, TheNoAnswerAlertGoesWhenTheLateApprovalEndsTheExchange)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(1500);
+    showSaleOf35();
+    charge(35);
+    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_EQ(alertTexts().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 1000))
+        << alertTexts().join(" / ").toStdString();
+    EXPECT_EQ(saleScreen.calls, 1) << "the approval paid the whole sale";
+}
+
 TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
 {
     useSimulator("1");

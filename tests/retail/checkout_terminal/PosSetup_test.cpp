@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/Language.h"
 #include "retail/checkout/SetupPos.h"
@@ -153,6 +154,25 @@ TEST_F(PosSetupTest, ConflictsActiveChoiceAndDeleteWorkOnTheListInMemory)
     EXPECT_TRUE(list->posRows().isEmpty());
     EXPECT_EQ(list->displayValue(), "0 " + Language::translate("labelSelected"));
     EXPECT_EQ(SetupPos::getActivePos().size(), 1); // not saved yet
+}
+
+// A terminal goes only after the question naming it; its Cancel keeps it.
+TEST_F(PosSetupTest, DeletingATerminalByTapAsksFirst)
+{
+    writeTerminals({terminalEntry("One", "02", "10.0.0.1", "4000", "30", true),
+                    terminalEntry("Two", "03", "10.0.0.2", "4000", "30", false)});
+    showList();
+    ASSERT_EQ(list->posRows().size(), 2);
+    ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("10.0.0.2"));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    EXPECT_EQ(list->posMutableArray().size(), 2);
+
+    ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDelete"), Taps::topSheet()));
+    ASSERT_EQ(list->posMutableArray().size(), 1);
+    EXPECT_EQ(list->posMutableArray().first().toMap().value("ip"), "10.0.0.1");
 }
 
 TEST_F(PosSetupTest, AnUnreadableFileIsReportedAndLeftUntouched)

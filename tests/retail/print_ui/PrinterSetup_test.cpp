@@ -2,6 +2,8 @@
 #include "peers/FakeBackOffice.h"
 #include "peers/LoopbackIppPrinter.h"
 #include "support/FitCheck.h"
+#include "support/Taps.h"
+#include "ui/TopContainerViewController.h"
 
 #include "core/Language.h"
 #include "core/PropertyList.h"
@@ -368,5 +370,37 @@ TEST_F(PrinterSetupTest, TheFormsChoiceStartsWithThePrintersFormsAndOnlyARealCha
     EXPECT_EQ(screen->printerRows().at(0)->findChild<XLNLabel*>("printFormsLabel")->text(),
               QStringLiteral("Invoice A4, Change card"));
     EXPECT_FALSE(QFile::exists(SetupPrinters::setupPrintersPath()) && SetupPrinters::getPrintersForPrintFormCode("CARD").size());
+    delete screen;
+}
+
+// A printer goes only after the question naming it is answered with the red verb; Cancel, Escape and a tap
+// beside the question keep it.
+TEST_F(PrinterSetupTest, DeletingAPrinterByTapAsksFirstAndOnlyTheVerbDeletes)
+{
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {web("http://127.0.0.1:18632/print", "P1", "(WEB) Counter"), web("http://127.0.0.1:18632/print", "P2", "(WEB) Back room")}));
+    auto* screen = showScreen();
+    ASSERT_EQ(screen->printerRows().size(), 2);
+    const auto deleteButtonOf = [screen](int row) { return screen->printerRows().at(row)->findChild<XLNButton*>("deleteButton"); };
+
+    for (const char* keep : {"cancel", "escape", "outside"}) {
+        SCOPED_TRACE(keep);
+        ASSERT_TRUE(Taps::tap(deleteButtonOf(1)));
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first().message.contains("(WEB) Back room")) << alerts.first().message.toStdString();
+        if (QByteArray(keep) == "cancel")
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel")));
+        else if (QByteArray(keep) == "escape")
+            Taps::pressKey(Qt::Key_Escape, window.get());
+        else
+            Taps::tapOutside(Taps::topSheet());
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_EQ(screen->printersMutableArray().size(), 2);
+    }
+    ASSERT_TRUE(Taps::tap(deleteButtonOf(1)));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDeletePrinter"), Taps::topSheet()));
+    ASSERT_EQ(screen->printersMutableArray().size(), 1);
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName"), "P1");
     delete screen;
 }

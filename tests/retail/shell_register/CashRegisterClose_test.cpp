@@ -360,7 +360,17 @@ TEST_P(CashRegisterAfterClosing, ParkedSalesGoAndTheRegisterIsClosedEvenWhenThat
     GlobalsRetail::applyLastActiveDate(QDateTime::currentDateTime().addDays(-1));
     auto* vc = showScreen(CashRegisterViewController::CloseViewType);
 
+    // The cashier is told first which parked sales the closing deletes; Cancel closes nothing.
     vc->didCashRegisterActionButtonTapped(nullptr);
+    ASSERT_EQ(alertTitles(), Strings{"alertTitleCloseRegisterParkedSales"});
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("RCP"));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pos_tran_master WHERE map = ? AND closed = 1", {kOpening}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_temp"), 1);
+    vc->didCashRegisterActionButtonTapped(nullptr);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    GuiTestApplication::processEvents();
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM pos_tran_master WHERE map = ? AND closed = 1", {kOpening}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt_temp"), deletionFails ? 1 : 0);
@@ -478,6 +488,8 @@ TEST_F(CashRegisterCloseTest, ParkedSalePaymentsCountNeitherInTheClosingNorInThe
     EXPECT_EQ(vc->posTranTableDict().value(1).at(0), row("01,", "labelCash", 12.40, 1));
 
     vc->didCashRegisterActionButtonTapped(nullptr);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes)) << "the parked sale is named first";
+    GuiTestApplication::processEvents();
 
     EXPECT_DOUBLE_EQ(number("SELECT amount FROM pos_tran_detail WHERE map = ? AND type = 2", {kOpening}), 12.40);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = 900"), 0);

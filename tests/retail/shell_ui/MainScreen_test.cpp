@@ -137,21 +137,23 @@ TEST_F(MainScreenTest, MenuScreensWithoutBarItemsGetTitleAndHome)
     delete main;
 }
 
-// The fiscal running numbers are changed only by a user who holds that right.
-TEST_F(MainScreenTest, DocumentNumberingIsListedOnlyForAUserWithTheRight)
+// The fiscal running numbers and the device's printers and card terminals are changed only by a user who
+// holds that right.
+TEST_F(MainScreenTest, NumberingAndDeviceSetupAreListedOnlyForAUserWithTheRight)
 {
     addUser(QStringLiteral("cashier"), 2);
     addUser(QStringLiteral("manager"), 2);
-    db->exec(QStringLiteral("UPDATE iuser SET edit_document_sequence = 1 WHERE code = 'manager'"));
+    db->exec(QStringLiteral("UPDATE iuser SET edit_document_sequence = 1, edit_device_setup = 1 WHERE code = 'manager'"));
     for (const auto& [user, listed] : {std::pair{QStringLiteral("cashier"), false},
                                        std::pair{QStringLiteral("manager"), true}}) {
         SCOPED_TRACE(user.toStdString());
         firstLogin(user);
         AppMainRTViewController* main = showMain();
-        bool found = false;
+        QStringList found;
         for (const auto& item : main->menuViewController()->visibleMenuItems())
-            found = found || item->itemId == QStringLiteral("documentSequence");
-        EXPECT_EQ(found, listed);
+            found << item->itemId;
+        for (const char* id : {"documentSequence", "printerSetup", "posSetup"})
+            EXPECT_EQ(found.contains(QString::fromLatin1(id)), listed) << id;
         delete main;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/DataPickerCollectionViewController.h"
 
 #include "ui/XLNNavigationBar.h"
+#include "ui/XLNRetire.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
 
 #include <QEvent>
@@ -40,13 +41,8 @@ void DataPickerCollectionViewController::applyDataPickerArray(const ModelDataPic
 
 void DataPickerCollectionViewController::refreshView()
 {
-    // The tile whose tap led here is still inside its own event: the old tiles leave the view now and are
-    // deleted once that event is over.
-    for (DataPickerCollectionViewCell* cell : std::as_const(m_cells)) {
-        cell->hide();
-        cell->setParent(nullptr);
-        cell->deleteLater();
-    }
+    // The tile that was tapped may be among them, still inside its own mouse handler.
+    XLNRetire::widgets(m_cells);
     m_cells.clear();
     for (int i = 0; i < m_entries.size(); ++i) {
         auto* cell = newFromXib<DataPickerCollectionViewCell>();

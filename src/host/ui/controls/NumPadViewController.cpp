@@ -1,4 +1,5 @@
 #include "ui/controls/NumPadViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalFormatters.h"
@@ -334,6 +335,14 @@ void NumPadViewController::tapDone()
 void NumPadViewController::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        if (m_burst.character(text.at(0)))
+            m_valueBeforeBurst = m_value;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter()) {
+        didReceiveScannedCode(m_burst.code());
+        return;
+    }
     if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
         didDigitTapped(event->key() - Qt::Key_0);
     else if (text == QLatin1String(",") || text == QLatin1String("."))
@@ -402,10 +411,8 @@ XLNButton* NumPadViewController::makeKey(const QString& caption, const std::func
 void NumPadViewController::rebuildKeys()
 {
     auto* grid = static_cast<QGridLayout*>(m_keys->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The key whose tap led here may be among them.
+    XLNRetire::layoutItems(grid);
     m_modeButtons.clear();
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -503,6 +510,20 @@ void NumPadViewController::rebuildKeys()
         }
         grid->addWidget(bar, grid->rowCount(), 0, 1, grid->columnCount());
     }
+}
+
+void NumPadViewController::didReceiveScannedCode(const QString& code)
+{
+    // A code is never a quantity: the digits it typed go, and the pad closes as Cancel does.
+    m_value = m_valueBeforeBurst;
+    m_burst.reset();
+    refreshDisplay();
+    QPointer<NumPadViewController> self(this);
+    didCancelTapped();
+    if (!self)
+        return;
+    if (auto* d = m_delegate.get())
+        d->numPadViewControllerDidReceiveScannedCode(this, code);
 }
 
 void NumPadViewController::didCancelTapped()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/XLNScanInput.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/DelegatePointer.h"
 #include "ui/controls/EditDelegateValue.h"
@@ -102,6 +103,8 @@ public:
     void didButtonTappedWithCode(const QString& code);
     // Cancel (a pad shown over a screen): closes it, telling no one and changing nothing.
     void didCancelTapped();
+    // A scanner's code typed into the pad: see NumPadViewControllerDelegate.
+    void didReceiveScannedCode(const QString& code);
 
     void presentAsKeyboardFromViewController(XLNViewController* from);
     bool isPresentedAsKeyboard() const { return m_asKeyboard; }
@@ -148,6 +151,9 @@ private:
     QHash<QString, ModeRules> m_modes;
     QString m_mode;
     NumPadValue m_value;
+    // Typed keys are told from a scanner's burst; the value from before a burst comes back when it was one.
+    XLNScannerBurst m_burst;
+    NumPadValue m_valueBeforeBurst;
     std::optional<double> m_startingNumber;
     Error m_error;
 

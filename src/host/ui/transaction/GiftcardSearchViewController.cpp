@@ -134,6 +134,16 @@ void GiftcardSearchViewController::applyLanguage()
     reloadRows();
 }
 
+void GiftcardSearchViewController::viewWillAppear()
+{
+    XLNViewController::viewWillAppear();
+    // In a sheet the bar holds its ✕: the title goes beside it instead of taking a row of its own, which
+    // the pad's keys need on a small screen.
+    const bool inBar = xlnNavigationItem()->leftNavigationItemType() != XLNNavigationItem::NoItem;
+    m_titleLabel->setVisible(!inBar);
+    applyNavigationTitle(inBar ? m_titleLabel->translationKey() : QString());
+}
+
 bool GiftcardSearchViewController::isRedeemMode() const
 {
     const auto object = tranObject();

@@ -28,6 +28,7 @@ public:
     void viewDidLoad() override;
     void applySkin() override;
     void applyLanguage() override;
+    void viewWillAppear() override;
 
     void loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& object);
     std::shared_ptr<TransactionsObject> tranObject() const { return m_tranObject.lock(); }

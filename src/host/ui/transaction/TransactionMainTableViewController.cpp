@@ -1,4 +1,5 @@
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "records/Pt.h"
 #include "transaction/TransactionsObject.h"
@@ -86,8 +87,7 @@ void TransactionMainTableViewController::shouldSearchBarBecomeFirstResponder(boo
 void TransactionMainTableViewController::reloadData()
 {
     loadViewIfNeeded();
-    for (TransactionMainTableViewCell* cell : std::as_const(m_cells))
-        delete cell;
+    XLNRetire::widgets(m_cells);
     m_cells.clear();
     refreshRows();
     m_itemSearch->setEnabled(!m_tranObject || !m_tranObject->isFinalized());
@@ -114,7 +114,7 @@ void TransactionMainTableViewController::refreshRows()
     // Rows of lines that left the document.
     for (int i = int(m_cells.size()) - 1; i >= 0; --i) {
         if (!lines.contains(m_cells.at(i)->ptModel()))
-            delete m_cells.takeAt(i);
+            XLNRetire::widget(m_cells.takeAt(i));
     }
     bool added = false;
     for (int i = 0; i < lines.size(); ++i) {

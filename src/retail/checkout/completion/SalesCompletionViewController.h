@@ -78,6 +78,8 @@ public:
     // Actions
     void didPrintReceiptButtonTapped(QObject* sender);
     void didDoneButtonTapped(QObject* sender) override;
+    // The finished sale's printing and e-mail are left only by the screen's own buttons.
+    bool dismissesOnOutsideTap() const override { return false; }
     void didSendEmailButtonTapped(QObject* sender);
 
     // Option rows

@@ -121,7 +121,7 @@ void PosSetupViewController::reloadTable()
         line->addWidget(remove);
         connect(toggle, &QPushButton::clicked, this, [this, i](bool on) { setPosActive(i, on); });
         connect(edit, &QPushButton::clicked, this, [this, i] { openPosForm(i); });
-        connect(remove, &QPushButton::clicked, this, [this, i] { deletePos(i); });
+        connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePos(i); });
         m_listLayout->addWidget(row);
         m_rows << row;
     }
@@ -172,6 +172,29 @@ void PosSetupViewController::setPosActive(int row, bool active)
     markChanged();
     // The tap is still on its button: rebuild the rows after it.
     QMetaObject::invokeMethod(this, [this] { reloadTable(); }, Qt::QueuedConnection);
+}
+
+void PosSetupViewController::askToDeletePos(int row)
+{
+    const SetupPos::PosArray list = posMutableArray();
+    if (row < 0 || row >= list.size())
+        return;
+    const QVariantMap pos = list.at(row).toMap();
+    const QString name = QStringLiteral("%1 %2:%3").arg(pos.value(QStringLiteral("type")).toString(),
+                                                        pos.value(QStringLiteral("ip")).toString(),
+                                                        pos.value(QStringLiteral("port")).toString());
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeletePos"), Language::translate(QStringLiteral("alertMessageDeletePos")).arg(name),
+        QStringLiteral("buttonDelete"), this, pos);
+}
+
+void PosSetupViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    // The terminal asked about, wherever it stands in the list now.
+    if (titleKey == QLatin1String("alertTitleDeletePos") && actionType == AlertControllerMethods::ActionYes)
+        deletePos(int(posMutableArray().indexOf(info)));
 }
 
 void PosSetupViewController::deletePos(int row)

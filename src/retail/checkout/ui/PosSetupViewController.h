@@ -3,6 +3,7 @@
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupEditViewController.h"
 #include "ui/SettingsSaveBarItem.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
 
 #include <memory>
@@ -12,7 +13,9 @@ class QVBoxLayout;
 
 // The device's card terminals: add, edit, delete, choose the active one. Changes stay on screen until the
 // save item posts "UpdateSetupPosPlist"; only then is setupPos.plist written.
-class PosSetupViewController : public XLNViewController, public PosSetupEditViewControllerDelegate {
+class PosSetupViewController : public XLNViewController,
+                               public PosSetupEditViewControllerDelegate,
+                               public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     static inline const QString UpdateSetupPosPlistNotif = QStringLiteral("UpdateSetupPosPlist");
@@ -39,7 +42,11 @@ public:
     bool addNewPosObjectWithOldPosObjectFromVC(const QVariantMap& newPos, const std::optional<QVariantMap>& oldPos,
                                                XLNViewController* vc);
     void setPosActive(int row, bool active);
+    // The delete button: asks first, naming the terminal; only the red verb deletes it.
+    void askToDeletePos(int row);
     void deletePos(int row);
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
     QList<QWidget*> posRows() const { return m_rows; }
 

@@ -31,6 +31,8 @@ public:
     void applySkin() override;
     void applyLanguage() override;
     void didDoneButtonTapped(QObject* sender) override;
+    // A card payment may be at the terminal: a stray tap beside the sheet does not leave it.
+    bool dismissesOnOutsideTap() const override { return false; }
 
     // The number pad over the screen: the remaining value to start with and as its maximum.
     NumPadViewController* openNumPad();

@@ -32,6 +32,8 @@ public:
     void applySkin() override;
     void applyLanguage() override;
     void didDoneButtonTapped(QObject* sender) override;
+    // The counted notes and coins are not dropped by a stray tap beside the sheet.
+    bool dismissesOnOutsideTap() const override { return false; }
 
     // 1 counter first, 2 pad first.
     void setCashScreenViewType(int type) { m_viewType = type; }

@@ -82,7 +82,11 @@ SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
 }
 
-SalesPaymentViewController::~SalesPaymentViewController() = default;
+SalesPaymentViewController::~SalesPaymentViewController()
+{
+    if (m_noAnswerAlert)
+        m_noAnswerAlert->dismissWithoutAnswer();
+}
 
 void SalesPaymentViewController::viewDidLoad()
 {
@@ -662,6 +666,9 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     const Error& error)
 {
     endWaitingForTerminal(client);
+    // The answer ends the exchange the alert was about.
+    if (m_noAnswerAlert)
+        m_noAnswerAlert->dismissWithoutAnswer();
     if (error) {
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
         return;
@@ -695,7 +702,7 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsConnectionTimeoutErro
     if (client && client->wasRequestSent() && error.code() == 0) {
         // The request reached the terminal and no answer came: the card may have been charged. Say so, and
         // keep listening: a late answer still becomes a row.
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+        m_noAnswerAlert = AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             QStringLiteral("alertTitleCardPayment"),
             Language::translate(error.messageTranslationKey()) + QStringLiteral("\n\n")
                 + Language::translate(QStringLiteral("alertMessageCardOutcomeUnknown")),

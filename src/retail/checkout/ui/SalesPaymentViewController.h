@@ -49,6 +49,8 @@ public:
     void refreshSelectedPaywaysWithNewPaywayDoctype(const QString& paywayDoctypeCode) override;
     std::optional<double> getTransactionsChangesValue() const override;
     void couldNotFinilizeTransaction() override;
+    // A payment under way is not dropped by a stray tap beside the sheet.
+    bool dismissesOnOutsideTap() const override { return false; }
 
     // Hooks
     void viewDidLoad() override;
@@ -143,6 +145,9 @@ private:
     double m_change = 0;
     QPointer<TcpSocketConnectionMethods> m_socketConnectionMethods;
     bool m_waitingForTerminal = false;
+    // The alert that the terminal gave no answer: it goes when the exchange ends (an answer came, or the
+    // screen went), so it never waits under a later screen for the next sale.
+    QPointer<AlertControllerMethods> m_noAnswerAlert;
     bool m_handedOver = false;
     void endWaitingForTerminal(TcpSocketConnectionMethods* client);
 

@@ -2,6 +2,7 @@
 
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "ui/XLNScanInput.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QTimer>
@@ -51,6 +52,9 @@ void ReceiptTranDetailItemViewController::loadView()
     m_itemSearch->setDelegate(this);
     m_itemSearch->setViewType(3);
     setChildViewControllerToView(m_itemSearch, m_searchContainer);
+    m_itemSearch->loadViewIfNeeded();
+    // A scan reaches the item search whatever a tap or a closed pad did to the focus.
+    new XLNStrayKeysToField(m_itemSearch->searchField());
 
     m_filterField = newFromXib<SearchTextFieldView>(view());
     m_filterField->setShouldHaveHideView(false);
@@ -364,6 +368,20 @@ void ReceiptTranDetailItemViewController::numPadViewControllerDidTappedButtonCod
     if (master && !master->isFromDocs() && pad->column() == RECEIPT_SCAN_QTY)
         columns << RECEIPT_DOC_QTY;
     m_methods->applyValueToColumnsForTranDetailObject(qRound64(*number), columns, object);
+}
+
+void ReceiptTranDetailItemViewController::numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad,
+                                                                                  const QString& code)
+{
+    if (pad != m_numPad)
+        return;
+    m_numPadObject.reset();
+    // The next item was scanned while the pad was open: the pad closed unchanged, the item counts as any
+    // scan does.
+    if (m_itemSearch && m_itemSearch->isVisible()) {
+        m_itemSearch->searchField()->setText(code);
+        m_itemSearch->searchBarSearchButtonClicked();
+    }
 }
 
 void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(ItemSearchViewController* search,

@@ -73,6 +73,7 @@ public:
 
     // Number pad.
     void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code) override;
+    void numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad, const QString& code) override;
 
 private:
     // What a row shows, to tell which rows a change touched.

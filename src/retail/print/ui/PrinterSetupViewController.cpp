@@ -1,4 +1,5 @@
 #include "retail/print/ui/PrinterSetupViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/Language.h"
 #include "print/ExternalAccessoryManager.h"
@@ -252,7 +253,7 @@ void PrinterSetupViewController::reloadTable()
         top->addWidget(remove);
         rowLayout->addLayout(top);
         connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
-        connect(remove, &QPushButton::clicked, this, [this, i] { deletePrinter(i); });
+        connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePrinter(i); });
 
         // The forms it prints, and the way to change them.
         auto* formsRow = new QHBoxLayout;
@@ -379,6 +380,17 @@ void PrinterSetupViewController::didModelDataPickerDoneButtonTappedWithSelectedI
     reloadTable();
 }
 
+void PrinterSetupViewController::askToDeletePrinter(int row)
+{
+    if (row < 0 || row >= printersMutableArray().size())
+        return;
+    const QVariantMap printer = m_printers->at(row).toMap();
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeletePrinter"),
+        Language::translate(QStringLiteral("alertMessageDeletePrinter")).arg(printer.value(kDisplayName).toString()),
+        QStringLiteral("buttonDeletePrinter"), this, printer);
+}
+
 void PrinterSetupViewController::deletePrinter(int row)
 {
     if (row < 0 || row >= printersMutableArray().size())
@@ -487,10 +499,7 @@ void PrinterSetupViewController::browseNetworkPrinters()
 void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers)
 {
     loadViewIfNeeded();
-    while (QLayoutItem* item = m_networkLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    XLNRetire::layoutItems(m_networkLayout);
     for (const QVariant& p : printers) {
         const QVariantMap entry = p.toMap();
         auto* b = new XLNButton(m_networkPanel);
@@ -571,6 +580,12 @@ void PrinterSetupViewController::alertControllerMethodsDidSelectAlertActionTypeW
     AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
 {
     Q_UNUSED(alert);
+    if (titleKey == QLatin1String("alertTitleDeletePrinter")) {
+        // The printer asked about, wherever it stands in the list now.
+        if (actionType == AlertControllerMethods::ActionYes)
+            deletePrinter(int(printersMutableArray().indexOf(info)));
+        return;
+    }
     if (titleKey == QLatin1String("alertTitleSynchronizingSetupDataSettings")
         && actionType == AlertControllerMethods::ActionYes && info.isValid())
         synchronizePrinterSettings(info.toInt());

@@ -51,6 +51,8 @@ public:
     ModelDataPickerTableViewController* presentPrintFormsPicker(int row);
     void didModelDataPickerDoneButtonTappedWithSelectedItemsArray(ModelDataPickerTableViewController* picker,
                                                                   const ModelDataPickerObjectList& items) override;
+    // The delete button: asks first, naming the printer; only the red verb deletes it.
+    void askToDeletePrinter(int row);
     void deletePrinter(int row);
     // The web printer form, empty (row -1) or holding a web printer's entry.
     void openWebPrinterForm(int row = -1);

@@ -1,4 +1,5 @@
 #include "retail/sale/lines/SalesItemDetailsViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -337,8 +338,7 @@ void SalesItemDetailsViewController::reloadDetailsTableView()
     // Rows are kept while the list keeps its shape: the notes field keeps its cursor while typing.
     const bool sameShape = m_cells.size() == m_detailsArray.size();
     if (!sameShape) {
-        for (auto* cell : std::as_const(m_cells))
-            delete cell;
+        XLNRetire::widgets(m_cells);
         m_cells.clear();
         for (int i = 0; i < m_detailsArray.size(); ++i) {
             auto* cell = newFromXib<SalesItemDetailsTableViewCell>();
@@ -548,10 +548,7 @@ void SalesItemDetailsViewController::refreshAlertView()
     const auto tran = m_tranObject.lock();
     const QList<Error> errors = tran && m_tempPtModel ? tran->validatePtModel(m_tempPtModel) : QList<Error>{};
     m_errorsAndWarnings.clear();
-    while (QLayoutItem* item = m_alertLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    XLNRetire::layoutItems(m_alertLayout);
     for (const Error& e : errors) {
         auto entry = ModelDataPickerObject::create();
         entry->setTranslationKey(e.messageTranslationKey().isEmpty() ? e.errorMessage() : e.messageTranslationKey());

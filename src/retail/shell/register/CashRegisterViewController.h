@@ -3,6 +3,7 @@
 #include "retail/shell/register/CashRegisterTranViewControllerDelegate.h"
 #include "retail/shell/register/CashRegisterViewControllerDelegate.h"
 #include "ui/XLNTableView.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/DelegatePointer.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
@@ -30,7 +31,8 @@ class CashRegisterViewController : public XLNViewController,
                                    public XLNTableViewDataSource,
                                    public CashRegisterTranViewControllerDelegate,
                                    public NumPadViewControllerDelegate,
-                                   public ModelDataPickerViewControllerDelegate {
+                                   public ModelDataPickerViewControllerDelegate,
+                                   public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     enum ViewType { OpenViewType = 0, CloseViewType = 1, CloseAgainViewType = 2 };
@@ -140,6 +142,12 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Closing deletes the device's parked sales: they are listed and the cashier is asked first (false
+    // while the question is up).
+    bool askBeforeDeletingParkedSales();
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+
 private:
     void refreshCashRegisterVC();
     void refreshTransactionsDateView();
@@ -171,6 +179,8 @@ private:
     // Rows of an earlier closing whose deletion failed when the screen was built; the closing deletes them.
     RecordList m_modelsToDeleteOnClosing;
     bool m_cleanUpRemovedSignature = false;
+    // The cashier agreed that the closing deletes the parked sales listed to them.
+    bool m_parkedDeletionAgreed = false;
     bool m_shouldRefreshCashRegisterVC = true;
 
     XLNView* m_cashRegisterView = nullptr;

@@ -4,7 +4,10 @@
 #include "retail/shell/register/CashRegisterViewController.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "records/VoucherMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -122,12 +125,52 @@ void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* send
     }
     if (!isClosingViewType())
         return;
+    if (!askBeforeDeletingParkedSales())
+        return;
     const double total = CashRegisterDetailTableViewCell::sumOfRows(m_posTranTableDict.value(CashPaywayType), true);
     const auto settings = PosPerStore::globalPosPerStore();
     if (settings && !settings->close_cr_payway_doctype().isEmpty() && total > 0)
         loadPopoverModelDataPickerMenu();
     else
         closeCashRegisterWithoutTransfer();
+}
+
+bool CashRegisterViewController::askBeforeDeletingParkedSales()
+{
+    if (m_parkedDeletionAgreed)
+        return true;
+    Error error;
+    const auto parked = DtTemp::fetchDtTempWithPayWay(&error);
+    if (error) {
+        showErrorAlert(error);
+        return false;
+    }
+    if (parked.isEmpty())
+        return true;
+    QStringList lines;
+    for (const auto& header : parked) {
+        lines << QStringLiteral("%1 %2 · %3")
+                     .arg(header->doccode(), header->seq_nr() ? QString::number(*header->seq_nr()) : QString(),
+                          GlobalFormatters::currencyFormatter().stringFromNumber(header->totalvalue().value_or(0.0)));
+    }
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleCloseRegisterParkedSales"),
+        Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSales"))
+            .arg(parked.size())
+            .arg(lines.join(QLatin1Char('\n'))),
+        QStringLiteral("buttonCloseRegisterDeleteParked"), this);
+    return false;
+}
+
+void CashRegisterViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    Q_UNUSED(info);
+    if (titleKey != QLatin1String("alertTitleCloseRegisterParkedSales") || actionType != AlertControllerMethods::ActionYes)
+        return;
+    m_parkedDeletionAgreed = true;
+    didCashRegisterActionButtonTapped(nullptr);
 }
 
 void CashRegisterViewController::loadPopoverModelDataPickerMenu()

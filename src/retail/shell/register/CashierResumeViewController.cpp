@@ -1,4 +1,5 @@
 #include "retail/shell/register/CashierResumeViewController.h"
+#include "ui/XLNRetire.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
@@ -203,7 +204,7 @@ void CashierResumeViewController::getPosTranTableDictForResume()
 
     // Payments of sales make the opening part of the store's books: it can no longer be deleted.
     if (!paywayRows.isEmpty() && m_deleteCashRegisterButton)
-        delete m_deleteCashRegisterButton.data();
+        XLNRetire::widget(m_deleteCashRegisterButton.data());
     PaywayGroups groups;
     for (const Row& row : paywayRows)
         groups[row.value(PaywayTypeKey).toLongLong()].append(row);

@@ -293,6 +293,11 @@ void CashierSignatureViewController::didDoneButtonTapped(QObject* sender)
     updateOriginPosTranMasterModel();
 }
 
+bool CashierSignatureViewController::dismissesOnOutsideTap() const
+{
+    return !m_signatureView->hasSignature() && XLNViewController::dismissesOnOutsideTap();
+}
+
 void CashierSignatureViewController::didCloseButtonTapped(QObject* sender)
 {
     const auto opening = posTranMaster();

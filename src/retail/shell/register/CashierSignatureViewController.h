@@ -48,6 +48,8 @@ public:
     void applyLanguage() override;
     void didDoneButtonTapped(QObject* sender) override;
     void didCloseButtonTapped(QObject* sender) override;
+    // A drawn signature is not dropped by a stray tap beside the sheet.
+    bool dismissesOnOutsideTap() const override;
     void didStatusActionMenuButtonTapped();
     void didClearSignatureButtonTapped();
     void editTextViewDidTextChangedToWithPreviousText(QPlainTextEdit* textView, const QString& text,

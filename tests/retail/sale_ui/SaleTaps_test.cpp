@@ -1,0 +1,154 @@
+// The sale screen driven by a person's hands: taps through the window on the real tiles and buttons, and a
+// wedge scanner's bursts of keys into whatever has the focus.
+
+#include "SaleScreenFixture.h"
+#include "support/Taps.h"
+
+#include "records/Dt.h"
+#include "retail/sale/SalesTransactionObject.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class SaleTapsTest : public SaleScreenTest {
+protected:
+    // The sale screen as the cashier has it: its window active, the focus wherever the screen put it.
+    SalesContainerViewController* openForHands()
+    {
+        auto* sale = openFromMenu();
+        sale->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(sale, 2000);
+        Taps::settle();
+        return sale;
+    }
+    int lines() const { return screen->tranObject() ? int(screen->tranObject()->totalTransactionItems()) : -1; }
+    QString doccode() const { return screen->tranObject()->dt()->doccode(); }
+};
+
+} // namespace
+
+// Choosing a document type rebuilds the menu's tiles from inside the tapped tile's own tap; every road
+// there, each way back, and no empty document left behind among the parked sales.
+TEST_F(SaleTapsTest, DocumentTypesAreChosenByTappingTheMenuTiles)
+{
+    openForHands();
+    const struct {
+        const char* tile;
+        const char* doccode;
+    } cases[] = {
+        {"labelDocCodeInvoice", "TPY"},
+        {"labelDocCodeReturn", "PEP"},
+        {"labelDocCodeOrder", "PAR"},
+        {"labelDocCodeSales", "ALP"},
+        {"labelDocCodeOrder", "PAR"},
+    };
+    QString current = QStringLiteral("labelDocCodeSales");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("leftBottomMenuButton")));
+        ASSERT_TRUE(Taps::tapText(current)) << "the documents entry names the current type";
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(c.tile)));
+        EXPECT_EQ(doccode(), QString::fromLatin1(c.doccode));
+        current = QString::fromLatin1(c.tile);
+        EXPECT_EQ(count("SELECT count(*) FROM dt_temp"), 1) << "only the document on screen";
+    }
+}
+
+// Park and resume from the shortcut bar, with the lines scanned in between; the resume tile counts what is
+// parked.
+TEST_F(SaleTapsTest, ParkAndResumeFromTheShortcutTiles)
+{
+    openForHands();
+    Taps::scan(QStringLiteral("5200000000011"));
+    Taps::scan(QStringLiteral("5200000000028"));
+    ASSERT_EQ(lines(), 2);
+    const qint64 parked = *screen->tranObject()->dt()->map();
+
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark")));
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dt_temp WHERE map = ?", {parked}), 1);
+    auto* resume = qobject_cast<DataPickerCollectionViewCell*>(
+        Taps::findByText(QStringLiteral("labelBottomMenuUnpark"))->parentWidget());
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(resume->bubbleLabel()->text(), QStringLiteral("1"));
+
+    ASSERT_TRUE(Taps::tap(resume));
+    EXPECT_EQ(*screen->tranObject()->dt()->map(), parked);
+    EXPECT_EQ(lines(), 2);
+    Taps::scan(QStringLiteral("5200000000011"));
+    EXPECT_EQ(lines(), 3) << "the scan after resuming counts";
+}
+
+// A wedge scanner's code reaches the item search after whatever the cashier did last, as long as they are not
+// typing into another field: the next scan is never dropped.
+TEST_F(SaleTapsTest, AScanAfterEachOfTheCashiersStepsCountsTheItem)
+{
+    auto* sale = openForHands();
+    Taps::scan(QStringLiteral("5200000000011"));
+    ASSERT_EQ(lines(), 1);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"opened and closed the menu", [] {
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+         }},
+        {"closed the menu by tapping beside it", [] {
+             Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+             Taps::tapName(QStringLiteral("transactionDisabledView"));
+         }},
+        {"closed the quantity pad unchanged", [] {
+             Taps::tapName(QStringLiteral("quantityChangeButton"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+        {"closed the line editor", [] {
+             Taps::tapName(QStringLiteral("descrLabel"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+        {"answered an alert", [sale] {
+             AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleError"),
+                                               QStringLiteral("alertMessageNoActivePosTranMaster"), sale);
+             Taps::settle();
+             Taps::tapText(QStringLiteral("buttonOK"), Taps::topSheet());
+         }},
+        {"closed the customer search", [] {
+             Taps::tapName(QStringLiteral("selectCustomerButton"));
+             ASSERT_NE(Taps::topSheet(), nullptr);
+             Taps::pressKey(Qt::Key_Escape);
+         }},
+    };
+    int expected = 1;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        Taps::settle();
+        ASSERT_TRUE(Taps::visibleSheets().isEmpty());
+        Taps::scan(QStringLiteral("5200000000028"));
+        EXPECT_EQ(lines(), ++expected);
+        expected = lines();
+    }
+}
+
+// Keys typed into another field stay there: a customer's name is not taken for an item code.
+TEST_F(SaleTapsTest, TypingIntoTheCustomerSearchStaysThere)
+{
+    openForHands();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("selectCustomerButton")));
+    ASSERT_NE(Taps::topSheet(), nullptr);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << "the search opens with its field ready for the keyboard";
+    ASSERT_TRUE(Taps::topSheet()->isAncestorOf(field));
+    Taps::typeByHand(QStringLiteral("5200"), 0);
+    EXPECT_EQ(field->text(), QStringLiteral("5200"));
+    EXPECT_EQ(lines(), 0);
+}

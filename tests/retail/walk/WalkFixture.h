@@ -1,0 +1,55 @@
+#pragma once
+
+#include "support/GuiTestApplication.h"
+#include "support/Taps.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class TopContainerViewController;
+class QWidget;
+
+// The application as a new user meets it: started as main() starts it on a fresh data folder (the demo
+// packet, no demo peers), at a given window size, driven only by taps and keys.
+class WalkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the application in a window of `size`.
+    void start(const QSize& size);
+    QWidget* window() const;
+    // Types into the field named `objectName` as a person does (tap, then keys).
+    void typeInto(const QString& objectName, const QString& text);
+    // Logs a demo user in; on a device without a store yet, chooses the first store and register.
+    void login(const QString& user, const QString& password);
+    // Taps the first row of the list that opened (a picker popover or sheet).
+    void pickFirstRow();
+    // The way a person leaves what is on top: ✕ or Back, Escape, or a tap beside it.
+    enum class Way { Cross, Escape, Outside };
+    static const char* nameOf(Way way);
+    // Leaves the top sheet by `way`; false (and a failure) when it stays.
+    bool leaveTopSheet(Way way);
+    // Closes every sheet above `base` (by Escape, then the ✕), failing for each that will not go.
+    void closeEverySheet();
+    // Opens a sheet with `open` three times, leaving it each way in turn.
+    void eachWayOut(const QString& what, const std::function<void()>& open);
+    // The main menu's tiles now on screen, by their captions.
+    QStringList mainTiles() const;
+    // Saves the window to TAMEIO_SCREENSHOT_DIR/<name>.png when that is set.
+    void shot(const QString& name) const;
+
+    // The screen the walk is on when it is itself a sheet (the sale screen): closing stops there.
+    QPointer<TopContainerViewController> base;
+    QTemporaryDir dataDir;
+    std::unique_ptr<AppDelegate> app;
+};

@@ -1,0 +1,238 @@
+#include "support/Taps.h"
+
+#include "support/GuiTestApplication.h"
+#include "core/Language.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNViewController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+bool showsText(const QWidget* w, const QString& wanted, const QString& translated)
+{
+    if (auto* button = qobject_cast<const XLNButton*>(w); button && button->translationKey() == wanted)
+        return true;
+    if (auto* label = qobject_cast<const XLNLabel*>(w); label && label->translationKey() == wanted)
+        return true;
+    QString shown;
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        shown = plain(button->text());
+    else if (auto* label = qobject_cast<const QLabel*>(w))
+        shown = plain(label->text());
+    return !shown.isEmpty() && (shown == wanted || shown == translated);
+}
+
+// Where to look, the top-most first: the sheets on screen, then the given root or the visible windows.
+QList<QWidget*> searchRoots(QWidget* root)
+{
+    QList<QWidget*> roots;
+    const auto sheets = Taps::visibleSheets();
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it)
+        roots << *it;
+    if (root) {
+        roots << root;
+    } else {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                roots << top;
+        }
+    }
+    return roots;
+}
+
+QWidget* keyboardWindow(QWidget* hint)
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (hint)
+        return hint->window();
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus->window();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+QString describe(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString text;
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    return QStringLiteral("%1 '%2' \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+}
+
+} // namespace
+
+namespace Taps {
+
+QList<QWidget*> findAllByText(const QString& text, QWidget* root)
+{
+    const QString wanted = plain(text);
+    const QString translated = plain(Language::translate(wanted));
+    QList<QWidget*> found;
+    for (QWidget* r : searchRoots(root)) {
+        QList<QWidget*> candidates{r};
+        candidates += r->findChildren<QWidget*>();
+        for (QWidget* w : std::as_const(candidates)) {
+            if (w->isVisible() && showsText(w, wanted, translated) && !found.contains(w))
+                found << w;
+        }
+    }
+    return found;
+}
+
+QWidget* findByText(const QString& text, QWidget* root)
+{
+    const auto found = findAllByText(text, root);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QWidget* findByName(const QString& objectName, QWidget* root)
+{
+    for (QWidget* r : searchRoots(root)) {
+        if (r->objectName() == objectName && r->isVisible())
+            return r;
+        for (QWidget* w : r->findChildren<QWidget*>(objectName)) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+bool tap(QWidget* widget, QPoint at)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": not on screen";
+        return false;
+    }
+    QWidget* top = widget->window();
+    const QPoint local = at.x() < 0 ? widget->rect().center() : at;
+    const QPoint spot = widget->mapTo(top, local);
+    if (!top->rect().contains(spot)) {
+        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": outside the window at (" << spot.x()
+                      << "," << spot.y() << ")";
+        return false;
+    }
+    QWidget* hit = top->childAt(spot);
+    if (!hit)
+        hit = top;
+    if (hit != widget && !widget->isAncestorOf(hit)) {
+        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": covered by " << describe(hit).toStdString();
+        return false;
+    }
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);
+    settle();
+    return true;
+}
+
+bool tapText(const QString& text, QWidget* root)
+{
+    QWidget* w = findByText(text, root);
+    if (!w) {
+        ADD_FAILURE() << "nothing visible shows \"" << text.toStdString() << "\"";
+        return false;
+    }
+    return tap(w);
+}
+
+bool tapName(const QString& objectName, QWidget* root)
+{
+    QWidget* w = findByName(objectName, root);
+    if (!w) {
+        ADD_FAILURE() << "nothing visible is named \"" << objectName.toStdString() << "\"";
+        return false;
+    }
+    return tap(w);
+}
+
+bool tapOutside(TopContainerViewController* sheet)
+{
+    if (!sheet || !sheet->isVisible()) {
+        ADD_FAILURE() << "no sheet on screen to tap outside of";
+        return false;
+    }
+    const QRect panel = sheet->panel()->geometry();
+    // The largest free band beside the panel.
+    const QList<QPoint> spots{{panel.left() / 2, sheet->height() / 2},
+                              {(panel.right() + sheet->width()) / 2, sheet->height() / 2},
+                              {sheet->width() / 2, panel.top() / 2},
+                              {sheet->width() / 2, (panel.bottom() + sheet->height()) / 2}};
+    for (const QPoint& p : spots) {
+        if (sheet->rect().contains(p) && !panel.adjusted(-2, -2, 2, 2).contains(p))
+            return tap(sheet, p);
+    }
+    ADD_FAILURE() << "the sheet covers its whole window: there is no outside to tap";
+    return false;
+}
+
+void scan(const QString& code, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    for (const QChar ch : code)
+        QTest::keyClick(top->windowHandle(), ch.toLatin1());
+    QTest::keyClick(top->windowHandle(), Qt::Key_Return);
+    settle();
+}
+
+void pressKey(int key, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    QTest::keyClick(top->windowHandle(), Qt::Key(key));
+    settle();
+}
+
+void typeByHand(const QString& text, int msPerKey, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    for (const QChar ch : text) {
+        QTest::qWait(msPerKey);
+        QTest::keyClick(top->windowHandle(), ch.toLatin1());
+    }
+    settle();
+}
+
+QList<TopContainerViewController*> visibleSheets()
+{
+    QList<TopContainerViewController*> out;
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers()) {
+        if (c->isVisible())
+            out << c;
+    }
+    return out;
+}
+
+TopContainerViewController* topSheet()
+{
+    const auto sheets = visibleSheets();
+    return sheets.isEmpty() ? nullptr : sheets.last();
+}
+
+void settle()
+{
+    GuiTestApplication::processEvents();
+    GuiTestApplication::processEvents();
+}
+
+} // namespace Taps

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+class TopContainerViewController;
+
+// A person's hands on the till: taps go through the window to whatever lies on top at that spot (an
+// overlay, a sheet, a popover) and keys go to the window's focus, wherever the app left it. Nothing here
+// calls a slot or moves the focus itself, so a screen that loses its focus or deletes the widget under the
+// finger shows it in the test (and under the sanitizer build, a use-after-free fails the test).
+namespace Taps {
+
+// Every visible button or label that shows `text` (or its translation, `text` taken as a key; a kit
+// button or label also by its key), searched in the sheets on screen first (the last shown first), then in
+// `root` or every visible window. Ampersands and surrounding blanks are ignored.
+QList<QWidget*> findAllByText(const QString& text, QWidget* root = nullptr);
+QWidget* findByText(const QString& text, QWidget* root = nullptr);
+// The first visible widget of that object name, searched in the same order.
+QWidget* findByName(const QString& objectName, QWidget* root = nullptr);
+
+// Presses and releases the left button at the centre of `widget` (or at `at`, in its own coordinates),
+// through its window. Fails the test and answers false when the widget is not visible, lies outside the
+// window, or is covered at that spot by another widget (the finger would hit that one).
+bool tap(QWidget* widget, QPoint at = QPoint(-1, -1));
+// findByText (or findByName), then tap; fails the test when nothing visible matches.
+bool tapText(const QString& text, QWidget* root = nullptr);
+bool tapName(const QString& objectName, QWidget* root = nullptr);
+// A tap on the dimmed area outside the top sheet's panel.
+bool tapOutside(TopContainerViewController* sheet);
+
+// A wedge scanner: the code's characters and Enter as one fast burst of key presses into the window that
+// has the keyboard (the active window, else the window of `window`).
+void scan(const QString& code, QWidget* window = nullptr);
+// One key (Escape, Enter, a digit) into the same window.
+void pressKey(int key, QWidget* window = nullptr);
+// A person typing on the hardware keyboard: the same keys, `msPerKey` apart.
+void typeByHand(const QString& text, int msPerKey = 120, QWidget* window = nullptr);
+
+// The sheets, popups and popovers on screen now, the last shown last.
+QList<TopContainerViewController*> visibleSheets();
+TopContainerViewController* topSheet();
+
+// Runs what the last event queued (deferred deletions and queued calls), a few rounds.
+void settle();
+
+} // namespace Taps
