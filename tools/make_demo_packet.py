@@ -102,9 +102,10 @@ def lang(code, el, en, extra_el=None, extra_en=None):
 
 
 def grant_document_sequence_right(users):
-    """Only the manager may change the fiscal running numbers (the menu's access flag)."""
+    """Only the manager may change the fiscal running numbers or the device's settings (menu access flags)."""
     for u in users:
         u["edit_document_sequence"] = 1 if u["code"] == "manager" else 0
+        u["edit_settings"] = 1 if u["code"] == "manager" else 0
 
 
 def add_print_setup(tables, store_codes, registers):

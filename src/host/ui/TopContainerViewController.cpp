@@ -114,6 +114,8 @@ QSize TopContainerViewController::sizeForSizeCode(int sizeCode, const QSize& win
     case BottomSheet:
         s = QSize(W, qMax(320, H * 55 / 100));
         break;
+    case FullScreen:
+        return windowSize;
     case Medium:
     default:
         s = QSize(part(W, 640, 1024, 560), part(H, 560, 768, 480));

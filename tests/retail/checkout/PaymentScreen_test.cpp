@@ -242,7 +242,7 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     ASSERT_FALSE(containers.isEmpty());
     auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->preferredContentSize(), QSize(250, 200));
+    EXPECT_EQ(picker->preferredContentSize(), QSize(420, 200));
     const QStringList clipped = FitCheck::clippedTexts(containers.last());
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
     picker->didSelectRow(1); // "03"

@@ -10,7 +10,6 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QTest>

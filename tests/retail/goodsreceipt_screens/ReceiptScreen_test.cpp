@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -480,4 +481,43 @@ TEST_F(ReceiptScreen, TheTypedBarcodePanelTakesTheRoomAndGivesItBack)
     // Kept for the process: a later screen opens with the same box list width.
     ASSERT_TRUE(ReceiptTranDetailViewController::storedLeftContainerWidth().has_value());
     EXPECT_EQ(*ReceiptTranDetailViewController::storedLeftContainerWidth(), leftWidth);
+}
+
+namespace {
+
+double receiptLuminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double receiptContrast(const QColor& a, const QColor& b)
+{
+    const double la = receiptLuminance(a), lb = receiptLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The chosen item row is drawn light enough that its code, description and counts keep a readable contrast
+// (4.5:1): the strongest text pixel of each label is measured against the row's own background.
+TEST_F(ReceiptScreen, TheChosenItemRowKeepsEveryTextReadable)
+{
+    auto* screen = openScreen(e1Receipt());
+    screen->boxesViewController()->boxTableView()->selectRowAtIndexPath({0, 2}, true);
+    auto* cell = itemCell(screen, 0);
+    ASSERT_TRUE(cell);
+    cell->setSelected(true);
+    GuiTestApplication::processEvents();
+    const QImage shot = cell->grab().toImage();
+    const QColor background = shot.pixelColor(2, cell->height() / 2);
+    for (XLNLabel* label : {cell->itemCodeLabel(), cell->itemDescrLabel(), cell->docQtyLabel(), cell->scanQtyLabel()}) {
+        SCOPED_TRACE(label->objectName().toStdString() + " " + label->text().toStdString());
+        const QRect area = QRect(label->mapTo(cell, QPoint(0, 0)), label->size()).intersected(shot.rect());
+        double best = 1.0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, receiptContrast(shot.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5);
+    }
 }

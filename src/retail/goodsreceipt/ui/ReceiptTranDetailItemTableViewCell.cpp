@@ -197,7 +197,8 @@ void ReceiptTranDetailItemTableViewCell::applySkinForCellType()
     const bool row = m_cellType == ItemRow || m_cellType == CompletionRow;
     const bool header = m_cellType == ItemHeader || m_cellType == CompletionHeader;
     const bool totals = m_cellType == ItemTotals || m_cellType == CompletionSubtotal || m_cellType == CompletionTotal;
-    setSelectedBackgroundColorName(m_cellType == ItemRow ? QStringLiteral("selectionViewBackgroundColor") : QString());
+    // Light enough that the grey code and the coloured quantities stay readable on it.
+    setSelectedBackgroundColorName(m_cellType == ItemRow ? QStringLiteral("cellSelectedBackgroundColor") : QString());
     const bool touchable = m_cellType == ItemRow;
     setAttribute(Qt::WA_TransparentForMouseEvents, header || totals);
     m_scanQtyButton->setVisible(touchable);
