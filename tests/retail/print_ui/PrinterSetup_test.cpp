@@ -472,3 +472,24 @@ TEST_F(PrinterSetupTest, ARowPrintsATestPageAndSaysWhenThePrinterFails)
     IppPrintJob::setTimeouts(10000, 10000);
     delete screen;
 }
+
+// A printer row goes with a swipe to the left, as with its red button; a short drag leaves it.
+TEST_F(PrinterSetupTest, ASwipeToTheLeftDeletesAPrinterRow)
+{
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {web("http://127.0.0.1:18632/print", "A", "(WEB) A"), web("http://127.0.0.1:18632/print", "B", "(WEB) B")}));
+    auto* screen = showScreen();
+    for (const auto& [dx, left] : {std::pair{-40, 2}, std::pair{-400, 1}}) {
+        SCOPED_TRACE(dx);
+        QWidget* row = screen->printerRows().first();
+        auto* name = row->findChild<XLNLabel*>("printerName");
+        const QPoint from = name->mapTo(row, name->rect().center());
+        QTest::mousePress(row, Qt::LeftButton, {}, from);
+        QTest::mouseMove(row, from + QPoint(dx / 2, 0));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(screen->printersMutableArray().size(), left);
+    }
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName").toString(), "B");
+    delete screen;
+}

@@ -1,6 +1,7 @@
 #include "retail/checkout/ui/PosSetupTableViewCell.h"
 
 #include "retail/checkout/SetupPos.h"
+#include "ui/XLNSwipe.h"
 
 #include <QHBoxLayout>
 
@@ -37,6 +38,11 @@ PosSetupTableViewCell::PosSetupTableViewCell(QWidget* parent) : XLNTableViewCell
             m_delegate->posSetupTableViewCellDidTapEdit(this);
     });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
+        if (m_delegate)
+            m_delegate->posSetupTableViewCellDidTapDelete(this);
+    });
+    // A swipe to the left deletes, as the red button does.
+    XLNSwipe::installSwipeToDelete(this, [this] {
         if (m_delegate)
             m_delegate->posSetupTableViewCellDidTapDelete(this);
     });

@@ -12,6 +12,7 @@
 #include "retail/shell/PosPerStore.h"
 #include "settings/SetupSettings.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/XLNSwipe.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPicker.h"
@@ -281,6 +282,8 @@ void PrinterSetupViewController::reloadTable()
         rowLayout->addLayout(top);
         connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
         connect(remove, &QPushButton::clicked, this, [this, i] { deletePrinter(i); });
+        // A swipe to the left deletes, as the red button does.
+        XLNSwipe::installSwipeToDelete(row, [this, i] { deletePrinter(i); });
 
         // The forms it prints, and the way to change them.
         auto* formsRow = new QHBoxLayout;
