@@ -7,6 +7,7 @@
 #include "records/Dt.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
+#include "core/GlobalFormatters.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/FilterButton.h"
@@ -372,9 +373,13 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     RetailTransactionsObject done;
     done.status = 1;
     done.canceled = 0;
+    done.final_value = 1234.5;
     done.transformedFrom = 1;
     done.mydata_status = -2;
     cell = cellFor(done, false);
+    // The total with its currency, as the amount is read out.
+    EXPECT_EQ(cell->valueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(1234.5));
+    EXPECT_TRUE(cell->valueLabel()->text().contains(QStringLiteral("€")));
     EXPECT_TRUE(cell->statusLabel()->isHidden());
     EXPECT_FALSE(cell->statusImageView()->isHidden());
     EXPECT_EQ(cell->transformationStatusImageView()->currentState(), 4);

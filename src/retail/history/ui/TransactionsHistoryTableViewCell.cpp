@@ -194,7 +194,8 @@ void TransactionsHistoryTableViewCell::updateUI()
     m_statusLabel->applyThemeTextColorName(m_statusColorName);
     m_transformationImageView->setCurrentState(mark);
 
-    m_valueLabel->setText(row.final_value ? GlobalFormatters::decimalFormatter().stringFromNumber(*row.final_value)
+    // A document's total with its currency, as every amount the cashier reads out.
+    m_valueLabel->setText(row.final_value ? GlobalFormatters::currencyFormatter().stringFromNumber(*row.final_value)
                                           : QString());
 
     const auto active = GlobalsRetail::activePosTranMaster();
