@@ -11,11 +11,11 @@
 #include "records/Pt.h"
 #include "retail/sale/lines/SalesLineDiscLimit.h"
 #include "transaction/TransactionsObject.h"
+#include "ui/XLNTwoLineLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -25,50 +25,6 @@ namespace {
 const QString kRowBackground = QStringLiteral("themeColor6");
 const QString kReturnBackground = QStringLiteral("salesViewCellReturnBackgrounColor");
 const QString kSelectedBackground = QStringLiteral("defaultListCellSelectedBackgroundColor");
-
-// A line's description on up to two lines, broken at words; only what does not fit two lines ends in "…",
-// so that "… - 1 kg" and "… - 2 lt" stay apart.
-class SalesLineDescrLabel : public XLNLabel {
-public:
-    explicit SalesLineDescrLabel(QWidget* parent) : XLNLabel(parent) {}
-    void setFullText(const QString& text)
-    {
-        m_fullText = text;
-        setToolTip(text);
-        relayout();
-    }
-    static QString twoLines(const QString& text, const QFont& font, int width)
-    {
-        const QFontMetrics metrics(font);
-        if (width <= 0 || metrics.horizontalAdvance(text) <= width)
-            return text;
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        layout.endLayout();
-        const QString head = text.left(first.textLength()).trimmed();
-        const QString rest = text.mid(first.textLength()).trimmed();
-        return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        XLNLabel::resizeEvent(event);
-        relayout();
-    }
-
-private:
-    void relayout()
-    {
-        setMinimumHeight(2 * fontMetrics().lineSpacing());
-        const QString shown = twoLines(m_fullText, font(), contentsRect().width());
-        if (shown != text())
-            setText(shown);
-    }
-    QString m_fullText;
-};
 
 XLNLabel* rowLabel(QWidget* parent, const QString& name, const QString& font)
 {
@@ -139,11 +95,10 @@ void SalesTableViewCell::awakeFromNib()
     m_codeLabel = rowLabel(this, QStringLiteral("codeLabel"), QStringLiteral("fontSmall"));
     m_codeLabel->setProperty("elidesOnPurpose", true);
     m_codeLabel->setElidesAtEnd(true);
-    m_descrLabel = new SalesLineDescrLabel(this);
+    // Two lines, so that "… - 1 kg" and "… - 2 lt" stay apart (the whole text is the tool tip and the editor's).
+    m_descrLabel = new XLNTwoLineLabel(this);
     m_descrLabel->setObjectName(QStringLiteral("descrLabel"));
     m_descrLabel->applyThemeFontName(QStringLiteral("fontBody"));
-    // Past two lines the end gives way to "…" (the whole text is the tool tip and the line's editor).
-    m_descrLabel->setProperty("elidesOnPurpose", true);
     for (XLNLabel* l : {m_codeLabel, m_descrLabel}) {
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         itemColumn->addWidget(l);
@@ -327,7 +282,7 @@ void SalesTableViewCell::updateUI()
         m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     }
     m_codeLabel->setText(pt->item());
-    static_cast<SalesLineDescrLabel*>(m_descrLabel)->setFullText(pt->itemDescr());
+    static_cast<XLNTwoLineLabel*>(m_descrLabel)->setFullText(pt->itemDescr());
     m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
 
     const bool editable = isQuantityEditable();

@@ -1,0 +1,56 @@
+#include "ui/XLNTwoLineLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTextLayout>
+
+XLNTwoLineLabel::XLNTwoLineLabel(QWidget* parent) : XLNLabel(parent)
+{
+    setWordWrap(false);
+    // Past two lines the end gives way to "…" on purpose.
+    setProperty("elidesOnPurpose", true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void XLNTwoLineLabel::setFullText(const QString& text)
+{
+    m_fullText = text;
+    setToolTip(text);
+    relayout();
+}
+
+QString XLNTwoLineLabel::twoLines(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (width <= 0 || metrics.horizontalAdvance(text) <= width)
+        return text;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const QString head = text.left(first.textLength()).trimmed();
+    const QString rest = text.mid(first.textLength()).trimmed();
+    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
+void XLNTwoLineLabel::resizeEvent(QResizeEvent* event)
+{
+    XLNLabel::resizeEvent(event);
+    relayout();
+}
+
+void XLNTwoLineLabel::changeEvent(QEvent* event)
+{
+    XLNLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        relayout();
+}
+
+void XLNTwoLineLabel::relayout()
+{
+    setMinimumHeight(2 * fontMetrics().lineSpacing());
+    const QString shown = twoLines(m_fullText, font(), contentsRect().width());
+    if (shown != text())
+        setText(shown);
+}
