@@ -31,7 +31,8 @@ QString XLNTwoLineLabel::twoLines(const QString& text, const QFont& font, int wi
     layout.endLayout();
     const QString head = text.left(first.textLength()).trimmed();
     const QString rest = text.mid(first.textLength()).trimmed();
-    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+    // The end stays: it is what tells "… - 1 kg" from "… - 2 lt".
+    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideMiddle, width);
 }
 
 void XLNTwoLineLabel::resizeEvent(QResizeEvent* event)

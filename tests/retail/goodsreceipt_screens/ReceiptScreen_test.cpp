@@ -521,3 +521,29 @@ TEST_F(ReceiptScreen, TheChosenItemRowKeepsEveryTextReadable)
         EXPECT_GE(best, 4.5);
     }
 }
+
+// Two items whose names differ only at their end stay apart on screen: each name on at most two lines
+// within its room; a longer name gives way to "…" inside, keeping its end.
+TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
+{
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = 'A'");
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 5 lt' WHERE code = 'B'");
+    db->exec("UPDATE item SET descr = '" + QString("Πολύ μακριά περιγραφή ").repeated(12) + "' WHERE code = 'E'");
+    auto* screen = openScreen(e1Receipt());
+    screen->boxesViewController()->boxTableView()->selectRowAtIndexPath({0, 2}, true);
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(screen->itemsViewController()->itemsTableView()->numberOfRowsInSection(0), 3);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        XLNLabel* label = itemCell(screen, row)->itemDescrLabel();
+        const QStringList parts = label->text().split('\n');
+        EXPECT_LE(parts.size(), 2);
+        EXPECT_GE(label->height(), parts.size() * label->fontMetrics().lineSpacing()) << "no line is cut below";
+        for (const QString& line : parts)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith("5 lt")) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+}

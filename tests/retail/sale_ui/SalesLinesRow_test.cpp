@@ -201,7 +201,7 @@ TEST_F(SalesLinesTest, QuantitiesCarriedFromAnOrderAreLocked)
 }
 
 // Two long descriptions that differ only at their end stay apart: each wraps to two lines at words, every
-// line within the row's room, and only a text longer than two lines ends in "…".
+// line within the row's room; a text longer than two lines gives way to "…" inside, keeping its end.
 TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesSoItsEndStaysReadable)
 {
     db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = '1001'");
@@ -228,7 +228,7 @@ TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesSoItsEndStaysReadable)
         }
         EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
         EXPECT_TRUE(shown.at(1).endsWith("2 lt")) << shown.at(1).toStdString();
-        EXPECT_TRUE(shown.at(2).endsWith(QStringLiteral("…"))) << shown.at(2).toStdString();
+        EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
     }
     window->resize(1024, 768);
 }
