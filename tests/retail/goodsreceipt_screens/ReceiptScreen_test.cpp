@@ -10,6 +10,9 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptManagementFilePreviewCells.h"
+#include "ui/XLNTwoLineLabel.h"
+#include "ui/controls/FilePreviewObject.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
@@ -546,4 +549,21 @@ TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
     EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
     EXPECT_TRUE(shown.at(1).endsWith("5 lt")) << shown.at(1).toStdString();
     EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+
+    // The printed report's row gives the same name two lines and cuts none of its texts.
+    for (int row = 0; row < 2; ++row) {
+        auto entry = FilePreviewObject::create();
+        entry->setObject(QVariant::fromValue(itemCell(screen, row)->tranDetailObject()));
+        entry->setHeight(64);
+        ReceiptManagementFilePreviewCollectionViewCell cell;
+        cell.loadWithFilePreviewObject(entry);
+        cell.resize(520, 64);
+        cell.show();
+        GuiTestApplication::processEvents();
+        const QStringList clipped = FitCheck::clippedTexts(&cell);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+        auto* name = cell.findChild<XLNTwoLineLabel*>();
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->text().endsWith(row == 0 ? "1 kg" : "5 lt")) << name->text().toStdString();
+    }
 }
