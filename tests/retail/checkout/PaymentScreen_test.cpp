@@ -9,6 +9,7 @@
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
+#include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/shell/Ct.h"
 #include "ui/TopContainerViewController.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -253,6 +255,43 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
     EXPECT_FALSE(entries.at(0)->isSelectedAsChecked());
     EXPECT_TRUE(entries.at(1)->isSelectedAsChecked());
+}
+
+// The terminal's own card way heads the list and says it charges the card; every other card way says it only
+// records a payment; with no active terminal, every card way says so.
+TEST_F(PaymentScreenTest, TheTerminalsCardWayComesFirstAndTheOthersSayTheyOnlyRecord)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    const auto tiles = screen->availablePaywayObjectArray();
+    ASSERT_EQ(tiles.size(), 3);
+    const QString charges = Language::translate("labelCardWayChargesTerminal");
+    const QString records = Language::translate("labelCardWayRecordsOnly");
+    const struct {
+        const char* name;
+        QVariant active; // the terminal's payment way, or none
+        QStringList codes;
+        QStringList notes;
+    } cases[] = {{"terminal on 03", "03", {"03", "02"}, {charges, records}},
+                 {"no terminal", {}, {"02", "03"}, {records, records}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupPos::PosArray terminals;
+        if (c.active.isValid())
+            terminals << QVariantMap{{"type", "Counter"}, {"payway", c.active}, {"currency", "978"}, {"ip", "127.0.0.1"},
+                                     {"port", "4000"}, {"timeoutInterval", "5"}, {"status", 1}, {"active", true}};
+        ASSERT_TRUE(SetupPos::updatePlistWithPosArray(terminals));
+        const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
+        QStringList codes, notes;
+        for (const auto& entry : entries) {
+            codes << entry->code();
+            notes << entry->descr().section('\n', 1);
+        }
+        EXPECT_EQ(codes.mid(0, 2), c.codes);
+        EXPECT_EQ(notes.mid(0, 2), c.notes);
+    }
+    QFile::remove(SetupPos::setupPosPath());
 }
 
 TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)
