@@ -294,6 +294,35 @@ TEST_F(PaymentScreenTest, TheTerminalsCardWayComesFirstAndTheOthersSayTheyOnlyRe
     QFile::remove(SetupPos::setupPosPath());
 }
 
+// The cash counter opens whole inside the window at both sizes, with room above and below it.
+TEST_F(PaymentScreenTest, TheCashCounterLiesWholeInsideTheWindow)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    // The payment type's default way pays it all; without it the cash tile is open.
+    auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+    GuiTestApplication::processEvents();
+    for (const QSize& size : FitCheck::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        GuiTestApplication::processEvents();
+        screen->didSelectTileAtIndex(0); // cash
+        GuiTestApplication::processEvents();
+        const auto containers = TopContainerViewController::visibleContainers();
+        ASSERT_FALSE(containers.isEmpty());
+        ASSERT_TRUE(qobject_cast<SalesCashPaywayViewController*>(containers.last()->containerXLNViewController()));
+        const QRect panel = containers.last()->panel()->geometry();
+        EXPECT_GE(panel.top(), 16);
+        EXPECT_LE(panel.bottom(), size.height() - 16);
+        containers.last()->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+    window->resize(1024, 768);
+}
+
 TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)
 {
     auto sale = finishedSale();

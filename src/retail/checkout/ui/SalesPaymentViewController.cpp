@@ -515,7 +515,8 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
             cash->setPayway(payway);
             cash->setRemainingValue(m_rows.remainingValue());
             cash->setDelegate(this);
-            if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+            // Centred with a margin above and below, so that its last row of coins never meets the screen's edge.
+            if (auto* container = TopContainerViewController::presentVCWithSizeFromVC(
                     cash, TopContainerViewController::NarrowTall, this))
                 container->addDelegate(cash);
             return;
