@@ -435,6 +435,21 @@ TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
+// Once completed the bar also offers Unlock: with it, "Filters" and every other caption still read whole.
+TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
+{
+    const auto header = e1Receipt();
+    closeReceipt(header);
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), "receipt-screen-completed", [&]() -> QWidget* { return openScreen(header); },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
 TEST_F(ReceiptScreen, BoxSearchPicksOneStoredBoxAndClearingShowsThemAll)
 {
     auto* screen = openScreen(e1Receipt());
