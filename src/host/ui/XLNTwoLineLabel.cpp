@@ -4,6 +4,49 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+namespace {
+
+const char* const kTwoLineTextProperty = "twoLineFullText";
+
+void relayoutTwoLineLabel(QLabel* label)
+{
+    const QString shown = XLNTwoLineLabel::twoLines(label->property(kTwoLineTextProperty).toString(), label->font(),
+                                                    label->contentsRect().width());
+    if (shown != label->text())
+        label->setText(shown);
+}
+
+// Lays a label's text out again on two lines when its width or font changes.
+class TwoLineRelayout : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            relayoutTwoLineLabel(label);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void XLNTwoLineLabel::showOnTwoLines(QLabel* label, const QString& text)
+{
+    if (!label)
+        return;
+    if (!label->property(kTwoLineTextProperty).isValid()) {
+        label->setWordWrap(false);
+        label->setProperty("elidesOnPurpose", true);
+        label->installEventFilter(new TwoLineRelayout(label));
+    }
+    label->setProperty(kTwoLineTextProperty, text);
+    label->setToolTip(text);
+    relayoutTwoLineLabel(label);
+}
+
 XLNTwoLineLabel::XLNTwoLineLabel(QWidget* parent) : XLNLabel(parent)
 {
     setWordWrap(false);

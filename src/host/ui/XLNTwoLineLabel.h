@@ -15,6 +15,9 @@ public:
     QString fullText() const { return m_fullText; }
     // The text as shown in `width` pixels of `font`: whole, or two lines with the middle of the second elided.
     static QString twoLines(const QString& text, const QFont& font, int width);
+    // The same for a label of another kind (a list's column): shows `text` on two lines now and after every
+    // change of the label's width or font.
+    static void showOnTwoLines(QLabel* label, const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
