@@ -102,7 +102,7 @@ def lang(code, el, en, extra_el=None, extra_en=None):
 
 
 def grant_document_sequence_right(users):
-    """Only the manager may change the fiscal running numbers and the device's printers and card terminals
+    """Only the manager may change the fiscal running numbers and the device's settings, printers and card terminals
     (the menu's access flags)."""
     for u in users:
         u["edit_document_sequence"] = 1 if u["code"] == "manager" else 0

@@ -67,7 +67,7 @@ QWidget* keyboardWindow(QWidget* hint)
     return nullptr;
 }
 
-QString describe(const QWidget* w)
+QString describeWidget(const QWidget* w)
 {
     if (!w)
         return QStringLiteral("nothing");
@@ -121,14 +121,14 @@ QWidget* findByName(const QString& objectName, QWidget* root)
 bool tap(QWidget* widget, QPoint at)
 {
     if (!widget || !widget->isVisible()) {
-        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": not on screen";
+        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": not on screen";
         return false;
     }
     QWidget* top = widget->window();
     const QPoint local = at.x() < 0 ? widget->rect().center() : at;
     const QPoint spot = widget->mapTo(top, local);
     if (!top->rect().contains(spot)) {
-        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": outside the window at (" << spot.x()
+        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": outside the window at (" << spot.x()
                       << "," << spot.y() << ")";
         return false;
     }
@@ -136,7 +136,7 @@ bool tap(QWidget* widget, QPoint at)
     if (!hit)
         hit = top;
     if (hit != widget && !widget->isAncestorOf(hit)) {
-        ADD_FAILURE() << "tap on " << describe(widget).toStdString() << ": covered by " << describe(hit).toStdString();
+        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": covered by " << describeWidget(hit).toStdString();
         return false;
     }
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);

@@ -3,7 +3,7 @@
 -- type: 2 store staff who may run a register, 3 sales staff; other types get no shift at login.
 -- password and pin hold PBKDF2 digests "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>", never the secret.
 -- edit_document_sequence: 1 when the user may change the fiscal running numbers (a main-menu access flag);
--- edit_device_setup (added by a migration): 1 when the user may change the device's printers and card terminals.
+-- edit_device_setup: 1 when the user may open the device's settings and change its printers and card terminals.
 CREATE TABLE IF NOT EXISTS iuser (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,
@@ -11,6 +11,7 @@ CREATE TABLE IF NOT EXISTS iuser (
     cashier INTEGER NOT NULL DEFAULT 0,
     salesman INTEGER NOT NULL DEFAULT 0,
     edit_document_sequence INTEGER NOT NULL DEFAULT 0,
+    edit_device_setup INTEGER NOT NULL DEFAULT 0,
     password TEXT,
     pin TEXT,
     active INTEGER NOT NULL DEFAULT 1,

@@ -14,6 +14,12 @@ IdleTimeMonitor::IdleTimeMonitor(QObject* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(idleTimeMinutes() * 60 * 1000);
     connect(&m_timer, &QTimer::timeout, this, &IdleTimeMonitor::idleTimeReached);
+    NotificationCenter::defaultCenter().addObserver(this, IdleTimeMinutesDidChangeNotif, [this](const Notification&) {
+        // 0 turns the lock off: the running count stops rather than ending at once.
+        m_timer.stop();
+        m_timer.setInterval(idleTimeMinutes() * 60 * 1000);
+        userActivity();
+    });
 }
 
 IdleTimeMonitor::~IdleTimeMonitor()

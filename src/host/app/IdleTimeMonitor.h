@@ -10,6 +10,8 @@ class IdleTimeMonitor : public QObject {
     Q_OBJECT
 public:
     static inline const QString IdleTimeMinutesKey = QStringLiteral("IdleTimeMinutes");
+    // Posted by the settings after the limit changed: the watch counts the new limit from now on.
+    static inline const QString IdleTimeMinutesDidChangeNotif = QStringLiteral("IdleTimeMinutesDidChange");
     static constexpr int kDefaultIdleMinutes = 5;
     // The most minutes whose milliseconds fit the timer's int.
     static constexpr int kMaxIdleMinutes = 35791;

@@ -57,24 +57,67 @@ QString NetworkPrinterBrowser::printerNameAt(const QUrl& url, int timeoutMs)
     return name;
 }
 
+namespace {
+
+struct EnumeratedDests {
+    QList<NetworkPrinterBrowser::Found> found;
+};
+
+// An IPP address of a destination: its own printer URI, else the device URI when that is IPP too.
+QUrl ippAddressOfDest(const cups_dest_t* dest)
+{
+    for (const char* option : {"printer-uri-supported", "device-uri"}) {
+        const char* uri = cupsGetOption(option, dest->num_options, dest->options);
+        if (!uri)
+            continue;
+        const QUrl url(QString::fromUtf8(uri));
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("ipp") || scheme == QLatin1String("ipps")))
+            return url;
+    }
+    return {};
+}
+
+int collectDest(void* userData, unsigned flags, cups_dest_t* dest)
+{
+    auto* out = static_cast<EnumeratedDests*>(userData);
+    if (flags & CUPS_DEST_FLAGS_REMOVED)
+        return 1;
+    const QUrl url = ippAddressOfDest(dest);
+    if (!url.isValid())
+        return 1;
+    const char* info = cupsGetOption("printer-info", dest->num_options, dest->options);
+    const QString name = info && *info ? QString::fromUtf8(info) : QString::fromUtf8(dest->name);
+    for (const auto& f : std::as_const(out->found)) {
+        if (f.url == url)
+            return 1;
+    }
+    out->found << NetworkPrinterBrowser::Found{url, name};
+    return 1;
+}
+
+} // namespace
+
+QList<NetworkPrinterBrowser::Found> NetworkPrinterBrowser::enumerateDestinations(int timeoutMs)
+{
+    // The print system's queues and the IPP printers announced on the network (DNS-SD), for a bounded time.
+    EnumeratedDests dests;
+    int cancel = 0;
+    cupsEnumDests(CUPS_DEST_FLAGS_NONE, timeoutMs, &cancel, 0, 0, &collectDest, &dests);
+    return dests.found;
+}
+
 void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> completion)
 {
     const QStringList uris = configuredURIs();
     QThreadPool::globalInstance()->start([uris, completion] {
-        QList<Found> found;
-        cups_dest_t* dests = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        for (int i = 0; i < count; ++i) {
-            const char* uri = cupsGetOption("device-uri", dests[i].num_options, dests[i].options);
-            if (!uri)
-                uri = cupsGetOption("printer-uri-supported", dests[i].num_options, dests[i].options);
-            if (uri)
-                found << Found{QUrl(QString::fromUtf8(uri)), QString::fromUtf8(dests[i].name)};
-        }
-        cupsFreeDests(count, dests);
+        QList<Found> found = enumerateDestinations(3000);
         for (const QString& uri : uris) {
             const QString name = printerNameAt(QUrl(uri));
-            if (!name.isEmpty())
+            bool known = false;
+            for (const auto& f : std::as_const(found))
+                known = known || f.url == QUrl(uri);
+            if (!name.isEmpty() && !known)
                 found << Found{QUrl(uri), name};
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, found] { completion(found); },

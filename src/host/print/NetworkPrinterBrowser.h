@@ -7,9 +7,10 @@
 
 #include <functional>
 
-// The printers a network printer picker offers: the local print system's destinations and the ipp/ipps
-// addresses of setting "NetworkPrinterURIs", each named by the printer itself (Get-Printer-Attributes,
-// at most 2 s each). Printers that do not answer are left out. Runs on a pool thread; answers on the GUI thread.
+// The printers a network printer picker offers: the print system's destinations (its queues and the IPP
+// printers announced on the network through DNS-SD, found for at most 3 s) and the ipp/ipps addresses of the
+// setting "NetworkPrinterURIs", these named by the printer itself (Get-Printer-Attributes, at most 2 s each;
+// those that do not answer are left out). Runs on a pool thread; answers on the GUI thread.
 class NetworkPrinterBrowser {
 public:
     struct Found {
@@ -20,4 +21,6 @@ public:
     // Blocking: the name a printer gives itself, empty when it does not answer in time.
     static QString printerNameAt(const QUrl& url, int timeoutMs = 2000);
     static QStringList configuredURIs();
+    // Blocking: the destinations the print system knows or finds within the time, with an IPP address.
+    static QList<Found> enumerateDestinations(int timeoutMs);
 };

@@ -134,6 +134,8 @@ QSize TopContainerViewController::sizeForSizeCode(int sizeCode, const QSize& win
         // With room for the bar that carries the sheet's ✕ above its content.
         s = QSize(W, qMax(376, H * 62 / 100));
         break;
+    case FullScreen:
+        return windowSize;
     case Medium:
     default:
         s = QSize(part(W, 640, 1024, 560), part(H, 560, 768, 480));

@@ -29,8 +29,9 @@ class TopContainerViewController : public QWidget {
     Q_OBJECT
 public:
     // The host's fixed sizes: 0 small (PIN, short forms), 1 medium, 2 large (print preview), 4 almost the whole
-    // window, 5 narrow and tall (edit forms, cash tender), 7 a full-width bottom sheet.
-    enum SizeCode { Small = 0, Medium = 1, Large = 2, AlmostFull = 4, NarrowTall = 5, BottomSheet = 7 };
+    // window, 5 narrow and tall (edit forms, cash tender), 7 a full-width bottom sheet, 8 the whole window (a
+    // page of the till: sale, payment, history, settings).
+    enum SizeCode { Small = 0, Medium = 1, Large = 2, AlmostFull = 4, NarrowTall = 5, BottomSheet = 7, FullScreen = 8 };
     // An inset of this value leaves that side to the kit.
     static constexpr int FreeInset = -999;
 

@@ -49,5 +49,5 @@ QString SalesPaywayObject::bankImageNameForPaywayCode(const QString& code)
 
 QSize SalesPaywayObject::pickerPopoverSizeForEntryCount(int count)
 {
-    return QSize(250, std::max(60 * count, 200));
+    return QSize(420, std::max(pickerRowHeight() * count, 200));
 }

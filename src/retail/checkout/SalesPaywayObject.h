@@ -26,6 +26,8 @@ public:
 
     // The bank image of a card way's code in the way picker.
     static QString bankImageNameForPaywayCode(const QString& code);
-    // The way picker's popover: 250 wide, 60 per entry and at least 200 high.
+    // The way picker's popover: wide enough for a bank's name and its note on two lines (420), a row per
+    // entry and at least 200 high.
     static QSize pickerPopoverSizeForEntryCount(int count);
+    static int pickerRowHeight() { return 76; }
 };

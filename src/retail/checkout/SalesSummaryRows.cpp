@@ -44,7 +44,8 @@ ModelDataPickerObjectList SalesSummaryRows::getSubtotalSummaryObjectsArray(const
         rows << row(QStringLiteral("labelSalesSummaryLoyalty"), analysis->disc_loyal(), kSubtotalColor);
     if (analysis && (present(analysis->disc_perc()) || present(analysis->disc_value())))
         rows << row(QStringLiteral("labelDiscount"), analysis->disc_value().value_or(0), kSubtotalColor,
-                    percentText(analysis->disc_perc()));
+                    // A discount given as an amount has no percentage to show ("0%" beside 3,33 € misleads).
+                    present(analysis->disc_perc()) ? percentText(analysis->disc_perc()) : QString());
     else
         rows << row(QStringLiteral("buttonAddDiscount"), 0.0, kSubtotalColor);
     return rows;

@@ -464,8 +464,7 @@ void SalesContainerViewController::loadSalesHistoryViewControllerWithParkedArray
         history->setParkedObjectsArray(parked);
     // In a stack of its own, so a document's details open over the list and come back to it.
     auto* navigation = new XLNNavigationController(history);
-    TopContainerViewController::presentFromBottomVCWithSizeFromVC(navigation, TopContainerViewController::BottomSheet,
-                                                                  this);
+    TopContainerViewController::presentVCWithSizeFromVC(navigation, TopContainerViewController::FullScreen, this);
 }
 
 // ---- Payment
@@ -503,8 +502,9 @@ void SalesContainerViewController::refreshPaymentButton()
     QMetaObject::invokeMethod(this, [this] {
         m_paymentRefreshQueued = false;
         const auto object = tranObject();
+        // The amount with its currency, as every amount the cashier reads out.
         m_paymentButtonValueLabel->setText(
-            GlobalFormatters::decimalFormatter().stringFromNumber(paymentButtonValue()));
+            GlobalFormatters::currencyFormatter().stringFromNumber(paymentButtonValue()));
         m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
@@ -577,8 +577,8 @@ void SalesContainerViewController::pushScreen(XLNViewController* vc)
             navigation->pushViewController(vc);
         return;
     }
-    // Not inside a navigation controller (opened from a list): the checkout comes up over the screen.
-    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::AlmostFull, this);
+    // Not inside a navigation controller (opened from a list): the checkout is a page of its own over the screen.
+    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::FullScreen, this);
 }
 
 void SalesContainerViewController::popBackToSelf()

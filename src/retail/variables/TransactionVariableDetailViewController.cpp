@@ -25,7 +25,7 @@ struct VariableDetailRow {
     int protectedInSale;
 };
 constexpr VariableDetailRow kVariableDetailRows[] = {
-    {"variable", "labelVariable", 0}, {"linevalue", "labelValue", 0}, {"vat_value", "labelVatValue", 1},
+    {"variable", "labelVariable", 0}, {"linevalue", "labelLineValue", 0}, {"vat_value", "labelVatValue", 1},
     {"netvalue", "labelNetValue", 1}, {"notes", "labelNotes", 0},
 };
 constexpr int kFromHistoryProtection = 3;

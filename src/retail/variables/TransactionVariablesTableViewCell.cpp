@@ -87,7 +87,7 @@ void TransactionVariablesTableViewCell::presentNumPad()
     pad->setModel(m_line);
     pad->setColumn(QStringLiteral("linevalue"));
     pad->setShouldApplyValueToModel(false);
-    pad->setNumPadTitle(QStringLiteral("labelValue"));
+    pad->setNumPadTitle(QStringLiteral("labelLineValue"));
     pad->applySelectedNumber(m_line->linevalue());
     pad->presentAsKeyboardFromViewController(m_viewController);
 }

@@ -14,6 +14,8 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTemporaryDir>
 
 namespace {
@@ -157,6 +159,9 @@ TEST_F(FilePreviewTest, PreviewUsesTheRegisteredCellsAndOpensTheWrittenFile)
     EXPECT_EQ(QFileInfo(preview->tempFileURL()).fileName(), QStringLiteral("cashier-report- 1.pdf"));
     EXPECT_EQ(preview->pdfDocument()->status(), QPdfDocument::Status::Ready);
     EXPECT_EQ(preview->pdfView()->document(), preview->pdfDocument());
+    // The pages are dragged like every list, with a thin indicator and no arrow bars.
+    EXPECT_TRUE(QScroller::hasScroller(preview->pdfView()->viewport()));
+    EXPECT_EQ(preview->pdfView()->verticalScrollBar()->styleSheet(), XLNTouch::thinScrollBarStyleSheet());
     const QString text = pageText(*preview->pdfDocument(), 0);
     EXPECT_TRUE(text.contains(QStringLiteral("CustomblockofBlock")));
     EXPECT_TRUE(text.contains(QStringLiteral("Signature")));

@@ -157,6 +157,25 @@ TEST_F(ModelDataPickerTest, ReadyEntriesAreAnsweredAsThemselves)
     EXPECT_EQ(answer.item->codeid(), 1);
 }
 
+TEST_F(ModelDataPickerTest, ARowShowsARecordsCodeButNotTheInnerCodeOfAFixedChoice)
+{
+    auto all = ModelDataPickerObject::initWithCodeidAndTranslationKey(0, "labelAll");
+    all->setCode("0");
+    auto store = ModelDataPickerObject::create();
+    store->setDescr("Κεντρικό");
+    store->setCode("S01");
+    const struct {
+        std::shared_ptr<ModelDataPickerObject> entry;
+        QString detail;
+    } cases[] = {{all, ""}, {store, "S01"}};
+    for (const auto& c : cases) {
+        ModelDataPickerTableViewCell cell;
+        cell.setPickerObject(c.entry);
+        cell.updateUI();
+        EXPECT_EQ(cell.detailLabel()->text(), c.detail) << c.entry->displayText().toStdString();
+    }
+}
+
 
 
 TEST_F(ModelDataPickerTest, PickerListReadsWhole)

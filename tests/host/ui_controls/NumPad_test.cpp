@@ -276,19 +276,23 @@ TEST_F(NumPadTest, ModesKeepTheirOwnBoundsAndStartingNumbers)
     pad->applySelectedButtonCode(NUMPAD_BUTTON_PERC);
     pad->applySelectedNumber(10.0);
 
-    type(pad, QStringLiteral("75"));
-    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE); // 75 % is within the percent mode (no maximum)
-    EXPECT_TRUE(pad->errorText().isEmpty());
-    EXPECT_EQ(pad->getNumberValue(), 75.0);
-
+    // Nothing typed yet: a mode shows its own starting number.
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_AMOUNT);
     EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_AMOUNT);
     EXPECT_EQ(pad->getNumberValue(), 20.0);
     type(pad, QStringLiteral("75"));
     listener.calls.clear();
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
-    EXPECT_FALSE(pad->errorText().isEmpty());
+    EXPECT_FALSE(pad->errorText().isEmpty()); // 75 is above the amount's 50
     EXPECT_TRUE(listener.calls.isEmpty());
+
+    // A typed figure stays when its unit changes: 75 € becomes 75 %, within the percent mode.
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_PERC);
+    EXPECT_EQ(pad->getNumberValue(), 75.0);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    EXPECT_TRUE(pad->errorText().isEmpty());
+    EXPECT_EQ(pad->getNumberValue(), 75.0);
+    pad->didButtonTappedWithCode(NUMPAD_BUTTON_AMOUNT);
 
     // A delegate that refuses a mode change keeps the pad as it is.
     listener.refuseCode = NUMPAD_BUTTON_PERC;

@@ -81,6 +81,29 @@ TEST_F(TilesTest, ActionMenuReportsThePickedEntryAndCanAskASecondStep)
     EXPECT_EQ(button->text(), QStringLiteral("⋯")); // an action menu keeps its caption
 }
 
+// The "⋯" menu's list is as wide as its longest entry, so long words read whole in both languages.
+TEST_F(TilesTest, AnActionMenuListsLongEntriesWhole)
+{
+    expectFitsEverywhere(window.get(), "actionMenu", [&]() -> QWidget* {
+        auto* owner = newFromXib<XLNViewController>();
+        owner->setParent(window.get());
+        owner->setGeometry(window->rect());
+        owner->show();
+        auto* button = ActionMenuButton::buttonWithType(0);
+        button->setParent(owner);
+        button->setGeometry(window->width() - 72, 8, 56, 48);
+        button->show();
+        button->setActionPickerMutableArray(
+            {ActionMenuButton::createModelObjectForActionCodeId(1, "labelTransformDocument"),
+             ActionMenuButton::createModelObjectForActionCodeId(2, "labelRelativeDocumentTo"),
+             ActionMenuButton::createModelObjectForActionCodeId(3, "labelTitleTransactionMain")});
+        button->click();
+        GuiTestApplication::processEvents();
+        const auto containers = TopContainerViewController::visibleContainers();
+        return containers.isEmpty() ? nullptr : containers.last();
+    });
+}
+
 TEST_F(TilesTest, StatusMenuShowsItsSelectionAndTellsTheOwningScreen)
 {
     struct Owner : XLNViewController, ActionMenuButtonDelegate {

@@ -181,8 +181,8 @@ TEST_F(PaymentRowsTest, TilesFollowTheWaysTheTypeAllows)
     EXPECT_EQ(codes, QStringList({"cash", "credit", "other"}));
     EXPECT_EQ(SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype("PR").size(), 1);
     EXPECT_TRUE(SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype("").isEmpty());
-    EXPECT_EQ(SalesPaywayObject::pickerPopoverSizeForEntryCount(2), QSize(250, 200));
-    EXPECT_EQ(SalesPaywayObject::pickerPopoverSizeForEntryCount(6), QSize(250, 360));
+    EXPECT_EQ(SalesPaywayObject::pickerPopoverSizeForEntryCount(2), QSize(420, 200));
+    EXPECT_EQ(SalesPaywayObject::pickerPopoverSizeForEntryCount(6), QSize(420, 456));
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("04"), "nbgIcon");
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("07"), "bankGeneralIcon");
 }

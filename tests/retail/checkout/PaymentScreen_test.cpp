@@ -9,6 +9,7 @@
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
+#include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/shell/Ct.h"
 #include "ui/TopContainerViewController.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -242,7 +244,7 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     ASSERT_FALSE(containers.isEmpty());
     auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->preferredContentSize(), QSize(250, 200));
+    EXPECT_EQ(picker->preferredContentSize(), QSize(420, 200));
     const QStringList clipped = FitCheck::clippedTexts(containers.last());
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
     picker->didSelectRow(1); // "03"
@@ -253,6 +255,72 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
     EXPECT_FALSE(entries.at(0)->isSelectedAsChecked());
     EXPECT_TRUE(entries.at(1)->isSelectedAsChecked());
+}
+
+// The terminal's own card way heads the list and says it charges the card; every other card way says it only
+// records a payment; with no active terminal, every card way says so.
+TEST_F(PaymentScreenTest, TheTerminalsCardWayComesFirstAndTheOthersSayTheyOnlyRecord)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    const auto tiles = screen->availablePaywayObjectArray();
+    ASSERT_EQ(tiles.size(), 3);
+    const QString charges = Language::translate("labelCardWayChargesTerminal");
+    const QString records = Language::translate("labelCardWayRecordsOnly");
+    const struct {
+        const char* name;
+        QVariant active; // the terminal's payment way, or none
+        QStringList codes;
+        QStringList notes;
+    } cases[] = {{"terminal on 03", "03", {"03", "02"}, {charges, records}},
+                 {"no terminal", {}, {"02", "03"}, {records, records}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupPos::PosArray terminals;
+        if (c.active.isValid())
+            terminals << QVariantMap{{"type", "Counter"}, {"payway", c.active}, {"currency", "978"}, {"ip", "127.0.0.1"},
+                                     {"port", "4000"}, {"timeoutInterval", "5"}, {"status", 1}, {"active", true}};
+        ASSERT_TRUE(SetupPos::updatePlistWithPosArray(terminals));
+        const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
+        QStringList codes, notes;
+        for (const auto& entry : entries) {
+            codes << entry->code();
+            notes << entry->descr().section('\n', 1);
+        }
+        EXPECT_EQ(codes.mid(0, 2), c.codes);
+        EXPECT_EQ(notes.mid(0, 2), c.notes);
+    }
+    QFile::remove(SetupPos::setupPosPath());
+}
+
+// The cash counter opens whole inside the window at both sizes, with room above and below it.
+TEST_F(PaymentScreenTest, TheCashCounterLiesWholeInsideTheWindow)
+{
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    // The payment type's default way pays it all; without it the cash tile is open.
+    auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+    GuiTestApplication::processEvents();
+    for (const QSize& size : FitCheck::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        GuiTestApplication::processEvents();
+        screen->didSelectTileAtIndex(0); // cash
+        GuiTestApplication::processEvents();
+        const auto containers = TopContainerViewController::visibleContainers();
+        ASSERT_FALSE(containers.isEmpty());
+        ASSERT_TRUE(qobject_cast<SalesCashPaywayViewController*>(containers.last()->containerXLNViewController()));
+        const QRect panel = containers.last()->panel()->geometry();
+        EXPECT_GE(panel.top(), 16);
+        EXPECT_LE(panel.bottom(), size.height() - 16);
+        containers.last()->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+    window->resize(1024, 768);
 }
 
 TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)

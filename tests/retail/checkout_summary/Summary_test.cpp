@@ -78,7 +78,8 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     NumPadViewController* pad = panel->openDiscountPad();
     ASSERT_TRUE(pad);
     EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_CUSTOM);
-    EXPECT_EQ(pad->getNumberValue(), 20.0); // starts at the amount to pay
+    // Empty: a figure already there (the amount to pay) was read as a discount of that much.
+    EXPECT_FALSE(pad->getNumberValue().has_value());
 
     // A final amount of 18 implies a discount of 2: allowed; of 25 a negative discount: refused.
     EXPECT_TRUE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 18.0));
@@ -92,6 +93,7 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     const auto subtotal = panel->getSummarySubCategoriesArrayForSection(0);
     ASSERT_EQ(keys(subtotal), QStringList({"labelDiscount"}));
     EXPECT_EQ(subtotal.first()->codeidValue(), 2.0);
+    EXPECT_TRUE(subtotal.first()->code().isEmpty()); // an amount discount shows no "0%" beside it
     EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_AMOUNT);
 
     // 10 % from the pad.

@@ -11,7 +11,6 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -234,4 +233,33 @@ TEST_F(PosSetupTest, AFolderWithoutATerminalListGetsTheDemoTerminal)
     const QByteArray mine = fileBytes();
     ASSERT_TRUE(SetupPos::installDemoPlistIfMissing());
     EXPECT_EQ(fileBytes(), mine);
+}
+
+// A row is deleted by a swipe to the left as by its red button; a short, a rightward or a mostly vertical
+// drag deletes nothing.
+TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
+{
+    writeTerminals({terminalEntry("One", "02", "10.0.0.1", "4000", "30", true),
+                    terminalEntry("Two", "03", "10.0.0.2", "4000", "30", false)});
+    showList();
+    const struct {
+        const char* name;
+        QPoint move;
+        int left;
+    } drags[] = {{"short", {-30, 0}, 2}, {"rightward", {300, 0}, 2}, {"vertical", {-250, 300}, 2}, {"swipe", {-300, 10}, 1}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        ASSERT_FALSE(list->posRows().isEmpty());
+        QWidget* row = list->posRows().last();
+        // From the text, clear of the row's buttons.
+        const QPoint from = row->findChild<XLNLabel*>("descrLabel")->geometry().center();
+        QTest::mousePress(row, Qt::LeftButton, {}, from);
+        QTest::mouseMove(row, from + d.move / 2);
+        QTest::mouseRelease(row, Qt::LeftButton, {}, from + d.move);
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty()) << "no form opened";
+        EXPECT_EQ(list->posMutableArray().size(), d.left);
+    }
+    EXPECT_EQ(list->posMutableArray().first().toMap().value("type").toString(), "One");
+    EXPECT_TRUE(list->editTableViewItem()->hasChanges());
 }

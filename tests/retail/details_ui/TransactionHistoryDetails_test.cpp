@@ -196,6 +196,11 @@ TEST_F(DetailsTest, TheBottomMenuFollowsTheDocumentsStateAndPrintSetup)
             if (entry->isProtectedEntry())
                 protectedCodes << entry->codeid();
         EXPECT_EQ(protectedCodes, c.protectedCodes);
+        // Cancelling the document has a name of its own: "Cancel" alone dismisses everywhere else.
+        const auto cancel = screen->menuObjectsArray().first();
+        EXPECT_EQ(cancel->codeid(), 3);
+        EXPECT_EQ(cancel->translationKey(), QStringLiteral("buttonCancelDocument"));
+        EXPECT_NE(Language::translate(cancel->translationKey()), Language::translate(QStringLiteral("buttonCancel")));
         screen->closeVC();
         GuiTestApplication::processEvents();
     }

@@ -10,6 +10,9 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptManagementFilePreviewCells.h"
+#include "ui/XLNTwoLineLabel.h"
+#include "ui/controls/FilePreviewObject.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
@@ -24,6 +27,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -431,6 +435,21 @@ TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
+// Once completed the bar also offers Unlock: with it, "Filters" and every other caption still read whole.
+TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
+{
+    const auto header = e1Receipt();
+    closeReceipt(header);
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), "receipt-screen-completed", [&]() -> QWidget* { return openScreen(header); },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
 TEST_F(ReceiptScreen, BoxSearchPicksOneStoredBoxAndClearingShowsThemAll)
 {
     auto* screen = openScreen(e1Receipt());
@@ -480,4 +499,86 @@ TEST_F(ReceiptScreen, TheTypedBarcodePanelTakesTheRoomAndGivesItBack)
     // Kept for the process: a later screen opens with the same box list width.
     ASSERT_TRUE(ReceiptTranDetailViewController::storedLeftContainerWidth().has_value());
     EXPECT_EQ(*ReceiptTranDetailViewController::storedLeftContainerWidth(), leftWidth);
+}
+
+namespace {
+
+double receiptLuminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double receiptContrast(const QColor& a, const QColor& b)
+{
+    const double la = receiptLuminance(a), lb = receiptLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The chosen item row is drawn light enough that its code, description and counts keep a readable contrast
+// (4.5:1): the strongest text pixel of each label is measured against the row's own background.
+TEST_F(ReceiptScreen, TheChosenItemRowKeepsEveryTextReadable)
+{
+    auto* screen = openScreen(e1Receipt());
+    screen->boxesViewController()->boxTableView()->selectRowAtIndexPath({0, 2}, true);
+    auto* cell = itemCell(screen, 0);
+    ASSERT_TRUE(cell);
+    cell->setSelected(true);
+    GuiTestApplication::processEvents();
+    const QImage shot = cell->grab().toImage();
+    const QColor background = shot.pixelColor(2, cell->height() / 2);
+    for (XLNLabel* label : {cell->itemCodeLabel(), cell->itemDescrLabel(), cell->docQtyLabel(), cell->scanQtyLabel()}) {
+        SCOPED_TRACE(label->objectName().toStdString() + " " + label->text().toStdString());
+        const QRect area = QRect(label->mapTo(cell, QPoint(0, 0)), label->size()).intersected(shot.rect());
+        double best = 1.0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, receiptContrast(shot.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5);
+    }
+}
+
+// Two items whose names differ only at their end stay apart on screen: each name on at most two lines
+// within its room; a longer name gives way to "…" inside, keeping its end.
+TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
+{
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = 'A'");
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 5 lt' WHERE code = 'B'");
+    db->exec("UPDATE item SET descr = '" + QString("Πολύ μακριά περιγραφή ").repeated(12) + "' WHERE code = 'E'");
+    auto* screen = openScreen(e1Receipt());
+    screen->boxesViewController()->boxTableView()->selectRowAtIndexPath({0, 2}, true);
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(screen->itemsViewController()->itemsTableView()->numberOfRowsInSection(0), 3);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        XLNLabel* label = itemCell(screen, row)->itemDescrLabel();
+        const QStringList parts = label->text().split('\n');
+        EXPECT_LE(parts.size(), 2);
+        EXPECT_GE(label->height(), parts.size() * label->fontMetrics().lineSpacing()) << "no line is cut below";
+        for (const QString& line : parts)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith("5 lt")) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+
+    // The printed report's row gives the same name two lines and cuts none of its texts.
+    for (int row = 0; row < 2; ++row) {
+        auto entry = FilePreviewObject::create();
+        entry->setObject(QVariant::fromValue(itemCell(screen, row)->tranDetailObject()));
+        entry->setHeight(64);
+        ReceiptManagementFilePreviewCollectionViewCell cell;
+        cell.loadWithFilePreviewObject(entry);
+        cell.resize(520, 64);
+        cell.show();
+        GuiTestApplication::processEvents();
+        const QStringList clipped = FitCheck::clippedTexts(&cell);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+        auto* name = cell.findChild<XLNTwoLineLabel*>();
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->text().endsWith(row == 0 ? "1 kg" : "5 lt")) << name->text().toStdString();
+    }
 }

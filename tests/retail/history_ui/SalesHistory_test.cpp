@@ -7,6 +7,7 @@
 #include "records/Dt.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
+#include "core/GlobalFormatters.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/FilterButton.h"
@@ -372,9 +373,13 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     RetailTransactionsObject done;
     done.status = 1;
     done.canceled = 0;
+    done.final_value = 1234.5;
     done.transformedFrom = 1;
     done.mydata_status = -2;
     cell = cellFor(done, false);
+    // The total with its currency, as the amount is read out.
+    EXPECT_EQ(cell->valueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(1234.5));
+    EXPECT_TRUE(cell->valueLabel()->text().contains(QStringLiteral("€")));
     EXPECT_TRUE(cell->statusLabel()->isHidden());
     EXPECT_FALSE(cell->statusImageView()->isHidden());
     EXPECT_EQ(cell->transformationStatusImageView()->currentState(), 4);
@@ -430,4 +435,37 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
             navigation = nullptr;
         });
     EXPECT_TRUE(registerProblems.isEmpty()) << registerProblems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A long customer name keeps to the row's two lines, every line within its room and its end kept, so no
+// line is cut in half.
+TEST_F(SalesHistoryTest, ALongCustomerNameKeepsToTwoLinesWithItsEnd)
+{
+    RetailTransactionsObject row;
+    row.status = 1;
+    row.canceled = 0;
+    row.final_value = 12.0;
+    const QString name = QStringLiteral("Εταιρεία Εμπορίας Ελαιολάδου και Τροφίμων Ανώνυμη Εμπορική Βιομηχανική - Χανιά Κρήτης");
+    row.setCustomer_descr(name);
+    for (int width : {1024, 1920}) {
+        SCOPED_TRACE(width);
+        auto* cell = newFromXib<TransactionsHistoryTableViewCell>();
+        cell->setModelObject(QVariant::fromValue(row));
+        cell->updateUI();
+        cell->resize(width, 64);
+        cell->show();
+        GuiTestApplication::processEvents();
+        QLabel* customer = nullptr;
+        for (XLNLabel* l : cell->findChildren<XLNLabel*>())
+            if (l->toolTip() == name)
+                customer = l;
+        ASSERT_TRUE(customer);
+        const QStringList parts = customer->text().split('\n');
+        EXPECT_LE(parts.size(), 2);
+        EXPECT_GE(customer->height(), parts.size() * customer->fontMetrics().lineSpacing());
+        for (const QString& line : parts)
+            EXPECT_LE(customer->fontMetrics().horizontalAdvance(line), customer->contentsRect().width());
+        EXPECT_TRUE(customer->text().endsWith(QStringLiteral("Κρήτης"))) << customer->text().toStdString();
+        delete cell;
+    }
 }

@@ -8,11 +8,14 @@
 #include "core/Language.h"
 #include "core/PropertyList.h"
 #include "core/SettingsBundle.h"
+#include "support/PdfTools.h"
 #include "print/ExternalAccessoryManager.h"
+#include "print/IppPrintJob.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
@@ -52,13 +55,26 @@ protected:
     {
         return {{"URLString", url}, {"printerName", name}, {"displayName", display}, {"origin", 1}};
     }
-    static void fillWebForm(PrinterSetupViewController* screen, const QString& url, const QString& name,
+    static void fillWebForm(PrinterSetupWebPrinterViewController* form, const QString& url, const QString& name,
                             const QString& display)
     {
-        if (!screen->webField(0)->isReadOnly())
-            screen->webField(0)->setText(url);
-        screen->webField(1)->setText(name);
-        screen->webField(2)->setText(display);
+        if (!form->field(0)->isReadOnly())
+            form->field(0)->setText(url);
+        form->field(1)->setText(name);
+        form->field(2)->setText(display);
+    }
+    static QStringList alerts()
+    {
+        QStringList out;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            out << a.titleKey + "/" + a.messageKey;
+        return out;
+    }
+    static void tap(QWidget* w)
+    {
+        ASSERT_TRUE(w && w->isVisible() && w->isEnabled());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        GuiTestApplication::processEvents();
     }
 };
 
@@ -78,8 +94,19 @@ TEST_F(PrinterSetupTest, FitsInBothLanguagesAtBothSizes)
         Language::setCurrentLanguage(language);
         for (const QSize& size : FitCheck::screenSizes()) {
             auto* screen = newViewController<PrinterSetupViewController>();
-            screen->openWebPrinterForm(-1);
-            const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            screen->browseNetworkPrinters();
+            screen->checkTypedPrinterAddress(); // the empty address's message beside the field
+            QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            auto* form = newFromXib<PrinterSetupWebPrinterViewController>();
+            form->loadViewIfNeeded();
+            form->confirm(); // the required-field message under the fields
+            clipped += FitCheck::clippedTextsAt(form, QSize(TopContainerViewController::sizeForSizeCode(
+                                                               TopContainerViewController::NarrowTall, size)));
+            if (qEnvironmentVariableIsSet("TAMEIO_SCREENSHOTS"))
+                form->grab().save(QString("%1/printer_web_form_%2_%3.png")
+                                      .arg(qEnvironmentVariable("TAMEIO_SCREENSHOTS"), language)
+                                      .arg(size.width()));
+            delete form;
             EXPECT_TRUE(clipped.isEmpty()) << language << " " << size.width() << ": "
                                            << clipped.join("; ").toStdString();
             if (qEnvironmentVariableIsSet("TAMEIO_SCREENSHOTS"))
@@ -98,21 +125,40 @@ TEST_F(PrinterSetupTest, AddSwitchAssignSaveReopenAndDelete)
     EXPECT_TRUE(screen->printerRows().isEmpty());
     EXPECT_FALSE(screen->editTableViewItem()->hasChanges());
 
-    // A web printer: the display name must differ from the printer name.
-    screen->openWebPrinterForm(-1);
-    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "Web");
-    EXPECT_FALSE(screen->confirmWebPrinterForm());
-    EXPECT_TRUE(screen->webForm()->isVisible());
-    fillWebForm(screen, "javascript:x", "Web", "(WEB) Counter");
-    EXPECT_FALSE(screen->confirmWebPrinterForm());
-    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "(WEB) Counter");
-    EXPECT_TRUE(screen->confirmWebPrinterForm());
-    EXPECT_FALSE(screen->webForm()->isVisible());
-    // The same printer again is a conflict, and the form stays open.
-    screen->openWebPrinterForm(-1);
-    fillWebForm(screen, "http://127.0.0.1:18632/print", "Web", "(WEB) Other name");
-    EXPECT_FALSE(screen->confirmWebPrinterForm());
-    EXPECT_TRUE(screen->webForm()->isVisible());
+    // A web printer: each refusal is said beside the form, which stays; the add bar button confirms.
+    PrinterSetupWebPrinterViewController* form = screen->openWebPrinterForm(-1);
+    GuiTestApplication::processEvents();
+    const struct {
+        const char* url;
+        const char* name;
+        const char* display;
+        const char* message;
+    } refused[] = {{"http://127.0.0.1:18632/print", "", "(WEB) Counter", "messageEditRequiredField"},
+                   {"http://127.0.0.1:18632/print", "Web", "Web", "alertMessagePrinterInvalidName"},
+                   {"javascript:x", "Web", "(WEB) Counter", "messagePrintServerAddressInvalid"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        fillWebForm(form, c.url, c.name, c.display);
+        tap(form->rightBarButton());
+        ASSERT_TRUE(screen->webForm());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->messageLabel()->text(), Language::translate(c.message));
+        EXPECT_TRUE(screen->printersMutableArray().isEmpty());
+    }
+    fillWebForm(form, "http://127.0.0.1:18632/print", "Web", "(WEB) Counter");
+    tap(form->rightBarButton());
+    EXPECT_FALSE(screen->webForm());
+    ASSERT_EQ(screen->printersMutableArray().size(), 1);
+    // The same printer again is a conflict, said over the form, which stays open.
+    form = screen->openWebPrinterForm(-1);
+    GuiTestApplication::processEvents();
+    fillWebForm(form, "http://127.0.0.1:18632/print", "Web", "(WEB) Other name");
+    EXPECT_FALSE(form->confirm());
+    EXPECT_TRUE(screen->webForm());
+    EXPECT_EQ(alerts(), QStringList{"alertTitlePrinterError/" + Language::translate("alertMessagePrinterConflict")});
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    form->closeVC();
+    GuiTestApplication::processEvents();
 
     ASSERT_TRUE(screen->addNewPrinterObject(
         SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{QUrl("ipp://localhost:18631/ipp/print"), "Demo printer"}),
@@ -149,9 +195,12 @@ TEST_F(PrinterSetupTest, TheStorePrintServerFillsTheAddressOfANewWebPrinter)
     if (db->scalar("SELECT COUNT(*) FROM store WHERE code = 'S1'") == 0)
         db->exec("INSERT INTO store (code, descr, print_server_url) VALUES ('S1', 'Store', 'http://127.0.0.1:18632/print')");
     auto* screen = showScreen();
-    screen->openWebPrinterForm(-1);
-    EXPECT_EQ(screen->webField(0)->text(), "http://127.0.0.1:18632/print");
-    EXPECT_TRUE(screen->webField(0)->isReadOnly());
+    PrinterSetupWebPrinterViewController* form = screen->openWebPrinterForm(-1);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(form->field(0)->text(), "http://127.0.0.1:18632/print");
+    EXPECT_TRUE(form->field(0)->isReadOnly());
+    form->closeVC();
+    GuiTestApplication::processEvents();
     delete screen;
 }
 
@@ -276,13 +325,35 @@ TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut
                                                "NetworkPrinterURIs");
     auto* screen = showScreen();
     screen->browseNetworkPrinters();
-    QTRY_VERIFY_WITH_TIMEOUT(screen->networkPanel()->isVisible(), 10000);
-    const auto choices = screen->networkPanel()->findChildren<XLNButton*>();
+    EXPECT_TRUE(screen->networkPanel()->isVisible()); // at once, while the search runs
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isBrowsingNetworkPrinters(), 15000);
+    GuiTestApplication::processEvents();
     QStringList names;
-    for (XLNButton* b : choices)
+    for (XLNButton* b : screen->networkPanel()->findChildren<XLNButton*>("networkPrinterChoice"))
         names << b->text();
-    EXPECT_TRUE(names.contains("(AIR) Demo printer")) << names.join(",").toStdString();
-    EXPECT_EQ(names.size(), 1);
+    ASSERT_EQ(names.size(), 1) << names.join(",").toStdString();
+    EXPECT_EQ(names.first(), "(AIR) Demo printer\n" + printer.url());
+
+    // The web printer form offers the same printers for its printer name.
+    PrinterSetupWebPrinterViewController* form = screen->openWebPrinterForm(-1);
+    GuiTestApplication::processEvents();
+    tap(form->nameButton());
+    QTRY_VERIFY_WITH_TIMEOUT(form->nameButton()->isEnabled(), 15000);
+    GuiTestApplication::processEvents();
+    const auto offered = form->networkChoices()->findChildren<XLNButton*>("networkPrinterChoice");
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.first()->text(), "Demo printer");
+    tap(offered.first());
+    EXPECT_EQ(form->field(1)->text(), "Demo printer");
+    EXPECT_EQ(form->field(2)->text(), "(WEB) Demo printer");
+    EXPECT_TRUE(form->field(1)->isReadOnly());
+    EXPECT_FALSE(form->isPrinterNameCustom());
+    // The button now gives the typed name back.
+    tap(form->nameButton());
+    EXPECT_TRUE(form->field(1)->text().isEmpty());
+    EXPECT_FALSE(form->field(1)->isReadOnly());
+    form->closeVC();
+    GuiTestApplication::processEvents();
     delete screen;
 }
 
@@ -402,5 +473,111 @@ TEST_F(PrinterSetupTest, DeletingAPrinterByTapAsksFirstAndOnlyTheVerbDeletes)
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDeletePrinter"), Taps::topSheet()));
     ASSERT_EQ(screen->printersMutableArray().size(), 1);
     EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName"), "P1");
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
+{
+    LoopbackIppPrinter printer(LoopbackIppPrinter::Ok, "Counter printer");
+    ASSERT_TRUE(printer.start());
+    auto* screen = showScreen();
+    tap(screen->findChild<XLNButton*>("addAirPrinter"));
+    ASSERT_TRUE(screen->networkPanel()->isVisible());
+    const QString port = QString::number(printer.port());
+    const struct {
+        QString typed;
+        const char* message; // nullptr: taken
+    } cases[] = {
+        {"", "messageEditRequiredField"},
+        {"http://localhost:" + port + "/ipp/print", "messageTypedPrinterAddressInvalid"},
+        {"localhost:9", "messagePrinterDidNotAnswer"},
+        {"localhost:" + port, nullptr},                   // a bare host:port is the usual IPP place
+        {printer.url(), "alertMessagePrinterConflict"}, // the same printer a second time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (!screen->networkPanel()->isVisible())
+            tap(screen->findChild<XLNButton*>("addAirPrinter"));
+        screen->addressField()->clear();
+        QTest::keyClicks(screen->addressField(), c.typed);
+        const int before = int(screen->printersMutableArray().size());
+        tap(screen->checkAddressButton());
+        // The check runs off the GUI thread; a second tap meanwhile does nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->checkAddressButton()->isEnabled(), 10000);
+        if (!c.message) {
+            EXPECT_EQ(screen->printersMutableArray().size(), before + 1);
+            const QVariantMap added = screen->printersMutableArray().last().toMap();
+            EXPECT_EQ(added.value("URLString").toString(), "ipp://localhost:" + port + "/ipp/print");
+            EXPECT_EQ(added.value("displayName").toString(), "(AIR) Counter printer");
+            EXPECT_FALSE(screen->networkPanel()->isVisible());
+            continue;
+        }
+        EXPECT_EQ(screen->printersMutableArray().size(), before);
+        if (QString(c.message) == "alertMessagePrinterConflict") {
+            EXPECT_EQ(alerts(), QStringList{"alertTitlePrinterError/" + Language::translate(c.message)});
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        } else {
+            EXPECT_TRUE(screen->addressMessage()->isVisible());
+            EXPECT_TRUE(screen->addressMessage()->text().startsWith(
+                Language::translate(c.message).section("%1", 0, 0)))
+                << screen->addressMessage()->text().toStdString();
+        }
+    }
+    delete screen;
+}
+
+TEST_F(PrinterSetupTest, ARowPrintsATestPageAndSaysWhenThePrinterFails)
+{
+    LoopbackIppPrinter printer(LoopbackIppPrinter::Ok, "Counter printer");
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{QUrl(printer.url()), "Counter printer"}),
+         SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{QUrl("ipp://localhost:9/ipp/print"), "Gone"}),
+         web("http://127.0.0.1:18632/print", "Web", "(WEB) Web")}));
+    IppPrintJob::setTimeouts(1000, 5000);
+    auto* screen = showScreen();
+    ASSERT_EQ(screen->printerRows().size(), 3);
+    // Network printers only: a web printer's pages go through its print server.
+    EXPECT_FALSE(screen->printerRows().at(2)->findChild<XLNButton*>("testPageButton"));
+
+    auto* test = screen->printerRows().at(0)->findChild<XLNButton*>("testPageButton");
+    tap(test);
+    EXPECT_FALSE(test->isEnabled()); // a second tap while it prints does nothing
+    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 15000);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message,
+              Language::translate("alertMessageTestPagePrinted").arg("(AIR) Counter printer"));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.spooledFiles().size(), 1, 10000);
+    const QString text = PdfTools::layoutText(printer.spooledFiles().first());
+    EXPECT_TRUE(text.contains("(AIR) Counter printer")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ipp://localhost:")) << text.toStdString();
+    EXPECT_TRUE(test->isEnabled());
+
+    tap(screen->printerRows().at(1)->findChild<XLNButton*>("testPageButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 15000);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitlePrinterError");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    IppPrintJob::setTimeouts(10000, 10000);
+    delete screen;
+}
+
+// A printer row goes with a swipe to the left, as with its red button; a short drag leaves it.
+TEST_F(PrinterSetupTest, ASwipeToTheLeftDeletesAPrinterRow)
+{
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {web("http://127.0.0.1:18632/print", "A", "(WEB) A"), web("http://127.0.0.1:18632/print", "B", "(WEB) B")}));
+    auto* screen = showScreen();
+    for (const auto& [dx, left] : {std::pair{-40, 2}, std::pair{-400, 1}}) {
+        SCOPED_TRACE(dx);
+        QWidget* row = screen->printerRows().first();
+        auto* name = row->findChild<XLNLabel*>("printerName");
+        const QPoint from = name->mapTo(row, name->rect().center());
+        QTest::mousePress(row, Qt::LeftButton, {}, from);
+        QTest::mouseMove(row, from + QPoint(dx / 2, 0));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(screen->printersMutableArray().size(), left);
+    }
+    EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName").toString(), "B");
     delete screen;
 }

@@ -98,6 +98,8 @@ protected:
         ASSERT_TRUE(cards->didAddButtonTapped()) << cards->messageLabel()->text().toStdString();
         settle();
     }
+    // The payment button shows its amount with the currency.
+    static QString due(double value) { return GlobalFormatters::currencyFormatter().stringFromNumber(value); }
 };
 
 } // namespace
@@ -115,7 +117,7 @@ TEST_F(SaleGiftcardTest, AGiftCardDocumentListsItsCardsAndTheirTotal)
     ASSERT_TRUE(cards->didAddButtonTapped()) << cards->messageLabel()->text().toStdString();
     settle();
     EXPECT_EQ(cards->totalValueLabel()->text(), amount(50.0));
-    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(50.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), due(50.0));
     EXPECT_EQ(cards->removeButtons().size(), 1);
     EXPECT_TRUE(cards->codeField()->text().isEmpty());
 
@@ -130,7 +132,7 @@ TEST_F(SaleGiftcardTest, AGiftCardDocumentListsItsCardsAndTheirTotal)
     cards->removeButtons().first()->click();
     settle();
     EXPECT_EQ(cards->removeButtons().size(), 0);
-    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(0.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), due(0.0));
 
     // Back on a sale the lines take the main area again.
     sale->applyDocCode(QStringLiteral("ALP"));
@@ -158,7 +160,7 @@ TEST_F(SaleGiftcardTest, ASaleTakesACardAndAVoucherAndThePaymentButtonShowsWhatR
     ASSERT_TRUE(sheet->didAddButtonTapped()) << sheet->messageLabel()->text().toStdString();
     settle();
     EXPECT_EQ(sheet->totalValueLabel()->text(), amount(11.0));
-    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(11.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), due(11.0));
     EXPECT_DOUBLE_EQ(sale->salesTranObject()->giftCardPaywayTotalValue(), 20.0);
     sheet->closeVC();
     settle();
@@ -177,7 +179,7 @@ TEST_F(SaleGiftcardTest, ASaleTakesACardAndAVoucherAndThePaymentButtonShowsWhatR
     settle();
     EXPECT_EQ(vouchers->discountValueLabel()->text(), amount(10.0));
     EXPECT_EQ(vouchers->payValueLabel()->text(), amount(1.0));
-    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), amount(1.0));
+    EXPECT_EQ(sale->paymentButtonValueLabel()->text(), due(1.0));
 }
 
 TEST_F(SaleGiftcardTest, TheCardListAndTheSheetsFitInBothLanguagesAtBothSizes)

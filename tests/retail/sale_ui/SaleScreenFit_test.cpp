@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
+#include <QTest>
 #include <QPixmap>
 
 // Every text of the sale screen readable whole, in Greek and English, at both screen sizes, with a
@@ -36,6 +37,31 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
             if (!shots.isEmpty())
                 sale->grab().save(QDir(shots).filePath(
                     QStringLiteral("sale_%1_%2x%3.png").arg(language).arg(size.width()).arg(size.height())));
+        }
+    }
+    Language::setCurrentLanguage(previous);
+}
+
+// The left menu's tiles (document types, gift cards, parked sales …) read whole with the menu open.
+TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
+{
+    const QString previous = Language::currentLanguage();
+    auto* sale = openFromMenu();
+    scan(QStringLiteral("K1"));
+    settle();
+    QTest::mouseClick(sale->leftBottomMenuButton(), Qt::LeftButton);
+    settle();
+    const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        settle();
+        for (const QSize& size : FitCheck::screenSizes()) {
+            const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+            EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << "x" << size.height()
+                                           << ": " << clipped.join(QStringLiteral("; ")).toStdString();
+            if (!shots.isEmpty())
+                sale->grab().save(QDir(shots).filePath(
+                    QStringLiteral("sale_menu_%1_%2x%3.png").arg(language).arg(size.width()).arg(size.height())));
         }
     }
     Language::setCurrentLanguage(previous);

@@ -80,6 +80,8 @@ protected:
         return shownScreen<TransactionVariablesViewController>();
     }
     static QString amount(double value) { return GlobalFormatters::decimalFormatter().stringFromNumber(value); }
+    // The payment button shows its amount with the currency.
+    static QString due(double value) { return GlobalFormatters::currencyFormatter().stringFromNumber(value); }
 };
 
 } // namespace
@@ -109,7 +111,7 @@ TEST_F(SaleVariablesTest, ARegisterDocumentListsItsVariableLinesAndTakesTheirVal
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->variableTranLinevalueTextfield()->text(), amount(10.01));
     EXPECT_EQ(cell->variableDescrDataLabel()->text(), "Cleaning");
-    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), amount(15.01));
+    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), due(15.01));
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ? AND linevalue IS NOT NULL", {map}), 2);
 
     // Delete takes the line out of the document and its temporary copy.
@@ -117,7 +119,7 @@ TEST_F(SaleVariablesTest, ARegisterDocumentListsItsVariableLinesAndTakesTheirVal
     settle();
     EXPECT_EQ(list->searchResultsMutableArray().size(), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 1);
-    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), amount(5.0));
+    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), due(5.0));
 }
 
 TEST_F(SaleVariablesTest, ADocumentTypeWithoutVariablesBlursTheListUntilOneWithVariablesIsShown)

@@ -199,3 +199,36 @@ TEST_F(SalesLinesTest, QuantitiesCarriedFromAnOrderAreLocked)
     settle();
     EXPECT_EQ(lines->salesItemDetailsVC(), nullptr);
 }
+
+// Two long descriptions that differ only at their end stay apart: each wraps to two lines at words, every
+// line within the row's room; a text longer than two lines gives way to "…" inside, keeping its end.
+TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesSoItsEndStaysReadable)
+{
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = '1001'");
+    db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 2 lt' WHERE code = '1002'");
+    db->exec("UPDATE item SET descr = '" + QString("Πολύ μακριά περιγραφή ").repeated(12) + "' WHERE code = 'HON'");
+    openLines();
+    addLine(QStringLiteral("1001"));
+    addLine(QStringLiteral("1002"));
+    addLine(QStringLiteral("HON"));
+    for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            auto* label = rowAt(i)->findChild<XLNLabel*>(QStringLiteral("descrLabel"));
+            ASSERT_TRUE(label);
+            const QStringList parts = label->text().split('\n');
+            EXPECT_LE(parts.size(), 2);
+            EXPECT_GE(label->height(), parts.size() * label->fontMetrics().lineSpacing()) << "no line is cut below";
+            for (const QString& line : parts)
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+            shown << label->text();
+        }
+        EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
+        EXPECT_TRUE(shown.at(1).endsWith("2 lt")) << shown.at(1).toStdString();
+        EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+    }
+    window->resize(1024, 768);
+}

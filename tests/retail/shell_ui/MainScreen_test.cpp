@@ -186,6 +186,35 @@ TEST_F(MainScreenTest, EveryMenuEntryOpensOrSaysItIsNotAvailable)
     delete main;
 }
 
+TEST_F(MainScreenTest, TheTillsPagesFillTheWindowAtBothSizes)
+{
+    addUser(QStringLiteral("U1"), 2);
+    addCashierAttendance(1, QStringLiteral("U1"));
+    addOpening(10, QStringLiteral("U1"));
+    firstLogin(QStringLiteral("U1"));
+    for (const QSize& size : FitCheck::screenSizes()) {
+        window->resize(size);
+        AppMainRTViewController* main = showMain();
+        MenuViewController* menu = main->menuViewController();
+        QStringList opened;
+        for (const auto& item : menu->visibleMenuItems()) {
+            if (!QStringList{"sales", "salesHistory", "storeTransactions", "goodsReceipt"}.contains(item->itemId))
+                continue;
+            SCOPED_TRACE(item->itemId.toStdString());
+            ASSERT_TRUE(menu->openMenuItem(item));
+            GuiTestApplication::processEvents();
+            const auto containers = TopContainerViewController::visibleContainers();
+            ASSERT_EQ(containers.size(), 1);
+            EXPECT_EQ(containers.first()->panel()->geometry(), QRect(QPoint(0, 0), size));
+            opened << item->itemId;
+            containers.first()->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        }
+        EXPECT_EQ(opened.size(), 4) << opened.join(",").toStdString();
+        delete main;
+    }
+    window->resize(1024, 768);
+}
 
 TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
 {

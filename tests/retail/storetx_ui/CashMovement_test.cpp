@@ -141,7 +141,7 @@ TEST_F(CashMovementTest, ValueMustBePositiveAndIsSavedInCents)
             EXPECT_EQ(ctCount(), 0);
             Error expected = Error::errorWithTranslationKey(QString::fromLatin1(c.alertKey));
             if (QString::fromLatin1(c.alertKey) == "alertMessageEditValueRequired")
-                expected.withArguments({tr_("labelValue")});
+                expected.withArguments({tr_("labelAmount")});
             EXPECT_EQ(alertKeys(), QStringList{expected.errorMessage()});
         }
         dismissAlerts();

@@ -1,10 +1,13 @@
 #include "ui/controls/ActionMenuButton.h"
 
 #include "core/Theme.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +119,14 @@ void ActionMenuButton::openList(const ModelDataPickerObjectList& entries)
     list->setModelDataPicker(picker);
     list->setDelegate(this);
     const int height = qMin(static_cast<int>(entries.size()) * RowHeight, 6 * RowHeight);
-    list->setPreferredContentSize(QSize(qMax(280, width()), height));
+    // As wide as the longest entry on one line (with its image and mark), within the window.
+    const QFontMetrics metrics(Theme::font(QStringLiteral("fontBody")));
+    int longest = 0;
+    for (const auto& entry : entries)
+        longest = qMax(longest, metrics.horizontalAdvance(entry ? entry->displayText() : QString()));
+    const QWidget* area = TopContainerViewController::mainWindow() ? TopContainerViewController::mainWindow() : window();
+    const int widest = area ? qMax(280, area->width() - 32) : 10000;
+    list->setPreferredContentSize(QSize(qMin(widest, std::max({280, width(), longest + 96})), height));
     m_picker = list;
     list->presentAsPopoverFromView(this);
 }

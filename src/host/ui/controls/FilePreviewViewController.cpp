@@ -28,6 +28,8 @@ FilePreviewViewController::FilePreviewViewController(QWidget* parent)
     m_messageLabel->hide();
     m_pdfView->setDocument(m_document);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    // Dragged like every list of the till, with a thin indicator instead of arrow bars.
+    XLNTouch::enableTouchScrolling(m_pdfView);
     m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     layout->addWidget(m_messageLabel);
     layout->addWidget(m_pdfView, 1);

@@ -41,8 +41,10 @@ void ModelDataPickerTableViewCell::updateUI()
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
     if (!m_entry->labelFontRole().isEmpty())
         m_titleLabel->applyThemeFontName(m_entry->labelFontRole());
-    // The code helps tell apart entries of one description (two stores named alike).
-    const bool showCode = !m_entry->code().isEmpty() && m_entry->code() != m_entry->displayText();
+    // The code helps tell apart records of one description (two stores named alike); a fixed choice named
+    // by a translation key ("All") has an inner code only.
+    const bool showCode = !m_entry->code().isEmpty() && m_entry->translationKey().isEmpty()
+        && m_entry->code() != m_entry->displayText();
     m_detailLabel->setText(showCode ? m_entry->code() : QString());
     if (!m_entry->imageName().isEmpty()) {
         m_imageView->applyImageName(m_entry->imageName());

@@ -185,18 +185,34 @@ void NumPadViewController::applySelectedButtonCode(const QString& code)
     selectMode(code);
 }
 
+namespace {
+
+// The chosen mode is filled and marked; the others framed: the mode reads at a glance.
+void showNumPadModeButton(XLNButton* button, bool chosen)
+{
+    button->setChecked(chosen);
+    button->applyThemeBackgroundColorName(chosen ? QStringLiteral("accentColor")
+                                                 : QStringLiteral("buttonSecondaryBackground"));
+    button->applyThemeTextColorName(chosen ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
+}
+
+} // namespace
+
 void NumPadViewController::selectMode(const QString& code)
 {
+    // A number the user typed stays when the mode changes: he chose the unit after the figure.
+    const bool typed = !m_value.isEmpty() && !m_value.replacesOnNextInput();
     m_mode = code;
     clearError();
     m_value.setDecimalDigits(decimalDigits());
     const ModeRules* rules = modeRules();
-    if (m_adding)
+    // (A typed figure was kept by setDecimalDigits, cut to the new mode's decimals.)
+    if (!typed && m_adding)
         m_value.clear();
-    else
+    else if (!typed)
         m_value.setNumber(rules ? rules->selectedValue : std::nullopt);
     for (auto it = m_modeButtons.begin(); it != m_modeButtons.end(); ++it)
-        it.value()->setChecked(it.key() == m_mode);
+        showNumPadModeButton(it.value(), it.key() == m_mode);
     refreshDisplay();
 }
 
@@ -500,7 +516,7 @@ void NumPadViewController::rebuildKeys()
             if (!rules.imageName.isEmpty())
                 button->applyImageName(rules.imageName);
             button->setCheckable(true);
-            button->setChecked(code == m_mode);
+            showNumPadModeButton(button, code == m_mode);
             // The mode follows the pad's own state, never the button's toggling.
             connect(button, &QPushButton::toggled, button, [this, button, code] {
                 button->setChecked(code == m_mode);

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "ui/controls/ChoiceButton.h"
 #include "ui/XLNTouch.h"
 #include "records/Club.h"
 #include "records/Country.h"
@@ -11,8 +12,6 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/customer/CustomerEditViewController.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -102,6 +101,8 @@ void CustomerListViewController::applyLanguage()
     XLNViewController::applyLanguage();
     if (m_countryBox && m_countryBox->count() > 0)
         m_countryBox->setItemText(0, QStringLiteral("—"));
+    if (m_touristBox)
+        showTouristState();
     if (m_searchField && !m_searchField->text().isEmpty())
         searchText(m_searchField->text());
 }
@@ -223,13 +224,16 @@ void CustomerListViewController::buildAnonymousForm()
         return label;
     };
 
-    m_touristBox = new QCheckBox(formHost);
+    // A framed switch that says its state in words, not a desktop tick box.
+    m_touristBox = new XLNButton(formHost);
     m_touristBox->setObjectName(QStringLiteral("customerTouristBox"));
-    m_touristBox->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    m_touristBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 32px; height: 32px; }"));
+    m_touristBox->setCheckable(true);
+    m_touristBox->setMinimumSize(140, XLNMinimumTouchSize);
+    m_touristBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    showTouristState();
     form->addRow(caption(QStringLiteral("labelCustomerTourist")), m_touristBox);
 
-    m_countryBox = new QComboBox(formHost);
+    m_countryBox = new ChoiceButton(formHost);
     m_countryBox->setObjectName(QStringLiteral("customerCountryBox"));
     m_countryBox->setMinimumHeight(XLNMinimumTouchSize);
     m_countryBox->addItem(QStringLiteral("—"), QString());
@@ -255,7 +259,7 @@ void CustomerListViewController::buildAnonymousForm()
     m_mobileField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(caption(QStringLiteral("labelCustomerMobile")), m_mobileField);
 
-    m_clubBox = new QComboBox(formHost);
+    m_clubBox = new ChoiceButton(formHost);
     m_clubBox->setObjectName(QStringLiteral("customerClubBox"));
     m_clubBox->setMinimumHeight(XLNMinimumTouchSize);
     m_clubBox->addItem(QStringLiteral("—"), QString());
@@ -276,15 +280,16 @@ void CustomerListViewController::buildAnonymousForm()
     layout->addWidget(formHost);
     layout->addStretch(1);
 
-    connect(m_touristBox, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_touristBox, &QPushButton::toggled, this, [this](bool on) {
+        showTouristState();
         if (!m_filling)
             applyValueForColumn(kTourist, on ? 1 : 0);
     });
-    connect(m_countryBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_countryBox, &ChoiceButton::currentIndexChanged, this, [this](int index) {
         if (!m_filling)
             applyValueForColumn(kCountry, m_countryBox->itemData(index));
     });
-    connect(m_clubBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_clubBox, &ChoiceButton::currentIndexChanged, this, [this](int index) {
         if (!m_filling)
             applyValueForColumn(kClub, m_clubBox->itemData(index));
     });
@@ -297,6 +302,16 @@ void CustomerListViewController::buildAnonymousForm()
         });
     }
     refreshFormFromModel();
+}
+
+void CustomerListViewController::showTouristState()
+{
+    const bool on = m_touristBox->isChecked();
+    m_touristBox->applyTranslationKey(on ? QStringLiteral("buttonYes") : QStringLiteral("buttonNo"));
+    if (on)
+        m_touristBox->setText(QStringLiteral("✓ ") + m_touristBox->text());
+    m_touristBox->applyThemeBackgroundColorName(on ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
+    m_touristBox->applyThemeTextColorName(on ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
 }
 
 void CustomerListViewController::refreshFormFromModel()

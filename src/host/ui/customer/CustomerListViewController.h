@@ -11,8 +11,7 @@
 class Customer;
 class CustomerEditViewController;
 class Dt;
-class QCheckBox;
-class QComboBox;
+class ChoiceButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -78,6 +77,7 @@ private:
     void buildAnonymousForm();
     void showHits(const QList<CustomerSearchCatalogue::Hit>& hits);
     void refreshFormFromModel();
+    void showTouristState();
 
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsObject = false;
@@ -98,11 +98,11 @@ private:
     QWidget* m_rowsHost = nullptr;
     QVBoxLayout* m_rows = nullptr;
 
-    QCheckBox* m_touristBox = nullptr;
-    QComboBox* m_countryBox = nullptr;
+    XLNButton* m_touristBox = nullptr;
+    ChoiceButton* m_countryBox = nullptr;
     XLNTextField* m_dialCodeField = nullptr;
     XLNTextField* m_mobileField = nullptr;
-    QComboBox* m_clubBox = nullptr;
+    ChoiceButton* m_clubBox = nullptr;
     XLNTextField* m_cardField = nullptr;
     bool m_filling = false;
 };

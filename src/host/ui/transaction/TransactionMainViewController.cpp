@@ -81,7 +81,8 @@ void TransactionMainViewController::loadView()
     m_leftMenu = newFromXib<DataPickerCollectionViewController>();
     m_leftMenu->setDelegate(this);
     m_leftMenu->setHideNavBar(true);
-    m_leftMenu->applyItemSize(QSize(160, 96));
+    // Wide enough for a one-word caption in the button font ("Δωροκάρτες", a document type's name).
+    m_leftMenu->applyItemSize(QSize(200, 96));
     setChildViewControllerToView(m_leftMenu, m_leftMenuPanel);
 }
 

@@ -4,8 +4,8 @@
 #include "records/Payway.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/controls/ChoiceButton.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -45,8 +45,8 @@ bool posIsAddressOrHost(const QString& text)
 PosSetupEditViewController::PosSetupEditViewController(QWidget* parent)
     : XLNViewController(parent)
     , m_type(posFormField(view(), QStringLiteral("type")))
-    , m_payway(new QComboBox(view()))
-    , m_currency(new QComboBox(view()))
+    , m_payway(new ChoiceButton(view()))
+    , m_currency(new ChoiceButton(view()))
     , m_ip(posFormField(view(), QStringLiteral("ip")))
     , m_port(posFormField(view(), QStringLiteral("port")))
     , m_timeout(posFormField(view(), QStringLiteral("timeoutInterval")))
@@ -58,8 +58,8 @@ PosSetupEditViewController::PosSetupEditViewController(QWidget* parent)
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     form->setVerticalSpacing(10);
-    m_payway->setMinimumHeight(XLNMinimumTouchSize);
-    m_currency->setMinimumHeight(XLNMinimumTouchSize);
+    m_payway->setObjectName(QStringLiteral("payway"));
+    m_currency->setObjectName(QStringLiteral("currency"));
     m_ip->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     m_timeout->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -106,8 +106,6 @@ void PosSetupEditViewController::viewDidLoad()
     // Long names and addresses show from their start.
     for (XLNTextField* f : {m_type, m_ip, m_port, m_timeout})
         f->setCursorPosition(0);
-    m_payway->setFont(m_type->font());
-    m_currency->setFont(m_type->font());
     // A new terminal, or one stored before, is tested again before it can be saved.
     updateStatus(0);
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 class PosSetupEditViewController;
-class QComboBox;
+class ChoiceButton;
 class XLNTextField;
 
 class PosSetupEditViewControllerDelegate {
@@ -43,7 +43,7 @@ public:
     int status() const { return m_status; }
     bool isSaveEnabled() const;
     XLNTextField* field(const QString& column) const;
-    QComboBox* paywayBox() const { return m_payway; }
+    ChoiceButton* paywayBox() const { return m_payway; }
     XLNLabel* statusLabel() const { return m_statusLabel; }
     XLNButton* testButton() const { return m_testButton; }
     TcpSocketConnectionMethods* socketConnectionMethods() const { return m_socketConnectionMethods; }
@@ -59,8 +59,8 @@ private:
     QString m_testedIp;
     QString m_testedPort;
     XLNTextField* m_type;
-    QComboBox* m_payway;
-    QComboBox* m_currency;
+    ChoiceButton* m_payway;
+    ChoiceButton* m_currency;
     XLNTextField* m_ip;
     XLNTextField* m_port;
     XLNTextField* m_timeout;

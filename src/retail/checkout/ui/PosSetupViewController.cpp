@@ -31,12 +31,26 @@ SetupPos::PosArray PosSetupViewController::posMutableArray()
     return m_posArray.value_or(SetupPos::PosArray());
 }
 
-QString PosSetupViewController::displayValue()
+namespace {
+
+QString posDisplayValue(const SetupPos::PosArray& list)
 {
     int active = 0;
-    for (const QVariant& pos : posMutableArray())
+    for (const QVariant& pos : list)
         active += SetupPos::isActivePos(pos.toMap()) ? 1 : 0;
     return QStringLiteral("%1 %2").arg(active).arg(Language::translate(QStringLiteral("labelSelected")));
+}
+
+} // namespace
+
+QString PosSetupViewController::displayValue()
+{
+    return posDisplayValue(posMutableArray());
+}
+
+QString PosSetupViewController::savedDisplayValue()
+{
+    return posDisplayValue(SetupPos::getPosMutableArray().value_or(SetupPos::PosArray()));
 }
 
 void PosSetupViewController::loadView()
@@ -47,6 +61,7 @@ void PosSetupViewController::loadView()
     auto* scroll = new QScrollArea(view());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    XLNTouch::enableTouchScrolling(scroll);
     m_listWidget = new QWidget(scroll);
     m_listLayout = new QVBoxLayout(m_listWidget);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +82,9 @@ void PosSetupViewController::loadView()
 void PosSetupViewController::viewDidLoad()
 {
     applyNavigationTitle(QStringLiteral("labelPos"));
-    xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
+    // A page of the settings: the way back names them.
+    xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Back,
+                                                                QStringLiteral("labelGeneralSettings"));
     m_saveItem = std::make_unique<SettingsSaveBarItem>(this, UpdateSetupPosPlistNotif);
     registerNotification(UpdateSetupPosPlistNotif);
     reloadTable();
@@ -90,38 +107,10 @@ void PosSetupViewController::reloadTable()
         delete item;
     const SetupPos::PosArray list = posMutableArray();
     for (int i = 0; i < list.size(); ++i) {
-        const QVariantMap pos = list.at(i).toMap();
-        auto* row = new QFrame(m_listWidget);
-        row->setObjectName(QStringLiteral("posRow"));
-        row->setFrameShape(QFrame::StyledPanel);
-        auto* line = new QHBoxLayout(row);
-        const bool active = SetupPos::isActivePos(pos);
-        XLNButton* toggle = posListButton(active ? QStringLiteral("labelPosActive") : QStringLiteral("labelPosInactive"), row);
-        toggle->setObjectName(QStringLiteral("selectButton"));
-        toggle->setCheckable(true);
-        toggle->setMinimumWidth(150); // names line up whatever the state's word
-        toggle->setChecked(active);
-        toggle->setText((active ? QStringLiteral("✓ ") : QString()) + toggle->text());
-        toggle->applyThemeBackgroundColorName(active ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
-        toggle->applyThemeTextColorName(active ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
-        auto* name = new XLNLabel(row);
-        name->setObjectName(QStringLiteral("descrLabel"));
-        name->setWordWrap(true);
-        name->setText(QStringLiteral("%1\n%2:%3").arg(pos.value(QStringLiteral("type")).toString(),
-                                                      pos.value(QStringLiteral("ip")).toString(),
-                                                      pos.value(QStringLiteral("port")).toString()));
-        XLNButton* edit = posListButton(QStringLiteral("buttonEditPos"), row);
-        edit->setObjectName(QStringLiteral("editButton"));
-        XLNButton* remove = posListButton(QStringLiteral("buttonDelete"), row);
-        remove->setObjectName(QStringLiteral("deleteButton"));
-        remove->applyThemeBackgroundColorName(QStringLiteral("buttonDestructiveBackground"));
-        line->addWidget(toggle);
-        line->addWidget(name, 1);
-        line->addWidget(edit);
-        line->addWidget(remove);
-        connect(toggle, &QPushButton::clicked, this, [this, i](bool on) { setPosActive(i, on); });
-        connect(edit, &QPushButton::clicked, this, [this, i] { openPosForm(i); });
-        connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePos(i); });
+        auto* row = new PosSetupTableViewCell(m_listWidget);
+        row->setIndexPath({0, i});
+        row->setPosDictionary(list.at(i).toMap());
+        row->setDelegate(this);
         m_listLayout->addWidget(row);
         m_rows << row;
     }
@@ -188,15 +177,6 @@ void PosSetupViewController::askToDeletePos(int row)
         QStringLiteral("buttonDelete"), this, pos);
 }
 
-void PosSetupViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
-    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
-{
-    Q_UNUSED(alert);
-    // The terminal asked about, wherever it stands in the list now.
-    if (titleKey == QLatin1String("alertTitleDeletePos") && actionType == AlertControllerMethods::ActionYes)
-        deletePos(int(posMutableArray().indexOf(info)));
-}
-
 void PosSetupViewController::deletePos(int row)
 {
     const SetupPos::PosArray list = posMutableArray();
@@ -206,6 +186,50 @@ void PosSetupViewController::deletePos(int row)
     m_posArray->removeAll(removed);
     markChanged();
     QMetaObject::invokeMethod(this, [this] { reloadTable(); }, Qt::QueuedConnection);
+}
+
+void PosSetupViewController::posSetupTableViewCellDelegateShouldEditPosDictionaryWithActiveStatus(
+    PosSetupTableViewCell* cell, const QVariantMap& pos, bool active)
+{
+    Q_UNUSED(pos);
+    setPosActive(cell ? cell->indexPath().row : -1, active);
+}
+
+void PosSetupViewController::posSetupTableViewCellDidTapEdit(PosSetupTableViewCell* cell)
+{
+    if (cell)
+        openPosForm(cell->indexPath().row);
+}
+
+void PosSetupViewController::posSetupTableViewCellDidTapDelete(PosSetupTableViewCell* cell)
+{
+    if (cell)
+        askToDeletePos(cell->indexPath().row);
+}
+
+void PosSetupViewController::didBackButtonTapped(QObject* sender)
+{
+    if (m_saveItem && m_saveItem->hasChanges()) {
+        AlertControllerMethods::showDestructiveQuestion(QStringLiteral("labelPos"),
+                                                        QStringLiteral("alertMessageDiscardSettings"),
+                                                        QStringLiteral("buttonDiscardChanges"), this,
+                                                        QStringLiteral("leave"));
+        return;
+    }
+    XLNViewController::didBackButtonTapped(sender);
+}
+
+void PosSetupViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (actionType != AlertControllerMethods::ActionYes)
+        return;
+    // The terminal asked about, wherever it stands in the list now.
+    if (titleKey == QLatin1String("alertTitleDeletePos"))
+        deletePos(int(posMutableArray().indexOf(info)));
+    else if (info.toString() == QLatin1String("leave"))
+        XLNViewController::didBackButtonTapped(nullptr);
 }
 
 void PosSetupViewController::notificationCenter(const Notification& notification)

@@ -471,11 +471,26 @@ ModelDataPickerObjectList SalesPaymentViewController::getCardPaywayObjectFromArr
     QStringList used;
     for (const auto& row : m_rows.rows())
         used << row->payway();
-    ModelDataPickerObjectList entries;
+    // The terminal's own way first: it charges the card. A card way without the terminal only records a
+    // payment taken elsewhere, and says so, so that no cashier believes the card was charged.
+    const QString terminalPayway = isFinalized() ? QString() : SetupPos::activePosPayway();
+    QList<std::shared_ptr<Payway>> ordered;
     for (const auto& payway : payways) {
+        if (payway && payway->code() == terminalPayway)
+            ordered.prepend(payway);
+        else if (payway)
+            ordered.append(payway);
+    }
+    ModelDataPickerObjectList entries;
+    for (const auto& payway : ordered) {
         auto entry = ModelDataPickerObject::create();
         entry->setCode(payway->code());
-        entry->setDescr(payway->descr());
+        QString descr = payway->descr();
+        if (payway->code() == terminalPayway)
+            descr += QLatin1Char('\n') + Language::translate(QStringLiteral("labelCardWayChargesTerminal"));
+        else if (payway->type().value_or(0) == 2)
+            descr += QLatin1Char('\n') + Language::translate(QStringLiteral("labelCardWayRecordsOnly"));
+        entry->setDescr(descr);
         entry->setObjectRecord(payway);
         entry->setImageName(SalesPaywayObject::bankImageNameForPaywayCode(payway->code()));
         entry->setImageBundlePath(91);
@@ -504,7 +519,8 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
             cash->setPayway(payway);
             cash->setRemainingValue(m_rows.remainingValue());
             cash->setDelegate(this);
-            if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+            // Centred with a margin above and below, so that its last row of coins never meets the screen's edge.
+            if (auto* container = TopContainerViewController::presentVCWithSizeFromVC(
                     cash, TopContainerViewController::NarrowTall, this))
                 container->addDelegate(cash);
             return;
@@ -513,14 +529,14 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
         return;
     }
     auto picker = ModelDataPicker::initWithPickerObjects(getCardPaywayObjectFromArray(tile->paywayAvailables));
-    picker->setRowHeight(60);
+    picker->setRowHeight(SalesPaywayObject::pickerRowHeight());
     picker->setTitleTranslationKey(QStringLiteral("labelCardType"));
     auto* pickerVC = newFromXib<ModelDataPickerTableViewController>();
     pickerVC->setDelegate(this);
     pickerVC->setModelDataPicker(picker);
     pickerVC->setSearchViewType(0);
     pickerVC->setShowCellCheckMarkWithoutSelection(true);
-    // A 250-wide popover leaves its bar no room for a title; a tap outside closes it.
+    // The list is its own title (the tile names the group); a tap outside closes it.
     pickerVC->setNavigationBarHidden(true);
     pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForEntryCount(picker->count()));
     XLNCollectionViewCell* cell = m_paywayCollectionView->cellForItemAtIndexPath({0, index});

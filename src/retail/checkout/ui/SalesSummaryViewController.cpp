@@ -171,8 +171,7 @@ NumPadViewController* SalesSummaryViewController::openDiscountPad()
     pad->applyMaxValueForButtonCode(maximum, NUMPAD_BUTTON_AMOUNT);
     pad->applySelectedValueForButtonCode(analysis ? analysis->disc_value() : std::nullopt, NUMPAD_BUTTON_AMOUNT);
     pad->applyMaxValueForButtonCode(maximum, NUMPAD_BUTTON_CUSTOM);
-    pad->applySelectedValueForButtonCode(tran->totalPayValue(), NUMPAD_BUTTON_CUSTOM);
-    pad->setNumPadTitle(QStringLiteral("labelDiscount"));
+    pad->setNumPadTitle(QStringLiteral("labelDocumentDiscount"));
     const QString mode = SalesSummaryRows::discountPadStartButtonCode(*tran);
     pad->applySelectedButtonCode(mode);
     if (mode == NUMPAD_BUTTON_PERC)
@@ -180,7 +179,7 @@ NumPadViewController* SalesSummaryViewController::openDiscountPad()
     else if (mode == NUMPAD_BUTTON_AMOUNT)
         pad->applySelectedNumber(analysis ? analysis->disc_value() : std::nullopt);
     else
-        pad->applySelectedNumber(tran->totalPayValue()); // the amount to pay, as the cashier would say it
+        pad->applySelectedNumber(std::nullopt); // empty: the total shown here read as a discount of that much
     pad->presentAsKeyboardFromViewController(this);
     return pad;
 }

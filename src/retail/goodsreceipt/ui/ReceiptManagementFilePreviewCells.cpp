@@ -1,5 +1,7 @@
 #include "retail/goodsreceipt/ui/ReceiptManagementFilePreviewCells.h"
 
+#include "ui/XLNTwoLineLabel.h"
+
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "records/Item.h"
@@ -102,7 +104,8 @@ ReceiptManagementFilePreviewCollectionViewCell::ReceiptManagementFilePreviewColl
     auto* column = new QVBoxLayout(info);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_descr = new XLNLabel(info);
+    // Two lines, so that a long name is not cut on the page and names that differ at their end stay apart.
+    m_descr = new XLNTwoLineLabel(info);
     m_code = new XLNLabel(info);
     m_code->applyThemeTextColorName(QStringLiteral("receiptTranDetailItemCodeTextColor"));
     m_code->applyThemeFontName(QStringLiteral("fontSmall"));
@@ -126,7 +129,7 @@ void ReceiptManagementFilePreviewCollectionViewCell::loadWithFilePreviewObject(
     const auto row = object->object().value<ReceiptTranDetailObjectPtr>();
     if (!row)
         return;
-    m_descr->setText(row->hasItemModel() ? row->itemModel()->descr() : QString());
+    static_cast<XLNTwoLineLabel*>(m_descr)->setFullText(row->hasItemModel() ? row->itemModel()->descr() : QString());
     m_code->setText(row->item());
     m_doc->setText(quantityText(row->docQty()));
     m_scan->setText(quantityText(row->scanQty()));

@@ -1,5 +1,9 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 
+#include "ui/XLNTwoLineLabel.h"
+
+#include <QEvent>
+
 #include "core/GlobalFormatters.h"
 #include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
@@ -30,6 +34,31 @@ QtySums sumOf(const ReceiptTranDetailObjects& objects)
 
 } // namespace
 
+namespace {
+
+const char* const kFullTextProperty = "receiptItemFullName";
+
+// Lays an item's name out again on two lines when its label changes width.
+class ReceiptItemNameRelayout : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && event->type() == QEvent::Resize && label->property(kFullTextProperty).isValid()) {
+            const QString shown = XLNTwoLineLabel::twoLines(label->property(kFullTextProperty).toString(), label->font(),
+                                                            label->contentsRect().width());
+            if (shown != label->text())
+                label->setText(shown);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 ReceiptTranDetailItemTableViewCell::ReceiptTranDetailItemTableViewCell(QWidget* parent)
     : XLNTableViewCell(parent)
     , m_itemInfoView(new QWidget(this))
@@ -49,7 +78,8 @@ ReceiptTranDetailItemTableViewCell::ReceiptTranDetailItemTableViewCell(QWidget* 
     info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(0);
     m_descrLabel->setWordWrap(true);
-    m_descrLabel->setMaximumHeight(2 * fontMetrics().lineSpacing() + 4);
+    m_descrLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_descrLabel->installEventFilter(new ReceiptItemNameRelayout(m_descrLabel));
     m_codeLabel->applyThemeTextColorName(QStringLiteral("receiptTranDetailItemCodeTextColor"));
     m_codeLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_codeLabel->setElidesAtEnd(true);
@@ -141,7 +171,15 @@ void ReceiptTranDetailItemTableViewCell::loadDetailViewWithTranDetailObject(cons
     QString descr;
     if (object && object->hasItemModel())
         descr = object->itemModel()->descr();
-    m_descrLabel->setText(descr);
+    // Two lines at most, broken at words, so items that differ at their end stay apart; the rest gives way
+    // to "…" and the whole name is the tool tip.
+    m_descrLabel->setWordWrap(false);
+    m_descrLabel->setProperty("elidesOnPurpose", true);
+    m_descrLabel->setProperty(kFullTextProperty, descr);
+    m_descrLabel->setToolTip(descr);
+    m_descrLabel->setMinimumHeight(2 * m_descrLabel->fontMetrics().lineSpacing());
+    m_descrLabel->setMaximumHeight(2 * m_descrLabel->fontMetrics().lineSpacing() + 4);
+    m_descrLabel->setText(XLNTwoLineLabel::twoLines(descr, m_descrLabel->font(), m_descrLabel->contentsRect().width()));
     m_descrLabel->setVisible(!descr.isEmpty());
     m_codeLabel->setText(object ? object->item() : QString());
     loadValuesView();
@@ -197,7 +235,8 @@ void ReceiptTranDetailItemTableViewCell::applySkinForCellType()
     const bool row = m_cellType == ItemRow || m_cellType == CompletionRow;
     const bool header = m_cellType == ItemHeader || m_cellType == CompletionHeader;
     const bool totals = m_cellType == ItemTotals || m_cellType == CompletionSubtotal || m_cellType == CompletionTotal;
-    setSelectedBackgroundColorName(m_cellType == ItemRow ? QStringLiteral("selectionViewBackgroundColor") : QString());
+    // Light enough that the grey code and the coloured quantities stay readable on it.
+    setSelectedBackgroundColorName(m_cellType == ItemRow ? QStringLiteral("cellSelectedBackgroundColor") : QString());
     const bool touchable = m_cellType == ItemRow;
     setAttribute(Qt::WA_TransparentForMouseEvents, header || totals);
     m_scanQtyButton->setVisible(touchable);
@@ -239,6 +278,9 @@ void ReceiptTranDetailItemTableViewCell::applySkinForCellType()
         m_descrLabel->setVisible(true);
         m_descrLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_descrLabel->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_descrLabel->setMinimumHeight(0);
+        m_descrLabel->setProperty(kFullTextProperty, QVariant());
+        m_descrLabel->setProperty("elidesOnPurpose", QVariant());
         m_descrLabel->applyTranslationKey(m_cellType == CompletionSubtotal ? QStringLiteral("labelSubtotal")
                                                                            : QStringLiteral("labelTotals"));
         for (XLNLabel* l : {m_descrLabel, m_docQtyLabel, m_scanQtyLabel, m_diffQtyLabel})

@@ -103,9 +103,17 @@ void ReceiptTranDetailViewController::loadView()
     top->setObjectName(QStringLiteral("topContainerView"));
     top->applyThemeBackgroundColorName(QStringLiteral("receiptTranDetailMainInfoBackgroundColor"));
     m_topContainer = top;
-    auto* bar = new QHBoxLayout(top);
-    bar->setContentsMargins(16, 6, 16, 6);
+    // Two rows: the number with the actions, then the view with its filter and the state's buttons, so that
+    // none of them is squeezed below its caption when Unlock joins them.
+    auto* rows = new QVBoxLayout(top);
+    rows->setContentsMargins(16, 6, 16, 6);
+    rows->setSpacing(6);
+    auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
+    auto* viewBar = new QHBoxLayout;
+    viewBar->setSpacing(8);
+    rows->addLayout(bar);
+    rows->addLayout(viewBar);
     m_numberTitleLabel = new XLNLabel(top);
     m_numberValueLabel = new XLNLabel(top);
     m_numberValueLabel->setObjectName(QStringLiteral("numberValueLabel"));
@@ -134,13 +142,13 @@ void ReceiptTranDetailViewController::loadView()
     m_menuButton->setMinimumHeight(XLNMinimumTouchSize);
     bar->addWidget(m_numberTitleLabel);
     bar->addWidget(m_numberValueLabel);
-    bar->addSpacing(24);
-    bar->addWidget(m_viewTitleLabel);
-    bar->addWidget(m_filterButton);
     bar->addStretch(1);
-    bar->addWidget(m_unlockButton);
-    bar->addWidget(m_shareButton);
     bar->addWidget(m_menuButton);
+    viewBar->addWidget(m_viewTitleLabel);
+    viewBar->addWidget(m_filterButton);
+    viewBar->addStretch(1);
+    viewBar->addWidget(m_unlockButton);
+    viewBar->addWidget(m_shareButton);
     column->addWidget(top);
     column->addWidget(separator(view(), false));
 

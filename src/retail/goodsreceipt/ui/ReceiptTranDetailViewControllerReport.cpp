@@ -80,7 +80,7 @@ QVariantMap ReceiptTranDetailViewController::getDictionaryForFilePreview()
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         FilePreviewObjectList rows;
         for (const auto& row : it.value())
-            rows << previewEntry(QVariant::fromValue(row), {}, 40);
+            rows << previewEntry(QVariant::fromValue(row), {}, 64); // two lines of name and the code under them
         data.insert(it.key(),
                     QVariantMap{{FilePreviewKeys::SectionHeader,
                                  FilePreviewObject::entry(previewEntry({}, getSectionStringForBoxNumber(it.key()), 40))},

@@ -63,7 +63,7 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMenuObject
             if (handwritten && !detailsAllowsOpposite(dt->doccode()))
                 codes << std::pair{int(DeleteAction), QStringLiteral("labelDeleteSale")};
             else
-                codes << std::pair{int(CancelAction), QStringLiteral("buttonCancel")};
+                codes << std::pair{int(CancelAction), QStringLiteral("buttonCancelDocument")};
         }
         if (m_printTranForm) {
             PrintTranFormObject* receipt = m_printTranForm->receiptPrintFormObject();
@@ -114,7 +114,7 @@ void TransactionHistoryDetailsViewController::reloadBottomMenu()
     m_menuContainer->setVisible(shown);
     m_menu->setDelegate(this);
     m_menu->applyDataPickerArray(m_menuEntries);
-    m_menuContainer->setFixedHeight(shown ? 64 + 16 : 0);
+    m_menuContainer->setFixedHeight(shown ? 80 + 16 : 0);
 }
 
 void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidSelectModelDataPickerObject(
@@ -432,7 +432,7 @@ void TransactionHistoryDetailsViewController::actionMenuButtonDidSelectActionDat
         && entry->translationKey() != QLatin1String("labelTitleTransactionMain")) {
         auto* details = newViewController<TransactionHistoryDetailsViewController>();
         details->setTransactionObject(entry->object().value<RetailTransactionsObject>());
-        presentViewControllerFromTopContainer(details, TopContainerViewController::BottomSheet);
+        TopContainerViewController::presentVCWithSizeFromVC(details, TopContainerViewController::FullScreen, this);
         return;
     }
     if (entry->translationKey() == QLatin1String("labelTitleTransactionMain")) {

@@ -68,7 +68,7 @@ void installTransactionHistoryDetails()
         [](const RetailTransactionsObject& row, XLNViewController* from) {
             auto* details = newViewController<TransactionHistoryDetailsViewController>();
             details->setTransactionObject(row);
-            return TopContainerViewController::presentVCWithSizeFromVC(details, TopContainerViewController::AlmostFull,
+            return TopContainerViewController::presentVCWithSizeFromVC(details, TopContainerViewController::FullScreen,
                                                                        from)
                 != nullptr;
         });

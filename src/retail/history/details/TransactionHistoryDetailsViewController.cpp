@@ -186,7 +186,8 @@ void TransactionHistoryDetailsViewController::loadView()
     // One row of actions, scrolled sideways when they do not fit.
     m_menu->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
     m_menu->applyTotalRows(1);
-    m_menu->applyItemSize(QSize(180, 64));
+    // Two lines of room: an action says what it does in full ("Ακύρωση παραστατικού").
+    m_menu->applyItemSize(QSize(220, 80));
     root->addWidget(m_menuContainer);
     setChildViewControllerToView(m_menu, m_menuContainer);
 }

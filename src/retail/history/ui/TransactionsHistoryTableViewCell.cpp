@@ -1,5 +1,7 @@
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 
+#include "ui/XLNTwoLineLabel.h"
+
 #include "core/GlobalFormatters.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -159,7 +161,8 @@ void TransactionsHistoryTableViewCell::updateUI()
     m_myDataErrorLabel->applyTranslationKey(QStringLiteral("myDataErrorLabel"));
     m_myDataErrorLabel->setVisible(m_isMyDataEnabled && failedTrace);
 
-    m_customerLabel->setText(row.customer_descr());
+    // Two lines at most, the end of a long name kept, never a line cut in half.
+    XLNTwoLineLabel::showOnTwoLines(m_customerLabel, row.customer_descr());
     m_dateLabel->setText(GlobalFormatters::displayTimeFormatter().stringFromDate(row.curdate));
     m_typeLabel->setText(row.transactionDescr());
     applyMainFontName(QStringLiteral("fontBody"));
@@ -194,7 +197,8 @@ void TransactionsHistoryTableViewCell::updateUI()
     m_statusLabel->applyThemeTextColorName(m_statusColorName);
     m_transformationImageView->setCurrentState(mark);
 
-    m_valueLabel->setText(row.final_value ? GlobalFormatters::decimalFormatter().stringFromNumber(*row.final_value)
+    // A document's total with its currency, as every amount the cashier reads out.
+    m_valueLabel->setText(row.final_value ? GlobalFormatters::currencyFormatter().stringFromNumber(*row.final_value)
                                           : QString());
 
     const auto active = GlobalsRetail::activePosTranMaster();

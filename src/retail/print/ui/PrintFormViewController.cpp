@@ -13,7 +13,6 @@
 #include "ui/controls/ShareFileMethods.h"
 
 #include <QBuffer>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPdfDocument>
@@ -22,6 +21,17 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+void showPdfPreviewSwitchState(XLNButton* button, bool on)
+{
+    button->setText(on ? QStringLiteral("✓") : QString());
+    button->applyThemeBackgroundColorName(on ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
+    button->applyThemeTextColorName(on ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
+}
+
+} // namespace
 
 PrintFormViewController::PrintFormViewController(QWidget* parent) : XLNViewController(parent)
 {
@@ -69,10 +79,12 @@ void PrintFormViewController::viewDidLoad()
     m_topView = new QWidget(view());
     auto* top = new QHBoxLayout(m_topView);
     top->setContentsMargins(0, 0, 0, 0);
-    m_pdfPreviewSwitch = new QCheckBox(m_topView);
+    // A framed switch that fills and shows a mark when on: a finger's target, not a desktop tick box.
+    m_pdfPreviewSwitch = new XLNButton(m_topView);
     m_pdfPreviewSwitch->setObjectName(QStringLiteral("pdfPreviewSwith"));
-    m_pdfPreviewSwitch->setMinimumSize(48, 48);
-    m_pdfPreviewSwitch->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 32px; height: 32px; }"));
+    m_pdfPreviewSwitch->setCheckable(true);
+    m_pdfPreviewSwitch->setFixedSize(56, 48);
+    showPdfPreviewSwitchState(m_pdfPreviewSwitch, false);
     m_pdfPreviewLabel = new XLNLabel(QStringLiteral("labelPreviewPrintForm"), m_topView);
     m_pdfPreviewLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     top->addWidget(m_pdfPreviewSwitch);
@@ -90,7 +102,10 @@ void PrintFormViewController::viewDidLoad()
     m_mainView = new QWidget(view());
     m_mainView->setObjectName(QStringLiteral("mainView"));
     layout->addWidget(m_mainView, 1);
-    connect(m_pdfPreviewSwitch, &QCheckBox::toggled, this, [this](bool on) { setPdfPreviewSelected(on); });
+    connect(m_pdfPreviewSwitch, &QPushButton::toggled, this, [this](bool on) {
+        showPdfPreviewSwitchState(m_pdfPreviewSwitch, on);
+        setPdfPreviewSelected(on);
+    });
 }
 
 void PrintFormViewController::applyLanguage()
@@ -136,12 +151,14 @@ void PrintFormViewController::loadMainView()
     m_pdfView->setDocument(m_pdfDocument);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    XLNTouch::enableTouchScrolling(m_pdfView);
     m_stack->addWidget(m_pdfView);
 
     m_tableScroll = new QScrollArea(m_mainView);
     m_tableScroll->setObjectName(QStringLiteral("tableViewContainerView"));
     m_tableScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_tableScroll->setWidgetResizable(false);
+    XLNTouch::enableTouchScrolling(m_tableScroll);
     m_tablePreview = new PrintFormTablePreview;
     m_tableScroll->setWidget(m_tablePreview);
     m_stack->addWidget(m_tableScroll);

@@ -7,7 +7,6 @@
 
 class PrintFormTablePreview;
 #include "retail/print/PrintTranFormObject.h"
-class QCheckBox;
 class QPdfDocument;
 class QPdfView;
 class QScrollArea;
@@ -74,7 +73,7 @@ private:
     QPointer<XLNViewController> m_parentVC;
     QWidget* m_topView = nullptr;
     XLNLabel* m_pdfPreviewLabel = nullptr;
-    QCheckBox* m_pdfPreviewSwitch = nullptr;
+    XLNButton* m_pdfPreviewSwitch = nullptr;
     XLNButton* m_shareButton = nullptr;
     QWidget* m_mainView = nullptr;
     QStackedLayout* m_stack = nullptr;

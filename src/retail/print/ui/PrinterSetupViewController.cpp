@@ -3,13 +3,17 @@
 
 #include "core/Language.h"
 #include "print/ExternalAccessoryManager.h"
+#include "print/IppPrintJob.h"
 #include "print/NetworkPrinterBrowser.h"
+#include "print/PrinterTestPage.h"
 #include "records/Store.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
+#include "retail/print/ui/PrinterSetupWebPrinterViewController.h"
 #include "retail/shell/PosPerStore.h"
 #include "settings/SetupSettings.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/XLNSwipe.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPicker.h"
@@ -76,12 +80,40 @@ QVariantList PrinterSetupViewController::printersMutableArray()
     return *m_printers;
 }
 
-QString PrinterSetupViewController::displayValue()
+namespace {
+
+QString printersDisplayValue(const QVariantList& printers)
 {
     int active = 0;
-    for (const QVariant& p : printersMutableArray())
+    for (const QVariant& p : printers)
         active += SetupPrinters::isActive(p.toMap()) ? 1 : 0;
     return QStringLiteral("%1 %2").arg(active).arg(Language::translate(QStringLiteral("labelPrintersSelected")));
+}
+
+} // namespace
+
+QString PrinterSetupViewController::displayValue()
+{
+    return printersDisplayValue(printersMutableArray());
+}
+
+QString PrinterSetupViewController::savedDisplayValue()
+{
+    QVariantList list;
+    SetupPrinters::getPrintersMutableArray(&list, nullptr);
+    return printersDisplayValue(list);
+}
+
+void PrinterSetupViewController::didBackButtonTapped(QObject* sender)
+{
+    if (m_saveItem && m_saveItem->hasChanges()) {
+        AlertControllerMethods::showDestructiveQuestion(QStringLiteral("labelPrinterSetup"),
+                                                        QStringLiteral("alertMessageDiscardSettings"),
+                                                        QStringLiteral("buttonDiscardChanges"), this,
+                                                        QStringLiteral("leave"));
+        return;
+    }
+    XLNViewController::didBackButtonTapped(sender);
 }
 
 void PrinterSetupViewController::loadView()
@@ -117,56 +149,40 @@ void PrinterSetupViewController::loadView()
     connect(web, &QPushButton::clicked, this, [this] { openWebPrinterForm(-1); });
     connect(bt, &QPushButton::clicked, this, [this] { addBluetoothPrinter(); });
 
-    // The printers the network picker found, to add with a tap.
+    // The network printers found, to add with a tap, and an address to type and check.
     m_networkPanel = new QWidget(view());
-    m_networkLayout = new QVBoxLayout(m_networkPanel);
+    auto* network = new QVBoxLayout(m_networkPanel);
+    network->setContentsMargins(0, 0, 0, 0);
+    m_networkChoices = new QWidget(m_networkPanel);
+    m_networkLayout = new QVBoxLayout(m_networkChoices);
     m_networkLayout->setContentsMargins(0, 0, 0, 0);
+    network->addWidget(m_networkChoices);
+    auto* typed = new QHBoxLayout;
+    m_addressField = new XLNTextField(m_networkPanel);
+    m_addressField->setObjectName(QStringLiteral("printerAddressField"));
+    m_addressField->setMinimumHeight(XLNMinimumTouchSize);
+    m_addressField->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    m_addressField->applyPlaceholderTranslationKey(QStringLiteral("placeholderPrinterAddress"));
+    m_checkAddressButton = button(QStringLiteral("buttonCheckPrinterAddress"), m_networkPanel);
+    m_checkAddressButton->setObjectName(QStringLiteral("checkPrinterAddress"));
+    typed->addWidget(m_addressField, 1);
+    typed->addWidget(m_checkAddressButton);
+    network->addLayout(typed);
+    m_addressMessage = new XLNLabel(m_networkPanel);
+    m_addressMessage->setObjectName(QStringLiteral("printerAddressMessage"));
+    m_addressMessage->setWordWrap(true);
+    m_addressMessage->hide();
+    network->addWidget(m_addressMessage);
     m_networkPanel->hide();
     layout->addWidget(m_networkPanel);
-
-    // The web printer form: address, printer name, display name.
-    m_webForm = new QWidget(view());
-    auto* form = new QVBoxLayout(m_webForm);
-    form->setContentsMargins(0, 0, 0, 0);
-    auto* formTitle = new XLNLabel(QStringLiteral("labelWebPrinterSetup"), m_webForm);
-    formTitle->applyThemeFontName(QStringLiteral("fontTitle"));
-    form->addWidget(formTitle);
-    for (const QString& key : {QStringLiteral("labelURLString"), QStringLiteral("labelPrinterName"),
-                               QStringLiteral("labelDisplayName")}) {
-        auto* row = new QHBoxLayout;
-        auto* label = new XLNLabel(key, m_webForm);
-        label->setMinimumWidth(180);
-        auto* field = new XLNTextField(m_webForm);
-        field->setMinimumHeight(XLNMinimumTouchSize);
-        row->addWidget(label);
-        row->addWidget(field, 1);
-        form->addLayout(row);
-        m_webFields << field;
-        connect(field, &QLineEdit::textChanged, this, [this] {
-            bool filled = true;
-            for (XLNTextField* f : m_webFields)
-                filled = filled && !f->text().trimmed().isEmpty();
-            m_webConfirm->setEnabled(filled);
-        });
-    }
-    m_webFields.at(0)->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    auto* formButtons = new QHBoxLayout;
-    formButtons->addStretch();
-    XLNButton* cancel = button(QStringLiteral("buttonCancel"), m_webForm);
-    m_webConfirm = button(QStringLiteral("buttonAddPrinter"), m_webForm);
-    m_webConfirm->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
-    m_webConfirm->setEnabled(false);
-    formButtons->addWidget(cancel);
-    formButtons->addWidget(m_webConfirm);
-    form->addLayout(formButtons);
-    m_webForm->hide();
-    layout->addWidget(m_webForm);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_webForm->hide(); });
-    connect(m_webConfirm, &QPushButton::clicked, this, [this] { confirmWebPrinterForm(); });
+    connect(m_checkAddressButton, &QPushButton::clicked, this, [this] { checkTypedPrinterAddress(); });
+    connect(m_addressField, &QLineEdit::returnPressed, this, [this] { checkTypedPrinterAddress(); });
+    connect(m_addressField, &QLineEdit::textEdited, this, [this] { m_addressMessage->hide(); });
 
     m_scroll = new QScrollArea(view());
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    XLNTouch::enableTouchScrolling(m_scroll);
     m_listWidget = new QWidget(m_scroll);
     m_listLayout = new QVBoxLayout(m_listWidget);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
@@ -181,7 +197,9 @@ void PrinterSetupViewController::loadView()
 void PrinterSetupViewController::viewDidLoad()
 {
     applyNavigationTitle(QStringLiteral("labelPrinterSetup"));
-    xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
+    // A page of the settings: the way back names them.
+    xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Back,
+                                                                QStringLiteral("labelGeneralSettings"));
     m_saveItem = std::make_unique<SettingsSaveBarItem>(this, UpdateSetupPrintersPlistNotif);
     registerNotification(UpdateSetupPrintersPlistNotif);
     auto& accessories = ExternalAccessoryManager::sharedAccessoryManager();
@@ -248,12 +266,24 @@ void PrinterSetupViewController::reloadTable()
             top->addWidget(edit);
             connect(edit, &QPushButton::clicked, this, [this, i] { openWebPrinterForm(i); });
         }
+        row->setProperty("printerURL", printer.value(kURLString).toString());
+        if (printer.value(kOrigin).isValid() && printer.value(kOrigin).toInt() == SetupPrinters::OriginAirPrint) {
+            const bool busy = m_testPrintRows.contains(printer.value(kURLString).toString());
+            XLNButton* test = button(busy ? QStringLiteral("buttonTestPagePrinting") : QStringLiteral("buttonTestPage"), row);
+            test->setObjectName(QStringLiteral("testPageButton"));
+            test->applyButtonStyle(XLNButton::Secondary);
+            test->setEnabled(!busy);
+            top->addWidget(test);
+            connect(test, &QPushButton::clicked, this, [this, i] { printTestPage(i); });
+        }
         XLNButton* remove = button(QStringLiteral("buttonDeletePrinter"), row, true);
         remove->setObjectName(QStringLiteral("deleteButton"));
         top->addWidget(remove);
         rowLayout->addLayout(top);
         connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
         connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePrinter(i); });
+        // A swipe to the left asks the same question as the red button.
+        XLNSwipe::installSwipeToDelete(row, [this, i] { askToDeletePrinter(i); });
 
         // The forms it prints, and the way to change them.
         auto* formsRow = new QHBoxLayout;
@@ -286,14 +316,15 @@ void PrinterSetupViewController::reloadTable()
     m_emptyLabel->setVisible(printers.isEmpty());
 }
 
-bool PrinterSetupViewController::addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter)
+bool PrinterSetupViewController::addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter,
+                                                     XLNViewController* alertOver)
 {
     // After an unreadable file the list starts empty; the next save replaces the file.
     printersMutableArray();
     if (!SetupPrinters::addNewPrinterObject(printer, oldPrinter, *m_printers)) {
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             QStringLiteral("alertTitlePrinterError"), Language::translate(QStringLiteral("alertMessagePrinterConflict")),
-            this);
+            alertOver ? alertOver : this);
         return false;
     }
     markChanged();
@@ -400,63 +431,23 @@ void PrinterSetupViewController::deletePrinter(int row)
     reloadTable();
 }
 
-void PrinterSetupViewController::openWebPrinterForm(int row)
+PrinterSetupWebPrinterViewController* PrinterSetupViewController::openWebPrinterForm(int row)
 {
-    loadViewIfNeeded();
-    m_editedRow = row;
-    const QVariantMap printer = row >= 0 && row < printersMutableArray().size() ? m_printers->at(row).toMap() : QVariantMap();
-    for (XLNTextField* f : m_webFields) {
-        f->clear();
-        f->setReadOnly(false);
-    }
-    if (row >= 0) {
-        m_webFields.at(0)->setText(printer.value(kURLString).toString());
-        m_webFields.at(1)->setText(printer.value(kPrinterName).toString());
-        m_webFields.at(2)->setText(printer.value(kDisplayName).toString());
-    } else if (const QString url = storePrintServerURL(); !url.isEmpty()) {
-        // The register's or store's print server: the address is given, not typed.
-        m_webFields.at(0)->setText(url);
-        m_webFields.at(0)->setReadOnly(true);
-    }
-    m_webConfirm->applyTranslationKey(row >= 0 ? QStringLiteral("buttonUpdatePrinter") : QStringLiteral("buttonAddPrinter"));
-    m_webForm->show();
+    auto* form = newFromXib<PrinterSetupWebPrinterViewController>();
+    if (row >= 0 && row < printersMutableArray().size())
+        form->setPrinterDictionary(m_printers->at(row).toMap());
+    else
+        form->setStorePrintServerURL(storePrintServerURL());
+    form->setDelegate(this);
+    m_webForm = form;
+    TopContainerViewController::presentVCWithSizeFromVC(form, TopContainerViewController::NarrowTall, this);
+    return form;
 }
 
-bool PrinterSetupViewController::confirmWebPrinterForm()
+bool PrinterSetupViewController::printerSetupWebPrinterVCShouldDismissWithNewPrinterDictAndOldPrinterDict(
+    PrinterSetupWebPrinterViewController* vc, const QVariantMap& newPrinter, const std::optional<QVariantMap>& oldPrinter)
 {
-    const QString url = m_webFields.at(0)->text().trimmed();
-    const QString printerName = m_webFields.at(1)->text().trimmed();
-    const QString displayName = m_webFields.at(2)->text().trimmed();
-    if (url.isEmpty() || printerName.isEmpty() || displayName.isEmpty()) {
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitlePrinterError"), Language::translate(QStringLiteral("messageEditRequiredField")), this);
-        return false;
-    }
-    if (displayName == printerName) {
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitlePrinterError"), Language::translate(QStringLiteral("alertMessagePrinterInvalidName")),
-            this);
-        return false;
-    }
-    if (!SetupPrinters::isAcceptableURL(url, SetupPrinters::OriginWeb)) {
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitlePrinterError"),
-            Language::translate(QStringLiteral("messagePrintServerAddressInvalid")), this);
-        return false;
-    }
-    QVariantMap entry{{kOrigin, SetupPrinters::OriginWeb}, {kURLString, url}, {kPrinterName, printerName},
-                      {kDisplayName, displayName}};
-    QVariantMap old;
-    if (m_editedRow >= 0 && m_editedRow < printersMutableArray().size()) {
-        old = m_printers->at(m_editedRow).toMap();
-        if (!old.value(kPrintForms).toList().isEmpty())
-            entry.insert(kPrintForms, old.value(kPrintForms));
-    }
-    if (!addNewPrinterObject(entry, m_editedRow >= 0 ? &old : nullptr))
-        return false;
-    m_webForm->hide();
-    m_editedRow = -1;
-    return true;
+    return addNewPrinterObject(newPrinter, oldPrinter ? &*oldPrinter : nullptr, vc);
 }
 
 void PrinterSetupViewController::addBluetoothPrinter()
@@ -481,10 +472,17 @@ void PrinterSetupViewController::accessoryConnected(const ExternalAccessory& acc
 
 void PrinterSetupViewController::browseNetworkPrinters()
 {
+    loadViewIfNeeded();
+    if (m_browsing)
+        return;
+    m_browsing = true;
+    // The panel shows at once with the search under way; the typed address works meanwhile.
+    showNetworkChoices({}, true);
     QPointer<PrinterSetupViewController> self(this);
     NetworkPrinterBrowser::browse([self](const QList<NetworkPrinterBrowser::Found>& found) {
         if (!self)
             return;
+        self->m_browsing = false;
         QVariantList entries;
         for (const auto& f : found) {
             const QVariantMap entry = SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{f.url, f.displayName});
@@ -492,19 +490,21 @@ void PrinterSetupViewController::browseNetworkPrinters()
             if (!entry.isEmpty() && !SetupPrinters::doesPrintersMutableArrayContainPrinterObject(self->printersMutableArray(), entry))
                 entries << entry;
         }
-        self->showNetworkChoices(entries);
+        self->showNetworkChoices(entries, false);
     });
 }
 
-void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers)
+void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers, bool searching)
 {
     loadViewIfNeeded();
     XLNRetire::layoutItems(m_networkLayout);
     for (const QVariant& p : printers) {
         const QVariantMap entry = p.toMap();
-        auto* b = new XLNButton(m_networkPanel);
-        b->setText(entry.value(kDisplayName).toString());
-        b->setMinimumHeight(XLNMinimumTouchSize);
+        auto* b = new XLNButton(m_networkChoices);
+        b->setObjectName(QStringLiteral("networkPrinterChoice"));
+        b->setText(QStringLiteral("%1\n%2").arg(entry.value(kDisplayName).toString(), entry.value(kURLString).toString()));
+        b->setMinimumHeight(XLNMinimumTouchSize + 16);
+        b->applyButtonStyle(XLNButton::Secondary);
         m_networkLayout->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, entry] {
             if (addNewPrinterObject(entry, nullptr))
@@ -512,11 +512,131 @@ void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers
         });
     }
     if (printers.isEmpty()) {
-        auto* none = new XLNLabel(QStringLiteral("labelNoNetworkPrinters"), m_networkPanel);
+        auto* none = new XLNLabel(searching ? QStringLiteral("labelSearchingNetworkPrinters")
+                                            : QStringLiteral("labelNoNetworkPrinters"),
+                                  m_networkChoices);
+        none->setObjectName(QStringLiteral("networkPrintersState"));
         none->setWordWrap(true);
         m_networkLayout->addWidget(none);
     }
     m_networkPanel->show();
+}
+
+QUrl PrinterSetupViewController::printerURLFromTypedAddress(const QString& typed)
+{
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    // A bare host or host:port is an IPP printer at the usual place.
+    if (!text.contains(QStringLiteral("://")))
+        text = QStringLiteral("ipp://") + text;
+    QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && url.path().isEmpty())
+        url.setPath(QStringLiteral("/ipp/print"));
+    if (!SetupPrinters::isAcceptableURL(url.toString(), SetupPrinters::OriginAirPrint))
+        return {};
+    return url;
+}
+
+void PrinterSetupViewController::showAddressMessage(const QString& text, bool error)
+{
+    m_addressMessage->setText(text);
+    m_addressMessage->applyThemeTextColorName(error ? QStringLiteral("errorLabelColor")
+                                                    : QStringLiteral("secondaryTextColor"));
+    m_addressMessage->show();
+}
+
+void PrinterSetupViewController::checkTypedPrinterAddress()
+{
+    loadViewIfNeeded();
+    if (m_checkingAddress)
+        return;
+    const QString typed = m_addressField->text().trimmed();
+    if (typed.isEmpty()) {
+        showAddressMessage(Language::translate(QStringLiteral("messageEditRequiredField")), true);
+        return;
+    }
+    const QUrl url = printerURLFromTypedAddress(typed);
+    if (!url.isValid()) {
+        showAddressMessage(Language::translate(QStringLiteral("messageTypedPrinterAddressInvalid")), true);
+        return;
+    }
+    m_checkingAddress = true;
+    m_checkAddressButton->setEnabled(false);
+    showAddressMessage(Language::translate(QStringLiteral("labelCheckingPrinterAddress")).arg(url.toString()), false);
+    QPointer<PrinterSetupViewController> self(this);
+    QThreadPool::globalInstance()->start([self, url] {
+        // The printer must answer an IPP request before it is taken into the list.
+        const QString name = NetworkPrinterBrowser::printerNameAt(url, 3000);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, url, name] {
+                if (!self)
+                    return;
+                self->m_checkingAddress = false;
+                self->m_checkAddressButton->setEnabled(true);
+                if (name.isEmpty()) {
+                    self->showAddressMessage(
+                        Language::translate(QStringLiteral("messagePrinterDidNotAnswer")).arg(url.toString()), true);
+                    return;
+                }
+                if (self->addNewPrinterObject(
+                        SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}), nullptr)) {
+                    self->m_addressField->clear();
+                    self->m_addressMessage->hide();
+                    self->m_networkPanel->hide();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool PrinterSetupViewController::printTestPage(int row)
+{
+    if (row < 0 || row >= printersMutableArray().size())
+        return false;
+    const QVariantMap printer = m_printers->at(row).toMap();
+    const QUrl url(printer.value(kURLString).toString());
+    if (m_testPrintRows.contains(url.toString()) || !SetupPrinters::isAcceptableURL(url.toString(), SetupPrinters::OriginAirPrint))
+        return false;
+    m_testPrintRows.insert(url.toString());
+    setTestPageButtonBusy(url.toString(), true);
+    const QByteArray pdf = PrinterTestPage::pdf(printer.value(kDisplayName).toString(), url.toString());
+    const QString displayName = printer.value(kDisplayName).toString();
+    QPointer<PrinterSetupViewController> self(this);
+    QThreadPool::globalInstance()->start([self, url, pdf, displayName] {
+        Error error;
+        const bool printed = IppPrintJob::printPdfs({pdf}, url, &error);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, url, printed, error, displayName] {
+                if (!self)
+                    return;
+                self->m_testPrintRows.remove(url.toString());
+                self->setTestPageButtonBusy(url.toString(), false);
+                if (printed)
+                    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                        QStringLiteral("labelPrinterSetup"),
+                        Language::translate(QStringLiteral("alertMessageTestPagePrinted")).arg(displayName), self);
+                else
+                    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                        error, QStringLiteral("alertTitlePrinterError"), self);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void PrinterSetupViewController::setTestPageButtonBusy(const QString& url, bool busy)
+{
+    for (QWidget* row : std::as_const(m_rows)) {
+        if (row->property("printerURL").toString() != url)
+            continue;
+        if (auto* b = row->findChild<XLNButton*>(QStringLiteral("testPageButton"))) {
+            b->setEnabled(!busy);
+            b->applyTranslationKey(busy ? QStringLiteral("buttonTestPagePrinting") : QStringLiteral("buttonTestPage"));
+        }
+    }
 }
 
 void PrinterSetupViewController::applyReceivedPrinters(const QVariantList& received)
@@ -584,6 +704,10 @@ void PrinterSetupViewController::alertControllerMethodsDidSelectAlertActionTypeW
         // The printer asked about, wherever it stands in the list now.
         if (actionType == AlertControllerMethods::ActionYes)
             deletePrinter(int(printersMutableArray().indexOf(info)));
+        return;
+    }
+    if (actionType == AlertControllerMethods::ActionYes && info.toString() == QLatin1String("leave")) {
+        XLNViewController::didBackButtonTapped(nullptr);
         return;
     }
     if (titleKey == QLatin1String("alertTitleSynchronizingSetupDataSettings")

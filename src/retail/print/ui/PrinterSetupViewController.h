@@ -1,10 +1,14 @@
 #pragma once
 
+#include "retail/print/ui/PrinterSetupWebPrinterViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/SettingsSaveBarItem.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -26,7 +30,8 @@ struct ExternalAccessory;
 // for web printers, delete in red), and a tap on the printer opens the choice of its print forms.
 class PrinterSetupViewController : public XLNViewController,
                                    public AlertControllerMethodsDelegate,
-                                   public ModelDataPickerViewControllerDelegate {
+                                   public ModelDataPickerViewControllerDelegate,
+                                   public PrinterSetupWebPrinterDelegate {
     Q_OBJECT
 public:
     static inline const QString UpdateSetupPrintersPlistNotif = QStringLiteral("UpdateSetupPrintersPlist");
@@ -40,10 +45,13 @@ public:
     QVariantList printersMutableArray();
     // "%d %@": the active printers and the word for selected.
     QString displayValue();
+    // The same for the printers the file holds (the settings list's row).
+    static QString savedDisplayValue();
     SettingsSaveBarItem* editTableViewItem() const { return m_saveItem.get(); }
 
     // Adds through the printer list; a printer already there gives the conflict alert and false.
-    bool addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter);
+    bool addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter,
+                             XLNViewController* alertOver = nullptr);
     void setPrinterActive(int row, bool active);
     void setPrinterForms(int row, const QStringList& formCodes);
     // The choice of the print forms a printer prints: the forms this store and register use, those the
@@ -55,15 +63,24 @@ public:
     void askToDeletePrinter(int row);
     void deletePrinter(int row);
     // The web printer form, empty (row -1) or holding a web printer's entry.
-    void openWebPrinterForm(int row = -1);
-    // The form's confirm: false (form stays) on a bad or conflicting entry.
-    bool confirmWebPrinterForm();
+    PrinterSetupWebPrinterViewController* openWebPrinterForm(int row = -1);
+    bool printerSetupWebPrinterVCShouldDismissWithNewPrinterDictAndOldPrinterDict(
+        PrinterSetupWebPrinterViewController* vc, const QVariantMap& newPrinter,
+        const std::optional<QVariantMap>& oldPrinter) override;
     // The Bluetooth button: the accessory picker, whose connected printers are added; says why when there
     // is no print-assistant address or no accessory.
     void addBluetoothPrinter();
     void accessoryConnected(const ExternalAccessory& accessory);
-    // The network printers answering at the configured addresses, named by themselves (off the GUI thread).
+    // The network printers the print system finds (its queues and the IPP printers announced on the
+    // network), named by themselves, off the GUI thread; and a field for an address typed by hand.
     void browseNetworkPrinters();
+    bool isBrowsingNetworkPrinters() const { return m_browsing; }
+    // The typed address: taken only after the printer answered an IPP request there.
+    void checkTypedPrinterAddress();
+    // "host", "host:port" or an ipp(s) address; invalid when it is none of these.
+    static QUrl printerURLFromTypedAddress(const QString& typed);
+    // A test page to a network printer of the list; false when it is no network printer or one is printing.
+    bool printTestPage(int row);
     // Replaces the list by one received from the back office, entry by entry checked.
     void applyReceivedPrinters(const QVariantList& received);
 
@@ -81,17 +98,23 @@ public:
     void viewWillDisappear() override;
     void notificationCenter(const Notification& notification) override;
     void didDoneButtonTapped(QObject* sender) override;
+    // Back to the settings: changes not saved are given up only after the user agrees.
+    void didBackButtonTapped(QObject* sender) override;
 
     // For tests: the rows shown and the web form's fields.
     QList<QWidget*> printerRows() const { return m_rows; }
-    QWidget* webForm() const { return m_webForm; }
-    XLNTextField* webField(int index) const { return m_webFields.value(index); }
+    PrinterSetupWebPrinterViewController* webForm() const { return m_webForm; }
     QWidget* networkPanel() const { return m_networkPanel; }
+    XLNTextField* addressField() const { return m_addressField; }
+    XLNButton* checkAddressButton() const { return m_checkAddressButton; }
+    XLNLabel* addressMessage() const { return m_addressMessage; }
 
 private:
     void reloadTable();
     void markChanged();
-    void showNetworkChoices(const QVariantList& printers);
+    void showNetworkChoices(const QVariantList& printers, bool searching);
+    void showAddressMessage(const QString& text, bool error);
+    void setTestPageButtonBusy(const QString& url, bool busy);
 
     std::optional<QVariantList> m_printers;
     std::unique_ptr<SettingsSaveBarItem> m_saveItem;
@@ -100,12 +123,16 @@ private:
     QVBoxLayout* m_listLayout = nullptr;
     QList<QWidget*> m_rows;
     XLNLabel* m_emptyLabel = nullptr;
-    QWidget* m_webForm = nullptr;
-    QList<XLNTextField*> m_webFields;
-    XLNButton* m_webConfirm = nullptr;
-    int m_editedRow = -1;
+    QPointer<PrinterSetupWebPrinterViewController> m_webForm;
     QWidget* m_networkPanel = nullptr;
+    QWidget* m_networkChoices = nullptr;
     QVBoxLayout* m_networkLayout = nullptr;
+    XLNTextField* m_addressField = nullptr;
+    XLNButton* m_checkAddressButton = nullptr;
+    XLNLabel* m_addressMessage = nullptr;
+    bool m_browsing = false;
+    bool m_checkingAddress = false;
+    QSet<QString> m_testPrintRows;
     bool m_loadFailed = false;
     bool m_synchronizing = false;
 };

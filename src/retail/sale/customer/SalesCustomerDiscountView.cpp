@@ -22,14 +22,18 @@ SalesCustomerDiscountView::SalesCustomerDiscountView(QWidget* parent)
     m_button = new XLNButton(this);
     m_button->setObjectName(QStringLiteral("discountButton"));
     m_button->applyButtonStyle(XLNButton::Secondary);
-    m_button->setMinimumSize(112, XLNMinimumTouchSize);
+    m_button->setMinimumSize(124, XLNMinimumTouchSize);
     m_button->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QVBoxLayout(m_button);
     inner->setContentsMargins(8, 2, 8, 2);
     inner->setSpacing(0);
-    m_titleLabel = new XLNLabel(QStringLiteral("labelDiscount"), m_button);
+    m_titleLabel = new XLNLabel(QStringLiteral("labelDiscountLimit"), m_button);
     m_titleLabel->setObjectName(QStringLiteral("discountTitleLabel"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
+    // "Όριο έκπτωσης" on one line over the percentage, its font a little smaller when it must (never
+    // below the 14 px of a caption).
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumScaleFactor(0.75);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(m_titleLabel);
     m_dataLabel = new XLNLabel(m_button);

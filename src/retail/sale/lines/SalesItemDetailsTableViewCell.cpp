@@ -64,6 +64,8 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     jb->addWidget(m_descrField);
     m_notes = new QPlainTextEdit(valueBox);
     m_notes->setObjectName(QStringLiteral("notesTextView"));
+    // Notes read at the size of the other fields (the widget's own default is a desktop's small print).
+    XLNTheme::applyThemeFontName(m_notes, QStringLiteral("fontBody"));
     m_notes->setTabChangesFocus(true);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

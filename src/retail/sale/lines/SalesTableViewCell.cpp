@@ -11,6 +11,7 @@
 #include "records/Pt.h"
 #include "retail/sale/lines/SalesLineDiscLimit.h"
 #include "transaction/TransactionsObject.h"
+#include "ui/XLNTwoLineLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ void SalesTableViewCell::awakeFromNib()
 {
     // The row lays itself out; the host row's plain columns are not used.
     XLNTableViewCell::awakeFromNib();
-    setMinimumHeight(72);
+    setMinimumHeight(84); // code, two lines of description, colour and size
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 12, 4);
     row->setSpacing(10);
@@ -92,10 +93,13 @@ void SalesTableViewCell::awakeFromNib()
     auto* itemColumn = new QVBoxLayout;
     itemColumn->setSpacing(0);
     m_codeLabel = rowLabel(this, QStringLiteral("codeLabel"), QStringLiteral("fontSmall"));
-    m_descrLabel = rowLabel(this, QStringLiteral("descrLabel"), QStringLiteral("fontBody"));
+    m_codeLabel->setProperty("elidesOnPurpose", true);
+    m_codeLabel->setElidesAtEnd(true);
+    // Two lines, so that "… - 1 kg" and "… - 2 lt" stay apart (the whole text is the tool tip and the editor's).
+    m_descrLabel = new XLNTwoLineLabel(this);
+    m_descrLabel->setObjectName(QStringLiteral("descrLabel"));
+    m_descrLabel->applyThemeFontName(QStringLiteral("fontBody"));
     for (XLNLabel* l : {m_codeLabel, m_descrLabel}) {
-        l->setProperty("elidesOnPurpose", true);
-        l->setElidesAtEnd(true);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         itemColumn->addWidget(l);
     }
@@ -278,8 +282,7 @@ void SalesTableViewCell::updateUI()
         m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     }
     m_codeLabel->setText(pt->item());
-    m_descrLabel->setText(pt->itemDescr());
-    m_descrLabel->setToolTip(pt->itemDescr());
+    static_cast<XLNTwoLineLabel*>(m_descrLabel)->setFullText(pt->itemDescr());
     m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
 
     const bool editable = isQuantityEditable();

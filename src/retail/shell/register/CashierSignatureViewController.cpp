@@ -41,6 +41,8 @@ CashierSignatureViewController::CashierSignatureViewController(QWidget* parent)
     statusRow->addWidget(m_statusActionMenuButton, 1);
     layout->addLayout(statusRow);
 
+    XLNTheme::applyThemeFontName(m_notesTextView, QStringLiteral("fontBody"));
+    XLNTouch::enableTouchScrolling(m_notesTextView);
     m_notesTextView->setMinimumHeight(2 * XLNMinimumTouchSize);
     m_notesTextView->setMaximumHeight(3 * XLNMinimumTouchSize);
     layout->addWidget(m_notesTextView);

@@ -11,6 +11,7 @@
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/controls/MenuViewController.h"
 
@@ -240,6 +241,10 @@ void AppMainRTViewController::didOpenMenuItemFromViewController(MenuItem* item, 
         if (XLNViewController* shown = container->containerXLNViewController())
             screen = shown;
     }
+    // A stack whose screens show their own bars: its first screen carries the title and the way home.
+    if (auto* stack = qobject_cast<XLNNavigationController*>(screen);
+        stack && !stack->isNavigationBarAlwaysHidden() && stack->rootViewController())
+        screen = stack->rootViewController();
     XLNNavigationItem* navigationItem = screen->xlnNavigationItem();
     // A screen with its own bar items knows its title; the others get the menu's caption and a way home.
     if (navigationItem->leftNavigationItemType() != XLNNavigationItem::NoItem

@@ -4,6 +4,7 @@
 #include "app/AppStartupViewController.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
+#include "settings/GeneralSettingsViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
@@ -45,6 +46,20 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(PosSetupViewController::storyboardName(),
                                                    PosSetupViewController::storyboardIdentifier(),
                                                    [] { return new PosSetupViewController; });
+    // The settings screen, a full page of the main stack, with the terminals and printers as its pages.
+    ViewControllerRegistry::registerViewController(GeneralSettingsViewController::storyboardName(),
+                                                   GeneralSettingsViewController::storyboardIdentifier(),
+                                                   [] {
+                                                       // Its pages open over it and lead back to it.
+                                                       return new XLNNavigationController(
+                                                           newFromXib<GeneralSettingsViewController>());
+                                                   });
+    GeneralSettingsViewController::registerPage(QStringLiteral("menuLabelPosSetup"),
+                                                PosSetupViewController::storyboardIdentifier(),
+                                                &PosSetupViewController::savedDisplayValue);
+    GeneralSettingsViewController::registerPage(QStringLiteral("menuLabelPrinterSetup"),
+                                                PrinterSetupViewController::storyboardIdentifier(),
+                                                &PrinterSetupViewController::savedDisplayValue);
     // A data folder without a terminal list gets the demo terminal.
     AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,

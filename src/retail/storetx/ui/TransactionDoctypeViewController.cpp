@@ -166,13 +166,13 @@ void TransactionDoctypeViewController::buildEditViewController()
     addCellItem(payway);
 
     auto date = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("insdate"), line1);
-    date->setTitleTranslationKey(QStringLiteral("labelFdate"));
+    date->setTitleTranslationKey(QStringLiteral("labelDate"));
     date->setLeftImageNameFromBundlePath(QStringLiteral("dateImageView"), 1);
     date->setIsDisplayOnly(true);
     addCellItem(date);
 
     auto value = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("value"), line1);
-    value->setTitleTranslationKey(QStringLiteral("labelValue"));
+    value->setTitleTranslationKey(QStringLiteral("labelAmount"));
     value->setLeftImageNameFromBundlePath(QStringLiteral("lineValueImageView"), 91);
     value->setKeyboardType(EditTableViewItem::KeyboardDecimalPad);
     value->setIsRequired(true);
