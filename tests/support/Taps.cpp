@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString plain(QString text)
@@ -91,6 +93,9 @@ QList<QWidget*> findAllByText(const QString& text, QWidget* root)
     for (QWidget* r : searchRoots(root)) {
         QList<QWidget*> candidates{r};
         candidates += r->findChildren<QWidget*>();
+        // Buttons first: an alert's title may read as its verb.
+        std::stable_partition(candidates.begin(), candidates.end(),
+                              [](QWidget* w) { return qobject_cast<QAbstractButton*>(w) != nullptr; });
         for (QWidget* w : std::as_const(candidates)) {
             if (w->isVisible() && showsText(w, wanted, translated) && !found.contains(w))
                 found << w;

@@ -15,7 +15,7 @@ namespace Taps {
 
 // Every visible button or label that shows `text` (or its translation, `text` taken as a key; a kit
 // button or label also by its key), searched in the sheets on screen first (the last shown first), then in
-// `root` or every visible window. Ampersands and surrounding blanks are ignored.
+// `root` or every visible window, buttons before labels. Ampersands and surrounding blanks are ignored.
 QList<QWidget*> findAllByText(const QString& text, QWidget* root = nullptr);
 QWidget* findByText(const QString& text, QWidget* root = nullptr);
 // The first visible widget of that object name, searched in the same order.

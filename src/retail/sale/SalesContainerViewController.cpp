@@ -840,8 +840,13 @@ void SalesContainerViewController::didCloseXLNButtonTapped()
         discardChangesWithAlert(true);
         return;
     }
-    dropIfEmpty(tranObject());
     didCloseButtonTapped(nullptr);
+}
+
+void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
+{
+    dropIfEmpty(tranObject());
+    TransactionMainViewController::didCloseButtonTapped(sender);
 }
 
 // ---- Notifications

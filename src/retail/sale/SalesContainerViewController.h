@@ -80,6 +80,9 @@ public:
     void didMasterInfoButtonTapped();
     void didSummaryButtonTapped();
     void didCloseXLNButtonTapped();
+    // However the screen is left (its home button, Escape, its sheet's way out), an empty document does
+    // not stay behind among the parked sales.
+    void didCloseButtonTapped(QObject* sender) override;
     ModelDataPickerObjectList bottomShotcutsListArray() const { return m_shortcuts; }
     DataPickerCollectionViewController* bottomShortcutsViewController() const { return m_shortcutBar; }
     void modelDataPickerObjectSenderDidSelectModelDataPickerObject(

@@ -5,6 +5,8 @@
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QGraphicsOpacityEffect>
+
 namespace {
 
 struct Picks : ModelDataPickerObjectDelegate, ActionMenuButtonDelegate {
@@ -42,6 +44,18 @@ TEST_F(TilesTest, ProtectedTilesIgnoreTapsAndBubblesShowCounts)
         bar->didSelectItemAtIndex(i);
     EXPECT_EQ(picks.codeids, (QList<int>{7, 8}));
     EXPECT_FALSE(bar->cellForItemAtIndex(2)->isEnabled());
+    // It looks it, red caption or not; a tile that becomes available again looks so.
+    const auto faded = [bar](int i) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->cellForItemAtIndex(i)->graphicsEffect());
+        return fade && fade->opacity() < 0.5;
+    };
+    EXPECT_TRUE(faded(2));
+    EXPECT_FALSE(faded(1));
+    discard->setIsProtected(0);
+    bar->refreshView();
+    EXPECT_FALSE(faded(2));
+    discard->setIsProtected(1);
+    bar->refreshView();
     EXPECT_EQ(bar->cellForItemAtIndex(1)->bubbleLabel()->text(), QStringLiteral("3"));
     EXPECT_TRUE(bar->cellForItemAtIndex(0)->bubbleLabel()->isHidden());
     // Two rows of tiles, whatever the number of entries.

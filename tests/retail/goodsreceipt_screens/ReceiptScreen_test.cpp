@@ -1,6 +1,7 @@
 #include "ReceiptScreenFixture.h"
 
 #include "support/FitCheck.h"
+#include "support/Taps.h"
 
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
@@ -16,6 +17,8 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/controls/ActionMenuButton.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -310,6 +313,48 @@ TEST_F(ReceiptScreen, ScannerInputAddsToTheBoxAndMergeModeAsksWithTheAddingPad)
     pad->didDigitTapped(4);
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2 WHERE item = 'C'"), 4);
+}
+
+// A wrongly scanned row leaves by taps: the row, the red Delete, and the verb of the question naming it.
+TEST_F(ReceiptScreen, AWronglyScannedRowIsDeletedByTapsAfterAQuestion)
+{
+    auto* screen = openScreen(makeReceipt("FREE", {}, {{"", "A", 2}, {"", "C", 3}, {"", "E", 1}}, {{"", "C", 1}}));
+    auto* items = screen->itemsViewController();
+    EXPECT_FALSE(items->deleteRowButton()->isEnabled()) << "no row chosen yet";
+    ASSERT_TRUE(Taps::tap(itemCell(screen, 1)->itemCodeLabel()));
+    ASSERT_TRUE(items->deleteRowButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
+
+    ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDeleteReceiptRow"), Taps::topSheet()));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "E 1/0/-1"}));
+    EXPECT_FALSE(items->deleteRowButton()->isEnabled());
+}
+
+// In merge mode each scan opens the adding pad; the next item's code scanned into that pad is no quantity.
+TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity)
+{
+    auto* screen = openScreen(makeReceipt("MERGE", {}, {}, {}));
+    screen->window()->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(screen->window(), 2000);
+    Taps::scan(QStringLiteral("1003"), screen);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    QPointer<NumPadViewController> first = screen->itemsViewController()->presentedNumPad();
+
+    Taps::scan(QStringLiteral("1002"), screen);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() || !first->isVisible(), 5000);
+    EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'C'"), 0)
+        << "the code became a quantity of the item before";
+    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    EXPECT_NE(screen->itemsViewController()->presentedNumPad(), first.data()) << "the scanned item is counted next";
+    QStringList items;
+    for (const QString& row : rows(engine->visibleDetailObjectsArray()))
+        items << row.section(QLatin1Char(' '), 0, 0);
+    EXPECT_TRUE(items.contains(QStringLiteral("B"))) << items.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(ReceiptScreen, NotesAreSavedOnDoneOnlyAndReadOnlyOnceClosed)

@@ -6,6 +6,7 @@
 
 #include "WalkFixture.h"
 
+#include "db/DatabaseConnection.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/TopContainerViewController.h"
@@ -148,6 +149,22 @@ TEST_P(Walk, EveryTileSheetAndShortcutWithEveryWayOut)
     base = nullptr;
     closeEverySheet();
     EXPECT_EQ(mainTiles(), tiles) << "back on the main screen";
+
+    // A sale screen left with nothing on it, each way, leaves no empty document among the parked sales.
+    for (Way way : {Way::Cross, Way::Escape, Way::Outside}) {
+        SCOPED_TRACE(nameOf(way));
+        ASSERT_TRUE(Taps::tapText(tiles.first()));
+        if (way == Way::Cross)
+            Taps::tapName(QStringLiteral("salesCloseButton"));
+        else
+            leaveTopSheet(way);
+        closeEverySheet();
+        EXPECT_EQ(mainTiles(), tiles);
+        const Rows empty = DatabaseConnection::forCurrentThread().query(QStringLiteral(
+            "SELECT map FROM dt_temp WHERE NOT EXISTS (SELECT 1 FROM pt_temp WHERE pt_temp.map = dt_temp.map "
+            "AND pt_temp.pda = dt_temp.pda)"));
+        EXPECT_TRUE(empty.isEmpty()) << empty.size() << " empty documents among the parked sales";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, Walk, ::testing::Values(QSize(1024, 768), QSize(1920, 1080)),

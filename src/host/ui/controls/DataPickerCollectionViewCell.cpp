@@ -2,9 +2,14 @@
 
 #include "core/Theme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace {
+constexpr qreal kUnavailableTileOpacity = 0.4;
+} // namespace
 
 DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
     : XLNCollectionViewCell(parent)
@@ -52,7 +57,17 @@ void DataPickerCollectionViewCell::updateUI()
     m_bubbleLabel->setText(bubble > 0 ? QString::number(bubble) : QString());
     m_bubbleLabel->setVisible(bubble > 0);
     m_bubbleLabel->raise();
-    setEnabled(!m_entry->isProtectedEntry());
+    // A tile that takes no tap looks it: faded, whatever colour its caption has (a red verb included).
+    const bool available = !m_entry->isProtectedEntry();
+    setEnabled(available);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!available && !fade) {
+        fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(kUnavailableTileOpacity);
+        setGraphicsEffect(fade);
+    } else if (available && fade) {
+        setGraphicsEffect(nullptr);
+    }
 }
 
 void DataPickerCollectionViewCell::applyLanguage()

@@ -2,9 +2,12 @@
 
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
+#include "core/Language.h"
+#include "records/Item.h"
 #include "ui/XLNScanInput.h"
 #include "ui/controls/NumPadViewController.h"
 
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,7 +64,18 @@ void ReceiptTranDetailItemViewController::loadView()
     m_filterField->textField()->applyPlaceholderTranslationKey(QStringLiteral("placeholderReceiptItemFilter"));
     m_filterField->addMultiDelegate(this);
     m_filterField->setContentsMargins(8, 0, 8, 4);
-    column->addWidget(m_filterField);
+    // A wrongly scanned row leaves by the red Delete beside the filter: the selected row, when allowed.
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(0, 0, 8, 0);
+    filterRow->addWidget(m_filterField, 1);
+    m_deleteRowButton = new XLNButton(QStringLiteral("buttonDeleteReceiptRow"), view());
+    m_deleteRowButton->setObjectName(QStringLiteral("deleteRowButton"));
+    m_deleteRowButton->applyButtonStyle(XLNButton::Destructive);
+    m_deleteRowButton->setMinimumHeight(XLNMinimumTouchSize);
+    m_deleteRowButton->setEnabled(false);
+    filterRow->addWidget(m_deleteRowButton);
+    connect(m_deleteRowButton, &QPushButton::clicked, this, [this] { askToDeleteSelectedRow(); });
+    column->addLayout(filterRow);
 
     m_headerCell = newFromXib<ReceiptTranDetailItemTableViewCell>(view());
     m_headerCell->loadAsHeader();
@@ -99,6 +113,7 @@ void ReceiptTranDetailItemViewController::refreshItemsView()
 {
     if (!isViewLoaded() || !m_methods)
         return;
+    refreshDeleteRowButton();
     const auto master = m_methods->tranMaster();
     const bool closed = master && master->isClosed();
     if (m_itemSearch) {
@@ -282,8 +297,42 @@ void ReceiptTranDetailItemViewController::tableViewDidSelectRowAtIndexPath(XLNTa
     if (!m_methods)
         return;
     m_methods->applySelectedTranDetailObject(m_methods->getVisibleTranDetailObjectForRow(indexPath.row));
+    refreshDeleteRowButton();
     if (m_itemSearch)
         m_itemSearch->shouldSearchBarBecomeFirstResponder(false);
+}
+
+void ReceiptTranDetailItemViewController::refreshDeleteRowButton()
+{
+    if (!m_deleteRowButton)
+        return;
+    const int row = m_methods ? m_methods->getRowForSelectedTranDetailObject() : -1;
+    m_deleteRowButton->setEnabled(row >= 0 && m_methods->canDeleteTranDetailObjectAtRow(row));
+}
+
+void ReceiptTranDetailItemViewController::askToDeleteSelectedRow()
+{
+    refreshDeleteRowButton();
+    if (!m_deleteRowButton->isEnabled())
+        return;
+    const auto object = m_methods->getSelectedTranDetailObject();
+    const auto item = object->itemModel();
+    const QString name = QStringLiteral("%1 %2").arg(object->item(), item ? item->descr() : QString()).trimmed();
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeleteReceiptRow"),
+        Language::translate(QStringLiteral("alertMessageDeleteReceiptRow")).arg(name, object->box_number),
+        QStringLiteral("buttonDeleteReceiptRow"), this);
+}
+
+void ReceiptTranDetailItemViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    Q_UNUSED(info);
+    if (titleKey != QLatin1String("alertTitleDeleteReceiptRow") || actionType != AlertControllerMethods::ActionYes || !m_methods)
+        return;
+    commitDeleteForRow(m_methods->getRowForSelectedTranDetailObject());
+    refreshDeleteRowButton();
 }
 
 bool ReceiptTranDetailItemViewController::commitDeleteForRow(int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNTableView.h"
 #include "ui/controls/NumPadViewControllerDelegate.h"
 #include "ui/controls/NumPadViewController.h"
@@ -19,7 +20,8 @@ class ReceiptTranDetailItemViewController : public XLNViewController,
                                             public ItemSearchViewControllerDelegate,
                                             public SearchViewTextFieldDelegate,
                                             public ReceiptTranDetailMethodsDelegate,
-                                            public NumPadViewControllerDelegate {
+                                            public NumPadViewControllerDelegate,
+                                            public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     static constexpr int ScannerShownSearchHeight = 280;
@@ -53,6 +55,12 @@ public:
     void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
     // Deletes the lines of a row (only rows the engine allows).
     bool commitDeleteForRow(int row);
+    // The red Delete under the search: for the selected row when the engine allows it, after a question
+    // naming the item and its box.
+    XLNButton* deleteRowButton() const { return m_deleteRowButton; }
+    void askToDeleteSelectedRow();
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
     // Engine.
     void receiptTranDetailMethodsShouldRefreshView(ReceiptTranDetailMethods* methods) override;
@@ -106,6 +114,8 @@ private:
     ReceiptTranDetailObjectPtr m_numPadObject;
     QWidget* m_searchContainer = nullptr;
     SearchTextFieldView* m_filterField = nullptr;
+    XLNButton* m_deleteRowButton = nullptr;
+    void refreshDeleteRowButton();
     ReceiptTranDetailItemTableViewCell* m_headerCell = nullptr;
     ReceiptTranDetailItemTableViewCell* m_summaryCell = nullptr;
     XLNTableView* m_table = nullptr;
