@@ -258,6 +258,14 @@ TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
         QTest::mouseRelease(row, Qt::LeftButton, {}, from + d.move);
         GuiTestApplication::processEvents();
         EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty()) << "no form opened";
+        // A swipe asks the question the red button asks; only its verb deletes.
+        const auto asked = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(asked.size(), d.left == 1 ? 1 : 0);
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked.first().message.contains("Two")) << asked.first().message.toStdString();
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+            GuiTestApplication::processEvents();
+        }
         EXPECT_EQ(list->posMutableArray().size(), d.left);
     }
     EXPECT_EQ(list->posMutableArray().first().toMap().value("type").toString(), "One");

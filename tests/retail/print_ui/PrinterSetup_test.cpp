@@ -561,7 +561,7 @@ TEST_F(PrinterSetupTest, ARowPrintsATestPageAndSaysWhenThePrinterFails)
     delete screen;
 }
 
-// A printer row goes with a swipe to the left, as with its red button; a short drag leaves it.
+// A printer row goes with a swipe to the left, after the red button's question; a short drag leaves it.
 TEST_F(PrinterSetupTest, ASwipeToTheLeftDeletesAPrinterRow)
 {
     ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
@@ -576,6 +576,14 @@ TEST_F(PrinterSetupTest, ASwipeToTheLeftDeletesAPrinterRow)
         QTest::mouseMove(row, from + QPoint(dx / 2, 0));
         QTest::mouseRelease(row, Qt::LeftButton, {}, from + QPoint(dx, 0));
         GuiTestApplication::processEvents();
+        // A swipe asks the question the red button asks; only its verb deletes.
+        const auto asked = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(asked.size(), left == 1 ? 1 : 0);
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked.first().message.contains("(WEB) A")) << asked.first().message.toStdString();
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+            GuiTestApplication::processEvents();
+        }
         EXPECT_EQ(screen->printersMutableArray().size(), left);
     }
     EXPECT_EQ(screen->printersMutableArray().first().toMap().value("printerName").toString(), "B");

@@ -137,7 +137,7 @@ TEST_F(MainScreenTest, MenuScreensWithoutBarItemsGetTitleAndHome)
     delete main;
 }
 
-// The fiscal running numbers and the device's printers and card terminals are changed only by a user who
+// The fiscal running numbers and the device's settings (printers and card terminals among them) are changed only by a user who
 // holds that right.
 TEST_F(MainScreenTest, NumberingAndDeviceSetupAreListedOnlyForAUserWithTheRight)
 {
@@ -152,7 +152,7 @@ TEST_F(MainScreenTest, NumberingAndDeviceSetupAreListedOnlyForAUserWithTheRight)
         QStringList found;
         for (const auto& item : main->menuViewController()->visibleMenuItems())
             found << item->itemId;
-        for (const char* id : {"documentSequence", "printerSetup", "posSetup"})
+        for (const char* id : {"documentSequence", "generalSettings"})
             EXPECT_EQ(found.contains(QString::fromLatin1(id)), listed) << id;
         delete main;
     }
