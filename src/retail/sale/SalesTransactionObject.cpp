@@ -360,7 +360,9 @@ bool SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(Error* error)
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     Error e;
     const auto orphans = db.queryAs<Ct>(
-        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? "
+        // Only a document's payments (from_document 1): a register's or the store's cash movement has no
+        // document by nature and is never touched here.
+        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? AND ct.from_document = 1 "
                        "AND NOT EXISTS (SELECT 1 FROM dt WHERE dt.map = ct.map AND dt.pda = ct.pda) "
                        "AND NOT EXISTS (SELECT 1 FROM pos_tran_detail d WHERE d.map_ct = ct.map AND d.pda_ct = ct.pda)"),
         {pda}, &e);

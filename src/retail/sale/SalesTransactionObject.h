@@ -65,9 +65,11 @@ public:
     bool applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     bool updateCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     void applyCtModels(const QList<std::shared_ptr<Ct>>& rows) { applyCtModelsWithError(rows, nullptr); }
-    // Start-up tidying: the device's payment rows in ct without a finished document (left by versions
-    // that saved them before finalising) move beside their parked document, or are deleted (logged, so
-    // the back office hears) when the document no longer exists. Register movements are left alone.
+    // Start-up tidying: the device's document payment rows (`from_document` 1) in ct without a finished
+    // document (left by versions that saved them before finalising) move beside their parked document, or
+    // are deleted (logged, so the back office hears) when the document no longer exists. Cash movements of
+    // the register or the store (`from_document` 0) are never touched, whether or not an amount line
+    // points at them.
     static bool tidyUnfinishedPaymentRowsWithError(Error* error);
 
     // ---- Handwritten numbers
