@@ -2,6 +2,9 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
+#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/SalesPaymentRows.h"
+
 #include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
@@ -211,6 +214,18 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     for (const auto& row : rows) {
         out.removeAll(row);
         out.append(row);
+    }
+    // The card approvals that became rows are booked with them, in the same transaction.
+    for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda())) {
+        for (const auto& row : rows) {
+            if (SalesPaymentRows::approvalOfRow(*row, {approval})) {
+                approval->setState(CardApproval::Booked);
+                approval->setUpddate(QDateTime::currentDateTime());
+                approval->prepareUpdate();
+                out.append(approval);
+                break;
+            }
+        }
     }
     if (header->tradecode().isEmpty())
         header->refreshTradecode();

@@ -2,9 +2,11 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/GlobalMethods.h"
+#include "core/NumberMethods.h"
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
+#include "retail/checkout/CardApproval.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 #include "transaction/TransactionsObject.h"
@@ -111,6 +113,11 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
         return;
     m_object = *object;
     m_payway = payway;
+    m_requested = value;
+    if (const auto header = tranObject->dt()) {
+        m_saleMap = header->map();
+        m_salePda = header->pda();
+    }
     const SetupPos::PosArray active = SetupPos::getActivePos();
     if (active.size() != 1) {
         reportLink(terminalClientError(QStringLiteral("0001")));
@@ -211,8 +218,21 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
             finish();
             return;
         }
-        if (reply.isApproval())
+        if (reply.isApproval()) {
             m_object.updateSocketConnectionObjectForTransactionDataArray(reply.cardFields);
+            // The card is charged: stored before any screen hears of it, so a kill cannot lose it.
+            recordApproval();
+            // More than was asked is no payment of this sale: the surplus would be handed out as change.
+            if (m_object.amount && m_requested
+                && withRoundedDouble(*m_object.amount) > withRoundedDouble(*m_requested)) {
+                Error above = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardApprovalAboveRequest"));
+                above.withArguments({GlobalFormatters::currencyFormatter().stringFromNumber(*m_object.amount),
+                                     GlobalFormatters::currencyFormatter().stringFromNumber(*m_requested)});
+                reportSale(above);
+                finish();
+                return;
+            }
+        }
         reportSale(reply.error);
         finish();
         return;
@@ -227,6 +247,22 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
             finish();
         return;
     }
+}
+
+void TcpSocketConnectionMethods::recordApproval()
+{
+    if (!m_object.amount || !std::isfinite(*m_object.amount))
+        return;
+    Error error;
+    const auto approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
+                                                       m_salePda, &error);
+    if (!approval) {
+        // Still reported: the cashier sees the approval and its data even when the disk refused it.
+        qWarning().noquote() << "card approval not stored:" << error.errorMessage();
+        return;
+    }
+    m_object.approvalMap = approval->map();
+    m_object.approvalPda = approval->pda();
 }
 
 void TcpSocketConnectionMethods::linkLost()

@@ -112,8 +112,15 @@ private:
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsObject = false;
     std::function<void(const TcpSocketConnectionObject&)> m_unclaimedApproval;
+    // Writes an approval before anyone is told of it; its key goes into m_object.
+    void recordApproval();
+
     TcpSocketConnectionObject m_object;
     std::shared_ptr<Payway> m_payway;
+    // The sale the request is for, and the amount asked.
+    std::optional<qint64> m_saleMap;
+    QString m_salePda;
+    std::optional<double> m_requested;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_checkTcpConnectionTimer = nullptr;
     QTimer* m_limitTimer = nullptr;
