@@ -94,6 +94,12 @@ public:
     bool applyMyDataDocumentTraceAndUpdateWithError(const std::shared_ptr<MyDataDocumentTrace>& trace, bool update,
                                                     Error* error);
     bool didTransactionPrintedWithError(Error* error);
+    // `printed` of a document whose original went to the printer without the printer's answer stored.
+    static constexpr qint64 PrintAttemptStarted = 2;
+    // Marks a finished, never printed document as being printed (saved at once); true when nothing had to
+    // be written. The mark goes back to not printed when the printer reports that nothing came out.
+    bool markPrintAttemptWithError(Error* error);
+    bool clearPrintAttemptWithError(Error* error);
 
     // ---- Hooks
     void didApplyTransaction() override;
@@ -117,6 +123,8 @@ private:
     bool saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
     void moveHeldNumberPastStoredSequence();
+    // Finalisation: the new trace of an e-invoiced document, "not sent" with the document to send.
+    std::shared_ptr<MyDataDocumentTrace> myDataDocumentTraceForFinalization();
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;
