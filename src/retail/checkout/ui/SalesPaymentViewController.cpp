@@ -153,7 +153,8 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
     m_rows.setPaywayDoctype(document ? document->payway_doctype() : QString());
     if (!object)
         return;
-    const double total = withRoundedDouble(object->totalPayValueFromAllPtItems());
+    // What the customer pays: the lines and what the other records add (a gift card issued, variables).
+    const double total = withRoundedDouble(object->totalPayValue());
     if (header && header->isFinalized()) {
         m_rows.setTotalPayValue(total);
         m_initialPaywayMethodsArray.clear();
