@@ -78,7 +78,8 @@ int TcpSocketConnectionMethods::exchangeLimitSeconds()
     bool ok = false;
     const int seconds =
         SettingsBundle::readFromSettingsValueForKey(ExchangeLimitSettingKey, defaultExchangeLimitSeconds).toInt(&ok);
-    return ok && seconds > 0 ? seconds : defaultExchangeLimitSeconds;
+    // Milliseconds must fit a timer's int: a larger value is the default, never a wrapped negative.
+    return ok && seconds > 0 && seconds <= maximumExchangeLimitSeconds ? seconds : defaultExchangeLimitSeconds;
 }
 
 std::optional<TcpSocketConnectionObject>
@@ -151,6 +152,9 @@ void TcpSocketConnectionMethods::start(const QString& ip, quint16 port, int time
     m_checkTcpConnectionTimer->setSingleShot(true);
     connect(m_checkTcpConnectionTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::connectionTimeout);
     m_checkTcpConnectionTimer->start(timeoutSeconds * 1000);
+    m_bareQuietTimer = new QTimer(this);
+    m_bareQuietTimer->setSingleShot(true);
+    connect(m_bareQuietTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::bareReplyQuiet);
     m_limitTimer = new QTimer(this);
     m_limitTimer->setSingleShot(true);
     connect(m_limitTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::exchangeLimitReached);
@@ -192,18 +196,38 @@ void TcpSocketConnectionMethods::receive()
     if (chunk.isEmpty())
         return;
     qInfo("Receive Data...");
-    // The first data disarms the reply time-out; the overall limit still stands.
-    m_checkTcpConnectionTimer->stop();
     for (const QByteArray& message : m_reader.feed(chunk)) {
-        handleMessage(message);
+        handleMessage(message, false);
         if (m_finished)
             return;
     }
+    if (!m_reader.hasUnframedText())
+        return;
+    // Bare text: read once it reads whole, or once the terminal has fallen quiet; never a part of it.
+    if (EcrProtocol::isWholeBareReply(m_reader.unframedText())) {
+        m_bareQuietTimer->stop();
+        handleMessage(m_reader.takeUnframedText(), true);
+        return;
+    }
+    m_bareQuietTimer->start(bareReplyQuietMs);
 }
 
-void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
+void TcpSocketConnectionMethods::bareReplyQuiet()
+{
+    if (m_finished)
+        return;
+    const QByteArray text = m_reader.takeUnframedText();
+    if (!text.isEmpty())
+        handleMessage(text, true);
+}
+
+void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool bare)
 {
     const EcrReply reply = EcrProtocol::getMessageFromConnection(message);
+    // Only a readable answer (the terminal at work, or an outcome) disarms the reply time-out: a terminal
+    // babbling bytes nobody can read is still silent. The overall limit stands either way.
+    if (reply.intermediate || reply.kind == EcrReply::Kind::LinkResult || reply.kind == EcrReply::Kind::SaleResult)
+        m_checkTcpConnectionTimer->stop();
     switch (reply.kind) {
     case EcrReply::Kind::Ignored:
         return;
@@ -220,6 +244,9 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
         }
         if (reply.isApproval()) {
             m_object.updateSocketConnectionObjectForTransactionDataArray(reply.cardFields);
+            // Bare text cut short (the terminal fell quiet mid-reply): approved, but its amount is a guess.
+            if (bare && !EcrProtocol::hasAllCardFields(reply.cardFields))
+                m_object.amount.reset();
             // The card is charged: stored before any screen hears of it, so a kill cannot lose it.
             recordApproval();
             // More than was asked is no payment of this sale: the surplus would be handed out as change.
@@ -238,13 +265,16 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
         return;
     case EcrReply::Kind::Malformed:
         // Unreadable: the terminal may still send a readable final answer, so keep listening; the
-        // cashier is told to look at the terminal.
-        if (m_echo)
+        // cashier is told once to look at the terminal, however many unreadable replies follow.
+        if (m_echo) {
             reportLink(reply.error);
-        else
-            reportSale(reply.error);
-        if (m_echo)
             finish();
+            return;
+        }
+        if (!m_toldMalformed) {
+            m_toldMalformed = true;
+            reportSale(reply.error);
+        }
         return;
     }
 }
@@ -269,12 +299,16 @@ void TcpSocketConnectionMethods::linkLost()
 {
     if (m_finished)
         return;
-    // Bytes that came with the close are read first: a final answer followed by a close is an answer.
+    // Bytes that came with the close are read first: a final answer followed by a close is an answer,
+    // and the close ends bare text.
     if (m_socket && m_socket->bytesAvailable() > 0) {
         receive();
         if (m_finished)
             return;
     }
+    bareReplyQuiet();
+    if (m_finished)
+        return;
     reportNoConnectionOnce();
     finish();
 }
@@ -323,6 +357,8 @@ void TcpSocketConnectionMethods::finish()
         m_checkTcpConnectionTimer->stop();
     if (m_limitTimer)
         m_limitTimer->stop();
+    if (m_bareQuietTimer)
+        m_bareQuietTimer->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
