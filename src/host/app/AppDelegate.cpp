@@ -141,13 +141,15 @@ bool AppDelegate::prepareDataWithError(Error* error)
         if (!step(error))
             return false;
     }
+    // The PIN lock is on unless the settings say otherwise: a settings file lost or rebuilt on a device in
+    // use never turns it off.
+    if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
+        SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     if (RemoteSetupIpad::isInitializationCompleted())
         return true;
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
     if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
         return false;
-    if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
-        SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     // A demo device asks the demo back office, unless its settings already name one.
     if (SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed().isEmpty())
         SettingsBundle::writeToSettingsValueForKey(QStringLiteral("http://127.0.0.1:18460"), BackOfficeSettings::UrlKey);
