@@ -154,6 +154,10 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
         if (!step(error))
             return false;
     }
+    // The PIN lock is on unless the settings say otherwise: a settings file lost or rebuilt on a device in
+    // use never turns it off.
+    if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
+        SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     const QString backOffice = SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed();
     if (RemoteSetupIpad::isInitializationCompleted()) {
         // A device's master data comes from its back office, whose next packet fills the columns and tables
@@ -173,8 +177,6 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
     if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
         return false;
-    if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
-        SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     // A demo device asks the demo back office, unless its settings already name one.
     if (backOffice.isEmpty())
         SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);

@@ -51,9 +51,17 @@ bool GiftcardTran::isValidCardNumber(const QString& code)
 qint64 GiftcardTran::balanceCentsForCode(const QString& code1, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const Rows rows = db.query(QStringLiteral("SELECT type, SUM(value) AS total FROM giftcard_tran "
-                                              "WHERE code1 = ? AND canceled = 0 GROUP BY type"),
-                               {code1}, error);
+    // An issue counts once its document is paid: a card issued on a document of this device whose
+    // payments do not cover the cards it issued holds nothing. Cards the back office issued (no local
+    // document) count as they come.
+    const Rows rows = db.query(
+        QStringLiteral("SELECT g.type, SUM(g.value) AS total FROM giftcard_tran g "
+                       "WHERE g.code1 = ? AND g.canceled = 0 AND (g.type <> 1 "
+                       "OR NOT EXISTS (SELECT 1 FROM dt d WHERE d.map = g.map AND d.pda = g.pda) "
+                       "OR (SELECT IFNULL(SUM(c.value * c.sign), 0) FROM ct c WHERE c.map = g.map AND c.pda = g.pda "
+                       "AND c.canceled = 0) >= (SELECT SUM(i.value) FROM giftcard_tran i WHERE i.map = g.map "
+                       "AND i.pda = g.pda AND i.type = 1 AND i.canceled = 0) - 0.005) GROUP BY g.type"),
+        {code1}, error);
     qint64 balance = 0;
     for (const Row& r : rows) {
         const qint64 cents = TransactionPricing::toCents(r.value(QStringLiteral("total")).toDouble());

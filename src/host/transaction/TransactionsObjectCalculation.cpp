@@ -132,6 +132,16 @@ void TransactionsObject::recalculate()
     fillAnalysis();
     // After the item lines' totals: the variable lines' values and their share of the totals.
     calculateVariableLines();
+    // A gift-card document is worth the cards it issues (stored value: no VAT); its total is what is paid.
+    if (const qint64 cards = toCents(giftCardDocumentValue()); cards != 0) {
+        const auto plus = [cards](std::optional<double> value) { return fromCents(toCents(value.value_or(0)) + cards); };
+        dt->setNetvalue(plus(dt->netvalue()));
+        dt->setTotalvalue(plus(dt->totalvalue()));
+        if (const auto& va = m_state.valueAnalysis) {
+            va->setNetvalue(plus(va->netvalue()));
+            va->setTotalvalue(plus(va->totalvalue()));
+        }
+    }
 }
 
 bool TransactionsObject::isSetPercent(const std::optional<double>& perc)

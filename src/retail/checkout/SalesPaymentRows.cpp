@@ -2,6 +2,7 @@
 
 #include "core/NumberMethods.h"
 #include "records/Dt.h"
+#include "retail/checkout/CardApproval.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
 #include "retail/shell/Ct.h"
@@ -189,4 +190,38 @@ bool SalesPaymentRows::applyNewPaywayDoctype(const std::shared_ptr<PaywayDoctype
     for (const auto& row : m_rows)
         row->setSign(doctype->sign());
     return m_rows.size() != before;
+}
+
+std::shared_ptr<CardApproval> SalesPaymentRows::approvalOfRow(const Ct& row,
+                                                            const QList<std::shared_ptr<CardApproval>>& approvals)
+{
+    for (const auto& approval : approvals) {
+        if (approval->ct_line() && approval->ct_line() == row.line() && approval->payway() == row.payway()
+            && equalAmounts(approval->amount().value_or(0), row.value().value_or(0)))
+            return approval;
+    }
+    return nullptr;
+}
+
+QList<std::shared_ptr<CardApproval>> SalesPaymentRows::adoptCardApprovals(
+    const QList<std::shared_ptr<CardApproval>>& approvals)
+{
+    QList<std::shared_ptr<CardApproval>> changed;
+    const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_paywayDoctype);
+    for (const auto& approval : approvals) {
+        const bool held = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const std::shared_ptr<Ct>& row) {
+            return approvalOfRow(*row, {approval}) != nullptr;
+        });
+        if (held)
+            continue;
+        const auto payway = Payway::cachedPaywayForCode(approval->payway());
+        if (!payway || !doctype)
+            continue;
+        auto row = createCtForPaywayDoctypeWithPaywayAndValue(doctype, payway, approval->amount().value_or(0));
+        m_rows.append(row);
+        approval->setCt_line(row->line());
+        approval->prepareUpdate();
+        changed.append(approval);
+    }
+    return changed;
 }

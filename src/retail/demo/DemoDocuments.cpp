@@ -83,6 +83,8 @@ bool applyTrace(SalesTransactionObject& sale, Outcome outcome, qint64 mark, Erro
         break;
     }
     case Outcome::Incomplete:
+        // Nothing a resend could post: the document as the provider would refuse it is not kept.
+        trace->setSend_data(QString());
         trace->setStatus(-2);
         trace->setMessage(Language::translate(QStringLiteral("alertMessageMyDataAuthWrongConfiguration"))
                           + QStringLiteral("\n(counterPartyVat)"));

@@ -93,6 +93,17 @@ QString markText(const QJsonValue& v)
     return QString();
 }
 
+// The platform's answer to a document it already holds: error 228 among "myDataErrors".
+bool answerHoldsDuplicate(const QJsonObject& answer)
+{
+    for (const QJsonValue& element : answer.value(QStringLiteral("myDataErrors")).toArray()) {
+        const QJsonValue key = element.toObject().value(QStringLiteral("key"));
+        if ((key.isString() && key.toString().trimmed() == QLatin1String("228")) || (key.isDouble() && key.toDouble() == 228.0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int EInvoicingMethods::requestTimeoutMilliseconds()
@@ -212,22 +223,29 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         }
         trace->setMessage(message);
 
-        if (!trace->signature().isEmpty() && !trace->mark().isEmpty()) {
+        // Authenticated means a usable mark came (a number), with a signature or a JSON true (or 1) and
+        // never beside a "success" that says otherwise; anything else is a refusal to send again.
+        const QJsonValue success = answer.value(QStringLiteral("success"));
+        const bool successTrue = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
+        const bool successOther = !success.isUndefined() && !successTrue;
+        if (answerHoldsDuplicate(answer))
+            status = EInvoicingMethods::HeldByPlatformStatus;
+        else if (!trace->mark().isEmpty() && !successOther && (successTrue || !trace->signature().isEmpty()))
             status = 1;
-        } else {
-            // Only a JSON true (or the number 1) authenticates; anything else is a refusal.
-            const QJsonValue success = answer.value(QStringLiteral("success"));
-            if (success.isBool())
-                status = success.toBool() ? 1 : 0;
-            else if (success.isDouble())
-                status = success.toDouble() == 1.0 ? 1 : 0;
-            else if (!success.isUndefined())
-                status = 0;
-        }
+        else if (!success.isUndefined() || !trace->signature().isEmpty() || successTrue)
+            status = 0;
     }
     trace->setStatus(status);
 
-    if (requestError || !status || *status == 0) {
+    if (!requestError && status == EInvoicingMethods::HeldByPlatformStatus) {
+        // The platform already holds the document (a first post answered, its answer lost): posting again
+        // only repeats this. The cashier is told, with the provider's words, so its mark can be entered.
+        Error held = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAlreadyHeld"),
+                                                    EInvoicingMethods::HeldByPlatformStatus,
+                                                    MyDataDocumentTraceErrorDomain);
+        held.withArguments({trace->message().trimmed()});
+        setError(error, held);
+    } else if (requestError || !status || *status == 0) {
         Error e;
         if (requestError && trace->message().isEmpty()) {
             e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
@@ -262,7 +280,7 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     if (header->isFinalized()) {
         // Another road (the resend, another screen) may have settled the document meanwhile.
         const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
-        if (stored && (stored->hasBeenAuthenticated() || stored->canceled().value_or(0) == 1)) {
+        if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
             held->copyAllFromModel(*stored);
             held->prepareUpdate();
             finish(false, Error(), nullptr);

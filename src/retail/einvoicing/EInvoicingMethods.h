@@ -28,6 +28,9 @@ inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocu
 // documents being posted right now (one post per document at a time).
 class EInvoicingMethods {
 public:
+    // The trace status of a document the platform already holds (its duplicate answer): not posted again.
+    static constexpr qint64 HeldByPlatformStatus = 2;
+
     // Settings (settings.ini): the wait for the provider (seconds, fractions allowed; 10.0 by default).
     static inline const QString TimeoutKey = QStringLiteral("EInvoicingTimeoutSeconds");
     static int requestTimeoutMilliseconds();

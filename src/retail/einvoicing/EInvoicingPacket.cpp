@@ -73,6 +73,12 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         // A sale is posting this document right now: its own answer will be saved; the next run sees it.
         if (!EInvoicingMethods::tryBeginSendingDocument(map, trace->pda()))
             continue;
+        // The sale's own send may have stored its answer since the traces were collected: never twice.
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace->pda());
+        if (stored && (stored->hasBeenAuthenticated() || stored->canceled().value_or(0) == 1)) {
+            EInvoicingMethods::endSendingDocument(map, trace->pda());
+            continue;
+        }
         Error error;
         std::shared_ptr<MyDataDocumentTrace> answer;
         try {

@@ -102,7 +102,8 @@ QString RetailTransactionsObject::doc_status_descr() const
 QString RetailTransactionsObject::print_status_descr() const
 {
     if (!m_printStatusDescr) {
-        if (printed == 1)
+        // 2: sent to the printer without its answer kept (a kill meanwhile) - it counts as printed.
+        if (printed == 1 || printed == 2)
             m_printStatusDescr = tr_(QStringLiteral("labelPrinted"));
         else if (printed == 0)
             m_printStatusDescr = tr_(QStringLiteral("labelNotPrinted"));
@@ -130,6 +131,8 @@ QString RetailTransactionsObject::mydata_status_descr() const
     if (!m_mydataStatusDescr) {
         if (mydata_status == 1)
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationSuccess"));
+        else if (mydata_status == 2)
+            m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationHeldByPlatform"));
         else if (mydata_status == 0 || mydata_status == -1 || mydata_status == -2)
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationError"));
         else

@@ -368,6 +368,16 @@ void PrintTranFormObject::printFromVC(PrintJobPresenter* presenter)
         m_container = presenter;
         m_containerLifetime = presenter ? presenter->delegateLifetime() : std::weak_ptr<void>();
         const QUrl url = getPrinterUrlWithError(&error);
+        // The original is marked as under way before anything is sent. A mark the disk refuses does not
+        // keep the customer's receipt back: it prints, and the listeners hear that no mark was kept.
+        if (error.isNull() && !url.toString().isEmpty() && m_formType == 0) {
+            if (const auto tran = tranObject()) {
+                Error markError;
+                m_attemptMarked = tran->markPrintAttemptWithError(&markError);
+                if (!m_attemptMarked)
+                    qWarning().noquote() << "PrintTranFormObject attempt not marked:" << markError.errorMessage();
+            }
+        }
         // A form with a print-server layout prints as JSON, even when it names table layouts too.
         if (error.isNull() && !url.toString().isEmpty() && shouldCreateJson()) {
             const QByteArray json = getJSONDataWithError(&error);
@@ -402,6 +412,15 @@ void PrintTranFormObject::printCompleted(bool success, const Error& error)
         m_printingStatus = error.code() == 104 ? ChoosePrinter : Failed;
 
     Error reported = error;
+    if (m_attemptMarked && m_printingStatus != Printed) {
+        // The printer said nothing came out: the original may still be printed.
+        if (const auto tran = tranObject()) {
+            Error clearError;
+            if (!tran->clearPrintAttemptWithError(&clearError))
+                qWarning().noquote() << "PrintTranFormObject attempt not cleared:" << clearError.errorMessage();
+        }
+    }
+    m_attemptMarked = false;
     if (m_printingStatus == Printed && (m_formType == 0 || m_formType == 2) && !m_selected.isEmpty()) {
         m_isPrinted = true;
         Error saveError;

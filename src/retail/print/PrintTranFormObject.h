@@ -145,6 +145,7 @@ private:
     bool m_isPrinted = false;
     bool m_printedAuto = false;
     qint64 m_printingStatus = Idle;
+    bool m_attemptMarked = false;
     bool m_authenticating = false;
     // The trace an e-invoicing alert waits with (none when it could not be kept).
     std::shared_ptr<MyDataDocumentTrace> m_alertTrace;

@@ -120,7 +120,8 @@ bool SalesTransactionObject::shouldAuthenticateMyDataDocumentTrace()
     if (!isMyDataDocumentTraceModuleActive())
         return false;
     const auto trace = myDataDocumentTrace();
-    if (trace && trace->hasBeenAuthenticated())
+    // A document the platform already holds is not posted again: only its mark is missing.
+    if (trace && (trace->hasBeenAuthenticated() || trace->isHeldByPlatform()))
         return false;
     return dt()->canceled().value_or(0) == 0;
 }
@@ -180,6 +181,34 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
     // meanwhile (authenticated or cancelled by another road) is kept as stored.
     held->mergeAnswerTrace(*trace);
     return held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error);
+}
+
+bool SalesTransactionObject::markPrintAttemptWithError(Error* error)
+{
+    setError(error, Error());
+    checkAndRefreshFinalizedDt();
+    const auto header = dt();
+    if (!header || !header->isFinalized() || header->printed().value_or(0) != 0)
+        return true;
+    // On disk before any byte goes to the printer: a kill between the paper and the printed mark leaves
+    // an attempt, and an attempt counts as printed (a reprint), never as a second original.
+    header->setPrinted(PrintAttemptStarted);
+    header->prepareUpdate();
+    if (header->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
+        return true;
+    header->setPrinted(0);
+    return false;
+}
+
+bool SalesTransactionObject::clearPrintAttemptWithError(Error* error)
+{
+    setError(error, Error());
+    const auto header = dt();
+    if (!header || !header->isFinalized() || header->printed().value_or(0) != PrintAttemptStarted)
+        return true;
+    header->setPrinted(0);
+    header->prepareUpdate();
+    return header->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
 }
 
 bool SalesTransactionObject::didTransactionPrintedWithError(Error* error)

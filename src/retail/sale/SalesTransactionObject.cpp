@@ -2,6 +2,12 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
+#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/SalesPaymentRows.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/einvoicing/MyDataService.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+
 #include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
@@ -203,7 +209,17 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     const auto header = dt();
     if (!header || (error && *error))
         return base;
+    if (!m_documentSequence && header->seq_nr()) {
+        // A document read back holds its number but may not hold the sequence it came from.
+        Error lookup;
+        m_documentSequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(header->documentModel(),
+                                                                                              &lookup);
+    }
     moveHeldNumberPastStoredSequence();
+    // The sequence is saved at the number the document keeps: a parked sale resumed after a restart keeps
+    // the number it was given, and the sequence read again must move with it, or the next sale repeats it.
+    if (m_documentSequence && header->seq_nr() && m_documentSequence->seq_nr().value_or(0) < *header->seq_nr())
+        m_documentSequence->setSeq_nr(header->seq_nr());
     RecordList out = base;
     if (m_documentSequence)
         out.append(m_documentSequence);
@@ -212,9 +228,51 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         out.removeAll(row);
         out.append(row);
     }
+    // The card approvals that became rows are booked with them, in the same transaction.
+    for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda())) {
+        for (const auto& row : rows) {
+            if (SalesPaymentRows::approvalOfRow(*row, {approval})) {
+                approval->setState(CardApproval::Booked);
+                approval->setUpddate(QDateTime::currentDateTime());
+                approval->prepareUpdate();
+                out.append(approval);
+                break;
+            }
+        }
+    }
     if (header->tradecode().isEmpty())
         header->refreshTradecode();
+    if (const auto trace = myDataDocumentTraceForFinalization())
+        out.append(trace);
     return out.isEmpty() ? base : out;
+}
+
+std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTraceForFinalization()
+{
+    const auto header = dt();
+    if (!header || header->canceled().value_or(0) != 0 || !isMyDataDocumentTraceModuleActive())
+        return nullptr;
+    const auto trace = myDataDocumentTrace();
+    if (!trace || !trace->isNew())
+        return nullptr;
+    // Written with the document, holding what to send: until the provider's answer is stored the document
+    // is "not sent" and in the resend set, so a kill before the answer never leaves it unsent for good.
+    const auto service = MyDataService::cachedMyDataService(trace->mydata_service());
+    Error buildError;
+    const QByteArray json = EInvoicingMethods::buildJsonDataForTransactionObject(*this, service, &buildError);
+    Error configError;
+    const auto first = EInvoicingMethods::getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, json, &configError);
+    if (!configError && buildError) {
+        first->setStatus(buildError.code());
+        first->setMessage(buildError.errorMessage());
+        first->setSend_data(QString());
+    }
+    if (!first->status())
+        first->setStatus(-2);
+    trace->mergeAnswerTrace(*first);
+    trace->setMap(header->map());
+    trace->setPda(header->pda());
+    return trace;
 }
 
 // ---- Payment rows
@@ -360,7 +418,9 @@ bool SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(Error* error)
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     Error e;
     const auto orphans = db.queryAs<Ct>(
-        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? "
+        // Only a document's payments (from_document 1): a register's or the store's cash movement has no
+        // document by nature and is never touched here.
+        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? AND ct.from_document = 1 "
                        "AND NOT EXISTS (SELECT 1 FROM dt WHERE dt.map = ct.map AND dt.pda = ct.pda) "
                        "AND NOT EXISTS (SELECT 1 FROM pos_tran_detail d WHERE d.map_ct = ct.map AND d.pda_ct = ct.pda)"),
         {pda}, &e);

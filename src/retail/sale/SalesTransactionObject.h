@@ -65,9 +65,11 @@ public:
     bool applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     bool updateCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     void applyCtModels(const QList<std::shared_ptr<Ct>>& rows) { applyCtModelsWithError(rows, nullptr); }
-    // Start-up tidying: the device's payment rows in ct without a finished document (left by versions
-    // that saved them before finalising) move beside their parked document, or are deleted (logged, so
-    // the back office hears) when the document no longer exists. Register movements are left alone.
+    // Start-up tidying: the device's document payment rows (`from_document` 1) in ct without a finished
+    // document (left by versions that saved them before finalising) move beside their parked document, or
+    // are deleted (logged, so the back office hears) when the document no longer exists. Cash movements of
+    // the register or the store (`from_document` 0) are never touched, whether or not an amount line
+    // points at them.
     static bool tidyUnfinishedPaymentRowsWithError(Error* error);
 
     // ---- Handwritten numbers
@@ -92,6 +94,12 @@ public:
     bool applyMyDataDocumentTraceAndUpdateWithError(const std::shared_ptr<MyDataDocumentTrace>& trace, bool update,
                                                     Error* error);
     bool didTransactionPrintedWithError(Error* error);
+    // `printed` of a document whose original went to the printer without the printer's answer stored.
+    static constexpr qint64 PrintAttemptStarted = 2;
+    // Marks a finished, never printed document as being printed (saved at once); true when nothing had to
+    // be written. The mark goes back to not printed when the printer reports that nothing came out.
+    bool markPrintAttemptWithError(Error* error);
+    bool clearPrintAttemptWithError(Error* error);
 
     // ---- Hooks
     void didApplyTransaction() override;
@@ -115,6 +123,8 @@ private:
     bool saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
     void moveHeldNumberPastStoredSequence();
+    // Finalisation: the new trace of an e-invoiced document, "not sent" with the document to send.
+    std::shared_ptr<MyDataDocumentTrace> myDataDocumentTraceForFinalization();
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;

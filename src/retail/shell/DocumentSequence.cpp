@@ -159,3 +159,20 @@ std::optional<qint64> DocumentSequence::getDefaultSequenceNumberForDoccode(const
         return std::nullopt;
     return v.toLongLong();
 }
+
+std::optional<qint64> DocumentSequence::highestIssuedNumberForDoccodeAndSeries(const QString& doccode,
+                                                                              const QString& seq)
+{
+    const DeviceRegister reg = deviceRegister();
+    if (!reg.isValid() || doccode.isEmpty())
+        return std::nullopt;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT MAX(seq_nr) AS highest FROM dt WHERE store = ? AND cash_register = ? "
+                       "AND IFNULL(seq, '') = ? AND doccode IN (SELECT code FROM document WHERE code = ? OR common_doc = ?)"),
+        // A register without a series compares as an empty text, never as NULL (which matches nothing).
+        {reg.store, reg.cashRegister, seq.isEmpty() ? QStringLiteral("") : seq, doccode, doccode});
+    const QVariant v = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("highest"));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}

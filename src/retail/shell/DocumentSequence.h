@@ -45,6 +45,9 @@ public:
     // The highest number issued at the device's store and register for the code and for every code
     // that shares its numbering; nothing when none was issued.
     static std::optional<qint64> getDefaultSequenceNumberForDoccode(const QString& doccode);
+    // The highest number issued in the device's store and register for the code (and the codes sharing
+    // its numbering) in series `seq`; nothing before the first.
+    static std::optional<qint64> highestIssuedNumberForDoccodeAndSeries(const QString& doccode, const QString& seq);
 };
 
 class DocumentSequenceLog : public DocumentSequence {

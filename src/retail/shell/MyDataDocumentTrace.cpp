@@ -117,6 +117,6 @@ QList<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::fetchUnsendMyDa
     // The same condition as the partial index mydata_document_trace_unsent, so the read uses it.
     return connection.queryAs<MyDataDocumentTrace>(
         QStringLiteral("select * \nfrom mydata_document_trace\n"
-                       "where status <> 1 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
+                       "where status <> 1 and status <> 2 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
                        "order by curdate Desc"));
 }

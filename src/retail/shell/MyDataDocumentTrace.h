@@ -5,7 +5,8 @@
 #include <QDateTime>
 
 // The e-invoicing trace of one document header (`dt`), keyed by the header's `map` and `pda`.
-// `status`: 1 authenticated, 0 refused or unreadable, -1 request failed, -2 not sent, null never tried.
+// `status`: 1 authenticated, 2 already held by the platform (its duplicate answer; never posted again, the
+// mark is still missing), 0 refused or unreadable, -1 request failed, -2 not sent, null never tried.
 class MyDataDocumentTrace : public PersistentRecord {
     TAMEIO_RECORD(MyDataDocumentTrace)
 public:
@@ -30,6 +31,7 @@ public:
     static std::shared_ptr<MyDataDocumentTrace> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
 
     bool hasBeenAuthenticated() const { return status() == 1; }
+    bool isHeldByPlatform() const { return status() == 2; }
     // "isDelayedCode" of the next attempt: 2 after a refusal (status 0), 1 after a failed request (-1),
     // 0 otherwise.
     qint64 getIsDelayedCodeStatus() const;
@@ -45,7 +47,8 @@ public:
     // database holds a settled state either way.
     bool saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error = nullptr);
 
-    // The traces still to send, newest first: not authenticated, not cancelled and holding their JSON.
+    // The traces still to send, newest first: not authenticated, not held by the platform, not cancelled and
+    // holding their JSON.
     static QList<std::shared_ptr<MyDataDocumentTrace>> fetchUnsendMyDataDocumentTracesWithDbConnection(
         DatabaseConnection* db);
 

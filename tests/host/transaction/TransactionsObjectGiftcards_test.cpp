@@ -45,13 +45,25 @@ protected:
         PersistentRecord::uncacheAllModels();
     }
 
-    std::shared_ptr<RecordingTransaction> issueCard(const QString& code, double value, const QString& doccode = "GCI")
+    // Issued and paid in cash (the payment row as the till writes it with the document).
+    std::shared_ptr<RecordingTransaction> issueCard(const QString& code, double value, const QString& doccode = "GCI",
+                                                    bool paid = true)
     {
         auto doc = newReceipt(doccode);
         Error error;
         EXPECT_TRUE(doc->addGiftcardWithCodeAndValue(code, value, &error)) << error.messageTranslationKey().toStdString();
         EXPECT_TRUE(doc->finalizeTransactionWithError(&error)) << error.messageTranslationKey().toStdString();
+        if (paid)
+            payIssue(*doc);
         return doc;
+    }
+    // The issue's payment row, as the till writes it with the document.
+    void payIssue(RecordingTransaction& doc)
+    {
+        db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+                 "payway_doctype, payway, sign, value, canceled) VALUES (?, ?, 1, 'S1', 'CR1', 'U1', 1, "
+                 "'2026-12-14', '2026-12-14', 'PS', '01', 1, ?, 0)",
+                 {*doc.dt()->map(), doc.dt()->pda(), doc.dt()->totalvalue().value_or(0)});
     }
     std::shared_ptr<RecordingTransaction> saleOf(std::initializer_list<const char*> codes)
     {
@@ -92,6 +104,8 @@ TEST_F(GiftcardTest, ACardIsIssuedRedeemedReturnedAndNeverOverdrawn)
     ASSERT_TRUE(issue->finalizeTransactionWithError(&error)) << keyOf(error).toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM giftcard_tran WHERE code1 = ? AND type = 1 AND value = 50", {kCard}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM giftcard_tran_temp"), 0);
+    EXPECT_DOUBLE_EQ(balance(), 0.00) << "not paid yet";
+    payIssue(*issue);
     EXPECT_DOUBLE_EQ(balance(), 50.00);
 
     auto again = newReceipt("GCI");
@@ -372,4 +386,26 @@ TEST(VoucherCodeTest, IssuedCodesAreDigitsUniquePerDeviceAndDocument)
         EXPECT_FALSE(seen.contains(code)) << c.what << ": another device's or document's code";
         seen.insert(code);
     }
+}
+
+// A 50.00 card document is worth 50.00 to pay; until that is paid the card holds nothing.
+TEST_F(GiftcardTest, AnIssuedCardHoldsItsValueOnlyOnceItsDocumentIsPaid)
+{
+    auto unpaid = issueCard(kCard, 50, "GCI", false);
+    EXPECT_DOUBLE_EQ(unpaid->totalPayValue(), 50.0);
+    EXPECT_DOUBLE_EQ(unpaid->dt()->totalvalue().value_or(0), 50.0);
+    EXPECT_DOUBLE_EQ(unpaid->dt()->vatvalue().value_or(0), 0.0);
+    EXPECT_DOUBLE_EQ(balance(), 0.0);
+    auto sale = saleOf({"H"});
+    Error error;
+    EXPECT_FALSE(sale->addGiftcardRedemptionWithCodeAndValue(kCard, 15, &error));
+
+    // Paid short: still nothing; paid in full: the whole value.
+    const QVariantList key = {*unpaid->dt()->map(), unpaid->dt()->pda()};
+    db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+             "payway_doctype, payway, sign, value, canceled) VALUES (?, ?, 1, 'S1', 'CR1', 'U1', 1, '2026-12-14', "
+             "'2026-12-14', 'PS', '01', 1, 49.99, 0)", key);
+    EXPECT_DOUBLE_EQ(balance(), 0.0);
+    db->exec("UPDATE ct SET value = 50 WHERE map = ? AND pda = ?", key);
+    EXPECT_DOUBLE_EQ(balance(), 50.0);
 }

@@ -14,6 +14,7 @@
 #include <QHostAddress>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <algorithm>
 
 namespace {
@@ -37,6 +38,9 @@ bool portIsFree(quint16 port)
 
 int main(int argc, char* argv[])
 {
+    // What the peers write (the data folder when they start first, logs, print jobs, mail, the SMTP
+    // password) is the owner's only, as the application's own files are.
+    ::umask(0077);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString only;

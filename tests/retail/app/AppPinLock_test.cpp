@@ -17,6 +17,7 @@
 #include "ui/TopContainerViewController.h"
 
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,22 @@ TEST_P(AppPinLock, IdleTimeLocksTheDemoCashierOnlyWhenTheDeviceSettingIsOn)
         GuiTestApplication::processEvents();
         EXPECT_EQ(visiblePinScreen(), nullptr);
     }
+}
+
+TEST_F(AppPinLock, ALostSettingsFileLeavesTheLockOn)
+{
+    app = std::make_unique<AppDelegate>();
+    ASSERT_TRUE(app->applicationDidFinishLaunching({QStringLiteral("tameio")}));
+    ASSERT_TRUE(GlobalsDelegateObject::isPinSecurityActive());
+    app.reset();
+    GuiTestApplication::processEvents();
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::setDatabaseFile(QString());
+    // The device keeps its database; its settings file is gone (restored from an old backup, deleted).
+    ASSERT_TRUE(QFile::remove(dataDir.path() + QStringLiteral("/settings.ini")));
+    app = std::make_unique<AppDelegate>();
+    ASSERT_TRUE(app->applicationDidFinishLaunching({QStringLiteral("tameio")}));
+    EXPECT_TRUE(GlobalsDelegateObject::isPinSecurityActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Setting, AppPinLock,

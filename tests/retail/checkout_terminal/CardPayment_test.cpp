@@ -3,9 +3,13 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Payway.h"
+#include "records/Dt.h"
+#include "retail/checkout/CardApproval.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
+#include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/shell/Ct.h"
@@ -91,6 +95,28 @@ protected:
         while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK)) {
             GuiTestApplication::processEvents();
         }
+    }
+
+    // The payment screen of `sale` shown afresh (as after Back and Payment again, or after a restart).
+    void showPaymentScreenAgain()
+    {
+        delete screen.data();
+        screen = newViewController<SalesPaymentViewController>(SalesCheckoutScreens::StoryboardName,
+                                                               SalesCheckoutScreens::PaymentIdentifier);
+        screen->setTransactionDelegate(&saleScreen);
+        screen->setTranObject(sale);
+        screen->setParent(window.get());
+        screen->resize(window->size());
+        screen->show();
+        GuiTestApplication::processEvents();
+    }
+
+    QList<double> rowValues()
+    {
+        QList<double> values;
+        for (const auto& row : screen->selectedPaywayMethodsArray())
+            values << *row->value();
+        return values;
     }
 
     std::shared_ptr<SalesTransactionObject> sale;
@@ -295,4 +321,95 @@ TEST_F(CardPaymentTest, CardAmountScreenFitsInGreekAndEnglish)
             GuiTestApplication::processEvents();
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST_F(CardPaymentTest, AnApprovalIsStoredAsItArrivesAndBookedWithItsSale)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(20);
+    ASSERT_TRUE(waitIdle());
+    const QVariantList saleKey = {*sale->dt()->map(), sale->dt()->pda()};
+    // Stored before the row was shown, with what the cashier needs to settle it by hand.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = 0 AND amount = 20 "
+                    "AND ct_line = 1 AND payway = '02' AND cardpan_masked = '1234' AND auth_code = '123456' "
+                    "AND rrn = '600123456789'", saleKey), 1);
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    screen->didDoneButtonTapped(screen->doneButton());
+    ASSERT_EQ(saleScreen.calls, 1);
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 1 AND ct_line = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND payway = '02' AND value = 20", saleKey), 1);
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
+}
+
+TEST_F(CardPaymentTest, CardRowsBelongToTheSaleNotToThePaymentScreen)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rowValues(), QList<double>{10.0});
+    // Back to the sale and to Payment again: a new screen.
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), QList<double>{10.0});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
+
+    // A restart: the parked sale is read back from the device; its kept rows are gone (as in a kill before
+    // they were kept), the stored approval brings its row back, once.
+    const auto header = sale->dt();
+    db->exec("DELETE FROM ct_temp");
+    sale = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
+        << error.detail().toStdString();
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), QList<double>{10.0});
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), QList<double>{10.0});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
+}
+
+TEST_F(CardPaymentTest, AnApprovalWhoseSaleIsGoneIsListedUntilTheCashierConfirms)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(35);
+    ASSERT_TRUE(waitIdle());
+    // Killed before the sale was finished; the sale is not parked (kept in memory only), so it is gone.
+    delete screen.data();
+    Error error;
+    ASSERT_TRUE(SalesTransactionObject::deleteTempTransactionWithError(sale->dt(), &error));
+    sale.reset();
+    closeAlerts();
+
+    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
+    auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, "alertTitleCardApprovalsUnbooked");
+    EXPECT_TRUE(alerts.first().message.contains("35")) << alerts.first().message.toStdString();
+    EXPECT_TRUE(alerts.first().message.contains("600123456789")) << alerts.first().message.toStdString();
+    // Not confirmed (killed again): listed again.
+    AlertControllerMethods::visibleAlertObjects().first()->dismissWithoutAnswer();
+    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
+    closeAlerts();
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 2"), 1);
+}
+
+TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::PartialApproval);
+    terminal.setPartialCents(5000);
+    showSaleOf35();
+    charge(20);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(alertTexts().first().contains("50")) << alertTexts().first().toStdString();
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+    EXPECT_EQ(screen->changeDataLabel()->text(), GlobalFormatters::decimalFormatter().stringFromNumber(0));
+    // The card was charged all the same: stored, and listed once this sale cannot take it.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE amount = 50 AND state = 0"), 1);
 }

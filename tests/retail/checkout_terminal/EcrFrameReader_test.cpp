@@ -49,13 +49,26 @@ TEST(EcrFrameReader, FramesAreCutByLengthAcrossAndWithinReads)
     const QByteArray longMessage = readerApproval + QByteArray(130 - readerApproval.size(), 'X');
     EXPECT_EQ(EcrFrameReader().feed(readerFrame(longMessage)), QList<QByteArray>{longMessage});
 
-    // A bare reply is read whole, as before.
-    EXPECT_EQ(EcrFrameReader().feed("ECR0101E/003"), QList<QByteArray>{"ECR0101E/003"});
+    // A bare reply waits for its end: a frame after it, or the caller (the terminal fell quiet).
+    EcrFrameReader bare;
+    EXPECT_TRUE(bare.feed("ECR0101E/003").isEmpty());
+    EXPECT_TRUE(bare.hasUnframedText());
+    EXPECT_EQ(bare.takeUnframedText(), "ECR0101E/003");
+    EXPECT_EQ(bare.feed(QByteArray("ECR0101A/S1/F1234:978:0/") + approval),
+              (QList<QByteArray>{"ECR0101A/S1/F1234:978:0/", readerApproval}));
+    // A bare approval cut anywhere never reads whole before it is.
+    for (int cut = 1; cut < readerApproval.size(); ++cut) {
+        EcrFrameReader split;
+        EXPECT_TRUE(split.feed(readerApproval.left(cut)).isEmpty());
+        EXPECT_FALSE(EcrProtocol::isWholeBareReply(split.unframedText())) << cut;
+        EXPECT_TRUE(split.feed(readerApproval.mid(cut)).isEmpty());
+        EXPECT_TRUE(EcrProtocol::isWholeBareReply(split.unframedText())) << cut;
+    }
 
     // A length no terminal sends drops what was buffered; the next frame reads again.
     EcrFrameReader dropping;
-    EXPECT_EQ(dropping.feed(approval + QByteArray(1, char(0x20))), QList<QByteArray>{readerApproval});
-    EXPECT_TRUE(dropping.feed(QByteArray(1, char(0x01)) + "junk").isEmpty()); // 0x2001 = 8193 bytes
+    EXPECT_EQ(dropping.feed(approval + QByteArray(1, char(0x1f))), QList<QByteArray>{readerApproval});
+    EXPECT_TRUE(dropping.feed(QByteArray(1, char(0x01)) + "junk").isEmpty()); // 0x1f01 = 7937 bytes
     EXPECT_EQ(dropping.bufferedSize(), 0);
     EXPECT_EQ(dropping.droppedCount(), 1);
     EXPECT_EQ(dropping.feed(approval + QByteArray("\x10\x00junk", 6)), QList<QByteArray>{readerApproval}); // 4096: waits

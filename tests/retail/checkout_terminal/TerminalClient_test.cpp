@@ -237,3 +237,77 @@ TEST_F(TerminalClientTest, TheLogHoldsOnlyTheThreeFixedLines)
     }
     EXPECT_TRUE(lines.contains("Send Data..."));
 }
+
+// Replies as TCP may deliver them: cut anywhere, framed with a two-byte length of 256 and more (first byte
+// 0x01), or bare. Each is read once, whole: 12.34 is never booked as 0.12, 56.78 never as 0.56.
+TEST_F(TerminalClientTest, SplitRepliesAreReadWholeFramedOrBare)
+{
+    useSimulator();
+    auto sale = newSale();
+    add(*sale, "A");
+    const QByteArray longApproval = EcrTerminalSimulator::approvalMessage("1", 1234, 300);
+    ASSERT_GE(longApproval.size(), 256);
+    const QByteArray longFrame = EcrTerminalSimulator::frame(longApproval);
+    ASSERT_EQ(longFrame.at(0), char(0x01));
+    const QByteArray bare = EcrTerminalSimulator::approvalMessage("1", 5678);
+    const struct {
+        const char* name;
+        QList<Step> script;
+        double amount;
+    } cases[] = {
+        {"frame of 300 bytes in two writes", {Step{Step::Write, longFrame.left(2), 0}, Step{Step::Pause, {}, 60},
+                                              Step{Step::Write, longFrame.mid(2), 0}}, 12.34},
+        {"frame of 300 bytes cut in its message", {Step{Step::Write, longFrame.left(150), 0}, Step{Step::Pause, {}, 60},
+                                                   Step{Step::Write, longFrame.mid(150), 0}}, 12.34},
+        {"bare approval in two writes", {Step{Step::Write, bare.left(bare.indexOf(":5678") + 3), 0},
+                                         Step{Step::Pause, {}, 100}, Step{Step::Write, bare.mid(bare.indexOf(":5678") + 3), 0}},
+         56.78},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript(c.script);
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 60);
+        ASSERT_TRUE(waitEnded(client));
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_TRUE(out.outcomes.first().key.isEmpty()) << out.outcomes.first().key.toStdString();
+        ASSERT_TRUE(out.outcomes.first().amount);
+        EXPECT_DOUBLE_EQ(*out.outcomes.first().amount, c.amount);
+    }
+}
+
+// A terminal that sends only bytes nobody can read is as silent as one that sends nothing: the reply
+// time-out still reports it, and the cashier hears of the unreadable replies once, not once per frame.
+TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
+{
+    SettingsBundle::writeToSettingsValueForKey(30, TcpSocketConnectionMethods::ExchangeLimitSettingKey);
+    useSimulator("1");
+    auto sale = newSale();
+    add(*sale, "A");
+    QList<Step> babble;
+    for (int i = 0; i < 20; ++i) {
+        babble << Step{Step::Write, EcrTerminalSimulator::frame("\xff\xfe garbage"), 0} << Step{Step::Pause, {}, 50};
+    }
+    terminal.setSaleScript(babble);
+    ClientOutcomes out;
+    auto client = startSale(out, sale, 12.34);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(out.outcomes.cbegin(), out.outcomes.cend(),
+                           [](const auto& o) { return o.key == QStringLiteral("alertMessageNoConnectionWithPOS"); });
+    }, 5000)) << "the reply time-out of 1 s, not the exchange limit of 30 s";
+    QTest::qWait(1200); // the rest of the babble
+    const auto malformed = std::count_if(out.outcomes.cbegin(), out.outcomes.cend(), [](const auto& o) {
+        return o.key == QStringLiteral("alertMessageTerminalMalformedReply");
+    });
+    EXPECT_EQ(malformed, 1);
+}
+
+TEST_F(TerminalClientTest, AnExchangeLimitTooLargeForATimerFallsBackToTheDefault)
+{
+    for (const auto& [stored, expected] : QList<std::pair<QVariant, int>>{
+             {QVariant(86400), 86400}, {QVariant(2147484), 120}, {QVariant(QStringLiteral("3000000")), 120},
+             {QVariant(-5), 120}, {QVariant(QStringLiteral("x")), 120}}) {
+        SettingsBundle::writeToSettingsValueForKey(stored, TcpSocketConnectionMethods::ExchangeLimitSettingKey);
+        EXPECT_EQ(TcpSocketConnectionMethods::exchangeLimitSeconds(), expected) << stored.toString().toStdString();
+    }
+}

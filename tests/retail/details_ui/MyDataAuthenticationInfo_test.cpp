@@ -31,7 +31,7 @@ MyDataAuthenticationInfoViewController* openStatus(TransactionHistoryDetailsView
 TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
 {
     auto sale = cashSale(2001);
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
             "VALUES (2001, 'PDA01', 'SRV', -1, 'The provider did not answer', 0, '2024-03-15 10:00:00.000')");
     auto* details = showDetails(rowFor(*sale));
     ASSERT_TRUE(details->actionMenuButton()->isBubbleShown());
@@ -74,7 +74,7 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
 TEST_F(DetailsTest, TheStatusScreenOfACancelledOrUntracedDocumentSendsNothing)
 {
     auto cancelled = cashSale(2002);
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
             "VALUES (2002, 'PDA01', 'SRV', 0, 'refused', 0)");
     db.exec("UPDATE dt SET canceled = 1 WHERE map = 2002");
     auto* details = showDetails(rowFor(*cancelled));
@@ -150,7 +150,7 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
     db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Ελένη Παπαδοπούλου', 1)");
     auto sale = cashSale(2101, 24.80, QStringLiteral("ALP"), QStringLiteral("C1"));
     db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 2101");
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
             "VALUES (2101, 'PDA01', 'SRV', 0, 'Λάθος ΑΦΜ αντισυμβαλλομένου', 0, '2024-03-15 10:00:00.000')");
     QPointer<TransactionHistoryDetailsViewController> details;
     QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(

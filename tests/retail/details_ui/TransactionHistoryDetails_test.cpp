@@ -323,7 +323,7 @@ TEST_F(DetailsTest, ASalesmanIsSavedOnTheOneLineAndAFailedSavePutsTheLineBack)
 TEST_F(DetailsTest, AnEInvoicingNoticeAppliesOnlyThisDocumentsAuthenticatedTrace)
 {
     auto sale = cashSale(1501);
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
             "VALUES (1501, 'PDA01', 'SRV', -1, 'timeout', 0)");
     auto* screen = showDetails(rowFor(*sale));
     ASSERT_EQ(screen->salesTranObject()->myDataDocumentTrace()->status(), -1);
@@ -365,7 +365,7 @@ TEST_F(DetailsTest, TheRightMenuOffersRelativesTheHeaderTransformationAndEInvoic
     auto sale = cashSale(4002);
     db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative) "
             "VALUES (4001, 'PDA01', 4002, 'PDA01', 1)");
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (4002, 'PDA01', 'SRV', 0, 0)");
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (4002, 'PDA01', 'SRV', 0, 0)");
     auto* screen = showDetails(rowFor(*sale));
     const auto entries = screen->actionMenuButton()->actionPickerMutableArray();
     QStringList captions;

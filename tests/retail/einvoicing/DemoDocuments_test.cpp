@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/SynchroDB.h"
@@ -70,5 +71,33 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     // Only once: a device that already holds documents gets none.
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today));
     EXPECT_EQ(db.scalar("select count(1) from dt"), 2 * 7 * 8 + history + notes);
+    GlobalsDelegateObject::installGlobalsDelegate(nullptr);
+}
+
+// A demo device holds every kind of money row the till writes: sale payments, a cancelled sale's and its
+// opposite's, the cash in, cash out and transfer of the day, the opening amounts. Starting again tidies
+// none of them away.
+TEST(DemoDocumentsTest, StartTidyingKeepsEveryRowOfADemoDevice)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    GlobalsRetail globals;
+    GlobalsDelegateObject::installGlobalsDelegate(&globals);
+    Globals::sharedSingletonInstance().setPda(QStringLiteral("PDA-DEMO"));
+    Error error;
+    ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error));
+    Globals::sharedSingletonInstance().setStoreCode(QString());
+    ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, QDate(2026, 12, 14)));
+    ASSERT_EQ(db.scalar("select count(1) from ct where from_document = 0 and payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
+
+    const auto snapshot = [&db] {
+        return db.scalar("select count(1) from ct") * 1000000
+            + db.scalar("select cast(round(sum(value * sign) * 100) as integer) from ct");
+    };
+    const qint64 before = snapshot();
+    for (int start = 0; start < 2; ++start)
+        ASSERT_TRUE(SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(db.scalar("select count(1) from ct_log where log_action = 'D'"), 0);
     GlobalsDelegateObject::installGlobalsDelegate(nullptr);
 }

@@ -79,7 +79,7 @@ TEST_F(EInvoicingTest, CaseBServiceReceiptWithCustomerAfterARefusal)
 TEST_F(EInvoicingTest, NumbersStayJsonIntegersAndAmountsNeverShowMinusZero)
 {
     auto source = caseASale();
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
             "VALUES (?, 'PDA01', 'SRV', 1, '400001234567890', 0)", {240315104207250LL});
     auto credit = finishedSale(QStringLiteral("PIS"), {{QStringLiteral("X"), 1}}, {}, QStringLiteral("C1"),
                                240315104207999LL);

@@ -66,7 +66,8 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         {Mode::HttpBadGateway, -1, "", -1},
         {Mode::HttpServerError, 0, "Internal error", 0},
         {Mode::Unreadable, 0, "", 0},
-        {Mode::Duplicate, 0, "Duplicate document:\n [228 : Duplicate entity]", 0},
+        // Already held by the platform: not sent again, the cashier told (no question to try again).
+        {Mode::Duplicate, 2, "Duplicate document:\n [228 : Duplicate entity]", 2},
     };
     for (const Case& c : cases) {
         // Set per case, not queued: the network layer posts again once when a connection closes unanswered.
@@ -87,7 +88,7 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
             EXPECT_TRUE(trace->get_data().isEmpty());
         } else {
             EXPECT_EQ(error.code(), c.errorCode) << name;
-            EXPECT_TRUE(error.isWarning()) << name;
+            EXPECT_EQ(error.isWarning(), c.status != 2) << name;
             EXPECT_FALSE(error.errorMessage().isEmpty()) << name;
             EXPECT_EQ(trace->send_data(), QString::fromUtf8(json)) << "kept for the resend";
         }
@@ -112,8 +113,17 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
     const QList<Case> cases = {
         {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
         {R"({"signature":"S1","mark":400001234567890})", false, 1, "400001234567890"},
-        {R"({"success":true})", false, 1, ""},
-        {R"({"success":1})", false, 1, ""},
+        // Authenticated means a usable mark came: no mark, a mark that is no number, or a "success" that
+        // says otherwise leaves the document to send again.
+        {R"({"success":true})", false, 0, ""},
+        {R"({"success":1})", false, 0, ""},
+        {R"({"success":true,"mark":"abc"})", false, 0, ""},
+        {R"({"success":true,"mark":400001234567890})", false, 1, "400001234567890"},
+        {R"({"success":1,"mark":"400001234567890"})", false, 1, "400001234567890"},
+        {R"({"success":false,"signature":"S1","mark":400001234567890})", false, 0, "400001234567890"},
+        {R"({"success":false,"message":"Duplicate document","myDataErrors":[{"key":"228","value":"Duplicate entity"}]})",
+         false, 2, ""},
+        {R"({"success":false,"myDataErrors":[{"key":228,"value":"Duplicate"}]})", false, 2, ""},
         {R"({"success":"true"})", false, 0, ""},
         {R"({"success":5})", false, 0, ""},
         {R"({"success":null})", false, 0, ""},
@@ -143,6 +153,10 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         EXPECT_EQ(bool(error), c.status != 1) << name;
         if (c.status == 0) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageCommunicationProblem") << name;
+        }
+        if (c.status == 2) {
+            EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAlreadyHeld") << name;
+            EXPECT_TRUE(error.errorMessage().contains("Duplicate")) << name;
         }
     }
 }
@@ -240,7 +254,7 @@ TEST_F(EInvoicingTest, SaleSettledElsewhereIsNotSentAgain)
 {
     auto sale = caseASale();
     ASSERT_TRUE(sale->myDataDocumentTrace());
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
             "VALUES (?, 'PDA01', 'SRV', 1, 0)", {240315104207250LL});
     Outcome o;
     EInvoicingMethods::sendInvoicingDataForTranObject(sale, recordInto(o));
@@ -278,4 +292,31 @@ TEST_F(EInvoicingTest, ConfigurationFailuresNeverReachTheNetwork)
     EXPECT_TRUE(p.trace->message().endsWith("\n(url_rest_api)"));
     EXPECT_FALSE(p.trace->send_data().isEmpty());
     EXPECT_EQ(provider.postCount(), 0);
+}
+
+// A document finished and killed before the provider answered: its trace was written with it, "not sent",
+// holding its JSON, so the resend posts it; a document cancelled before its send is not posted.
+TEST_F(EInvoicingTest, AFinishedDocumentIsInTheResendSetUntilItsAnswerIsStored)
+{
+    auto sale = caseASale();
+    const auto trace = storedTrace(*sale);
+    ASSERT_TRUE(trace) << "written in the finalising transaction";
+    EXPECT_EQ(trace->status(), -2);
+    EXPECT_EQ(trace->mydata_service(), "SRV");
+    EXPECT_EQ(parse(trace->send_data().toUtf8()).value("series").toString(), "00102ALPA");
+    const auto unsent = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr);
+    ASSERT_EQ(unsent.size(), 1);
+    EXPECT_EQ(unsent.first()->map(), sale->dt()->map());
+    EXPECT_EQ(provider.postCount(), 0);
+
+    // An incomplete document is "not sent" with its reason, and has nothing to resend.
+    db.exec("UPDATE mydata_service SET vatnumber = ''");
+    PersistentRecord::uncacheAllModels();
+    auto incomplete = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                                   QString(), 240315104207999LL);
+    const auto incompleteTrace = storedTrace(*incomplete);
+    ASSERT_TRUE(incompleteTrace);
+    EXPECT_EQ(incompleteTrace->status(), -2);
+    EXPECT_TRUE(incompleteTrace->send_data().isEmpty());
+    EXPECT_FALSE(incompleteTrace->message().isEmpty());
 }

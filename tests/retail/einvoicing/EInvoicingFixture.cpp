@@ -142,7 +142,7 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingTest::unsentTrace(qint64 map, qin
                                {QStringLiteral("isDelayedCode"), 0},
                                {QStringLiteral("dateIssued"), QStringLiteral("2024-03-15T10:42:07.250")},
                                {QStringLiteral("issuer"), QJsonObject{{QStringLiteral("vat"), QStringLiteral("EL123456789")}}}};
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, send_data, canceled, curdate) "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, send_data, canceled, curdate) "
             "VALUES (?, 'PDA01', 'SRV', ?, ?, 0, ?)",
             {map, status, QString::fromUtf8(QJsonDocument(document).toJson()), curdate});
     return MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01"));

@@ -1,6 +1,7 @@
 #include "EInvoicingFixture.h"
 
 #include "db/DatabaseConnection.h"
+#include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/einvoicing/EInvoicingResendScheduler.h"
@@ -133,4 +134,38 @@ TEST_F(EInvoicingTest, SchedulerQueuesOnePacketAtATime)
     synchro.stopSynchronizer();
     synchro.setSynchroDelegate(nullptr);
     EXPECT_EQ(provider.postCount(), 1) << "authenticated by the first run, so not posted by the second";
+}
+
+// The first post was answered and the answer lost (a kill): the platform holds the document and answers
+// 228. That is kept as such, never posted again by the resend, and the sale's own send says so.
+TEST_F(EInvoicingTest, ADocumentThePlatformAlreadyHoldsIsNotPostedAgain)
+{
+    auto sale = caseASale();
+    provider.setMode(Mode::Duplicate);
+    const SynchroStatus first = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 1);
+    EXPECT_EQ(first.error_text, Error::errorWithTranslationKey("alertMessageEInvoicingAlreadyHeld")
+                                    .withArguments({storedTrace(*sale)->message().trimmed()})
+                                    .errorMessage());
+    const auto trace = storedTrace(*sale);
+    EXPECT_EQ(trace->status(), EInvoicingMethods::HeldByPlatformStatus);
+    EXPECT_TRUE(trace->message().contains("228")) << trace->message().toStdString();
+    EXPECT_TRUE(trace->message().contains("Duplicate")) << trace->message().toStdString();
+    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+
+    runPacket(EInvoicingPacket::newPacketStatus());
+    PersistentRecord::uncacheAllModels();
+    auto again = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(again->loadTransaction(Dt::loadWithKey({*sale->dt()->map(), sale->dt()->pda()}), &error));
+    EXPECT_FALSE(again->shouldAuthenticateMyDataDocumentTrace());
+    bool called = false;
+    EInvoicingMethods::sendInvoicingDataForTranObject(again, [&](bool sent, const Error&, const auto&) {
+        called = true;
+        EXPECT_FALSE(sent);
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(provider.postCount(), 1);
+    // It still counts among the register's documents that are not authenticated.
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status <> 1"), 1);
 }

@@ -30,7 +30,7 @@ TEST_F(EInvoicingTest, QrTextIsTheServicePageFollowedByTheSignature)
 
 TEST_F(EInvoicingTest, UnsentTracesAreTheFailedOnesThatStillHoldTheirJson)
 {
-    db.exec("INSERT INTO mydata_document_trace (map, pda, status, send_data, canceled, curdate) VALUES "
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status, send_data, canceled, curdate) VALUES "
             "(1, 'P', -1, '{}', 0, '2024-03-15 10:00:00.000'),"   // failed request: resent
             "(2, 'P', 0, '{}', NULL, '2024-03-15 11:00:00.000'),"  // refused, never cancelled: resent
             "(3, 'P', -2, '{}', 0, '2024-03-15 09:00:00.000'),"    // service without URL: resent

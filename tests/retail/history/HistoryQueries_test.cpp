@@ -48,7 +48,7 @@ protected:
         db.exec("UPDATE dt SET exist_anonymous = 1 WHERE map = 3");
         db.exec("INSERT INTO dt_values_analysis (map, pda, totalvalue) VALUES (1, 'PDA1', 14.66), (2, 'PDA1', 12.4), "
                 "(3, 'PDA1', 5)");
-        db.exec("INSERT INTO mydata_document_trace (map, pda, status) VALUES (1, 'PDA1', -1), (2, 'PDA1', 1)");
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (1, 'PDA1', -1), (2, 'PDA1', 1)");
         db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative) "
                 "VALUES (3, 'PDA1', 2, 'PDA1', 0)");
         payment(1, 2, "3", 4.66);

@@ -47,7 +47,10 @@ TEST_F(HistoryRowsTest, StatusTextsFollowTheRawFields)
          "labelTransformed"},
         {"failed -2, pending", 0, 1, 0, -2, 1, 0, "labelActionComplete", "labelNotPrinted",
          "labelAuthenticationError", "labelPending"},
-        {"unknown trace 2", none, none, 2, 2, 0, 0, "labelActionComplete", nullptr, nullptr, nullptr},
+        // 2: a print sent without its answer kept counts as printed; a document the platform already holds.
+        {"attempted print, held by the platform", none, none, 2, 2, 0, 0, "labelActionComplete", "labelPrinted",
+         "labelAuthenticationHeldByPlatform", nullptr},
+        {"unknown trace 3", none, none, 3, 3, 0, 0, "labelActionComplete", nullptr, nullptr, nullptr},
         {"trace 0 / -1 fail", 0, 1, 1, 0, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationError",
          nullptr},
         {"cash movement", 0, 1, 0, none, 0, 0, "labelActionComplete", "labelNotPrinted", nullptr, nullptr},

@@ -54,7 +54,7 @@ protected:
         finished(5, "TPY", "00001", 12, {"1", "3"});
         db->exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative) "
                  "VALUES (4, 'PDA1', 5, 'PDA1', 0)");
-        db->exec("INSERT INTO mydata_document_trace (map, pda, status) VALUES (2, 'PDA1', -1), (1, 'PDA1', 1)");
+        db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (2, 'PDA1', -1), (1, 'PDA1', 1)");
         parked(20, 13, 0); // the sale open on the screen
         parked(21, 12, 0);
         parked(22, 7, 0);

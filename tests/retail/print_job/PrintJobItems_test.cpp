@@ -2,6 +2,7 @@
 #include "peers/LoopbackIppPrinter.h"
 #include "support/GuiTestApplication.h"
 
+#include "db/DatabaseConnection.h"
 #include "print/PrintMethods.h"
 #include "records/ChangeCardScenario.h"
 #include "records/Dt.h"
@@ -282,4 +283,51 @@ TEST_F(PrintJobItemsTest, OnlyIssuedVouchersOfVanishedDocumentsAreDeleted)
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran_temp WHERE code2 = 'ORPHAN'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran_temp"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_tran"), 1);
+}
+
+// The original is marked as under way before a byte goes out: a kill between the paper and the printed
+// mark leaves the attempt, which reads as printed (a reprint) after a restart. A printer that says nothing
+// came out takes the mark back.
+TEST_F(PrintJobItemsTest, TheOriginalIsMarkedBeforeItIsSentSoAKillNeverGivesASecondOriginal)
+{
+    db.exec("CREATE TABLE printed_marks (value INTEGER)");
+    db.exec("CREATE TRIGGER printed_marks_kept AFTER UPDATE OF printed ON dt "
+            "BEGIN INSERT INTO printed_marks VALUES (NEW.printed); END");
+    const auto marks = [this] {
+        QList<qint64> out;
+        for (const auto& row : DatabaseConnection::forCurrentThread().query("SELECT value FROM printed_marks ORDER BY rowid"))
+            out << row.value("value").toLongLong();
+        db.exec("DELETE FROM printed_marks");
+        return out;
+    };
+    struct Case {
+        LoopbackIppPrinter::Mode mode;
+        QList<qint64> marks;
+        bool printed;
+    };
+    for (const Case& c : {Case{LoopbackIppPrinter::Fail, {2, 0}, false}, Case{LoopbackIppPrinter::Ok, {2, 1}, true}}) {
+        LoopbackIppPrinter device(c.mode);
+        ASSERT_TRUE(device.start());
+        ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printer(device.url(), {"RCP79"})}));
+        auto sale = finishedSale();
+        PrintTranFormObject job(sale, 0);
+        ItemsListener listener;
+        job.addDelegate(&listener);
+        ASSERT_FALSE(job.isPrinted());
+        job.printFromVC(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 20000);
+        EXPECT_EQ(listener.ends.first().first, c.printed);
+        EXPECT_EQ(marks(), c.marks);
+    }
+
+    // Killed after the paper, before the mark: the attempt is what the disk holds.
+    auto killed = finishedSale();
+    db.exec("UPDATE dt SET printed = 2 WHERE map = ?", {*killed->dt()->map()});
+    marks();
+    PersistentRecord::uncacheAllModels();
+    auto restarted = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(restarted->loadTransaction(Dt::loadWithMapAndPda(*killed->dt()->map(), QStringLiteral("PDA1")), &error));
+    PrintTranFormObject again(restarted, 0);
+    EXPECT_TRUE(again.isPrinted()) << "offered as a reprint";
 }

@@ -112,7 +112,7 @@ TEST_F(SaleTest, MayCancelRules)
         }
         finalize(*sale);
         if (c.traceStatus) {
-            db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
+            db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
                     "VALUES (?, 'PDA1', 'SRV', ?, 0)",
                     {*sale->dt()->map(), *c.traceStatus});
         }
@@ -137,7 +137,7 @@ TEST_F(SaleTest, AuthenticatedTraceMayBeCancelledWhenTheCodeAllowsIt)
     auto sale = newSale("RCP");
     add(*sale, "A");
     finalize(*sale);
-    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (?, 'PDA1', 'SRV', 1, 0)",
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (?, 'PDA1', 'SRV', 1, 0)",
             {*sale->dt()->map()});
     auto loaded = std::make_shared<SalesTransactionObject>();
     Error error;

@@ -1,5 +1,7 @@
 #include "SaleFixture.h"
 
+#include "retail/shell/MyDataDocumentTrace.h"
+
 #include "records/Dt.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/DocumentSequence.h"
@@ -117,11 +119,13 @@ TEST_F(SaleTest, FinalizationListsSequenceThenEachPaymentRowOnce)
 
     const RecordList records = sale->prepareFinalizationWithError(&error);
     ASSERT_FALSE(error);
-    ASSERT_GE(records.size(), 4);
+    ASSERT_GE(records.size(), 5);
     const auto rows = sale->ctModelsArray();
-    EXPECT_EQ(records.at(records.size() - 3), sale->documentSequence());
-    EXPECT_EQ(records.at(records.size() - 2), rows.at(0));
-    EXPECT_EQ(records.last(), rows.at(1));
+    EXPECT_EQ(records.at(records.size() - 4), sale->documentSequence());
+    EXPECT_EQ(records.at(records.size() - 3), rows.at(0));
+    EXPECT_EQ(records.at(records.size() - 2), rows.at(1));
+    // Then the e-invoicing trace of the code, "not sent", written with the document.
+    EXPECT_EQ(records.last(), std::static_pointer_cast<PersistentRecord>(sale->myDataDocumentTrace()));
     EXPECT_EQ(records.count(rows.at(0)), 1);
 
     sale->removeOtherTransactionModels({rows.first()});

@@ -206,27 +206,29 @@ TEST_F(SaleTest, StartTidyingLeavesNoPaymentRowWithoutAFinishedDocument)
     auto parked = newSale("RCP");
     add(*parked, "A");
     const QVariantList parkedKey = {*parked->dt()->map(), "PDA1"};
-    // What an older version left: a parked sale's row and a vanished sale's row in ct, beside a register
-    // movement (pointed at by an amount line) and another device's row.
-    const auto insertRow = [this](qint64 map, const QString& pda) {
+    // What an older version left: a parked sale's row and a vanished sale's row in ct, beside register
+    // movements (one pointed at by an amount line, a cash in without one) and another device's row.
+    const auto insertRow = [this](qint64 map, const QString& pda, int fromDocument) {
         db.exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
                 "payway_doctype, payway, sign, value, canceled, map_tran_pos) VALUES "
-                "(?, ?, 1, 'S1', 'CR1', 'U1', 0, '2026-12-14', '2026-12-14', 'PS', 'CASH', 1, 3, 0, 1000)",
-                {map, pda});
+                "(?, ?, 1, 'S1', 'CR1', 'U1', ?, '2026-12-14', '2026-12-14', 'PS', 'CASH', 1, 3, 0, 1000)",
+                {map, pda, fromDocument});
     };
-    insertRow(parkedKey.first().toLongLong(), "PDA1");
-    insertRow(77, "PDA1");
-    insertRow(88, "PDA1");
+    insertRow(parkedKey.first().toLongLong(), "PDA1", 1);
+    insertRow(77, "PDA1", 1);
+    insertRow(88, "PDA1", 0);
     db.exec("INSERT INTO pos_tran_detail (map, pda, line, type, sign, amount, map_ct, pda_ct) "
             "VALUES (1000, 'PDA1', 1, 1, 1, 0, 88, 'PDA1')");
-    insertRow(99, "PDA9");
+    insertRow(66, "PDA1", 0);
+    insertRow(99, "PDA9", 1);
 
     ASSERT_TRUE(SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(&error)) << error.detail().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ?", finishedKey), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ?", parkedKey), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND pda = ?", parkedKey), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = 77"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map IN (88, 99)"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map IN (66, 88, 99)"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_log WHERE map = 66"), 0);
     // The deletions are logged, so the back office drops the rows too.
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_log WHERE map = 77"), 1);
     // The parked sale still finishes with the moved row.

@@ -8,7 +8,7 @@ class EInvoicingTraceTest : public ShellTest {
 protected:
     void addTrace(qint64 map, std::optional<qint64> status, int canceled = 0)
     {
-        db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, canceled) "
                 "VALUES (?, 'PDA1', 'SRV', ?, ?)",
                 {map, status ? QVariant(*status) : QVariant(), canceled});
     }

@@ -407,7 +407,7 @@ TEST_P(CashRegisterEInvoicingLine, CountsTheOpeningsDocumentsNotAuthenticated)
         db->exec("INSERT INTO dt (map, pda, store, doccode, cash_register, map_tran_pos, curdate) "
                  "VALUES (?, 'PDA1', 'S1', 'RCP', 'CR1', ?, ?)",
                  {map, kOpening, QDateTime::currentDateTime().addSecs(-600)});
-        db->exec("INSERT INTO mydata_document_trace (map, pda, status) VALUES (?, 'PDA1', ?)",
+        db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (?, 'PDA1', ?)",
                  {map, status ? QVariant(*status) : QVariant()});
         ++map;
     }

@@ -4,6 +4,7 @@
 
 #include "core/Language.h"
 #include "retail/shell/DocumentSequence.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 #include "ui/AlertControllerMethods.h"
@@ -226,3 +227,43 @@ TEST_F(DocumentSequenceEditTest, NumberingReadsWholeInItsMenuPopup)
 }
 
 } // namespace
+
+// Receipts 1 to 51 of the register's series were issued: a next number at or below 51 would repeat them.
+// Another series, or another register, does not count.
+TEST_F(DocumentSequenceEditTest, ANumberBelowOneIssuedIsRefused)
+{
+    const auto pos = PosPerStore::globalPosPerStore();
+    const QString series = pos ? pos->seq() : QString();
+    db->exec(QStringLiteral("UPDATE document_sequence SET seq_nr = 51 WHERE doccode = 'REC' AND cash_register = 'CR1'"));
+    for (const auto& [map, seq, register_, nr] : QList<std::tuple<qint64, QString, QString, qint64>>{
+             {1, series, QStringLiteral("CR1"), 51}, {2, QStringLiteral("OLD"), QStringLiteral("CR1"), 90},
+             {3, series, QStringLiteral("CR2"), 95}}) {
+        db->exec(QStringLiteral("INSERT INTO dt (map, pda, store, doccode, cash_register, seq, seq_nr) "
+                                "VALUES (?, 'PDA1', 'S1', 'REC', ?, ?, ?)"),
+                 {map, register_, seq, nr});
+    }
+    DocumentSequenceEditViewController* screen = showScreen();
+    ASSERT_EQ(DocumentSequence::highestIssuedNumberForDoccodeAndSeries(QStringLiteral("REC"), series), 51)
+        << series.toStdString() << " " << db->scalar("SELECT COUNT(*) FROM dt WHERE doccode = 'REC'");
+    const auto rec = itemFor(screen, QStringLiteral("REC"));
+    struct Case {
+        qint64 typed;
+        bool saved;
+    };
+    for (const Case c : {Case{10, false}, Case{50, false}, Case{51, true}, Case{60, true}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(rec.get(), c.typed, true));
+        Error error;
+        EXPECT_EQ(screen->saveDocumentSequences(&error), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageDocumentSequenceBelowIssued"));
+            EXPECT_TRUE(error.errorMessage().contains(QStringLiteral("51"))) << error.errorMessage().toStdString();
+            EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 51);
+            while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+                GuiTestApplication::processEvents();
+        } else {
+            EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), c.typed);
+        }
+    }
+    delete screen;
+}

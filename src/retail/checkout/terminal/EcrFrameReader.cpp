@@ -1,8 +1,15 @@
 #include "retail/checkout/terminal/EcrFrameReader.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
+
+// A frame's first header byte is the high byte of its length: 0x00 to 0x10 for the lengths a terminal
+// sends. Any other control byte starts no reply either; printable bytes start bare text.
+bool ecrStartsFrame(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x20;
+}
 
 int ecrFrameLengthAt(const char* bytes)
 {
@@ -15,74 +22,77 @@ QList<QByteArray> EcrFrameReader::feed(const QByteArray& chunk)
 {
     QList<QByteArray> messages;
     feed(chunk, [&messages](const QByteArray& message) {
-        // Detach from the chunk: the list outlives the call.
-        messages.append(QByteArray(message.constData(), message.size()));
+        messages.append(message);
         return true;
     });
     return messages;
+}
+
+bool EcrFrameReader::hasUnframedText() const
+{
+    return !m_pending.isEmpty() && !ecrStartsFrame(m_pending.at(0));
+}
+
+QByteArray EcrFrameReader::takeUnframedText()
+{
+    if (!hasUnframedText())
+        return {};
+    return std::exchange(m_pending, QByteArray());
 }
 
 void EcrFrameReader::feed(const QByteArray& chunk, const std::function<bool(const QByteArray&)>& onMessage)
 {
     if (chunk.isEmpty())
         return;
-    const char* data = chunk.constData();
-    const qsizetype size = chunk.size();
+    m_pending.append(chunk);
     qsizetype pos = 0;
-
-    if (m_pending.isEmpty()) {
-        if (data[0] != '\0') {
-            onMessage(chunk);
-            return;
-        }
-    } else {
-        // Finish the frame left from the last read, taking only the bytes it still needs.
-        if (m_pending.size() < 2) {
-            const qsizetype take = std::min<qsizetype>(2 - m_pending.size(), size);
-            m_pending.append(data, take);
-            pos += take;
-            if (m_pending.size() < 2)
+    const auto keepFrom = [this](qsizetype from) { m_pending.remove(0, from); };
+    while (pos < m_pending.size()) {
+        const char* data = m_pending.constData() + pos;
+        const qsizetype remaining = m_pending.size() - pos;
+        if (!ecrStartsFrame(data[0])) {
+            // Bare text: whole once a frame starts after it; until then it waits.
+            qsizetype end = 1;
+            while (end < remaining && !ecrStartsFrame(data[end]))
+                ++end;
+            if (end == remaining) {
+                if (remaining > maximumFrameLength) {
+                    m_pending.clear();
+                    ++m_dropped;
+                    return;
+                }
+                keepFrom(pos);
                 return;
+            }
+            const QByteArray text(data, end);
+            pos += end;
+            if (!onMessage(text)) {
+                m_pending.clear();
+                return;
+            }
+            continue;
         }
-        const int length = ecrFrameLengthAt(m_pending.constData());
-        if (length > maximumFrameLength) {
-            m_pending.clear();
-            ++m_dropped;
-            return;
-        }
-        const qsizetype need = 2 + length - m_pending.size();
-        const qsizetype take = std::min<qsizetype>(need, size - pos);
-        m_pending.append(data + pos, take);
-        pos += take;
-        if (m_pending.size() < 2 + length)
-            return;
-        const QByteArray finished = m_pending.mid(2);
-        m_pending.clear();
-        if (length > 0 && !onMessage(finished))
-            return;
-    }
-
-    // Whole frames are read in place; only an unfinished tail is copied aside.
-    while (pos < size) {
-        const qsizetype remaining = size - pos;
         if (remaining < 2) {
-            m_pending = chunk.mid(pos);
-            break;
+            keepFrom(pos);
+            return;
         }
-        const int length = ecrFrameLengthAt(data + pos);
+        const int length = ecrFrameLengthAt(data);
         if (length > maximumFrameLength) {
             // Out of step with the terminal: nothing after this point can be trusted.
             m_pending.clear();
             ++m_dropped;
-            break;
+            return;
         }
         if (remaining < 2 + length) {
-            m_pending = chunk.mid(pos);
-            break;
-        }
-        // A view into the chunk: no copy per frame.
-        if (length > 0 && !onMessage(QByteArray::fromRawData(data + pos + 2, length)))
+            keepFrom(pos);
             return;
+        }
+        const QByteArray message(data + 2, length);
         pos += 2 + length;
+        if (length > 0 && !onMessage(message)) {
+            m_pending.clear();
+            return;
+        }
     }
+    m_pending.clear();
 }

@@ -1,5 +1,7 @@
 #include "retail/checkout/terminal/EcrProtocol.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 #include <limits>
@@ -135,8 +137,12 @@ EcrReply EcrProtocol::getMessageFromConnection(const QByteArray& bytes)
     if (fields.size() < 3)
         return {};
     const QString& third = fields.at(2);
-    if (!third.startsWith(QLatin1Char('C')))
-        return {}; // "F…" is the terminal's intermediate answer; anything else is not ours to read
+    if (!third.startsWith(QLatin1Char('C'))) {
+        // "F…" is the terminal's intermediate answer; anything else is not ours to read
+        EcrReply ignored;
+        ignored.intermediate = third.startsWith(QLatin1Char('F'));
+        return ignored;
+    }
     if (third.size() < 3)
         return ecrMalformedReply(QStringLiteral("result code cut short: %1").arg(third));
     const QString resultCode = third.mid(1, 2);
@@ -179,4 +185,35 @@ qint64 EcrProtocol::numericCodeForCode(const QString& code)
         value = value * 10 + (c.unicode() - '0');
     }
     return value;
+}
+
+bool EcrProtocol::hasAllCardFields(const QStringList& cardFields)
+{
+    if (cardFields.size() < 11)
+        return false;
+    const QString& date = cardFields.at(10);
+    return date.size() >= 14 && std::all_of(date.cbegin(), date.cbegin() + 14, [](QChar c) { return c.isDigit(); });
+}
+
+bool EcrProtocol::isWholeBareReply(const QByteArray& text)
+{
+    const EcrReply reply = getMessageFromConnection(text);
+    const QStringList fields = QString::fromLatin1(text).split(QLatin1Char('/'));
+    switch (reply.kind) {
+    case EcrReply::Kind::LinkResult:
+        return fields.value(1) == QLatin1String("echo") || fields.size() > 2;
+    case EcrReply::Kind::SaleResult:
+        if (reply.isApproval())
+            return hasAllCardFields(reply.cardFields);
+        // An error answer's code ("E/00" may yet be "E/003"), or a refusal closed by its slash.
+        if (fields.value(0).endsWith(QLatin1Char('E')))
+            return !getTcpSocketErrorMessageForCode(fields.value(1)).isEmpty() || fields.size() > 2;
+        return fields.size() > 3;
+    case EcrReply::Kind::Ignored:
+        return reply.intermediate && text.endsWith('/');
+    case EcrReply::Kind::Malformed:
+        // Cut short ("C0" of "C05") reads as malformed too: only the quiet decides.
+        return false;
+    }
+    return false;
 }

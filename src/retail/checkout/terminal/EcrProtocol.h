@@ -21,6 +21,7 @@ struct EcrReply {
     Kind kind = Kind::Ignored;
     Error error;
     QStringList cardFields; // an approval's card fields, as the terminal sent them
+    bool intermediate = false; // the terminal's "working on it" answer (third field "F…")
 
     bool isApproval() const { return kind == Kind::SaleResult && !error; }
 };
@@ -44,6 +45,12 @@ public:
 
     // Reads one reply as it arrived, with or without its frame.
     static EcrReply getMessageFromConnection(const QByteArray& bytes);
+    // Whether bare text (a reply sent without a frame, whose end the wire does not mark) already reads as
+    // a whole reply: an approval with its eleven card fields and a full date, a refusal or error answer
+    // with a code the terminal sends, the echo. Anything else may still be growing.
+    static bool isWholeBareReply(const QByteArray& text);
+    // The card fields of an approval that carries all of them (the last one a full date).
+    static bool hasAllCardFields(const QStringList& cardFields);
 
     // The error for a terminal or client code; nothing for an empty code. A code not in the table still
     // gives an error (the generic terminal message with the code), never a silent success.

@@ -2,9 +2,11 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/GlobalMethods.h"
+#include "core/NumberMethods.h"
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
+#include "retail/checkout/CardApproval.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 #include "transaction/TransactionsObject.h"
@@ -76,7 +78,8 @@ int TcpSocketConnectionMethods::exchangeLimitSeconds()
     bool ok = false;
     const int seconds =
         SettingsBundle::readFromSettingsValueForKey(ExchangeLimitSettingKey, defaultExchangeLimitSeconds).toInt(&ok);
-    return ok && seconds > 0 ? seconds : defaultExchangeLimitSeconds;
+    // Milliseconds must fit a timer's int: a larger value is the default, never a wrapped negative.
+    return ok && seconds > 0 && seconds <= maximumExchangeLimitSeconds ? seconds : defaultExchangeLimitSeconds;
 }
 
 std::optional<TcpSocketConnectionObject>
@@ -111,6 +114,11 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
         return;
     m_object = *object;
     m_payway = payway;
+    m_requested = value;
+    if (const auto header = tranObject->dt()) {
+        m_saleMap = header->map();
+        m_salePda = header->pda();
+    }
     const SetupPos::PosArray active = SetupPos::getActivePos();
     if (active.size() != 1) {
         reportLink(terminalClientError(QStringLiteral("0001")));
@@ -144,6 +152,9 @@ void TcpSocketConnectionMethods::start(const QString& ip, quint16 port, int time
     m_checkTcpConnectionTimer->setSingleShot(true);
     connect(m_checkTcpConnectionTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::connectionTimeout);
     m_checkTcpConnectionTimer->start(timeoutSeconds * 1000);
+    m_bareQuietTimer = new QTimer(this);
+    m_bareQuietTimer->setSingleShot(true);
+    connect(m_bareQuietTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::bareReplyQuiet);
     m_limitTimer = new QTimer(this);
     m_limitTimer->setSingleShot(true);
     connect(m_limitTimer, &QTimer::timeout, this, &TcpSocketConnectionMethods::exchangeLimitReached);
@@ -185,18 +196,38 @@ void TcpSocketConnectionMethods::receive()
     if (chunk.isEmpty())
         return;
     qInfo("Receive Data...");
-    // The first data disarms the reply time-out; the overall limit still stands.
-    m_checkTcpConnectionTimer->stop();
     for (const QByteArray& message : m_reader.feed(chunk)) {
-        handleMessage(message);
+        handleMessage(message, false);
         if (m_finished)
             return;
     }
+    if (!m_reader.hasUnframedText())
+        return;
+    // Bare text: read once it reads whole, or once the terminal has fallen quiet; never a part of it.
+    if (EcrProtocol::isWholeBareReply(m_reader.unframedText())) {
+        m_bareQuietTimer->stop();
+        handleMessage(m_reader.takeUnframedText(), true);
+        return;
+    }
+    m_bareQuietTimer->start(bareReplyQuietMs);
 }
 
-void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
+void TcpSocketConnectionMethods::bareReplyQuiet()
+{
+    if (m_finished)
+        return;
+    const QByteArray text = m_reader.takeUnframedText();
+    if (!text.isEmpty())
+        handleMessage(text, true);
+}
+
+void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool bare)
 {
     const EcrReply reply = EcrProtocol::getMessageFromConnection(message);
+    // Only a readable answer (the terminal at work, or an outcome) disarms the reply time-out: a terminal
+    // babbling bytes nobody can read is still silent. The overall limit stands either way.
+    if (reply.intermediate || reply.kind == EcrReply::Kind::LinkResult || reply.kind == EcrReply::Kind::SaleResult)
+        m_checkTcpConnectionTimer->stop();
     switch (reply.kind) {
     case EcrReply::Kind::Ignored:
         return;
@@ -211,34 +242,73 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message)
             finish();
             return;
         }
-        if (reply.isApproval())
+        if (reply.isApproval()) {
             m_object.updateSocketConnectionObjectForTransactionDataArray(reply.cardFields);
+            // Bare text cut short (the terminal fell quiet mid-reply): approved, but its amount is a guess.
+            if (bare && !EcrProtocol::hasAllCardFields(reply.cardFields))
+                m_object.amount.reset();
+            // The card is charged: stored before any screen hears of it, so a kill cannot lose it.
+            recordApproval();
+            // More than was asked is no payment of this sale: the surplus would be handed out as change.
+            if (m_object.amount && m_requested
+                && withRoundedDouble(*m_object.amount) > withRoundedDouble(*m_requested)) {
+                Error above = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardApprovalAboveRequest"));
+                above.withArguments({GlobalFormatters::currencyFormatter().stringFromNumber(*m_object.amount),
+                                     GlobalFormatters::currencyFormatter().stringFromNumber(*m_requested)});
+                reportSale(above);
+                finish();
+                return;
+            }
+        }
         reportSale(reply.error);
         finish();
         return;
     case EcrReply::Kind::Malformed:
         // Unreadable: the terminal may still send a readable final answer, so keep listening; the
-        // cashier is told to look at the terminal.
-        if (m_echo)
+        // cashier is told once to look at the terminal, however many unreadable replies follow.
+        if (m_echo) {
             reportLink(reply.error);
-        else
-            reportSale(reply.error);
-        if (m_echo)
             finish();
+            return;
+        }
+        if (!m_toldMalformed) {
+            m_toldMalformed = true;
+            reportSale(reply.error);
+        }
         return;
     }
+}
+
+void TcpSocketConnectionMethods::recordApproval()
+{
+    if (!m_object.amount || !std::isfinite(*m_object.amount))
+        return;
+    Error error;
+    const auto approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
+                                                       m_salePda, &error);
+    if (!approval) {
+        // Still reported: the cashier sees the approval and its data even when the disk refused it.
+        qWarning().noquote() << "card approval not stored:" << error.errorMessage();
+        return;
+    }
+    m_object.approvalMap = approval->map();
+    m_object.approvalPda = approval->pda();
 }
 
 void TcpSocketConnectionMethods::linkLost()
 {
     if (m_finished)
         return;
-    // Bytes that came with the close are read first: a final answer followed by a close is an answer.
+    // Bytes that came with the close are read first: a final answer followed by a close is an answer,
+    // and the close ends bare text.
     if (m_socket && m_socket->bytesAvailable() > 0) {
         receive();
         if (m_finished)
             return;
     }
+    bareReplyQuiet();
+    if (m_finished)
+        return;
     reportNoConnectionOnce();
     finish();
 }
@@ -287,6 +357,8 @@ void TcpSocketConnectionMethods::finish()
         m_checkTcpConnectionTimer->stop();
     if (m_limitTimer)
         m_limitTimer->stop();
+    if (m_bareQuietTimer)
+        m_bareQuietTimer->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

@@ -52,6 +52,10 @@ class TcpSocketConnectionMethods : public QObject {
 public:
     static inline const QString ExchangeLimitSettingKey = QStringLiteral("TerminalExchangeLimitSeconds");
     static constexpr int defaultExchangeLimitSeconds = 120;
+    // A day: the most a timer of milliseconds holds comfortably (larger values fall back to the default).
+    static constexpr int maximumExchangeLimitSeconds = 86400;
+    // How long bare text may rest without growing before it is read as it stands.
+    static constexpr int bareReplyQuietMs = 400;
 
     // A new client owned by the application object.
     static TcpSocketConnectionMethods* newClient();
@@ -101,7 +105,8 @@ private:
     void receive();
     void linkLost();
     void exchangeLimitReached();
-    void handleMessage(const QByteArray& message);
+    void handleMessage(const QByteArray& message, bool bare);
+    void bareReplyQuiet();
     void reportSale(const Error& error);
     void reportLink(const Error& error);
     void reportNoConnectionOnce();
@@ -112,11 +117,20 @@ private:
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsObject = false;
     std::function<void(const TcpSocketConnectionObject&)> m_unclaimedApproval;
+    // Writes an approval before anyone is told of it; its key goes into m_object.
+    void recordApproval();
+
     TcpSocketConnectionObject m_object;
     std::shared_ptr<Payway> m_payway;
+    // The sale the request is for, and the amount asked.
+    std::optional<qint64> m_saleMap;
+    QString m_salePda;
+    std::optional<double> m_requested;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_checkTcpConnectionTimer = nullptr;
     QTimer* m_limitTimer = nullptr;
+    QTimer* m_bareQuietTimer = nullptr;
+    bool m_toldMalformed = false;
     EcrFrameReader m_reader;
     QByteArray m_frame;
     bool m_echo = false;

@@ -9,6 +9,7 @@
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
+#include "retail/checkout/CardApproval.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QDebug>
 #include <QGridLayout>
 #include <cmath>
 #include <QHBoxLayout>
@@ -86,6 +88,25 @@ SalesPaymentViewController::~SalesPaymentViewController()
 {
     if (m_noAnswerAlert)
         m_noAnswerAlert->dismissWithoutAnswer();
+    keepRowsWithSale();
+}
+
+void SalesPaymentViewController::keepRowsWithSale()
+{
+    // The rows belong to the sale, not to this screen: leaving and coming back finds them again.
+    const auto sale = salesTranObject();
+    const auto header = m_rows.header();
+    if (!sale || !header || !m_rowsMade || m_handedOver || header->isFinalized() || sale->dt() != header)
+        return;
+    Error error;
+    if (!sale->applyCtModelsAndUpdateWithError(m_rows.rows(), true, &error))
+        qWarning().noquote() << "payment rows not kept with the sale:" << error.errorMessage();
+}
+
+void SalesPaymentViewController::viewWillDisappear()
+{
+    XLNViewController::viewWillDisappear();
+    keepRowsWithSale();
 }
 
 void SalesPaymentViewController::viewDidLoad()
@@ -134,7 +155,8 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
     m_rows.setPaywayDoctype(document ? document->payway_doctype() : QString());
     if (!object)
         return;
-    const double total = withRoundedDouble(object->totalPayValueFromAllPtItems());
+    // What the customer pays: the lines and what the other records add (a gift card issued, variables).
+    const double total = withRoundedDouble(object->totalPayValue());
     if (header && header->isFinalized()) {
         m_rows.setTotalPayValue(total);
         m_initialPaywayMethodsArray.clear();
@@ -165,9 +187,10 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
     if (!sale || !header)
         return m_rows;
     m_rowsMade = true;
-    const bool temporary = std::dynamic_pointer_cast<DtTemp>(header) != nullptr;
     const bool newGiftCard = DocumentSetup::isGiftCardTransactionDoccode(header->doccode()) && header->isNew();
-    if (!temporary && !newGiftCard) {
+    if (!newGiftCard) {
+        // The sale's rows: a finished document's stored ones, or those an unfinished sale holds (kept with
+        // a parked sale, or left here before).
         auto rows = sale->ctModelsArray();
         for (const auto& row : rows) {
             if (row->paywayType() == Payway::GiftCard)
@@ -175,7 +198,26 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
         }
         m_rows.setRows(rows);
     }
+    if (!header->isFinalized())
+        adoptCardApprovals();
     return m_rows;
+}
+
+void SalesPaymentViewController::adoptCardApprovals()
+{
+    const auto header = m_rows.header();
+    if (!header)
+        return;
+    // Approvals of this sale that arrived before a restart or while the screen was away become rows.
+    const auto changed = m_rows.adoptCardApprovals(CardApproval::fetchWaitingForSale(header->map(), header->pda()));
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    for (const auto& approval : changed) {
+        Error error;
+        if (!approval->saveOnConnection(db, &error))
+            qWarning().noquote() << "card approval not linked to its row:" << error.errorMessage();
+    }
+    if (!changed.isEmpty())
+        m_shouldRefreshView = true;
 }
 
 // ---- Appearance
@@ -359,6 +401,19 @@ void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(S
     const int index = m_rows.rows().indexOf(cell->ct());
     if (index < 0)
         return;
+    const auto header = m_rows.header();
+    if (header && !header->isFinalized()) {
+        // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal):
+        // it does not come back as a row.
+        if (const auto approval = SalesPaymentRows::approvalOfRow(
+                *cell->ct(), CardApproval::fetchWaitingForSale(header->map(), header->pda()))) {
+            Error error;
+            if (!CardApproval::settle({approval}, &error)) {
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+                return;
+            }
+        }
+    }
     m_rows.rows().removeAt(index);
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     // The cell is the table's: reload after the tap has finished with it.
@@ -700,11 +755,23 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     }
     // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
     // clear it: the cashier sees the approval instead.
-    if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0) {
+    // More than remains (the rest shrank while the terminal worked) would be cut and handed out as change.
+    if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0
+        || withRoundedDouble(*object.amount) > withRoundedDouble(m_rows.remainingValue())) {
         showUnrecordedCardApproval(object, this);
         return;
     }
-    createCtAndAddToArrayForPaywayAndValue(payway, withRoundedDouble(*object.amount));
+    const auto row = createCtAndAddToArrayForPaywayAndValue(payway, withRoundedDouble(*object.amount));
+    if (row && object.approvalMap) {
+        if (const auto approval = CardApproval::loadWithKey({*object.approvalMap, object.approvalPda})) {
+            approval->setCt_line(row->line());
+            approval->prepareUpdate();
+            Error linkError;
+            if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), &linkError))
+                qWarning().noquote() << "card approval not linked to its row:" << linkError.errorMessage();
+        }
+    }
+    keepRowsWithSale();
     if (withRoundedDouble(m_rows.remainingValue()) == 0)
         didDoneButtonTapped(nullptr);
 }

@@ -56,6 +56,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppearForFirstTime() override;
     void viewWillAppear() override;
+    void viewWillDisappear() override;
     void applySkin() override;
     void applyLanguage() override;
     void didDoneButtonTapped(QObject* sender) override;
@@ -133,6 +134,9 @@ private:
     void refreshFooter();
     void setDoneEnabled(bool enabled);
     bool doneFinalized();
+    void adoptCardApprovals();
+    // Hands the rows to the unfinished sale (kept with it when parked), so they outlive this screen.
+    void keepRowsWithSale();
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;
     TransactionsActionProtocol* m_transactionDelegate = nullptr;

@@ -3,6 +3,7 @@
 #include "core/NumberMethods.h"
 #include "db/PersistentRecord.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "retail/goodsreceipt/docs/ReceiptDocSelectionObject.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"

@@ -1,6 +1,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
+#include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 

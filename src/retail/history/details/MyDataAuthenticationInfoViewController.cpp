@@ -175,15 +175,18 @@ void MyDataAuthenticationInfoViewController::updateUI()
     m_sendActive = true;
     // A cancelled document is not sent again from here.
     const bool cancelled = m_tranObject->dt() && m_tranObject->dt()->canceled().value_or(0) != 0;
-    m_sendActive = !cancelled;
+    // Nor one the platform already holds: another post only brings the same duplicate answer.
+    const bool held = trace->isHeldByPlatform();
+    m_sendActive = !cancelled && !held;
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_sendButton->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(m_sendButton);
         m_sendButton->setGraphicsEffect(effect);
     }
-    effect->setOpacity(cancelled ? 0.3 : 1.0);
-    m_sendButton->setEnabled(!cancelled);
-    m_statusLabel->setText(tr_(QStringLiteral("labelAuthenticationError")));
+    effect->setOpacity(m_sendActive ? 1.0 : 0.3);
+    m_sendButton->setEnabled(m_sendActive);
+    m_statusLabel->setText(tr_(held ? QStringLiteral("labelAuthenticationHeldByPlatform")
+                                    : QStringLiteral("labelAuthenticationError")));
     m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));
     m_markLabel->setText(trace->mark());
     m_uidLabel->setText(trace->uid());

@@ -7,6 +7,7 @@
 #include "core/Theme.h"
 #include "records/Iuser.h"
 #include "records/Store.h"
+#include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
@@ -121,6 +122,13 @@ void AppMainRTViewController::viewDidLoad()
     setChildViewControllerToView(menu, m_menuContainerView);
     menu->addMenuItemDelegate(this);
     updateCurrentAttendance();
+}
+
+void AppMainRTViewController::viewDidAppearForFirstTime()
+{
+    XLNViewController::viewDidAppearForFirstTime();
+    // Before any sale of this run: approvals still waiting now belong to no sale that can book them.
+    UnbookedCardApprovals::showIfAny(this);
 }
 
 void AppMainRTViewController::updateStatusBar()

@@ -41,6 +41,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppearForFirstTime() override;
     void applySkin() override;
     void applyLanguage() override;
     void notificationCenter(const Notification& notification) override;

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "retail/shell/DocumentSequence.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/EditTableViewCell.h"
@@ -108,6 +109,23 @@ bool DocumentSequenceEditViewController::saveDocumentSequences(Error* error)
             const Error refused =
                 Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceEmptyNumber"))
                     .withArguments({title});
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                refused, QStringLiteral("alertTitleError"), this);
+            setError(error, refused);
+            return false;
+        }
+        // A number below one already issued in the register's series makes the next receipts repeat
+        // numbers the provider already holds.
+        const auto pos = PosPerStore::globalPosPerStore();
+        const auto highest = sequence ? DocumentSequence::highestIssuedNumberForDoccodeAndSeries(
+                                            sequence->doccode(), pos ? pos->seq() : QString())
+                                      : std::nullopt;
+        if (sequence && highest && *sequence->seq_nr() < *highest) {
+            const QString title = sequence->document_descr().isEmpty() ? sequence->doccode()
+                                                                        : sequence->document_descr();
+            const Error refused =
+                Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceBelowIssued"))
+                    .withArguments({title, QString::number(*highest)});
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                 refused, QStringLiteral("alertTitleError"), this);
             setError(error, refused);

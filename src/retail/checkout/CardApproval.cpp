@@ -1,0 +1,116 @@
+#include "retail/checkout/CardApproval.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "core/NumberMethods.h"
+#include "retail/checkout/terminal/TcpSocketConnectionObject.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
+
+TAMEIO_DEFINE_RECORD(CardApproval, {.table = "card_approval", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "amount", "state"}})
+
+namespace {
+
+QString cardApprovalNumberText(std::optional<qint64> n)
+{
+    return n ? QString::number(*n) : QString();
+}
+
+} // namespace
+
+QString CardApproval::saleKey(std::optional<qint64> map, const QString& pda)
+{
+    return QString::number(map.value_or(0)) + QLatin1Char('|') + pda;
+}
+
+std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnectionObject& object,
+                                                           const QString& payway, std::optional<qint64> saleMap,
+                                                           const QString& salePda, Error* error)
+{
+    setError(error, Error());
+    auto approval = CardApproval::initWithDefaultValues();
+    approval->setMap(GlobalMethods::keydate());
+    approval->setPda(Globals::sharedSingletonInstance().pda());
+    approval->setDt_map(saleMap);
+    approval->setDt_pda(salePda);
+    approval->setStore(Globals::sharedSingletonInstance().storeCode());
+    approval->setCash_register(GlobalsDelegateObject::cashRegisterCode());
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    approval->setMap_tran_pos(opening ? opening->map() : std::nullopt);
+    approval->setPayway(payway);
+    approval->setAmount(withRoundedDouble(object.amount.value_or(0)));
+    approval->setCard_type(object.cardType);
+    // The masked number as the terminal sent it may still hold more than a receipt shows: keep the end.
+    approval->setCardpan_masked(object.cardpanMasked.right(4));
+    approval->setAuth_code(cardApprovalNumberText(object.authCode));
+    approval->setRrn(cardApprovalNumberText(object.rrn));
+    approval->setStan(cardApprovalNumberText(object.stan));
+    approval->setTerminal_id(cardApprovalNumberText(object.terminalId));
+    if (object.confirmationDate.isValid())
+        approval->setConfirmation_date(object.confirmationDate);
+    approval->setState(Waiting);
+    approval->setCurdate(QDateTime::currentDateTime());
+    approval->prepareInsert();
+    if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
+        return nullptr;
+    return approval;
+}
+
+QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
+                                                                      const QString& salePda, DatabaseConnection* db)
+{
+    if (!saleMap || salePda.isEmpty())
+        return {};
+    DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
+    return conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
+                                                     "AND state = 0 ORDER BY curdate, map"),
+                                      {*saleMap, salePda});
+}
+
+QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)
+{
+    const auto waiting = DatabaseConnection::forCurrentThread().queryAs<CardApproval>(
+        QStringLiteral("SELECT a.* FROM card_approval a WHERE a.state = 0 AND a.pda = ? AND NOT EXISTS "
+                       "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda) ORDER BY a.curdate, a.map"),
+        {Globals::sharedSingletonInstance().pda()});
+    QList<std::shared_ptr<CardApproval>> out;
+    for (const auto& approval : waiting) {
+        if (!openSales.contains(saleKey(approval->dt_map(), approval->dt_pda())))
+            out.append(approval);
+    }
+    return out;
+}
+
+QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& approvals)
+{
+    QStringList lines;
+    for (const auto& a : approvals) {
+        lines << Language::translate(QStringLiteral("messageCardApprovalLine"))
+                     .arg(GlobalFormatters::currencyFormatter().stringFromNumber(a->amount().value_or(0)),
+                          a->cardpan_masked().isEmpty() ? QStringLiteral("-") : a->cardpan_masked(),
+                          a->auth_code().isEmpty() ? QStringLiteral("-") : a->auth_code(),
+                          a->rrn().isEmpty() ? QStringLiteral("-") : a->rrn(),
+                          QLocale().toString(a->curdate(), QLocale::ShortFormat));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    return db.inTransaction(
+        [&](Error* e) {
+            for (const auto& a : approvals) {
+                a->setState(Settled);
+                a->setUpddate(QDateTime::currentDateTime());
+                a->prepareUpdate();
+                if (!a->saveOnConnection(db, e))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+
+#include <QDateTime>
+
+class TcpSocketConnectionObject;
+
+// An amount a card terminal approved, stored the moment it arrives (before it is shown), so that a card
+// charged is never lost: it becomes a payment row of its sale, is kept with the sale across a restart,
+// and is listed for the cashier when its sale is gone or finished without it.
+class CardApproval : public PersistentRecord {
+    TAMEIO_RECORD(CardApproval)
+public:
+    enum State { Waiting = 0, Booked = 1, Settled = 2 };
+
+    TAMEIO_INT(map, setMap)
+    TAMEIO_TEXT(pda, setPda)
+    TAMEIO_INT(dt_map, setDt_map)
+    TAMEIO_TEXT(dt_pda, setDt_pda)
+    TAMEIO_INT(ct_line, setCt_line)
+    TAMEIO_TEXT(store, setStore)
+    TAMEIO_TEXT(cash_register, setCash_register)
+    TAMEIO_INT(map_tran_pos, setMap_tran_pos)
+    TAMEIO_TEXT(payway, setPayway)
+    TAMEIO_NUMBER(amount, setAmount)
+    TAMEIO_TEXT(card_type, setCard_type)
+    TAMEIO_TEXT(cardpan_masked, setCardpan_masked)
+    TAMEIO_TEXT(auth_code, setAuth_code)
+    TAMEIO_TEXT(rrn, setRrn)
+    TAMEIO_TEXT(stan, setStan)
+    TAMEIO_TEXT(terminal_id, setTerminal_id)
+    TAMEIO_DATE(confirmation_date, setConfirmation_date)
+    TAMEIO_INT(state, setState)
+    TAMEIO_DATE(curdate, setCurdate)
+    TAMEIO_DATE(upddate, setUpddate)
+
+    // Writes the approval of `object` (amount rounded to cents, card data; only the last four digits of
+    // the card number are kept) for the sale `saleMap`/`salePda`, and answers it; nullptr with the error
+    // when it could not be written.
+    static std::shared_ptr<CardApproval> recordApproval(const TcpSocketConnectionObject& object,
+                                                        const QString& payway, std::optional<qint64> saleMap,
+                                                        const QString& salePda, Error* error = nullptr);
+    // The approvals of a sale still waiting for it, oldest first.
+    static QList<std::shared_ptr<CardApproval>> fetchWaitingForSale(std::optional<qint64> saleMap,
+                                                                   const QString& salePda,
+                                                                   DatabaseConnection* db = nullptr);
+    // The approvals nobody will book: waiting, while their sale is neither parked nor open in this run
+    // (`openSales`: the keys "map|pda" of the sales open now), oldest first.
+    static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
+    // One line per approval for the cashier: amount, card, authorisation, reference, time.
+    static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
+    // Marks approvals settled by the cashier; true when all were written.
+    static bool settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error = nullptr);
+
+    static QString saleKey(std::optional<qint64> map, const QString& pda);
+};
