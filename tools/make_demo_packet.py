@@ -36,6 +36,9 @@ def afm(first8):
     return first8 + str(total % 11 % 10)
 
 
+# The demo company's VAT number (a valid check digit).
+COMPANY_AFM = afm("09999991")
+
 VAT = [(1, "ΦΠΑ 24%", 24.0), (2, "ΦΠΑ 13%", 13.0), (3, "ΦΠΑ 6%", 6.0), (4, "ΦΠΑ 17%", 17.0),
        (5, "ΦΠΑ 9%", 9.0), (6, "ΦΠΑ 4%", 4.0), (7, "ΦΠΑ 0%", 0.0), (8, "Χωρίς ΦΠΑ", 0.0)]
 
@@ -155,19 +158,17 @@ def add_einvoicing(tables):
         "code": "MD01", "descr": "Πάροχος ηλεκτρονικής τιμολόγησης (demo)",
         # A demo value the demo provider expects; it is sent in a header only, never shown or logged.
         "apikey": "demo-key",
-        "vatnumber": "099999999",
+        # The issuer is the company the stores print: one VAT number on paper and on the e-invoice.
+        "vatnumber": COMPANY_AFM,
         "url_rest_api": "http://127.0.0.1:18470/invoices",
         "url_doc_identification": "http://127.0.0.1:18470/doc/",
         "debug_mode": 0, "dbupddate": STAMP,
     }]
-    companies = []
-    for number, store in enumerate(tables["store"], start=1):
-        code = f"CO{number}"
-        store["company"] = code
-        companies.append({"code": code, "descr": f"Tameio Demo {store['city']}",
-                          "mydata_official_descr": f"ΤΑΜΕΙΟ ΕΠΙΔΕΙΞΗΣ {store['city'].upper()} Α.Ε.",
-                          "country": "GR", "dbupddate": STAMP})
-    tables["company"] = companies
+    # One company runs both stores: one name and one VAT number on every page and e-invoice.
+    for store in tables["store"]:
+        store["company"] = "CO1"
+    tables["company"] = [{"code": "CO1", "descr": "Tameio Demo", "mydata_official_descr": "ΤΑΜΕΙΟ ΕΠΙΔΕΙΞΗΣ Α.Ε.",
+                          "country": "GR", "dbupddate": STAMP}]
     tables["measure"] = [{"code": "TEM", "descr": "Τεμάχια", "mydata_code": "1", "dbupddate": STAMP}]
     setups = tables.setdefault("document_print_setup", [])
     for register in tables["pos_per_store"]:
@@ -196,7 +197,8 @@ def add_fiscal_printing(tables):
                        "<column table=store; name=town>store.city</column>"),
         line("HDR", 3, "Αρ. <column name=number; format=number>dt.seq_nr</column>"),
         line("HDR", 4, "Πελάτης: <column table=customer; name=customer>customer.lname</column>"),
-        line("HDR", 5, "<column table=custom; name=heading><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),
+        # The heading names the document printed (a receipt, an invoice, a till expense ...), never one type.
+        line("HDR", 5, "<b><column table=document; name=heading>document.descr</column></b>"),
         line("FTR", 1, "Ευχαριστούμε για την προτίμησή σας!"),
         line("FTR", 2, "<table><tr><td>Αρ.</td><td><column table=dt; name=footnr>seq_nr</column></td></tr></table>"),
     ]
@@ -218,7 +220,7 @@ def add_fiscal_printing(tables):
             "fulldescr": company["mydata_official_descr"], "profession": "Λιανικό εμπόριο ειδών παντοπωλείου",
             "address": store.get("address") or "Ερμού 25", "zip": "10563" if number == 1 else "54624",
             "city": store.get("city") or "Αθήνα", "phone1": f"210{number}234567", "phone2": "",
-            "afm": afm(f"0999999{number}"), "doy": "1159" if number == 1 else "4234",
+            "afm": COMPANY_AFM, "doy": "1159" if number == 1 else "4234",
             "freetext1": "Ωράριο: Δευ-Σαβ 08:00-21:00", "freetext2": "", "freetext3": ""})
     tables["voucher_message"] = [{"code": "VM1", "descr": "<b>Ισχύει για αγορές άνω των 20 €</b>", "dbupddate": STAMP}]
     brands = ("Αγρόκτημα", "Ελαιώνας", "Φούρνος της Γειτονιάς")
@@ -420,10 +422,10 @@ def main():
     rng = random.Random(SEED)
     stores = [
         {"code": "S01", "descr": "Κατάστημα Αθήνας", "address": "Ερμού 25", "city": "Αθήνα",
-         "district": "Σύνταγμα", "country": "GR", "latitude": "37.9757", "longitude": "23.7339",
+         "district": "Σύνταγμα", "country": "GR", "phone": "2103231450", "latitude": "37.9757", "longitude": "23.7339",
          "mydata_code": "0", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
         {"code": "S02", "descr": "Κατάστημα Θεσσαλονίκης", "address": "Τσιμισκή 40", "city": "Θεσσαλονίκη",
-         "district": "Κέντρο", "country": "GR", "latitude": "40.6322", "longitude": "22.9430",
+         "district": "Κέντρο", "country": "GR", "phone": "2310241780", "latitude": "40.6322", "longitude": "22.9430",
          "mydata_code": "1", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
     ]
     store_codes = [s["code"] for s in stores]

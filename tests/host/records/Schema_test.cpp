@@ -140,3 +140,27 @@ TEST_F(SchemaTest, demoSecretsAreDigestsThatVerify)
         EXPECT_FALSE(digestMatches(stored, QStringLiteral("wrong"))) << c.user << " " << c.column;
     }
 }
+
+// What the demo shows a shop must be true of a real one: each store prints its own phone, and the company
+// the stores print is the one the e-invoices name, with one VAT number.
+TEST_F(SchemaTest, demoStoresPrintTheirPhoneAndOneCompanyVatNumber)
+{
+    const QJsonObject tables = demoPacketTables();
+    QHash<QString, QString> afmOfCompany;
+    for (const QJsonValue& c : tables.value(QStringLiteral("company")).toArray())
+        afmOfCompany.insert(c.toObject().value(QStringLiteral("code")).toString(),
+                            c.toObject().value(QStringLiteral("afm")).toString());
+    QSet<QString> printed;
+    for (const QJsonValue& s : tables.value(QStringLiteral("store")).toArray()) {
+        const QJsonObject store = s.toObject();
+        const QString code = store.value(QStringLiteral("code")).toString();
+        EXPECT_TRUE(store.value(QStringLiteral("phone")).toString().contains(QRegularExpression(QStringLiteral("^\\d{10}$"))))
+            << code.toStdString();
+        const QString company = store.value(QStringLiteral("company")).toString();
+        EXPECT_TRUE(afmOfCompany.contains(company)) << code.toStdString();
+        printed.insert(afmOfCompany.value(company));
+    }
+    ASSERT_EQ(printed.size(), 1) << "one company, one VAT number";
+    for (const QJsonValue& service : tables.value(QStringLiteral("mydata_service")).toArray())
+        EXPECT_EQ(service.toObject().value(QStringLiteral("vatnumber")).toString(), *printed.begin());
+}

@@ -2,6 +2,7 @@
 
 #include "core/DateFormatter.h"
 #include "core/GlobalFormatters.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "core/TextMethods.h"
 #include "core/Theme.h"
 #include "db/DatabaseConnection.h"
@@ -203,14 +204,15 @@ QString PrintFormSetupDetail::textForValue(const QVariant& value, const QString&
     const QString f = format.toLower();
     if (RecordValueLookup::isNumber(value)) {
         const double number = value.toDouble();
+        // Numbers on paper keep the store's format.
         if (f == QLatin1String("decimal") || f == QLatin1String("dec"))
-            return GlobalFormatters::decimalFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().decimal.stringFromNumber(number);
         if (f == QLatin1String("percent"))
-            return GlobalFormatters::percentFormatter().stringFromNumber(number / 100.0);
+            return PrintFormFormatters::current().percent.stringFromNumber(number / 100.0);
         if (f == QLatin1String("currency"))
-            return GlobalFormatters::currencyFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().currency.stringFromNumber(number);
         if (f == QLatin1String("number"))
-            return GlobalFormatters::numFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().number.stringFromNumber(number);
         return RecordValueLookup::plainNumberText(value);
     }
     QDateTime date;
