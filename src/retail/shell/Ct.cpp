@@ -8,6 +8,8 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
+#include <cmath>
+
 TAMEIO_DEFINE_RECORD(Ct, {.table = "ct",
                           .primaryKey = {"map", "pda", "line"},
                           .notNull = {"map", "pda", "line", "store", "cash_register", "iuser", "from_document",
@@ -135,6 +137,37 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
         row.insert(QStringLiteral("sumValue"), sum ? QVariant(withRoundedDouble(*sum)) : QVariant());
     }
     return rows;
+}
+
+double Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)
+{
+    const QString store = Globals::sharedSingletonInstance().storeCode();
+    const QString register_ = GlobalsRetail::cashRegisterCode();
+    if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
+        return 0;
+    // A cancellation marks its own rows cancelled with the sale's (they count in no register sum): the
+    // refunds are the card rows of the opening's cancellation documents, whatever their mark.
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT sum(ct.value) AS refunds FROM ct "
+                       "INNER JOIN payway ON payway.code = ct.payway "
+                       "INNER JOIN dt ON dt.map = ct.map AND dt.pda = ct.pda "
+                       "INNER JOIN document ON document.code = dt.doccode "
+                       "WHERE ct.store = ? AND ct.cash_register = ? AND ct.map_tran_pos = ? "
+                       "AND payway.type = ? AND document.is_opposite = 1"),
+        {store, register_, *posTranMasterMap, int(Payway::Card)});
+    const auto sum = rows.isEmpty() ? std::nullopt : optionalNumber(rows.first().value(QStringLiteral("refunds")));
+    return sum ? std::abs(withRoundedDouble(*sum)) : 0.0;
+}
+
+double Ct::cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows)
+{
+    double sum = 0;
+    for (const auto& row : rows) {
+        const auto payway = row ? Payway::cachedPaywayForCode(row->payway()) : nullptr;
+        if (payway && payway->type() == Payway::Card)
+            sum = withRoundedDouble(sum + std::abs(row->value().value_or(0)));
+    }
+    return sum;
 }
 
 QList<std::shared_ptr<Ct>> Ct::fetchCtForDtMap(std::optional<qint64> map)

@@ -272,6 +272,8 @@ void PrintInvoiceTableViewFooterView::shouldRefreshView()
         rows << simpleCell.rowForObject(ct);
         rows.last().block = QStringLiteral("payway");
     }
+    rows << printCardRefundByHandRows(tran, true);
+
     const auto vouchers = tran ? tran->redeemVoucherTranArray() : QList<std::shared_ptr<VoucherTran>>();
     m_showsVoucherTitle = !vouchers.isEmpty();
     if (m_showsVoucherTitle)

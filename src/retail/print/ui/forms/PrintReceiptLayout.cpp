@@ -198,6 +198,8 @@ void PrintReceiptTableViewFooterView::shouldRefreshView()
     }
     m_paywayTableViewHeight = RowHeight * payments.size();
 
+    rows << printCardRefundByHandRows(tran, false);
+
     const auto vouchers = tran ? tran->redeemVoucherTranArray() : QList<std::shared_ptr<VoucherTran>>();
     m_showsVoucherTitle = !vouchers.isEmpty();
     if (m_showsVoucherTitle)
