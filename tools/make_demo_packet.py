@@ -450,16 +450,18 @@ def main():
         "doccode_issue_giftcard": ("GCI", "Έκδοση δωροκάρτας", "Gift card issue"),
         "doccode_return_giftcard": ("GCR", "Επιστροφή δωροκάρτας", "Gift card return"),
     }
+    # The fiscal codes may be cancelled once the platform accepted them, as a real shop's are: the
+    # cancellation is itself e-invoiced.
     doc_settings = {
         "ALP": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="11.1",
                     mydata_descr="Απόδειξη Λιανικής Πώλησης", mydata_type_code="ALP", mydata_cust_info=0,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "TPY": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="1.1",
                     mydata_descr="Τιμολόγιο Πώλησης", mydata_type_code="TPY", mydata_cust_info=1,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "PEP": dict(type=3, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP", mydata_code="11.4",
                     mydata_descr="Πιστωτικό Στοιχείο Λιανικής", mydata_type_code="PEP", mydata_cust_info=0,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "PAR": dict(type=2, exp_val=0, imp_val=0, is_return=0),
         "GCI": dict(type=5, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC"),
         "GCR": dict(type=5, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP"),

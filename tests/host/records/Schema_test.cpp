@@ -164,3 +164,24 @@ TEST_F(SchemaTest, demoStoresPrintTheirPhoneAndOneCompanyVatNumber)
     for (const QJsonValue& service : tables.value(QStringLiteral("mydata_service")).toArray())
         EXPECT_EQ(service.toObject().value(QStringLiteral("vatnumber")).toString(), *printed.begin());
 }
+
+// A demo receipt the provider accepted may be cancelled, as a real shop's: otherwise cancelling never works
+// in the demo. Every document sent for e-invoicing and cancelled by another says so.
+TEST_F(SchemaTest, demoFiscalDocumentsMayBeCancelledOnceAccepted)
+{
+    const QJsonObject tables = demoPacketTables();
+    QSet<QString> cancelled;
+    for (const QJsonValue& r : tables.value(QStringLiteral("document_relative")).toArray())
+        if (r.toObject().value(QStringLiteral("type")).toInt() == 2)
+            cancelled.insert(r.toObject().value(QStringLiteral("doccode_from")).toString());
+    int checked = 0;
+    for (const QJsonValue& d : tables.value(QStringLiteral("document")).toArray()) {
+        const QJsonObject document = d.toObject();
+        const QString code = document.value(QStringLiteral("code")).toString();
+        if (document.value(QStringLiteral("mydata_code")).toString().isEmpty() || !cancelled.contains(code))
+            continue;
+        ++checked;
+        EXPECT_EQ(document.value(QStringLiteral("mydata_cancel_doc_success")).toInt(), 1) << code.toStdString();
+    }
+    EXPECT_GE(checked, 2);
+}
