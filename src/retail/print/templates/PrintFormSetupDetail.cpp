@@ -9,6 +9,8 @@
 
 #include <QFontInfo>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 TAMEIO_DEFINE_RECORD(PrintFormSetupDetail, {.table = "print_form_setup_detail",
@@ -81,6 +83,26 @@ class OfflineTextDocument : public QTextDocument {
 protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
+
+// Nothing is fetched, so no image of the HTML can be had: each prints nothing, never a "missing image" mark
+// in its place.
+void removeImages(QTextDocument& document)
+{
+    QList<QPair<int, int>> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                images.append({fragment.position(), fragment.length()});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
 
 } // namespace
 
@@ -255,6 +277,7 @@ std::unique_ptr<QTextDocument> PrintFormSetupDetail::getAttributedStringFromHTML
     auto document = std::make_unique<OfflineTextDocument>();
     document->setDefaultFont(font);
     document->setHtml(page);
+    removeImages(*document);
     return document;
 }
 
