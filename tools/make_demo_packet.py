@@ -609,6 +609,7 @@ def main():
     add_variables_demo(packet["tables"])
     add_print_forms_demo(packet["tables"])
     add_print_walk_demo(packet)
+    add_payway_texts(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -745,6 +746,16 @@ def add_checkout_payways(tables):
     for register in tables["pos_per_store"]:
         if register["store"] == "S02" and register["cash_register"] == "CR2":
             register["view_cash_screen"] = 0
+
+
+PAYWAY_ENGLISH = {"01": "Cash", "10": "Card", "20": "Gift card", "02": "Bank A card", "03": "Bank B card",
+                  "04": "Bank C card", "05": "Bank D card", "30": "Bank transfer"}
+
+
+def add_payway_texts(tables):
+    """Every payment way in both languages, so that a screen in English never shows them in Greek."""
+    tables["payway_lang_descr"] = [row for p in tables["payway"]
+                                   for row in lang(p["code"], p["descr"], PAYWAY_ENGLISH[p["code"]])]
 
 
 def add_giftcards_demo(tables):

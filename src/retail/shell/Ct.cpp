@@ -3,6 +3,7 @@
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/NumberMethods.h"
+#include "core/SettingsBundle.h"
 #include "db/RecordQuery.h"
 #include "records/Payway.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -81,10 +82,13 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtWithDescriptionsForDtMapAndPda(std::option
         return {};
     return DatabaseConnection::forCurrentThread().queryAs<Ct>(
         QStringLiteral("select ct.*, \n(case when payway.type = 3 then '1' else null end) as isFromGiftCard, \n"
-                       "payway.type as paywayType, \npayway.descr as paywayDescr \n"
+                       "payway.type as paywayType, \n"
+                       "coalesce(nullif(payway_lang_descr.descr, ''), payway.descr) as paywayDescr \n"
                        "from ct inner join payway ON (payway.code = ct.payway) \n"
+                       "left join payway_lang_descr ON (payway_lang_descr.code = payway.code "
+                       "and payway_lang_descr.language = ?) \n"
                        "where ct.map = ? and ct.store = ? and ct.pda = ?"),
-        {*map, Globals::sharedSingletonInstance().storeCode(), pda});
+        {SettingsBundle::languageSelection(), *map, Globals::sharedSingletonInstance().storeCode(), pda});
 }
 
 QList<std::shared_ptr<Ct>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda)
@@ -122,7 +126,9 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
         return {};
     Rows rows = DatabaseConnection::forCurrentThread().query(
         QStringLiteral(
-            "SELECT ct.payway as code ,payway.type as paywayType ,payway.descr as paywayDescr "
+            "SELECT ct.payway as code ,payway.type as paywayType "
+            ",coalesce(nullif((select l.descr from payway_lang_descr l where l.code = payway.code and l.language = ?), ''), "
+            "payway.descr) as paywayDescr "
             ",sum(ct.value * ct.sign) as sumValue \n FROM ct \n INNER JOIN payway ON (payway.code = ct.payway) \n"
             " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? AND ")
             + countsInRegisterCondition()
@@ -130,7 +136,7 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
             " \n and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
             "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
             "group by ct.payway, payway.type, payway.descr"),
-        {store, register_, *posTranMasterMap});
+        {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap});
     // Sums of doubles carry binary noise (0.1 + 0.2); amounts are compared and shown in cents.
     for (Row& row : rows) {
         const auto sum = optionalNumber(row.value(QStringLiteral("sumValue")));

@@ -1,8 +1,11 @@
 #include "DemoPacket.h"
 #include "Fixture.h"
 
+#include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
+#include "records/Payway.h"
+#include "records/PaywayDoctype.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -184,4 +187,56 @@ TEST_F(SchemaTest, demoFiscalDocumentsMayBeCancelledOnceAccepted)
         EXPECT_EQ(document.value(QStringLiteral("mydata_cancel_doc_success")).toInt(), 1) << code.toStdString();
     }
     EXPECT_GE(checked, 2);
+}
+
+// Payment ways and payment document types (cash movement titles) carry their English texts.
+TEST_F(SchemaTest, demoPaymentTextsComeInBothLanguages)
+{
+    const QJsonObject tables = demoPacketTables();
+    const struct {
+        const char* table;
+        const char* texts;
+    } cases[] = {{"payway", "payway_lang_descr"}, {"payway_doctype", "payway_doctype_lang_descr"}};
+    for (const auto& c : cases) {
+        QSet<QString> english;
+        for (const QJsonValue& t : tables.value(QString::fromLatin1(c.texts)).toArray())
+            if (t.toObject().value(QStringLiteral("language")).toString() == QLatin1String("en")
+                && !t.toObject().value(QStringLiteral("descr")).toString().isEmpty())
+                english.insert(t.toObject().value(QStringLiteral("code")).toString());
+        for (const QJsonValue& r : tables.value(QString::fromLatin1(c.table)).toArray()) {
+            const QString code = r.toObject().value(QStringLiteral("code")).toString();
+            EXPECT_TRUE(english.contains(code)) << c.table << " " << code.toStdString();
+        }
+    }
+}
+
+// With the screen in English the demo's payment ways and cash movement types read in English; a text
+// missing in a language falls back to the record's own.
+TEST_F(SchemaTest, demoPaymentWaysAndMovementTypesReadInTheScreensLanguage)
+{
+    loadDemo();
+    const struct {
+        const char* language;
+        const char* payway;
+        QString paywayText;
+        const char* doctype;
+        QString doctypeText;
+    } cases[] = {
+        {"en", "01", QStringLiteral("Cash"), "COUT", QStringLiteral("Cash out")},
+        {"el", "01", QStringLiteral("Μετρητά"), "COUT", QStringLiteral("Ανάληψη από το ταμείο")},
+        {"en", "30", QStringLiteral("Bank transfer"), "CIN", QStringLiteral("Cash in")},
+    };
+    for (const auto& c : cases) {
+        SettingsBundle::writeToSettingsValueForKey(QString::fromLatin1(c.language), QStringLiteral("LanguageSelection"));
+        EXPECT_EQ(Payway::getDescrForPayway(Payway::cachedPaywayForCode(QString::fromLatin1(c.payway))), c.paywayText)
+            << c.language;
+        EXPECT_EQ(PaywayDoctype::getDescrForPaywayDoctype(
+                      PaywayDoctype::cachedPaywayDoctypeForCode(QString::fromLatin1(c.doctype))),
+                  c.doctypeText)
+            << c.language;
+    }
+    m_db->exec(QStringLiteral("DELETE FROM payway_lang_descr WHERE code = '01' AND language = 'en'"));
+    SettingsBundle::writeToSettingsValueForKey(QStringLiteral("en"), QStringLiteral("LanguageSelection"));
+    EXPECT_EQ(Payway::getDescrForPayway(Payway::cachedPaywayForCode(QStringLiteral("01"))), QStringLiteral("Μετρητά"));
+    SettingsBundle::writeToSettingsValueForKey(QStringLiteral("el"), QStringLiteral("LanguageSelection"));
 }

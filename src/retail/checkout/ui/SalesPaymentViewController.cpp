@@ -471,7 +471,7 @@ ModelDataPickerObjectList SalesPaymentViewController::getCardPaywayObjectFromArr
     for (const auto& payway : payways) {
         auto entry = ModelDataPickerObject::create();
         entry->setCode(payway->code());
-        entry->setDescr(payway->descr());
+        entry->setDescr(Payway::getDescrForPayway(payway));
         entry->setObjectRecord(payway);
         entry->setImageName(SalesPaywayObject::bankImageNameForPaywayCode(payway->code()));
         entry->setImageBundlePath(91);
