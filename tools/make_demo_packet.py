@@ -36,6 +36,9 @@ def afm(first8):
     return first8 + str(total % 11 % 10)
 
 
+# The demo company's VAT number (a valid check digit).
+COMPANY_AFM = afm("09999991")
+
 VAT = [(1, "ΦΠΑ 24%", 24.0), (2, "ΦΠΑ 13%", 13.0), (3, "ΦΠΑ 6%", 6.0), (4, "ΦΠΑ 17%", 17.0),
        (5, "ΦΠΑ 9%", 9.0), (6, "ΦΠΑ 4%", 4.0), (7, "ΦΠΑ 0%", 0.0), (8, "Χωρίς ΦΠΑ", 0.0)]
 
@@ -157,19 +160,17 @@ def add_einvoicing(tables):
         "code": "MD01", "descr": "Πάροχος ηλεκτρονικής τιμολόγησης (demo)",
         # A demo value the demo provider expects; it is sent in a header only, never shown or logged.
         "apikey": "demo-key",
-        "vatnumber": "099999999",
+        # The issuer is the company the stores print: one VAT number on paper and on the e-invoice.
+        "vatnumber": COMPANY_AFM,
         "url_rest_api": "http://127.0.0.1:18470/invoices",
         "url_doc_identification": "http://127.0.0.1:18470/doc/",
         "debug_mode": 0, "dbupddate": STAMP,
     }]
-    companies = []
-    for number, store in enumerate(tables["store"], start=1):
-        code = f"CO{number}"
-        store["company"] = code
-        companies.append({"code": code, "descr": f"Tameio Demo {store['city']}",
-                          "mydata_official_descr": f"ΤΑΜΕΙΟ ΕΠΙΔΕΙΞΗΣ {store['city'].upper()} Α.Ε.",
-                          "country": "GR", "dbupddate": STAMP})
-    tables["company"] = companies
+    # One company runs both stores: one name and one VAT number on every page and e-invoice.
+    for store in tables["store"]:
+        store["company"] = "CO1"
+    tables["company"] = [{"code": "CO1", "descr": "Tameio Demo", "mydata_official_descr": "ΤΑΜΕΙΟ ΕΠΙΔΕΙΞΗΣ Α.Ε.",
+                          "country": "GR", "dbupddate": STAMP}]
     tables["measure"] = [{"code": "TEM", "descr": "Τεμάχια", "mydata_code": "1", "dbupddate": STAMP}]
     setups = tables.setdefault("document_print_setup", [])
     for register in tables["pos_per_store"]:
@@ -198,7 +199,8 @@ def add_fiscal_printing(tables):
                        "<column table=store; name=town>store.city</column>"),
         line("HDR", 3, "Αρ. <column name=number; format=number>dt.seq_nr</column>"),
         line("HDR", 4, "Πελάτης: <column table=customer; name=customer>customer.lname</column>"),
-        line("HDR", 5, "<column table=custom; name=heading><b>ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ</b></column>"),
+        # The heading names the document printed (a receipt, an invoice, a till expense ...), never one type.
+        line("HDR", 5, "<b><column table=document; name=heading>document.descr</column></b>"),
         line("FTR", 1, "Ευχαριστούμε για την προτίμησή σας!"),
         line("FTR", 2, "<table><tr><td>Αρ.</td><td><column table=dt; name=footnr>seq_nr</column></td></tr></table>"),
     ]
@@ -220,7 +222,7 @@ def add_fiscal_printing(tables):
             "fulldescr": company["mydata_official_descr"], "profession": "Λιανικό εμπόριο ειδών παντοπωλείου",
             "address": store.get("address") or "Ερμού 25", "zip": "10563" if number == 1 else "54624",
             "city": store.get("city") or "Αθήνα", "phone1": f"210{number}234567", "phone2": "",
-            "afm": afm(f"0999999{number}"), "doy": "1159" if number == 1 else "4234",
+            "afm": COMPANY_AFM, "doy": "1159" if number == 1 else "4234",
             "freetext1": "Ωράριο: Δευ-Σαβ 08:00-21:00", "freetext2": "", "freetext3": ""})
     tables["voucher_message"] = [{"code": "VM1", "descr": "<b>Ισχύει για αγορές άνω των 20 €</b>", "dbupddate": STAMP}]
     brands = ("Αγρόκτημα", "Ελαιώνας", "Φούρνος της Γειτονιάς")
@@ -422,10 +424,10 @@ def main():
     rng = random.Random(SEED)
     stores = [
         {"code": "S01", "descr": "Κατάστημα Αθήνας", "address": "Ερμού 25", "city": "Αθήνα",
-         "district": "Σύνταγμα", "country": "GR", "latitude": "37.9757", "longitude": "23.7339",
+         "district": "Σύνταγμα", "country": "GR", "phone": "2103231450", "latitude": "37.9757", "longitude": "23.7339",
          "mydata_code": "0", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
         {"code": "S02", "descr": "Κατάστημα Θεσσαλονίκης", "address": "Τσιμισκή 40", "city": "Θεσσαλονίκη",
-         "district": "Κέντρο", "country": "GR", "latitude": "40.6322", "longitude": "22.9430",
+         "district": "Κέντρο", "country": "GR", "phone": "2310241780", "latitude": "40.6322", "longitude": "22.9430",
          "mydata_code": "1", "def_customer": "00001", "req_pass_iuser": 1, "active": 1, "dbupddate": STAMP},
     ]
     store_codes = [s["code"] for s in stores]
@@ -450,16 +452,18 @@ def main():
         "doccode_issue_giftcard": ("GCI", "Έκδοση δωροκάρτας", "Gift card issue"),
         "doccode_return_giftcard": ("GCR", "Επιστροφή δωροκάρτας", "Gift card return"),
     }
+    # The fiscal codes may be cancelled once the platform accepted them, as a real shop's are: the
+    # cancellation is itself e-invoiced.
     doc_settings = {
         "ALP": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="11.1",
                     mydata_descr="Απόδειξη Λιανικής Πώλησης", mydata_type_code="ALP", mydata_cust_info=0,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "TPY": dict(type=3, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC", mydata_code="1.1",
                     mydata_descr="Τιμολόγιο Πώλησης", mydata_type_code="TPY", mydata_cust_info=1,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "PEP": dict(type=3, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP", mydata_code="11.4",
                     mydata_descr="Πιστωτικό Στοιχείο Λιανικής", mydata_type_code="PEP", mydata_cust_info=0,
-                    mydata_cancel_doc_success=0),
+                    mydata_cancel_doc_success=1),
         "PAR": dict(type=2, exp_val=0, imp_val=0, is_return=0),
         "GCI": dict(type=5, exp_val=1, imp_val=0, is_return=0, payway_doctype="SC"),
         "GCR": dict(type=5, exp_val=0, imp_val=1, is_return=1, payway_doctype="RP"),
@@ -607,6 +611,7 @@ def main():
     add_variables_demo(packet["tables"])
     add_print_forms_demo(packet["tables"])
     add_print_walk_demo(packet)
+    add_payway_texts(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
@@ -743,6 +748,16 @@ def add_checkout_payways(tables):
     for register in tables["pos_per_store"]:
         if register["store"] == "S02" and register["cash_register"] == "CR2":
             register["view_cash_screen"] = 0
+
+
+PAYWAY_ENGLISH = {"01": "Cash", "10": "Card", "20": "Gift card", "02": "Bank A card", "03": "Bank B card",
+                  "04": "Bank C card", "05": "Bank D card", "30": "Bank transfer"}
+
+
+def add_payway_texts(tables):
+    """Every payment way in both languages, so that a screen in English never shows them in Greek."""
+    tables["payway_lang_descr"] = [row for p in tables["payway"]
+                                   for row in lang(p["code"], p["descr"], PAYWAY_ENGLISH[p["code"]])]
 
 
 def add_giftcards_demo(tables):

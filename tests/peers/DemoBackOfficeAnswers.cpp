@@ -25,6 +25,29 @@ bool DemoBackOfficeAnswers::loadFile(const QString& path, QString* problem)
     return true;
 }
 
+bool DemoBackOfficeAnswers::loadStockFromPacket(const QString& path, QString* problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = file.errorString();
+        return false;
+    }
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("tables"))
+                                .toObject()
+                                .value(QStringLiteral("item_balance_inventory"))
+                                .toArray();
+    m_stock.clear();
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        m_stock[row.value(QStringLiteral("item")).toString()][row.value(QStringLiteral("batch_number")).toString()]
+               [row.value(QStringLiteral("store")).toString()] += row.value(QStringLiteral("stock")).toDouble();
+    }
+    return true;
+}
+
 QString DemoBackOfficeAnswers::procedureName(const QString& statement)
 {
     static const QRegularExpression exec(QStringLiteral("^\\s*EXEC\\s+([A-Za-z0-9_.]+)"),
@@ -61,6 +84,31 @@ QString resolved(QString text, const QDate& today)
 
 } // namespace
 
+void DemoBackOfficeAnswers::storeStockInto(const QString& procedure, const QMap<QString, QString>& params,
+                                          QStringList& row) const
+{
+    // A store the device holds stock for answers that stock (of the batch asked, or of all its batches).
+    if (procedure != QLatin1String("spc_tavro_item_balance_per_store") || row.isEmpty())
+        return;
+    const auto batches = m_stock.value(params.value(QStringLiteral("item")));
+    const QString store = row.first().startsWith(QStringLiteral("1[:]")) ? row.first().mid(4) : QString();
+    const QString batch = params.value(QStringLiteral("batch_number"));
+    double stock = 0;
+    bool found = false;
+    for (auto it = batches.cbegin(); it != batches.cend(); ++it) {
+        if ((batch.isEmpty() || it.key() == batch) && it.value().contains(store)) {
+            stock += it.value().value(store);
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    for (QString& cell : row) {
+        if (cell.startsWith(QStringLiteral("4[:]")) || cell.startsWith(QStringLiteral("5[:]")))
+            cell = cell.left(4) + QString::number(stock);
+    }
+}
+
 bool DemoBackOfficeAnswers::answer(const QString& statement, const QDate& today, QList<QStringList>* rows) const
 {
     const QString procedure = procedureName(statement);
@@ -87,6 +135,7 @@ bool DemoBackOfficeAnswers::answer(const QString& statement, const QDate& today,
             }
             if (date.isValid() && ((from.isValid() && date < from) || (to.isValid() && date > to)))
                 continue;
+            storeStockInto(procedure, params, row);
             rows->append(row);
         }
         return true;

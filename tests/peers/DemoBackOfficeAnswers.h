@@ -14,6 +14,9 @@
 class DemoBackOfficeAnswers {
 public:
     bool loadFile(const QString& path, QString* problem = nullptr);
+    // The stock the device was given (a synchronisation packet's item_balance_inventory): the stores'
+    // rows of the stock-per-store answer then say what the device holds, as one back office would.
+    bool loadStockFromPacket(const QString& path, QString* problem = nullptr);
     // True when the statement names a known procedure (rows may still be none).
     bool answer(const QString& statement, const QDate& today, QList<QStringList>* rows) const;
 
@@ -22,5 +25,9 @@ public:
     static QString procedureName(const QString& statement);
 
 private:
+    void storeStockInto(const QString& procedure, const QMap<QString, QString>& params, QStringList& row) const;
+
     QJsonObject m_procedures;
+    // item -> batch number -> store -> stock
+    QMap<QString, QMap<QString, QMap<QString, double>>> m_stock;
 };

@@ -3,6 +3,7 @@
 -- req_pass_iuser 2: every user of the store must unlock the till with a PIN.
 -- def_customer: the customer a new sale starts with.
 -- latitude / longitude: decimal degrees as text, for the stock map.
+-- phone: the store's own telephone, printed in the header of its pages.
 CREATE TABLE IF NOT EXISTS store (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,
@@ -11,6 +12,7 @@ CREATE TABLE IF NOT EXISTS store (
     city TEXT,
     district TEXT,
     country TEXT,
+    phone TEXT,
     latitude TEXT,
     longitude TEXT,
     mydata_code TEXT,

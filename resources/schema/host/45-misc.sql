@@ -26,6 +26,15 @@ CREATE TABLE IF NOT EXISTS payway_doctype (
     dbupddate TEXT
 );
 
+-- A payment way's text per language (language "el", "en").
+CREATE TABLE IF NOT EXISTS payway_lang_descr (
+    code TEXT NOT NULL,
+    language TEXT NOT NULL,
+    descr TEXT,
+    dbupddate TEXT,
+    PRIMARY KEY (code, language)
+);
+
 CREATE TABLE IF NOT EXISTS payway_doctype_lang_descr (
     code TEXT NOT NULL,
     language TEXT NOT NULL,

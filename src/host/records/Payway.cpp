@@ -1,5 +1,7 @@
 #include "records/Payway.h"
 
+#include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
 #include "db/RecordQuery.h"
 #include "records/CodeList.h"
 #include "records/PaywayDoctype.h"
@@ -71,4 +73,17 @@ QString Payway::getImageNameForPaywayType(std::optional<qint64> type)
     default:
         return QStringLiteral("paywayOther");
     }
+}
+
+QString Payway::getDescrForPayway(const std::shared_ptr<Payway>& payway)
+{
+    if (!payway)
+        return {};
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT descr FROM payway_lang_descr WHERE code = ? AND language = ?"),
+        {payway->code(), SettingsBundle::languageSelection()});
+    const QString text = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("descr")).toString();
+    if (!text.isEmpty())
+        return text;
+    return payway->descr().isEmpty() ? payway->code() : payway->descr();
 }

@@ -28,6 +28,8 @@ public:
                                                                                              const QString& kind);
     static QList<std::shared_ptr<Payway>> fetchPaywaysForDoctypeAndSalesPaywayObjectCode(
         const std::shared_ptr<PaywayDoctype>& doctype, const QString& kind);
+    // The payment way's text in the screen's language (payway_lang_descr), else its own text, else its code.
+    static QString getDescrForPayway(const std::shared_ptr<Payway>& payway);
     // The theme image of a payment-way type.
     static QString getImageNameForPaywayType(std::optional<qint64> type);
 };

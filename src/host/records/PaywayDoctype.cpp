@@ -1,5 +1,7 @@
 #include "records/PaywayDoctype.h"
 
+#include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
 #include "records/CodeList.h"
 
 TAMEIO_DEFINE_RECORD(PaywayDoctype, {.table = "payway_doctype", .primaryKey = {"code"}, .notNull = {"code", "sign"}})
@@ -23,4 +25,17 @@ QList<std::shared_ptr<PaywayDoctype>> PaywayDoctype::fetchPaywayDoctypeForCodes(
             out << d;
     }
     return out;
+}
+
+QString PaywayDoctype::getDescrForPaywayDoctype(const std::shared_ptr<PaywayDoctype>& doctype)
+{
+    if (!doctype)
+        return {};
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT descr FROM payway_doctype_lang_descr WHERE code = ? AND language = ?"),
+        {doctype->code(), SettingsBundle::languageSelection()});
+    const QString text = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("descr")).toString();
+    if (!text.isEmpty())
+        return text;
+    return doctype->descr().isEmpty() ? doctype->code() : doctype->descr();
 }

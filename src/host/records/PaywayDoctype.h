@@ -19,6 +19,8 @@ public:
     // The allowed payment-way codes, in their listed order.
     QStringList paywaysAllowedArray() const;
 
+    // The type's text in the screen's language (payway_doctype_lang_descr), else its own text, else its code.
+    static QString getDescrForPaywayDoctype(const std::shared_ptr<PaywayDoctype>& doctype);
     // The cached type of a code; nullptr for an empty or unknown code.
     static std::shared_ptr<PaywayDoctype> cachedPaywayDoctypeForCode(const QString& code);
     // The types of the given codes that exist, in the order of the codes.

@@ -13,6 +13,7 @@ public:
     TAMEIO_TEXT(city, setCity)
     TAMEIO_TEXT(district, setDistrict)
     TAMEIO_TEXT(country, setCountry)
+    TAMEIO_TEXT(phone, setPhone)
     TAMEIO_TEXT(latitude, setLatitude)
     TAMEIO_TEXT(longitude, setLongitude)
     TAMEIO_TEXT(mydata_code, setMydata_code)

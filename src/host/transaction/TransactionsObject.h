@@ -356,6 +356,9 @@ private:
     bool writeTemporaryVariableRows(DatabaseConnection& db, Error* error);
     RecordList variableRowsForCancelation(bool forDelete);
     void copyVariableLinesFrom(const TransactionsObject& source);
+    // Gift cards and vouchers (TransactionsObjectGiftcards.cpp): the cancelled document's redeemed vouchers,
+    // as cancelled copies that keep their discount on the opposite document.
+    void copyRedeemedVouchersFrom(const TransactionsObject& source);
     enum OriginType { OriginTransformed = 0, OriginLinked = 1, OriginCancelled = 2 };
     struct Origin {
         qint64 map = 0;

@@ -309,6 +309,7 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
         return false;
     }
     other->copyVariableLinesFrom(*this);
+    other->copyRedeemedVouchersFrom(*this);
     other->createOppositeTransactionItems();
 
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();

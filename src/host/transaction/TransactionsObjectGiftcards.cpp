@@ -494,6 +494,9 @@ bool TransactionsObject::checkGiftcardRowsForFinalization(Error* error) const
         return false;
     }
     for (const auto& voucher : m_state.redeemVouchers) {
+        // A cancellation's copy redeems nothing: it only takes its discount back.
+        if (voucher->canceled().value_or(0) != 0)
+            continue;
         Error e;
         if (VoucherTran::isRedeemedCode(voucher->code2(), &e) || e) {
             setError(error, e ? e : giftcardError("alertMessageVoucherAlreadyRedeemed", {voucher->code2()}));
@@ -556,6 +559,29 @@ RecordList TransactionsObject::finalGiftcardRows()
     }
     m_pendingGiftcardRows = out;
     return out;
+}
+
+void TransactionsObject::copyRedeemedVouchersFrom(const TransactionsObject& source)
+{
+    // The voucher took part of what the customer paid, so the opposite document takes back the same
+    // amount. Its copy is cancelled like the original: the code may be redeemed again.
+    const auto& dt = m_state.dt;
+    for (const auto& row : source.m_state.redeemVouchers) {
+        auto copy = VoucherTran::initWithDefaultValues();
+        copy->copyFromModel(*row, {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("line"),
+                                   QStringLiteral("store"), QStringLiteral("iuser"), QStringLiteral("curdate"),
+                                   QStringLiteral("dbupddate")});
+        copy->setMap(dt->map());
+        copy->setPda(dt->pda());
+        copy->setLine(nextRowLine(m_state.redeemVouchers));
+        copy->setStore(dt->store());
+        copy->setIuser(dt->iuser());
+        copy->setCurdate(dt->curdate());
+        copy->setCanceled(1);
+        m_state.redeemVouchers.append(copy);
+    }
+    if (!source.m_state.redeemVouchers.isEmpty())
+        recalculate();
 }
 
 RecordList TransactionsObject::giftcardRowsForCancelation(bool forDelete)

@@ -98,10 +98,14 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
         columns << QStringLiteral("CASE WHEN %1.doccode IN (%2) THEN '%3' ELSE %4 END AS transaction_descr")
                        .arg(t, historyCodePlaceholders(saleCodes, b), DocTranslationMarker, fallbackDescr);
     if (temp) {
-        // The lines' values already carry the document discount, so their sum is what the customer pays.
+        // The lines' values already carry the document discount, so their sum is what the customer pays; a
+        // register document's variable lines count as its lines do.
         columns << QStringLiteral("'' AS payway")
                 << QStringLiteral("ROUND(COALESCE((SELECT SUM(pt_temp.netvalue + pt_temp.vat_value) FROM pt_temp "
-                                  "WHERE pt_temp.map = dt_temp.map AND pt_temp.pda = dt_temp.pda), 0), 2) AS final_value")
+                                  "WHERE pt_temp.map = dt_temp.map AND pt_temp.pda = dt_temp.pda), 0) "
+                                  "+ COALESCE((SELECT SUM(variable_tran_temp.linevalue) FROM variable_tran_temp "
+                                  "WHERE variable_tran_temp.map = dt_temp.map AND variable_tran_temp.pda = dt_temp.pda), 0), "
+                                  "2) AS final_value")
                 << QStringLiteral("NULL AS mydata_status") << QStringLiteral("NULL AS can_be_transformed")
                 << QStringLiteral("NULL AS transformedTo") << QStringLiteral("NULL AS transformedFrom");
     } else {

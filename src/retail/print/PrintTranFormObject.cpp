@@ -7,6 +7,7 @@
 #include "records/Dt.h"
 #include "records/Item.h"
 #include "records/Pt.h"
+#include "records/VariableTran.h"
 #include "records/VoucherMethods.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
@@ -142,7 +143,9 @@ RecordList PrintTranFormObject::buildItems()
             for (const auto& card : tran->giftCardTranArray())
                 out << card;
         } else if (tran->isVariableTransaction()) {
-            out = tran->otherModelsArray();
+            // The variable lines alone: the document's other records (its payments) are not lines.
+            for (const auto& line : tran->variableTranModelsArray())
+                out << line;
         } else {
             // Samples print only on a form that asks for them.
             const bool samples = m_printForm && m_printForm->print_sample().value_or(0) == 1;

@@ -14,6 +14,7 @@
 #include "records/AttendanceSalesman.h"
 #include "records/Document.h"
 #include "records/Dt.h"
+#include "records/DtVatAnalysis.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/DocumentSequence.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -48,6 +49,9 @@ void SalesTransactionObject::didApplyTransaction()
     m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
     m_ctTempRead = false;
+    const auto header = dt();
+    m_takenCurdate = header ? header->curdate() : QDateTime();
+    m_takenInsdate = header ? header->insdate() : QDateTime();
 }
 
 void SalesTransactionObject::didCreateNewTransaction()
@@ -202,6 +206,25 @@ void SalesTransactionObject::moveHeldNumberPastStoredSequence()
     header->refreshTradecode();
 }
 
+void SalesTransactionObject::stampIssueMoment()
+{
+    const auto header = dt();
+    const auto document = header ? header->documentModel() : nullptr;
+    if (!header || !document || document->isHandwritten())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    // A sale parked at 07:01 and paid at 07:08 is issued at 07:08, one parked before midnight and paid
+    // after it on the new day.
+    if (header->curdate() == m_takenCurdate) {
+        header->setCurdate(now);
+        for (const auto& vat : vatAnalysisArray())
+            vat->setCurdate(now);
+    }
+    const auto working = GlobalsRetail::lastActiveDate();
+    if (header->insdate() == m_takenInsdate && !working.isValid())
+        header->setInsdate(now);
+}
+
 RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Error* error,
                                                                              const RecordList& otherModels)
 {
@@ -220,11 +243,14 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     // the number it was given, and the sequence read again must move with it, or the next sale repeats it.
     if (m_documentSequence && header->seq_nr() && m_documentSequence->seq_nr().value_or(0) < *header->seq_nr())
         m_documentSequence->setSeq_nr(header->seq_nr());
+    stampIssueMoment();
     RecordList out = base;
     if (m_documentSequence)
         out.append(m_documentSequence);
     const auto rows = ctModelsArray();
     for (const auto& row : rows) {
+        // The payments count on the document's day.
+        row->setInsdate(header->insdate());
         out.removeAll(row);
         out.append(row);
     }

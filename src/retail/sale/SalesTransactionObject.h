@@ -125,6 +125,10 @@ private:
     void moveHeldNumberPastStoredSequence();
     // Finalisation: the new trace of an e-invoiced document, "not sent" with the document to send.
     std::shared_ptr<MyDataDocumentTrace> myDataDocumentTraceForFinalization();
+    // Finalisation: a numbered document is issued now. Its time (and its day, unless a working day was
+    // set for it) become the moment it is finished, unless whoever made the document dated it on purpose
+    // after it was taken up. A handwritten document keeps the day typed for it.
+    void stampIssueMoment();
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;
@@ -132,4 +136,7 @@ private:
     // Whether the rows kept with a parked document were read (or replaced) by this object.
     bool m_ctTempRead = false;
     std::shared_ptr<MyDataDocumentTrace> m_myDataDocumentTrace;
+    // The header's dates as the document came into the object (created, resumed or loaded).
+    QDateTime m_takenCurdate;
+    QDateTime m_takenInsdate;
 };

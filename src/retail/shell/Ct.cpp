@@ -3,10 +3,13 @@
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/NumberMethods.h"
+#include "core/SettingsBundle.h"
 #include "db/RecordQuery.h"
 #include "records/Payway.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
+
+#include <cmath>
 
 TAMEIO_DEFINE_RECORD(Ct, {.table = "ct",
                           .primaryKey = {"map", "pda", "line"},
@@ -79,10 +82,13 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtWithDescriptionsForDtMapAndPda(std::option
         return {};
     return DatabaseConnection::forCurrentThread().queryAs<Ct>(
         QStringLiteral("select ct.*, \n(case when payway.type = 3 then '1' else null end) as isFromGiftCard, \n"
-                       "payway.type as paywayType, \npayway.descr as paywayDescr \n"
+                       "payway.type as paywayType, \n"
+                       "coalesce(nullif(payway_lang_descr.descr, ''), payway.descr) as paywayDescr \n"
                        "from ct inner join payway ON (payway.code = ct.payway) \n"
+                       "left join payway_lang_descr ON (payway_lang_descr.code = payway.code "
+                       "and payway_lang_descr.language = ?) \n"
                        "where ct.map = ? and ct.store = ? and ct.pda = ?"),
-        {*map, Globals::sharedSingletonInstance().storeCode(), pda});
+        {SettingsBundle::languageSelection(), *map, Globals::sharedSingletonInstance().storeCode(), pda});
 }
 
 QList<std::shared_ptr<Ct>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda)
@@ -120,7 +126,9 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
         return {};
     Rows rows = DatabaseConnection::forCurrentThread().query(
         QStringLiteral(
-            "SELECT ct.payway as code ,payway.type as paywayType ,payway.descr as paywayDescr "
+            "SELECT ct.payway as code ,payway.type as paywayType "
+            ",coalesce(nullif((select l.descr from payway_lang_descr l where l.code = payway.code and l.language = ?), ''), "
+            "payway.descr) as paywayDescr "
             ",sum(ct.value * ct.sign) as sumValue \n FROM ct \n INNER JOIN payway ON (payway.code = ct.payway) \n"
             " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? AND ")
             + countsInRegisterCondition()
@@ -128,13 +136,44 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
             " \n and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
             "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
             "group by ct.payway, payway.type, payway.descr"),
-        {store, register_, *posTranMasterMap});
+        {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap});
     // Sums of doubles carry binary noise (0.1 + 0.2); amounts are compared and shown in cents.
     for (Row& row : rows) {
         const auto sum = optionalNumber(row.value(QStringLiteral("sumValue")));
         row.insert(QStringLiteral("sumValue"), sum ? QVariant(withRoundedDouble(*sum)) : QVariant());
     }
     return rows;
+}
+
+double Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)
+{
+    const QString store = Globals::sharedSingletonInstance().storeCode();
+    const QString register_ = GlobalsRetail::cashRegisterCode();
+    if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
+        return 0;
+    // A cancellation marks its own rows cancelled with the sale's (they count in no register sum): the
+    // refunds are the card rows of the opening's cancellation documents, whatever their mark.
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT sum(ct.value) AS refunds FROM ct "
+                       "INNER JOIN payway ON payway.code = ct.payway "
+                       "INNER JOIN dt ON dt.map = ct.map AND dt.pda = ct.pda "
+                       "INNER JOIN document ON document.code = dt.doccode "
+                       "WHERE ct.store = ? AND ct.cash_register = ? AND ct.map_tran_pos = ? "
+                       "AND payway.type = ? AND document.is_opposite = 1"),
+        {store, register_, *posTranMasterMap, int(Payway::Card)});
+    const auto sum = rows.isEmpty() ? std::nullopt : optionalNumber(rows.first().value(QStringLiteral("refunds")));
+    return sum ? std::abs(withRoundedDouble(*sum)) : 0.0;
+}
+
+double Ct::cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows)
+{
+    double sum = 0;
+    for (const auto& row : rows) {
+        const auto payway = row ? Payway::cachedPaywayForCode(row->payway()) : nullptr;
+        if (payway && payway->type() == Payway::Card)
+            sum = withRoundedDouble(sum + std::abs(row->value().value_or(0)));
+    }
+    return sum;
 }
 
 QList<std::shared_ptr<Ct>> Ct::fetchCtForDtMap(std::optional<qint64> map)

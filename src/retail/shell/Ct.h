@@ -64,6 +64,12 @@ public:
     // the rows an amount line of the opening points at: rows with "code", "paywayType", "paywayDescr" and
     // "sumValue" (rounded to cents).
     static Rows fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
+    // What the cancellations of an opening booked back to cards. The card terminal takes sales only: each of
+    // these was (or still is to be) refunded on the terminal by hand, so the closing lists it beside the
+    // card totals. 0 without any.
+    static double cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap);
+    // The card payments among `rows` (payment ways of the card type), as a positive amount.
+    static double cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows);
     // The uncancelled rows of a document of the device in the logged-in store.
     static QList<std::shared_ptr<Ct>> fetchCtForDtMap(std::optional<qint64> map);
     // The uncancelled cash rows of the device's register in an opening that count in its sums.

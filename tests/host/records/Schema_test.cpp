@@ -1,8 +1,11 @@
 #include "DemoPacket.h"
 #include "Fixture.h"
 
+#include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
+#include "records/Payway.h"
+#include "records/PaywayDoctype.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -139,4 +142,101 @@ TEST_F(SchemaTest, demoSecretsAreDigestsThatVerify)
         EXPECT_TRUE(digestMatches(stored, c.secret)) << c.user << " " << c.column;
         EXPECT_FALSE(digestMatches(stored, QStringLiteral("wrong"))) << c.user << " " << c.column;
     }
+}
+
+// What the demo shows a shop must be true of a real one: each store prints its own phone, and the company
+// the stores print is the one the e-invoices name, with one VAT number.
+TEST_F(SchemaTest, demoStoresPrintTheirPhoneAndOneCompanyVatNumber)
+{
+    const QJsonObject tables = demoPacketTables();
+    QHash<QString, QString> afmOfCompany;
+    for (const QJsonValue& c : tables.value(QStringLiteral("company")).toArray())
+        afmOfCompany.insert(c.toObject().value(QStringLiteral("code")).toString(),
+                            c.toObject().value(QStringLiteral("afm")).toString());
+    QSet<QString> printed;
+    for (const QJsonValue& s : tables.value(QStringLiteral("store")).toArray()) {
+        const QJsonObject store = s.toObject();
+        const QString code = store.value(QStringLiteral("code")).toString();
+        EXPECT_TRUE(store.value(QStringLiteral("phone")).toString().contains(QRegularExpression(QStringLiteral("^\\d{10}$"))))
+            << code.toStdString();
+        const QString company = store.value(QStringLiteral("company")).toString();
+        EXPECT_TRUE(afmOfCompany.contains(company)) << code.toStdString();
+        printed.insert(afmOfCompany.value(company));
+    }
+    ASSERT_EQ(printed.size(), 1) << "one company, one VAT number";
+    for (const QJsonValue& service : tables.value(QStringLiteral("mydata_service")).toArray())
+        EXPECT_EQ(service.toObject().value(QStringLiteral("vatnumber")).toString(), *printed.begin());
+}
+
+// A demo receipt the provider accepted may be cancelled, as a real shop's: otherwise cancelling never works
+// in the demo. Every document sent for e-invoicing and cancelled by another says so.
+TEST_F(SchemaTest, demoFiscalDocumentsMayBeCancelledOnceAccepted)
+{
+    const QJsonObject tables = demoPacketTables();
+    QSet<QString> cancelled;
+    for (const QJsonValue& r : tables.value(QStringLiteral("document_relative")).toArray())
+        if (r.toObject().value(QStringLiteral("type")).toInt() == 2)
+            cancelled.insert(r.toObject().value(QStringLiteral("doccode_from")).toString());
+    int checked = 0;
+    for (const QJsonValue& d : tables.value(QStringLiteral("document")).toArray()) {
+        const QJsonObject document = d.toObject();
+        const QString code = document.value(QStringLiteral("code")).toString();
+        if (document.value(QStringLiteral("mydata_code")).toString().isEmpty() || !cancelled.contains(code))
+            continue;
+        ++checked;
+        EXPECT_EQ(document.value(QStringLiteral("mydata_cancel_doc_success")).toInt(), 1) << code.toStdString();
+    }
+    EXPECT_GE(checked, 2);
+}
+
+// Payment ways and payment document types (cash movement titles) carry their English texts.
+TEST_F(SchemaTest, demoPaymentTextsComeInBothLanguages)
+{
+    const QJsonObject tables = demoPacketTables();
+    const struct {
+        const char* table;
+        const char* texts;
+    } cases[] = {{"payway", "payway_lang_descr"}, {"payway_doctype", "payway_doctype_lang_descr"}};
+    for (const auto& c : cases) {
+        QSet<QString> english;
+        for (const QJsonValue& t : tables.value(QString::fromLatin1(c.texts)).toArray())
+            if (t.toObject().value(QStringLiteral("language")).toString() == QLatin1String("en")
+                && !t.toObject().value(QStringLiteral("descr")).toString().isEmpty())
+                english.insert(t.toObject().value(QStringLiteral("code")).toString());
+        for (const QJsonValue& r : tables.value(QString::fromLatin1(c.table)).toArray()) {
+            const QString code = r.toObject().value(QStringLiteral("code")).toString();
+            EXPECT_TRUE(english.contains(code)) << c.table << " " << code.toStdString();
+        }
+    }
+}
+
+// With the screen in English the demo's payment ways and cash movement types read in English; a text
+// missing in a language falls back to the record's own.
+TEST_F(SchemaTest, demoPaymentWaysAndMovementTypesReadInTheScreensLanguage)
+{
+    loadDemo();
+    const struct {
+        const char* language;
+        const char* payway;
+        QString paywayText;
+        const char* doctype;
+        QString doctypeText;
+    } cases[] = {
+        {"en", "01", QStringLiteral("Cash"), "COUT", QStringLiteral("Cash out")},
+        {"el", "01", QStringLiteral("Μετρητά"), "COUT", QStringLiteral("Ανάληψη από το ταμείο")},
+        {"en", "30", QStringLiteral("Bank transfer"), "CIN", QStringLiteral("Cash in")},
+    };
+    for (const auto& c : cases) {
+        SettingsBundle::writeToSettingsValueForKey(QString::fromLatin1(c.language), QStringLiteral("LanguageSelection"));
+        EXPECT_EQ(Payway::getDescrForPayway(Payway::cachedPaywayForCode(QString::fromLatin1(c.payway))), c.paywayText)
+            << c.language;
+        EXPECT_EQ(PaywayDoctype::getDescrForPaywayDoctype(
+                      PaywayDoctype::cachedPaywayDoctypeForCode(QString::fromLatin1(c.doctype))),
+                  c.doctypeText)
+            << c.language;
+    }
+    m_db->exec(QStringLiteral("DELETE FROM payway_lang_descr WHERE code = '01' AND language = 'en'"));
+    SettingsBundle::writeToSettingsValueForKey(QStringLiteral("en"), QStringLiteral("LanguageSelection"));
+    EXPECT_EQ(Payway::getDescrForPayway(Payway::cachedPaywayForCode(QStringLiteral("01"))), QStringLiteral("Μετρητά"));
+    SettingsBundle::writeToSettingsValueForKey(QStringLiteral("el"), QStringLiteral("LanguageSelection"));
 }

@@ -10,6 +10,7 @@
 #include "peers/SmtpCatcher.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDate>
 
 #include <QDateTime>
@@ -101,6 +102,10 @@ std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::fu
     QString problem;
     if (!answers->loadFile(path, &problem))
         log(QStringLiteral("answers not read from %1: %2").arg(path, problem));
+    // The stock per store answers what the demo device was given, beside the back office's answers.
+    const QString packet = QFileInfo(path).absolutePath() + QStringLiteral("/initial.json");
+    if (!answers->loadStockFromPacket(packet, &problem))
+        log(QStringLiteral("stock not read from %1: %2").arg(packet, problem));
     auto office = std::make_shared<FakeBackOffice>();
     office->setRequestLogger(log);
     office->setAnswerer([answers](const QString& statement, QList<QStringList>* rows, QString*) {

@@ -9,6 +9,7 @@
 #include "retail/history/details/TransactionHistoryInfoCells.h"
 #include "retail/history/details/TransactionHistoryItemTableViewCell.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
 #include "support/FitCheck.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
@@ -128,6 +129,57 @@ TEST_F(DetailsTest, ALineRowShowsWhatItsLineHolds)
     EXPECT_EQ(screen->heightForLine(screen->itemsArray().at(0)), 90);
     EXPECT_EQ(screen->heightForLine(screen->itemsArray().at(1)), 120);
     EXPECT_FALSE(x->itemBatchView()->isVisibleTo(x)); // no batch, no expiry band
+}
+
+// A line shows its quantity and unit price, its discount as it was given and what the line comes to: three
+// breads of 2,26 are 6,78, not 2,26.
+TEST_F(DetailsTest, ALineRowShowsQuantityPriceDiscountAndValue)
+{
+    auto sale = std::make_shared<SalesTransactionObject>();
+    sale->setShouldCreateTempTransaction(false);
+    Error error;
+    ASSERT_TRUE(sale->createTransactionWithDocCode(QStringLiteral("ALP"), &error));
+    sale->dt()->setMap(3050);
+    const auto oil = Item::fetchItemWithCode(QStringLiteral("X"));
+    const auto bread = Item::fetchItemWithCode(QStringLiteral("Y"));
+    ASSERT_TRUE(sale->addPtModels({sale->newPtModelForItem(bread, 3), sale->newPtModelForItem(oil, 2, std::nullopt, 10.0),
+                                   sale->newPtModelForItem(oil, 1, std::nullopt, std::nullopt, 1.50)},
+                                  &error))
+        << error.errorMessage().toStdString();
+    auto row = Ct::initWithDefaultValues();
+    row->setLine(1);
+    row->setPayway(QStringLiteral("01"));
+    row->setPayway_doctype(QStringLiteral("SC"));
+    row->setSign(1);
+    row->setValue(22.64);
+    ASSERT_TRUE(sale->applyCtModelsWithError({row}, &error));
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+
+    auto* screen = showDetails(rowFor(*sale));
+    ASSERT_EQ(screen->itemsArray().size(), 3);
+    const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
+    struct Case {
+        const char* what;
+        QString qty, price, discount, value;
+    };
+    const Case cases[] = {
+        {"3 x 2,26", "3", decimals.stringFromNumber(2.26), "", decimals.stringFromNumber(6.78)},
+        {"2 x 6,20 less 10%", "2", decimals.stringFromNumber(6.20), GlobalFormatters::percentFormatter().stringFromNumber(0.10),
+         decimals.stringFromNumber(11.16)},
+        {"6,20 less 1,50", "1", decimals.stringFromNumber(6.20), "-" + decimals.stringFromNumber(1.50),
+         decimals.stringFromNumber(4.70)},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+            screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, i}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->itemQuantityLabel()->text(), c.qty);
+        EXPECT_EQ(cell->itemPriceLabel()->text(), c.price);
+        EXPECT_EQ(cell->itemDiscountLabel()->text(), c.discount);
+        EXPECT_EQ(cell->itemValueLabel()->text(), c.value);
+    }
 }
 
 TEST_F(DetailsTest, PickingTheLinesSalesmanAgainClearsItAndTheDetailsSaveIt)

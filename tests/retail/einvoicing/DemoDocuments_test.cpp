@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/Globals.h"
+#include "db/DatabaseConnection.h"
 #include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -58,11 +59,18 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     EXPECT_EQ(db.scalar("select count(1) from ct where payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = -2 and ifnull(send_data, '') = ''"), 1);
 
+    // The e-invoices name the company the receipts print: one VAT number on paper and to the platform.
+    ASSERT_EQ(db.scalar("select count(distinct c.afm) from store s join company c on c.code = s.company"), 1);
+    const Rows companies = DatabaseConnection::forCurrentThread().query(
+        "select c.afm from store s join company c on c.code = s.company limit 1");
+    ASSERT_EQ(companies.size(), 1);
+    const QString printedVat = companies.first().value("afm").toString();
+    ASSERT_FALSE(printedVat.isEmpty());
     QList<qint64> statuses;
     for (const auto& trace : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr)) {
         statuses << trace->status().value_or(99);
         const QJsonObject doc = QJsonDocument::fromJson(trace->send_data().toUtf8()).object();
-        EXPECT_EQ(doc.value("issuer").toObject().value("vat").toString(), "EL099999999");
+        EXPECT_EQ(doc.value("issuer").toObject().value("vat").toString(), "EL" + printedVat);
         EXPECT_TRUE(doc.value("dateIssued").toString().startsWith("2026-12-14T"));
     }
     std::sort(statuses.begin(), statuses.end());

@@ -208,6 +208,28 @@ TEST_F(HistoryQueriesTest, StoreHistoryBindsSynchronisedCodeListsAndReadsCashMov
     EXPECT_EQ(rows.first().map, 31);
 }
 
+// A parked register document is worth its variable lines, as it is once finished (item and variable lines
+// both count where a document has both).
+TEST_F(HistoryQueriesTest, AParkedDocumentCountsItsVariableLines)
+{
+    db.exec("INSERT INTO variable_tran_temp (map, pda, line, variable, linevalue, vat_value, netvalue) VALUES "
+            "(20, 'PDA1', 1, 'EXP01', 12.40, 2.40, 10.00), (20, 'PDA1', 2, 'EXP03', 3.50, 0, 3.50), "
+            "(21, 'PDA1', 1, 'EXP01', 1.00, 0.19, 0.81)");
+    Error error;
+    const auto rows = RetailTransactionsObject::fetchStoreTransactionsHistory(dayStart(), dayEnd(), &error);
+    ASSERT_FALSE(error) << error.errorMessage().toStdString();
+    const struct {
+        qint64 map;
+        double value;
+    } cases[] = {{20, 15.90}, {21, 16.01}};
+    for (const auto& c : cases) {
+        const auto* row = find(rows, c.map);
+        ASSERT_TRUE(row) << c.map;
+        ASSERT_TRUE(row->final_value) << c.map;
+        EXPECT_DOUBLE_EQ(*row->final_value, c.value) << c.map;
+    }
+}
+
 TEST_F(HistoryQueriesTest, RegisterHistoryListsDocumentsWithPaymentsAndMovementsEvenWithoutPaymentTypes)
 {
     Error error;

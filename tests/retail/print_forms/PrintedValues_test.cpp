@@ -3,8 +3,13 @@
 #include "support/PdfTools.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
+#include "records/Item.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
+#include "retail/print/PrintTranFormObject.h"
 #include "records/VoucherTran.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
 #include "retail/print/ui/forms/PrintFormTableView.h"
@@ -114,8 +119,8 @@ TEST_F(PrintedValuesTest, TheDemoTemplatesFillEveryTagOnAReceipt)
     const auto sale = workedSale();
     const QByteArray pdf = pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage());
     const QString text = squeezedText(PdfTools::layoutText(pdf));
-    // The bold title of the header, the store and the footer's number.
-    for (const QString& expected : {QStringLiteral("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"), QStringLiteral("Κεντρικό κατάστημα"),
+    // The bold title of the header (the type of the document printed), the store and the footer's number.
+    for (const QString& expected : {QStringLiteral("Receipt"), QStringLiteral("Κεντρικό κατάστημα"),
                                     QStringLiteral("Ευχαριστούμε")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // A tag no model answers prints its reference ("company.phone1"): none may be left.
@@ -143,5 +148,132 @@ TEST_F(PrintedValuesTest, VoucherCodesASaleMakesScanOnTheRoll)
         ASSERT_EQ(scanned.size(), 1) << code.toStdString();
         EXPECT_EQ(scanned.first().data, code);
         EXPECT_TRUE(PdfTools::layoutText(pdf).contains(code)) << "the code in text under its barcode";
+    }
+}
+
+TEST_F(PrintedValuesTest, LineDiscountsPrintAsTheyWereGivenAndTheReceiptSumsThem)
+{
+    auto sale = newSale();
+    Error error;
+    // 12,40 less 1,50 given as an amount; 2 x 1,30 less 10 % (0,26).
+    const auto oil = sale->newPtModelForItem(Item::fetchItemWithCode(QStringLiteral("R1")), 1, std::nullopt,
+                                             std::nullopt, 1.50);
+    const auto bread = sale->newPtModelForItem(Item::fetchItemWithCode(QStringLiteral("R2")), 2, std::nullopt, 10.0);
+    ASSERT_TRUE(sale->addPtModels({oil, bread}, &error)) << error.errorMessage().toStdString();
+    sale->setCtModelsArray({cashRow(1, 13.24)});
+    finalize(*sale);
+    struct Case {
+        const char* what;
+        QByteArray pdf;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"receipt", pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage()),
+         {QStringLiteral("R1 1 12,40 1,50 24% 10,90"), QStringLiteral("R2 2 1,30 10% 13% 2,34"),
+          QStringLiteral("Εκπτώσεις γραμμών 1,76"), QStringLiteral("Σύνολο 13,24")}},
+        {"invoice", pdfOf(*table(form(QStringLiteral("INVA4")), *sale), QSizeF(794, 1123)),
+         {QStringLiteral("12,40 1,50 24% 10,90"), QStringLiteral("1,30 10% 13% 2,34")}},
+    };
+    for (const Case& c : cases) {
+        const QString text = squeezedText(PdfTools::layoutText(c.pdf));
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(text.contains(expected)) << c.what << ": " << expected.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+// A register document (till expenses) prints its variable lines as lines, under its own title, with its
+// VAT and its value.
+TEST_F(PrintedValuesTest, ARegisterDocumentPrintsItsVariableLinesUnderItsOwnTitle)
+{
+    useDemoTemplates();
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, handwritten, "
+            "allows_variable_type) VALUES ('EXO', 'Έξοδα ταμείου', 4, 0, 0, 1, 0, 0, 'EXP')");
+    db.exec("UPDATE document_setup SET allowed_doccodes_variable = 'EXO'");
+    db.exec("INSERT INTO variable (code, descr, variable_type, vat_category) VALUES "
+            "('E24', 'Καθαριότητα', 'EXP', 1), ('E0', 'Ταχυδρομικά', 'EXP', NULL)");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'EXO', 0)");
+    db.exec("INSERT INTO document_print_setup (store, cash_register, doccode, print_form, print_way) VALUES "
+            "('S1', 'CR1', 'EXO', 'RCP79', 2)");
+    PersistentRecord::uncacheAllModels();
+    auto doc = newSale(QStringLiteral("EXO"));
+    ASSERT_TRUE(doc->isVariableTransaction());
+    Error error;
+    ASSERT_TRUE(doc->addVariableModels({Variable::cachedVariable(QStringLiteral("E24")),
+                                        Variable::cachedVariable(QStringLiteral("E0"))},
+                                       &error));
+    const auto lines = doc->variableTranModelsArray();
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_TRUE(doc->refreshTransactionModelWithValueForColumn(lines.at(0), 12.40, QStringLiteral("linevalue"), &error));
+    ASSERT_TRUE(doc->refreshTransactionModelWithValueForColumn(lines.at(1), 3.50, QStringLiteral("linevalue"), &error));
+    finalize(*doc);
+
+    PrintTranFormObject job(doc, 0);
+    ASSERT_EQ(job.itemsArray().size(), 2) << "the variable lines, not the document's other records";
+    PrintFormTableView view;
+    view.loadWithTransactionObjectAndPrintFormForType(doc.get(), job.printForm(), 0);
+    view.applyItems(job.itemsArray());
+    const QString text = squeezedText(PdfTools::layoutText(pdfOf(view, rollPage())));
+    // 12,40 holds 2,40 of VAT at 24 %; postage carries none.
+    for (const QString& expected : {QStringLiteral("E24 1 12,40 0% 24% 12,40"), QStringLiteral("Καθαριότητα"),
+                                    QStringLiteral("E0 1 3,50 0% 0% 3,50"), QStringLiteral("Ταχυδρομικά"),
+                                    QStringLiteral("24% 2,40 10,00"), QStringLiteral("0% 0,00 3,50"),
+                                    QStringLiteral("Τελική αξία 15,90"), QStringLiteral("Σύνολο 15,90")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ΑΠΟΔΕΙΞΗ"))) << "a till expense is no receipt\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Έξοδα ταμείου")), 2) << "the heading and the document block\n"
+                                                                 << text.toStdString();
+}
+
+// Amounts on paper keep the number format of the store they are printed for; the captions follow the
+// screen's language.
+TEST_F(PrintedValuesTest, AmountsFollowTheStoreAndCaptionsTheScreen)
+{
+    const auto sale = workedSale();
+    db.exec("INSERT INTO country (code, descr, alpha2) VALUES ('GR', 'Ελλάδα', 'GR'), ('UK', 'United Kingdom', 'GB')");
+    struct Case {
+        const char* what;
+        const char* language;
+        const char* country;
+        QStringList expected;
+        QString absent;
+    };
+    const Case cases[] = {
+        {"Greek store, English screen", "en", "GR",
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Total 15,00"), QStringLiteral("Cash 15,00")},
+         QStringLiteral("12.40")},
+        {"Greek store, Greek screen", "el", "GR",
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")}, QStringLiteral("12.40")},
+        {"British store, Greek screen", "el", "UK",
+         {QStringLiteral("R1 1 12.40 0% 24% 12.40"), QStringLiteral("Σύνολο 15.00")}, QStringLiteral("12,40")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Language::setCurrentLanguage(QString::fromLatin1(c.language));
+        db.exec("UPDATE store SET country = ? WHERE code = 'S1'", {QString::fromLatin1(c.country)});
+        PersistentRecord::uncacheAllModels();
+        const QString text = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())));
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(c.absent)) << text.toStdString();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
+// The header block prints the store's own phone under its caption, on the receipt and on the invoice.
+TEST_F(PrintedValuesTest, TheStorePhonePrintsInTheHeader)
+{
+    db.exec("UPDATE store SET phone = '2103231450' WHERE code = 'S1'");
+    PersistentRecord::uncacheAllModels();
+    const auto sale = workedSale();
+    const struct {
+        const char* what;
+        QByteArray pdf;
+    } cases[] = {{"receipt", pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())},
+                 {"invoice", pdfOf(*table(form(QStringLiteral("INVA4")), *sale), QSizeF(794, 1123))}};
+    for (const auto& c : cases) {
+        const QString text = squeezedText(PdfTools::layoutText(c.pdf));
+        // The caption may wrap on a roll: its words come before the number, in the store's block.
+        const QRegularExpression phone(QStringLiteral("Κατάστημα Κεντρικό κατάστημα\\s+Τηλ\\.\\s+(καταστήματος\\s+)?2103231450"));
+        EXPECT_TRUE(text.contains(phone)) << c.what << "\n" << text.toStdString();
     }
 }

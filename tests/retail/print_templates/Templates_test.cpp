@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTextDocument>
 
@@ -168,4 +170,37 @@ TEST_F(TemplatesTest, HtmlBecomesTextInTheThemeFontAndFetchesNothing)
     ASSERT_TRUE(filled);
     EXPECT_EQ(filled->toPlainText().trimmed(), QStringLiteral("No 125"));
     EXPECT_FALSE(PrintFormSetupDetail::getAttributedStringForPrintFormSetupCodes({QStringLiteral("HDR")}, {}));
+}
+
+// An image a synchronised template names cannot be had (nothing is fetched): it prints nothing, not a
+// "missing image" mark, and the text around it stays.
+TEST_F(TemplatesTest, AnImageThatCannotBeHadPrintsNothing)
+{
+    const struct {
+        const char* what;
+        QString html;
+        QString text;
+    } cases[] = {
+        {"a picture alone", QStringLiteral("<img src=\"http://backoffice.example/logo.png\" width=\"64\" height=\"64\">"),
+         QString()},
+        {"a picture between words", QStringLiteral("Kentro <img src=\"storeLogo\"> store"), QStringLiteral("Kentro  store")},
+    };
+    for (const auto& c : cases) {
+        const auto document = PrintFormSetupDetail::getAttributedStringFromHTMLString(c.html);
+        ASSERT_TRUE(document) << c.what;
+        EXPECT_EQ(document->toPlainText().trimmed(), c.text) << c.what;
+        if (!c.text.isEmpty())
+            continue;
+        // Drawn on white, the page stays white.
+        QImage page(200, 120, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        document->drawContents(&painter);
+        painter.end();
+        bool blank = true;
+        for (int y = 0; y < page.height() && blank; ++y)
+            for (int x = 0; x < page.width() && blank; ++x)
+                blank = page.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_TRUE(blank) << c.what;
+    }
 }

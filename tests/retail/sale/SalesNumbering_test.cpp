@@ -1,5 +1,6 @@
 #include "SaleFixture.h"
 
+#include "core/DateTimeMethods.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "records/Dt.h"
@@ -216,4 +217,71 @@ TEST_F(SaleTest, PacketNeverMovesADocumentSequenceBack)
     // The next receipt follows the numbers issued, not the packet's.
     auto sale = newSale("RCP");
     EXPECT_EQ(sale->dt()->seq_nr(), 42);
+}
+
+// A numbered document is issued when it is finished: a sale parked the evening before and paid in the
+// morning carries the morning's day and time, and so do its payments. A date its maker set on purpose and a
+// handwritten document's typed day stay.
+TEST_F(SaleTest, ADocumentIsDatedTheMomentItIsFinished)
+{
+    const QDateTime lastEvening(QDate::currentDate().addDays(-1), QTime(23, 58, 1));
+    const QDateTime chosen(QDate::currentDate().addDays(-3), QTime(12, 0));
+    struct Case {
+        const char* what;
+        const char* doccode;
+        bool datedOnPurpose;
+        bool issuedNow;
+    };
+    const Case cases[] = {
+        {"parked sale paid the next day", "RCP", false, true},
+        {"a date set on purpose", "RCP", true, false},
+        {"handwritten document", "HW", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parked = newSale(c.doccode);
+        if (QString(c.doccode) == "HW") {
+            parked->dt()->setSeq(QStringLiteral("B"));
+            parked->dt()->setSeq_nr(17);
+            parked->dt()->refreshTradecode();
+        }
+        add(*parked, "A");
+        Error error;
+        ASSERT_TRUE(parked->applyCtModelsWithError({cashRow(1, 10.00)}, &error));
+        const qint64 map = *parked->dt()->map();
+        parked.reset();
+        db.exec("UPDATE dt_temp SET curdate = ?, insdate = ? WHERE map = ?",
+                {DateTimeMethods::getDateTimeStringFromDate(lastEvening),
+                 DateTimeMethods::getDateTimeStringFromDate(lastEvening), map});
+
+        auto resumed = std::make_shared<SalesTransactionObject>();
+        ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+        if (c.datedOnPurpose) {
+            resumed->dt()->setCurdate(chosen);
+            resumed->dt()->setInsdate(chosen);
+        }
+        const QDateTime before = QDateTime::currentDateTime();
+        finalize(*resumed);
+        const QDateTime after = QDateTime::currentDateTime();
+
+        PersistentRecord::uncacheAllModels();
+        const auto stored = Dt::loadWithMapAndPda(map, "PDA1");
+        ASSERT_TRUE(stored);
+        const QDateTime expected = c.datedOnPurpose ? chosen : lastEvening;
+        for (const QDateTime& date : {stored->curdate(), stored->insdate(), resumed->dt()->curdate()}) {
+            if (c.issuedNow) {
+                EXPECT_GE(date, before.addMSecs(-1));
+                EXPECT_LE(date, after.addMSecs(1));
+            } else {
+                EXPECT_EQ(date, expected);
+            }
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND insdate = ?",
+                        {map, DateTimeMethods::getDateTimeStringFromDate(stored->insdate())}),
+                  1)
+            << "the payment counts on the document's day";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM dt_vat_analysis WHERE map = ? AND curdate = ?",
+                        {map, DateTimeMethods::getDateTimeStringFromDate(stored->curdate())}),
+                  1);
+    }
 }

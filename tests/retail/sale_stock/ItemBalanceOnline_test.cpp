@@ -7,6 +7,11 @@
 #include "retail/sale/stock/ItemBalanceLookup.h"
 #include "sync/CheckConnection.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 using ItemBalanceOnlineTest = StockTest;
@@ -94,6 +99,39 @@ TEST_F(ItemBalanceOnlineTest, DemoBackOfficeAnswersEveryItemWithTwoStoresAndAWar
         for (const auto& r : records)
             seen << r->store() + "/" + r->itemBalanceType() + "/" + (r->itemBalanceDescr().isEmpty() ? "-" : "text");
         EXPECT_EQ(seen, QStringList({"S01/R/-", "S02/R/-", "W01/W/text"})) << item.toStdString();
+    }
+}
+
+// The demo back office answers the stock the demo device holds: the per-store list says for the device's own
+// store what the line editor says (its figure comes from the device's stock of that store).
+TEST_F(ItemBalanceOnlineTest, DemoBackOfficeAnswersTheStockThePacketHolds)
+{
+    DemoBackOfficeAnswers answers;
+    QString problem;
+    ASSERT_TRUE(answers.loadFile(":/demo/backoffice.json", &problem)) << problem.toStdString();
+    ASSERT_TRUE(answers.loadStockFromPacket(":/demo/initial.json", &problem)) << problem.toStdString();
+    office->setAnswerer([&answers](const QString& statement, QList<QStringList>* rows, QString*) {
+        return answers.answer(statement, QDate::currentDate(), rows);
+    });
+    QMap<QString, QMap<QString, double>> packet; // item -> store -> stock, all batches
+    QFile file(":/demo/initial.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("tables").toObject().value(
+             "item_balance_inventory").toArray())
+        packet[v.toObject().value("item").toString()][v.toObject().value("store").toString()] +=
+            v.toObject().value("stock").toDouble();
+    ASSERT_GE(packet.size(), 2);
+    for (const QString& item : {packet.firstKey(), packet.lastKey()}) {
+        Error error;
+        const auto records = ItemBalanceInventoryOnline::getOnlineItemBalanceInvForItemAndBatchNumberWithError(
+            item, QString(), &error);
+        ASSERT_FALSE(error) << error.errorMessage().toStdString();
+        for (const auto& r : records) {
+            if (packet.value(item).contains(r->store()))
+                EXPECT_DOUBLE_EQ(r->stock().value_or(-1), packet.value(item).value(r->store()))
+                    << item.toStdString() << " " << r->store().toStdString();
+        }
+        EXPECT_EQ(records.size(), 3) << "the warehouse stays in the list";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/EditTableViewItem.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -325,6 +326,10 @@ TEST_F(CashMovementTest, StoredTransferOpensReadOnly)
     EXPECT_EQ(itemForColumn(form, "cash_register")->displayValue(), "Register 2");
     EXPECT_EQ(itemForColumn(form, "value")->columnValue().toDouble(), 30.0);
     EXPECT_EQ(itemForColumn(form, "notes")->displayValue(), "To the second till");
+    // The day and time of the movement as every other date shows, not the stored text.
+    const QString shownDate = itemForColumn(form, "insdate")->displayValue();
+    EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(shownDate).hasMatch())
+        << shownDate.toStdString();
     EXPECT_NE(form->xlnNavigationItem()->rightNavigationItemType(), XLNNavigationItem::Right);
     EXPECT_FALSE(form->saveCashMovement());
     EXPECT_EQ(ctCount(), 2);

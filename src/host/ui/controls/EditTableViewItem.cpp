@@ -99,10 +99,15 @@ QString EditTableViewItem::displayValueForValue(const QVariant& value) const
                 return entry->displayText();
         }
     }
+    // A date read back from the database is its stored text ("2026-12-15 07:04:21.459"): shown as a date
+    // all the same, never as that text.
+    QDateTime date = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
+    if (value.typeId() == QMetaType::QString)
+        date = GlobalFormatters::dbDateTimeFormatter().dateFromString(value.toString());
     if (isDateRow())
-        return GlobalFormatters::displayDateFormatter().stringFromDate(value.toDateTime());
-    if (value.typeId() == QMetaType::QDateTime)
-        return GlobalFormatters::displayDateTimeFormatter().stringFromDate(value.toDateTime());
+        return GlobalFormatters::displayDateFormatter().stringFromDate(date.isValid() ? date : value.toDateTime());
+    if (date.isValid())
+        return GlobalFormatters::displayDateTimeFormatter().stringFromDate(date);
     if (m_keyboardType == KeyboardNumberPad)
         return GlobalFormatters::numFormatter().stringFromNumber(value);
     if (m_keyboardType == KeyboardDecimalPad)

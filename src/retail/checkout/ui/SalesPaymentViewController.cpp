@@ -540,7 +540,7 @@ ModelDataPickerObjectList SalesPaymentViewController::getCardPaywayObjectFromArr
     for (const auto& payway : ordered) {
         auto entry = ModelDataPickerObject::create();
         entry->setCode(payway->code());
-        QString descr = payway->descr();
+        QString descr = Payway::getDescrForPayway(payway);
         if (payway->code() == terminalPayway)
             descr += QLatin1Char('\n') + Language::translate(QStringLiteral("labelCardWayChargesTerminal"));
         else if (payway->type().value_or(0) == 2)

@@ -3,6 +3,7 @@
 // e-invoicing status), the alerts they raise and what they save.
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
 
+#include "core/GlobalFormatters.h"
 #include "records/Document.h"
 #include "records/DocumentRelative.h"
 #include "records/DocumentSetup.h"
@@ -15,6 +16,7 @@
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/sale/SalesMasterViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
@@ -133,8 +135,7 @@ void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidSele
     case CancelAction:
         // The state may have changed since the menu was built (another register opening, a send).
         if (m_salesTranObject->isCancelationActive())
-            AlertControllerMethods::showDestructiveQuestion(kCancelTransactionTitle,
-                                                            QStringLiteral("alertMessageCancelTransaction"),
+            AlertControllerMethods::showDestructiveQuestion(kCancelTransactionTitle, cancelTransactionMessage(),
                                                             QStringLiteral("buttonCancelDocument"), this,
                                                             QVariant::fromValue(entry));
         break;
@@ -234,6 +235,18 @@ bool TransactionHistoryDetailsViewController::deleteTransactionWithModelDataPick
     listShouldRefresh();
     didBackButtonTapped(nullptr);
     return true;
+}
+
+QString TransactionHistoryDetailsViewController::cancelTransactionMessage()
+{
+    QString message = tr_(QStringLiteral("alertMessageCancelTransaction"));
+    // The terminal takes sales only: what was paid by card goes back to the card by the cashier's hand.
+    const double card = m_salesTranObject ? Ct::cardValueOfRows(m_salesTranObject->ctModelsArray()) : 0.0;
+    if (card != 0)
+        message += QStringLiteral("\n\n")
+            + tr_(QStringLiteral("alertMessageCancelCardRefundByHand"))
+                  .arg(GlobalFormatters::currencyFormatter().stringFromNumber(card));
+    return message;
 }
 
 bool TransactionHistoryDetailsViewController::cancelTransaction()

@@ -136,6 +136,8 @@ public:
     virtual bool deleteTransactionWithModelDataPickerObject(const std::shared_ptr<ModelDataPickerObject>& entry);
     // The cancellation (after the question): true when the document was cancelled.
     bool cancelTransaction();
+    // The cancellation's confirmation: what happens, and the card refund the cashier makes by hand.
+    QString cancelTransactionMessage();
     // The receipt job of the opposite document of the last cancellation (kept while it prints).
     PrintTranFormObject* oppositePrintFormObject() const { return m_oppositeJob.get(); }
 

@@ -86,6 +86,7 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     , m_salesmanLabel(historyLineLabel(this, QStringLiteral("salesmanLabel"), QStringLiteral("fontSmall")))
     , m_discountLabel(historyLineLabel(this, QStringLiteral("itemDiscountLabel"), QStringLiteral("fontSmall")))
     , m_quantityLabel(historyLineLabel(this, QStringLiteral("itemQuantityLabel"), QStringLiteral("fontBody")))
+    , m_priceLabel(historyLineLabel(this, QStringLiteral("itemPriceLabel"), QStringLiteral("fontBody")))
     , m_valueLabel(historyLineLabel(this, QStringLiteral("itemValueLabel"), QStringLiteral("fontAmount")))
     , m_multiplierImageView(new XLNImageView(this))
     , m_batchView(new QWidget(this))
@@ -145,6 +146,8 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     m_quantityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     qtyLine->addWidget(m_quantityLabel, 1);
     qtyLine->addWidget(m_multiplierImageView);
+    m_priceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    qtyLine->addWidget(m_priceLabel);
     amounts->addLayout(qtyLine);
     m_discountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amounts->addWidget(m_discountLabel);
@@ -175,6 +178,7 @@ void TransactionHistoryItemTableViewCell::applySkin()
     m_sizeTitleLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     m_discountLabel->applyThemeTextColorName(QStringLiteral("salesCellDiscPercentageLabelTextColor"));
     m_quantityLabel->applyThemeTextColorName(QStringLiteral("salesCellQuantityLabelTextColor"));
+    m_priceLabel->applyThemeTextColorName(QStringLiteral("salesCellQuantityLabelTextColor"));
     m_batchDateLabel->applyThemeTextColorName(QStringLiteral("transactionItemBatchNumberColor"));
     m_multiplierImageView->applyImageName(QStringLiteral("closeButton"));
     m_multiplierImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
@@ -184,7 +188,7 @@ void TransactionHistoryItemTableViewCell::applySkin()
 void TransactionHistoryItemTableViewCell::applyLanguage()
 {
     ModelTableViewCell::applyLanguage();
-    for (XLNLabel* label : {m_descriptionLabel, m_codeLabel, m_discountLabel, m_quantityLabel, m_valueLabel,
+    for (XLNLabel* label : {m_descriptionLabel, m_codeLabel, m_discountLabel, m_quantityLabel, m_priceLabel, m_valueLabel,
                             m_salesmanLabel, m_batchDateLabel, m_colorLabel, m_sizeLabel})
         label->clear();
     m_descriptionText.clear();
@@ -234,11 +238,18 @@ void TransactionHistoryItemTableViewCell::updateUI()
         }
         m_codeLabel->setText(pt->item());
         applyDescriptionText(pt->itemDescr());
+        // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to.
+        const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
         m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
-        m_valueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
+        m_priceLabel->setText(decimals.stringFromNumber(pt->price()));
+        m_valueLabel->setText(decimals.stringFromNumber(pt->finalValue()));
         fitValueLabel();
-        if (pt->disc_perc().has_value() && pt->disc_perc().value() != 0)
+        if (pt->disc_perc().value_or(0) != 0)
             m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
+        else if (pt->disc_value().value_or(0) != 0)
+            m_discountLabel->setText(QStringLiteral("-") + decimals.stringFromNumber(*pt->disc_value()));
+        else
+            m_discountLabel->clear();
         setSalesmanShown(false);
         if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
             setSalesmanShown(true);
@@ -286,7 +297,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
         // A variable line has no picture, quantity, discount or batch: the value takes their room.
         m_variableLayout = true;
         for (QWidget* w : std::initializer_list<QWidget*>{m_imageView, m_multiplierImageView, m_quantityLabel,
-                                                          m_discountLabel, m_batchView})
+                                                          m_priceLabel, m_discountLabel, m_batchView})
             w->hide();
     }
     fitValueLabel();

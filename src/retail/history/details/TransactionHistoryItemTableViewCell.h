@@ -20,8 +20,8 @@ public:
     }
 };
 
-// One line of a finished or parked document on its details: an item line (item, quantity, price, line
-// discount, salesman with photo, batch expiry, colour and size) or a variable line (variable and value).
+// One line of a finished or parked document on its details: an item line (item, quantity x price, the line
+// discount as it was given, the line's value, salesman with photo, batch expiry, colour and size) or a variable line (variable and value).
 // Its one action: the salesman button picks another salesman among those at work (the current one picked
 // again clears it) and tells the delegate, which saves the line.
 class TransactionHistoryItemTableViewCell : public ModelTableViewCell, public ModelDataPickerViewControllerDelegate {
@@ -51,6 +51,8 @@ public:
     XLNLabel* itemCodeLabel() const { return m_codeLabel; }
     XLNLabel* itemDiscountLabel() const { return m_discountLabel; }
     XLNLabel* itemQuantityLabel() const { return m_quantityLabel; }
+    // The unit price beside the quantity; the value is the line's amount after its own discount.
+    XLNLabel* itemPriceLabel() const { return m_priceLabel; }
     XLNLabel* itemValueLabel() const { return m_valueLabel; }
     XLNLabel* salesmanLabel() const { return m_salesmanLabel; }
     XLNButton* salesmanButton() const { return m_salesmanButton; }
@@ -83,6 +85,7 @@ private:
     XLNLabel* m_salesmanLabel;
     XLNLabel* m_discountLabel;
     XLNLabel* m_quantityLabel;
+    XLNLabel* m_priceLabel;
     XLNLabel* m_valueLabel;
     XLNImageView* m_multiplierImageView;
     QWidget* m_batchView;

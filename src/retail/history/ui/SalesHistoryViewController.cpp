@@ -149,7 +149,7 @@ void SalesHistoryViewController::loadStatusAndTypeFilterButtonWithTranHistoryArr
         entry->setCodeid(PaywayFilter);
         if (const auto payway = Payway::cachedPaywayForCode(code)) {
             entry->setCode(payway->code());
-            entry->setDescr(payway->descr().isEmpty() ? payway->code() : payway->descr());
+            entry->setDescr(Payway::getDescrForPayway(payway));
         } else {
             entry->setCode(code); // still filters on its code; shows the code
             entry->setDescr(code);

@@ -4,6 +4,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/NumberFormatter.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
 #include "core/TextMethods.h"
@@ -45,12 +46,12 @@ QString jsonKey(const char* text)
     return QString::fromLatin1(text);
 }
 
-// The decimal formatter of the document being built. The formatter follows the language setting, which
-// is read from the settings file: a document of many values reads it once, not once per value.
+// The decimal formatter of the document being built: the store's number format (paper keeps it whatever
+// the screen's language), read once per document, not once per value.
 class DocumentDecimalFormatter {
 public:
     DocumentDecimalFormatter()
-        : m_formatter(GlobalFormatters::decimalFormatter()), m_zero(m_formatter.stringFromNumber(0.0)),
+        : m_formatter(storeDecimalFormatter()), m_zero(m_formatter.stringFromNumber(0.0)),
           m_previous(s_current)
     {
         s_current = this;
@@ -62,11 +63,15 @@ public:
     // The one of the document being built, else a fresh one (kept in `own`).
     static const NumberFormatter& get(std::optional<NumberFormatter>& own)
     {
-        return s_current ? s_current->m_formatter : own.emplace(GlobalFormatters::decimalFormatter());
+        return s_current ? s_current->m_formatter : own.emplace(storeDecimalFormatter());
     }
     static QString zeroText()
     {
-        return s_current ? s_current->m_zero : GlobalFormatters::decimalFormatter().stringFromNumber(0.0);
+        return s_current ? s_current->m_zero : storeDecimalFormatter().stringFromNumber(0.0);
+    }
+    static NumberFormatter storeDecimalFormatter()
+    {
+        return NumberFormatter(NumberFormatter::Style::Decimal, PrintFormFormatters::storeNumberLanguage());
     }
 
 private:

@@ -2,12 +2,15 @@
 
 #include "core/DateFormatter.h"
 #include "core/GlobalFormatters.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "core/TextMethods.h"
 #include "core/Theme.h"
 #include "db/DatabaseConnection.h"
 
 #include <QFontInfo>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 TAMEIO_DEFINE_RECORD(PrintFormSetupDetail, {.table = "print_form_setup_detail",
@@ -80,6 +83,26 @@ class OfflineTextDocument : public QTextDocument {
 protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
+
+// Nothing is fetched, so no image of the HTML can be had: each prints nothing, never a "missing image" mark
+// in its place.
+void removeImages(QTextDocument& document)
+{
+    QList<QPair<int, int>> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                images.append({fragment.position(), fragment.length()});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
 
 } // namespace
 
@@ -203,14 +226,15 @@ QString PrintFormSetupDetail::textForValue(const QVariant& value, const QString&
     const QString f = format.toLower();
     if (RecordValueLookup::isNumber(value)) {
         const double number = value.toDouble();
+        // Numbers on paper keep the store's format.
         if (f == QLatin1String("decimal") || f == QLatin1String("dec"))
-            return GlobalFormatters::decimalFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().decimal.stringFromNumber(number);
         if (f == QLatin1String("percent"))
-            return GlobalFormatters::percentFormatter().stringFromNumber(number / 100.0);
+            return PrintFormFormatters::current().percent.stringFromNumber(number / 100.0);
         if (f == QLatin1String("currency"))
-            return GlobalFormatters::currencyFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().currency.stringFromNumber(number);
         if (f == QLatin1String("number"))
-            return GlobalFormatters::numFormatter().stringFromNumber(number);
+            return PrintFormFormatters::current().number.stringFromNumber(number);
         return RecordValueLookup::plainNumberText(value);
     }
     QDateTime date;
@@ -253,6 +277,7 @@ std::unique_ptr<QTextDocument> PrintFormSetupDetail::getAttributedStringFromHTML
     auto document = std::make_unique<OfflineTextDocument>();
     document->setDefaultFont(font);
     document->setHtml(page);
+    removeImages(*document);
     return document;
 }
 

@@ -45,7 +45,7 @@ CashRegisterDetailTableViewCell::CashRegisterDetailTableViewCell(QWidget* parent
 
 bool CashRegisterDetailTableViewCell::isPaywayRowCode(const QString& code)
 {
-    return code != QLatin1String("fixed") && code != QLatin1String("remaining");
+    return code != QLatin1String("fixed") && code != QLatin1String("remaining") && code != QLatin1String("handRefund");
 }
 
 void CashRegisterDetailTableViewCell::setPaywayDict(const QVariantMap& paywayDict)
@@ -150,6 +150,9 @@ double CashRegisterDetailTableViewCell::sumOfRows(const QList<QVariantMap>& rows
     double sum = 0;
     for (const QVariantMap& row : rows) {
         if (skipFixed && row.value(QStringLiteral("code")).toString() == QLatin1String("fixed"))
+            continue;
+        // A card refund made by hand on the terminal is a reminder: the card rows already count it.
+        if (row.value(QStringLiteral("code")).toString() == QLatin1String("handRefund"))
             continue;
         sum = withRoundedDouble(sum + getCheckedForNull(row.value(QStringLiteral("sumValue"))));
     }

@@ -44,6 +44,9 @@ public:
     // Row codes of the cash section that are no payment way.
     static inline const QString FixedRowCode = QStringLiteral("fixed");
     static inline const QString RemainingRowCode = QStringLiteral("remaining");
+    // The card refunds the cancellations left to be made on the terminal by hand: shown beside the card
+    // totals, counted in none.
+    static inline const QString HandRefundRowCode = QStringLiteral("handRefund");
 
     explicit CashRegisterViewController(QWidget* parent = nullptr);
     ~CashRegisterViewController() override;

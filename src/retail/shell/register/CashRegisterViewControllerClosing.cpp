@@ -110,6 +110,13 @@ void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
         stated.insert(kSumValue, withRoundedDouble(getCheckedForNull(initialValue)));
     cashSection.append(stated);
     groups.insert(CashPaywayType, cashSection);
+    // The card sums already count the cancelled card payments back; the terminal kept the charges until
+    // the cashier refunded them by hand, which its own totals show.
+    const double handRefunds = Ct::cardRefundsByHandForMap(master->map());
+    if (handRefunds != 0)
+        groups[CardPaywayType].append(QVariantMap{{kCode, HandRefundRowCode},
+                                                  {kClosingPaywayDescr, QStringLiteral("labelCardRefundsByHand")},
+                                                  {kSumValue, handRefunds}});
 
     m_detailAmountToSet = cashTotal;
     m_posTranTableDict = groups;

@@ -250,6 +250,12 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     // Cash sales are already in the counted cash: the amount lines replace the cash payment ways.
     if (!cashRows.isEmpty())
         groups.insert(1, cashRows);
+    // Beside the card totals: what cancellations left to refund on the terminal by hand.
+    const double handRefunds = Ct::cardRefundsByHandForMap(map);
+    if (handRefunds != 0)
+        groups[2].append({{CodeKey, QStringLiteral("handRefund")},
+                          {PaywayDescrKey, QStringLiteral("labelCardRefundsByHand")},
+                          {SumValueKey, handRefunds}});
 
     m_posTranTableResumeDict = groups;
     m_posTranResumeKeysArray = groups.keys();

@@ -35,7 +35,7 @@ ModelDataPickerObjectList cashMovementPaywayChoices(const QList<std::shared_ptr<
             continue;
         auto entry = ModelDataPickerObject::initWithRecord(payway);
         entry->setCode(payway->code());
-        entry->setDescr(payway->descr().isEmpty() ? payway->code() : payway->descr());
+        entry->setDescr(Payway::getDescrForPayway(payway));
         out << entry;
     }
     return out;
@@ -99,7 +99,7 @@ void TransactionDoctypeViewController::buildEditViewController()
         line1->setSign(doctype->sign());
         line1->setLine(1);
         addUpdateModel(line1);
-        xlnNavigationItem()->applyNavigationTitleText(doctype->descr().isEmpty() ? doctype->code() : doctype->descr());
+        xlnNavigationItem()->applyNavigationTitleText(PaywayDoctype::getDescrForPaywayDoctype(doctype));
     } else if (m_retailTranObject) {
         const auto rows = Ct::fetchCtForMapAndPda(m_retailTranObject->map, m_retailTranObject->pda);
         if (!rows.isEmpty()) {

@@ -13,6 +13,17 @@ const QString kWareHouseKey = QStringLiteral("labelWareHouseDoccodes");
 const QString kRegisterKey = QStringLiteral("labelRegisterDoccodes");
 const QString kPaymentKey = QStringLiteral("labelDoctypesPayment");
 
+// What an entry reads in the screen's language: a document's or a payment type's own text for it.
+QString entryText(const std::shared_ptr<Document>& document)
+{
+    return Document::getDescrForDocumentCode(document->code());
+}
+
+QString entryText(const std::shared_ptr<PaywayDoctype>& doctype)
+{
+    return PaywayDoctype::getDescrForPaywayDoctype(doctype);
+}
+
 template <class Record>
 ModelDataPickerObjectList transactionPickerEntries(const QList<std::shared_ptr<Record>>& records)
 {
@@ -22,7 +33,7 @@ ModelDataPickerObjectList transactionPickerEntries(const QList<std::shared_ptr<R
             continue;
         auto entry = ModelDataPickerObject::initWithRecord(record);
         entry->setCode(record->code());
-        entry->setDescr(record->descr().isEmpty() ? record->code() : record->descr());
+        entry->setDescr(entryText(record));
         out << entry;
     }
     return out;

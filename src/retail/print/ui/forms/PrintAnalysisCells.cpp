@@ -1,9 +1,12 @@
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
 
 #include "core/Language.h"
+#include "records/Document.h"
+#include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintFormFormatters.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
 namespace {
@@ -63,4 +66,20 @@ PrintFormRow PrintSimpleTableViewCell::rowForObject(const std::shared_ptr<Persis
     const QString regular = PrintFormFonts::regularFontName(m_isInvoice);
     return PrintFormRow::columnsRow({{descr, 2, Qt::AlignLeft, regular}, {value, 1, Qt::AlignRight, regular}},
                                     kAnalysisRowHeight);
+}
+
+QList<PrintFormRow> printCardRefundByHandRows(SalesTransactionObject* tran, bool isInvoice)
+{
+    const auto dt = tran ? tran->dt() : nullptr;
+    const auto document = dt ? dt->documentModel() : nullptr;
+    if (!document || !document->isOpposite())
+        return {};
+    const double card = Ct::cardValueOfRows(tran->ctModelsArray());
+    if (card == 0)
+        return {};
+    const QString text = Language::translate(QStringLiteral("labelFormCardRefundByHand"))
+                             .arg(PrintFormFormatters::current().decimal.stringFromNumber(card));
+    return {PrintFormRow::space(4),
+            PrintFormRow::columnsRow({{text, 1, Qt::AlignLeft, PrintFormFonts::boldFontName(isInvoice)}}, 0,
+                                     QStringLiteral("cardRefund"))};
 }

@@ -8,6 +8,11 @@
 
 class DtVatAnalysis;
 class PersistentRecord;
+class SalesTransactionObject;
+
+// Under the payments of a cancellation paid back to cards: the refund the cashier makes on the card
+// terminal by hand (the terminal takes sales only). Nothing for any other document.
+QList<PrintFormRow> printCardRefundByHandRows(SalesTransactionObject* tran, bool isInvoice);
 
 // The rows of the inner tables of the receipt and invoice footers, each 20 units high: the VAT analysis
 // (rate, VAT amount, net amount), the price analysis (caption, amount) and the payments and redeemed

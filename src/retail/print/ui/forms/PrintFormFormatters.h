@@ -4,9 +4,12 @@
 
 #include <QString>
 
-// The number formatters a printed page writes its amounts, quantities and rates with. A formatter reads
-// the language from the settings file each time one is made; a table takes them once while it builds its
-// rows (a Scope around the build), and every cell of that build writes with the same ones.
+#include <optional>
+
+// The number formatters a printed page writes its amounts, quantities and rates with. Paper keeps the
+// number format of the store it is printed for, whatever language the screen is in (the captions follow
+// the screen); a table takes them once while it builds its rows (a Scope around the build), and every cell
+// of that build writes with the same ones.
 class PrintFormFormatters {
 public:
     NumberFormatter decimal;
@@ -16,6 +19,12 @@ public:
 
     // Those of the build under way on this thread, else fresh ones.
     static PrintFormFormatters current();
+    // The number format of the logged-in store: "en" where its country writes decimals with a point,
+    // "el" (a decimal comma) elsewhere; the screen's language for a store without a known country.
+    static QString storeNumberLanguage();
+
+    // A line's discount as it was given: its percentage ("10%"), else its amount ("1,50"); "0%" without one.
+    QString lineDiscount(const std::optional<double>& percent, const std::optional<double>& amount) const;
 
     class Scope {
     public:

@@ -41,7 +41,7 @@ void PrintFormTableViewHeaderView::setupHeaderView()
     }
     if (store) {
         m_labels.insert(QStringLiteral("storeDescrLabel"), store->descr());
-        m_labels.insert(QStringLiteral("storePhoneLabel"), QString());
+        m_labels.insert(QStringLiteral("storePhoneLabel"), store->phone());
     }
     const auto dt = tranObject() ? tranObject()->dt() : nullptr;
     if (dt) {

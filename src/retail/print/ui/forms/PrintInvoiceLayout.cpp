@@ -10,6 +10,8 @@
 #include "records/DtVatAnalysis.h"
 #include "records/Justification.h"
 #include "records/Pt.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
 #include "retail/print/ui/forms/PrintFormFormatters.h"
@@ -61,20 +63,32 @@ void PrintInvoiceTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     const QString font = QStringLiteral("invoiceRegularTextLabel");
     const NumberFormatter decimals = PrintFormFormatters::current().decimal;
     QString code, descr, qty, price, value;
+    QString disc = PrintFormFormatters::current().lineDiscount(std::nullopt, std::nullopt);
+    std::optional<double> vatRate = pt ? pt->vat() : std::nullopt;
     if (pt) {
         code = pt->item();
         descr = pt->itemDescr();
         qty = PrintFormFormatters::current().number.stringFromNumber(pt->qty().value_or(0));
         price = decimals.stringFromNumber(pt->price().value_or(0));
         value = decimals.stringFromNumber(pt->finalValue());
+        disc = PrintFormFormatters::current().lineDiscount(pt->disc_perc(), pt->disc_value());
+    } else if (const auto variable = std::dynamic_pointer_cast<VariableTran>(printObject)) {
+        // A register document's line: a variable and the amount booked against it.
+        const auto model = variable->variableModel();
+        code = variable->variable();
+        descr = variable->getVariableDescr();
+        qty = PrintFormFormatters::current().number.stringFromNumber(1.0);
+        price = decimals.stringFromNumber(variable->linevalue().value_or(0));
+        value = price;
+        vatRate = model ? std::optional<double>(model->vatPerc()) : std::nullopt;
     }
     m_rows << PrintFormRow::columnsRow(
         {{code, kInvoiceCodeShare, Qt::AlignLeft, font},
          {descr, kInvoiceDescrShare, Qt::AlignLeft, font},
          {qty, kInvoiceQtyShare, Qt::AlignRight, font},
          {price, kInvoicePriceShare, Qt::AlignRight, font},
-         {invoicePercentText(pt ? pt->disc_perc() : std::nullopt), kInvoiceDiscShare, Qt::AlignRight, font},
-         {invoicePercentText(pt ? pt->vat() : std::nullopt), kInvoiceVatShare, Qt::AlignRight, font},
+         {disc, kInvoiceDiscShare, Qt::AlignRight, font},
+         {invoicePercentText(vatRate), kInvoiceVatShare, Qt::AlignRight, font},
          {value, kInvoiceValueShare, Qt::AlignRight, font}});
 }
 
@@ -202,7 +216,9 @@ void PrintInvoiceTableViewFooterView::preparePriceInfoWithTranObject(SalesTransa
     const auto entry = [](const char* column, double value) {
         return QVariantMap{{QStringLiteral("column"), QString::fromLatin1(column)}, {QStringLiteral("value"), value}};
     };
-    m_priceInfo << entry("labelInitialValue", tranObject ? tranObject->totalInitialValue() : 0.0)
+    // A register document's variable lines count as lines.
+    const double initial = tranObject ? tranObject->totalInitialValue() + tranObject->variableLinesValue() : 0.0;
+    m_priceInfo << entry("labelInitialValue", initial)
                 << entry("labelDiscounts", tranObject ? tranObject->totalDiscValue() : 0.0)
                 << entry("labelFormNetValue", values ? values->netvalue().value_or(0) : 0.0)
                 << entry("labelFormVatValue", values ? values->vatvalue().value_or(0) : 0.0)
@@ -256,6 +272,8 @@ void PrintInvoiceTableViewFooterView::shouldRefreshView()
         rows << simpleCell.rowForObject(ct);
         rows.last().block = QStringLiteral("payway");
     }
+    rows << printCardRefundByHandRows(tran, true);
+
     const auto vouchers = tran ? tran->redeemVoucherTranArray() : QList<std::shared_ptr<VoucherTran>>();
     m_showsVoucherTitle = !vouchers.isEmpty();
     if (m_showsVoucherTitle)

@@ -6,6 +6,8 @@
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
 #include "records/Pt.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintAnalysisCells.h"
 #include "retail/print/ui/forms/PrintFormFormatters.h"
@@ -39,19 +41,31 @@ void PrintReceiptTableViewCell::loadWithPrintObjectForTranObject(const std::shar
     const QString font = QStringLiteral("receiptRegularTextLabel");
     const NumberFormatter decimals = PrintFormFormatters::current().decimal;
     QString code, descr, qty, price, value;
+    QString disc = PrintFormFormatters::current().lineDiscount(std::nullopt, std::nullopt);
+    std::optional<double> vatRate = pt ? pt->vat() : std::nullopt;
     if (pt) {
         code = pt->item();
         descr = pt->itemDescr();
         qty = PrintFormFormatters::current().number.stringFromNumber(pt->qty().value_or(0));
         price = decimals.stringFromNumber(pt->price().value_or(0));
         value = decimals.stringFromNumber(pt->finalValue());
+        disc = PrintFormFormatters::current().lineDiscount(pt->disc_perc(), pt->disc_value());
+    } else if (const auto variable = std::dynamic_pointer_cast<VariableTran>(printObject)) {
+        // A register document's line: a variable and the amount booked against it.
+        const auto model = variable->variableModel();
+        code = variable->variable();
+        descr = variable->getVariableDescr();
+        qty = PrintFormFormatters::current().number.stringFromNumber(1.0);
+        price = decimals.stringFromNumber(variable->linevalue().value_or(0));
+        value = price;
+        vatRate = model ? std::optional<double>(model->vatPerc()) : std::nullopt;
     }
     m_rows << PrintFormRow::columnsRow({{code, kReceiptCodeShare, Qt::AlignLeft, font},
                                         {qty, kReceiptQtyShare, Qt::AlignRight, font},
                                         {price, kReceiptPriceShare, Qt::AlignRight, font},
-                                        {receiptPercentText(pt ? pt->disc_perc() : std::nullopt), kReceiptDiscShare,
+                                        {disc, kReceiptDiscShare,
                                          Qt::AlignRight, font},
-                                        {receiptPercentText(pt ? pt->vat() : std::nullopt), kReceiptVatShare,
+                                        {receiptPercentText(vatRate), kReceiptVatShare,
                                          Qt::AlignRight, font},
                                         {value, kReceiptValueShare, Qt::AlignRight, font}});
     if (!descr.isEmpty())
@@ -118,8 +132,14 @@ void PrintReceiptTableViewHeaderView::shouldRefreshView()
 void PrintReceiptTableViewFooterView::preparePriceInfoWithTranObject(SalesTransactionObject* tranObject)
 {
     const auto values = tranObject ? tranObject->valueAnalysis() : nullptr;
-    m_priceInfo << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormTotal")},
-                               {QStringLiteral("value"), tranObject ? tranObject->totalLineValue() : 0.0}}
+    // The lines print their own discounts; their sum stands above the total they were taken from.
+    const double lineDiscounts = values ? values->product_disc_value().value_or(0) : 0.0;
+    if (lineDiscounts != 0)
+        m_priceInfo << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormLineDiscounts")},
+                                   {QStringLiteral("value"), lineDiscounts}};
+    // A register document's variable lines count as lines.
+    const double lines = tranObject ? tranObject->totalLineValue() + tranObject->variableLinesValue() : 0.0;
+    m_priceInfo << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormTotal")}, {QStringLiteral("value"), lines}}
                 << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormVoucherDiscounts")},
                                {QStringLiteral("value"), values ? values->disc_voucher().value_or(0) : 0.0}}
                 << QVariantMap{{QStringLiteral("column"), QStringLiteral("labelFormDiscountOnTotal")},
@@ -177,6 +197,8 @@ void PrintReceiptTableViewFooterView::shouldRefreshView()
         rows.last().block = QStringLiteral("payway");
     }
     m_paywayTableViewHeight = RowHeight * payments.size();
+
+    rows << printCardRefundByHandRows(tran, false);
 
     const auto vouchers = tran ? tran->redeemVoucherTranArray() : QList<std::shared_ptr<VoucherTran>>();
     m_showsVoucherTitle = !vouchers.isEmpty();
