@@ -3,6 +3,7 @@
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "records/AttendanceSalesman.h"
+#include "records/Dt.h"
 #include "records/Item.h"
 #include "records/ItemBatch.h"
 #include "records/Itemtype.h"
