@@ -23,6 +23,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
+#include "sync/RemoteSetupIpad.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -441,6 +442,10 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         if (back % 30 == 0)
             say(QStringLiteral("%1 %2 documents (%3 s)").arg(day.toString(Qt::ISODate)).arg(documents).arg(clock.elapsed() / 1000));
     }
+    // The device has been used: its first login chose the store and the register of the demo's first store.
+    if (!RemoteSetupIpad::applyChosenStoreCodeForPda(stores.first(), pda, error))
+        return false;
+    GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
     // No statistics for the query planner: the application must do without them or make its own.
     db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     say(QStringLiteral("done: %1 documents in %2 s").arg(documents).arg(clock.elapsed() / 1000));

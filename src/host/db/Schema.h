@@ -17,4 +17,10 @@ public:
     static bool apply(DatabaseConnection& db, Error* error = nullptr);
     // Opens (creating when needed) the database file and applies the schema.
     static bool openDatabase(const QString& path, Error* error = nullptr);
+
+    // Statistics for the query planner, so that a year of documents still picks the narrow index. A
+    // database without any gets them at once from a bounded sample of each index (milliseconds, whatever
+    // its size); `optimize`, run when the application ends, brings them up to date as the tables grow.
+    static void ensureStatistics(DatabaseConnection& db);
+    static void optimize(DatabaseConnection& db);
 };
