@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "records/Attendance.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
 #include "records/DtRelative.h"
@@ -249,6 +250,12 @@ QString YearData::keptFolder(int days, Error* error)
     const QString done = QDir(folder).filePath(QStringLiteral("year-data-complete"));
     if (QFile::exists(done))
         return folder;
+    // Folders of an older generator or of another day are a gigabyte or two each: they go.
+    const QString sameDays = QStringLiteral("-%1d-").arg(options.days);
+    for (const QString& old : QDir(root).entryList({QStringLiteral("v*-*d-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (old.contains(sameDays))
+            QDir(QDir(root).filePath(old)).removeRecursively();
+    }
     // A folder left half-made by an interrupted run is made again from nothing.
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder)) {
@@ -347,10 +354,17 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                                    {QStringLiteral("store"), stores.at(s)}, {QStringLiteral("cash_register"), QStringLiteral("CR1")},
                                    {QStringLiteral("iuser"), QStringLiteral("cashier")}, {QStringLiteral("start"), start},
                                    {QStringLiteral("curdate"), start}, {QStringLiteral("closed"), back == 0 ? 0 : 1}};
-                if (back != 0) {
+                master.insert(QStringLiteral("status"), 1);
+                master.insert(QStringLiteral("has_sign"), 0);
+                if (back != 0)
                     master.insert(QStringLiteral("finish"), QDateTime(day, QTime(21, 0)));
-                    master.insert(QStringLiteral("status"), 1);
-                }
+                // Today the cashier's shift is on in the first store, where the device logs in.
+                const QVariantMap shift{{QStringLiteral("map"), map + 1}, {QStringLiteral("pda"), pda},
+                                        {QStringLiteral("attid"), map + 1}, {QStringLiteral("type"), 2},
+                                        {QStringLiteral("store"), stores.at(s)}, {QStringLiteral("iuser"), QStringLiteral("cashier")},
+                                        {QStringLiteral("start"), start}, {QStringLiteral("curdate"), start}};
+                if (back == 0 && s == 0 && !insertRow(db, Attendance::staticRecordClass(), shift, e))
+                    return false;
                 const QVariantMap detail{{QStringLiteral("map"), map}, {QStringLiteral("pda"), pda}, {QStringLiteral("line"), 1},
                                          {QStringLiteral("type"), 1}, {QStringLiteral("sign"), 1}, {QStringLiteral("amount"), 100.0}};
                 if (!insertRow(db, PosTranMaster::staticRecordClass(), master, e)

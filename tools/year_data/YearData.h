@@ -11,7 +11,8 @@
 // It starts as a new demo device starts (the demo packet and a week of demo sales, written by the sale
 // object itself), then adds items and customers cloned from the demo's and copies the finished documents
 // the demo wrote (their lines, payments, value and VAT analyses, e-invoicing traces, vouchers, relations
-// and the register openings they belong to) onto every day of the stretch, through the record layer's
+// and the register openings they belong to) onto every day of the stretch, today's opening still open
+// with the demo cashier's shift on, through the record layer's
 // own statements (log rows included), one transaction per day.
 struct YearDataOptions {
     QString folder;               // the data folder to fill; must hold no database yet
@@ -25,7 +26,7 @@ struct YearDataOptions {
 class YearData {
 public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
-    static constexpr int Version = 1;
+    static constexpr int Version = 2;
 
     // Fills the folder. `progress` hears a line now and then. False and the error on failure.
     static bool generate(const YearDataOptions& options, Error* error = nullptr,
