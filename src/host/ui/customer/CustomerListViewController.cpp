@@ -1,4 +1,6 @@
 #include "ui/customer/CustomerListViewController.h"
+#include "ui/XLNProgressHUD.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
@@ -149,10 +151,14 @@ void CustomerListViewController::searchText(const QString& text)
         for (const auto& c : m_initial)
             hits.append({c->code(), c->getCustomerDescr(), c->mobile(), c->afm()});
     } else {
-        // Read when the first letter is typed, then searched in memory at every keystroke.
-        if (!m_catalogue)
-            m_catalogue = std::make_unique<CustomerSearchCatalogue>(CustomerSearchCatalogue::load());
-        hits = m_catalogue->search(text.left(100));
+        // The application's catalogue, read in the background after login and searched in memory; a letter
+        // typed before it is in waits for it.
+        const auto catalogue = SearchCatalogues::shared().customers();
+        if (!catalogue) {
+            waitForCatalogue();
+            return;
+        }
+        hits = catalogue->search(text.left(100));
     }
     m_hits = hits;
     if (m_emptyLabel) {
@@ -163,6 +169,22 @@ void CustomerListViewController::searchText(const QString& text)
         m_emptyLabel->setVisible(none);
     }
     showHits(hits);
+}
+
+void CustomerListViewController::waitForCatalogue()
+{
+    if (m_waitingForCatalogue)
+        return;
+    m_waitingForCatalogue = true;
+    XLNProgressHUD::showHUDAddedTo(view());
+    if (m_searchField)
+        m_searchField->setFocus(Qt::OtherFocusReason);
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::customersReady, this, [this] {
+        m_waitingForCatalogue = false;
+        XLNProgressHUD::hideHUDForView(view());
+        if (m_searchField && SearchCatalogues::shared().customers())
+            searchText(m_searchField->text());
+    }, Qt::SingleShotConnection);
 }
 
 void CustomerListViewController::showHits(const QList<CustomerSearchCatalogue::Hit>& hits)

@@ -77,6 +77,8 @@ private:
     void buildSearch();
     void buildAnonymousForm();
     void showHits(const QList<CustomerSearchCatalogue::Hit>& hits);
+    // The customers are still being read: a progress indicator until they are in, then the search again.
+    void waitForCatalogue();
     void refreshFormFromModel();
 
     QPointer<QObject> m_delegateGuard;
@@ -89,7 +91,7 @@ private:
     std::shared_ptr<Customer> m_selected;
     std::shared_ptr<Dt> m_model;
     std::shared_ptr<Dt> m_original;
-    std::unique_ptr<CustomerSearchCatalogue> m_catalogue;
+    bool m_waitingForCatalogue = false;
     QList<CustomerSearchCatalogue::Hit> m_hits;
 
     XLNTextField* m_searchField = nullptr;

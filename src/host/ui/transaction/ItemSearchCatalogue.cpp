@@ -63,6 +63,17 @@ void ItemSearchCatalogue::forgetAll()
     kept().clear();
 }
 
+qint64 ItemSearchCatalogue::storedVersion()
+{
+    return currentVersion();
+}
+
+std::shared_ptr<ItemSearchCatalogue> ItemSearchCatalogue::read(qint64 version)
+{
+    auto fresh = std::make_shared<ItemSearchCatalogue>();
+    return fresh->load(version) ? fresh : nullptr;
+}
+
 bool ItemSearchCatalogue::load(qint64 version)
 {
     Error error;
