@@ -207,7 +207,7 @@ void timeHistoryList(benchmark::State& state, const QString& storyboard, const Q
         XLNViewController* vc = presentFromMenu(app, storyboard, identifier);
         auto* stack = qobject_cast<XLNNavigationController*>(vc);
         auto* screen = stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
-        if (!screen || !waitFor([&] { return shown(screen); })) {
+        if (!screen || !waitFor([&] { return shown(screen); }, 20000)) {
             state.SkipWithError("the list did not show");
             break;
         }

@@ -318,6 +318,8 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         if (!stores.contains(t.store))
             stores << t.store;
     }
+    // The first store is the demo's busiest (today's history, the delivery notes): the device works there.
+    stores.sort();
     QHash<QString, qint64> seq; // store + doccode: the last running number given
     for (const Row& r : db.query(QStringLiteral("SELECT store, doccode, MAX(seq_nr) AS n FROM dt GROUP BY store, doccode")))
         seq.insert(r.value(QStringLiteral("store")).toString() + QLatin1Char('/') + r.value(QStringLiteral("doccode")).toString(),
