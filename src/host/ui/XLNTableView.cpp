@@ -152,7 +152,9 @@ XLNTableView::Row XLNTableView::makeRow(const XLNIndexPath& indexPath, bool sele
     cell->hide();
     cell->setParent(m_content);
     cell->setIndexPath(indexPath);
-    cell->setSelected(selected);
+    // A list without selection leaves the cell's own mark alone.
+    if (m_selectable)
+        cell->setSelected(selected);
     connect(cell, &XLNTableViewCell::tapped, this, &XLNTableView::cellTapped);
     connect(cell, &XLNTableViewCell::selectedChanged, this, &XLNTableView::cellSelectedChanged);
     if (cell->isSelected())
