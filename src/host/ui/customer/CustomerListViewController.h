@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CustomerSearchCatalogue.h"
+#include "ui/XLNTableView.h"
 #include "ui/XLNViewController.h"
 #include "ui/customer/EditDelegateMethodsListProtocol.h"
 
@@ -24,7 +25,7 @@ class QVBoxLayout;
 //   details: tourist, nationality, dial code, mobile, club and card number. Done asks the list delegate
 //   whether it may close; the header itself is changed by the delegate, from `model()`, when it closes.
 // The ✕ closes without choosing or changing anything.
-class CustomerListViewController : public XLNViewController {
+class CustomerListViewController : public XLNViewController, public XLNTableViewDataSource {
     Q_OBJECT
 public:
     explicit CustomerListViewController(QWidget* parent = nullptr);
@@ -49,6 +50,9 @@ public:
 
     // ---- Search
     void searchText(const QString& text);
+    // The hits as a list that reuses its rows.
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
     QList<CustomerSearchCatalogue::Hit> visibleHits() const { return m_hits; }
     // Chooses a customer of the list by code and closes when the delegate agrees.
     bool didSelectCustomerCode(const QString& code);
@@ -96,9 +100,7 @@ private:
 
     XLNTextField* m_searchField = nullptr;
     XLNLabel* m_emptyLabel = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_rowsHost = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    XLNTableView* m_hitsTable = nullptr;
 
     QCheckBox* m_touristBox = nullptr;
     QComboBox* m_countryBox = nullptr;
