@@ -8,6 +8,9 @@
 //  - the item search's first key after the start, and every later key (< 50 ms and < 20 ms);
 //  - the customer search's first letter, each time it opens (< 50 ms);
 //  - the shift sums of the user menu (< 50 ms, flat).
+// The item search's first key is typed a second and a half after the main screen showed, whether or not
+// its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
+// are timed once the catalogues read after login are in.
 // Every time is the median of five repetitions; each is also compared with the week's (its ratio is
 // printed). The folders are made on first use below the system's temporary folder (or
 // TAMEIO_BENCH_DATA_DIR) and kept for the next run; the runs only add what a cashier's session adds.
@@ -32,11 +35,13 @@
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
+#include "sync/SynchroDB.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/customer/CustomerListViewController.h"
 #include "ui/transaction/ItemSearchViewController.h"
+#include "ui/transaction/SearchCatalogues.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QElapsedTimer>
@@ -128,6 +133,12 @@ public:
         login->loginButton()->click();
         return waitFor([this] { return mainScreen() != nullptr; }, 20000);
     }
+    // Logged in, and the searches' catalogues read in the background after login are in (as they are
+    // by the time the cashier has found the first screen on a device with a core to spare).
+    bool loginAndSettle()
+    {
+        return login() && waitFor([] { return !SearchCatalogues::shared().isReading(); }, 120000);
+    }
     UserLoginViewController* loginScreen() const
     {
         return m_app && m_app->startupViewController() ? m_app->startupViewController()->loginViewController() : nullptr;
@@ -140,6 +151,8 @@ public:
     }
     ~RunningApp()
     {
+        SearchCatalogues::shared().forgetAll(); // waits for a read under way
+        SynchroDB::sharedSynchroDB().stopSynchronizer(); // its thread must not outlive the database
         for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
             c->deleteLater();
         GlobalsRetail::applyPosTranMaster(nullptr);
@@ -195,7 +208,7 @@ void timeHistoryList(benchmark::State& state, const QString& storyboard, const Q
                      const std::function<bool(Screen*)>& shown)
 {
     RunningApp app;
-    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.login()) {
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle()) {
         state.SkipWithError("the cashier could not log in");
         return;
     }
@@ -335,11 +348,10 @@ void BM_ItemSearchLaterKey(benchmark::State& state)
 void BM_CustomerSearchFirstLetter(benchmark::State& state)
 {
     RunningApp app;
-    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.login()) {
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle()) {
         state.SkipWithError("the cashier could not log in");
         return;
     }
-    QTest::qWait(1500);
     double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -376,7 +388,7 @@ void BM_CustomerSearchFirstLetter(benchmark::State& state)
 void BM_ShiftSums(benchmark::State& state)
 {
     RunningApp app;
-    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.login() || !GlobalsRetail::hasValidPosTranMaster()) {
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()) {
         state.SkipWithError("the cashier could not log in to today's opening");
         return;
     }

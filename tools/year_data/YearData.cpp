@@ -434,6 +434,17 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                             row.insert(QStringLiteral("seq_nr"), ++seq[seqKey]);
                         if (!customer.isEmpty())
                             row.insert(QStringLiteral("customer"), customer);
+                    } else if (cls->table == QLatin1String("mydata_document_trace")) {
+                        // Copies are of days gone by: their sends were settled long ago (a failed one
+                        // would otherwise be sent again and again by every start on the folder).
+                        const QVariant status = row.value(QStringLiteral("status"));
+                        if (!status.isNull() && status.toInt() != 1) {
+                            row.insert(QStringLiteral("status"), 1);
+                            row.insert(QStringLiteral("send_data"), QVariant());
+                            row.insert(QStringLiteral("get_data"), QVariant());
+                            row.insert(QStringLiteral("message"), QVariant());
+                            row.insert(QStringLiteral("mark"), QString::number(map));
+                        }
                     } else if (cls->table == QLatin1String("pt")) {
                         row.insert(QStringLiteral("item"), item);
                     } else if (cls->table == QLatin1String("ct") || cls->table == QLatin1String("voucher_tran")

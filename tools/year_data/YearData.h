@@ -26,7 +26,7 @@ struct YearDataOptions {
 class YearData {
 public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
 
     // Fills the folder. `progress` hears a line now and then. False and the error on failure.
     static bool generate(const YearDataOptions& options, Error* error = nullptr,
