@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstdlib>
+
 namespace {
 
 // The reads under way; waited for before the application (or a test's database) goes.
@@ -35,7 +37,11 @@ void readInBackground(QObject* owner, std::function<Result()> read, std::functio
         QMetaObject::invokeMethod(owner, [deliver, result] { deliver(result); }, Qt::QueuedConnection);
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // A program that ends while a read is under way (a test, a quick quit) waits for it before its statics
+    // go; registered after the list exists, so it runs before the list is destroyed.
     catalogueReads().removeAll(nullptr);
+    static const bool waitsAtExit = std::atexit(waitForCatalogueReads) == 0;
+    Q_UNUSED(waitsAtExit);
     catalogueReads().append(worker);
     worker->start(QThread::LowPriority);
 }
