@@ -43,7 +43,7 @@ void readInBackground(QObject* owner, std::function<Result()> read, std::functio
     static const bool waitsAtExit = std::atexit(waitForCatalogueReads) == 0;
     Q_UNUSED(waitsAtExit);
     catalogueReads().append(worker);
-    worker->start(QThread::LowPriority);
+    worker->start();
 }
 
 } // namespace
