@@ -111,5 +111,5 @@ BENCHMARK(BM_TypeAddress2Lines)->UseManualTime()->Iterations(200)->Unit(benchmar
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_TypeAddress200Lines/iterations:200/manual_time",
-                                   "BM_TypeAddress2Lines/iterations:200/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_TypeAddress200Lines/iterations:200/manual_time",
+                                             "BM_TypeAddress2Lines/iterations:200/manual_time", 1.2))

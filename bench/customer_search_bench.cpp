@@ -80,5 +80,6 @@ BENCHMARK(BM_CustomerSearchAsTyped)->Arg(1000)->Arg(100000)->UseManualTime()->It
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_CustomerSearchAsTyped/100000/iterations:700/manual_time",
-                                   "BM_CustomerSearchAsTyped/1000/iterations:700/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_CustomerSearchAsTyped/100000/iterations:700/manual_time",
+                                             "BM_CustomerSearchAsTyped/1000/iterations:700/manual_time", 2.0),
+                                 msAtMost("BM_CustomerSearchAsTyped/100000/iterations:700/manual_time", 20))

@@ -2,8 +2,9 @@
 // documents, the payment rows with their descriptions, the e-invoicing trace, and the main and detail rows
 // built, over 10,000 and 1,000,000 finished documents (10 lines each for the measured one, 2 for the rest).
 // The lookups go by key, so the time must not depend on the table's size (ratio 1,000,000 / 10,000 <= 1.5;
-// median under 10 ms). The generated databases are kept in the working folder (details_bench_<n>.sqlite).
+// median under 10 ms). The generated databases are kept in the benchmarks' data folder (details_bench_<n>.sqlite).
 #include "support/CoreTestApplication.h"
+#include "support/HistoryBenchData.h"
 #include "support/RatioReporter.h"
 
 #include "core/DateTimeMethods.h"
@@ -109,17 +110,9 @@ void detailsFill(int documents)
 
 void detailsOpen(int documents)
 {
-    CoreTestApplication::ensure();
-    const QString path = QDir::current().filePath(QStringLiteral("details_bench_%1.sqlite").arg(documents));
-    const bool exists = QFile::exists(path);
-    PersistentRecord::uncacheAllModels();
-    Schema::openDatabase(path);
-    Globals& g = Globals::sharedSingletonInstance();
-    g.setStoreCode(QStringLiteral("S1"));
-    g.setPda(QStringLiteral("PDA1"));
-    g.setIuserCode(QStringLiteral("U1"));
-    if (!exists)
-        detailsFill(documents);
+    HistoryBenchData::benchSession();
+    HistoryBenchData::benchOpenKept(QStringLiteral("details_bench_%1.sqlite").arg(documents),
+                                    [documents] { detailsFill(documents); });
 }
 
 void BM_OpenDocumentDetails(benchmark::State& state)
@@ -157,5 +150,6 @@ BENCHMARK(BM_OpenDocumentDetails)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMi
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_OpenDocumentDetails/1000000/repeats:5_median",
-                                   "BM_OpenDocumentDetails/10000/repeats:5_median"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median",
+                                             "BM_OpenDocumentDetails/10000/repeats:5_median", 1.5),
+                                 msAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median", 10))

@@ -82,5 +82,5 @@ BENCHMARK(BM_ReadApprovalsCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ReadApprovalsPerBuffer/100000", "BM_ReadApprovalsPerBuffer/1000"},
-                                  {"BM_ReadApprovalsCut/1", "BM_ReadApprovalsCut/0"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ReadApprovalsPerBuffer/100000", "BM_ReadApprovalsPerBuffer/1000", 1.2),
+                                 ratioAtMost("BM_ReadApprovalsCut/1", "BM_ReadApprovalsCut/0", 2.0))

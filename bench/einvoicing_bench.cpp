@@ -50,4 +50,4 @@ BENCHMARK(BM_FetchUnsentTraces)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicr
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_FetchUnsentTraces/1000000", "BM_FetchUnsentTraces/10000"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_FetchUnsentTraces/1000000", "BM_FetchUnsentTraces/10000", 1.5))

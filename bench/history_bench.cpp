@@ -61,5 +61,7 @@ BENCHMARK(BM_StoreHistoryDay)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillis
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_SalesHistoryDay/1000000/repeats:5_median", "BM_SalesHistoryDay/10000/repeats:5_median"},
-                                  {"BM_StoreHistoryDay/1000000/repeats:5_median", "BM_StoreHistoryDay/10000/repeats:5_median"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
+    ratioAtMost("BM_SalesHistoryDay/1000000/repeats:5_median", "BM_SalesHistoryDay/10000/repeats:5_median", 1.5),
+    ratioAtMost("BM_StoreHistoryDay/1000000/repeats:5_median", "BM_StoreHistoryDay/10000/repeats:5_median", 1.5),
+    msAtMost("BM_SalesHistoryDay/1000000/repeats:5_median", 20), msAtMost("BM_StoreHistoryDay/1000000/repeats:5_median", 20))

@@ -72,5 +72,6 @@ BENCHMARK(BM_ItemSearchAsTyped)->Arg(2000)->Arg(200000)->UseManualTime()->Iterat
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ItemSearchAsTyped/200000/iterations:600/manual_time",
-                                   "BM_ItemSearchAsTyped/2000/iterations:600/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time",
+                                             "BM_ItemSearchAsTyped/2000/iterations:600/manual_time", 2.0),
+                                 msAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time", 20))

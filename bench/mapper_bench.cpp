@@ -167,4 +167,4 @@ BENCHMARK(BM_PlainInsertSale)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_MapperSaveSale", "BM_PlainInsertSale"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_MapperSaveSale", "BM_PlainInsertSale", 2.0))

@@ -126,5 +126,5 @@ BENCHMARK(BM_FinalizeWithRowsHandedOver)->UseManualTime()->Iterations(300)->Unit
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_DoneThenFinalize/iterations:300/manual_time",
-                                   "BM_FinalizeWithRowsHandedOver/iterations:300/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_DoneThenFinalize/iterations:300/manual_time",
+                                             "BM_FinalizeWithRowsHandedOver/iterations:300/manual_time", 1.15))

@@ -127,5 +127,5 @@ BENCHMARK(BM_Template200Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Re
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ReceiptJson300Lines", "BM_ReceiptJson30Lines"},
-                                  {"BM_Template200Tags", "BM_Template20Tags"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ReceiptJson300Lines", "BM_ReceiptJson30Lines", 12),
+                                 ratioAtMost("BM_Template200Tags", "BM_Template20Tags", 12))

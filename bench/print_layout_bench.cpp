@@ -161,5 +161,6 @@ BENCHMARK(BM_TenVouchers)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_Receipt300Lines/repeats:5_median", "BM_Receipt30Lines/repeats:5_median"},
-                                  {"BM_TenVouchers/repeats:5_median", "BM_OneVoucher/repeats:5_median"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_Receipt300Lines/repeats:5_median", "BM_Receipt30Lines/repeats:5_median", 12),
+                                 ratioAtMost("BM_TenVouchers/repeats:5_median", "BM_OneVoucher/repeats:5_median", 12),
+                                 msAtMost("BM_Receipt30Lines/repeats:5_median", 20))

@@ -18,6 +18,8 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -225,4 +227,5 @@ void BM_ViewAfterScanOfNewItem(benchmark::State& state)
 
 BENCHMARK(BM_ViewAfterScanOfItemInReceipt)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewAfterScanOfNewItem)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(counterAtMost("BM_ViewAfterScanOfItemInReceipt/iterations:100/manual_time", "ratio", 1.5),
+                                 counterAtMost("BM_ViewAfterScanOfNewItem/iterations:100/manual_time", "ratio", 1.5))

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -236,4 +238,6 @@ void BM_LoadAgainstPlainSelects(benchmark::State& state)
 BENCHMARK(BM_ScanItemAlreadyInBox)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanNewItem)->UseManualTime()->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAgainstPlainSelects)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(counterAtMost("BM_ScanItemAlreadyInBox/iterations:400/manual_time", "ratio", 1.5),
+                                 counterAtMost("BM_ScanNewItem/iterations:400/manual_time", "ratio", 1.5),
+                                 counterAtMost("BM_LoadAgainstPlainSelects/iterations:10/manual_time", "ratio", 3.0))

@@ -166,4 +166,4 @@ BENCHMARK(BM_ReadAndSaveAnswer)->UseManualTime()->Iterations(8)->Unit(benchmark:
 BENCHMARK(BM_ReadAnswerOnly)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainInserts)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ReadAndSaveAnswer/iterations:8/manual_time", "BM_PlainInserts/iterations:8/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ReadAndSaveAnswer/iterations:8/manual_time", "BM_PlainInserts/iterations:8/manual_time", 2.0))

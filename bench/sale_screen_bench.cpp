@@ -1,6 +1,6 @@
 // The sale screen at the counter: a barcode typed into the screen's search field and Enter, until its
 // row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5), and the 100th scan of a sale
-// against its 5th (<= 2).
+// against its 5th (medians of five repetitions, <= 1.5).
 #include "support/GuiTestApplication.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
@@ -138,11 +138,12 @@ void BM_NthScanOfASale(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScanUntilRowShows)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_ScanUntilRowShows/200000/iterations:200/manual_time",
-                                   "BM_ScanUntilRowShows/2000/iterations:200/manual_time"},
-                                  {"BM_NthScanOfASale/100/iterations:10/manual_time",
-                                   "BM_NthScanOfASale/5/iterations:10/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ScanUntilRowShows/200000/iterations:200/manual_time",
+                                             "BM_ScanUntilRowShows/2000/iterations:200/manual_time", 1.5),
+                                 ratioAtMost("BM_NthScanOfASale/100/iterations:4/repeats:5/manual_time_median",
+                                             "BM_NthScanOfASale/5/iterations:4/repeats:5/manual_time_median", 1.5))

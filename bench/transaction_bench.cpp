@@ -202,5 +202,5 @@ BENCHMARK(BM_FinalizeSaleAgainstPlainInserts)->UseManualTime()->Iterations(300)-
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_AddItemByBarcode/200000/iterations:3000/manual_time",
-                                   "BM_AddItemByBarcode/2000/iterations:3000/manual_time"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_AddItemByBarcode/200000/iterations:3000/manual_time",
+                                             "BM_AddItemByBarcode/2000/iterations:3000/manual_time", 1.5))

@@ -61,9 +61,14 @@ void transformExtra()
     QSqlQuery(sql).exec(QStringLiteral("ANALYZE"));
 }
 
-void transformOpen(int documents)
+// The benchmarks that write (sales, transformations) work on a copy: the orders of the kept database stay
+// untransformed for the next run's candidates.
+void transformOpen(int documents, bool writes = false)
 {
-    benchOpen(documents, QStringLiteral("transform_bench"), transformExtra);
+    if (writes)
+        benchOpenCopy(documents, QStringLiteral("transform_bench"), transformExtra);
+    else
+        benchOpen(documents, QStringLiteral("transform_bench"), transformExtra);
     static GlobalsRetail* globals = [] {
         auto* g = new GlobalsRetail();
         GlobalsDelegateObject::installGlobalsDelegate(g);
@@ -92,7 +97,7 @@ BENCHMARK(BM_TransformCandidates)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMi
 // One sale of one line created and finalised on this thread: the reference.
 void BM_FinalizeOneSale(benchmark::State& state)
 {
-    transformOpen(10000);
+    transformOpen(10000, true);
     for (auto _ : state) {
         auto sale = std::make_shared<SalesTransactionObject>();
         sale->setShouldCreateTempTransaction(false);
@@ -107,7 +112,7 @@ BENCHMARK(BM_FinalizeOneSale)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 // 50 orders through the batch (worker thread, queued reports), timed per document.
 void BM_TransformBatchPerDocument(benchmark::State& state)
 {
-    transformOpen(10000);
+    transformOpen(10000, true);
     QList<std::shared_ptr<Dt>> sources;
     for (int i = 0; i < 50; ++i)
         sources.append(Dt::loadWithMapAndPda(8000000 + i, QStringLiteral("PDA1")));
@@ -131,6 +136,6 @@ BENCHMARK(BM_TransformBatchPerDocument)->UseManualTime()->Iterations(3)->Unit(be
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS(
-    {"BM_TransformCandidates/1000000/repeats:5_median", "BM_TransformCandidates/10000/repeats:5_median"},
-    {"BM_TransformBatchPerDocument/iterations:3/repeats:5/manual_time_median", "BM_FinalizeOneSale/repeats:5_median"})
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
+    ratioAtMost("BM_TransformCandidates/1000000/repeats:5_median", "BM_TransformCandidates/10000/repeats:5_median", 1.5),
+    ratioAtMost("BM_TransformBatchPerDocument/iterations:3/repeats:5/manual_time_median", "BM_FinalizeOneSale/repeats:5_median", 1.5))

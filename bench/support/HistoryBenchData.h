@@ -3,7 +3,9 @@
 // The documents of the history benches: 10,000 or 1,000,000 finished documents of two stores and two
 // devices, their totals, payment rows, e-invoicing traces, some links, cash movements and parked sales.
 // The first 400 fall on `benchDay` (store S1, device PDA1); the rest on the 200 days before it. Each
-// database is generated once into the working folder (<prefix>_<n>.sqlite) and reused.
+// database is generated once into the benchmarks' data folder (<prefix>_<n>.sqlite, see `benchDataFolder`)
+// and reused; a benchmark that writes works on a copy of its own (`benchOpenCopy`), so that the next run
+// finds the database as it was made.
 
 #include "support/CoreTestApplication.h"
 
@@ -16,10 +18,50 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <functional>
 
 namespace HistoryBenchData {
+
+// Where generated databases are kept between runs: $TAMEIO_BENCH_DATA_DIR, or a folder in the system's
+// temporary folder; never the working folder (the checkout when run from there).
+inline QString benchDataFolder()
+{
+    QString root = qEnvironmentVariable("TAMEIO_BENCH_DATA_DIR");
+    if (root.isEmpty())
+        root = QDir(QDir::tempPath()).filePath(QStringLiteral("tameio-bench-data"));
+    QDir().mkpath(root);
+    return root;
+}
+
+// Closes this thread's database with everything written into the file itself, so that it can be moved or copied.
+inline void benchCloseDatabase()
+{
+    QSqlQuery(DatabaseConnection::forCurrentThread().database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::closeForCurrentThread();
+    DatabaseConnection::setDatabaseFile(QString());
+}
+
+// Opens the kept database `name`, made first by `fill` when missing. It is made under another name and
+// renamed when complete, so that an interrupted run leaves nothing half-made to be reused.
+inline void benchOpenKept(const QString& name, const std::function<void()>& fill)
+{
+    CoreTestApplication::ensure();
+    const QString path = QDir(benchDataFolder()).filePath(name);
+    PersistentRecord::uncacheAllModels();
+    if (!QFile::exists(path)) {
+        const QString part = path + QStringLiteral(".part");
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(part + suffix);
+        Schema::openDatabase(part);
+        fill();
+        benchCloseDatabase();
+        QFile::rename(part, path);
+    }
+    Schema::openDatabase(path);
+}
 
 inline const QDate benchDay(2026, 6, 15);
 constexpr int benchDayDocuments = 400;
@@ -143,23 +185,44 @@ inline void benchFill(int documents)
 
 // Opens (and on first use generates) the kept database of `documents` documents; `extra` adds a bench's own
 // rows to a new database.
-inline void benchOpen(int documents, const QString& prefix = QStringLiteral("history_bench"),
-                      const std::function<void()>& extra = {})
+inline void benchSession()
 {
-    CoreTestApplication::ensure();
-    const QString path = QDir::current().filePath(QStringLiteral("%1_%2.sqlite").arg(prefix).arg(documents));
-    const bool exists = QFile::exists(path);
-    PersistentRecord::uncacheAllModels();
-    Schema::openDatabase(path);
     Globals& g = Globals::sharedSingletonInstance();
     g.setStoreCode(QStringLiteral("S1"));
     g.setPda(QStringLiteral("PDA1"));
     g.setIuserCode(QStringLiteral("U1"));
-    if (!exists) {
+}
+
+inline QString benchFileName(int documents, const QString& prefix)
+{
+    return QStringLiteral("%1_%2.sqlite").arg(prefix).arg(documents);
+}
+
+inline void benchOpen(int documents, const QString& prefix = QStringLiteral("history_bench"),
+                      const std::function<void()>& extra = {})
+{
+    benchSession();
+    benchOpenKept(benchFileName(documents, prefix), [&] {
         benchFill(documents);
         if (extra)
             extra();
+    });
+}
+
+// As `benchOpen`, on a copy made once per program in a temporary folder removed at its end.
+inline void benchOpenCopy(int documents, const QString& prefix = QStringLiteral("history_bench"),
+                          const std::function<void()>& extra = {})
+{
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath(benchFileName(documents, prefix));
+    if (!QFile::exists(copy)) {
+        benchOpen(documents, prefix, extra);
+        benchCloseDatabase();
+        QFile::copy(QDir(benchDataFolder()).filePath(benchFileName(documents, prefix)), copy);
     }
+    PersistentRecord::uncacheAllModels();
+    benchSession();
+    Schema::openDatabase(copy);
 }
 
 } // namespace HistoryBenchData

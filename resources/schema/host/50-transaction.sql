@@ -62,6 +62,8 @@ CREATE TABLE IF NOT EXISTS dt (
 );
 CREATE INDEX IF NOT EXISTS dt_seq ON dt (doccode, seq_nr);
 CREATE INDEX IF NOT EXISTS dt_map_tran_pos ON dt (map_tran_pos);
+-- The shift sums of the user menu: the documents of one opening of this device.
+CREATE INDEX IF NOT EXISTS dt_shift ON dt (store, pda, map_tran_pos);
 
 CREATE TABLE IF NOT EXISTS dt_temp (
     map INTEGER NOT NULL,

@@ -66,6 +66,8 @@ CREATE TABLE IF NOT EXISTS pos_tran_detail (
     dbupddate TEXT,
     PRIMARY KEY (map, pda, line)
 );
+-- The register line that carries a payment row's cash movement.
+CREATE INDEX IF NOT EXISTS pos_tran_detail_ct ON pos_tran_detail (map_ct, pda_ct);
 
 -- The signature drawn at closing, one per opening.
 -- @log pos_tran_master_signature
@@ -106,6 +108,13 @@ CREATE TABLE IF NOT EXISTS ct (
 );
 -- The register sums of an opening.
 CREATE INDEX IF NOT EXISTS ct_register ON ct (store, cash_register, map_tran_pos);
+-- The start's tidy-up reads this device's payment rows from a key on.
+CREATE INDEX IF NOT EXISTS ct_device ON ct (pda, map);
+-- How far the start's tidy-up has looked at this device's payment rows: the largest key it checked.
+CREATE TABLE IF NOT EXISTS payment_tidy_mark (
+    pda TEXT NOT NULL PRIMARY KEY,
+    checked_map INTEGER NOT NULL
+);
 
 -- The last running number used per store, register and document code.
 -- @log document_sequence

@@ -231,6 +231,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         showStartupError(error);
         return false;
     }
+    // The query planner's statistics: made now when the database has none, refreshed when the application ends.
+    Schema::ensureStatistics(DatabaseConnection::forCurrentThread());
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [] { Schema::optimize(DatabaseConnection::forCurrentThread()); });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
     GlobalsDelegateObject::setPinSecurityActive(

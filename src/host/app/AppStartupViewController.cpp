@@ -1,4 +1,5 @@
 #include "app/AppStartupViewController.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include "core/Theme.h"
 #include "ui/XLNNavigationController.h"
@@ -155,6 +156,8 @@ void AppStartupViewController::openAppMainViewControllerFromLogin(bool fromLogin
     if (!main)
         return;
     m_appMainViewController = main;
+    // The searches' catalogues are read in the background while the cashier finds the first screen.
+    SearchCatalogues::shared().prepare();
     m_appMainContainerView->show();
     m_appMainContainerView->raise();
     setChildViewControllerToView(main, m_appMainContainerView);

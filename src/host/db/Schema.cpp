@@ -142,6 +142,10 @@ bool ensureLogTable(DatabaseConnection& db, const QString& table, Error* error)
             return false;
     }
     db.forgetTableColumns();
+    // The start reads the largest key of every table, log tables too: an index makes that one lookup.
+    if (db.columnsOfTable(log).contains(QStringLiteral("map"))
+        && db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_map ON %1 (map)").arg(log), {}, error) < 0)
+        return false;
     return true;
 }
 
@@ -451,4 +455,22 @@ bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* repo
     }
     DatabaseConnection::setDatabaseFile(path);
     return apply(DatabaseConnection::forCurrentThread(), error, report);
+}
+
+void Schema::ensureStatistics(DatabaseConnection& db)
+{
+    Error e;
+    const Rows have = db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"), {}, &e);
+    if (!e && !have.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}, &e).isEmpty())
+        return;
+    db.execute(QStringLiteral("PRAGMA analysis_limit = 400"), {}, &e);
+    if (db.execute(QStringLiteral("ANALYZE"), {}, &e) < 0)
+        qWarning().noquote() << "the query planner's statistics could not be made:" << e.detail();
+}
+
+void Schema::optimize(DatabaseConnection& db)
+{
+    Error e;
+    db.execute(QStringLiteral("PRAGMA analysis_limit = 400"), {}, &e);
+    db.execute(QStringLiteral("PRAGMA optimize"), {}, &e);
 }

@@ -46,4 +46,9 @@ public:
     static QString backupFileFor(const QString& databaseFile);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
     static QStringList statements(const QString& text);
+    // Statistics for the query planner, so that a year of documents still picks the narrow index. A
+    // database without any gets them at once from a bounded sample of each index (milliseconds, whatever
+    // its size); `optimize`, run when the application ends, brings them up to date as the tables grow.
+    static void ensureStatistics(DatabaseConnection& db);
+    static void optimize(DatabaseConnection& db);
 };

@@ -195,11 +195,23 @@ bool CustomerSearchCatalogue::customerHasWordStarting(int customer, QStringView 
 
 CustomerSearchCatalogue CustomerSearchCatalogue::load(Error* error)
 {
+    return load(Customer::defCustomerCode(), error);
+}
+
+qint64 CustomerSearchCatalogue::storedVersion()
+{
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT version FROM customer_search_version WHERE id = 1"));
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("version")).toLongLong();
+}
+
+CustomerSearchCatalogue CustomerSearchCatalogue::load(const QString& leftOut, Error* error)
+{
     CustomerSearchCatalogue out;
     const Rows rows = DatabaseConnection::forCurrentThread().query(
         QStringLiteral("SELECT code, fname, lname, mobile, afm FROM customer WHERE active <> 0 AND code <> ? "
                        "ORDER BY lname, fname, code"),
-        {Customer::defCustomerCode().isNull() ? QStringLiteral("") : Customer::defCustomerCode()}, error);
+        {leftOut.isNull() ? QStringLiteral("") : leftOut}, error);
     out.m_customers.reserve(rows.size());
     out.m_customerWords.reserve(rows.size());
     for (const Row& r : rows) {

@@ -32,6 +32,10 @@ public:
 
     // The active customers of the database, the store's default customer left out.
     static CustomerSearchCatalogue load(Error* error = nullptr);
+    // The same without the customer `leftOut`, on the calling thread's connection (a worker's too).
+    static CustomerSearchCatalogue load(const QString& leftOut, Error* error = nullptr);
+    // The customers' version counter as stored now (moved by every write of a customer).
+    static qint64 storedVersion();
 
     // Customers whose code, mobile or VAT number starts with the text, or each of whose typed words
     // starts a word of the name, code, mobile or VAT number; at most `limit`. Ordered by the smallest of

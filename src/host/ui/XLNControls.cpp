@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/Theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -436,18 +437,53 @@ void XLNImageView::setCurrentState(int state)
     applyImageName(name);
 }
 
+namespace {
+
+// Rendered theme images, shared by every view that shows them (a long list's rows show the same few
+// icons): one full-size rendering per image, one scaled copy per image, size and tint. A QPixmap is
+// implicitly shared, so each view holds a reference, not a copy.
+QHash<QString, QPixmap>& renderedImages()
+{
+    static QHash<QString, QPixmap> images;
+    return images;
+}
+
+QPixmap renderedThemeImage(const QString& name)
+{
+    auto& images = renderedImages();
+    const auto found = images.constFind(name);
+    if (found != images.cend())
+        return found.value();
+    const QIcon icon = Theme::image(name);
+    QSize best(256, 256);
+    for (const QSize& s : icon.availableSizes()) {
+        if (s.width() * s.height() > best.width() * best.height())
+            best = s;
+    }
+    const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(best);
+    images.insert(name, pixmap);
+    return pixmap;
+}
+
+QPixmap scaledImage(const QPixmap& source, const QSize& size, qreal ratio, const QColor& tint)
+{
+    QPixmap scaled = source.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    if (tint.isValid()) {
+        QPainter p(&scaled);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(scaled.rect(), tint);
+    }
+    return scaled;
+}
+
+} // namespace
+
 void XLNImageView::applySkin()
 {
     if (m_imageName.isEmpty())
         return;
-    const QIcon icon = Theme::image(m_imageName);
-    const QList<QSize> sizes = icon.availableSizes();
-    QSize best(256, 256);
-    for (const QSize& s : sizes) {
-        if (s.width() * s.height() > best.width() * best.height())
-            best = s;
-    }
-    m_source = icon.isNull() ? QPixmap() : icon.pixmap(best);
+    m_source = renderedThemeImage(m_imageName);
     refreshPixmap();
 }
 
@@ -463,12 +499,24 @@ void XLNImageView::refreshPixmap()
         setPixmap(m_source);
         return;
     }
-    QPixmap scaled = m_source.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(devicePixelRatioF());
-    if (!m_tintColorName.isEmpty()) {
-        QPainter p(&scaled);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(scaled.rect(), Theme::color(m_tintColorName));
+    const QColor tint = m_tintColorName.isEmpty() ? QColor() : Theme::color(m_tintColorName);
+    if (m_imageName.isEmpty()) { // a picture of its own (an item's photo): scaled for this view alone
+        setPixmap(scaledImage(m_source, size(), devicePixelRatioF(), tint));
+        return;
     }
-    setPixmap(scaled);
+    const QString key = QStringLiteral("%1|%2x%3@%4|%5")
+                            .arg(m_imageName)
+                            .arg(width())
+                            .arg(height())
+                            .arg(devicePixelRatioF())
+                            .arg(tint.isValid() ? tint.name(QColor::HexArgb) : QString());
+    auto& images = renderedImages();
+    auto found = images.constFind(key);
+    if (found == images.cend()) {
+        // Sizes passed through while a window is resized are not kept for ever.
+        if (images.size() > 1000)
+            images.clear();
+        found = images.insert(key, scaledImage(renderedThemeImage(m_imageName), size(), devicePixelRatioF(), tint));
+    }
+    setPixmap(found.value());
 }

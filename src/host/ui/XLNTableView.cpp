@@ -77,13 +77,27 @@ int XLNTableView::measuredHeight(QWidget* widget) const
 void XLNTableView::reloadData()
 {
     const QList<XLNIndexPath> selected = indexPathsForSelectedRows();
-    // A fresh content widget: the old cells go with the old one.
+    // A fresh content widget: the old cells go with the old one (the pooled ones move over).
     auto* content = new QWidget;
     content->installEventFilter(this);
     content->resize(viewport()->width(), viewport()->height());
+    if (m_reuse) {
+        for (Section& section : m_sections) {
+            for (Row& row : section.rows) {
+                if (row.cell)
+                    recycleCell(row);
+            }
+        }
+        for (auto& cells : m_pool) {
+            cells.removeAll(nullptr);
+            for (const auto& cell : std::as_const(cells))
+                cell->setParent(content);
+        }
+    }
     m_content = content;
     m_sections.clear();
     m_placed.clear();
+    m_attached.clear();
     m_selectedCells.clear();
     m_emptyLabel = nullptr;
 
@@ -109,8 +123,16 @@ void XLNTableView::reloadData()
         const int n = m_dataSource->tableViewNumberOfRowsInSection(this, s);
         QList<Row>& rows = m_sections.last().rows;
         rows.reserve(n);
-        for (int r = 0; r < n; ++r)
-            rows.append(makeRow({s, r}, selected.contains(XLNIndexPath{s, r})));
+        for (int r = 0; r < n; ++r) {
+            if (m_reuse) {
+                Row row;
+                row.height = estimatedHeight({s, r});
+                row.selected = selected.contains(XLNIndexPath{s, r});
+                rows.append(row);
+            } else {
+                rows.append(makeRow({s, r}, selected.contains(XLNIndexPath{s, r})));
+            }
+        }
     }
     updateEmptyText();
     m_topsDirty = true;
@@ -131,15 +153,70 @@ XLNTableView::Row XLNTableView::makeRow(const XLNIndexPath& indexPath, bool sele
     cell->hide();
     cell->setParent(m_content);
     cell->setIndexPath(indexPath);
-    cell->setSelected(selected);
+    // A list without selection leaves the cell's own mark alone.
+    if (m_selectable)
+        cell->setSelected(selected);
     connect(cell, &XLNTableViewCell::tapped, this, &XLNTableView::cellTapped);
     connect(cell, &XLNTableViewCell::selectedChanged, this, &XLNTableView::cellSelectedChanged);
     if (cell->isSelected())
         m_selectedCells.append(cell);
     row.cell = cell;
     row.height = measuredHeight(cell);
+    row.selected = selected;
     m_topsDirty = true;
     return row;
+}
+
+int XLNTableView::estimatedHeight(const XLNIndexPath& indexPath)
+{
+    const int h = m_dataSource ? m_dataSource->tableViewHeightForRowAtIndexPath(this, indexPath) : -1;
+    return h > 0 ? h : m_lastMeasuredHeight;
+}
+
+XLNTableViewCell* XLNTableView::dequeueReusableCellWithIdentifier(const QString& identifier)
+{
+    auto found = m_pool.find(identifier);
+    if (found == m_pool.end())
+        return nullptr;
+    while (!found->isEmpty()) {
+        XLNTableViewCell* cell = found->takeLast();
+        if (cell)
+            return cell;
+    }
+    return nullptr;
+}
+
+void XLNTableView::attachCell(int section, int r)
+{
+    Row& row = m_sections[section].rows[r];
+    const Row made = makeRow({section, r}, row.selected);
+    if (!made.cell)
+        return;
+    row.cell = made.cell;
+    row.height = made.height;
+    m_lastMeasuredHeight = made.height > 0 ? made.height : m_lastMeasuredHeight;
+    m_attached.append(made.cell);
+}
+
+void XLNTableView::recycleCell(Row& row)
+{
+    XLNTableViewCell* cell = row.cell;
+    row.cell = nullptr;
+    if (!cell)
+        return;
+    row.selected = cell->isSelected();
+    m_placed.removeAll(cell);
+    m_attached.removeAll(cell);
+    m_selectedCells.removeAll(cell);
+    disconnect(cell, &XLNTableViewCell::tapped, this, &XLNTableView::cellTapped);
+    disconnect(cell, &XLNTableViewCell::selectedChanged, this, &XLNTableView::cellSelectedChanged);
+    cell->hide();
+    if (cell->reuseIdentifier().isEmpty()) {
+        cell->deleteLater(); // later: the cell may be the one whose tap led here
+        return;
+    }
+    cell->setSelected(false);
+    m_pool[cell->reuseIdentifier()].append(cell);
 }
 
 void XLNTableView::removeCell(XLNTableViewCell* cell)
@@ -169,7 +246,7 @@ int XLNTableView::rowTotal() const
     int total = 0;
     for (const Section& section : m_sections) {
         for (const Row& row : section.rows)
-            total += row.cell ? 1 : 0;
+            total += hasRow(row) ? 1 : 0;
     }
     return total;
 }
@@ -202,6 +279,11 @@ void XLNTableView::reloadRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths)
         if (ip.row < 0 || ip.row >= numberOfRowsInSection(ip.section))
             continue;
         Row& row = m_sections[ip.section].rows[ip.row];
+        if (m_reuse) { // asked again when the list places it
+            recycleCell(row);
+            m_topsDirty = true;
+            continue;
+        }
         XLNTableViewCell* old = row.cell;
         const bool selected = old && old->isSelected();
         removeCell(old);
@@ -229,7 +311,13 @@ void XLNTableView::insertRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths)
     }
     QList<int> touched;
     for (const XLNIndexPath& ip : sorted) {
-        m_sections[ip.section].rows.insert(ip.row, makeRow(ip, false));
+        if (m_reuse) {
+            Row row;
+            row.height = estimatedHeight(ip);
+            m_sections[ip.section].rows.insert(ip.row, row);
+        } else {
+            m_sections[ip.section].rows.insert(ip.row, makeRow(ip, false));
+        }
         if (!touched.contains(ip.section))
             touched.append(ip.section);
     }
@@ -252,7 +340,10 @@ void XLNTableView::deleteRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths)
     for (const XLNIndexPath& ip : sorted) {
         if (ip.row < 0 || ip.row >= numberOfRowsInSection(ip.section))
             continue;
-        removeCell(m_sections[ip.section].rows[ip.row].cell);
+        if (m_reuse)
+            recycleCell(m_sections[ip.section].rows[ip.row]);
+        else
+            removeCell(m_sections[ip.section].rows[ip.row].cell);
         m_sections[ip.section].rows.removeAt(ip.row);
         if (!touched.contains(ip.section))
             touched.append(ip.section);
@@ -274,7 +365,7 @@ int XLNTableView::computeTops()
         y += section.headerHeight;
         for (Row& row : section.rows) {
             row.top = y;
-            y += row.cell ? row.height + separatorHeight(row) : 0;
+            y += hasRow(row) ? row.height + separatorHeight(row) : 0;
         }
     }
     m_topsDirty = false;
@@ -344,6 +435,8 @@ void XLNTableView::layoutRows()
                     Row& row = section.rows[r];
                     if (row.top >= bottom)
                         break;
+                    if (!row.cell && m_reuse)
+                        attachCell(s, r);
                     if (!row.cell)
                         continue;
                     const int h = measuredHeight(row.cell);
@@ -406,6 +499,19 @@ void XLNTableView::layoutRows()
             if (cell && !keep.contains(cell))
                 cell->hide();
         }
+        if (m_reuse) {
+            // The rows no longer near the view give their cells back.
+            const QList<QPointer<XLNTableViewCell>> attached = m_attached;
+            for (const auto& cell : attached) {
+                if (!cell || keep.contains(cell))
+                    continue;
+                const XLNIndexPath ip = cell->indexPath();
+                if (cellForRowAtIndexPath(ip) == cell)
+                    recycleCell(m_sections[ip.section].rows[ip.row]);
+                else
+                    m_attached.removeAll(cell);
+            }
+        }
         for (const auto& cell : std::as_const(placed)) {
             if (cell->isHidden())
                 cell->show();
@@ -437,7 +543,7 @@ void XLNTableView::paintSeparators(const QRect& area)
             const Row& row = section.rows[r];
             if (row.top > area.bottom())
                 break;
-            if (row.cell)
+            if (hasRow(row))
                 p.fillRect(0, row.top + row.height, m_content->width(), 1, color);
         }
     }
@@ -465,6 +571,9 @@ void XLNTableView::cellSelectedChanged(XLNTableViewCell* cell, bool selected)
     m_selectedCells.removeAll(cell);
     if (selected)
         m_selectedCells.append(cell);
+    const XLNIndexPath ip = cell->indexPath();
+    if (cellForRowAtIndexPath(ip) == cell)
+        m_sections[ip.section].rows[ip.row].selected = selected;
 }
 
 QList<XLNTableViewCell*> XLNTableView::selectedCells() const
@@ -480,15 +589,25 @@ QList<XLNTableViewCell*> XLNTableView::selectedCells() const
 void XLNTableView::selectRowAtIndexPath(const XLNIndexPath& indexPath, bool notify)
 {
     XLNTableViewCell* cell = cellForRowAtIndexPath(indexPath);
-    if (!cell || !m_selectable)
+    const bool exists = indexPath.row >= 0 && indexPath.row < numberOfRowsInSection(indexPath.section);
+    if (!m_selectable || !(cell || (m_reuse && exists)))
         return;
     if (!m_multiple) {
         for (XLNTableViewCell* c : selectedCells()) {
             if (c != cell)
                 c->setSelected(false);
         }
+        if (m_reuse) {
+            for (Section& section : m_sections) {
+                for (Row& row : section.rows)
+                    row.selected = false;
+            }
+        }
     }
-    cell->setSelected(true);
+    if (m_reuse)
+        m_sections[indexPath.section].rows[indexPath.row].selected = true;
+    if (cell)
+        cell->setSelected(true);
     if (notify) {
         emit didSelectRowAtIndexPath(indexPath);
         if (m_dataSource)
@@ -500,17 +619,34 @@ void XLNTableView::deselectRowAtIndexPath(const XLNIndexPath& indexPath)
 {
     if (XLNTableViewCell* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected(false);
+    if (m_reuse && indexPath.row >= 0 && indexPath.row < numberOfRowsInSection(indexPath.section))
+        m_sections[indexPath.section].rows[indexPath.row].selected = false;
 }
 
 void XLNTableView::deselectAll()
 {
     for (XLNTableViewCell* c : selectedCells())
         c->setSelected(false);
+    if (m_reuse) {
+        for (Section& section : m_sections) {
+            for (Row& row : section.rows)
+                row.selected = false;
+        }
+    }
 }
 
 QList<XLNIndexPath> XLNTableView::indexPathsForSelectedRows() const
 {
     QList<XLNIndexPath> out;
+    if (m_reuse) {
+        for (int s = 0; s < m_sections.size(); ++s) {
+            for (int r = 0; r < m_sections[s].rows.size(); ++r) {
+                if (m_sections[s].rows[r].selected)
+                    out.append({s, r});
+            }
+        }
+        return out;
+    }
     for (XLNTableViewCell* c : selectedCells())
         out.append(c->indexPath());
     std::sort(out.begin(), out.end(), [](const XLNIndexPath& a, const XLNIndexPath& b) {
@@ -523,7 +659,7 @@ void XLNTableView::scrollToRowAtIndexPath(const XLNIndexPath& indexPath)
 {
     // As for a child widget made visible: the row with a margin, moved no further than it takes.
     const QRect rect = rectForRowAtIndexPath(indexPath);
-    if (rect.isNull() || !cellForRowAtIndexPath(indexPath))
+    if (rect.isNull() || !(m_reuse || cellForRowAtIndexPath(indexPath)))
         return;
     QScrollBar* bar = verticalScrollBar();
     const int viewTop = bar->value();

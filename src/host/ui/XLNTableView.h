@@ -15,13 +15,20 @@ class XLNTableView;
 class XLNCollectionView;
 
 // What a list asks of its owner. Cells are made fresh on every reload (or, for the rows named, on a row
-// reload or insertion) and owned by the list.
+// reload or insertion) and owned by the list; a list that reuses cells asks only for the rows coming into
+// view, and the data source may hand back a cell from `dequeueReusableCellWithIdentifier`, filled anew.
 class XLNTableViewDataSource {
 public:
     virtual ~XLNTableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(XLNTableView* tableView) { Q_UNUSED(tableView); return 1; }
     virtual int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) = 0;
     virtual XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) = 0;
+    // A row's height before its cell is made (a list that reuses cells places the rows out of view by it);
+    // none (-1) takes the height of the cells measured so far.
+    virtual int tableViewHeightForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath)
+    {
+        Q_UNUSED(tableView); Q_UNUSED(indexPath); return -1;
+    }
     // A section header: a widget wins over a title key; neither gives no header.
     virtual QWidget* tableViewViewForHeaderInSection(XLNTableView* tableView, int section)
     {
@@ -41,6 +48,11 @@ public:
 // when its rows are loaded, but only the cells in and near the view are placed and shown: the others stay
 // hidden, so that a change to one row of a long list costs no more than in a short one. Rows are placed by
 // hand from the height each cell asks for, measured when it is made and again whenever it comes into view.
+// A list that reuses cells (`setReusesCells`) makes cells only for the rows in and near the view: a row
+// scrolled out gives its cell back to a pool by its reuse identifier (a cell without one is deleted), and
+// a row scrolling in asks the data source, which takes a pooled cell with `dequeueReusableCellWithIdentifier`
+// and fills it again. Its rows out of view are placed by `tableViewHeightForRowAtIndexPath`; their
+// selection is kept by row.
 class XLNTableView : public QScrollArea {
     Q_OBJECT
 public:
@@ -50,6 +62,12 @@ public:
     XLNTableViewDataSource* dataSource() const { return m_dataSource; }
 
     void reloadData();
+    // Set before the first reload: cells for the rows in and near the view only, reused as rows scroll.
+    void setReusesCells(bool reuse) { m_reuse = reuse; }
+    bool reusesCells() const { return m_reuse; }
+    // A cell given back by a row that left the view, with this reuse identifier, or nullptr when none waits.
+    // The data source fills it as a new one; the list places it.
+    XLNTableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
     // Only the rows named are asked of the data source again; the other cells stay, so that a long list
     // takes a change to one row quickly. The data source must already hold the rows as they now stand.
     void reloadRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
@@ -59,9 +77,10 @@ public:
     void deleteRowsAtIndexPaths(const QList<XLNIndexPath>& indexPaths);
     int numberOfSections() const { return static_cast<int>(m_sections.size()); }
     int numberOfRowsInSection(int section) const;
-    // Any row's cell, in view or not (a cell out of view is hidden and its place is not kept up to date).
+    // Any row's cell, in view or not (a cell out of view is hidden and its place is not kept up to date);
+    // a list that reuses cells has them only for the rows in and near the view (nullptr for the others).
     XLNTableViewCell* cellForRowAtIndexPath(const XLNIndexPath& indexPath) const;
-    // The cells of every row, in view or not, from the top down.
+    // The cells of every row that has one, from the top down.
     QList<XLNTableViewCell*> visibleCells() const;
     // The cells placed in and near the view now, from the top down.
     QList<XLNTableViewCell*> cellsInView() const;
@@ -97,6 +116,7 @@ private:
         QPointer<XLNTableViewCell> cell;
         int height = 0; // the cell's, as last measured
         int top = 0;
+        bool selected = false; // kept here for a row without a cell (a list that reuses cells)
     };
     struct Section {
         QPointer<QWidget> header;
@@ -111,12 +131,17 @@ private:
     // Asks the data source for a row's cell, made hidden in the content and measured.
     Row makeRow(const XLNIndexPath& indexPath, bool selected);
     void removeCell(XLNTableViewCell* cell);
+    // A list that reuses cells: a row's cell made (or taken from the pool) and placed hidden, or given back.
+    void attachCell(int section, int row);
+    void recycleCell(Row& row);
+    int estimatedHeight(const XLNIndexPath& indexPath);
+    bool hasRow(const Row& row) const { return m_reuse || row.cell; }
     void renumberSection(int section);
     int rowTotal() const;
     // The empty text while the list has no rows (and a key), none otherwise.
     void updateEmptyText();
     int measuredHeight(QWidget* widget) const;
-    int separatorHeight(const Row& row) const { return m_separators && row.cell ? 1 : 0; }
+    int separatorHeight(const Row& row) const { return m_separators && hasRow(row) ? 1 : 0; }
     // Rows in the content from the top, each after the one above; answers the content's height.
     int computeTops();
     // The index of a section's first row whose cell reaches below y.
@@ -131,6 +156,11 @@ private:
     XLNTableViewDataSource* m_dataSource = nullptr;
     QList<Section> m_sections;
     QList<QPointer<XLNTableViewCell>> m_placed;
+    // A list that reuses cells: the cells rows hold now, and the cells given back, by reuse identifier.
+    QList<QPointer<XLNTableViewCell>> m_attached;
+    QHash<QString, QList<QPointer<XLNTableViewCell>>> m_pool;
+    int m_lastMeasuredHeight = 44;
+    bool m_reuse = false;
     // The cells that are selected, however they came to be, so that a change of selection in a long list
     // does not go through every row.
     QList<QPointer<XLNTableViewCell>> m_selectedCells;

@@ -443,22 +443,35 @@ bool SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(Error* error)
         return true;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     Error e;
-    const auto orphans = db.queryAs<Ct>(
+    // Only the rows written since the last start are looked at (this version writes payment rows with their
+    // finished document only), so a year of payments costs the start nothing.
+    const Rows mark = db.query(QStringLiteral("SELECT checked_map FROM payment_tidy_mark WHERE pda = ?"), {pda}, &e);
+    const qint64 checked = mark.isEmpty() ? 0 : mark.first().value(QStringLiteral("checked_map")).toLongLong();
+    const Rows largest = e ? Rows() : db.query(QStringLiteral("SELECT MAX(map) AS m FROM ct WHERE pda = ?"), {pda}, &e);
+    const qint64 newest = largest.isEmpty() ? 0 : largest.first().value(QStringLiteral("m")).toLongLong();
+    const auto orphans = e ? QList<std::shared_ptr<Ct>>() : db.queryAs<Ct>(
         // Only a document's payments (from_document 1): a register's or the store's cash movement has no
         // document by nature and is never touched here.
-        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? AND ct.from_document = 1 "
+        QStringLiteral("SELECT ct.* FROM ct WHERE ct.pda = ? AND ct.from_document = 1 AND ct.map > ? "
                        "AND NOT EXISTS (SELECT 1 FROM dt WHERE dt.map = ct.map AND dt.pda = ct.pda) "
                        "AND NOT EXISTS (SELECT 1 FROM pos_tran_detail d WHERE d.map_ct = ct.map AND d.pda_ct = ct.pda)"),
-        {pda}, &e);
+        {pda, checked}, &e);
     if (e) {
         setError(error, e);
         return false;
     }
+    auto keepMark = [&](Error* me) {
+        return newest <= checked
+            || db.execute(QStringLiteral("INSERT OR REPLACE INTO payment_tidy_mark (pda, checked_map) VALUES (?, ?)"),
+                          {pda, newest}, me) >= 0;
+    };
     if (orphans.isEmpty())
-        return true;
+        return keepMark(error);
     qWarning().noquote() << "start-up: moving" << orphans.size() << "payment rows without a finished document";
     return db.inTransaction(
         [&](Error* te) {
+            if (!keepMark(te))
+                return false;
             for (const auto& row : orphans) {
                 const QVariantList key = {row->map() ? QVariant(*row->map()) : QVariant(), row->pda()};
                 const Rows parked = db.query(QStringLiteral("SELECT 1 FROM dt_temp WHERE map = ? AND pda = ?"), key, te);

@@ -20,6 +20,11 @@ public:
         layout->setContentsMargins(8, 0, 8, 0);
         label = new QLabel(name, this);
         layout->addWidget(label);
+        fill(name, height);
+    }
+    void fill(const QString& name, int height)
+    {
+        label->setText(name);
         setObjectName(name);
         setMinimumHeight(height);
     }
@@ -30,11 +35,15 @@ class LongRows : public XLNTableViewController {
 public:
     QStringList names;
     int asked = 0;
+    int made = 0;
+    bool reuse = false;
     QList<XLNIndexPath> tapped;
-    explicit LongRows(int count = 5000)
+    explicit LongRows(int count = 5000, bool reuseCells = false)
+        : reuse(reuseCells)
     {
         for (int i = 0; i < count; ++i)
             names << QStringLiteral("row %1").arg(i);
+        tableView()->setReusesCells(reuse);
     }
     static int heightOf(const QString& name) { return name.endsWith(QLatin1Char('7')) ? 90 : 48; }
     int tableViewNumberOfRowsInSection(XLNTableView*, int) override { return static_cast<int>(names.size()); }
@@ -42,17 +51,32 @@ public:
     {
         ++asked;
         const QString& name = names.at(ip.row);
-        return new NamedCell(name, heightOf(name));
+        if (reuse) {
+            if (auto* cell = static_cast<NamedCell*>(tableView()->dequeueReusableCellWithIdentifier(QStringLiteral("named")))) {
+                cell->fill(name, heightOf(name));
+                return cell;
+            }
+        }
+        ++made;
+        auto* cell = new NamedCell(name, heightOf(name));
+        if (reuse)
+            cell->setReuseIdentifier(QStringLiteral("named"));
+        return cell;
+    }
+    int tableViewHeightForRowAtIndexPath(XLNTableView*, const XLNIndexPath& ip) override
+    {
+        return reuse ? heightOf(names.at(ip.row)) : -1;
     }
     void tableViewDidSelectRowAtIndexPath(XLNTableView*, const XLNIndexPath& ip) override { tapped << ip; }
 };
 
 class LongListTest : public UiTest {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpRows(false); }
+    void setUpRows(bool reuse)
     {
         UiTest::SetUp();
-        rows = newFromXib<LongRows>();
+        rows = newFromXib<LongRows>(5000, reuse);
         rows->setParent(window.get());
         rows->setGeometry(0, 0, 400, 600);
         rows->show();
@@ -257,3 +281,66 @@ TEST_F(LongListTest, SectionTitlesSitAboveTheirRowsAndTheEmptyTextComesAndGoes)
 }
 
 } // namespace
+
+class ReusedLongListTest : public LongListTest {
+protected:
+    void SetUp() override { setUpRows(true); }
+};
+
+// A list that reuses cells makes about a screenful of them and fills them again as rows scroll in; the
+// selection belongs to the row, not to whichever cell shows it.
+TEST_F(ReusedLongListTest, AScreenfulOfCellsServesEveryRowAndTheSelectionStaysWithItsRow)
+{
+    EXPECT_LE(rows->made, 40);
+    EXPECT_LE(table->visibleCells().size(), 40);
+    EXPECT_EQ(onScreen().value(0), "row 0@0");
+    int expected = 0;
+    for (const QString& name : std::as_const(rows->names))
+        expected += LongRows::heightOf(name) + 1;
+    EXPECT_EQ(table->widget()->height(), expected) << "rows never made are placed by their given height";
+
+    // Down the list a screen at a time: every screen shows its own rows, from the same few cells.
+    QScrollBar* bar = table->verticalScrollBar();
+    for (int step = 0; step < 12; ++step) {
+        bar->setValue(bar->value() + 600);
+        const QStringList shown = onScreen();
+        ASSERT_FALSE(shown.isEmpty());
+        for (const QString& row : shown) {
+            const QStringList parts = row.split(QLatin1Char('@'));
+            EXPECT_EQ(parts.first(), QStringLiteral("row %1").arg(parts.last())) << "a refilled cell shows its own row";
+        }
+    }
+    bar->setValue(bar->maximum());
+    ASSERT_EQ(onScreen().value(onScreen().size() - 1), "row 4999@4999");
+    EXPECT_LE(rows->made, 60);
+    EXPECT_LE(table->visibleCells().size(), 60);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 10}), nullptr) << "a row far out of view holds no cell";
+
+    XLNTableViewCell* last = table->cellForRowAtIndexPath({0, 4998});
+    ASSERT_NE(last, nullptr);
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rows->tapped, (QList<XLNIndexPath>{{0, 4998}}));
+    bar->setValue(0);
+    onScreen();
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<XLNIndexPath>{{0, 4998}}));
+    for (XLNTableViewCell* cell : table->visibleCells())
+        EXPECT_FALSE(cell->isSelected()) << "a cell reused from the selected row is not shown selected";
+    table->selectRowAtIndexPath({0, 1});
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<XLNIndexPath>{{0, 1}})) << "one row at a time";
+    table->scrollToRowAtIndexPath({0, 4998});
+    onScreen();
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 4998}), nullptr);
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 4998})->isSelected());
+
+    // A row's change reaches its cell; rows inserted and deleted keep the places right.
+    rows->names[4997] = QStringLiteral("changed");
+    table->reloadRowsAtIndexPaths({{0, 4997}});
+    EXPECT_TRUE(onScreen().contains("changed@4997"));
+    rows->names.removeAt(4996);
+    table->deleteRowsAtIndexPaths({{0, 4996}});
+    rows->names.insert(0, QStringLiteral("first"));
+    table->insertRowsAtIndexPaths({{0, 0}});
+    table->scrollToRowAtIndexPath({0, 0});
+    EXPECT_EQ(onScreen().value(0), "first@0");
+    EXPECT_LE(rows->made, 60);
+}

@@ -257,6 +257,24 @@ TEST_F(FilterControlsTest, SearchFieldTellsEveryDelegateAndAsksBeforeClearing)
     EXPECT_EQ(searchKey(QStringLiteral("Γιάννης ΑΛΕΞΊΟΥ")), searchKey(QStringLiteral("γιαννης αλεξιου")));
 }
 
+// A long list's rows show the same icons: one rendering per icon, size and tint, not one per row.
+TEST_F(FilterControlsTest, ImageViewsOfOneIconAndSizeShareOnePicture)
+{
+    XLNImageView a(window.get()), b(window.get()), other(window.get()), tinted(window.get()), larger(window.get());
+    for (XLNImageView* v : {&a, &b, &other, &tinted})
+        v->resize(32, 32);
+    larger.resize(48, 48);
+    for (XLNImageView* v : {&a, &b, &tinted, &larger})
+        v->applyImageName(QStringLiteral("rightArrowButton"));
+    other.applyImageName(QStringLiteral("calendar"));
+    tinted.applyTintColorName(QStringLiteral("themeColor16"));
+    ASSERT_FALSE(a.pixmap().isNull());
+    EXPECT_EQ(a.pixmap().cacheKey(), b.pixmap().cacheKey());
+    for (XLNImageView* v : {&other, &tinted, &larger})
+        EXPECT_NE(a.pixmap().cacheKey(), v->pixmap().cacheKey());
+    EXPECT_EQ(larger.pixmap().deviceIndependentSize().toSize(), QSize(48, 48));
+}
+
 TEST_F(FilterControlsTest, ImageViewShowsTheImageOfItsStateAndNoneForAStateWithout)
 {
     XLNImageView image(window.get());

@@ -1,10 +1,13 @@
 #include "support/GuiTestApplication.h"
+#include "support/SearchCatalogueWait.h"
 #include "support/TempDatabase.h"
 
 #include "records/Item.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
+#include "ui/XLNProgressHUD.h"
 #include "ui/transaction/ItemSearchViewController.h"
 
+#include <QApplication>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@ protected:
     {
         GuiTestApplication::ensure();
         ItemSearchCatalogue::forgetAll();
+        SearchCatalogues::shared().forgetAll();
         db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
         db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
                 "('K100', 'Κούπα πορσελάνης λευκή', '5200000000011', 1, 6), "
@@ -24,7 +28,11 @@ protected:
                 "('L400', 'Λάδι ελαιόλαδο', '5201111111111', 1, 8), "
                 "('S500', 'Σαπούνι ελαιολάδου φυσικός', '5202222222222', 1, 3)");
     }
-    void TearDown() override { ItemSearchCatalogue::forgetAll(); }
+    void TearDown() override
+    {
+        ItemSearchCatalogue::forgetAll();
+        SearchCatalogues::shared().forgetAll();
+    }
 
     QStringList codesFor(const QString& text)
     {
@@ -115,7 +123,7 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
     search.searchField()->clear();
     search.searchField()->insert(QStringLiteral("κούπα"));
     search.refreshResults();
-    ASSERT_EQ(search.results().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&search] { return search.results().size() == 2; }, 10000));
     EXPECT_FALSE(search.resultsList()->isHidden());
     search.didSelectResultAtRow(1);
     EXPECT_EQ(chosen.size(), 1);
@@ -134,4 +142,38 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
     search.setToModelSearchListViewType(ItemSearchViewController::ListTypeAdds);
     search.searchBarSearchButtonClicked();
     EXPECT_EQ(chosen, QStringList{"P300"});
+}
+
+// The catalogue is read in the background: keys typed before it is in wait with the progress indicator and
+// none is lost; a saved item reaches it without a restart, the old catalogue answering meanwhile.
+TEST_F(ItemSearchTest, KeysTypedBeforeTheCatalogueIsInWaitForItAndASavedItemReachesIt)
+{
+    ItemSearchViewController search;
+    search.loadViewIfNeeded();
+    search.setDelegate(this);
+    search.resize(600, 400);
+    search.show();
+    search.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    search.shouldSearchBarBecomeFirstResponder(true);
+    QTest::keyClicks(QApplication::focusWidget(), "k");
+    EXPECT_NE(XLNProgressHUD::HUDForView(search.view()), nullptr) << "the wait shows";
+    // The next key goes wherever the focus now is: the indicator must not have taken it.
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    ASSERT_TRUE(QTest::qWaitFor([&search] { return !search.results().isEmpty(); }, 10000));
+    EXPECT_EQ(search.searchField()->text(), QStringLiteral("k2"));
+    ASSERT_EQ(search.results().size(), 1);
+    EXPECT_EQ(search.results().first().code, QStringLiteral("K200"));
+    EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr);
+
+    db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
+    search.searchField()->clear();
+    QTest::keyClicks(search.searchField(), "k2");
+    EXPECT_EQ(search.results().size(), 1) << "the catalogue held answers while the new one is read";
+    ASSERT_TRUE(awaitSearchCatalogues());
+    search.refreshResults();
+    QStringList codes;
+    for (const auto& hit : search.results())
+        codes << hit.code;
+    EXPECT_EQ(codes, QStringList({"K200", "K250"}));
 }

@@ -234,4 +234,11 @@ TEST_F(SaleTest, StartTidyingLeavesNoPaymentRowWithoutAFinishedDocument)
     // The parked sale still finishes with the moved row.
     finalize(*parked);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ?", parkedKey), 1);
+
+    // A later start looks only at what came after, and still tidies a row left since then.
+    const qint64 later = *parked->dt()->map() + 1000;
+    insertRow(later, "PDA1");
+    ASSERT_TRUE(SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ?", {later}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_log WHERE map = ?", {later}), 1);
 }

@@ -1,3 +1,4 @@
+#include "support/SearchCatalogueWait.h"
 #include "SaleScreenFixture.h"
 
 #include "support/FitCheck.h"
@@ -100,6 +101,7 @@ TEST_F(SaleCustomerTest, ChoosingARegisteredCustomerAndGoingBack)
     auto* list = topSheet<CustomerListViewController>();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isCustomerSearchEnabled());
+    ASSERT_TRUE(awaitSearchCatalogues());
     list->searchText(QStringLiteral("konst"));
     ASSERT_EQ(list->visibleHits().size(), 1);
     // Typed wildcards and quotes are literal, and a long text is no error.
@@ -339,6 +341,7 @@ TEST_F(SaleCustomerTest, EveryTextFits)
          [this] {
              bar()->showCustomerListVCForSearch(true);
              auto* list = topSheet<CustomerListViewController>();
+             awaitSearchCatalogues();
              list->searchText(QStringLiteral("c000"));
              return list;
          }},

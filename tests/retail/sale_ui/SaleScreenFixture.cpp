@@ -8,12 +8,14 @@
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 void SaleScreenTest::SetUp()
 {
     RetailScreenTest::SetUp();
     SalesMenuListMethods::forgetCaches();
     ItemSearchCatalogue::forgetAll();
+    SearchCatalogues::shared().forgetAll();
     db->exec("INSERT INTO store (code, descr, def_customer, document_relative_scenario) VALUES ('S1', 'Store', '00001', '')");
     db->exec("INSERT INTO customer (code, fname, lname) VALUES ('00001', 'Retail', 'Customer')");
     db->exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
@@ -51,6 +53,7 @@ void SaleScreenTest::TearDown()
     GlobalsRetail::applyPosTranMaster(nullptr);
     SalesMenuListMethods::forgetCaches();
     ItemSearchCatalogue::forgetAll();
+    SearchCatalogues::shared().forgetAll();
     RetailScreenTest::TearDown();
 }
 

@@ -158,17 +158,20 @@ TEST_F(SalesLinesTest, SalesmanChangeReloadsRowsAtNextAppearance)
 {
     openLines();
     addLine(QStringLiteral("1001"));
-    QPointer<SalesTableViewCell> before = rowAt(0);
+    ASSERT_NE(rowAt(0), nullptr);
+    const QString shown = rowAt(0)->salesmanLabel()->text();
+    // The line's salesman as the attendance change left it, told to the list by the notification only.
+    tran()->ptModelsArray().first()->setColumnValue(QStringLiteral("salesman"), QStringLiteral("S7"));
     NotificationCenter::defaultCenter().postNotificationName(GlobalsRetail::UpdateAttendanceSalesmanNotif);
     settle();
     EXPECT_TRUE(lines->shouldRefreshTransactionsTableView());
-    EXPECT_EQ(rowAt(0), before);
+    EXPECT_EQ(rowAt(0)->salesmanLabel()->text(), shown) << "not under the cashier's hands";
     lines->hide();
     lines->show();
     settle();
     EXPECT_FALSE(lines->shouldRefreshTransactionsTableView());
-    EXPECT_TRUE(before.isNull());
-    EXPECT_NE(rowAt(0), nullptr);
+    ASSERT_NE(rowAt(0), nullptr);
+    EXPECT_EQ(rowAt(0)->salesmanLabel()->text(), QStringLiteral("Eleni Salesperson"));
 }
 
 // An invoice made from an order under a rule that carries the quantities (transfer_qty 2) keeps them: the

@@ -1,4 +1,6 @@
 #include "ui/customer/CustomerListViewController.h"
+#include "ui/XLNProgressHUD.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
@@ -15,6 +17,22 @@
 #include <QFormLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+// A customer found: a button with the name, then code, mobile and VAT number; a tap chooses it.
+class CustomerHitCell : public XLNTableViewCell {
+public:
+    CustomerHitCell()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 3, 0, 3);
+        button = new XLNButton(this);
+        button->applyButtonStyle(XLNButton::Secondary);
+        button->setMinimumHeight(64);
+        layout->addWidget(button);
+    }
+    XLNButton* button = nullptr;
+    QString code;
+};
 
 namespace {
 
@@ -127,17 +145,13 @@ void CustomerListViewController::buildSearch()
     m_emptyLabel->hide();
     layout->addWidget(m_emptyLabel);
 
-    m_scroll = new QScrollArea(view());
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    XLNTouch::enableTouchScrolling(m_scroll);
-    m_rowsHost = new QWidget(m_scroll);
-    m_rows = new QVBoxLayout(m_rowsHost);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
-    m_rows->addStretch(1);
-    m_scroll->setWidget(m_rowsHost);
-    layout->addWidget(m_scroll, 1);
+    m_hitsTable = new XLNTableView(view());
+    m_hitsTable->setObjectName(QStringLiteral("customerSearchHits"));
+    m_hitsTable->setReusesCells(true);
+    m_hitsTable->setAllowsSelection(false);
+    m_hitsTable->setCustomSeparatorStyle(false);
+    m_hitsTable->setDataSource(this);
+    layout->addWidget(m_hitsTable, 1);
     searchText(QString());
 }
 
@@ -150,10 +164,14 @@ void CustomerListViewController::searchText(const QString& text)
         for (const auto& c : m_initial)
             hits.append({c->code(), c->getCustomerDescr(), c->mobile(), c->afm()});
     } else {
-        // Read when the first letter is typed, then searched in memory at every keystroke.
-        if (!m_catalogue)
-            m_catalogue = std::make_unique<CustomerSearchCatalogue>(CustomerSearchCatalogue::load());
-        hits = m_catalogue->search(text.left(100));
+        // The application's catalogue, read in the background after login and searched in memory; a letter
+        // typed before it is in waits for it.
+        const auto catalogue = SearchCatalogues::shared().customers();
+        if (!catalogue) {
+            waitForCatalogue();
+            return;
+        }
+        hits = catalogue->search(text.left(100));
     }
     m_hits = hits;
     if (m_emptyLabel) {
@@ -166,32 +184,56 @@ void CustomerListViewController::searchText(const QString& text)
     showHits(hits);
 }
 
+void CustomerListViewController::waitForCatalogue()
+{
+    if (m_waitingForCatalogue)
+        return;
+    m_waitingForCatalogue = true;
+    XLNProgressHUD::showHUDAddedTo(view());
+    if (m_searchField)
+        m_searchField->setFocus(Qt::OtherFocusReason);
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::customersReady, this, [this] {
+        m_waitingForCatalogue = false;
+        XLNProgressHUD::hideHUDForView(view());
+        if (m_searchField && SearchCatalogues::shared().customers())
+            searchText(m_searchField->text());
+    }, Qt::SingleShotConnection);
+}
+
 void CustomerListViewController::showHits(const QList<CustomerSearchCatalogue::Hit>& hits)
 {
-    if (!m_rows)
-        return;
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
+    Q_UNUSED(hits); // m_hits, which the rows read
+    if (m_hitsTable)
+        m_hitsTable->reloadData();
+}
+
+int CustomerListViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    Q_UNUSED(section);
+    return int(m_hits.size());
+}
+
+XLNTableViewCell* CustomerListViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                           const XLNIndexPath& indexPath)
+{
+    static const QString identifier = QStringLiteral("customerHitCell");
+    auto* cell = dynamic_cast<CustomerHitCell*>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = new CustomerHitCell;
+        cell->setReuseIdentifier(identifier);
+        connect(cell->button, &QPushButton::clicked, this, [this, cell] { didSelectCustomerCode(cell->code); });
     }
-    int index = 0;
-    for (const auto& hit : hits) {
-        QStringList details{hit.code};
-        if (!hit.mobile.isEmpty())
-            details << hit.mobile;
-        if (!hit.afm.isEmpty())
-            details << hit.afm;
-        auto* row = new XLNButton(m_rowsHost);
-        row->setObjectName(QStringLiteral("customerRow_") + hit.code);
-        row->applyButtonStyle(XLNButton::Secondary);
-        row->setText((hit.name.isEmpty() ? hit.code : hit.name) + QStringLiteral("\n") + details.join(QStringLiteral(" · ")));
-        row->setMinimumHeight(64);
-        const QString code = hit.code;
-        connect(row, &QPushButton::clicked, this, [this, code] { didSelectCustomerCode(code); });
-        m_rows->insertWidget(index++, row);
-    }
+    const auto& hit = m_hits.at(indexPath.row);
+    QStringList details{hit.code};
+    if (!hit.mobile.isEmpty())
+        details << hit.mobile;
+    if (!hit.afm.isEmpty())
+        details << hit.afm;
+    cell->code = hit.code;
+    cell->button->setObjectName(QStringLiteral("customerRow_") + hit.code);
+    cell->button->setText((hit.name.isEmpty() ? hit.code : hit.name) + QStringLiteral("\n") + details.join(QStringLiteral(" · ")));
+    return cell;
 }
 
 bool CustomerListViewController::didSelectCustomerCode(const QString& code)

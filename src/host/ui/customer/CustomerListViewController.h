@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CustomerSearchCatalogue.h"
+#include "ui/XLNTableView.h"
 #include "ui/XLNViewController.h"
 #include "ui/customer/EditDelegateMethodsListProtocol.h"
 
@@ -23,7 +24,7 @@ class QVBoxLayout;
 //   details: tourist, nationality, dial code, mobile, club and card number. Done asks the list delegate
 //   whether it may close; the header itself is changed by the delegate, from `model()`, when it closes.
 // The ✕ closes without choosing or changing anything.
-class CustomerListViewController : public XLNViewController {
+class CustomerListViewController : public XLNViewController, public XLNTableViewDataSource {
     Q_OBJECT
 public:
     explicit CustomerListViewController(QWidget* parent = nullptr);
@@ -48,6 +49,9 @@ public:
 
     // ---- Search
     void searchText(const QString& text);
+    // The hits as a list that reuses its rows.
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
     QList<CustomerSearchCatalogue::Hit> visibleHits() const { return m_hits; }
     // Chooses a customer of the list by code and closes when the delegate agrees.
     bool didSelectCustomerCode(const QString& code);
@@ -76,6 +80,8 @@ private:
     void buildSearch();
     void buildAnonymousForm();
     void showHits(const QList<CustomerSearchCatalogue::Hit>& hits);
+    // The customers are still being read: a progress indicator until they are in, then the search again.
+    void waitForCatalogue();
     void refreshFormFromModel();
     void showTouristState();
 
@@ -89,14 +95,12 @@ private:
     std::shared_ptr<Customer> m_selected;
     std::shared_ptr<Dt> m_model;
     std::shared_ptr<Dt> m_original;
-    std::unique_ptr<CustomerSearchCatalogue> m_catalogue;
+    bool m_waitingForCatalogue = false;
     QList<CustomerSearchCatalogue::Hit> m_hits;
 
     XLNTextField* m_searchField = nullptr;
     XLNLabel* m_emptyLabel = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_rowsHost = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    XLNTableView* m_hitsTable = nullptr;
 
     XLNButton* m_touristBox = nullptr;
     ChoiceButton* m_countryBox = nullptr;

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,15 +22,33 @@ qint64 currentVersion()
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("version")).toLongLong();
 }
 
-QStringList wordsOf(const QString& normalised)
+// The runs of letters (with their marks), digits and underscores: a plain scan, as the catalogue of a
+// year's shop splits 200,000 descriptions after login.
+QStringList wordsOf(const QString& text)
 {
-    static const QRegularExpression separators(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
-    return normalised.split(separators, Qt::SkipEmptyParts);
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar();
+        // Marks belong to their letter: a text split before it is normalised splits where it would after.
+        const bool inWord = i < text.size()
+            && (c.isLetterOrNumber() || c == QLatin1Char('_') || c.category() == QChar::Mark_NonSpacing);
+        if (inWord && start < 0) {
+            start = i;
+        } else if (!inWord && start >= 0) {
+            words << text.mid(start, i - start);
+            start = -1;
+        }
+    }
+    return words;
 }
 } // namespace
 
 QString ItemSearchCatalogue::normalise(const QString& text)
 {
+    // Codes, barcodes and Latin words need no decomposition: lower case is all.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
@@ -63,6 +80,17 @@ void ItemSearchCatalogue::forgetAll()
     kept().clear();
 }
 
+qint64 ItemSearchCatalogue::storedVersion()
+{
+    return currentVersion();
+}
+
+std::shared_ptr<ItemSearchCatalogue> ItemSearchCatalogue::read(qint64 version)
+{
+    auto fresh = std::make_shared<ItemSearchCatalogue>();
+    return fresh->load(version) ? fresh : nullptr;
+}
+
 bool ItemSearchCatalogue::load(qint64 version)
 {
     Error error;
@@ -72,17 +100,28 @@ bool ItemSearchCatalogue::load(qint64 version)
         qWarning("item search: the catalogue could not be read: %s", qPrintable(query.lastError().text()));
         return false;
     }
+    // A shop's descriptions share most of their words: each distinct word is normalised once.
+    QHash<QString, QString> normalisedWords;
     while (query.next()) {
         Hit hit{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                 query.value(3).toDouble()};
         QStringList words;
-        words << normalise(hit.code);
+        auto add = [&words](const QString& w) {
+            if (!w.isEmpty() && !words.contains(w))
+                words << w;
+        };
+        add(normalise(hit.code));
         if (!hit.barcode.isEmpty())
-            words << normalise(hit.barcode);
-        words << wordsOf(normalise(hit.descr));
-        words.removeDuplicates();
+            add(normalise(hit.barcode));
+        for (const QString& raw : wordsOf(hit.descr)) {
+            auto found = normalisedWords.constFind(raw);
+            if (found == normalisedWords.cend())
+                found = normalisedWords.insert(raw, normalise(raw));
+            for (const QString& part : wordsOf(found.value()))
+                add(part);
+        }
         const int index = int(m_items.size());
-        for (const QString& w : words)
+        for (const QString& w : std::as_const(words))
             m_entries.push_back({w, index});
         m_items.push_back(std::move(hit));
         m_words.push_back(std::move(words));

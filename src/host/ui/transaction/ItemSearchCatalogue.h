@@ -25,6 +25,10 @@ public:
     static std::shared_ptr<ItemSearchCatalogue> catalogueForStore(const QString& storeCode);
     // Drops every kept catalogue (tests that replace the database).
     static void forgetAll();
+    // The items' version counter as stored now, and a catalogue read at it (nullptr when the read failed),
+    // on the calling thread's connection.
+    static qint64 storedVersion();
+    static std::shared_ptr<ItemSearchCatalogue> read(qint64 version);
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);

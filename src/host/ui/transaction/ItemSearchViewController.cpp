@@ -3,6 +3,8 @@
 #include "core/GlobalFormatters.h"
 #include "core/Globals.h"
 #include "records/Item.h"
+#include "ui/XLNProgressHUD.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,7 +157,11 @@ void ItemSearchViewController::refreshResults()
     m_hits.clear();
     m_results->clear();
     if (!text.isEmpty() && m_listType == ListTypeAdds) {
-        const auto catalogue = ItemSearchCatalogue::catalogueForStore(Globals::sharedSingletonInstance().storeCode());
+        const auto catalogue = SearchCatalogues::shared().items();
+        if (!catalogue) {
+            waitForCatalogue();
+            return;
+        }
         m_hits = catalogue->search(text);
     }
     if (m_hits.isEmpty()) {
@@ -169,6 +175,27 @@ void ItemSearchViewController::refreshResults()
         m_results->addItem(row);
     }
     showResults(true);
+}
+
+void ItemSearchViewController::waitForCatalogue()
+{
+    showResults(false);
+    if (m_waitingForCatalogue)
+        return;
+    // The keys typed meanwhile stay in the field; the search runs on them when the catalogue is in.
+    m_waitingForCatalogue = true;
+    XLNProgressHUD::showHUDAddedTo(view());
+    m_field->setFocus(Qt::OtherFocusReason);
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] {
+        m_waitingForCatalogue = false;
+        XLNProgressHUD::hideHUDForView(view());
+        if (!SearchCatalogues::shared().items()) {
+            m_message->setText(tr_(QStringLiteral("itemSearchMessageReadFailed")).arg(m_field->text().trimmed().left(MaxTextLength)));
+            m_message->setVisible(true);
+            return;
+        }
+        refreshResults();
+    }, Qt::SingleShotConnection);
 }
 
 void ItemSearchViewController::didSelectResultAtRow(int row)

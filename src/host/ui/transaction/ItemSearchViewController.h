@@ -37,7 +37,8 @@ public:
 // The search field of a document screen. A USB scanner types into the focused field and ends with
 // Enter: digits are looked up as a barcode (then as a code), anything else as an exact code. While the
 // cashier types, the first 50 items whose code or barcode starts with the text, or each of whose words
-// starts a word of the description (case and Greek accents ignored), are listed; a tap adds one.
+// starts a word of the description (case and Greek accents ignored), are listed from the application's
+// item catalogue (a key typed before the catalogue is in waits for it); a tap adds one.
 // Nothing found: a message under the field, the field emptied and focused for the next scan.
 class ItemSearchViewController : public XLNViewController {
     Q_OBJECT
@@ -85,6 +86,8 @@ private:
     void selectItem(const std::shared_ptr<Item>& item);
     void notFound(const QString& messageKey);
     void showResults(bool shown);
+    // The catalogue is still being read: a progress indicator until it is in, then the search again.
+    void waitForCatalogue();
 
     ItemSearchViewControllerDelegate* m_delegate = nullptr;
     XLNTextField* m_field = nullptr;
@@ -96,6 +99,7 @@ private:
     QList<ItemSearchCatalogue::Hit> m_hits;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
+    bool m_waitingForCatalogue = false;
     int m_listType = ListTypeAdds;
     int m_viewType = 0;
 };

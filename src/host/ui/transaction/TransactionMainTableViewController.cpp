@@ -1,5 +1,4 @@
 #include "ui/transaction/TransactionMainTableViewController.h"
-#include "ui/XLNRetire.h"
 
 #include "records/Pt.h"
 #include "transaction/TransactionsObject.h"
@@ -36,31 +35,19 @@ void TransactionMainTableViewController::loadView()
     setChildViewControllerToView(m_itemSearch, m_searchArea);
     m_column = column;
 
-    m_scroll = new QScrollArea(view());
-    m_scroll->setObjectName(QStringLiteral("transactionLines"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rowsView = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsView);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(1);
-    m_emptyLabel = new XLNLabel(m_rowsView);
-    m_emptyLabel->setObjectName(QStringLiteral("transactionLinesEmpty"));
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setWordWrap(true);
-    m_emptyLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
-    m_rows->addWidget(m_emptyLabel);
-    m_rows->addStretch(1);
-    m_scroll->setWidget(m_rowsView);
-    QScroller::grabGesture(m_scroll->viewport(), QScroller::LeftMouseButtonGesture);
-    column->addWidget(m_scroll, 1);
+    m_table = new XLNTableView(view());
+    m_table->setObjectName(QStringLiteral("transactionLines"));
+    m_table->setReusesCells(true);
+    // A tap on a line opens its editor or a column's pad; the list itself marks no selection.
+    m_table->setAllowsSelection(false);
+    m_table->setEmptyTranslationKey(QStringLiteral("labelTransactionNoLines"));
+    m_table->setDataSource(this);
+    column->addWidget(m_table, 1);
 }
 
 void TransactionMainTableViewController::applyLanguage()
 {
     XLNViewController::applyLanguage();
-    m_emptyLabel->applyTranslationKey(QStringLiteral("labelTransactionNoLines"));
 }
 
 void TransactionMainTableViewController::loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tranObject)
@@ -87,59 +74,73 @@ void TransactionMainTableViewController::shouldSearchBarBecomeFirstResponder(boo
 void TransactionMainTableViewController::reloadData()
 {
     loadViewIfNeeded();
-    XLNRetire::widgets(m_cells);
-    m_cells.clear();
-    refreshRows();
+    m_lines = m_tranObject ? m_tranObject->ptModelsArray() : QList<std::shared_ptr<Pt>>{};
+    m_table->reloadData();
     m_itemSearch->setEnabled(!m_tranObject || !m_tranObject->isFinalized());
 }
 
-TransactionMainTableViewCell* TransactionMainTableViewController::makeCell(const std::shared_ptr<Pt>& pt)
+int TransactionMainTableViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
 {
-    auto* cell = getTranCellNib(m_rowsView);
+    Q_UNUSED(tableView);
+    Q_UNUSED(section);
+    return int(m_lines.size());
+}
+
+XLNTableViewCell* TransactionMainTableViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
+                                                                                    const XLNIndexPath& indexPath)
+{
+    static const QString identifier = QStringLiteral("transactionLineCell");
+    auto* cell = qobject_cast<TransactionMainTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = getTranCellNib(nullptr);
+        cell->setReuseIdentifier(identifier);
+        connect(cell, &XLNTableViewCell::tapped, this, [this](XLNTableViewCell* tapped) {
+            auto* row = static_cast<TransactionMainTableViewCell*>(tapped);
+            applyFocusToTransactionCell(row);
+            didSelectCellAtIndexPathWithCellPt(row->indexPath().row, row->ptModel());
+        });
+    }
+    const auto pt = m_lines.value(indexPath.row);
+    cell->setIndexPath(indexPath);
     cell->setPtModel(pt);
     cell->setTranObject(m_tranObject);
-    connect(cell, &XLNTableViewCell::tapped, this, [this](XLNTableViewCell* tapped) {
-        auto* row = static_cast<TransactionMainTableViewCell*>(tapped);
-        applyFocusToTransactionCell(row);
-        didSelectCellAtIndexPathWithCellPt(int(m_cells.indexOf(row)), row->ptModel());
-    });
-    prepareCellWithPtAtIndexPath(cell, pt, int(m_cells.size()));
+    prepareCellWithPtAtIndexPath(cell, pt, indexPath.row);
     cell->updateUI();
+    cell->applyLastSelected(pt && pt == m_lastSelectedPt.lock());
     return cell;
 }
 
 void TransactionMainTableViewController::refreshRows()
 {
+    loadViewIfNeeded();
     const QList<std::shared_ptr<Pt>> lines = m_tranObject ? m_tranObject->ptModelsArray() : QList<std::shared_ptr<Pt>>{};
-    // Rows of lines that left the document.
-    for (int i = int(m_cells.size()) - 1; i >= 0; --i) {
-        if (!lines.contains(m_cells.at(i)->ptModel()))
-            XLNRetire::widget(m_cells.takeAt(i));
+    if (lines == m_lines) {
+        // The same lines, some changed: the rows in view are drawn again.
+        for (XLNTableViewCell* cell : m_table->visibleCells())
+            static_cast<TransactionMainTableViewCell*>(cell)->updateUI();
+        return;
     }
-    bool added = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const auto& pt = lines.at(i);
-        if (i < m_cells.size() && m_cells.at(i)->ptModel() == pt) {
-            m_cells.at(i)->updateUI();
-            continue;
-        }
-        auto* cell = makeCell(pt);
-        m_cells.insert(i, cell);
-        // After the empty text, before the stretch.
-        m_rows->insertWidget(i + 1, cell);
-        added = true;
-    }
-    m_emptyLabel->setVisible(m_cells.isEmpty());
-    if (added) {
+    // A line added at the end of what the rows show (a scan) gets a row there; anything else rebuilds them.
+    const bool appended = lines.size() > m_lines.size() && lines.mid(0, m_lines.size()) == m_lines;
+    if (appended) {
+        QList<XLNIndexPath> added;
+        for (qsizetype i = m_lines.size(); i < lines.size(); ++i)
+            added.append({0, int(i)});
+        m_lines = lines;
+        m_table->insertRowsAtIndexPaths(added);
+        for (XLNTableViewCell* cell : m_table->visibleCells())
+            static_cast<TransactionMainTableViewCell*>(cell)->updateUI();
         // The cashier sees the line just scanned.
-        QScrollBar* bar = m_scroll->verticalScrollBar();
-        QMetaObject::invokeMethod(bar, [bar] { bar->setValue(bar->maximum()); }, Qt::QueuedConnection);
+        m_table->scrollToRowAtIndexPath({0, int(lines.size()) - 1});
+        return;
     }
+    m_lines = lines;
+    m_table->reloadData();
 }
 
 TransactionMainTableViewCell* TransactionMainTableViewController::cellForRow(int row) const
 {
-    return row >= 0 && row < m_cells.size() ? m_cells.at(row) : nullptr;
+    return m_table ? static_cast<TransactionMainTableViewCell*>(m_table->cellForRowAtIndexPath({0, row})) : nullptr;
 }
 
 void TransactionMainTableViewController::addSelectedItemsArray(const QList<std::shared_ptr<Pt>>& lines)
@@ -183,7 +184,7 @@ void TransactionMainTableViewController::itemSearchViewControllerDidShowResults(
                                                                                 bool shown)
 {
     // The results take the room of the lines while they are up.
-    m_scroll->setVisible(!shown);
+    m_table->setVisible(!shown);
     m_column->setStretchFactor(m_searchArea, shown ? 1 : 0);
     if (m_searchListener)
         m_searchListener->itemSearchViewControllerDidShowResults(search, shown);

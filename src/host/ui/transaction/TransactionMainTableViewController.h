@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transaction/TransactionsObjectDelegate.h"
+#include "ui/XLNTableView.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/DocumentViewPolicyPasswordVerifyViewController.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
@@ -13,16 +14,17 @@
 
 class Item;
 class Pt;
-class QScrollArea;
 class QVBoxLayout;
 class TransactionMainTableViewCell;
 class TransactionsActionProtocol;
 class TransactionsObject;
 class ModelDataPickerTableViewController;
 
-// The lines of a document under its item search. A scan adds one row; a change of a line redraws its
-// row in place; `reloadData` rebuilds every row.
+// The lines of a document under its item search, in a list that reuses its cells: only the lines in view
+// have a row, so the hundredth scan of a sale costs what the fifth does. A scan adds a line and shows it;
+// a change of a line redraws the rows in view; `reloadData` rebuilds them.
 class TransactionMainTableViewController : public XLNViewController,
+                                           public XLNTableViewDataSource,
                                            public TransactionsObjectDelegate,
                                            public ItemSearchViewControllerDelegate,
                                            public ModelDataPickerViewControllerDelegate,
@@ -49,8 +51,14 @@ public:
     // Brings the rows in line with the document's lines: new lines get a row, changed ones are redrawn,
     // removed ones lose theirs.
     void refreshRows();
-    int numberOfRows() const { return int(m_cells.size()); }
+    int numberOfRows() const { return int(m_lines.size()); }
+    // The row of a line in view (nullptr for a line out of view).
     TransactionMainTableViewCell* cellForRow(int row) const;
+    XLNTableView* linesTableView() const { return m_table; }
+
+    // XLNTableViewDataSource: a row per line of the document.
+    int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
+    XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
 
     void loadView() override;
     void applyLanguage() override;
@@ -106,7 +114,6 @@ public:
                                                             const std::shared_ptr<ModelDataPickerObject>& item) override;
 
 private:
-    TransactionMainTableViewCell* makeCell(const std::shared_ptr<Pt>& pt);
 
     std::shared_ptr<TransactionsObject> m_tranObject;
     TransactionsActionProtocol* m_transactionDelegate = nullptr;
@@ -114,11 +121,8 @@ private:
     ItemSearchViewController* m_itemSearch = nullptr;
     QWidget* m_searchArea = nullptr;
     QVBoxLayout* m_column = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_rowsView = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    XLNLabel* m_emptyLabel = nullptr;
-    QList<TransactionMainTableViewCell*> m_cells;
-    QPointer<TransactionMainTableViewCell> m_lastSelectedCell;
+    XLNTableView* m_table = nullptr;
+    QList<std::shared_ptr<Pt>> m_lines; // as the rows show them
+    std::weak_ptr<Pt> m_lastSelectedPt; // the line last touched, marked in whichever row shows it
     QPointer<DocumentViewPolicyPasswordVerifyViewController> m_passwordVC;
 };

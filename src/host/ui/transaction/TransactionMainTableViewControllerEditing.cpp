@@ -63,13 +63,14 @@ void TransactionMainTableViewController::selectValueForPtModelAndColumnFromTrans
 
 void TransactionMainTableViewController::applyFocusToTransactionCell(TransactionMainTableViewCell* cell)
 {
-    if (m_lastSelectedCell == cell)
+    // The mark belongs to the line: a row reused for another line is filled without it.
+    m_lastSelectedPt = cell ? cell->ptModel() : nullptr;
+    if (!m_table)
         return;
-    if (m_lastSelectedCell)
-        m_lastSelectedCell->applyLastSelected(false);
-    m_lastSelectedCell = cell;
-    if (cell)
-        cell->applyLastSelected(true);
+    for (XLNTableViewCell* row : m_table->visibleCells()) {
+        auto* line = static_cast<TransactionMainTableViewCell*>(row);
+        line->applyLastSelected(line == cell);
+    }
 }
 
 bool TransactionMainTableViewController::checkDocViewPolicyForColumnAndPtModelFromView(const QString& column,

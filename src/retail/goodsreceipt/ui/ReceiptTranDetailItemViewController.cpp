@@ -85,6 +85,8 @@ void ReceiptTranDetailItemViewController::loadView()
     m_table = new XLNTableView(view());
     m_table->setObjectName(QStringLiteral("itemsTableView"));
     m_table->setDataSource(this);
+    // A receipt may hold thousands of lines: cells for those in view only, refilled as rows scroll in.
+    m_table->setReusesCells(true);
     m_table->hideEmptyCells();
     column->addWidget(m_table, 1);
 
@@ -281,12 +283,15 @@ int ReceiptTranDetailItemViewController::tableViewNumberOfRowsInSection(XLNTable
 XLNTableViewCell* ReceiptTranDetailItemViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
                                                                                      const XLNIndexPath& indexPath)
 {
-    Q_UNUSED(tableView);
-    auto* cell = newFromXib<ReceiptTranDetailItemTableViewCell>();
-    cell->setReuseIdentifier(QStringLiteral("receiptTranDetailItemTableViewCellIdentifier"));
+    static const QString identifier = QStringLiteral("receiptTranDetailItemTableViewCellIdentifier");
+    auto* cell = qobject_cast<ReceiptTranDetailItemTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = newFromXib<ReceiptTranDetailItemTableViewCell>();
+        cell->setReuseIdentifier(identifier);
+        connect(cell, &ReceiptTranDetailItemTableViewCell::rowSelectionRequested, this,
+                [this](ReceiptTranDetailItemTableViewCell* c) { m_table->selectRowAtIndexPath(c->indexPath()); });
+    }
     cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, indexPath.row);
-    connect(cell, &ReceiptTranDetailItemTableViewCell::rowSelectionRequested, this,
-            [this](ReceiptTranDetailItemTableViewCell* c) { m_table->selectRowAtIndexPath(c->indexPath()); });
     return cell;
 }
 

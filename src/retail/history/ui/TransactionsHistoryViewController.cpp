@@ -86,6 +86,8 @@ void TransactionsHistoryViewController::viewWillAppearForFirstTime()
     titles->loadAsHeader();
     m_tableHeaderView->layout()->addWidget(titles);
     m_tableView->setDataSource(this);
+    // A busy day holds thousands of rows: cells for those in view only, refilled as rows scroll in.
+    m_tableView->setReusesCells(true);
     m_tableView->setCustomSeparatorStyle(true);
     m_tableView->hideEmptyCells();
     m_tableView->setEmptyTranslationKey(QStringLiteral("labelNoResults"));
@@ -306,8 +308,12 @@ int TransactionsHistoryViewController::tableViewNumberOfRowsInSection(XLNTableVi
 XLNTableViewCell* TransactionsHistoryViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
                                                                                     const XLNIndexPath& indexPath)
 {
-    Q_UNUSED(tableView);
-    auto* cell = newFromXib<TransactionsHistoryTableViewCell>();
+    static const QString identifier = QStringLiteral("TransactionsHistoryTableViewCell");
+    auto* cell = qobject_cast<TransactionsHistoryTableViewCell*>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = newFromXib<TransactionsHistoryTableViewCell>();
+        cell->setReuseIdentifier(identifier);
+    }
     const QList<QDate> keys = dateKeysArray();
     const QList<RetailTransactionsObject> rows = transactionsHistoryMutableDictionary().value(keys.value(indexPath.section));
     if (indexPath.row >= 0 && indexPath.row < rows.size()) {
@@ -317,6 +323,14 @@ XLNTableViewCell* TransactionsHistoryViewController::tableViewCellForRowAtIndexP
     }
     cell->setFixedHeight(TransactionsHistoryTableViewCell::RowHeight);
     return cell;
+}
+
+int TransactionsHistoryViewController::tableViewHeightForRowAtIndexPath(XLNTableView* tableView,
+                                                                        const XLNIndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    Q_UNUSED(indexPath);
+    return TransactionsHistoryTableViewCell::RowHeight;
 }
 
 QWidget* TransactionsHistoryViewController::tableViewViewForHeaderInSection(XLNTableView* tableView, int section)

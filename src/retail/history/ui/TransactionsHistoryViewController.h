@@ -110,6 +110,7 @@ public:
     int numberOfSectionsInTableView(XLNTableView* tableView) override;
     int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
     XLNTableViewCell* tableViewCellForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
+    int tableViewHeightForRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
     QWidget* tableViewViewForHeaderInSection(XLNTableView* tableView, int section) override;
     void tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath) override;
 

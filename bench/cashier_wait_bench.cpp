@@ -1,0 +1,468 @@
+// What the cashier waits for, in the real application offscreen on the data folder of a busy shop
+// (tools/year_data): a week of it and, to compare, as many days as TAMEIO_BENCH_DAYS says (365, a year of
+// about a million documents, by default). Each run starts the application on the folder as main() does
+// (database, start-up steps, login screen), logs the demo cashier in and then times:
+//  - launch to login: from the start to the login screen, flat in the number of documents;
+//  - today's sales history and the store transactions: from the tap until the list shows (< 300 ms, and
+//    < 150 MB added to the process);
+//  - the item search's first key after the start, and every later key (< 50 ms and < 20 ms);
+//  - the customer search's first letter, each time it opens (< 50 ms);
+//  - the shift sums of the user menu (< 50 ms, flat).
+// The item search's first key is typed a second and a half after the main screen showed, whether or not
+// its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
+// are timed once the catalogues read after login are in.
+// Every time is the median of five repetitions; each is also compared with the week's (its ratio is
+// printed). The folders are made on first use below the system's temporary folder (or
+// TAMEIO_BENCH_DATA_DIR) and kept for the next run; the runs only add what a cashier's session adds.
+#include "support/GuiTestApplication.h"
+#include "support/RatioReporter.h"
+
+#include "YearData.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppStartupViewController.h"
+#include "app/DataFolderLock.h"
+#include "app/GlobalsDelegateObject.h"
+#include "app/UserLoginViewController.h"
+#include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "records/CustomerModelMethods.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/sale/SalesContainerViewController.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/startup/UserStartupRTViewController.h"
+#include "retail/shell/ui/AppMainRTViewController.h"
+#include "retail/shell/ui/RetailModule.h"
+#include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
+#include "sync/SynchroDB.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/controls/MenuItem.h"
+#include "ui/customer/CustomerListViewController.h"
+#include "ui/transaction/ItemSearchViewController.h"
+#include "ui/transaction/SearchCatalogues.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Week = 7;
+const int Days = qEnvironmentVariableIsSet("TAMEIO_BENCH_DAYS") ? std::max(8, qEnvironmentVariableIntValue("TAMEIO_BENCH_DAYS"))
+                                                               : 365;
+
+double residentMegabytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Processes events until `done` holds or `ms` have passed; answers whether it holds.
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QString folderOf(int days)
+{
+    static QHash<int, QString> folders;
+    if (!folders.contains(days)) {
+        Error error;
+        const QString folder = YearData::keptFolder(days, &error);
+        if (folder.isEmpty())
+            std::fprintf(stderr, "the data folder of %d days could not be made: %s\n", days, qPrintable(error.errorMessage()));
+        folders.insert(days, folder);
+    }
+    return folders.value(days);
+}
+
+// The application started on a data folder as main() starts it, and the demo cashier logged in.
+class RunningApp {
+public:
+    // Starts it; answers the milliseconds to the login screen, or a negative number on failure.
+    double launch(const QString& folder)
+    {
+        qputenv("TAMEIO_DATA_DIR", folder.toUtf8());
+        GuiTestApplication::ensure();
+        static const bool registered = [] {
+            registerRetailModule();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        // Nothing but the measured screens: no PIN lock popping up over them.
+        SettingsBundle::writeToSettingsValueForKey(false, GlobalsDelegateObject::PinSecurityActiveKey);
+        QElapsedTimer t;
+        t.start();
+        m_app = std::make_unique<AppDelegate>();
+        if (!m_app->applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")}))
+            return -1;
+        if (!waitFor([this] { return loginScreen() && loginScreen()->isVisible(); }))
+            return -1;
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+    bool login()
+    {
+        UserLoginViewController* login = loginScreen();
+        if (!login)
+            return false;
+        login->userNameTextField()->setText(QStringLiteral("cashier"));
+        login->passwordTextField()->setText(QStringLiteral("1234"));
+        login->loginButton()->click();
+        return waitFor([this] { return mainScreen() != nullptr; }, 20000);
+    }
+    // Logged in, and the searches' catalogues read in the background after login are in (as they are
+    // by the time the cashier has found the first screen on a device with a core to spare).
+    bool loginAndSettle()
+    {
+        return login() && waitFor([] { return !SearchCatalogues::shared().isReading(); }, 120000);
+    }
+    UserLoginViewController* loginScreen() const
+    {
+        return m_app && m_app->startupViewController() ? m_app->startupViewController()->loginViewController() : nullptr;
+    }
+    AppMainRTViewController* mainScreen() const
+    {
+        return m_app && m_app->startupViewController()
+            ? qobject_cast<AppMainRTViewController*>(m_app->startupViewController()->appMainViewController())
+            : nullptr;
+    }
+    ~RunningApp()
+    {
+        SearchCatalogues::shared().forgetAll(); // waits for a read under way
+        SynchroDB::sharedSynchroDB().stopSynchronizer(); // its thread must not outlive the database
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->deleteLater();
+        GlobalsRetail::applyPosTranMaster(nullptr);
+        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+        m_app.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PersistentRecord::uncacheAllModels();
+        DatabaseConnection::setDatabaseFile(QString());
+        DataFolderLock::release();
+    }
+
+private:
+    std::unique_ptr<AppDelegate> m_app;
+};
+
+// A screen the main menu opens over the main screen, from its registry entry.
+XLNViewController* presentFromMenu(RunningApp& app, const QString& storyboard, const QString& identifier)
+{
+    XLNViewController* vc = ViewControllerRegistry::instantiate(storyboard, identifier);
+    if (vc)
+        TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::AlmostFull, app.mainScreen());
+    return vc;
+}
+
+void reportMemory(benchmark::State& state, double addedMb)
+{
+    state.counters["MB_added"] = addedMb;
+}
+
+void BM_LaunchToLogin(benchmark::State& state)
+{
+    const QString folder = folderOf(int(state.range(0)));
+    {
+        // Once untimed: a folder's first start brings its database up to date.
+        RunningApp warm;
+        if (warm.launch(folder) < 0)
+            state.SkipWithError("the application did not start");
+    }
+    for (auto _ : state) {
+        RunningApp app;
+        const double ms = app.launch(folder);
+        if (ms < 0) {
+            state.SkipWithError("the application did not start");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+template <class Screen>
+void timeHistoryList(benchmark::State& state, const QString& storyboard, const QString& identifier,
+                     const std::function<bool(Screen*)>& shown)
+{
+    RunningApp app;
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle()) {
+        state.SkipWithError("the cashier could not log in");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        QElapsedTimer t;
+        t.start();
+        XLNViewController* vc = presentFromMenu(app, storyboard, identifier);
+        auto* stack = qobject_cast<XLNNavigationController*>(vc);
+        auto* screen = stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
+        if (!screen || !waitFor([&] { return shown(screen); }, 20000)) {
+            state.SkipWithError("the list did not show");
+            break;
+        }
+        QCoreApplication::processEvents(); // painted
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        added = std::max(added, residentMegabytes() - before);
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    reportMemory(state, added);
+}
+
+void BM_SalesHistoryToday(benchmark::State& state)
+{
+    timeHistoryList<SalesHistoryViewController>(state, SalesHistoryViewController::storyboardName(),
+                                                SalesHistoryViewController::storyboardIdentifier(),
+                                                [](SalesHistoryViewController* s) {
+                                                    return !s->transactionsHistoryMutableDictionary().isEmpty();
+                                                });
+}
+
+void BM_StoreTransactionsToday(benchmark::State& state)
+{
+    timeHistoryList<StoreTransactionsHistoryViewController>(
+        state, StoreTransactionsHistoryViewController::storyboardName(),
+        StoreTransactionsHistoryViewController::storyboardIdentifier(),
+        [](StoreTransactionsHistoryViewController* s) { return !s->transactionsHistoryMutableDictionary().isEmpty(); });
+}
+
+// The sale screen as its tile opens it.
+SalesContainerViewController* openSaleScreen(RunningApp& app)
+{
+    auto* screen = new SalesContainerViewController(app.mainScreen());
+    screen->xlnDidConstruct();
+    MenuItem item;
+    screen->shouldOpenMenuItemFromViewController(&item, nullptr);
+    screen->resize(1024, 768);
+    screen->show();
+    screen->didOpenMenuItemFromViewController(&item, nullptr);
+    QCoreApplication::processEvents();
+    return screen;
+}
+
+// Text typed key by key as a keyboard types it (any script).
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// One key typed into the item search until its results show; answers the seconds (negative: none).
+double typeItemKey(ItemSearchViewController* search, const QString& key)
+{
+    QElapsedTimer t;
+    t.start();
+    typeText(search->searchField(), key);
+    if (!waitFor([search] { return search->resultsList()->count() > 0; }, 30000))
+        return -1;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The first key after a start: the application was started and the cashier logged in and walked to the
+// sale screen, as at the counter, a second and a half after the main screen showed.
+void BM_ItemSearchFirstKey(benchmark::State& state)
+{
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunningApp app;
+        if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.login()) {
+            state.SkipWithError("the cashier could not log in");
+            break;
+        }
+        QTest::qWait(1500);
+        SalesContainerViewController* screen = openSaleScreen(app);
+        ItemSearchViewController* search = screen->salesViewControler()->itemSearchViewController();
+        search->searchField()->setFocus();
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        const double s = typeItemKey(search, QStringLiteral("κ"));
+        if (s < 0) {
+            state.SkipWithError("no results");
+            break;
+        }
+        state.SetIterationTime(s);
+        added = std::max(added, residentMegabytes() - before);
+        delete screen;
+    }
+    reportMemory(state, added);
+}
+
+void BM_ItemSearchLaterKey(benchmark::State& state)
+{
+    RunningApp app;
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.login()) {
+        state.SkipWithError("the cashier could not log in");
+        return;
+    }
+    SalesContainerViewController* screen = openSaleScreen(app);
+    ItemSearchViewController* search = screen->salesViewControler()->itemSearchViewController();
+    search->searchField()->setFocus();
+    if (typeItemKey(search, QStringLiteral("κ")) < 0)
+        state.SkipWithError("no results");
+    for (auto _ : state) {
+        search->searchField()->clear();
+        search->refreshResults();
+        typeText(search->searchField(), QStringLiteral("κ"));
+        const double s = typeItemKey(search, QStringLiteral("ο"));
+        if (s < 0) {
+            state.SkipWithError("no results");
+            break;
+        }
+        state.SetIterationTime(s);
+    }
+    delete screen;
+}
+
+// The customer search as the sale screen opens it, each time anew, and its first letter.
+void BM_CustomerSearchFirstLetter(benchmark::State& state)
+{
+    RunningApp app;
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle()) {
+        state.SkipWithError("the cashier could not log in");
+        return;
+    }
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* list = newFromXib<CustomerListViewController>();
+        list->setLoadAsContainerView(false);
+        list->setOpenForSelectAndAddCustomer(true);
+        list->setIsCustomerSearchEnabled(true);
+        list->setCustomerList(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected());
+        TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Small, app.mainScreen());
+        QCoreApplication::processEvents();
+        auto* field = list->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        if (field)
+            typeText(field, QStringLiteral("π"));
+        if (!field || !waitFor([list] { return !list->visibleHits().isEmpty(); }, 30000)) {
+            state.SkipWithError("no customers found");
+            break;
+        }
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        added = std::max(added, residentMegabytes() - before);
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    reportMemory(state, added);
+}
+
+// The user menu from the badge, until the shift's sums are in it.
+void BM_ShiftSums(benchmark::State& state)
+{
+    RunningApp app;
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()) {
+        state.SkipWithError("the cashier could not log in to today's opening");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        XLNViewController* menu = app.mainScreen()->didUsersButtonTapped(nullptr);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!menu) {
+            state.SkipWithError("no user menu");
+            break;
+        }
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+double largest(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+#define CASHIER_BENCH(fn) \
+    BENCHMARK(fn)->Arg(Week)->Arg(Days)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true) \
+        ->ComputeStatistics("max", largest)->Unit(benchmark::kMillisecond)
+
+CASHIER_BENCH(BM_LaunchToLogin);
+CASHIER_BENCH(BM_SalesHistoryToday);
+CASHIER_BENCH(BM_StoreTransactionsToday);
+CASHIER_BENCH(BM_ItemSearchFirstKey);
+CASHIER_BENCH(BM_ItemSearchLaterKey);
+CASHIER_BENCH(BM_CustomerSearchFirstLetter);
+CASHIER_BENCH(BM_ShiftSums);
+
+std::string run(const char* name, int days, const char* stat = "median")
+{
+    return std::string(name) + "/" + std::to_string(days) + "/iterations:1/repeats:5/manual_time_" + stat;
+}
+
+std::vector<BenchGoal> goals()
+{
+    std::vector<BenchGoal> g;
+    auto both = [&](const char* name, double ms, double ratio) {
+        if (ms > 0)
+            g.push_back(msAtMost(run(name, Days), ms));
+        g.push_back(ratio > 0 ? ratioAtMost(run(name, Days), run(name, Week), ratio)
+                              : ratioReported(run(name, Days), run(name, Week)));
+    };
+    both("BM_LaunchToLogin", 0, 1.3);
+    both("BM_SalesHistoryToday", 300, 0);
+    both("BM_StoreTransactionsToday", 300, 0);
+    both("BM_ItemSearchFirstKey", 50, 0);
+    both("BM_ItemSearchLaterKey", 20, 0);
+    both("BM_CustomerSearchFirstLetter", 50, 0);
+    both("BM_ShiftSums", 50, 1.5);
+    // Memory added: the largest of the repetitions (the first opening adds the most).
+    for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
+        g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));
+    return g;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool filtered = benchFiltered(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(goals(), filtered);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.failed() ? 1 : 0;
+}
