@@ -257,7 +257,6 @@ TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
         QTest::mouseMove(row, from + d.move / 2);
         QTest::mouseRelease(row, Qt::LeftButton, {}, from + d.move);
         GuiTestApplication::processEvents();
-        EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty()) << "no form opened";
         // A swipe asks the question the red button asks; only its verb deletes.
         const auto asked = AlertControllerMethods::visibleAlerts();
         ASSERT_EQ(asked.size(), d.left == 1 ? 1 : 0);
@@ -266,6 +265,7 @@ TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
             AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
             GuiTestApplication::processEvents();
         }
+        EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty()) << "no form opened";
         EXPECT_EQ(list->posMutableArray().size(), d.left);
     }
     EXPECT_EQ(list->posMutableArray().first().toMap().value("type").toString(), "One");
