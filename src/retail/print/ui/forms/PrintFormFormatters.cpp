@@ -2,6 +2,9 @@
 
 #include "core/SettingsBundle.h"
 #include "records/Country.h"
+#include "records/Pt.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
 #include "records/Store.h"
 
 #include <QLocale>
@@ -65,4 +68,28 @@ QString PrintFormFormatters::lineDiscount(const std::optional<double>& percent, 
     if (amount && *amount != 0)
         return decimal.stringFromNumber(*amount);
     return this->percent.stringFromNumber(0.0);
+}
+
+PrintedLineTexts PrintFormFormatters::lineTexts(const std::shared_ptr<PersistentRecord>& printObject) const
+{
+    PrintedLineTexts out;
+    out.disc = lineDiscount(std::nullopt, std::nullopt);
+    if (const auto pt = std::dynamic_pointer_cast<Pt>(printObject)) {
+        out.code = pt->item();
+        out.descr = pt->itemDescr();
+        out.qty = number.stringFromNumber(pt->qty().value_or(0));
+        out.price = decimal.stringFromNumber(pt->price().value_or(0));
+        out.value = decimal.stringFromNumber(pt->finalValue());
+        out.disc = lineDiscount(pt->disc_perc(), pt->disc_value());
+        out.vatRate = pt->vat();
+    } else if (const auto variable = std::dynamic_pointer_cast<VariableTran>(printObject)) {
+        const auto model = variable->variableModel();
+        out.code = variable->variable();
+        out.descr = variable->getVariableDescr();
+        out.qty = number.stringFromNumber(1.0);
+        out.price = decimal.stringFromNumber(variable->linevalue().value_or(0));
+        out.value = out.price;
+        out.vatRate = model ? std::optional<double>(model->vatPerc()) : std::nullopt;
+    }
+    return out;
 }

@@ -4,7 +4,17 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class PersistentRecord;
+
+// The texts a receipt or invoice prints for one of its lines: an item line, or a register document's variable
+// line (a variable and the amount booked against it, one unit at that amount).
+struct PrintedLineTexts {
+    QString code, descr, qty, price, value, disc;
+    std::optional<double> vatRate;
+};
 
 // The number formatters a printed page writes its amounts, quantities and rates with. Paper keeps the
 // number format of the store it is printed for, whatever language the screen is in (the captions follow
@@ -25,6 +35,7 @@ public:
 
     // A line's discount as it was given: its percentage ("10%"), else its amount ("1,50"); "0%" without one.
     QString lineDiscount(const std::optional<double>& percent, const std::optional<double>& amount) const;
+    PrintedLineTexts lineTexts(const std::shared_ptr<PersistentRecord>& printObject) const;
 
     class Scope {
     public:

@@ -59,29 +59,8 @@ void PrintInvoiceTableViewCell::loadWithPrintObjectForTranObject(const std::shar
                                                                  SalesTransactionObject* tranObject)
 {
     PrintFormTableViewCell::loadWithPrintObjectForTranObject(printObject, tranObject);
-    const auto pt = std::dynamic_pointer_cast<Pt>(printObject);
     const QString font = QStringLiteral("invoiceRegularTextLabel");
-    const NumberFormatter decimals = PrintFormFormatters::current().decimal;
-    QString code, descr, qty, price, value;
-    QString disc = PrintFormFormatters::current().lineDiscount(std::nullopt, std::nullopt);
-    std::optional<double> vatRate = pt ? pt->vat() : std::nullopt;
-    if (pt) {
-        code = pt->item();
-        descr = pt->itemDescr();
-        qty = PrintFormFormatters::current().number.stringFromNumber(pt->qty().value_or(0));
-        price = decimals.stringFromNumber(pt->price().value_or(0));
-        value = decimals.stringFromNumber(pt->finalValue());
-        disc = PrintFormFormatters::current().lineDiscount(pt->disc_perc(), pt->disc_value());
-    } else if (const auto variable = std::dynamic_pointer_cast<VariableTran>(printObject)) {
-        // A register document's line: a variable and the amount booked against it.
-        const auto model = variable->variableModel();
-        code = variable->variable();
-        descr = variable->getVariableDescr();
-        qty = PrintFormFormatters::current().number.stringFromNumber(1.0);
-        price = decimals.stringFromNumber(variable->linevalue().value_or(0));
-        value = price;
-        vatRate = model ? std::optional<double>(model->vatPerc()) : std::nullopt;
-    }
+    const auto [code, descr, qty, price, value, disc, vatRate] = PrintFormFormatters::current().lineTexts(printObject);
     m_rows << PrintFormRow::columnsRow(
         {{code, kInvoiceCodeShare, Qt::AlignLeft, font},
          {descr, kInvoiceDescrShare, Qt::AlignLeft, font},
