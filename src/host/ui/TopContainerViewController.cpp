@@ -302,8 +302,10 @@ void TopContainerViewController::showContainer(QWidget* from)
     }
     placePanel();
     KeyGuard::install();
-    show();
+    // On top before the screen inside hears that it shows: what it presents while appearing (a printer
+    // choice, an alert) then lies over it, not under it.
     raise();
+    show();
     // The keyboard goes into the sheet: to its first field that takes text (a search, a code: a scanner
     // types there at once), else to the screen itself; a screen that placed the focus inside keeps it.
     QWidget* focus = window()->focusWidget();

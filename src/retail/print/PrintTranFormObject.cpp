@@ -400,6 +400,12 @@ void PrintTranFormObject::printCompleted(bool success, const Error& error)
         m_printingStatus = success ? Printed : NotPrinted;
     else
         m_printingStatus = error.code() == 104 ? ChoosePrinter : Failed;
+    // A printer picked among several that failed is not kept: the next print asks again rather than
+    // sending to it once more.
+    if (m_printingStatus == Failed && !error.isNull() && m_printersArray.size() > 1) {
+        m_selectedPrinterURL = QUrl();
+        m_selectedPrinter.clear();
+    }
 
     Error reported = error;
     if (m_printingStatus == Printed && (m_formType == 0 || m_formType == 2) && !m_selected.isEmpty()) {
