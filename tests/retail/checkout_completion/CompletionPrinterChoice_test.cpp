@@ -67,3 +67,17 @@ TEST_F(CompletionPrinterChoiceTest, TheChoiceIsOnTopAndAFailedPrinterIsAskedAgai
     EXPECT_EQ(counter.spooledFiles().size(), 1);
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
 }
+
+// The screen closing under an open choice (its jobs go with it) takes the choice along: no list is left
+// behind that takes a tap and prints nothing.
+TEST_F(CompletionPrinterChoiceTest, TheChoiceGoesWithTheScreenThatPrinted)
+{
+    presentOverWindow(finishedSale());
+    Taps::settle();
+    ASSERT_NE(printerChoice(), nullptr);
+    screen->topContainerViewController()->dismissWithReturnedObject();
+    Taps::settle();
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(printerChoice(), nullptr);
+    EXPECT_TRUE(Taps::visibleSheets().isEmpty());
+}
