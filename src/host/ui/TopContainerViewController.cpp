@@ -304,6 +304,15 @@ void TopContainerViewController::showContainer(QWidget* from)
     KeyGuard::install();
     show();
     raise();
+    // What the screen inside presented while it appeared (a printer choice, an alert) lies over it, not
+    // under it.
+    liveContainers().removeAll(nullptr);
+    const qsizetype own = liveContainers().indexOf(this);
+    for (qsizetype i = own + 1; own >= 0 && i < liveContainers().size(); ++i) {
+        TopContainerViewController* later = liveContainers().at(i);
+        if (later && !later->m_dismissed && later->parentWidget() == parentWidget())
+            later->raise();
+    }
     // The keyboard goes into the sheet: to its first field that takes text (a search, a code: a scanner
     // types there at once), else to the screen itself; a screen that placed the focus inside keeps it.
     QWidget* focus = window()->focusWidget();

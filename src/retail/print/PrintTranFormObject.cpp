@@ -413,6 +413,12 @@ void PrintTranFormObject::printCompleted(bool success, const Error& error)
         m_printingStatus = success ? Printed : NotPrinted;
     else
         m_printingStatus = error.code() == 104 ? ChoosePrinter : Failed;
+    // A printer picked among several that failed is not kept: the next print asks again rather than
+    // sending to it once more.
+    if (m_printingStatus == Failed && !error.isNull() && m_printersArray.size() > 1) {
+        m_selectedPrinterURL = QUrl();
+        m_selectedPrinter.clear();
+    }
 
     Error reported = error;
     if (m_attemptMarked && m_printingStatus != Printed) {

@@ -173,6 +173,8 @@ void SalesContainerViewController::loadView()
     m_summaryButton = new XLNButton(bottomView());
     m_summaryButton->setObjectName(QStringLiteral("summaryButton"));
     m_summaryButton->setMinimumSize(96, 64);
+    // Its caption shrinks a little rather than taking the room of the shortcuts on a small screen.
+    m_summaryButton->setMaximumWidth(220);
     m_summaryButton->setFocusPolicy(Qt::NoFocus);
     bottomLayout()->addWidget(m_summaryButton);
     m_paymentButton = new XLNButton(bottomView());
@@ -701,6 +703,8 @@ void SalesContainerViewController::loadLeftBottomMenuView()
         m_shortcutBar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
         m_shortcutBar->applyTotalRows(1);
         m_shortcutBar->applyItemSize(QSize(176, 84));
+        // Every shortcut in reach on a small screen too, without a drag.
+        m_shortcutBar->applyFillsWidth(true);
         setChildViewControllerToView(m_shortcutBar, m_bottomMenuContainer);
     } else if (m_shortcuts.isEmpty() && m_shortcutBar) {
         removeChildViewControllersFromView(m_bottomMenuContainer);
@@ -766,6 +770,20 @@ void SalesContainerViewController::didDisabledViewTapped()
     setSummaryOpen(false);
     TransactionMainViewController::didDisabledViewTapped();
     itemSearchVCShouldSearchBarBecomeFirstResponder(true);
+}
+
+void SalesContainerViewController::modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+    QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    Q_UNUSED(sender);
+    if (!entry || !entry->hasCodeid() || entry->codeid() != TransactionMenuListMethods::Unpark)
+        return;
+    // Resuming would put the lines on screen aside unasked: the cashier parks or finishes them first.
+    const auto current = tranObject();
+    const bool saleOpen = current && current->totalTransactionItems() > 0;
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+        QStringLiteral("alertTitleNotAvailableNow"),
+        saleOpen ? QStringLiteral("messageResumeWithSaleOpen") : QStringLiteral("messageNoOtherParkedSale"), this);
 }
 
 void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelDataPickerObject(

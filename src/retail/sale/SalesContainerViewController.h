@@ -85,6 +85,8 @@ public:
     void didCloseButtonTapped(QObject* sender) override;
     ModelDataPickerObjectList bottomShotcutsListArray() const { return m_shortcuts; }
     DataPickerCollectionViewController* bottomShortcutsViewController() const { return m_shortcutBar; }
+    void modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+        QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
     void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
         QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
     // The menu panel's height for a list that needs `needed`: held between 240 and 600.

@@ -89,21 +89,26 @@ void SalesTransactionObject::createOppositeTransactionItems()
 
 bool SalesTransactionObject::isCancelationActive()
 {
+    return cancelationRefusalKey().isEmpty();
+}
+
+QString SalesTransactionObject::cancelationRefusalKey()
+{
     const auto header = dt();
     if (!header || !header->canBeCanceled())
-        return false;
+        return QStringLiteral("messageCancelNotPossible");
     const auto document = header->documentModel();
     const bool handwrittenWithoutPayments = document && document->isHandwritten() && ctModelsArray().isEmpty();
     if (!handwrittenWithoutPayments) {
         const auto opening = GlobalsRetail::activePosTranMaster();
         const auto openingMap = opening ? opening->map() : std::nullopt;
         if (header->map_tran_pos() != openingMap)
-            return false;
+            return QStringLiteral("messageCancelOtherRegisterOpening");
     }
     const auto trace = myDataDocumentTrace();
     if (trace && trace->hasBeenAuthenticated() && (!document || document->mydata_cancel_doc_success().value_or(0) == 0))
-        return false;
-    return true;
+        return QStringLiteral("messageCancelAfterEInvoicing");
+    return QString();
 }
 
 bool SalesTransactionObject::isMyDataDocumentTraceModuleActive() const

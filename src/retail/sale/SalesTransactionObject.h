@@ -85,6 +85,8 @@ public:
 
     // ---- Cancellation, e-invoicing trace, printed flag
     bool isCancelationActive();
+    // Why the document may not be cancelled now (the key of a message for the cashier); empty when it may.
+    QString cancelationRefusalKey();
     bool isMyDataDocumentTraceModuleActive() const;
     bool shouldAuthenticateMyDataDocumentTrace();
     // The trace, made on first read when the document's code is e-invoiced.

@@ -6,11 +6,18 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QTest>
 
 namespace {
 
 struct Picks : ModelDataPickerObjectDelegate, ActionMenuButtonDelegate {
     QList<int> codeids;
+    QList<int> unavailable;
+    void modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+        QObject*, const std::shared_ptr<ModelDataPickerObject>& entry) override
+    {
+        unavailable << entry->codeid();
+    }
     void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
         QObject*, const std::shared_ptr<ModelDataPickerObject>& entry) override
     {
@@ -25,7 +32,7 @@ struct Picks : ModelDataPickerObjectDelegate, ActionMenuButtonDelegate {
 
 using TilesTest = ControlsTest;
 
-TEST_F(TilesTest, ProtectedTilesIgnoreTapsAndBubblesShowCounts)
+TEST_F(TilesTest, ProtectedTilesAreNoPickAndBubblesShowCounts)
 {
     auto* bar = newFromXib<DataPickerCollectionViewController>();
     bar->setParent(window.get());
@@ -43,7 +50,11 @@ TEST_F(TilesTest, ProtectedTilesIgnoreTapsAndBubblesShowCounts)
     for (int i = 0; i < 3; ++i)
         bar->didSelectItemAtIndex(i);
     EXPECT_EQ(picks.codeids, (QList<int>{7, 8}));
-    EXPECT_FALSE(bar->cellForItemAtIndex(2)->isEnabled());
+    // A finger on the protected tile reaches its owner as a tap on something unavailable, never as a pick.
+    bar->show();
+    QTest::mouseClick(bar->cellForItemAtIndex(2), Qt::LeftButton);
+    EXPECT_EQ(picks.codeids, (QList<int>{7, 8}));
+    EXPECT_EQ(picks.unavailable, (QList<int>{9, 9}));
     // It looks it, red caption or not; a tile that becomes available again looks so.
     const auto faded = [bar](int i) {
         auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->cellForItemAtIndex(i)->graphicsEffect());

@@ -91,6 +91,19 @@ SalesCompletionViewController* CompletionTest::show(const std::shared_ptr<SalesT
     return screen;
 }
 
+SalesCompletionViewController* CompletionTest::presentOverWindow(const std::shared_ptr<SalesTransactionObject>& sale)
+{
+    screen = newViewController<SalesCompletionViewController>(SalesCheckoutScreens::StoryboardName,
+                                                              SalesCheckoutScreens::CompletionIdentifier);
+    EXPECT_NE(screen, nullptr);
+    shownSale = sale;
+    screen->setTransactionDelegate(&saleScreen);
+    screen->loadWithTransactionObjectAndChanges(sale, 4.5);
+    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::FullScreen, window.get());
+    GuiTestApplication::processEvents();
+    return screen;
+}
+
 QString CompletionTest::topAlertTitle()
 {
     const auto alerts = AlertControllerMethods::visibleAlerts();

@@ -7,6 +7,7 @@
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -37,12 +38,14 @@ protected:
                                                          const QString& customer = QString());
     SalesCompletionViewController* show(const std::shared_ptr<SalesTransactionObject>& sale,
                                         std::optional<double> change = 4.5);
+    // The screen as the sale screen opens it when it is no page of a stack: a full-window sheet over it.
+    SalesCompletionViewController* presentOverWindow(const std::shared_ptr<SalesTransactionObject>& sale);
     static QString topAlertTitle();
     static bool answerTopAlert(int action);
 
     std::unique_ptr<QWidget> window;
     CompletionSaleScreenDouble saleScreen;
-    SalesCompletionViewController* screen = nullptr;
+    QPointer<SalesCompletionViewController> screen;
     // The shown document, kept as the sale screen keeps it (the completion screen holds it weakly).
     std::shared_ptr<SalesTransactionObject> shownSale;
     QList<PrintTranFormObject*> selectionsOpened;

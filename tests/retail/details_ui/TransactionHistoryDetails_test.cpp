@@ -1,4 +1,5 @@
 #include "DetailsFixture.h"
+#include "support/Taps.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/Language.h"
@@ -204,6 +205,37 @@ TEST_F(DetailsTest, TheBottomMenuFollowsTheDocumentsStateAndPrintSetup)
         screen->closeVC();
         GuiTestApplication::processEvents();
     }
+}
+
+// The faded tiles are not dead ends: a finger on one hears why it does nothing now.
+TEST_F(DetailsTest, AFadedActionSaysWhyWhenTapped)
+{
+    setPrintWay(2, 0);
+    auto sale = cashSale(1150);
+    db.exec("UPDATE dt SET printed = 1, map_tran_pos = 499 WHERE map = 1150");
+    db.exec("UPDATE ct SET map_tran_pos = 499 WHERE map = 1150");
+    showDetails(rowFor(*sale));
+    Taps::settle();
+    const struct {
+        const char* tile;
+        const char* reason;
+    } cases[] = {
+        {"labelPrinted", "messageReprintNotAllowed"},
+        {"buttonCancelDocument", "messageCancelOtherRegisterOpening"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        QWidget* caption = Taps::findByText(QString::fromLatin1(c.tile));
+        ASSERT_NE(caption, nullptr);
+        ASSERT_TRUE(Taps::tap(caption->parentWidget()));
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().messageKey, QString::fromLatin1(c.reason));
+        EXPECT_NE(alerts.last().message, alerts.last().messageKey) << "the reason reads as a sentence";
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonOK"), Taps::topSheet()));
+        Taps::settle();
+    }
+    EXPECT_EQ(db.scalar("SELECT canceled FROM dt WHERE map = 1150"), 0);
 }
 
 TEST_F(DetailsTest, AHandwrittenDocumentWithoutOppositeIsDeletedAndAFailedDeleteKeepsTheScreen)

@@ -277,12 +277,12 @@ TEST_F(SaleGiftcardTest, DocumentCodesAreProtectedWhileModuleItemsAreOnANonSaleD
         for (const QString& code : c.enabled) {
             auto* tile = codeTile(code);
             ASSERT_TRUE(tile) << c.what << " " << code.toStdString();
-            EXPECT_TRUE(tile->isEnabled()) << c.what << " " << code.toStdString();
+            EXPECT_FALSE(tile->dataPickerObject()->isProtectedEntry()) << c.what << " " << code.toStdString();
         }
         for (const QString& code : c.protectedCodes) {
             auto* tile = codeTile(code);
             ASSERT_TRUE(tile) << c.what << " " << code.toStdString();
-            EXPECT_FALSE(tile->isEnabled()) << c.what << " " << code.toStdString();
+            EXPECT_TRUE(tile->dataPickerObject()->isProtectedEntry()) << c.what << " " << code.toStdString();
         }
         // A tap on a protected sale tile leaves the document, and what it carries, as it was.
         const auto before = sale->tranObject();

@@ -2,15 +2,19 @@
 // wedge scanner's bursts of keys into whatever has the focus.
 
 #include "SaleScreenFixture.h"
+#include "support/FitCheck.h"
 #include "support/Taps.h"
 
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
@@ -151,4 +155,39 @@ TEST_F(SaleTapsTest, TypingIntoTheCustomerSearchStaysThere)
     Taps::typeByHand(QStringLiteral("5200"), 0);
     EXPECT_EQ(field->text(), QStringLiteral("5200"));
     EXPECT_EQ(lines(), 0);
+}
+
+// Every shortcut lies whole in its strip at both screen sizes, so none waits past the edge for a drag; Resume
+// with a sale on screen is not available and, tapped, says why instead of doing nothing.
+TEST_F(SaleTapsTest, EveryShortcutIsInReachAndResumeSaysWhyItWaits)
+{
+    auto* sale = openForHands();
+    Taps::scan(QStringLiteral("5200000000011"));
+    ASSERT_EQ(lines(), 1);
+    DataPickerCollectionViewController* strip = sale->bottomShortcutsViewController();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GE(strip->numberOfItems(), 3);
+    for (const QSize& size : FitCheck::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        sale->resize(size);
+        Taps::settle();
+        QWidget* viewport = strip->scrollArea()->viewport();
+        for (int i = 0; i < strip->numberOfItems(); ++i) {
+            QWidget* tile = strip->cellForItemAtIndex(i);
+            EXPECT_TRUE(viewport->rect().contains(QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())))
+                << "shortcut " << i << " lies past the strip's edge";
+        }
+        auto* resume = qobject_cast<DataPickerCollectionViewCell*>(
+            Taps::findByText(QStringLiteral("labelBottomMenuUnpark"))->parentWidget());
+        ASSERT_NE(resume, nullptr);
+        ASSERT_TRUE(Taps::tap(resume));
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().messageKey, QStringLiteral("messageResumeWithSaleOpen"));
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonOK"), Taps::topSheet()));
+        Taps::settle();
+        EXPECT_EQ(lines(), 1) << "the sale on screen stays";
+    }
+    Taps::scan(QStringLiteral("5200000000028"));
+    EXPECT_EQ(lines(), 2) << "a scan after the message counts";
 }

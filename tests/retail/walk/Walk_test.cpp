@@ -40,7 +40,9 @@ protected:
         if (!root)
             return out;
         for (DataPickerCollectionViewCell* tile : root->findChildren<DataPickerCollectionViewCell*>()) {
-            if (tile->isVisible() && tile->isEnabled())
+            // A faded tile only says why it is not available now: the walk takes the ones that act.
+            const bool available = !tile->dataPickerObject() || !tile->dataPickerObject()->isProtectedEntry();
+            if (tile->isVisible() && tile->isEnabled() && available)
                 out << tile->titleLabel()->text();
         }
         return out;

@@ -57,9 +57,9 @@ void DataPickerCollectionViewCell::updateUI()
     m_bubbleLabel->setText(bubble > 0 ? QString::number(bubble) : QString());
     m_bubbleLabel->setVisible(bubble > 0);
     m_bubbleLabel->raise();
-    // A tile that takes no tap looks it: faded, whatever colour its caption has (a red verb included).
+    // A tile that is not available looks it: faded, whatever colour its caption has (a red verb included).
+    // It still takes a tap, so that its owner can say why it does nothing now.
     const bool available = !m_entry->isProtectedEntry();
-    setEnabled(available);
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
     if (!available && !fade) {
         fade = new QGraphicsOpacityEffect(this);

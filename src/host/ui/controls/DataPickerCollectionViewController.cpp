@@ -10,6 +10,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kNarrowestStripTile = 2 * XLNMinimumTouchSize;
+constexpr qreal kNarrowCaptionScale = 0.6;
+} // namespace
+
 DataPickerCollectionViewController::DataPickerCollectionViewController(QWidget* parent)
     : XLNViewController(parent)
     , m_scrollArea(new QScrollArea(view()))
@@ -163,6 +168,24 @@ void DataPickerCollectionViewController::placeTiles()
         for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
             cell->setFixedSize(tileWidth, tileHeight);
     }
+    if (m_fillsWidth && m_direction == Horizontal && columns > 0 && viewport != m_placedViewport
+        && viewport.width() > 0) {
+        // A strip whose tiles do not all fit at their size narrows them, so none waits past the edge for a
+        // drag; never below what a caption and a finger need (then the strip still scrolls).
+        m_placedViewport = viewport;
+        const int share = (viewport.width() - 2 * m_spacing - (columns - 1) * m_spacing) / columns;
+        const int tileWidth = qBound(qMin(kNarrowestStripTile, m_itemSize.width()), share, m_itemSize.width());
+        // A narrowed tile keeps its caption on one line, in a smaller font where it must.
+        const bool narrowed = tileWidth < m_itemSize.width();
+        for (DataPickerCollectionViewCell* cell : std::as_const(m_cells)) {
+            cell->setFixedSize(tileWidth, m_itemSize.height());
+            XLNLabel* caption = cell->titleLabel();
+            caption->setMinimumScaleFactor(kNarrowCaptionScale);
+            caption->setAdjustsFontSizeToFitWidth(narrowed);
+            if (!narrowed)
+                caption->setWordWrap(true);
+        }
+    }
     if (columns == m_placedColumns)
         return;
     m_placedColumns = columns;
@@ -194,8 +217,10 @@ void DataPickerCollectionViewController::didSelectItemAtIndex(int index)
     if (index < 0 || index >= m_entries.size())
         return;
     const auto entry = m_entries.at(index);
-    if (entry->isProtectedEntry())
-        return;
-    if (auto* d = m_delegate.get())
-        d->modelDataPickerObjectSenderDidSelectModelDataPickerObject(this, entry);
+    if (auto* d = m_delegate.get()) {
+        if (entry->isProtectedEntry())
+            d->modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(this, entry);
+        else
+            d->modelDataPickerObjectSenderDidSelectModelDataPickerObject(this, entry);
+    }
 }

@@ -31,7 +31,8 @@ public:
     void applyTotalRows(int rows);
     void applyItemSize(const QSize& size);
     // The tiles share the whole width (the item size is then their minimum), in rows as even as the count
-    // allows, and grow taller with their width (a main menu on a large screen).
+    // allows, and grow taller with their width (a main menu on a large screen). In a horizontal strip the
+    // item size is their maximum instead: they narrow to share the width when they do not fit at it.
     void applyFillsWidth(bool fills);
     bool fillsWidth() const { return m_fillsWidth; }
     // The height the tiles need, for a panel that sizes itself to them.

@@ -13,4 +13,10 @@ public:
     {
         Q_UNUSED(sender); Q_UNUSED(entry);
     }
+    // A tap on an entry that is shown but not available now (protected): the owner says why.
+    virtual void modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+        QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry)
+    {
+        Q_UNUSED(sender); Q_UNUSED(entry);
+    }
 };

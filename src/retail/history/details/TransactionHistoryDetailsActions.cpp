@@ -109,6 +109,32 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMenuObject
     return entries;
 }
 
+void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+    QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry)
+{
+    Q_UNUSED(sender);
+    if (!entry || !m_salesTranObject || !entry->hasCodeid())
+        return;
+    QString reason;
+    switch (entry->codeid()) {
+    case PrintedAction:
+        reason = QStringLiteral("messageReprintNotAllowed");
+        break;
+    case PrintedVouchersAction:
+        reason = QStringLiteral("messageVouchersReprintNotAllowed");
+        break;
+    case CancelAction:
+    case DeleteAction:
+        reason = m_salesTranObject->cancelationRefusalKey();
+        break;
+    default:
+        break;
+    }
+    if (!reason.isEmpty())
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleNotAvailableNow"),
+                                                                              reason, this);
+}
+
 void TransactionHistoryDetailsViewController::reloadBottomMenu()
 {
     m_menuEntries = getMenuObjectsArray();
@@ -138,6 +164,8 @@ void TransactionHistoryDetailsViewController::modelDataPickerObjectSenderDidSele
             AlertControllerMethods::showDestructiveQuestion(kCancelTransactionTitle, cancelTransactionMessage(),
                                                             QStringLiteral("buttonCancelDocument"), this,
                                                             QVariant::fromValue(entry));
+        else
+            modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(sender, entry);
         break;
     case EmailAction: {
         if (!m_printTranForm)

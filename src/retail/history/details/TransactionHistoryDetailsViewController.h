@@ -161,6 +161,8 @@ public:
     void didUpdateSalesmanForTransactionHistoryItemCell(TransactionHistoryItemTableViewCell* cell) override;
     bool updateSalesmanForDetailModel(const std::shared_ptr<Pt>& pt) override;
     bool updateSalesmanForDetailRecord(const std::shared_ptr<PersistentRecord>& line);
+    void modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
+        QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
     void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
         QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
     void actionMenuButtonDidSelectActionDataPickerObject(ActionMenuButton* menu,

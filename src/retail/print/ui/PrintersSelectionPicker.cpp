@@ -66,6 +66,13 @@ ModelDataPickerTableViewController* presentForJobFromView(PrintTranFormObject* j
     pickerVC->setSearchViewType(0);
     pickerVC->setUserInfoObject(QVariant::fromValue<QObject*>(job));
     pickerVC->setPreferredContentSize(QSize(360, int(entries.size()) * (XLNMinimumTouchSize + 8) + 64));
+    // The choice goes with its job (the screen that printed it closed): a list left behind would take a
+    // tap and print nothing.
+    QPointer<ModelDataPickerTableViewController> shown(pickerVC);
+    QObject::connect(job, &QObject::destroyed, pickerVC, [shown] {
+        if (shown)
+            shown->closeVC();
+    });
     pickerVC->presentAsPopoverFromView(anchor);
     return pickerVC;
 }
