@@ -18,6 +18,7 @@
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
+#include "core/Theme.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
@@ -152,7 +153,7 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
         m_rows.setTotalPayValue(total);
         m_shouldRefreshView = true;
         if (isViewLoaded())
-            m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(total));
+            m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(total));
     }
 }
 
@@ -208,8 +209,8 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
     applyNavigationTitle(QStringLiteral("labelSalesPaymentTitle"));
     addNavigationItemType(XLNNavigationItem::Back);
     setDoneEnabled(false);
-    m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
-    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(0));
+    m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.totalPayValue()));
+    m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(0));
     const double total = withRoundedDouble(m_rows.totalPayValue());
     if (!m_rows.paywayDoctype().isEmpty() && total >= 0) {
         if (m_rows.rows().isEmpty())
@@ -238,7 +239,7 @@ void SalesPaymentViewController::viewWillAppear()
     }
     if (m_shouldRefreshView && hasAppeared()) {
         m_shouldRefreshView = false;
-        m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
+        m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.totalPayValue()));
         checkBottomViewStatusForSumAndCashValue(std::nullopt);
         reloadRows();
     }
@@ -269,7 +270,7 @@ void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::op
     m_rows.checkBottomViewStatus();
     setDoneEnabled(m_rows.isDoneEnabled());
     m_change = withRoundedDouble(change.value_or(0));
-    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_change));
+    m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_change));
     refreshFooter();
     const bool tilesOff = m_rows.areTilesDisabled();
     for (const auto& tile : availablePaywayObjectArray())
@@ -290,7 +291,7 @@ void SalesPaymentViewController::refreshFooter()
     if (shown) {
         m_footerLabel->setText(QStringLiteral("%1        %2")
                                    .arg(Language::translate(m_rows.footerTranslationKey()),
-                                        GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.remainingValue())));
+                                        GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.remainingValue())));
     }
 }
 
@@ -308,7 +309,7 @@ void SalesPaymentViewController::couldNotFinilizeTransaction()
 
 std::optional<double> SalesPaymentViewController::getTransactionsChangesValue() const
 {
-    return GlobalFormatters::decimalFormatter().numberFromString(m_changeDataLabel->text());
+    return m_change;
 }
 
 NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
@@ -538,7 +539,10 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
     pickerVC->setShowCellCheckMarkWithoutSelection(true);
     // The list is its own title (the tile names the group); a tap outside closes it.
     pickerVC->setNavigationBarHidden(true);
-    pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForEntryCount(picker->count()));
+    QStringList texts;
+    for (const auto& entry : picker->modelResultsArray())
+        texts << entry->displayText();
+    pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForTexts(texts, Theme::font(QStringLiteral("fontBody"))));
     XLNCollectionViewCell* cell = m_paywayCollectionView->cellForItemAtIndexPath({0, index});
     pickerVC->presentAsPopoverFromView(cell ? static_cast<QWidget*>(cell) : m_paywayCollectionView);
 }

@@ -235,7 +235,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
         m_codeLabel->setText(pt->item());
         applyDescriptionText(pt->itemDescr());
         m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
-        m_valueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
+        m_valueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->price()));
         fitValueLabel();
         if (pt->disc_perc().has_value() && pt->disc_perc().value() != 0)
             m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
@@ -271,7 +271,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
     applyDescriptionText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
     m_batchTitleLabel->clear();
     const QVariant value = line->columnValue(QStringLiteral("linevalue"));
-    m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::decimalFormatter().stringFromNumber(value.toDouble()));
+    m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::currencyFormatter().stringFromNumber(value.toDouble()));
     setSalesmanShown(false);
     m_detailsView->setVisible(false);
     const QString code = line->columnValue(kHistoryLineSalesman).toString();
