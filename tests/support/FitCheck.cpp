@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -130,6 +131,26 @@ std::optional<QString> checkButton(const QAbstractButton* button)
     return std::nullopt;
 }
 
+// Text drawn smaller than a caption may be is too small to read from a step away; a kit widget that
+// shrinks its text to fit is measured in the size it draws in. Sizes are in the theme's unit (points).
+std::optional<QString> checkTextSize(const QWidget* w, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    QFont font = w->font();
+    if (auto* label = qobject_cast<const XLNLabel*>(w))
+        font = label->fittedFont();
+    else if (auto* button = qobject_cast<const XLNButton*>(w))
+        font = button->fittedFont();
+    const qreal size = QFontInfo(font).pointSizeF();
+    if (size + 0.01 < FitCheck::kSmallestTextSize)
+        return QStringLiteral("%1 '%2': \"%3\" is drawn at %4, under %5")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(60))
+            .arg(size, 0, 'f', 1)
+            .arg(FitCheck::kSmallestTextSize);
+    return std::nullopt;
+}
+
 // A box that reaches past its parent is cut, unless the parent scrolls it into view.
 std::optional<QString> checkCutByParent(const QWidget* w)
 {
@@ -159,14 +180,34 @@ QStringList FitCheck::clippedTexts(QWidget* root)
         if (!w->isVisibleTo(root) && w != root)
             continue;
         std::optional<QString> problem;
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
             problem = checkLabel(label);
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             problem = checkButton(button);
-        else
+        } else {
             continue;
+        }
         if (!problem && !elidesOnPurpose(w))
             problem = checkCutByParent(w);
+        if (problem)
+            problems.append(*problem);
+    }
+    return problems;
+}
+
+QStringList FitCheck::smallTexts(QWidget* root)
+{
+    QStringList problems;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(root) && w != root)
+            continue;
+        std::optional<QString> problem;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
+            problem = checkTextSize(label, plainText(label));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            problem = checkTextSize(button, button->text().remove(QLatin1Char('&')));
         if (problem)
             problems.append(*problem);
     }

@@ -14,7 +14,12 @@ class QWidget;
 // text is a fault. Each entry names the widget, its text and the room it has.
 class FitCheck {
 public:
+    // The smallest size a caption may be drawn in, in the theme's unit.
+    static constexpr qreal kSmallestTextSize = 14.0;
     static QStringList clippedTexts(QWidget* root);
+    // Every visible label and button whose text is drawn under kSmallestTextSize; a kit widget that
+    // shrinks its text to fit is measured in the size it draws in.
+    static QStringList smallTexts(QWidget* root);
     // Shows `root` at `size`, lets its layouts settle, then checks it.
     static QStringList clippedTextsAt(QWidget* root, const QSize& size);
     // The two screen sizes every screen is checked at.

@@ -2,6 +2,8 @@
 
 #include "records/Payway.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 QList<std::shared_ptr<SalesPaywayObject>> SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype(
@@ -50,4 +52,21 @@ QString SalesPaywayObject::bankImageNameForPaywayCode(const QString& code)
 QSize SalesPaywayObject::pickerPopoverSizeForEntryCount(int count)
 {
     return QSize(420, std::max(pickerRowHeight() * count, 200));
+}
+
+QSize SalesPaywayObject::pickerPopoverSizeForTexts(const QStringList& texts, const QFont& font)
+{
+    // Beside the text a row holds the bank's image, the way's code and the check mark, with the row's
+    // margins and spacing; the popover adds its frame and the list's indicator.
+    constexpr int kRowChrome = 12 + 32 + 10 + 10 + 48 + 10 + 32 + 12;
+    constexpr int kPopoverChrome = 32;
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& text : texts) {
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    QSize size = pickerPopoverSizeForEntryCount(int(texts.size()));
+    size.setWidth(std::max(size.width(), widest + kRowChrome + kPopoverChrome));
+    return size;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Payway;
+class QFont;
 
 // One payment-way tile of the payment screen: cash, card ("credit") or other, with the ways of that kind
 // the payment document type allows.
@@ -26,8 +27,10 @@ public:
 
     // The bank image of a card way's code in the way picker.
     static QString bankImageNameForPaywayCode(const QString& code);
-    // The way picker's popover: wide enough for a bank's name and its note on two lines (420), a row per
-    // entry and at least 200 high.
+    // The way picker's popover: at least 420 wide, a row per entry and at least 200 high.
     static QSize pickerPopoverSizeForEntryCount(int count);
+    // As wide as the longest line of the entries' texts (a bank's name, its note) in `font` needs, so that
+    // no note wraps onto a third line of its row; the window bounds it when shown.
+    static QSize pickerPopoverSizeForTexts(const QStringList& texts, const QFont& font);
     static int pickerRowHeight() { return 76; }
 };

@@ -1,10 +1,13 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include "ui/XLNViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +51,50 @@ TEST(FitCheck, flagsCutTextsAndPassesFittingOrDeliberatelyElidedOnes)
     outside->setGeometry(250, 160, 40, 30);
     problems = FitCheck::clippedTexts(&root);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Text under the smallest caption size is flagged, in the size a kit label actually draws: a label that
+// shrinks a long amount into a narrow box below that size is as unreadable as one set small.
+TEST(FitCheck, flagsTextDrawnUnderTheCaptionSize)
+{
+    GuiTestApplication::ensure();
+    QWidget root;
+    root.resize(400, 200);
+    QFont caption = root.font();
+    caption.setPointSizeF(FitCheck::kSmallestTextSize);
+    root.setFont(caption);
+    const QString text = QStringLiteral("1.234,56 €");
+    struct Case {
+        const char* name;
+        qreal size;
+        int width;
+        bool shrinks;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"caption", FitCheck::kSmallestTextSize, 390, false, false},
+        {"small", FitCheck::kSmallestTextSize - 2, 390, false, true},
+        {"amountFits", 28, 390, true, false},
+        // Four fifths of the text's width at the caption size: it fits only smaller than that.
+        {"amountShrunkTooFar", 28, QFontMetrics(caption).horizontalAdvance(text) * 4 / 5, true, true},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        auto* label = new XLNLabel(&root);
+        label->setObjectName(QString::fromLatin1(c.name));
+        label->setText(text);
+        QFont f = caption;
+        f.setPointSizeF(c.size);
+        label->setFont(f);
+        label->setAdjustsFontSizeToFitWidth(c.shrinks);
+        label->setMinimumScaleFactor(0.3);
+        label->setGeometry(0, y, c.width, 46);
+        y += 48;
+    }
+    root.show();
+    GuiTestApplication::processEvents();
+    const QString all = FitCheck::smallTexts(&root).join(QLatin1Char('\n'));
+    for (const Case& c : cases)
+        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
+                                                                                            << all.toStdString();
 }

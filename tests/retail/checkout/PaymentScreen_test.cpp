@@ -13,6 +13,7 @@
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/shell/Ct.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/ModelDataPickerTableViewCell.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
@@ -152,7 +153,7 @@ TEST_F(PaymentScreenTest, SmallerPaymentsLeaveARemainderAndExcessIsShownNegative
         qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0})));
     payCash({"5"});
     EXPECT_EQ(screen->remainingValue(), 5.0);
-    EXPECT_EQ(footer(), QStringLiteral("Remaining        5.00"));
+    EXPECT_EQ(footer(), QStringLiteral("Remaining        €5.00"));
     EXPECT_FALSE(screen->doneButton()->isEnabled());
 
     // The row pad may take a row up to the total, not past it.
@@ -178,7 +179,7 @@ TEST_F(PaymentScreenTest, SmallerPaymentsLeaveARemainderAndExcessIsShownNegative
     screen->hide();
     screen->show();
     GuiTestApplication::processEvents();
-    EXPECT_EQ(footer(), QStringLiteral("Exceeded by        -2.00"));
+    EXPECT_EQ(footer(), QStringLiteral("Exceeded by        -€2.00"));
     EXPECT_FALSE(screen->doneButton()->isEnabled());
     for (const auto& tile : screen->availablePaywayObjectArray())
         EXPECT_TRUE(tile->isDisabled);
@@ -244,7 +245,8 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     ASSERT_FALSE(containers.isEmpty());
     auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->preferredContentSize(), QSize(420, 200));
+    EXPECT_EQ(picker->preferredContentSize().height(), 200);
+    EXPECT_GE(picker->preferredContentSize().width(), 420);
     const QStringList clipped = FitCheck::clippedTexts(containers.last());
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
     picker->didSelectRow(1); // "03"
@@ -292,6 +294,56 @@ TEST_F(PaymentScreenTest, TheTerminalsCardWayComesFirstAndTheOthersSayTheyOnlyRe
         EXPECT_EQ(notes.mid(0, 2), c.notes);
     }
     QFile::remove(SetupPos::setupPosPath());
+}
+
+// The card ways' popover reads each entry on its own lines (the way, then what it records) at every window
+// size a terminal has, in both languages: no note wraps onto a third line, no text is cut.
+TEST_F(PaymentScreenTest, TheCardPopoverShowsEachEntryOnItsOwnLines)
+{
+    const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    for (const QString& language : FitCheck::languages()) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+            const QString where = language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            window->resize(size);
+            auto sale = newSale();
+            add(*sale, "A");
+            show(sale);
+            screen->resize(size);
+            screen->selectedPaywayMethodsArray().first()->setValue(4); // leaves some for a card
+            screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            GuiTestApplication::processEvents();
+            screen->didSelectTileAtIndex(1); // card
+            GuiTestApplication::processEvents();
+            const auto containers = TopContainerViewController::visibleContainers();
+            ASSERT_FALSE(containers.isEmpty());
+            auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
+            ASSERT_TRUE(picker);
+            const QStringList clipped = FitCheck::clippedTexts(containers.last());
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+            const auto cells = picker->modelDataTableView()->visibleCells();
+            ASSERT_GE(cells.size(), 2);
+            for (XLNTableViewCell* cell : cells) {
+                auto* row = qobject_cast<ModelDataPickerTableViewCell*>(cell);
+                ASSERT_TRUE(row);
+                XLNLabel* title = row->titleLabel();
+                const QFontMetrics fm(title->fittedFont());
+                for (const QString& line : title->text().split('\n'))
+                    EXPECT_LE(fm.horizontalAdvance(line), title->contentsRect().width())
+                        << "\"" << line.toStdString() << "\" wraps";
+            }
+            if (!shots.isEmpty())
+                window->grab().save(QStringLiteral("%1/card-ways-%2-%3x%4.png")
+                                        .arg(shots, language)
+                                        .arg(size.width())
+                                        .arg(size.height()));
+            containers.last()->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+            delete screen;
+            screen = nullptr;
+        }
+    }
 }
 
 // The cash counter opens whole inside the window at both sizes, with room above and below it.
@@ -393,7 +445,7 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
             show(sale);
             screen->selectedPaywayMethodsArray().first()->setValue(10);
             screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("02"));
-            const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            const QStringList clipped = FitCheck::clippedTextsAt(screen, size) + FitCheck::smallTexts(screen);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
 
             auto* cash = newFromXib<SalesCashPaywayViewController>();
@@ -406,7 +458,7 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
             cash->didBankNoteTapped(3);
             QStringList cashClipped = FitCheck::clippedTexts(container->panel());
             EXPECT_TRUE(cashClipped.isEmpty()) << cashClipped.join("\n").toStdString();
-            EXPECT_EQ(cash->returnValueLabel()->text(), QStringLiteral("(-2,60)").replace(',', language == "en" ? '.' : ','));
+            EXPECT_EQ(cash->returnValueLabel()->text(), language == "en" ? QStringLiteral("(-€2.60)") : QStringLiteral("(-2,60 €)"));
             cash->didNumButtonTapped();
             GuiTestApplication::processEvents();
             cashClipped = FitCheck::clippedTexts(container->panel());

@@ -4,6 +4,9 @@
 
 #include "core/Language.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+#include "ui/transaction/TransactionMenuListMethods.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "db/PersistentRecord.h"
 
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
@@ -15,8 +18,8 @@
 #include <QTest>
 #include <QPixmap>
 
-// Every text of the sale screen readable whole, in Greek and English, at both screen sizes, with a
-// sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
+// Every text of the sale screen readable whole and no smaller than a caption, in Greek and English, at
+// both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
 TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 {
     const QString previous = Language::currentLanguage();
@@ -31,7 +34,7 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
         Language::setCurrentLanguage(language);
         settle();
         for (const QSize& size : FitCheck::screenSizes()) {
-            const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+            const QStringList clipped = FitCheck::clippedTextsAt(sale, size) + FitCheck::smallTexts(sale);
             EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << "x" << size.height()
                                            << ": " << clipped.join(QStringLiteral("; ")).toStdString();
             if (!shots.isEmpty())
@@ -42,26 +45,63 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
     Language::setCurrentLanguage(previous);
 }
 
-// The left menu's tiles (document types, gift cards, parked sales …) read whole with the menu open.
+// The left menu's tiles (document types, gift cards, vouchers, points, parked sales …) and the document
+// types it opens read whole, in a store that sells and takes back gift cards (the longest names).
 TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
 {
+    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+             "handwritten, mydata_cancel_doc_success) VALUES "
+             "('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0), ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
+    db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI', doccode_return_giftcard = 'GCR'");
+    db->exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
+    db->exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
+    db->exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1', loyalty_active = 1");
+    PersistentRecord::uncacheAllModels();
+    SalesMenuListMethods::forgetCaches();
     const QString previous = Language::currentLanguage();
     auto* sale = openFromMenu();
     scan(QStringLiteral("K1"));
     settle();
-    QTest::mouseClick(sale->leftBottomMenuButton(), Qt::LeftButton);
-    settle();
+    DataPickerCollectionViewController* menu = sale->leftBottomMenuViewController();
+    const auto tileOf = [menu](int codeid) -> DataPickerCollectionViewCell* {
+        const auto entries = menu->dataPickerArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i)->codeid() == codeid)
+                return menu->cellForItemAtIndex(i);
+        }
+        return nullptr;
+    };
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
-    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
-        Language::setCurrentLanguage(language);
-        settle();
-        for (const QSize& size : FitCheck::screenSizes()) {
-            const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
-            EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << "x" << size.height()
-                                           << ": " << clipped.join(QStringLiteral("; ")).toStdString();
-            if (!shots.isEmpty())
-                sale->grab().save(QDir(shots).filePath(
-                    QStringLiteral("sale_menu_%1_%2x%3.png").arg(language).arg(size.width()).arg(size.height())));
+    for (const bool documentTypes : {false, true}) {
+        for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+            Language::setCurrentLanguage(language);
+            settle();
+            for (const QSize& size : FitCheck::screenSizes()) {
+                FitCheck::clippedTextsAt(sale, size);
+                QTest::mouseClick(sale->leftBottomMenuButton(), Qt::LeftButton);
+                settle();
+                ASSERT_TRUE(sale->isLeftBottomMenuOpen());
+                ASSERT_NE(tileOf(TransactionMenuListMethods::Giftcards), nullptr) << "the gift-card tile is offered";
+                if (documentTypes) {
+                    DataPickerCollectionViewCell* documents = tileOf(TransactionMenuListMethods::Documents);
+                    ASSERT_NE(documents, nullptr);
+                    QTest::mouseClick(documents, Qt::LeftButton);
+                    settle();
+                    ASSERT_EQ(menu->numberOfItems(), 6) << "every document type of the store is a tile";
+                }
+                const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+                EXPECT_TRUE(clipped.isEmpty()) << (documentTypes ? "document types " : "menu ") << language.toStdString()
+                                               << " " << size.width() << "x" << size.height() << ": "
+                                               << clipped.join(QStringLiteral("; ")).toStdString();
+                if (!shots.isEmpty())
+                    sale->grab().save(QDir(shots).filePath(QStringLiteral("sale_%1_%2_%3x%4.png")
+                                                               .arg(documentTypes ? u"doctypes" : u"menu", language)
+                                                               .arg(size.width())
+                                                               .arg(size.height())));
+                QTest::mouseClick(sale->leftBottomMenuButton(), Qt::LeftButton);
+                settle();
+                ASSERT_FALSE(sale->isLeftBottomMenuOpen());
+            }
         }
     }
     Language::setCurrentLanguage(previous);

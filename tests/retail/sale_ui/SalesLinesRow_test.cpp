@@ -36,7 +36,7 @@ TEST_F(SalesLinesTest, RowShowsDiscountsVariantsAndBatchExpiry)
     auto* row = rowAt(0);
     EXPECT_FALSE(row->discPercentLabel()->isVisibleTo(row));
     EXPECT_EQ(row->itemDiscountLabel()->text(),
-              QStringLiteral("(- ") + GlobalFormatters::decimalFormatter().stringFromNumber(5.0) + QLatin1Char(')'));
+              QStringLiteral("(- ") + GlobalFormatters::currencyFormatter().stringFromNumber(5.0) + QLatin1Char(')'));
     EXPECT_FALSE(row->itemDetailsView()->isVisibleTo(row));
     EXPECT_FALSE(row->itemBatchView()->isVisibleTo(row));
 

@@ -156,7 +156,7 @@ void SalesCashPaywayViewController::setRemainingValue(std::optional<double> valu
         m_tender.setRemainingValue(value);
     QString title = Language::translate(QStringLiteral("labelRemainingCash"));
     if (value && *value != 0)
-        title += QStringLiteral(": %1").arg(GlobalFormatters::decimalFormatter().stringFromNumber(*value));
+        title += QStringLiteral(": %1").arg(GlobalFormatters::currencyFormatter().stringFromNumber(*value));
     m_dueTitleLabel->setText(title);
     refreshLabels();
 }
@@ -175,8 +175,8 @@ NumPadViewController* SalesCashPaywayViewController::numPadViewController()
 
 void SalesCashPaywayViewController::refreshLabels()
 {
-    m_cashValueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_tender.cashValue()));
-    m_returnValueLabel->setText(QStringLiteral("(%1)").arg(GlobalFormatters::decimalFormatter().stringFromNumber(m_tender.returnValue())));
+    m_cashValueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_tender.cashValue()));
+    m_returnValueLabel->setText(QStringLiteral("(%1)").arg(GlobalFormatters::currencyFormatter().stringFromNumber(m_tender.returnValue())));
     m_exactlyButton->setChecked(m_tender.isExactlySelected());
     rightBarButtonEnable(m_tender.isDoneEnabled());
     const auto& notes = m_tender.banknotes();

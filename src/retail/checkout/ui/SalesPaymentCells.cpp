@@ -53,7 +53,7 @@ void SalesPaymentTableViewCell::setCt(const std::shared_ptr<Ct>& row, const QStr
     if (!row)
         return;
     const double value = row->value().value_or(0);
-    m_valueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(value));
+    m_valueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(value));
     m_valueLabel->applyThemeTextColorName(value == 0 ? QStringLiteral("salesPaymentRemaingValueTextColor")
                                                      : QStringLiteral("themeColor5"));
     m_titleLabel->setText(row->paywayDescr());

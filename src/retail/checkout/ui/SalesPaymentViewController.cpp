@@ -19,6 +19,7 @@
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
+#include "core/Theme.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
@@ -174,7 +175,7 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
         m_rows.setTotalPayValue(total);
         m_shouldRefreshView = true;
         if (isViewLoaded())
-            m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(total));
+            m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(total));
     }
 }
 
@@ -250,8 +251,8 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
     applyNavigationTitle(QStringLiteral("labelSalesPaymentTitle"));
     addNavigationItemType(XLNNavigationItem::Back);
     setDoneEnabled(false);
-    m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
-    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(0));
+    m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.totalPayValue()));
+    m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(0));
     const double total = withRoundedDouble(m_rows.totalPayValue());
     if (!m_rows.paywayDoctype().isEmpty() && total >= 0) {
         if (m_rows.rows().isEmpty())
@@ -280,7 +281,7 @@ void SalesPaymentViewController::viewWillAppear()
     }
     if (m_shouldRefreshView && hasAppeared()) {
         m_shouldRefreshView = false;
-        m_valueDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.totalPayValue()));
+        m_valueDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.totalPayValue()));
         checkBottomViewStatusForSumAndCashValue(std::nullopt);
         reloadRows();
     }
@@ -311,7 +312,7 @@ void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::op
     m_rows.checkBottomViewStatus();
     setDoneEnabled(m_rows.isDoneEnabled());
     m_change = withRoundedDouble(change.value_or(0));
-    m_changeDataLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(m_change));
+    m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_change));
     refreshFooter();
     const bool tilesOff = m_rows.areTilesDisabled();
     for (const auto& tile : availablePaywayObjectArray())
@@ -332,7 +333,7 @@ void SalesPaymentViewController::refreshFooter()
     if (shown) {
         m_footerLabel->setText(QStringLiteral("%1        %2")
                                    .arg(Language::translate(m_rows.footerTranslationKey()),
-                                        GlobalFormatters::decimalFormatter().stringFromNumber(m_rows.remainingValue())));
+                                        GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.remainingValue())));
     }
 }
 
@@ -350,7 +351,7 @@ void SalesPaymentViewController::couldNotFinilizeTransaction()
 
 std::optional<double> SalesPaymentViewController::getTransactionsChangesValue() const
 {
-    return GlobalFormatters::decimalFormatter().numberFromString(m_changeDataLabel->text());
+    return m_change;
 }
 
 NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
@@ -593,7 +594,10 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
     pickerVC->setShowCellCheckMarkWithoutSelection(true);
     // The list is its own title (the tile names the group); a tap outside closes it.
     pickerVC->setNavigationBarHidden(true);
-    pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForEntryCount(picker->count()));
+    QStringList texts;
+    for (const auto& entry : picker->modelResultsArray())
+        texts << entry->displayText();
+    pickerVC->setPreferredContentSize(SalesPaywayObject::pickerPopoverSizeForTexts(texts, Theme::font(QStringLiteral("fontBody"))));
     XLNCollectionViewCell* cell = m_paywayCollectionView->cellForItemAtIndexPath({0, index});
     pickerVC->presentAsPopoverFromView(cell ? static_cast<QWidget*>(cell) : m_paywayCollectionView);
 }

@@ -283,7 +283,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
     applyDescriptionText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
     m_batchTitleLabel->clear();
     const QVariant value = line->columnValue(QStringLiteral("linevalue"));
-    m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::decimalFormatter().stringFromNumber(value.toDouble()));
+    m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::currencyFormatter().stringFromNumber(value.toDouble()));
     setSalesmanShown(false);
     m_detailsView->setVisible(false);
     const QString code = line->columnValue(kHistoryLineSalesman).toString();

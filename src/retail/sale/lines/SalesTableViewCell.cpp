@@ -292,8 +292,8 @@ void SalesTableViewCell::updateUI()
                                                   .arg(Theme::cssColor(QStringLiteral("salesCellQuantityLabelLineColor")))
                                             : QString());
 
-    m_itemPriceLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->price()));
-    m_itemValueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(pt->finalValue()));
+    m_itemPriceLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->price()));
+    m_itemValueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->finalValue()));
 
     const double perc = pt->disc_perc().value_or(0);
     if (perc != 0) {
@@ -307,7 +307,7 @@ void SalesTableViewCell::updateUI()
     const double discValue = pt->disc_value().value_or(0);
     if (discValue != 0) {
         m_itemDiscountLabel->setText(
-            QStringLiteral("(- %1)").arg(GlobalFormatters::decimalFormatter().stringFromNumber(discValue)));
+            QStringLiteral("(- %1)").arg(GlobalFormatters::currencyFormatter().stringFromNumber(discValue)));
         setShown(m_itemDiscountLabel, true);
     } else {
         m_itemDiscountLabel->clear();
