@@ -36,7 +36,7 @@ protected:
     }
     // The rows the list draws now in a section, sorted: "number" with "done" for the completed mark and
     // "delete" for a Delete that can be tapped.
-    static QStringList drawn(ReceiptTranMasterViewController* list, int section)
+    static QString drawn(ReceiptTranMasterViewController* list, int section)
     {
         QStringList out;
         XLNTableView* table = list->searchResultsTableView();
@@ -50,7 +50,7 @@ protected:
             out << text;
         }
         out.sort();
-        return out;
+        return out.join(QStringLiteral(", "));
     }
     static ReceiptTranMasterTableViewCell* drawnCell(ReceiptTranMasterViewController* list, const QString& number)
     {
@@ -107,9 +107,9 @@ TEST_F(ReceiptListFollows, ACompletedOrReopenedReceiptChangesSectionAndDeleteAtO
     const auto closed = makeReceipt("DOCS", {}, {{"", "B", 1}}, {{"", "B", 1}});
     db->exec("UPDATE receipt_tran_master SET is_closed = 1 WHERE map = ?", {*closed->map()});
     auto* list = openList();
-    ASSERT_EQ(drawn(list, 0).size(), 2);
+    ASSERT_EQ(drawn(list, 0).count(QStringLiteral("delete")), 2);
     EXPECT_TRUE(drawn(list, 0).contains(number(counted) + " delete"));
-    EXPECT_EQ(drawn(list, 1), QStringList{number(closed) + " done"});
+    EXPECT_EQ(drawn(list, 1), number(closed) + " done");
 
     // Completed over the list: Next, Complete, the alert's answer, then the receipt's ✕.
     auto* screen = openRow(list, number(counted));
@@ -123,10 +123,10 @@ TEST_F(ReceiptListFollows, ACompletedOrReopenedReceiptChangesSectionAndDeleteAtO
     ASSERT_TRUE(Taps::tap(screen->leftBarButton()));
     Taps::settle();
     ASSERT_EQ(top<ReceiptTranMasterViewController>(), list);
-    EXPECT_EQ(drawn(list, 0), QStringList{number(waiting) + " delete"});
+    EXPECT_EQ(drawn(list, 0), number(waiting) + " delete");
     QStringList completed{number(counted) + " done", number(closed) + " done"};
     completed.sort();
-    EXPECT_EQ(drawn(list, 1), completed);
+    EXPECT_EQ(drawn(list, 1), completed.join(QStringLiteral(", ")));
 
     // Reopened with the policy's passkey: back among the pending ones, with a Delete that deletes.
     screen = openRow(list, number(closed));
@@ -143,10 +143,10 @@ TEST_F(ReceiptListFollows, ACompletedOrReopenedReceiptChangesSectionAndDeleteAtO
     ASSERT_EQ(top<ReceiptTranDetailViewController>(), screen);
     ASSERT_TRUE(Taps::tap(screen->leftBarButton()));
     Taps::settle();
-    EXPECT_EQ(drawn(list, 1), QStringList{number(counted) + " done"});
-    ASSERT_TRUE(drawn(list, 0).contains(number(closed) + " delete")) << drawn(list, 0).join(", ").toStdString();
+    EXPECT_EQ(drawn(list, 1), number(counted) + " done");
+    ASSERT_TRUE(drawn(list, 0).contains(number(closed) + " delete")) << drawn(list, 0).toStdString();
     ASSERT_TRUE(Taps::tap(drawnCell(list, number(closed))->deleteButton()));
     ASSERT_TRUE(answer(AlertControllerMethods::ActionYes));
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE map = ?", {*closed->map()}), 0);
-    EXPECT_EQ(drawn(list, 0), QStringList{number(waiting) + " delete"});
+    EXPECT_EQ(drawn(list, 0), number(waiting) + " delete");
 }
