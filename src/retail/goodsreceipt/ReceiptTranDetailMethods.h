@@ -6,6 +6,7 @@
 #include "retail/goodsreceipt/ReceiptTranGrouping.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "ui/controls/ModelDataPickerObject.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QHash>
 #include <QMap>
@@ -100,6 +101,8 @@ public:
     // Search results with the items already in the box in force first (marked selected); only that one
     // when exactly one is.
     QList<std::shared_ptr<Item>> getSortedItemModelsFrom(QList<std::shared_ptr<Item>>& items);
+    // The same order for the rows the item search is about to list, those in the box marked.
+    QList<ItemSearchCatalogue::Hit> getSortedItemSearchHits(QList<ItemSearchCatalogue::Hit> hits) const;
     bool shouldMergeScanQty() const;
     // Sets the typed quantity of the named columns ("scanQty", "docQty") in one transaction.
     bool applyValueToColumnsForTranDetailObject(qint64 value, const QStringList& columns,
@@ -162,6 +165,7 @@ private:
     void refreshBoxView();
     void reportError(const Error& error);
     QString boxInForce() const;
+    bool hasItemInBoxInForce(const QString& itemCode) const;
     // A new scanned or expected line; the box in force is written unless it is a pseudo box.
     std::shared_ptr<ReceiptTranDetail2> newScannedLine(const QString& box, const QString& item, qint64 qty,
                                                        const ReceiptTranDetailObjectPtr& object);

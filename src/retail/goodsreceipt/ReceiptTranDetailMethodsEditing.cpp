@@ -175,25 +175,50 @@ bool ReceiptTranDetailMethods::addItemModels(const QList<std::shared_ptr<Item>>&
     return allWritten;
 }
 
-QList<std::shared_ptr<Item>> ReceiptTranDetailMethods::getSortedItemModelsFrom(QList<std::shared_ptr<Item>>& items)
+bool ReceiptTranDetailMethods::hasItemInBoxInForce(const QString& itemCode) const
 {
-    if (items.isEmpty())
-        return {};
-    const QString box = boxInForce();
-    QList<std::shared_ptr<Item>> found;
-    QList<std::shared_ptr<Item>> others;
-    for (const auto& item : items) {
-        if (item && !m_g.getTranDetailObjectsForBoxAndItem(box, item->code()).isEmpty()) {
-            item->applyIsSelectedInList(true);
-            found << item;
+    return !itemCode.isEmpty() && !m_g.getTranDetailObjectsForBoxAndItem(boxInForce(), itemCode).isEmpty();
+}
+
+namespace {
+
+// The entries whose item is already in the box first, each marked, in the order found; only that one when
+// exactly one is, so Enter takes it.
+template <class T, class InBox, class Mark>
+QList<T> boxItemsFirst(const QList<T>& entries, InBox inBox, Mark mark)
+{
+    QList<T> found;
+    QList<T> others;
+    for (const T& entry : entries) {
+        if (inBox(entry)) {
+            mark(entry);
+            found << entry;
         } else {
-            others << item;
+            others << entry;
         }
     }
-    items.clear();
     if (found.size() == 1)
         return found;
     return found + others;
+}
+
+} // namespace
+
+QList<std::shared_ptr<Item>> ReceiptTranDetailMethods::getSortedItemModelsFrom(QList<std::shared_ptr<Item>>& items)
+{
+    const QList<std::shared_ptr<Item>> given = items;
+    items.clear();
+    return boxItemsFirst(
+        given, [this](const std::shared_ptr<Item>& item) { return item && hasItemInBoxInForce(item->code()); },
+        [](const std::shared_ptr<Item>& item) { item->applyIsSelectedInList(true); });
+}
+
+QList<ItemSearchCatalogue::Hit> ReceiptTranDetailMethods::getSortedItemSearchHits(QList<ItemSearchCatalogue::Hit> hits) const
+{
+    for (ItemSearchCatalogue::Hit& hit : hits)
+        hit.selectedInList = hasItemInBoxInForce(hit.code);
+    return boxItemsFirst(hits, [](const ItemSearchCatalogue::Hit& hit) { return hit.selectedInList; },
+                         [](const ItemSearchCatalogue::Hit&) {});
 }
 
 bool ReceiptTranDetailMethods::presentNumPadForTranDetailObject(const ReceiptTranDetailObjectPtr& object,

@@ -580,7 +580,9 @@ void SalesContainerViewController::pushScreen(XLNViewController* vc)
         return;
     }
     // Not inside a navigation controller (opened from a list): the checkout is a page of its own over the screen.
-    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::FullScreen, this);
+    if (TopContainerViewController* container =
+            TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::FullScreen, this))
+        container->addDelegate(this);
 }
 
 void SalesContainerViewController::popBackToSelf()
@@ -631,6 +633,25 @@ void SalesContainerViewController::transactionViewControllerDidButtonTappedWithU
             reloadMainViewController();
         }
     }
+}
+
+// A finished document is not worked on further. When its completion page closed without starting the next
+// document, a screen of the main menu starts a fresh one and a screen opened from a list goes back to it,
+// telling the list of the finished document.
+void SalesContainerViewController::leaveFinishedDocument()
+{
+    const auto object = tranObject();
+    if (!object || !object->isFinalized())
+        return;
+    const auto header = object->dt();
+    const bool storeDocument = !isCustomerSalesVC();
+    popBackToSelf();
+    if (m_didOpenFromMenu)
+        reloadMainViewController();
+    else
+        didCloseButtonTapped(nullptr);
+    if (storeDocument && header)
+        postNotificationNamed(TRANSACTION_STORE_TEMP_NOTIF, QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(header)));
 }
 
 void SalesContainerViewController::didFinalizeTransaction()
@@ -994,9 +1015,12 @@ void SalesContainerViewController::alertControllerMethodsDidSelectAlertActionTyp
 void SalesContainerViewController::topContainerViewControllerDidDismissedForViewControllerWithReturnedObject(
     TopContainerViewController* container, XLNViewController* vc, const QVariant& returnedObject)
 {
-    Q_UNUSED(container);
-    Q_UNUSED(vc);
     Q_UNUSED(returnedObject);
+    if (dynamic_cast<SalesCompletionScreen*>(container ? container->containerXLNViewController() : vc)) {
+        // After the page is gone; the next document, when the completion chose one, is on screen by then.
+        QMetaObject::invokeMethod(this, [this] { leaveFinishedDocument(); }, Qt::QueuedConnection);
+        return;
+    }
     refreshBubbleErrors();
     refreshPaymentButton();
     itemSearchVCShouldSearchBarBecomeFirstResponder(true);

@@ -193,6 +193,7 @@ private:
     bool pushCompletionScreen(const std::shared_ptr<SalesTransactionObject>& sale, std::optional<double> changes);
     void pushScreen(XLNViewController* vc);
     void popBackToSelf();
+    void leaveFinishedDocument();
     void setSummaryOpen(bool open);
 
     bool m_didOpenFromMenu = false;

@@ -25,6 +25,7 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/controls/PasswordVerifyViewController.h"
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -626,4 +627,48 @@ TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
         ASSERT_TRUE(name);
         EXPECT_TRUE(name->text().endsWith(row == 0 ? "1 kg" : "5 lt")) << name->text().toStdString();
     }
+}
+
+// A search with a box chosen lists the box's own items first, marked; when only one of them matches, only
+// that one, so Enter takes it.
+TEST_F(ReceiptScreen, TheItemSearchPutsTheChosenBoxsItemsFirst)
+{
+    auto* screen = openScreen(e1Receipt());
+    screen->window()->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(screen->window(), 2000);
+    ItemSearchViewController* search = screen->itemsViewController()->itemSearchViewController();
+    XLNTableView* boxes = screen->boxesViewController()->boxTableView();
+    auto boxCell = [&](const QString& number) -> QWidget* {
+        for (int row = 0; row < boxes->numberOfRowsInSection(0); ++row) {
+            auto* cell = static_cast<ReceiptTranDetailBoxTableViewCell*>(boxes->cellForRowAtIndexPath({0, row}));
+            if (cell->boxNumberLabel()->text() == number)
+                return cell->boxNumberLabel();
+        }
+        return nullptr;
+    };
+    auto listed = [&] {
+        QStringList out;
+        for (int row = 0; row < search->resultsList()->count(); ++row)
+            out << search->resultsList()->item(row)->text().section(QStringLiteral("   "), 0, 0);
+        return out;
+    };
+    const struct {
+        const char* box;
+        QStringList rows;
+    } cases[] = {{"B1", {"✓ A", "✓ B", "✓ E", "C", "D"}}, {"B2", {"✓ A"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        ASSERT_TRUE(Taps::tap(boxCell(QString::fromLatin1(c.box))));
+        Taps::settle();
+        ASSERT_TRUE(Taps::tap(search->searchField()));
+        Taps::typeByHand(QStringLiteral("100"), 0);
+        EXPECT_EQ(listed(), c.rows);
+        search->searchField()->clear();
+    }
+    // The box's row, tapped, counts one more of it in the box.
+    Taps::typeByHand(QStringLiteral("100"), 0);
+    QListWidget* results = search->resultsList();
+    ASSERT_EQ(results->count(), 1);
+    ASSERT_TRUE(Taps::tap(results->viewport(), results->visualItemRect(results->item(0)).center()));
+    EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2 WHERE item = 'A' AND box_number = 'B2'"), 6);
 }

@@ -4,11 +4,16 @@
 
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptPolicySelectionViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
+#include "support/Taps.h"
 #include "sync/BackOfficeSettings.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
@@ -218,6 +223,57 @@ TEST_F(ReceiptNew, DoneSavesOneReceiptAndAnnouncesItWithItsRecords)
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_box"), 1);
     EXPECT_EQ(seen.name, ReceiptTranMasterNewNotif);
     EXPECT_EQ(seen.userInfo.value(ReceiptNewModelsArrayKey).value<RecordList>().size(), 6);
+}
+
+// From the list's Add to the new receipt, by taps only: two delivery notes make one receipt that keeps
+// each note with its own number and trade code, and the list's row names both numbers.
+TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
+{
+    window->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);
+    auto* list = newViewController<ReceiptTranMasterViewController>();
+    QSignalSpy searched(list, &ModelSearchTableViewController::searchFinished);
+    TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::FullScreen, window.get());
+    ASSERT_TRUE(searched.wait(5000));
+    ASSERT_EQ(list->footerButtons().size(), 1);
+    ASSERT_TRUE(Taps::tap(list->footerButtons().first()));
+    Taps::settle();
+    auto* form = Taps::topSheet()->findChild<ReceiptPolicySelectionViewController*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(Taps::tap(form->cellForEditTableViewItem(form->policyItem().get())->textField()));
+    Taps::settle();
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("Delivery notes"), Taps::topSheet()));
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 2000);
+    ASSERT_TRUE(Taps::tap(form->rightBarButton()));
+    ReceiptDocSelectionViewController* documents = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((documents = Taps::topSheet()->findChild<ReceiptDocSelectionViewController*>())
+                                 && documents->isVisible() && documents->docListArray().size() == 5,
+                             5000);
+    Taps::settle();
+    for (int row : {0, 1})
+        ASSERT_TRUE(Taps::tap(documents->tableView()->cellForRowAtIndexPath({0, row})));
+    ASSERT_EQ(documents->selectedDocsArray().size(), 2);
+    ASSERT_TRUE(Taps::tap(documents->rightBarButton()));
+
+    ReceiptTranDetailViewController* screen = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ReceiptTranDetailViewController*>(Taps::topSheet()->currentScreen())),
+                             5000);
+    const Rows notes = DatabaseConnection::forCurrentThread().query(
+        "SELECT doc_seq_nr, doc_tradecode, doc_customer FROM receipt_tran_doc ORDER BY line");
+    QStringList kept;
+    for (const auto& note : notes)
+        kept << note.value("doc_seq_nr").toString() + " " + note.value("doc_tradecode").toString() + " "
+                    + note.value("doc_customer").toString();
+    EXPECT_EQ(kept, (QStringList{"41 TR-41 SUPP1", "42 TR-42 "}));
+    EXPECT_EQ(count("SELECT count(DISTINCT map) FROM receipt_tran_doc"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->tranDetailMethods()->isLoading(), 5000);
+    EXPECT_EQ(screen->tranDetailMethods()->receiptTranDocsArray().size(), 2);
+
+    ASSERT_TRUE(Taps::tap(screen->leftBarButton()));
+    Taps::settle();
+    auto* row = static_cast<ReceiptTranMasterTableViewCell*>(list->searchResultsTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(row->docNumberLabel()->text(), QStringLiteral("41,42"), 5000);
 }
 
 TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)

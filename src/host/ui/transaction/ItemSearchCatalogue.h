@@ -18,6 +18,8 @@ public:
         QString descr;
         QString barcode;
         double price = 0;
+        // Set by the screen that lists it: the item is already on what the screen is filling.
+        bool selectedInList = false;
     };
     static constexpr int MaxResults = 50;
 

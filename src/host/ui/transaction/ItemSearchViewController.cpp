@@ -163,6 +163,8 @@ void ItemSearchViewController::refreshResults()
             return;
         }
         m_hits = catalogue->search(text);
+        if (m_delegate && !m_hits.isEmpty())
+            m_hits = m_delegate->itemSearchViewControllerWillPresentResults(this, m_hits);
     }
     if (m_hits.isEmpty()) {
         showResults(false);
@@ -172,6 +174,12 @@ void ItemSearchViewController::refreshResults()
     for (const auto& hit : std::as_const(m_hits)) {
         auto* row = new QListWidgetItem(QStringLiteral("%1   %2   %3").arg(hit.code, hit.descr, money.stringFromNumber(hit.price)));
         row->setSizeHint(QSize(0, XLNMinimumTouchSize));
+        if (hit.selectedInList) {
+            QFont marked = m_results->font();
+            marked.setBold(true);
+            row->setFont(marked);
+            row->setText(QStringLiteral("✓ ") + row->text());
+        }
         m_results->addItem(row);
     }
     showResults(true);

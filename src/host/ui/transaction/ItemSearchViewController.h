@@ -27,6 +27,14 @@ public:
     {
         Q_UNUSED(search); Q_UNUSED(shown);
     }
+    // The rows about to be listed, in the catalogue's order: a screen may reorder them, keep only some
+    // and mark some (`selectedInList`).
+    virtual QList<ItemSearchCatalogue::Hit> itemSearchViewControllerWillPresentResults(ItemSearchViewController* search,
+                                                                                       QList<ItemSearchCatalogue::Hit> hits)
+    {
+        Q_UNUSED(search);
+        return hits;
+    }
     // The results list appeared or went away (a screen may give it the room of its lines).
     virtual void itemSearchViewControllerDidShowResults(ItemSearchViewController* search, bool shown)
     {

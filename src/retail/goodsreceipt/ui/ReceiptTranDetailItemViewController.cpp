@@ -454,6 +454,14 @@ void ReceiptTranDetailItemViewController::itemSearchViewControllerDidPresentBarc
         m_scannerListener->itemSearchViewControllerDidPresentBarcodeScanner(search, shown);
 }
 
+QList<ItemSearchCatalogue::Hit> ReceiptTranDetailItemViewController::itemSearchViewControllerWillPresentResults(
+    ItemSearchViewController* search, QList<ItemSearchCatalogue::Hit> hits)
+{
+    Q_UNUSED(search);
+    // The chosen box's own items first: a search in a box is most often for what it holds.
+    return m_methods ? m_methods->getSortedItemSearchHits(std::move(hits)) : hits;
+}
+
 void ReceiptTranDetailItemViewController::itemSearchViewControllerDidShowResults(ItemSearchViewController* search,
                                                                                bool shown)
 {

@@ -74,6 +74,8 @@ public:
                                                const std::shared_ptr<Item>& item) override;
     void itemSearchViewControllerDidPresentBarcodeScanner(ItemSearchViewController* search, bool shown) override;
     void itemSearchViewControllerDidShowResults(ItemSearchViewController* search, bool shown) override;
+    QList<ItemSearchCatalogue::Hit> itemSearchViewControllerWillPresentResults(ItemSearchViewController* search,
+                                                                               QList<ItemSearchCatalogue::Hit> hits) override;
 
     // Row filter.
     void searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text) override;

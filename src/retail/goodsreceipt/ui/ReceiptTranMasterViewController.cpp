@@ -274,6 +274,25 @@ void ReceiptTranMasterViewController::notificationCenter(const Notification& not
         openRow({0, 0});
         return;
     }
-    // Completed, unlocked or annotated elsewhere: redraw on the next appearance.
-    m_shouldReloadTable = true;
+    // Completed, unlocked or annotated: the rows follow at once when the list is on screen (the receipt
+    // opens over it, so the list never disappears and reappears), else on its next appearance.
+    followChangedReceipt(headerFrom(notification.object));
+}
+
+void ReceiptTranMasterViewController::followChangedReceipt(const std::shared_ptr<ReceiptTranMaster>& header)
+{
+    // A row of the same receipt loaded apart from the one that changed reads it again.
+    if (header && header->map()) {
+        for (ReceiptTranDetailMethods* engine : std::as_const(m_origin)) {
+            const auto mine = engine->tranMaster();
+            if (mine && mine != header && mine->map() == header->map() && mine->pda() == header->pda())
+                engine->loadWithReceiptTranMaster(header);
+        }
+    }
+    if (isVisible()) {
+        reloadTable();
+        m_shouldReloadTable = false;
+    } else {
+        m_shouldReloadTable = true;
+    }
 }

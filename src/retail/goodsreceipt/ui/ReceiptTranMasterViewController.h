@@ -61,6 +61,7 @@ public:
 private:
     ReceiptTranDetailMethods* newEngineForHeader(const std::shared_ptr<ReceiptTranMaster>& header);
     void reloadTable();
+    void followChangedReceipt(const std::shared_ptr<ReceiptTranMaster>& header);
     void openRow(const XLNIndexPath& indexPath);
 
     ReceiptTranMasterCriteriaMethods m_criteriaMethods;
