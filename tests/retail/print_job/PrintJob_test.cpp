@@ -307,10 +307,12 @@ TEST_F(PrintJobTest, APrintAssistantThatDoesNotPrintLeavesTheReceiptUnprinted)
         EXPECT_EQ(error.domain(), PrintMethods::PrintErrorDomain) << c.what;
         EXPECT_FALSE(error.errorMessage().isEmpty()) << c.what;
         EXPECT_EQ(assistant.requests().size(), c.requests) << c.what;
-        if (c.mode == LoopbackPrintAssistant::Refuse)
+        if (c.mode == LoopbackPrintAssistant::Refuse) {
             EXPECT_TRUE(error.errorMessage().contains("out of paper")) << error.errorMessage().toStdString();
-        if (c.otherAddress)
+        }
+        if (c.otherAddress) {
             EXPECT_EQ(error.code(), 106);
+        }
     }
     PrintMethods::setJsonTimeout(15000);
 }

@@ -237,7 +237,7 @@ TEST_F(SaleTest, StartTidyingLeavesNoPaymentRowWithoutAFinishedDocument)
 
     // A later start looks only at what came after, and still tidies a row left since then.
     const qint64 later = *parked->dt()->map() + 1000;
-    insertRow(later, "PDA1");
+    insertRow(later, "PDA1", 1);
     ASSERT_TRUE(SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(&error)) << error.detail().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ?", {later}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_log WHERE map = ?", {later}), 1);
