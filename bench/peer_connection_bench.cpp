@@ -76,5 +76,6 @@ BENCHMARK(BM_HundredEInvoicePosts)->ArgName("keeps")->Arg(1)->Arg(0)->Iterations
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS({"BM_HundredEInvoicePosts/keeps:0/iterations:5",
-                                  "BM_HundredEInvoicePosts/keeps:1/iterations:5", 2.0})
+// Reused connections make the posts at least twice as quick as a connection per post.
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_HundredEInvoicePosts/keeps:1/iterations:5",
+                                             "BM_HundredEInvoicePosts/keeps:0/iterations:5", 0.5))

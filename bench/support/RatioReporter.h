@@ -95,12 +95,6 @@ public:
     }
     bool failed() const { return m_failed; }
 
-    // time(a) / time(b) as measured, 0 when either did not run (a filter left it out).
-    double ratio(const std::string& a, const std::string& b)
-    {
-        return m_times.count(a) && m_times.count(b) && m_times[b] > 0 ? m_times[a] / m_times[b] : 0.0;
-    }
-
 private:
     static double msPerUnit(benchmark::TimeUnit unit)
     {
@@ -138,35 +132,4 @@ inline bool benchFiltered(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);                                                  \
         benchmark::Shutdown();                                                                         \
         return reporter.failed() ? 1 : 0;                                                              \
-    }
-
-// A ratio a benchmark program must reach: time(slower) / time(faster) at least `atLeast`.
-struct RatioGoal {
-    std::string slower;
-    std::string faster;
-    double atLeast;
-};
-
-// As above, and the program ends with status 1 when a goal whose two sides both ran is missed.
-#define TAMEIO_BENCHMARK_MAIN_WITH_GOALS(...)                                                          \
-    int main(int argc, char** argv)                                                                    \
-    {                                                                                                  \
-        benchmark::Initialize(&argc, argv);                                                            \
-        const std::vector<RatioGoal> goals{__VA_ARGS__};                                               \
-        std::vector<std::pair<std::string, std::string>> pairs;                                        \
-        for (const RatioGoal& g : goals)                                                               \
-            pairs.emplace_back(g.slower, g.faster);                                                    \
-        RatioReporter reporter(pairs);                                                                 \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                  \
-        benchmark::Shutdown();                                                                         \
-        int status = 0;                                                                                \
-        for (const RatioGoal& g : goals) {                                                             \
-            const double r = reporter.ratio(g.slower, g.faster);                                       \
-            if (r > 0 && r < g.atLeast) {                                                              \
-                std::printf("goal missed: %s / %s is %.2f, below %.2f\n", g.slower.c_str(),            \
-                            g.faster.c_str(), r, g.atLeast);                                           \
-                status = 1;                                                                            \
-            }                                                                                          \
-        }                                                                                              \
-        return status;                                                                                 \
     }
