@@ -54,4 +54,6 @@ BENCHMARK(BM_RunEveryDeclaringFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_RATIOS({"BM_StartCheckOfAnUpToDateDatabase", "BM_RunEveryDeclaringFile"})
+// The check is part of every start: it stays well under what a cashier would notice.
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(msAtMost("BM_StartCheckOfAnUpToDateDatabase", 50),
+                                 ratioReported("BM_StartCheckOfAnUpToDateDatabase", "BM_RunEveryDeclaringFile"))
