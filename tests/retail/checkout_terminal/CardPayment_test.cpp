@@ -409,7 +409,7 @@ TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
     ASSERT_EQ(alertTexts().size(), 1);
     EXPECT_TRUE(alertTexts().first().contains("50")) << alertTexts().first().toStdString();
     EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
-    EXPECT_EQ(screen->changeDataLabel()->text(), GlobalFormatters::decimalFormatter().stringFromNumber(0));
+    EXPECT_EQ(screen->changeDataLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(0));
     // The card was charged all the same: stored, and listed once this sale cannot take it.
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE amount = 50 AND state = 0"), 1);
 }
