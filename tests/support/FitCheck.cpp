@@ -169,16 +169,23 @@ std::optional<QString> checkCutByParent(const QWidget* w)
     return std::nullopt;
 }
 
+// The root and every widget of it that shows when it does.
+QList<QWidget*> shownWidgets(QWidget* root)
+{
+    QList<QWidget*> shown{root};
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(root))
+            shown.append(w);
+    }
+    return shown;
+}
+
 } // namespace
 
 QStringList FitCheck::clippedTexts(QWidget* root)
 {
     QStringList problems;
-    QList<QWidget*> widgets = root->findChildren<QWidget*>();
-    widgets.prepend(root);
-    for (QWidget* w : widgets) {
-        if (!w->isVisibleTo(root) && w != root)
-            continue;
+    for (QWidget* w : shownWidgets(root)) {
         std::optional<QString> problem;
         if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
             problem = checkLabel(label);
@@ -198,11 +205,7 @@ QStringList FitCheck::clippedTexts(QWidget* root)
 QStringList FitCheck::smallTexts(QWidget* root)
 {
     QStringList problems;
-    QList<QWidget*> widgets = root->findChildren<QWidget*>();
-    widgets.prepend(root);
-    for (QWidget* w : widgets) {
-        if (!w->isVisibleTo(root) && w != root)
-            continue;
+    for (QWidget* w : shownWidgets(root)) {
         std::optional<QString> problem;
         if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
             problem = checkTextSize(label, plainText(label));
