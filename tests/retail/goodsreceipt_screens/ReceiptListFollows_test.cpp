@@ -91,8 +91,9 @@ protected:
             return nullptr;
         Taps::settle();
         auto* screen = top<ReceiptTranDetailViewController>();
-        if (screen)
+        if (screen) {
             EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->tranDetailMethods()->isLoading(); }, 5000));
+        }
         Taps::settle();
         return screen;
     }

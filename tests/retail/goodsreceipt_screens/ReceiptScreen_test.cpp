@@ -662,12 +662,15 @@ TEST_F(ReceiptScreen, TheItemSearchPutsTheChosenBoxsItemsFirst)
         Taps::settle();
         ASSERT_TRUE(Taps::tap(search->searchField()));
         Taps::typeByHand(QStringLiteral("100"), 0);
+        // The catalogue may still be read in the background: the cashier waits for the list as well.
+        (void)QTest::qWaitFor([&] { return listed() == c.rows; }, 10000);
         EXPECT_EQ(listed(), c.rows);
         search->searchField()->clear();
     }
     // The box's row, tapped, counts one more of it in the box.
     Taps::typeByHand(QStringLiteral("100"), 0);
     QListWidget* results = search->resultsList();
+    (void)QTest::qWaitFor([&] { return results->count() == 1; }, 10000);
     ASSERT_EQ(results->count(), 1);
     ASSERT_TRUE(Taps::tap(results->viewport(), results->visualItemRect(results->item(0)).center()));
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2 WHERE item = 'A' AND box_number = 'B2'"), 6);
