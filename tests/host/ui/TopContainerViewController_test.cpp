@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,21 +132,25 @@ TEST_F(TopContainerTest, PresentedChainAndTapsUnderTheOverlay)
     QSignalSpy clicked(button, &QPushButton::clicked);
 
     auto* first = newFromXib<XLNViewController>();
-    auto* c1 = TopContainerViewController::presentVCWithSizeFromVC(first, 1, base);
+    QPointer<TopContainerViewController> c1 = TopContainerViewController::presentVCWithSizeFromVC(first, 1, base);
     auto* second = newFromXib<XLNViewController>();
-    auto* c2 = TopContainerViewController::presentVCWithSizeFromVC(second, 0, base);
+    QPointer<TopContainerViewController> c2 = TopContainerViewController::presentVCWithSizeFromVC(second, 0, base);
     // The second goes over the first, not beside it.
     EXPECT_EQ(base->presentedViewController(), first);
     EXPECT_EQ(first->presentedViewController(), second);
     EXPECT_EQ(base->topMostPresentedViewController(), second);
 
+    // A tap on the overlay closes the top sheet (nothing is lost on a plain screen) and reaches nothing under
+    // it; the sheet below stays.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window.get(), QPoint(10, 10)));
     EXPECT_EQ(clicked.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c2.isNull(); }, 2000));
+    ASSERT_FALSE(c1.isNull());
+    EXPECT_EQ(base->topMostPresentedViewController(), first);
     // Nor does a hardware keyboard reach it.
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 0);
-    c2->dismissWithReturnedObject({});
     c1->dismissWithReturnedObject({});
     EXPECT_EQ(base->presentedViewController(), nullptr);
     GuiTestApplication::processEvents();
@@ -238,8 +243,9 @@ TEST_F(TopContainerTest, PopoverStaysInsideTheWindowForAnchorsAtEveryEdge)
                                                 << panel.height();
             EXPECT_FALSE(panel.intersects(a)) << "the popover covers its anchor";
             EXPECT_GE(panel.height(), XLNMinimumTouchSize);
-            if (c.popover.width() < windowSize.width() / 2 && c.popover.height() < windowSize.height() / 4)
+            if (c.popover.width() < windowSize.width() / 2 && c.popover.height() < windowSize.height() / 4) {
                 EXPECT_EQ(panel.size(), c.popover) << "a popover that fits keeps its size";
+            }
             popover->dismissWithReturnedObject();
             delete anchor;
             GuiTestApplication::processEvents();

@@ -144,8 +144,9 @@ TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
         ASSERT_NE(calendar, nullptr);
         GuiTestApplication::processEvents();
         for (auto* arrow : calendar->findChildren<QToolButton*>()) {
-            if (arrow->isVisible() && arrow->objectName().contains(QStringLiteral("month")))
+            if (arrow->isVisible() && arrow->objectName().contains(QStringLiteral("month"))) {
                 EXPECT_GE(std::min(arrow->width(), arrow->height()), XLNMinimumTouchSize) << arrow->objectName().toStdString();
+            }
         }
         auto* days = calendar->findChild<QTableView*>();
         ASSERT_NE(days, nullptr);

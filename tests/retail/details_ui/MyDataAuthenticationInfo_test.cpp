@@ -65,8 +65,9 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
         window->grab().save(dir + QStringLiteral("/details_status_authenticated.png"));
     // The details follow without being opened again.
     for (const auto& entry : details->actionMenuButton()->actionPickerMutableArray())
-        if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction)
+        if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction) {
             EXPECT_EQ(entry->labelTextColorName(), QStringLiteral("myDataSuccessBackgroundColor"));
+        }
     ASSERT_EQ(codeids(details->menuObjectsArray()).value(0), 3);
     EXPECT_TRUE(details->menuObjectsArray().first()->isProtectedEntry());
 }

@@ -94,8 +94,9 @@ TEST_F(DetailsTest, DateAndTimeShareARowOnTheSameDayAndSplitOtherwise)
         }
         EXPECT_EQ(dates, c.keys);
         const QString date = screen->mainTransactionInfoArray().last()->descr();
-        if (c.insOffsetDays == 0)
+        if (c.insOffsetDays == 0) {
             EXPECT_TRUE(screen->mainTransactionInfoArray().last()->descr().endsWith(QStringLiteral("10:05"))) << date.toStdString();
+        }
         screen->closeVC();
     }
 }

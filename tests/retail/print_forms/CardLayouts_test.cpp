@@ -145,7 +145,8 @@ TEST_F(CardLayoutsTest, ChangeCardsScanAsTheirBarcodeOrQrText)
             EXPECT_EQ(codes.first().data, c.scanned) << c.what;
         }
         // The item's barcode is printed under the image, whichever image it is.
-        if (!c.line->getItemBarcode().isEmpty() && c.line->getItemBarcode().size() < 20)
+        if (!c.line->getItemBarcode().isEmpty() && c.line->getItemBarcode().size() < 20) {
             EXPECT_TRUE(PdfTools::layoutText(pdfs.first()).contains(c.line->getItemBarcode())) << c.what;
+        }
     }
 }

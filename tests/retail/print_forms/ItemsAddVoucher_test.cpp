@@ -73,8 +73,9 @@ TEST_F(ItemsAddVoucherTest, ACodeIsTrimmedCheckedAndSavedOrNothingChanges)
         EXPECT_EQ(saved, c.errorKey.isEmpty()) << c.what;
         EXPECT_EQ(error.messageTranslationKey(), c.errorKey) << c.what;
         EXPECT_EQ(storedCode(), c.stored) << c.what;
-        if (!saved)
+        if (!saved) {
             EXPECT_EQ(voucher->code2(), before) << c.what << ": the record in memory is unchanged too";
+        }
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM voucher_tran"), 2) << "nothing dropped, nothing added";
 }

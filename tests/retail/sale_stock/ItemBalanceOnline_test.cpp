@@ -127,9 +127,10 @@ TEST_F(ItemBalanceOnlineTest, DemoBackOfficeAnswersTheStockThePacketHolds)
             item, QString(), &error);
         ASSERT_FALSE(error) << error.errorMessage().toStdString();
         for (const auto& r : records) {
-            if (packet.value(item).contains(r->store()))
+            if (packet.value(item).contains(r->store())) {
                 EXPECT_DOUBLE_EQ(r->stock().value_or(-1), packet.value(item).value(r->store()))
                     << item.toStdString() << " " << r->store().toStdString();
+            }
         }
         EXPECT_EQ(records.size(), 3) << "the warehouse stays in the list";
     }

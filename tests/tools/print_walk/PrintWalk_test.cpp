@@ -145,8 +145,9 @@ TEST_F(PrintWalkTest, TheSaleOfEveryStoreAndCodeHasRowsInItsThreeJobs)
             const QString code = voucher->columnValue(QStringLiteral("code2")).toString();
             EXPECT_EQ(code.isEmpty(), !c.codedVouchers);
             // Short enough for the voucher's barcode on the roll: digits, at most 20 of them.
-            if (!code.isEmpty())
+            if (!code.isEmpty()) {
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{3,20}$")).match(code).hasMatch()) << code.toStdString();
+            }
         }
     }
     EXPECT_EQ(maps.size(), std::size(cases)) << "every walk is a sale of its own";
