@@ -1,0 +1,342 @@
+// A new user's walk through the payment and the completion of a sale at both screen sizes, with nothing
+// but taps, keys and a wedge scanner: the payment page opened by its button and left each way, every tile
+// of the ways to pay and what it opens (the cash counter, the card list, the other ways), a row's pad and its
+// clear button, the cash counter used to pay, and on the completion page the print, the e-mail, the option
+// rows and Done to the next sale. Every sheet and popover on the way is left by its ✕ or Back, by Escape and
+// by a tap beside it; a scan after the walk counts on the next sale.
+
+#include "WalkFixture.h"
+
+#include "retail/checkout/SalesPaywayObject.h"
+#include "retail/checkout/completion/SalesCompletionTableViewCell.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/SalesCashPaywayViewController.h"
+#include "retail/checkout/ui/SalesPaymentCells.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/sale/SalesContainerViewController.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNTableView.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+const QString kWalkBarcode = QStringLiteral("5201234000018");
+
+template <class T>
+T* shownScreen()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (T* screen : top->findChildren<T*>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+    }
+    return nullptr;
+}
+
+class PaymentWalk : public WalkTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    static int linesOnSale()
+    {
+        auto* sale = shownScreen<SalesContainerViewController>();
+        return sale && sale->tranObject() ? int(sale->tranObject()->totalTransactionItems()) : -1;
+    }
+    bool sheetOpened() const { return Taps::topSheet() && Taps::topSheet() != base; }
+    static QList<SalesPaywayCollectionViewCell*> tiles(SalesPaymentViewController* payment)
+    {
+        QList<SalesPaywayCollectionViewCell*> out;
+        XLNCollectionView* collection = payment->paywayCollectionView();
+        for (int i = 0; i < collection->numberOfItemsInSection(0); ++i) {
+            if (auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(collection->cellForItemAtIndexPath({0, i})))
+                out << tile;
+        }
+        return out;
+    }
+    // The tile of a kind ("cash", "credit", "other") as drawn now (the screen redraws its tiles).
+    static SalesPaywayCollectionViewCell* tile(const QString& kind)
+    {
+        auto* payment = shownScreen<SalesPaymentViewController>();
+        if (!payment)
+            return nullptr;
+        for (auto* t : tiles(payment)) {
+            if (t->salesPaywayObject() && t->salesPaywayObject()->code == kind)
+                return t;
+        }
+        return nullptr;
+    }
+    static QList<SalesPaymentTableViewCell*> rows()
+    {
+        QList<SalesPaymentTableViewCell*> out;
+        auto* payment = shownScreen<SalesPaymentViewController>();
+        if (!payment)
+            return out;
+        XLNTableView* table = payment->paywayTableView();
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
+            if (auto* row = qobject_cast<SalesPaymentTableViewCell*>(table->cellForRowAtIndexPath({0, r})))
+                out << row;
+        }
+        return out;
+    }
+    void tapTile(const QString& kind)
+    {
+        SalesPaywayCollectionViewCell* t = tile(kind);
+        ASSERT_NE(t, nullptr) << "no tile " << kind.toStdString();
+        Taps::tap(t);
+        Taps::settle();
+    }
+    // On the payment page, unless it is paid already: the cash tile, the counter of notes and coins when the register shows one
+    // (every note tapped, then Exactly and Done), the page's Done; then the completion page, once what the
+    // printing and the e-invoicing said first (no peer answers here) is answered. Null when it did not come.
+    SalesCompletionViewController* payInCashAndComplete()
+    {
+        auto* payment = shownScreen<SalesPaymentViewController>();
+        if (!payment) {
+            ADD_FAILURE() << "no payment page";
+            return nullptr;
+        }
+        // A sale's payment page starts with the document's own way for the whole amount: taken as it is.
+        if (!payment->doneButton()->isEnabled())
+            tapTile(QStringLiteral("cash"));
+        if (auto* cash = sheetOpened() ? Taps::topSheet()->findChild<SalesCashPaywayViewController*>() : nullptr) {
+            EXPECT_FALSE(cash->bankNoteButtons().isEmpty());
+            for (XLNButton* note : cash->bankNoteButtons())
+                Taps::tap(note);
+            Taps::tap(cash->exactlyButton());
+            EXPECT_TRUE(cash->tender().isDoneEnabled());
+            Taps::tap(cash->rightBarButton());
+            Taps::settle();
+        }
+        closeEverySheet();
+        EXPECT_FALSE(rows().isEmpty()) << "no cash row";
+        if (!payment->doneButton()->isEnabled()) {
+            ADD_FAILURE() << "the payment's Done is off";
+            return nullptr;
+        }
+        Taps::tap(payment->doneButton());
+        SalesCompletionViewController* completion = nullptr;
+        if (!QTest::qWaitFor([&] { return (completion = shownScreen<SalesCompletionViewController>()) != nullptr; },
+                             10000)) {
+            ADD_FAILURE() << "no completion page";
+            return nullptr;
+        }
+        base = completion->topContainerViewController();
+        settleCompletion(completion);
+        return completion;
+    }
+    // Answers what the completion page brought up (its alerts, by Escape) until its Done is on.
+    void settleCompletion(SalesCompletionViewController* completion)
+    {
+        for (int guard = 0; guard < 100; ++guard) {
+            closeEverySheet();
+            if (completion->doneButton()->isEnabled() && !sheetOpened())
+                return;
+            QTest::qWait(50);
+        }
+    }
+    // The payment page by the sale screen's button.
+    void openPayment()
+    {
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
+        Taps::settle();
+        ASSERT_NE(shownScreen<SalesPaymentViewController>(), nullptr) << "the payment page did not open";
+    }
+    void scanCounts(const QString& after)
+    {
+        SCOPED_TRACE(("a scan after: " + after).toStdString());
+        const int before = linesOnSale();
+        Taps::scan(kWalkBarcode);
+        closeEverySheet();
+        EXPECT_GT(linesOnSale(), before) << "the scan was dropped";
+    }
+};
+
+} // namespace
+
+TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
+{
+    start(GetParam());
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonAttendanceStartShift")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCashRegister")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelOpenCashRegister")));
+    closeEverySheet();
+    const QStringList mainMenu = mainTiles();
+    ASSERT_FALSE(mainMenu.isEmpty());
+    ASSERT_TRUE(Taps::tapText(mainMenu.first()));
+    ASSERT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "no sale screen";
+    base = Taps::topSheet();
+    scanCounts(QStringLiteral("the sale screen opened"));
+    const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+
+    // The payment page is a page of the sale screen: its Back and Escape lead back to the sale, which
+    // keeps its lines and takes the next scan.
+    for (Way way : {Way::Cross, Way::Escape, Way::Outside}) {
+        SCOPED_TRACE(std::string("the payment page, left by ") + nameOf(way));
+        openPayment();
+        const int lines = linesOnSale();
+        leaveTopSheet(way);
+        closeEverySheet();
+        ASSERT_EQ(shownScreen<SalesPaymentViewController>(), nullptr);
+        ASSERT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "not back on the sale";
+        EXPECT_EQ(linesOnSale(), lines);
+        scanCounts(QStringLiteral("the payment page was left"));
+    }
+
+    // From here the walk stays on the payment page (a page over the sale, or a sheet of its own when the
+    // sale screen has no stack): closing stops there.
+    QPointer<TopContainerViewController> saleSheet = base;
+    openPayment();
+    auto* payment = shownScreen<SalesPaymentViewController>();
+    base = payment->topContainerViewController();
+    shot(QStringLiteral("walk-payment-") + size);
+    QStringList kinds;
+    for (auto* t : tiles(payment))
+        kinds << t->salesPaywayObject()->code;
+    ASSERT_TRUE(kinds.contains(QStringLiteral("cash"))) << kinds.join(',').toStdString();
+
+    // Each tile: what it opens, left each way; a tile that opens nothing adds its row.
+    for (const QString& kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        const int rowsBefore = int(rows().size());
+        tapTile(kind);
+        if (sheetOpened()) {
+            shot(QStringLiteral("walk-payment-") + kind + QLatin1Char('-') + size);
+            closeEverySheet();
+            eachWayOut(kind, [&] { tapTile(kind); });
+        } else {
+            EXPECT_EQ(int(rows().size()), rowsBefore + 1) << "the tile neither opened anything nor added a row";
+        }
+        ASSERT_EQ(shownScreen<SalesPaymentViewController>(), payment) << "the tile left the payment page";
+    }
+
+    // A way from a list is used: it adds its row (or opens the card terminal's sheet, left each way).
+    for (const QString& kind : {QStringLiteral("credit"), QStringLiteral("other")}) {
+        if (!kinds.contains(kind))
+            continue;
+        SCOPED_TRACE(kind.toStdString() + ", a way chosen");
+        const auto chooseFirst = [&] {
+            tapTile(kind);
+            if (sheetOpened())
+                pickFirstRow();
+            Taps::settle();
+        };
+        const int rowsBefore = int(rows().size());
+        chooseFirst();
+        if (sheetOpened()) {
+            closeEverySheet();
+            eachWayOut(kind + QStringLiteral(" terminal"), chooseFirst);
+        } else {
+            EXPECT_EQ(int(rows().size()), rowsBefore + 1) << "the chosen way added no row";
+        }
+    }
+
+    // A row's pad, left each way, then every row taken off by its clear button.
+    if (!rows().isEmpty()) {
+        eachWayOut(QStringLiteral("a row's pad"), [&] {
+            SalesPaymentTableViewCell* row = rows().first();
+            Taps::tap(row, QPoint(row->width() / 3, row->height() / 2));
+        });
+        for (int guard = 0; guard < 8 && !rows().isEmpty(); ++guard) {
+            Taps::tap(rows().first()->clearButton());
+            Taps::settle();
+            closeEverySheet();
+        }
+        EXPECT_TRUE(rows().isEmpty()) << "a row stayed after its clear button";
+    }
+
+    // Paid in cash; the completion page comes in place of the payment page.
+    SalesCompletionViewController* completion = payInCashAndComplete();
+    ASSERT_NE(completion, nullptr);
+    shot(QStringLiteral("walk-completion-") + size);
+    ASSERT_TRUE(completion->doneButton()->isEnabled());
+
+    int steps = 0;
+    if (completion->printReceiptButton()->isVisible() && completion->printReceiptButton()->isEnabled()) {
+        SCOPED_TRACE("print");
+        ++steps;
+        Taps::tap(completion->printReceiptButton());
+        if (sheetOpened()) {
+            settleCompletion(completion);
+            if (completion->printReceiptButton()->isEnabled())
+                eachWayOut(QStringLiteral("print"), [&] { Taps::tap(completion->printReceiptButton()); });
+        }
+        settleCompletion(completion);
+    }
+
+    if (completion->sendEmailView()->isVisible()) {
+        SCOPED_TRACE("e-mail");
+        ++steps;
+        ASSERT_TRUE(Taps::tap(completion->emailTextField()));
+        Taps::typeByHand(QStringLiteral("walk@example.gr"), 0);
+        Taps::tap(completion->sendEmailButton());
+        // Nobody takes the mail here: the failure is said and the button comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(completion->sendEmailButton()->isEnabled() || sheetOpened(), 15000);
+        settleCompletion(completion);
+        QTRY_VERIFY_WITH_TIMEOUT(completion->sendEmailButton()->isEnabled(), 15000);
+    }
+
+    // The option rows (change cards, vouchers): each row's button opens its choice of what to print. The
+    // rows are redrawn by what they open: each is found again by its place.
+    const auto optionButton = [&](int index) -> XLNButton* {
+        XLNTableView* table = completion->printOptionsTableView();
+        auto* row = index < table->numberOfRowsInSection(0)
+            ? qobject_cast<SalesCompletionTableViewCell*>(table->cellForRowAtIndexPath({0, index}))
+            : nullptr;
+        return row && row->isVisible() && row->actionButton()->isVisible() && row->actionButton()->isEnabled()
+            ? row->actionButton()
+            : nullptr;
+    };
+    for (int index = 0; index < completion->printOptionsTableView()->numberOfRowsInSection(0); ++index) {
+        if (!optionButton(index))
+            continue;
+        SCOPED_TRACE(index);
+        ++steps;
+        Taps::tap(optionButton(index));
+        if (sheetOpened()) {
+            closeEverySheet();
+            eachWayOut(QStringLiteral("option row %1").arg(index), [&] {
+                if (XLNButton* button = optionButton(index))
+                    Taps::tap(button);
+            });
+        }
+        settleCompletion(completion);
+    }
+    EXPECT_GE(steps, 2) << "the completion page offered almost nothing to walk";
+
+    // Done: the next sale, empty, that takes the next scan.
+    ASSERT_TRUE(Taps::tap(completion->doneButton()));
+    Taps::settle();
+    base = saleSheet;
+    closeEverySheet();
+    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+    EXPECT_EQ(shownScreen<SalesCompletionViewController>(), nullptr);
+    EXPECT_EQ(linesOnSale(), 0) << "the next sale is not empty";
+    scanCounts(QStringLiteral("Done on the completion page"));
+
+    // The completion page's other ways out, each after a sale of its own: the next sale comes, empty.
+    for (Way way : {Way::Cross, Way::Escape}) {
+        SCOPED_TRACE(std::string("the completion page, left by ") + nameOf(way));
+        ASSERT_GT(linesOnSale(), 0);
+        openPayment();
+        base = shownScreen<SalesPaymentViewController>()->topContainerViewController();
+        SalesCompletionViewController* next = payInCashAndComplete();
+        ASSERT_NE(next, nullptr);
+        leaveTopSheet(way);
+        base = saleSheet;
+        closeEverySheet();
+        QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+        EXPECT_EQ(shownScreen<SalesCompletionViewController>(), nullptr);
+        EXPECT_EQ(shownScreen<SalesPaymentViewController>(), nullptr);
+        EXPECT_EQ(linesOnSale(), 0) << "the finished sale stayed on the screen";
+        scanCounts(QStringLiteral("the completion page was left"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, PaymentWalk, ::testing::Values(QSize(1024, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
