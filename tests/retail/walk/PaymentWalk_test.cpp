@@ -13,6 +13,7 @@
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/print/SetupPrinters.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/TopContainerViewController.h"
@@ -248,6 +249,14 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         EXPECT_TRUE(rows().isEmpty()) << "a row stayed after its clear button";
     }
 
+    // Two printers take the receipt's form (none answers here): the completion asks which one prints.
+    const QVariantList twoPrinters{
+        QVariantMap{{"URLString", "ipp://127.0.0.1:9/ipp/print"}, {"printerName", "Counter"},
+                    {"displayName", "(AIR) Counter"}, {"origin", 0}, {"active", true}, {"printForms", QVariantList{"RCP79"}}},
+        QVariantMap{{"URLString", "ipp://127.0.0.1:9/ipp/back"}, {"printerName", "Back"},
+                    {"displayName", "(AIR) Back office"}, {"origin", 0}, {"active", true}, {"printForms", QVariantList{"RCP79"}}}};
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(twoPrinters));
+
     // Paid in cash; the completion page comes in place of the payment page.
     SalesCompletionViewController* completion = payInCashAndComplete();
     ASSERT_NE(completion, nullptr);
@@ -259,11 +268,17 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         SCOPED_TRACE("print");
         ++steps;
         Taps::tap(completion->printReceiptButton());
+        EXPECT_TRUE(sheetOpened()) << "no choice of printer";
         if (sheetOpened()) {
-            settleCompletion(completion);
-            if (completion->printReceiptButton()->isEnabled())
-                eachWayOut(QStringLiteral("print"), [&] { Taps::tap(completion->printReceiptButton()); });
+            shot(QStringLiteral("walk-print-choice-") + size);
+            closeEverySheet();
+            eachWayOut(QStringLiteral("the choice of printer"), [&] { Taps::tap(completion->printReceiptButton()); });
+            // A printer chosen: it does not answer, which is said; Print is offered again.
+            Taps::tap(completion->printReceiptButton());
+            pickFirstRow();
         }
+        settleCompletion(completion);
+        QTRY_VERIFY_WITH_TIMEOUT(completion->printReceiptButton()->isEnabled() || sheetOpened(), 20000);
         settleCompletion(completion);
     }
 
