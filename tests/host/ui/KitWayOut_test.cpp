@@ -218,3 +218,36 @@ TEST_F(WayOutTest, EscapeOnAnAlertAnswersWhatChangesNothingAndATapBesideItIsIgno
         Taps::settle();
     }
 }
+
+// A popover that shows a bar (a titled choice) has its ✕ there as a sheet does, and leaves each way; a bare
+// list dropped from its button shows no bar and closes by Escape and by a tap beside it.
+TEST_F(WayOutTest, APopoverWithABarHasItsCrossAndABareOneClosesBesideIt)
+{
+    auto* anchor = new QPushButton(QStringLiteral("anchor"), base->view());
+    anchor->setGeometry(100, 100, 120, 48);
+    anchor->show();
+    for (Way way : {Way::Cross, Way::Escape, Way::Outside}) {
+        SCOPED_TRACE("titled, by " + nameOf(way));
+        auto* titled = newFromXib<XLNViewController>();
+        titled->applyNavigationTitle(QStringLiteral("labelCardType"));
+        QPointer<TopContainerViewController> popover =
+            TopContainerViewController::presentPopoverVCFromViewWithSize(titled, anchor, QSize(400, 240));
+        Taps::settle();
+        ASSERT_TRUE(popover && popover->isVisible());
+        leave(popover, way);
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
+    }
+    for (Way way : {Way::Escape, Way::Outside}) {
+        SCOPED_TRACE("bare, by " + nameOf(way));
+        auto* bare = newFromXib<XLNViewController>();
+        bare->applyNavigationTitle(QStringLiteral("labelCardType"));
+        bare->setNavigationBarHidden(true);
+        QPointer<TopContainerViewController> popover =
+            TopContainerViewController::presentPopoverVCFromViewWithSize(bare, anchor, QSize(400, 240));
+        Taps::settle();
+        ASSERT_TRUE(popover && popover->isVisible());
+        EXPECT_TRUE(bare->leftBarButton() == nullptr || !bare->leftBarButton()->isVisible());
+        leave(popover, way);
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
+    }
+}
