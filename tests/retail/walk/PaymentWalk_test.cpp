@@ -8,8 +8,10 @@
 #include "WalkFixture.h"
 
 #include "retail/checkout/SalesPaywayObject.h"
+#include "retail/checkout/SetupPos.h"
 #include "retail/checkout/completion/SalesCompletionTableViewCell.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/SalesCardPaywayViewController.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
@@ -227,7 +229,19 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         };
         const int rowsBefore = int(rows().size());
         chooseFirst();
+        // The card list puts the active terminal's way first: chosen, it opens the amount for the terminal.
+        if (kind == QLatin1String("credit"))
+            EXPECT_EQ(sheetOpened(), !SetupPos::activePosPayway().isEmpty());
         if (sheetOpened()) {
+            shot(QStringLiteral("walk-payment-") + kind + QStringLiteral("-chosen-") + size);
+            // The terminal's amount: its pad, left each way (nothing is sent to the terminal here).
+            if (auto* card = Taps::topSheet()->findChild<SalesCardPaywayViewController*>()) {
+                const QPointer<TopContainerViewController> cardSheet = Taps::topSheet();
+                QPointer<TopContainerViewController> under = base;
+                base = cardSheet;
+                eachWayOut(QStringLiteral("the terminal's amount pad"), [&] { Taps::tap(card->remainingValueTextField()); });
+                base = under;
+            }
             closeEverySheet();
             eachWayOut(kind + QStringLiteral(" terminal"), chooseFirst);
         } else {
