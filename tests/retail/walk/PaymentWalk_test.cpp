@@ -294,6 +294,11 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         settleCompletion(completion);
         QTRY_VERIFY_WITH_TIMEOUT(completion->printReceiptButton()->isEnabled() || sheetOpened(), 20000);
         settleCompletion(completion);
+        // The printer that failed is not taken again without asking: Print offers the choice again.
+        ASSERT_TRUE(completion->printReceiptButton()->isEnabled());
+        Taps::tap(completion->printReceiptButton());
+        EXPECT_TRUE(sheetOpened()) << "Print went to the failed printer without asking";
+        settleCompletion(completion);
     }
 
     if (completion->sendEmailView()->isVisible()) {
