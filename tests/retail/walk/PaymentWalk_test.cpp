@@ -2,11 +2,12 @@
 // but taps, keys and a wedge scanner: the payment page opened by its button and left each way, every tile
 // of the ways to pay and what it opens (the cash counter, the card list, the other ways), a row's pad and its
 // clear button, the cash counter used to pay, and on the completion page the print, the e-mail, the option
-// rows and Done to the next sale. Every sheet and popover on the way is left by its ✕ or Back, by Escape and
+// rows and Done to the next sale, and for a named customer the follow-up document offered by Done. Every sheet and popover on the way is left by its ✕ or Back, by Escape and
 // by a tap beside it; a scan after the walk counts on the next sale.
 
 #include "WalkFixture.h"
 
+#include "records/Dt.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/completion/SalesCompletionTableViewCell.h"
@@ -368,6 +369,36 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         EXPECT_EQ(linesOnSale(), 0) << "the finished sale stayed on the screen";
         scanCounts(QStringLiteral("the completion page was left"));
     }
+
+    // A sale for a named customer: Done offers the follow-up document for the same customer beside the
+    // next sale (a list dropped from Done), left each way; the follow-up chosen starts for that customer.
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("selectCustomerButton")));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("customerSearchField")));
+    Taps::typeByHand(QStringLiteral("konst"), 0);
+    QWidget* customerRow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((customerRow = Taps::findByName(QStringLiteral("customerRow_C0002"))) != nullptr, 10000);
+    ASSERT_TRUE(Taps::tap(customerRow));
+    closeEverySheet();
+    auto* sale = shownScreen<SalesContainerViewController>();
+    ASSERT_TRUE(sale && sale->tranObject() && sale->tranObject()->dt());
+    ASSERT_EQ(sale->tranObject()->dt()->customer(), QStringLiteral("C0002"));
+    openPayment();
+    base = shownScreen<SalesPaymentViewController>()->topContainerViewController();
+    SalesCompletionViewController* named = payInCashAndComplete();
+    ASSERT_NE(named, nullptr);
+    eachWayOut(QStringLiteral("the next document"), [&] { Taps::tap(named->doneButton()); });
+    ASSERT_EQ(shownScreen<SalesCompletionViewController>(), named) << "a way out of the list left the page";
+    Taps::tap(named->doneButton());
+    ASSERT_TRUE(sheetOpened()) << "Done offered no follow-up";
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNextTransactionForCurrentCustomer")));
+    base = saleSheet;
+    closeEverySheet();
+    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+    sale = shownScreen<SalesContainerViewController>();
+    ASSERT_TRUE(sale && sale->tranObject() && sale->tranObject()->dt());
+    EXPECT_EQ(sale->tranObject()->dt()->customer(), QStringLiteral("C0002"));
+    EXPECT_NE(sale->tranObject()->dt()->doccode(), QStringLiteral("ALP")) << "not the follow-up document";
+    scanCounts(QStringLiteral("the follow-up document"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, PaymentWalk, ::testing::Values(QSize(1024, 768), QSize(1920, 1080)),
