@@ -1,9 +1,10 @@
 // A new user's walk through the payment and the completion of a sale at both screen sizes, with nothing
 // but taps, keys and a wedge scanner: the payment page opened by its button and left each way, every tile
-// of the ways to pay and what it opens (the cash counter, the card list, the other ways), a row's pad and its
-// clear button, the cash counter used to pay, and on the completion page the print, the e-mail, the option
-// rows and Done to the next sale, and for a named customer the follow-up document offered by Done. Every sheet and popover on the way is left by its ✕ or Back, by Escape and
-// by a tap beside it; a scan after the walk counts on the next sale.
+// of the ways to pay and what it opens (the cash counter, the card list and the terminal's amount, the other
+// ways), a row's pad and its clear button, the cash counter used to pay; on the completion page the choice of
+// printer, the e-mail, the option rows, Done to the next sale, its ✕ and Escape, and for a named customer
+// the follow-up document offered by Done. Every sheet and popover on the way is left by its ✕ or Back, by
+// Escape and by a tap beside it; a scan counts on each next sale.
 
 #include "WalkFixture.h"
 
