@@ -232,8 +232,9 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         const int rowsBefore = int(rows().size());
         chooseFirst();
         // The card list puts the active terminal's way first: chosen, it opens the amount for the terminal.
-        if (kind == QLatin1String("credit"))
+        if (kind == QLatin1String("credit")) {
             EXPECT_EQ(sheetOpened(), !SetupPos::activePosPayway().isEmpty());
+        }
         if (sheetOpened()) {
             shot(QStringLiteral("walk-payment-") + kind + QStringLiteral("-chosen-") + size);
             // The terminal's amount: its pad, left each way (nothing is sent to the terminal here).
