@@ -83,6 +83,18 @@ void AlertViewController::setDestructiveAction(int actionType, const QString& ve
     applySkin();
 }
 
+void AlertViewController::didCloseButtonTapped(QObject* sender)
+{
+    for (int action : {AlertControllerMethods::ActionCancel, AlertControllerMethods::ActionNo,
+                       AlertControllerMethods::ActionOK}) {
+        if (buttonForAction(action) && onAction) {
+            onAction(action);
+            return;
+        }
+    }
+    XLNViewController::didCloseButtonTapped(sender);
+}
+
 XLNButton* AlertViewController::buttonForAction(int actionType) const
 {
     for (const auto& [action, button] : m_buttons) {

@@ -22,6 +22,10 @@ public:
     std::function<void(int)> onAction;
 
     void applySkin() override;
+    // Escape (the container's way out) gives the answer that changes nothing: Cancel, No or OK, as the
+    // buttons offer, so whoever waits for the answer always hears one. A tap beside an alert answers nothing.
+    void didCloseButtonTapped(QObject* sender) override;
+    bool dismissesOnOutsideTap() const override { return false; }
 
 private:
     XLNLabel* m_title;

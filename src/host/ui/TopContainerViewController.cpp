@@ -336,8 +336,11 @@ void TopContainerViewController::showContainer(QWidget* from)
             if (!self || self->m_dismissed)
                 return;
             // A sheet always has a way out a finger can see: a screen its presenter left without a left item
-            // gets the ✕ (alerts and pads, placed by their own size, have their answers and keys).
-            if (!self->m_custom && !self->isPopover() && self->m_vc) {
+            // gets the ✕ (alerts and pads, placed by their own size, have their answers and keys). So does a
+            // popover that shows a bar; a bare list dropped from its button closes by a tap beside it.
+            const bool barredPopover = self->isPopover() && self->m_vc && !self->m_vc->isNavigationBarHidden()
+                && !self->m_vc->xlnNavigationItem()->isEmpty();
+            if (!self->m_custom && (!self->isPopover() || barredPopover) && self->m_vc) {
                 XLNViewController* root = self->m_vc;
                 if (auto* navigation = qobject_cast<XLNNavigationController*>(root); navigation && navigation->rootViewController()
                     && !navigation->rootViewController()->isNavigationBarHidden())

@@ -165,3 +165,89 @@ TEST_F(WayOutTest, APopoverClosesByEscapeEvenWithTheFocusLeftUnderIt)
     Taps::pressKey(Qt::Key_Escape, window.get());
     EXPECT_TRUE(popover.isNull() || popover->isDismissed());
 }
+
+namespace {
+
+class AlertAnswers : public XLNViewController, public AlertControllerMethodsDelegate {
+public:
+    QList<int> answers;
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods*, int actionType, const QString&, const QVariant&) override
+    {
+        answers << actionType;
+    }
+};
+
+} // namespace
+
+// Escape on an alert gives its answer that changes nothing, so that whoever waits for the answer (a print
+// job asking whether to send again) goes on instead of waiting for good; a tap beside it answers nothing
+// and leaves it up.
+TEST_F(WayOutTest, EscapeOnAnAlertAnswersWhatChangesNothingAndATapBesideItIsIgnored)
+{
+    auto* screen = newFromXib<AlertAnswers>();
+    screen->setParent(base->view());
+    screen->setGeometry(base->rect());
+    screen->show();
+    const struct {
+        int kind;
+        int answer;
+    } cases[] = {{AlertControllerMethods::KindQuestion, AlertControllerMethods::ActionNo},
+                 {AlertControllerMethods::KindDestructive, AlertControllerMethods::ActionNo},
+                 {AlertControllerMethods::KindOK, AlertControllerMethods::ActionOK},
+                 {AlertControllerMethods::KindWithCancel, AlertControllerMethods::ActionCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        screen->answers.clear();
+        QPointer<AlertControllerMethods> alert = c.kind == AlertControllerMethods::KindDestructive
+            ? AlertControllerMethods::showDestructiveQuestion(QStringLiteral("t"), QStringLiteral("m"),
+                                                           QStringLiteral("buttonDelete"), screen)
+            : AlertControllerMethods::showAlert(c.kind, QStringLiteral("t"), QStringLiteral("m"), screen);
+        Taps::settle();
+        ASSERT_TRUE(alert && alert->isVisible());
+        TopContainerViewController* sheet = Taps::topSheet();
+        ASSERT_NE(sheet, nullptr);
+        Taps::tapOutside(sheet);
+        EXPECT_TRUE(alert && alert->isVisible()) << "a tap beside the alert took it away";
+        EXPECT_TRUE(screen->answers.isEmpty());
+        Taps::pressKey(Qt::Key_Escape, window.get());
+        EXPECT_TRUE(alert.isNull() || !alert->isVisible());
+        EXPECT_EQ(screen->answers, QList<int>{c.answer});
+        if (alert)
+            alert->dismissWithoutAnswer();
+        Taps::settle();
+    }
+}
+
+// A popover that shows a bar (a titled choice) has its ✕ there as a sheet does, and leaves each way; a bare
+// list dropped from its button shows no bar and closes by Escape and by a tap beside it.
+TEST_F(WayOutTest, APopoverWithABarHasItsCrossAndABareOneClosesBesideIt)
+{
+    auto* anchor = new QPushButton(QStringLiteral("anchor"), base->view());
+    anchor->setGeometry(100, 100, 120, 48);
+    anchor->show();
+    for (Way way : {Way::Cross, Way::Escape, Way::Outside}) {
+        SCOPED_TRACE("titled, by " + nameOf(way));
+        auto* titled = newFromXib<XLNViewController>();
+        titled->applyNavigationTitle(QStringLiteral("labelCardType"));
+        QPointer<TopContainerViewController> popover =
+            TopContainerViewController::presentPopoverVCFromViewWithSize(titled, anchor, QSize(400, 240));
+        Taps::settle();
+        ASSERT_TRUE(popover && popover->isVisible());
+        leave(popover, way);
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
+    }
+    for (Way way : {Way::Escape, Way::Outside}) {
+        SCOPED_TRACE("bare, by " + nameOf(way));
+        auto* bare = newFromXib<XLNViewController>();
+        bare->applyNavigationTitle(QStringLiteral("labelCardType"));
+        bare->setNavigationBarHidden(true);
+        QPointer<TopContainerViewController> popover =
+            TopContainerViewController::presentPopoverVCFromViewWithSize(bare, anchor, QSize(400, 240));
+        Taps::settle();
+        ASSERT_TRUE(popover && popover->isVisible());
+        EXPECT_TRUE(bare->leftBarButton() == nullptr || !bare->leftBarButton()->isVisible());
+        leave(popover, way);
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
+    }
+}

@@ -1,5 +1,6 @@
 #include "SalesLinesFixture.h"
 
+#include "core/Language.h"
 #include "records/DiscLimit.h"
 #include "records/Pt.h"
 #include "retail/sale/stock/SalesItemBalanceViewController.h"
@@ -29,6 +30,11 @@ TEST_F(SalesLinesTest, StockButtonOpensTheStockScreenOverTheEditor)
     auto* editor = openEditor(0);
     auto* button = editor->findChild<XLNButton*>(QStringLiteral("stockItemsButton"));
     ASSERT_NE(button, nullptr);
+    // The editor's figure is the device's record of its store: the caption under the button says so.
+    XLNLabel* caption = editor->stockSourceLabel();
+    ASSERT_TRUE(caption && caption->isVisible());
+    EXPECT_EQ(caption->text(), Language::translate(QStringLiteral("labelStockAsOfLastSync")));
+    EXPECT_GE(caption->mapTo(editor, QPoint()).y(), button->mapTo(editor, QPoint(0, button->height())).y());
     button->click();
     settle();
     auto* stack = topScreen<XLNNavigationController>();

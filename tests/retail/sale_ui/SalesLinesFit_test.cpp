@@ -23,10 +23,16 @@ TEST_F(SalesLinesTest, LinesAndEditorFitInBothLanguagesAtBothSizes)
         screen.get(), QStringLiteral("sale_lines"), [&]() -> QWidget* { return nullptr; });
     EXPECT_TRUE(lineProblems.isEmpty()) << lineProblems.join(QStringLiteral("\n")).toStdString();
 
+    QStringList smallOnes;
     const QStringList editorProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
         screen.get(), QStringLiteral("sale_line_editor"),
         [&]() -> QWidget* {
             auto* editor = openEditor(1);
+            if (editor) {
+                // No caption drawn smaller than the smallest size (the stock's source under its button).
+                for (const QString& small : FitCheck::smallTexts(editor))
+                    smallOnes << small;
+            }
             return editor ? editor->topContainerViewController() : nullptr;
         },
         [&] {
@@ -35,4 +41,5 @@ TEST_F(SalesLinesTest, LinesAndEditorFitInBothLanguagesAtBothSizes)
             settle();
         });
     EXPECT_TRUE(editorProblems.isEmpty()) << editorProblems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(smallOnes.isEmpty()) << smallOnes.join(QStringLiteral("\n")).toStdString();
 }

@@ -140,6 +140,10 @@ bool WalkTest::leaveTopSheet(Way way)
         EXPECT_TRUE(gone) << "the alert stayed after its answer";
         return gone;
     }
+    // A list dropped from its button without a bar (a choice of ways, of printers) is left as a dropdown is:
+    // the finger's way out is the spot beside it, where nothing is lost.
+    if (way == Way::Cross && sheet->isPopover() && screen && screen->isNavigationBarHidden())
+        way = Way::Outside;
     // Where something would be lost the tap beside the sheet is ignored (tested for itself): Escape instead.
     if (way == Way::Outside && screen && !screen->dismissesOnOutsideTap())
         way = Way::Escape;

@@ -65,7 +65,8 @@ ModelDataPickerTableViewController* presentForJobFromView(PrintTranFormObject* j
     pickerVC->setModelDataPicker(picker);
     pickerVC->setSearchViewType(0);
     pickerVC->setUserInfoObject(QVariant::fromValue<QObject*>(job));
-    pickerVC->setPreferredContentSize(QSize(360, int(entries.size()) * (XLNMinimumTouchSize + 8) + 64));
+    // Wide enough for the title on one line beside the bar's ✕; tall enough for every row and the frame.
+    pickerVC->setPreferredContentSize(QSize(440, int(entries.size()) * (XLNMinimumTouchSize + 8) + 64 + 12));
     // The choice goes with its job (the screen that printed it closed): a list left behind would take a
     // tap and print nothing.
     QPointer<ModelDataPickerTableViewController> shown(pickerVC);

@@ -145,7 +145,20 @@ void SalesItemDetailsViewController::loadView()
         if (stockScreenHook())
             stockScreenHook()(this, m_tranObject.lock(), m_tempPtModel);
     });
-    header->addWidget(m_stockItemsButton);
+    // The figure is this device's record of its store, as the last synchronisation brought it; the button
+    // asks the back office for every store. The caption says so, on its own line under the button.
+    auto* stockColumn = new QVBoxLayout;
+    stockColumn->setContentsMargins(0, 0, 0, 0);
+    stockColumn->setSpacing(2);
+    m_stockSourceLabel = new XLNLabel(QStringLiteral("labelStockAsOfLastSync"), view());
+    m_stockSourceLabel->setObjectName(QStringLiteral("stockSourceLabel"));
+    m_stockSourceLabel->applyThemeFontName(QStringLiteral("fontSmall"));
+    m_stockSourceLabel->setAlignment(Qt::AlignCenter);
+    m_stockSourceLabel->setWordWrap(true);
+    m_stockSourceLabel->setFixedWidth(180);
+    stockColumn->addWidget(m_stockItemsButton);
+    stockColumn->addWidget(m_stockSourceLabel);
+    header->addLayout(stockColumn);
     column->addLayout(header);
 
     auto* scroll = new QScrollArea(view());

@@ -69,6 +69,7 @@ public:
     SalesItemDetailsTableViewCell* cellForCode(const QString& code) const;
     SalesmanSelectionView* salesmanSelectionView() const { return m_salesmanSelectionView; }
     XLNLabel* stockItemsLabel() const { return m_stockItemsLabel; }
+    XLNLabel* stockSourceLabel() const { return m_stockSourceLabel; }
     NumPadViewController* lastNumPad() const { return m_numPad; }
 
     // The rows for the document's scenario, view policies and the history flag.
@@ -123,6 +124,7 @@ private:
     SalesmanSelectionView* m_salesmanSelectionView = nullptr;
     XLNButton* m_stockItemsButton = nullptr;
     XLNLabel* m_stockItemsLabel = nullptr;
+    XLNLabel* m_stockSourceLabel = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QWidget* m_alertContainerView = nullptr;
     QVBoxLayout* m_alertLayout = nullptr;

@@ -1,0 +1,101 @@
+// A gift card issued at a till whose gift-card document prints through the stores' web print server, by
+// taps as a cashier does it: the document type from the sale menu, the card's number typed, its amount on the
+// pad, Add, payment, Done. The print server must receive the card's paper, with the card on it.
+
+#include "WalkFixture.h"
+#include "peers/FakePrintServer.h"
+
+#include "db/DatabaseConnection.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/print/DocumentPrintSetup.h"
+#include "retail/print/SetupPrinters.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+template <class T>
+T* visibleOne()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (T* screen : top->findChildren<T*>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+    }
+    return nullptr;
+}
+
+class GiftcardPrintWalk : public WalkTest {};
+
+} // namespace
+
+TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
+{
+    start(QSize(1024, 768));
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonAttendanceStartShift")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCashRegister")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelOpenCashRegister")));
+    closeEverySheet();
+
+    // The shop's setup: the gift-card document prints by itself on the print-server form, and the device's
+    // only printer is the print server.
+    FakePrintServer server;
+    ASSERT_TRUE(server.start());
+    DatabaseConnection::forCurrentThread().execute(
+        QStringLiteral("UPDATE document_print_setup SET print_form = 'SRV', print_way = 2 WHERE doccode = 'GCI'"));
+    DocumentPrintSetup::uncacheClassModelDictionary();
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {QVariantMap{{"URLString", server.url()}, {"printerName", "Counter"}, {"displayName", "(WEB) Counter"},
+                     {"origin", 1}, {"active", true}, {"printForms", QVariantList{"SRV"}}}}));
+
+    const QStringList tiles = mainTiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    ASSERT_TRUE(Taps::tapText(tiles.first()));
+    base = Taps::topSheet();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("leftBottomMenuButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelDocCodeSales")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelDocCodeIssueGiftCard")));
+    Taps::settle();
+    auto* cards = visibleOne<GiftcardSearchViewController>();
+    ASSERT_NE(cards, nullptr) << "no card list on the gift-card document";
+
+    const QString card = QStringLiteral("9000000000049");
+    ASSERT_TRUE(Taps::tap(cards->codeField()));
+    Taps::typeByHand(card, 0);
+    for (const char* digit : {"2", "5"})
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(digit), cards->numPadViewController()));
+    ASSERT_TRUE(Taps::tap(cards->addButton()));
+    ASSERT_EQ(cards->removeButtons().size(), 1) << cards->messageLabel()->text().toStdString();
+
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
+    auto* payment = visibleOne<SalesPaymentViewController>();
+    ASSERT_NE(payment, nullptr);
+    ASSERT_TRUE(payment->doneButton()->isEnabled()) << "the document's own way should take the whole amount";
+    ASSERT_TRUE(Taps::tap(payment->doneButton()));
+    SalesCompletionViewController* completion = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((completion = visibleOne<SalesCompletionViewController>()) != nullptr, 10000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.bodies().size(), 1, 10000);
+    const QByteArray sent = server.bodies().first();
+    const QJsonArray rows = QJsonDocument::fromJson(sent).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 1) << sent.constData();
+    const QJsonArray printed = rows[0].toObject().value("footer").toObject().value("giftcards").toArray();
+    ASSERT_EQ(printed.size(), 1) << sent.constData();
+    EXPECT_EQ(printed[0].toObject().value("giftcardtran.code1").toString(), card);
+    // Printed once, said so on the screen, and nothing to answer.
+    QTRY_VERIFY_WITH_TIMEOUT(completion->doneButton()->isEnabled(), 5000);
+    EXPECT_EQ(completion->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
+    EXPECT_EQ(Taps::topSheet(), completion->topContainerViewController()) << "something came up over the completion";
+    EXPECT_EQ(server.bodies().size(), 1);
+}
