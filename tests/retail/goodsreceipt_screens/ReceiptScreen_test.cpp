@@ -471,7 +471,7 @@ TEST_F(ReceiptScreen, ARefreshWhileCoveredWaitsForTheNextAppearance)
 TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
 {
     const auto header = e1Receipt();
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), "receipt-screen", [&]() -> QWidget* { return openScreen(header); },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
@@ -486,7 +486,7 @@ TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
 {
     const auto header = e1Receipt();
     closeReceipt(header);
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), "receipt-screen-completed", [&]() -> QWidget* { return openScreen(header); },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -217,7 +217,7 @@ TEST_F(ReceiptList, FitsInEveryLanguageAndSize)
     storedReceipt("FREE", false, 26121510150001, today(1));
     storedReceipt("GR1", true, 26121510150002, today(2));
     db->exec("UPDATE receipt_tran_master SET notes = 'n', map_receipt = 5, map_difference = 6 WHERE map = 26121510150002");
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("receiptList"),
         [&]() -> QWidget* {
             openList();

@@ -401,7 +401,7 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
 
 TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
 {
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sales-history"),
         [&]() -> QWidget* {
             auto* history = newFromXib<SalesHistoryViewController>();
@@ -421,7 +421,7 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
 
     // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice.
     const auto master = opening(QDateTime(today, QTime(7, 0)));
-    const QStringList registerProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList registerProblems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sales-history-register"),
         [&]() -> QWidget* {
             auto* history = newFromXib<SalesHistoryViewController>();

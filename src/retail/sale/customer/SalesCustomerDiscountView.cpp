@@ -25,15 +25,14 @@ SalesCustomerDiscountView::SalesCustomerDiscountView(QWidget* parent)
     m_button->setMinimumSize(124, XLNMinimumTouchSize);
     m_button->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QVBoxLayout(m_button);
-    inner->setContentsMargins(8, 2, 8, 2);
+    // The title and the percentage share the button's height: a caption over a bold body line.
+    inner->setContentsMargins(3, 0, 3, 0);
     inner->setSpacing(0);
     m_titleLabel = new XLNLabel(QStringLiteral("labelDiscountLimit"), m_button);
     m_titleLabel->setObjectName(QStringLiteral("discountTitleLabel"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    // "Όριο έκπτωσης" on one line over the percentage, its font a little smaller when it must (never
-    // below the 14 px of a caption).
-    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
-    m_titleLabel->setMinimumScaleFactor(0.75);
+    // The title on one line over the percentage, at caption size: the button is as wide as it
+    // needs (applySkin).
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(m_titleLabel);
     m_dataLabel = new XLNLabel(m_button);
@@ -53,14 +52,25 @@ void SalesCustomerDiscountView::applySkin()
 {
     XLNView::applySkin();
     m_titleLabel->applyThemeFontName(QStringLiteral("fontSmall"));
-    m_dataLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    m_dataLabel->applyThemeFontName(QStringLiteral("fontBodyBold"));
     applyBubbleState(m_bubbleState);
+    fitButtonToTitle();
 }
 
 void SalesCustomerDiscountView::applyLanguage()
 {
     XLNView::applyLanguage();
+    fitButtonToTitle();
     refreshView();
+}
+
+void SalesCustomerDiscountView::fitButtonToTitle()
+{
+    if (!m_button || !m_titleLabel || !m_button->layout())
+        return;
+    const QMargins inner = m_button->layout()->contentsMargins();
+    const int title = m_titleLabel->fontMetrics().horizontalAdvance(m_titleLabel->text()) + 2;
+    m_button->setMinimumWidth(std::max(124, title + inner.left() + inner.right()));
 }
 
 void SalesCustomerDiscountView::loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tran)
