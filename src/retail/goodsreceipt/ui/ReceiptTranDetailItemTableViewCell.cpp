@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 
+#include "ui/XLNSwipe.h"
 #include "ui/XLNTwoLineLabel.h"
 
 #include <QEvent>
@@ -112,6 +113,10 @@ ReceiptTranDetailItemTableViewCell::ReceiptTranDetailItemTableViewCell(QWidget* 
     m_docQtyButton->setObjectName(QStringLiteral("docQtyButton"));
     connect(m_scanQtyButton, &QPushButton::clicked, this, [this] { didScanQtyButtonTapped(); });
     connect(m_docQtyButton, &QPushButton::clicked, this, [this] { didDocQtyButtonTapped(); });
+    XLNSwipe::installSwipeToDelete(this, [this] {
+        if (m_cellType == ItemRow)
+            emit deleteRequested(this);
+    });
 }
 
 bool ReceiptTranDetailItemTableViewCell::isOpenReceipt() const

@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Iuser.h"
+#include "ui/XLNSwipe.h"
 
 #include <QGridLayout>
 
@@ -84,6 +85,11 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     m_delete->applyButtonStyle(XLNButton::Destructive);
     m_delete->setMinimumSize(120, 48);
     connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteTapped(this); });
+    // A swipe to the left asks as the red button does, on a row that offers it.
+    XLNSwipe::installSwipeToDelete(this, [this] {
+        if (m_delete->isVisibleTo(this))
+            emit deleteTapped(this);
+    });
 }
 
 void ReceiptTranMasterTableViewCell::setModelObject(ReceiptTranDetailMethods* engine, bool canDelete)
