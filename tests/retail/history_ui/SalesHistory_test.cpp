@@ -419,7 +419,11 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 
-    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice.
+    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice,
+    // and a long document number with a large total, both at a readable size.
+    db->exec("UPDATE dt SET seq_nr = 123456789 WHERE map = 3");
+    db->exec("UPDATE dt_values_analysis SET totalvalue = 123456.78 WHERE map = 3");
+    PersistentRecord::uncacheAllModels();
     const auto master = opening(QDateTime(today, QTime(7, 0)));
     const QStringList registerProblems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sales-history-register"),

@@ -18,7 +18,8 @@ constexpr int historyTimeWidth = 76;
 constexpr int historyNumberWidth = 114;
 constexpr int historyStatusWidth = 150;
 constexpr int historyMarkWidth = 32;
-constexpr int historyValueWidth = 120;
+// A total up to six digits before the decimals, with its currency.
+constexpr int historyValueWidth = 140;
 
 } // namespace
 
