@@ -230,6 +230,21 @@ QStringList FitCheck::clippedTextsInEveryLanguageAndSize(QWidget* window, const 
                                                          const std::function<QWidget*()>& show,
                                                          const std::function<void()>& done)
 {
+    return checkInEveryLanguageAndSize(window, name, show, done, &FitCheck::clippedTexts);
+}
+
+QStringList FitCheck::unreadableTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                            const std::function<QWidget*()>& show,
+                                                            const std::function<void()>& done)
+{
+    return checkInEveryLanguageAndSize(window, name, show, done, &FitCheck::unreadableTexts);
+}
+
+QStringList FitCheck::checkInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                  const std::function<QWidget*()>& show,
+                                                  const std::function<void()>& done,
+                                                  const std::function<QStringList(QWidget*)>& check)
+{
     QStringList problems;
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
     for (const QString& language : languages()) {
@@ -242,7 +257,7 @@ QStringList FitCheck::clippedTextsInEveryLanguageAndSize(QWidget* window, const 
             GuiTestApplication::processEvents();
             GuiTestApplication::processEvents();
             const QString tag = QStringLiteral("[%1 %2x%3] ").arg(language).arg(size.width()).arg(size.height());
-            for (const QString& problem : clippedTexts(root ? root : window))
+            for (const QString& problem : check(root ? root : window))
                 problems.append(tag + problem);
             if (!shots.isEmpty()) {
                 QDir().mkpath(shots);

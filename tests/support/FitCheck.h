@@ -35,4 +35,16 @@ public:
     static QStringList clippedTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                           const std::function<QWidget*()>& show,
                                                           const std::function<void()>& done = {});
+    // The same walk, failing also on text drawn under kSmallestTextSize.
+    static QStringList unreadableTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                             const std::function<QWidget*()>& show,
+                                                             const std::function<void()>& done = {});
+    // Clipped or too small: what a person could not read of `root` as it is shown now.
+    static QStringList unreadableTexts(QWidget* root) { return clippedTexts(root) + smallTexts(root); }
+
+private:
+    static QStringList checkInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                   const std::function<QWidget*()>& show,
+                                                   const std::function<void()>& done,
+                                                   const std::function<QStringList(QWidget*)>& check);
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -123,28 +124,53 @@ QWidget* findByName(const QString& objectName, QWidget* root)
     return nullptr;
 }
 
-bool tap(QWidget* widget, QPoint at)
+// The spot of `widget` a finger would touch, in its window; null when it cannot be touched there.
+static std::optional<QPoint> touchableSpot(const char* what, QWidget* widget, QPoint at)
 {
     if (!widget || !widget->isVisible()) {
-        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": not on screen";
-        return false;
+        ADD_FAILURE() << what << " on " << describeWidget(widget).toStdString() << ": not on screen";
+        return std::nullopt;
     }
     QWidget* top = widget->window();
     const QPoint local = at.x() < 0 ? widget->rect().center() : at;
     const QPoint spot = widget->mapTo(top, local);
     if (!top->rect().contains(spot)) {
-        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": outside the window at (" << spot.x()
-                      << "," << spot.y() << ")";
-        return false;
+        ADD_FAILURE() << what << " on " << describeWidget(widget).toStdString() << ": outside the window at ("
+                      << spot.x() << "," << spot.y() << ")";
+        return std::nullopt;
     }
     QWidget* hit = top->childAt(spot);
     if (!hit)
         hit = top;
     if (hit != widget && !widget->isAncestorOf(hit)) {
-        ADD_FAILURE() << "tap on " << describeWidget(widget).toStdString() << ": covered by " << describeWidget(hit).toStdString();
-        return false;
+        ADD_FAILURE() << what << " on " << describeWidget(widget).toStdString() << ": covered by "
+                      << describeWidget(hit).toStdString();
+        return std::nullopt;
     }
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);
+    return spot;
+}
+
+bool tap(QWidget* widget, QPoint at)
+{
+    const auto spot = touchableSpot("tap", widget, at);
+    if (!spot)
+        return false;
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, *spot);
+    settle();
+    return true;
+}
+
+bool drag(QWidget* widget, QPoint by, QPoint at)
+{
+    const auto spot = touchableSpot("drag", widget, at);
+    if (!spot)
+        return false;
+    QWindow* window = widget->window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, *spot);
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, *spot + by * i / steps, 10);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, *spot + by, 10);
     settle();
     return true;
 }

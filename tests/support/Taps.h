@@ -25,6 +25,10 @@ QWidget* findByName(const QString& objectName, QWidget* root = nullptr);
 // through its window. Fails the test and answers false when the widget is not visible, lies outside the
 // window, or is covered at that spot by another widget (the finger would hit that one).
 bool tap(QWidget* widget, QPoint at = QPoint(-1, -1));
+// A finger put down at the centre of `widget` (or at `at`, in its own coordinates), dragged by `by` in
+// small steps and lifted, all through its window: whatever lies under the finger gets the events, the
+// list's kinetic scrolling included. Fails like tap when the spot cannot be touched.
+bool drag(QWidget* widget, QPoint by, QPoint at = QPoint(-1, -1));
 // findByText (or findByName), then tap; fails the test when nothing visible matches.
 bool tapText(const QString& text, QWidget* root = nullptr);
 bool tapName(const QString& objectName, QWidget* root = nullptr);

@@ -77,6 +77,11 @@ void DocumentTransformCompletionTableViewCell::loadAsHeader()
         mark->deleteLater();
     }
     m_transformationImageView = m_printedImageView = m_myDataImageView = nullptr;
+    // Column titles are words: they wrap, as the other titles do, rather than shrink like the codes under them.
+    for (XLNLabel* label : {m_dateLabel, m_tradecodeFromLabel, m_tradecodeToLabel}) {
+        label->setAdjustsFontSizeToFitWidth(false);
+        label->setWordWrap(true);
+    }
     for (QWidget* shown : std::initializer_list<QWidget*>{m_arrowImageView, m_transformationLabel, m_printedLabel,
                                                           m_myDataLabel})
         applyViewAlpha(shown, true);

@@ -8,6 +8,7 @@
 #include "retail/variables/TransactionVariablesViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNSwipe.h"
 #include "ui/controls/NumPadButtonCodes.h"
 #include "ui/controls/NumPadViewController.h"
 
@@ -47,6 +48,11 @@ TransactionVariablesTableViewCell::TransactionVariablesTableViewCell(QWidget* pa
     grid->setColumnStretch(1, 2);
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         if (m_viewController && m_line)
+            m_viewController->deleteVariableTranModel(m_line);
+    });
+    // A swipe to the left deletes as the red button does, while the document is open.
+    XLNSwipe::installSwipeToDelete(this, [this] {
+        if (m_deleteButton->isVisibleTo(this) && m_viewController && m_line)
             m_viewController->deleteVariableTranModel(m_line);
     });
 }

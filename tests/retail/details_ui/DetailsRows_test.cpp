@@ -271,7 +271,7 @@ TEST_F(DetailsTest, ALongLineDescriptionWrapsAtWordsAndIsNeverCutThroughALetter)
             EXPECT_GT(descr->width(), cell->itemValueLabel()->width() + cell->itemQuantityLabel()->width());
             EXPECT_GE(cell->itemValueLabel()->contentsRect().width(),
                       QFontMetrics(cell->itemValueLabel()->font()).horizontalAdvance(cell->itemValueLabel()->text()));
-            const QStringList problems = FitCheck::clippedTexts(cell);
+            const QStringList problems = FitCheck::unreadableTexts(cell);
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
             for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
                 container->dismissWithReturnedObject();

@@ -154,7 +154,7 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
     db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
             "VALUES (2101, 'PDA01', 'SRV', 0, 'Λάθος ΑΦΜ αντισυμβαλλομένου', 0, '2024-03-15 10:00:00.000')");
     QPointer<TransactionHistoryDetailsViewController> details;
-    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("details"),
         [&]() -> QWidget* {
             details = showDetails(rowFor(*sale));
@@ -166,7 +166,7 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
             GuiTestApplication::processEvents();
         });
     QPointer<MyDataAuthenticationInfoViewController> status;
-    problems << FitCheck::clippedTextsInEveryLanguageAndSize(
+    problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("details_status"),
         [&]() -> QWidget* {
             details = showDetails(rowFor(*sale));

@@ -209,7 +209,7 @@ TEST_F(ReceiptCompletion, SectionTitlesOfTheReportCarryTheBoxNotes)
 TEST_F(ReceiptCompletion, FitsInEveryLanguageAndSize)
 {
     const auto header = e1Receipt();
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), "receipt-completion", [&]() -> QWidget* { return openCompletion(header); },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -336,6 +336,35 @@ TEST_F(ReceiptScreen, AWronglyScannedRowIsDeletedByTapsAfterAQuestion)
     EXPECT_FALSE(items->deleteRowButton()->isEnabled());
 }
 
+// A row swiped to the left is chosen and asked about as the red Delete asks; a short drag asks nothing, and
+// the rows of a completed receipt cannot be swiped away.
+TEST_F(ReceiptScreen, ASwipedRowIsDeletedAfterTheSameQuestion)
+{
+    auto* screen = openScreen(makeReceipt("FREE", {}, {{"", "A", 2}, {"", "C", 3}, {"", "E", 1}}, {{"", "C", 1}}));
+    auto* items = screen->itemsViewController();
+    ASSERT_TRUE(Taps::drag(itemCell(screen, 1)->itemCodeLabel(), {-40, 0}));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    ASSERT_TRUE(Taps::drag(itemCell(screen, 1)->itemCodeLabel(), {-400, 6}));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
+    EXPECT_TRUE(items->deleteRowButton()->isEnabled()) << "the swiped row is the chosen one";
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
+
+    ASSERT_TRUE(Taps::drag(itemCell(screen, 2)->itemCodeLabel(), {-400, 0}));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDeleteReceiptRow"), Taps::topSheet()));
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2"}));
+    screen->closeVC();
+    QTest::qWait(0);
+
+    const auto done = makeReceipt("FREE", {}, {{"", "A", 2}}, {});
+    closeReceipt(done);
+    auto* closed = openScreen(done);
+    ASSERT_TRUE(Taps::drag(itemCell(closed, 0)->itemCodeLabel(), {-400, 0}));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"A 2/0/-2"});
+}
+
 // In merge mode each scan opens the adding pad; the next item's code scanned into that pad is no quantity.
 TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity)
 {
@@ -471,7 +500,7 @@ TEST_F(ReceiptScreen, ARefreshWhileCoveredWaitsForTheNextAppearance)
 TEST_F(ReceiptScreen, FitsInEveryLanguageAndSize)
 {
     const auto header = e1Receipt();
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), "receipt-screen", [&]() -> QWidget* { return openScreen(header); },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
@@ -486,7 +515,7 @@ TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
 {
     const auto header = e1Receipt();
     closeReceipt(header);
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), "receipt-screen-completed", [&]() -> QWidget* { return openScreen(header); },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

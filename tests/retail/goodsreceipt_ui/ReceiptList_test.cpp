@@ -1,6 +1,7 @@
 #include "ReceiptUiFixture.h"
 
 #include "support/FitCheck.h"
+#include "support/Taps.h"
 
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
@@ -142,6 +143,43 @@ TEST_F(ReceiptList, AFailedDeleteSaysSoAndKeepsTheRowAndNoAnswerKeepsItToo)
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master"), 1);
 }
 
+// A pending receipt goes with a swipe to the left, after the red button's question; a short drag, a No and
+// a swipe on a completed receipt leave every row.
+TEST_F(ReceiptList, ASwipeToTheLeftAsksAndDeletesAPendingReceipt)
+{
+    storedReceipt("FREE", false, 401, today(1));
+    storedReceipt("FREE", false, 402, today(0));
+    storedReceipt("GR1", true, 403, today(2));
+    auto* list = openList();
+    XLNTableView* table = list->searchResultsTableView();
+    auto idOf = [&](XLNIndexPath at) {
+        return static_cast<ReceiptTranMasterTableViewCell*>(table->cellForRowAtIndexPath(at))->idLabel();
+    };
+    const struct {
+        const char* name;
+        XLNIndexPath row;
+        QPoint by;
+        bool asks;
+    } drags[] = {{"completed", {1, 0}, {-400, 0}, false}, {"short", {0, 0}, {-40, 0}, false},
+                 {"downward", {0, 0}, {-100, 200}, false}, {"swipe", {0, 0}, {-400, 8}, true}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(Taps::drag(idOf(d.row), d.by));
+        const auto asked = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(asked.size(), d.asks ? 1 : 0);
+        if (d.asks) {
+            EXPECT_EQ(asked.first().titleKey, "alertTitleDeleteReceipt");
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+        }
+        EXPECT_EQ(rows(list, 0), (QStringList{"402", "401"}));
+        EXPECT_EQ(rows(list, 1), QStringList{"403"});
+    }
+    ASSERT_TRUE(Taps::drag(idOf({0, 1}), {-400, 0}));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDelete"), Taps::topSheet()));
+    EXPECT_EQ(rows(list, 0), QStringList{"402"});
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE map = 401"), 0);
+}
+
 TEST_F(ReceiptList, AddIsOfferedOnlyWithAScenarioAndAFreeReceiptIsSavedAtOnce)
 {
     auto* list = openList();
@@ -217,7 +255,7 @@ TEST_F(ReceiptList, FitsInEveryLanguageAndSize)
     storedReceipt("FREE", false, 26121510150001, today(1));
     storedReceipt("GR1", true, 26121510150002, today(2));
     db->exec("UPDATE receipt_tran_master SET notes = 'n', map_receipt = 5, map_difference = 6 WHERE map = 26121510150002");
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("receiptList"),
         [&]() -> QWidget* {
             openList();

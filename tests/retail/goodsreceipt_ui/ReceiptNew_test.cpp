@@ -302,7 +302,7 @@ TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)
 
 TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
 {
-    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("receiptPolicy"),
         [&]() -> QWidget* {
             auto* form = newFromXib<ReceiptPolicySelectionViewController>();
@@ -315,7 +315,7 @@ TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
                 c->dismissWithReturnedObject();
         });
-    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+    problems += FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("receiptDocuments"),
         [&]() -> QWidget* {
             auto* screen = openDocuments();

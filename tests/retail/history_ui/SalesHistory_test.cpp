@@ -401,7 +401,7 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
 
 TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
 {
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sales-history"),
         [&]() -> QWidget* {
             auto* history = newFromXib<SalesHistoryViewController>();
@@ -419,9 +419,13 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 
-    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice.
+    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice,
+    // and a long document number with a large total, both at a readable size.
+    db->exec("UPDATE dt SET seq_nr = 123456789 WHERE map = 3");
+    db->exec("UPDATE dt_values_analysis SET totalvalue = 123456.78 WHERE map = 3");
+    PersistentRecord::uncacheAllModels();
     const auto master = opening(QDateTime(today, QTime(7, 0)));
-    const QStringList registerProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList registerProblems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sales-history-register"),
         [&]() -> QWidget* {
             auto* history = newFromXib<SalesHistoryViewController>();

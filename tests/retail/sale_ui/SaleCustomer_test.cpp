@@ -328,8 +328,10 @@ TEST_F(SaleCustomerTest, EveryTextFits)
     screen->customerDiscountView()->transactionViewControllerDidButtonTappedWithUserInfo(
         nullptr, nullptr, {{QStringLiteral("disc_limit"), QStringLiteral("L10")}});
     settle();
-    const QStringList screenProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
-        screen.get(), QStringLiteral("sale-customer"), [] { return nullptr; });
+    // The customer's part of the screen is also read at caption size at least.
+    QStringList screenProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        screen.get(), QStringLiteral("sale-customer"), [] { return nullptr; },
+        [&] { screenProblems << FitCheck::smallTexts(bar()) << FitCheck::smallTexts(screen->customerDiscountView()); });
     EXPECT_TRUE(screenProblems.isEmpty()) << screenProblems.join(QStringLiteral("\n")).toStdString();
 
     struct Sheet {
@@ -386,7 +388,7 @@ TEST_F(SaleCustomerTest, EveryTextFits)
     };
     for (const Sheet& s : sheets) {
         SCOPED_TRACE(s.name);
-        const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
             screen.get(), QString::fromLatin1(s.name),
             [&] {
                 XLNViewController* vc = s.make();

@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -120,6 +121,36 @@ TEST_F(SaleVariablesTest, ARegisterDocumentListsItsVariableLinesAndTakesTheirVal
     EXPECT_EQ(list->searchResultsMutableArray().size(), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 1);
     EXPECT_EQ(screen->paymentButtonValueLabel()->text(), due(5.0));
+}
+
+// A line swiped to the left leaves the document as by its red button; a short drag leaves it in place.
+TEST_F(SaleVariablesTest, ALineSwipedToTheLeftLeavesTheDocument)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    pick(list, {"E24", "E0"});
+    settle();
+    typeValue(list, 0, 10);
+    typeValue(list, 1, 5);
+    const qint64 map = *screen->tranObject()->dt()->map();
+    auto descrOf = [&](int row) {
+        return qobject_cast<TransactionVariablesTableViewCell*>(list->searchResultsTableView()->cellForRowAtIndexPath({0, row}))
+            ->variableDescrDataLabel();
+    };
+    ASSERT_TRUE(Taps::drag(descrOf(0), {-30, 0}));
+    // A drag that short is a tap: it may open the line's editor, which goes again unchanged.
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+        container->dismissWithReturnedObject();
+    settle();
+    EXPECT_EQ(list->searchResultsMutableArray().size(), 2);
+
+    ASSERT_TRUE(Taps::drag(descrOf(0), {-400, 6}));
+    settle();
+    ASSERT_EQ(list->searchResultsMutableArray().size(), 1);
+    EXPECT_EQ(list->searchResultsMutableArray().first()->variable(), "E0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ?", {map}), 1);
+    EXPECT_EQ(screen->paymentButtonValueLabel()->text(), due(5.0));
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty()) << "a swipe opens no editor";
 }
 
 TEST_F(SaleVariablesTest, ADocumentTypeWithoutVariablesBlursTheListUntilOneWithVariablesIsShown)

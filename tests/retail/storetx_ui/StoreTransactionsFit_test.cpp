@@ -32,7 +32,7 @@ TEST_F(StoreTransactionsFitTest, ListFitsEveryLanguageAndSize)
              {now, now});
     PersistentRecord::uncacheAllModels();
     QPointer<XLNNavigationController> navigation;
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("store-transactions"),
         [&]() -> QWidget* {
             auto* list = newFromXib<StoreTransactionsHistoryViewController>();
@@ -51,7 +51,7 @@ TEST_F(StoreTransactionsFitTest, ListFitsEveryLanguageAndSize)
 
 TEST_F(StoreTransactionsFitTest, PickerFitsEveryLanguageAndSize)
 {
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transaction-picker"),
         [&]() -> QWidget* {
             auto* picker = newFromXib<TransactionPickerViewController>();
@@ -67,7 +67,7 @@ TEST_F(StoreTransactionsFitTest, PickerFitsEveryLanguageAndSize)
 TEST_F(StoreTransactionsFitTest, CashMovementWithBalanceFitsEveryLanguageAndSize)
 {
     answerBalance("CR2", "100.00", "30.00");
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("cash-movement"),
         [&]() -> QWidget* {
             auto* form = newViewController<TransactionDoctypeViewController>();

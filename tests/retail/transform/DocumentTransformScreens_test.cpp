@@ -312,7 +312,7 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
 {
     const auto notes = deliveryNotes({"C0001", "C0004", "C0001"});
     const auto rule = DocumentRelative::getTransformedDocumentRelativeArray().first();
-    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transform-selection"),
         [&]() -> QWidget* {
             show(newViewController<DocumentTransformSelectionViewController>());
@@ -322,7 +322,7 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
             delete navigation;
             navigation = nullptr;
         });
-    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+    problems += FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transform-documents"),
         [&]() -> QWidget* {
             auto* detail = newFromXib<DocumentTransformDetailViewController>();
@@ -336,7 +336,7 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
             delete navigation;
             navigation = nullptr;
         });
-    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+    problems += FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transform-batch"),
         [&]() -> QWidget* {
             auto* screen = batchScreen(notes);

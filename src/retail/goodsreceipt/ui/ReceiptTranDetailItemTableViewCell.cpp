@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 
+#include "ui/XLNSwipe.h"
 #include "ui/XLNTwoLineLabel.h"
 
 #include <QEvent>
@@ -85,7 +86,8 @@ ReceiptTranDetailItemTableViewCell::ReceiptTranDetailItemTableViewCell(QWidget* 
     m_codeLabel->setElidesAtEnd(true);
     info->addWidget(m_descrLabel);
     info->addWidget(m_codeLabel);
-    row->addWidget(m_itemInfoView, 3);
+    // The item takes twice a quantity's room: the quantity columns keep their titles at caption size.
+    row->addWidget(m_itemInfoView, 2);
     // Each quantity is a label under a flat button of the same place: the button takes the tap.
     for (auto [label, button] : {std::pair{m_docQtyLabel, m_docQtyButton}, std::pair{m_scanQtyLabel, m_scanQtyButton},
                                  std::pair{m_diffQtyLabel, static_cast<QPushButton*>(nullptr)}}) {
@@ -111,6 +113,10 @@ ReceiptTranDetailItemTableViewCell::ReceiptTranDetailItemTableViewCell(QWidget* 
     m_docQtyButton->setObjectName(QStringLiteral("docQtyButton"));
     connect(m_scanQtyButton, &QPushButton::clicked, this, [this] { didScanQtyButtonTapped(); });
     connect(m_docQtyButton, &QPushButton::clicked, this, [this] { didDocQtyButtonTapped(); });
+    XLNSwipe::installSwipeToDelete(this, [this] {
+        if (m_cellType == ItemRow)
+            emit deleteRequested(this);
+    });
 }
 
 bool ReceiptTranDetailItemTableViewCell::isOpenReceipt() const
@@ -248,9 +254,11 @@ void ReceiptTranDetailItemTableViewCell::applySkinForCellType()
         m_docQtyLabel->applyTranslationKey(QStringLiteral("labelQty"));
         m_scanQtyLabel->applyTranslationKey(QStringLiteral("labelScanQty"));
         m_diffQtyLabel->applyTranslationKey(QStringLiteral("labelDiffQty"));
+        // A title may give up a little of its size for its column, never below a caption's.
         for (XLNLabel* l : {m_docQtyLabel, m_scanQtyLabel, m_diffQtyLabel}) {
             l->applyThemeFontName(QStringLiteral("fontBodyBold"));
             l->setAdjustsFontSizeToFitWidth(true);
+            l->setMinimumScaleFactor(0.875);
         }
         setMinimumHeight(40);
         return;

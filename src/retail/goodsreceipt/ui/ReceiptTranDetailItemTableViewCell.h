@@ -69,6 +69,8 @@ public:
 signals:
     // A quantity tap selected this row (the owner selects it in its table).
     void rowSelectionRequested(ReceiptTranDetailItemTableViewCell* cell);
+    // A swipe to the left on an item row: the owner asks to delete it, as its red button does.
+    void deleteRequested(ReceiptTranDetailItemTableViewCell* cell);
 
 private:
     void commonLoadForType(uint type);

@@ -290,6 +290,16 @@ XLNTableViewCell* ReceiptTranDetailItemViewController::tableViewCellForRowAtInde
         cell->setReuseIdentifier(identifier);
         connect(cell, &ReceiptTranDetailItemTableViewCell::rowSelectionRequested, this,
                 [this](ReceiptTranDetailItemTableViewCell* c) { m_table->selectRowAtIndexPath(c->indexPath()); });
+        // A swiped row is selected as a tap selects it, then the red button's question is asked of it.
+        connect(cell, &ReceiptTranDetailItemTableViewCell::deleteRequested, this,
+                [this](ReceiptTranDetailItemTableViewCell* c) {
+                    const XLNIndexPath row = c->indexPath();
+                    if (!m_methods || row.row < 0 || !m_methods->canDeleteTranDetailObjectAtRow(row.row))
+                        return;
+                    m_table->selectRowAtIndexPath(row);
+                    tableViewDidSelectRowAtIndexPath(m_table, row);
+                    askToDeleteSelectedRow();
+                });
     }
     cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, indexPath.row);
     return cell;

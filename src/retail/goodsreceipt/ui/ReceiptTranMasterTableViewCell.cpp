@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Iuser.h"
+#include "ui/XLNSwipe.h"
 
 #include <QGridLayout>
 
@@ -22,7 +23,8 @@ QString dateAndTime(const QDateTime& value)
 {
     if (!value.isValid())
         return {};
-    return GlobalFormatters::displayDateFormatter().stringFromDate(value) + QLatin1Char(' ')
+    // The time under the date: both whole at a readable size in a quarter of the row.
+    return GlobalFormatters::displayDateFormatter().stringFromDate(value) + QLatin1Char('\n')
         + GlobalFormatters::displayTimeFormatter().stringFromDate(value);
 }
 
@@ -61,12 +63,21 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     grid->addWidget(m_delete, 0, 5, 3, 1, Qt::AlignVCenter);
     for (int c : {0, 1, 2, 3})
         grid->setColumnStretch(c, 1);
-    m_id->applyThemeFontName(QStringLiteral("fontSubtitle"));
-    // Columns line up from row to row: their width comes from the grid, not from the texts.
-    for (XLNLabel* l : {m_start, m_finish, m_id, m_iuser, m_docNumber}) {
+    m_id->applyThemeFontName(QStringLiteral("fontBodyBold"));
+    // Columns line up from row to row: their width comes from the grid, not from the texts. A number or a
+    // date gives up a little of its size for its column, never below a caption's; the receipt number
+    // (fourteen digits) has a column as wide as it then needs.
+    for (XLNLabel* l : {m_start, m_finish, m_id, m_docNumber}) {
         l->setAdjustsFontSizeToFitWidth(true);
+        l->setMinimumScaleFactor(0.875);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    // A user's name wraps.
+    m_iuser->setWordWrap(true);
+    m_iuser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont smallestId = m_id->font();
+    smallestId.setPointSizeF(smallestId.pointSizeF() * 0.875);
+    grid->setColumnMinimumWidth(0, QFontMetrics(smallestId).horizontalAdvance(QString(14, QLatin1Char('0'))) + 2);
     m_marks->setWordWrap(true);
     m_marks->applyThemeFontName(QStringLiteral("fontSmall"));
     m_complete->setFixedSize(28, 28);
@@ -74,6 +85,11 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     m_delete->applyButtonStyle(XLNButton::Destructive);
     m_delete->setMinimumSize(120, 48);
     connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteTapped(this); });
+    // A swipe to the left asks as the red button does, on a row that offers it.
+    XLNSwipe::installSwipeToDelete(this, [this] {
+        if (m_delete->isVisibleTo(this))
+            emit deleteTapped(this);
+    });
 }
 
 void ReceiptTranMasterTableViewCell::setModelObject(ReceiptTranDetailMethods* engine, bool canDelete)

@@ -365,7 +365,8 @@ XLNTableViewCell* TransactionHistoryDetailsViewController::tableViewCellForRowAt
         cell->setReuseIdentifier(mainTransactionDetailsCellIdentifier);
         cell->setModelObject(QVariant::fromValue(mainTransactionInfoArray().at(indexPath.row)));
         cell->updateUI();
-        cell->setFixedHeight(45);
+        // 45 points, or two lines when a caption or a name needs them.
+        cell->setMinimumHeight(45);
         return cell;
     }
     if (tableView == m_detailsTable) {

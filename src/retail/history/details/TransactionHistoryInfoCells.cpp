@@ -36,12 +36,13 @@ TransactionHistoryMainInfoTableViewCell::TransactionHistoryMainInfoTableViewCell
     row->setSpacing(12);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
-    // One line each in a 45-point row: a long value shrinks to fit rather than being cut.
+    // A long caption or name wraps and the row grows for it; a number or a date stays on one line and
+    // shrinks a little (the kit's own choice for such texts), so nothing is drawn under caption size.
     for (XLNLabel* label : {m_titleLabel, m_descriptionLabel}) {
-        label->setAdjustsFontSizeToFitWidth(true);
-        label->setMinimumScaleFactor(0.6);
+        label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    m_descriptionLabel->setMinimumScaleFactor(0.875);
     m_descriptionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_titleLabel, 2);
     row->addWidget(m_descriptionLabel, 3);

@@ -3,6 +3,7 @@
 #include "ui/XLNTwoLineLabel.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/Theme.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/GlobalsRetail.h"
 
@@ -13,10 +14,12 @@ namespace {
 
 // Column widths shared by the rows and the title row, so the columns line up.
 constexpr int historyTimeWidth = 76;
-constexpr int historyNumberWidth = 84;
+// Wide enough for the column's title in the title row's font, and for a long document number.
+constexpr int historyNumberWidth = 114;
 constexpr int historyStatusWidth = 150;
 constexpr int historyMarkWidth = 32;
-constexpr int historyValueWidth = 120;
+// A total up to six digits before the decimals, with its currency.
+constexpr int historyValueWidth = 140;
 
 } // namespace
 
@@ -70,7 +73,8 @@ TransactionsHistoryTableViewCell::TransactionsHistoryTableViewCell(QWidget* pare
     statusLine->addWidget(m_statusImageView, 0, Qt::AlignLeft | Qt::AlignVCenter);
     statusLine->addStretch(0);
     m_statusLabel->setAdjustsFontSizeToFitWidth(true);
-    m_myDataErrorLabel->setAdjustsFontSizeToFitWidth(true);
+    // The e-invoicing error is words at caption size: on two lines when it needs them, the row growing.
+    m_myDataErrorLabel->setWordWrap(true);
     statusColumn->addLayout(statusLine);
     statusColumn->addWidget(m_myDataErrorLabel);
     row->addWidget(status);
@@ -86,6 +90,21 @@ TransactionsHistoryTableViewCell::TransactionsHistoryTableViewCell(QWidget* pare
     m_transformationImageView->setImageNameForState(QStringLiteral("transactionTransformationIcon"), CanBeTransformed);
     m_transformationImageView->setImageNameForState(QStringLiteral("transactionTransformationTo"), TransformedTo);
     m_transformationImageView->setImageNameForState(QStringLiteral("transactionTransformationFrom"), TransformedFrom);
+}
+
+bool TransactionsHistoryTableViewCell::showsMyDataError(const RetailTransactionsObject& row, bool myDataEnabled)
+{
+    return myDataEnabled && row.mydata_status
+        && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0);
+}
+
+int TransactionsHistoryTableViewCell::rowHeightFor(const RetailTransactionsObject& row, bool myDataEnabled)
+{
+    if (!showsMyDataError(row, myDataEnabled))
+        return RowHeight;
+    const QFontMetrics status(Theme::font(QStringLiteral("fontBodyBold")));
+    const QFontMetrics caption(Theme::font(QStringLiteral("fontSmall")));
+    return std::max(RowHeight, 2 + std::max(24, status.height()) + caption.height() + caption.lineSpacing() + 2 + 4);
 }
 
 void TransactionsHistoryTableViewCell::applySkin()
@@ -156,10 +175,8 @@ void TransactionsHistoryTableViewCell::updateUI()
         return;
     const auto row = modelObject().value<RetailTransactionsObject>();
 
-    const bool failedTrace = row.mydata_status && (*row.mydata_status == -2 || *row.mydata_status == -1
-                                                   || *row.mydata_status == 0);
     m_myDataErrorLabel->applyTranslationKey(QStringLiteral("myDataErrorLabel"));
-    m_myDataErrorLabel->setVisible(m_isMyDataEnabled && failedTrace);
+    m_myDataErrorLabel->setVisible(showsMyDataError(row, m_isMyDataEnabled));
 
     // Two lines at most, the end of a long name kept, never a line cut in half.
     XLNTwoLineLabel::showOnTwoLines(m_customerLabel, row.customer_descr());

@@ -14,6 +14,10 @@ public:
     static constexpr int RowHeight = 64;
 
     explicit TransactionsHistoryTableViewCell(QWidget* parent = nullptr);
+    // Whether the row shows that its e-invoice was not sent, and the height it then needs: the status
+    // with two caption lines under it.
+    static bool showsMyDataError(const RetailTransactionsObject& row, bool myDataEnabled);
+    static int rowHeightFor(const RetailTransactionsObject& row, bool myDataEnabled);
 
     void applySkin() override;
     void applyLanguage() override;

@@ -321,7 +321,7 @@ XLNTableViewCell* TransactionsHistoryViewController::tableViewCellForRowAtIndexP
         cell->setModelObject(QVariant::fromValue(rows.at(indexPath.row)));
         cell->updateUI();
     }
-    cell->setFixedHeight(TransactionsHistoryTableViewCell::RowHeight);
+    cell->setFixedHeight(tableViewHeightForRowAtIndexPath(tableView, indexPath));
     return cell;
 }
 
@@ -329,8 +329,10 @@ int TransactionsHistoryViewController::tableViewHeightForRowAtIndexPath(XLNTable
                                                                         const XLNIndexPath& indexPath)
 {
     Q_UNUSED(tableView);
-    Q_UNUSED(indexPath);
-    return TransactionsHistoryTableViewCell::RowHeight;
+    const QList<RetailTransactionsObject> rows = transactionsHistoryMutableDictionary().value(dateKeysArray().value(indexPath.section));
+    if (indexPath.row < 0 || indexPath.row >= rows.size())
+        return TransactionsHistoryTableViewCell::RowHeight;
+    return TransactionsHistoryTableViewCell::rowHeightFor(rows.at(indexPath.row), m_isMyDataEnabled);
 }
 
 QWidget* TransactionsHistoryViewController::tableViewViewForHeaderInSection(XLNTableView* tableView, int section)

@@ -26,8 +26,8 @@ struct ExternalAccessory;
 // forms each prints, edit or delete a web printer. Changes stay on screen until the save item posts
 // "UpdateSetupPrintersPlist"; only then is setupPrinters.plist written.
 //
-// A touch screen here has no swipe gestures on list rows: each row carries its actions as buttons (edit
-// for web printers, delete in red), and a tap on the printer opens the choice of its print forms.
+// Each row carries its actions as buttons (edit for web printers, delete in red; a swipe to the left asks
+// as the red button does), and a tap on the printer opens the choice of its print forms.
 class PrinterSetupViewController : public XLNViewController,
                                    public AlertControllerMethodsDelegate,
                                    public ModelDataPickerViewControllerDelegate,

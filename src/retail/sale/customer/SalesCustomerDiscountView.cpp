@@ -24,21 +24,20 @@ SalesCustomerDiscountView::SalesCustomerDiscountView(QWidget* parent)
     m_button->applyButtonStyle(XLNButton::Secondary);
     m_button->setMinimumSize(124, XLNMinimumTouchSize);
     m_button->setFocusPolicy(Qt::NoFocus);
-    auto* inner = new QVBoxLayout(m_button);
-    inner->setContentsMargins(8, 2, 8, 2);
-    inner->setSpacing(0);
+    // The title, at caption size on as many lines as it has words (two at most), beside the percentage in
+    // bold: the button is as wide as they need (fitButtonToTitle).
+    auto* inner = new QHBoxLayout(m_button);
+    inner->setContentsMargins(8, 0, 8, 0);
+    inner->setSpacing(6);
     m_titleLabel = new XLNLabel(QStringLiteral("labelDiscountLimit"), m_button);
     m_titleLabel->setObjectName(QStringLiteral("discountTitleLabel"));
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    // "Όριο έκπτωσης" on one line over the percentage, its font a little smaller when it must (never
-    // below the 14 px of a caption).
-    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
-    m_titleLabel->setMinimumScaleFactor(0.75);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_titleLabel->setWordWrap(true);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(m_titleLabel);
     m_dataLabel = new XLNLabel(m_button);
     m_dataLabel->setObjectName(QStringLiteral("discountDataLabel"));
-    m_dataLabel->setAlignment(Qt::AlignCenter);
+    m_dataLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_dataLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dataLabel->setAdjustsFontSizeToFitWidth(true);
     inner->addWidget(m_dataLabel);
@@ -55,12 +54,29 @@ void SalesCustomerDiscountView::applySkin()
     m_titleLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_dataLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     applyBubbleState(m_bubbleState);
+    fitButtonToTitle();
 }
 
 void SalesCustomerDiscountView::applyLanguage()
 {
     XLNView::applyLanguage();
+    fitButtonToTitle();
     refreshView();
+}
+
+void SalesCustomerDiscountView::fitButtonToTitle()
+{
+    if (!m_button || !m_titleLabel || !m_button->layout())
+        return;
+    auto* inner = static_cast<QHBoxLayout*>(m_button->layout());
+    int widestWord = 0;
+    for (const QString& word : m_titleLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, m_titleLabel->fontMetrics().horizontalAdvance(word) + 2);
+    m_titleLabel->setFixedWidth(widestWord);
+    const int value = m_dataLabel->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2;
+    m_dataLabel->setMinimumWidth(value);
+    const QMargins margins = inner->contentsMargins();
+    m_button->setMinimumWidth(margins.left() + widestWord + inner->spacing() + value + margins.right());
 }
 
 void SalesCustomerDiscountView::loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& tran)

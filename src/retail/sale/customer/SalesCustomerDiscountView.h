@@ -48,6 +48,7 @@ public:
 
 private:
     void applyBubbleState(int state);
+    void fitButtonToTitle();
 
     std::weak_ptr<TransactionsObject> m_tran;
     QPointer<XLNViewController> m_parentViewController;

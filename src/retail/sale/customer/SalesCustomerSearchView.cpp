@@ -14,6 +14,7 @@
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
 
@@ -29,6 +30,49 @@ const QStringList kCustomerColumns{QStringLiteral("customer")};
 const QStringList kDetailColumns{QStringLiteral("is_tourist"), QStringLiteral("country"),
                                  QStringLiteral("mobile_dial_code"), QStringLiteral("mobile"), QStringLiteral("club"),
                                  QStringLiteral("cardnumber")};
+
+// Keeps a chosen customer's two lines (name, then details) on two lines: a line longer than the bar ends
+// in "…" on purpose, the whole of it being one tap away in the profile.
+class CustomerLinesElider : public QObject {
+public:
+    explicit CustomerLinesElider(XLNLabel* label) : QObject(label), m_label(label) {}
+
+    void setLines(const QString& text)
+    {
+        m_text = text;
+        apply();
+    }
+    void clear() { m_text.clear(); m_label->setProperty("elidesOnPurpose", QVariant()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && !m_text.isEmpty() && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const QFontMetrics fm(m_label->font());
+        const int width = m_label->contentsRect().width();
+        QStringList lines = m_text.split(QLatin1Char('\n'));
+        bool elided = false;
+        for (QString& line : lines) {
+            const QString shown = width > 0 ? fm.elidedText(line, Qt::ElideRight, width) : line;
+            elided = elided || shown != line;
+            line = shown;
+        }
+        m_label->setProperty("elidesOnPurpose", elided ? QVariant(true) : QVariant());
+        const QString shown = lines.join(QLatin1Char('\n'));
+        if (shown != m_label->text())
+            m_label->setText(shown);
+    }
+
+    XLNLabel* m_label;
+    QString m_text;
+};
 
 } // namespace
 
@@ -58,6 +102,9 @@ SalesCustomerSearchView::SalesCustomerSearchView(QWidget* parent)
     m_nameLabel->setObjectName(QStringLiteral("customerNameLabel"));
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_nameLabel->setWordWrap(true);
+    m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_nameLines = new CustomerLinesElider(m_nameLabel);
+    m_nameLabel->installEventFilter(m_nameLines);
     inner->addWidget(m_nameLabel, 1);
     layout->addWidget(m_selectButton, 1);
 
@@ -174,11 +221,13 @@ void SalesCustomerSearchView::updateUI()
         m_nameLabel->setAlignment(Qt::AlignCenter);
         m_cancelButton->setVisible(enabled);
     } else if (enabled) {
+        static_cast<CustomerLinesElider*>(m_nameLines)->clear();
         m_customerIcon->show();
         m_nameLabel->applyTranslationKey(QStringLiteral("labelSelectCustomer"));
         m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_cancelButton->hide();
     } else {
+        static_cast<CustomerLinesElider*>(m_nameLines)->clear();
         m_customerIcon->hide();
         m_nameLabel->applyTranslationKey(QStringLiteral("labelRetailDefCustomer"));
         m_nameLabel->setAlignment(Qt::AlignCenter);
@@ -191,8 +240,9 @@ void SalesCustomerSearchView::updateCustomerNameLabel()
     const auto tran = tranObject();
     if (tran && tran->dt()) {
         m_nameLabel->applyTranslationKey(QString());
-        m_nameLabel->setText(CustomerModelMethods::getCustomerAttributedDescrForModel(tran->dt()));
+        static_cast<CustomerLinesElider*>(m_nameLines)->setLines(CustomerModelMethods::getCustomerAttributedDescrForModel(tran->dt()));
     } else {
+        static_cast<CustomerLinesElider*>(m_nameLines)->clear();
         m_nameLabel->applyTranslationKey(QStringLiteral("labelSelectCustomer"));
     }
 }

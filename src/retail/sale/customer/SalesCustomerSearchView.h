@@ -93,6 +93,7 @@ private:
     XLNImageView* m_customerIcon = nullptr;
     XLNImageView* m_searchIcon = nullptr;
     XLNLabel* m_nameLabel = nullptr;
+    QObject* m_nameLines = nullptr; // keeps a chosen customer's lines to the bar's width
     XLNButton* m_cancelButton = nullptr;
     TransactionErrorBubbleImageView* m_errorBubble = nullptr;
     QTimer* m_longPressTimer = nullptr;
