@@ -9,6 +9,8 @@
 
 namespace {
 constexpr qreal kUnavailableTileOpacity = 0.4;
+constexpr int kTileMargin = 10;
+constexpr int kCompactTileMargin = 6;
 } // namespace
 
 DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
@@ -18,7 +20,7 @@ DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
     , m_bubbleLabel(new XLNLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(kTileMargin, kTileMargin, kTileMargin, kTileMargin);
     layout->setSpacing(8);
     m_imageView->setFixedSize(40, 40);
     m_imageView->hide();
@@ -43,7 +45,7 @@ void DataPickerCollectionViewCell::updateUI()
     m_titleLabel->setText(m_entry->displayText());
     if (!m_entry->labelTextColorName().isEmpty())
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
-    if (!m_entry->imageName().isEmpty()) {
+    if (!m_entry->imageName().isEmpty() && !m_compact) {
         m_imageView->applyImageName(m_entry->imageName());
         if (!m_entry->imageTintColorName().isEmpty())
             m_imageView->applyTintColorName(m_entry->imageTintColorName());
@@ -68,6 +70,22 @@ void DataPickerCollectionViewCell::updateUI()
     } else if (available && fade) {
         setGraphicsEffect(nullptr);
     }
+}
+
+void DataPickerCollectionViewCell::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    const int margin = compact ? kCompactTileMargin : kTileMargin;
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    m_titleLabel->setAlignment(Qt::AlignHCenter | (compact ? Qt::AlignVCenter : Qt::AlignTop));
+    updateUI();
+}
+
+int DataPickerCollectionViewCell::captionWidthInTile(int width, bool compact)
+{
+    return width - 2 * (compact ? kCompactTileMargin : kTileMargin);
 }
 
 void DataPickerCollectionViewCell::applyLanguage()
