@@ -484,7 +484,8 @@ void SalesContainerViewController::refreshPaymentView()
     const QString color = doccode.isEmpty() ? QStringLiteral("salesReceiptBackgroundColor")
                                             : SalesMenuListMethods::getBackgroundColorNameForDocCode(doccode);
     m_paymentButton->applyThemeBackgroundColorName(color);
-    m_summaryButton->applyThemeBackgroundColorName(color + QStringLiteral("||70"));
+    // A light tint of the document's colour: its dark caption reads on every type's.
+    m_summaryButton->applyThemeBackgroundColorName(color + QStringLiteral("||25"));
     if (!doccode.isEmpty())
         m_paymentButtonLabel->applyTranslationKey(SalesMenuListMethods::getPaymentButtonDescrForDocCode(doccode));
     QString typeText;

@@ -20,8 +20,8 @@
 #include <QTest>
 #include <QPixmap>
 
-// Every text of the sale screen readable whole and no smaller than a caption, in Greek and English, at
-// both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
+// Every text of the sale screen readable whole, no smaller than a caption and dark or light enough on what
+// lies behind it, in Greek and English, at both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
 TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 {
     const QString previous = Language::currentLanguage();
@@ -36,7 +36,8 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
         Language::setCurrentLanguage(language);
         settle();
         for (const QSize& size : FitCheck::screenSizes()) {
-            const QStringList clipped = FitCheck::clippedTextsAt(sale, size) + FitCheck::smallTexts(sale);
+            QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+            clipped += FitCheck::smallTexts(sale) + FitCheck::lowContrastTexts(sale);
             EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << "x" << size.height()
                                            << ": " << clipped.join(QStringLiteral("; ")).toStdString();
             if (!shots.isEmpty())
@@ -48,7 +49,7 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 }
 
 // The left menu's tiles (document types, gift cards, vouchers, points, parked sales …) and the document
-// types it opens read whole, in a store that sells and takes back gift cards (the longest names).
+// types it opens read whole and stand out from their tiles' colours, in a store that sells and takes back gift cards (the longest names).
 TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
 {
     db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
@@ -91,7 +92,9 @@ TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
                     settle();
                     ASSERT_EQ(menu->numberOfItems(), 6) << "every document type of the store is a tile";
                 }
-                const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+                // Each tile's caption reads on the tile's own colour (a document type's, a destructive verb's).
+                QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+                clipped += FitCheck::lowContrastTexts(menu);
                 EXPECT_TRUE(clipped.isEmpty()) << (documentTypes ? "document types " : "menu ") << language.toStdString()
                                                << " " << size.width() << "x" << size.height() << ": "
                                                << clipped.join(QStringLiteral("; ")).toStdString();
@@ -185,7 +188,8 @@ TEST_F(SaleScreenTest, EveryShortcutOfAFullStripIsInReachAndReadable)
                     const std::string at = std::to_string(strip->numberOfItems()) + " shortcuts " + doccode.toStdString()
                         + " " + language.toStdString() + " " + std::to_string(size.width()) + "x"
                         + std::to_string(size.height());
-                    const QStringList problems = FitCheck::clippedTextsAt(sale, size) + FitCheck::smallTexts(sale);
+                    QStringList problems = FitCheck::clippedTextsAt(sale, size);
+                    problems += FitCheck::smallTexts(sale) + FitCheck::lowContrastTexts(sale);
                     EXPECT_TRUE(problems.isEmpty()) << at << ": " << problems.join(QStringLiteral("; ")).toStdString();
                     QWidget* viewport = strip->scrollArea()->viewport();
                     const bool allInReach = !everyEntry || size.width() > 1024;
