@@ -8,7 +8,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QFontInfo>
+#include <QGraphicsEffect>
+#include <QHash>
+#include <QImage>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +21,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -213,6 +219,86 @@ QStringList FitCheck::smallTexts(QWidget* root)
             problem = checkTextSize(button, button->text().remove(QLatin1Char('&')));
         if (problem)
             problems.append(*problem);
+    }
+    return problems;
+}
+
+qreal FitCheck::contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QStringList FitCheck::lowContrastTexts(QWidget* root)
+{
+    QStringList problems;
+    const QImage picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = picture.width() / qreal(std::max(1, root->width()));
+    for (QWidget* w : shownWidgets(root)) {
+        QString text;
+        QRect area;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
+            text = plainText(label);
+            area = textRoom(label);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text().remove(QLatin1Char('&'));
+            area = button->rect().adjusted(3, 3, -3, -3); // inside its frame
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty() || !w->isEnabled())
+            continue;
+        bool faded = false;
+        for (const QWidget* p = w; p && p != root->parentWidget(); p = p->parentWidget())
+            faded = faded || p->graphicsEffect();
+        if (faded)
+            continue;
+        // Only what shows: a tile scrolled out of its strip is cut away by the strip's viewport.
+        QRect shown(w->mapTo(root, area.topLeft()), area.size());
+        for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            shown &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+        if (shown.isEmpty())
+            continue;
+        const QRect inPicture(QPointF(QPointF(shown.topLeft()) * scale).toPoint(), (QSizeF(shown.size()) * scale).toSize());
+        const QRect sampled = inPicture.intersected(picture.rect());
+        if (sampled.isEmpty())
+            continue;
+        // The fill is the commonest colour of the text's room; the text, the colour that stands out most.
+        QHash<QRgb, int> counts;
+        for (int y = sampled.top(); y <= sampled.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = sampled.left(); x <= sampled.right(); ++x)
+                ++counts[line[x]];
+        }
+        QRgb fill = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                fill = it.key();
+            }
+        }
+        qreal ratio = 1.0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            ratio = std::max(ratio, contrastRatio(QColor(it.key()), QColor(fill)));
+        QFont font = w->font();
+        if (auto* label = qobject_cast<const XLNLabel*>(w))
+            font = label->fittedFont();
+        else if (auto* button = qobject_cast<const XLNButton*>(w))
+            font = button->fittedFont();
+        const qreal size = QFontInfo(font).pointSizeF();
+        const bool large = size >= 18.0 || (font.bold() && size >= 14.0);
+        const qreal needed = large ? 3.0 : 4.5;
+        if (ratio + 0.05 < needed)
+            problems.append(QStringLiteral("%1 '%2': \"%3\" has contrast %4:1 on %5, under %6:1")
+                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(60))
+                                .arg(ratio, 0, 'f', 2)
+                                .arg(QColor(fill).name())
+                                .arg(needed, 0, 'f', 1));
     }
     return problems;
 }

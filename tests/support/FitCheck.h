@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QColor;
 class QWidget;
 
 // Finds the texts a user could not read whole: every visible label and button whose text does not fit
@@ -20,6 +21,13 @@ public:
     // Every visible label and button whose text is drawn under kSmallestTextSize; a kit widget that
     // shrinks its text to fit is measured in the size it draws in.
     static QStringList smallTexts(QWidget* root);
+    // Every visible, enabled label and button whose text is drawn too faint for its background: the
+    // contrast of the drawn text with the fill behind it (read back from `root` rendered) under 4.5:1, or
+    // 3:1 for large text (18 and over, or bold 14 and over). A faded widget (an opacity effect: not
+    // available now) is passed.
+    static QStringList lowContrastTexts(QWidget* root);
+    // The contrast ratio of two colours (1 to 21).
+    static qreal contrastRatio(const QColor& a, const QColor& b);
     // Shows `root` at `size`, lets its layouts settle, then checks it.
     static QStringList clippedTextsAt(QWidget* root, const QSize& size);
     // The two screen sizes every screen is checked at.

@@ -61,7 +61,7 @@ Error giftcardError(const char* key, const QStringList& arguments = {})
 
 QString amountText(qint64 cents)
 {
-    return GlobalFormatters::decimalFormatter().stringFromNumber(fromCents(cents));
+    return GlobalFormatters::currencyFormatter().stringFromNumber(fromCents(cents));
 }
 
 // A stored validity date (yyyy-MM-dd) as the cashier reads dates.

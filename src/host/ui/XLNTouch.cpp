@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -74,6 +75,24 @@ void enableTouchScrolling(QAbstractScrollArea* area)
     const QString sheet = thinScrollBarStyleSheet();
     area->verticalScrollBar()->setStyleSheet(sheet);
     area->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+QString inLines(const QString& text, const QFont& font, int lines)
+{
+    const QFontMetrics fm(font);
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString best = words.join(QLatin1Char(' '));
+    int narrowest = fm.horizontalAdvance(best);
+    for (int i = 1; lines > 1 && i < words.size(); ++i) {
+        const QString head = words.mid(0, i).join(QLatin1Char(' '));
+        const QString tail = words.mid(i).join(QLatin1Char(' '));
+        const int widest = qMax(fm.horizontalAdvance(head), fm.horizontalAdvance(tail));
+        if (widest < narrowest) {
+            narrowest = widest;
+            best = head + QLatin1Char('\n') + tail;
+        }
+    }
+    return best;
 }
 
 QFont fittedFont(const QFont& base, const QString& text, const QSize& available, qreal minimumScale,

@@ -20,6 +20,9 @@ QString thinScrollBarStyleSheet();
 QFont fittedFont(const QFont& base, const QString& text, const QSize& available, qreal minimumScale,
                  bool checkHeight = true);
 
+// `text` on at most `lines` (1 or 2) lines broken between words where its widest line is narrowest in `font`.
+QString inLines(const QString& text, const QFont& font, int lines);
+
 } // namespace XLNTouch
 
 // A control that appears under the finger in place of another ignores the tap that made it appear: the second

@@ -19,6 +19,7 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/ViewAlpha.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNTouch.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
@@ -173,13 +174,15 @@ void SalesContainerViewController::loadView()
     m_summaryButton = new XLNButton(bottomView());
     m_summaryButton->setObjectName(QStringLiteral("summaryButton"));
     m_summaryButton->setMinimumSize(96, 64);
-    // Its caption shrinks a little rather than taking the room of the shortcuts on a small screen.
+    // Its caption takes two lines rather than the room of the shortcuts (applyLanguage).
     m_summaryButton->setMaximumWidth(220);
     m_summaryButton->setFocusPolicy(Qt::NoFocus);
     bottomLayout()->addWidget(m_summaryButton);
     m_paymentButton = new XLNButton(bottomView());
     m_paymentButton->setObjectName(QStringLiteral("paymentButton"));
     m_paymentButton->setMinimumSize(280, 80);
+    // As tall as the bar: a caption of two lines ("Επιστροφή χρημάτων") keeps the count under it.
+    m_paymentButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_paymentButton->setFocusPolicy(Qt::NoFocus);
     auto* pay = new QGridLayout(m_paymentButton);
     pay->setContentsMargins(16, 6, 16, 6);
@@ -240,7 +243,8 @@ void SalesContainerViewController::applyLanguage()
     TransactionMainViewController::applyLanguage();
     m_closeButton->setText(QString());
     m_masterInfoButton->applyTranslationKey(QStringLiteral("labelSalesMasterButton"));
-    m_summaryButton->applyTranslationKey(QStringLiteral("labelSalesSummaryButton"));
+    m_summaryButton->setText(XLNTouch::inLines(Language::translate(QStringLiteral("labelSalesSummaryButton")),
+                                               m_summaryButton->font(), 2));
     m_paymentButton->setText(QString());
     if (tranObject() && tranObject()->dt())
         m_paymentButtonLabel->applyTranslationKey(
@@ -480,7 +484,8 @@ void SalesContainerViewController::refreshPaymentView()
     const QString color = doccode.isEmpty() ? QStringLiteral("salesReceiptBackgroundColor")
                                             : SalesMenuListMethods::getBackgroundColorNameForDocCode(doccode);
     m_paymentButton->applyThemeBackgroundColorName(color);
-    m_summaryButton->applyThemeBackgroundColorName(color + QStringLiteral("||70"));
+    // A light tint of the document's colour: its dark caption reads on every type's.
+    m_summaryButton->applyThemeBackgroundColorName(color + QStringLiteral("||25"));
     if (!doccode.isEmpty())
         m_paymentButtonLabel->applyTranslationKey(SalesMenuListMethods::getPaymentButtonDescrForDocCode(doccode));
     QString typeText;

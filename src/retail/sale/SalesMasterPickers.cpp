@@ -39,7 +39,7 @@ QString documentCaption(const Dt& dt)
     const QString number = dt.tradecode().isEmpty() ? QString::number(dt.seq_nr().value_or(0)) : dt.tradecode();
     return QStringLiteral("%1 %2 · %3 · %4")
         .arg(dt.doccode(), number, GlobalFormatters::displayDateTimeFormatter().stringFromDate(dt.insdate()),
-             GlobalFormatters::decimalFormatter().stringFromNumber(dt.totalvalue().value_or(0.0)));
+             GlobalFormatters::currencyFormatter().stringFromNumber(dt.totalvalue().value_or(0.0)));
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(GiftcardTest, ACardIsIssuedRedeemedReturnedAndNeverOverdrawn)
     auto second = saleOf({"H", "H", "K", "K"}); // 50.00
     EXPECT_FALSE(second->addGiftcardRedemptionWithCodeAndValue(kCard, 40.00, &error));
     EXPECT_EQ(keyOf(error), "alertMessageGiftcardAboveBalance");
-    EXPECT_EQ(error.arguments(), (QStringList{kCard, GlobalFormatters::decimalFormatter().stringFromNumber(30.0)}));
+    EXPECT_EQ(error.arguments(), (QStringList{kCard, GlobalFormatters::currencyFormatter().stringFromNumber(30.0)}));
     EXPECT_TRUE(second->giftCardTranArray().isEmpty());
 
     issueCard(kCard, 30.00, "GCR");

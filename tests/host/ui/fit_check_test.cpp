@@ -98,3 +98,54 @@ TEST(FitCheck, flagsTextDrawnUnderTheCaptionSize)
         EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
                                                                                             << all.toStdString();
 }
+
+// Text too faint for what lies behind it is flagged, whatever paints the fill (a style sheet, a parent's
+// own painting); large bold text needs less; a faded (unavailable) widget and a disabled one are passed.
+TEST(FitCheck, flagsTextTooFaintForItsFill)
+{
+    GuiTestApplication::ensure();
+    QWidget root;
+    root.resize(420, 360);
+    root.setStyleSheet(QStringLiteral("QWidget { background: #ffffff; }"));
+    const struct Case {
+        const char* name;
+        const char* fill;
+        const char* ink;
+        int size;
+        bool bold;
+        bool flagged;
+    } cases[] = {
+        {"darkOnBlue", "#2F6F8F", "#1F2A33", 17, true, true},
+        {"whiteOnBlue", "#2F6F8F", "#FFFFFF", 17, true, false},
+        {"greyOnWhite", "#FFFFFF", "#AAAAAA", 14, false, true},
+        {"darkOnWhite", "#FFFFFF", "#1F2A33", 14, false, false},
+        // 3.6:1: enough for large bold text, not for body text.
+        {"whiteOnAmberLarge", "#B7791F", "#FFFFFF", 18, true, false},
+        {"whiteOnAmberBody", "#B7791F", "#FFFFFF", 14, false, true},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        auto* label = new QLabel(QStringLiteral("Τιμολόγιο"), &root);
+        label->setObjectName(QString::fromLatin1(c.name));
+        label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }")
+                                 .arg(QLatin1String(c.fill), QLatin1String(c.ink)));
+        QFont f = label->font();
+        f.setPointSize(c.size);
+        f.setBold(c.bold);
+        label->setFont(f);
+        label->setGeometry(0, y, 300, 40);
+        y += 44;
+    }
+    auto* disabled = new QLabel(QStringLiteral("Ανάκτηση"), &root);
+    disabled->setObjectName(QStringLiteral("disabled"));
+    disabled->setStyleSheet(QStringLiteral("QLabel { background: #2F6F8F; color: #1F2A33; }"));
+    disabled->setGeometry(0, y, 300, 40);
+    disabled->setEnabled(false);
+    root.show();
+    GuiTestApplication::processEvents();
+    const QString all = FitCheck::lowContrastTexts(&root).join(QLatin1Char('\n'));
+    for (const Case& c : cases)
+        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
+                                                                                            << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("'disabled'")));
+}

@@ -445,7 +445,9 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
             show(sale);
             screen->selectedPaywayMethodsArray().first()->setValue(10);
             screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("02"));
-            const QStringList clipped = FitCheck::clippedTextsAt(screen, size) + FitCheck::smallTexts(screen);
+            // In this order: the sizes are checked once the screen has its size.
+            QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            clipped += FitCheck::smallTexts(screen);
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
 
             auto* cash = newFromXib<SalesCashPaywayViewController>();

@@ -1,6 +1,7 @@
 #include "SaleScreenFixture.h"
 
 #include "support/FitCheck.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -18,6 +19,7 @@
 #include "ui/transaction/VoucherRedeemSearchViewController.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -55,7 +57,8 @@ protected:
         }
         return nullptr;
     }
-    static QString amount(double value) { return GlobalFormatters::decimalFormatter().stringFromNumber(value); }
+    // Amounts as the sheets show them, with the currency.
+    static QString amount(double value) { return GlobalFormatters::currencyFormatter().stringFromNumber(value); }
 
     // A finger on a widget: press and release at its centre.
     void tap(QWidget* widget)
@@ -323,4 +326,65 @@ TEST_F(SaleGiftcardTest, TheSummaryButtonIsHiddenOnAGiftCardDocumentReachedFromA
     ASSERT_EQ(sale->tranObject()->dt()->doccode(), QStringLiteral("ALP"));
     EXPECT_TRUE(sale->summaryButton()->isVisible());
     EXPECT_TRUE(sale->salesViewControler());
+}
+
+// Each road to the card list, opened by taps from the sale screen's menu, is titled with what it does, and
+// its hint names the button as it reads: paying with a card on a sale ("Χρήση κάρτας"), issuing and taking
+// back cards on their documents ("Προσθήκη"), in Greek and English.
+TEST_F(SaleGiftcardTest, EachGiftCardRoadSaysWhatItDoes)
+{
+    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+             "handwritten, mydata_cancel_doc_success) VALUES ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
+    db->exec("UPDATE document_setup SET doccode_return_giftcard = 'GCR'");
+    PersistentRecord::uncacheAllModels();
+    SalesMenuListMethods::forgetCaches();
+    const QString previous = Language::currentLanguage();
+    const QStringList titles{QStringLiteral("labelGiftcardRedeemTitle"), QStringLiteral("labelGiftcardIssueTitle"),
+                             QStringLiteral("labelGiftcardReturnTitle")};
+    const struct {
+        const char* road;
+        const char* doccode; // the document the road is taken on
+        const char* title;
+        const char* button;
+    } roads[] = {
+        {"use", "ALP", "labelGiftcardRedeemTitle", "buttonGiftcardRedeem"},
+        {"issue", "GCI", "labelGiftcardIssueTitle", "buttonGiftcardAdd"},
+        {"return", "GCR", "labelGiftcardReturnTitle", "buttonGiftcardAdd"},
+    };
+    for (const QString& language : FitCheck::languages()) {
+        Language::setCurrentLanguage(language);
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.road) + " " + language.toStdString());
+            auto* sale = openFromMenu();
+            if (QLatin1String(road.doccode) == QLatin1String("ALP")) {
+                scan(QStringLiteral("K1"));
+                tap(sale->leftBottomMenuButton());
+                tap(menuTile([](const ModelDataPickerObject& e) { return e.codeid() == TransactionMenuListMethods::Giftcards; }));
+            } else {
+                openDocumentCodes();
+                tap(codeTile(QString::fromLatin1(road.doccode)));
+                ASSERT_EQ(sale->tranObject()->dt()->doccode(), QString::fromLatin1(road.doccode));
+            }
+            auto* cards = shownScreen<GiftcardSearchViewController>();
+            ASSERT_TRUE(cards);
+            // The title on screen (in a sheet's bar, or over the list) is this road's and no other's.
+            for (const QString& title : titles) {
+                const bool shown = !Taps::findAllByText(Language::translate(title)).isEmpty();
+                EXPECT_EQ(shown, title == QLatin1String(road.title)) << title.toStdString();
+            }
+            const QString button = Language::translate(QString::fromLatin1(road.button));
+            EXPECT_EQ(cards->addButton()->text(), button);
+            const QWidget* hint = Taps::findByText(road.button == QLatin1String("buttonGiftcardRedeem")
+                                                       ? QStringLiteral("labelGiftcardRedeemEmpty")
+                                                       : QStringLiteral("labelGiftcardEmpty"));
+            ASSERT_TRUE(hint);
+            EXPECT_TRUE(qobject_cast<const QLabel*>(hint)->text().contains(button))
+                << "the hint names the button: " << qobject_cast<const QLabel*>(hint)->text().toStdString();
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            screen.reset();
+            settle();
+        }
+    }
+    Language::setCurrentLanguage(previous);
 }

@@ -7,6 +7,8 @@
 #include "ui/transaction/TransactionMenuListMethods.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "db/PersistentRecord.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/SalesCheckoutScreens.h"
 
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
@@ -18,8 +20,8 @@
 #include <QTest>
 #include <QPixmap>
 
-// Every text of the sale screen readable whole and no smaller than a caption, in Greek and English, at
-// both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
+// Every text of the sale screen readable whole, no smaller than a caption and dark or light enough on what
+// lies behind it, in Greek and English, at both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
 TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 {
     const QString previous = Language::currentLanguage();
@@ -34,9 +36,8 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
         Language::setCurrentLanguage(language);
         settle();
         for (const QSize& size : FitCheck::screenSizes()) {
-            // No caption-size check here yet: the shortcut strip narrows its captions under 14 px to keep every
-            // shortcut in reach at 1024x768.
-            const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+            QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+            clipped += FitCheck::smallTexts(sale) + FitCheck::lowContrastTexts(sale);
             EXPECT_TRUE(clipped.isEmpty()) << language.toStdString() << " " << size.width() << "x" << size.height()
                                            << ": " << clipped.join(QStringLiteral("; ")).toStdString();
             if (!shots.isEmpty())
@@ -48,7 +49,7 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 }
 
 // The left menu's tiles (document types, gift cards, vouchers, points, parked sales …) and the document
-// types it opens read whole, in a store that sells and takes back gift cards (the longest names).
+// types it opens read whole and stand out from their tiles' colours, in a store that sells and takes back gift cards (the longest names).
 TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
 {
     db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
@@ -91,7 +92,9 @@ TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
                     settle();
                     ASSERT_EQ(menu->numberOfItems(), 6) << "every document type of the store is a tile";
                 }
-                const QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+                // Each tile's caption reads on the tile's own colour (a document type's, a destructive verb's).
+                QStringList clipped = FitCheck::clippedTextsAt(sale, size);
+                clipped += FitCheck::lowContrastTexts(menu);
                 EXPECT_TRUE(clipped.isEmpty()) << (documentTypes ? "document types " : "menu ") << language.toStdString()
                                                << " " << size.width() << "x" << size.height() << ": "
                                                << clipped.join(QStringLiteral("; ")).toStdString();
@@ -136,4 +139,80 @@ TEST_F(SaleScreenTest, TheShortcutStripScrollsByDragWithoutABar)
             EXPECT_LE(inViewport.bottom(), area->viewport()->height() - 1) << i;
         }
     }
+}
+
+// The summary button beside the shortcut strip as the till has them: on the smallest screen too each shortcut
+// is tapped where it lies (whole in the strip, a finger's size at least), its caption whole and no smaller
+// than a caption may be, in Greek and English, whatever document type names the documents entry. A strip
+// given every entry of the menu keeps its captions so too; it holds them all in reach on a large screen
+// and is dragged on the smallest.
+TEST_F(SaleScreenTest, EveryShortcutOfAFullStripIsInReachAndReadable)
+{
+    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+             "handwritten, mydata_cancel_doc_success) VALUES "
+             "('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0), ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
+    db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI', doccode_return_giftcard = 'GCR'");
+    db->exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
+    db->exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
+    db->exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1', loyalty_active = 1");
+    PersistentRecord::uncacheAllModels();
+    SalesMenuListMethods::forgetCaches();
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::SummaryIdentifier,
+                                                   [] { return new SalesSummaryViewController; });
+    const std::shared_ptr<void> unregister(nullptr, [](void*) {
+        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
+                                                         SalesCheckoutScreens::SummaryIdentifier);
+    });
+    const QString previous = Language::currentLanguage();
+    auto* sale = openFromMenu();
+    scan(QStringLiteral("K1"));
+    ASSERT_TRUE(sale->summaryButton()->isVisible());
+    DataPickerCollectionViewController* strip = sale->bottomShortcutsViewController();
+    ASSERT_NE(strip, nullptr);
+    const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    // The documents entry names the current type: a receipt, and the longest, a gift-card return.
+    for (const bool everyEntry : {false, true}) {
+        for (const QString& doccode : {QStringLiteral("ALP"), QStringLiteral("GCR")}) {
+            sale->applyDocCode(doccode);
+            settle();
+            if (everyEntry) {
+                strip->applyDataPickerArray(sale->leftBottomMenuViewController()->dataPickerArray()
+                                            + strip->dataPickerArray());
+                ASSERT_EQ(strip->numberOfItems(), 8);
+            }
+            for (const QString& language : FitCheck::languages()) {
+                Language::setCurrentLanguage(language);
+                settle();
+                for (const QSize& size : FitCheck::screenSizes()) {
+                    const std::string at = std::to_string(strip->numberOfItems()) + " shortcuts " + doccode.toStdString()
+                        + " " + language.toStdString() + " " + std::to_string(size.width()) + "x"
+                        + std::to_string(size.height());
+                    QStringList problems = FitCheck::clippedTextsAt(sale, size);
+                    problems += FitCheck::smallTexts(sale) + FitCheck::lowContrastTexts(sale);
+                    EXPECT_TRUE(problems.isEmpty()) << at << ": " << problems.join(QStringLiteral("; ")).toStdString();
+                    QWidget* viewport = strip->scrollArea()->viewport();
+                    const bool allInReach = !everyEntry || size.width() > 1024;
+                    if (!allInReach)
+                        EXPECT_GT(strip->scrollArea()->horizontalScrollBar()->maximum(), 0) << at;
+                    for (int i = 0; i < strip->numberOfItems(); ++i) {
+                        QWidget* tile = strip->cellForItemAtIndex(i);
+                        if (allInReach)
+                            EXPECT_TRUE(
+                                viewport->rect().contains(QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())))
+                                << at << ": shortcut " << i << " lies past the strip's edge";
+                        EXPECT_GE(tile->width(), XLNMinimumTouchSize) << at;
+                        EXPECT_GE(tile->height(), XLNMinimumTouchSize) << at;
+                    }
+                    if (!shots.isEmpty())
+                        sale->grab().save(QDir(shots).filePath(QStringLiteral("sale_strip%1_%2_%3_%4x%5.png")
+                                                                   .arg(strip->numberOfItems())
+                                                                   .arg(doccode, language)
+                                                                   .arg(size.width())
+                                                                   .arg(size.height())));
+                }
+            }
+        }
+    }
+    Language::setCurrentLanguage(previous);
 }

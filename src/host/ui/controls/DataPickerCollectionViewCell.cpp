@@ -7,8 +7,35 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr qreal kUnavailableTileOpacity = 0.4;
+constexpr int kTileMargin = 10;
+constexpr int kCompactTileMargin = 6;
+
+// The relative luminance of a colour, as contrast ratios are reckoned.
+qreal luminance(const QColor& c)
+{
+    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// On a tile of its own colour (a document type, a destructive verb) the caption and icon take the text
+// colour that reads best on it: light on a dark fill, dark on a light one.
+QString textColorNameOn(const QString& background)
+{
+    const QColor fill = Theme::color(background);
+    const QString light = QStringLiteral("textOnPrimary");
+    const QString dark = QStringLiteral("text");
+    return contrast(Theme::color(light), fill) >= contrast(Theme::color(dark), fill) ? light : dark;
+}
 } // namespace
 
 DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
@@ -18,7 +45,7 @@ DataPickerCollectionViewCell::DataPickerCollectionViewCell(QWidget* parent)
     , m_bubbleLabel(new XLNLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(kTileMargin, kTileMargin, kTileMargin, kTileMargin);
     layout->setSpacing(8);
     m_imageView->setFixedSize(40, 40);
     m_imageView->hide();
@@ -41,12 +68,19 @@ void DataPickerCollectionViewCell::updateUI()
     if (!m_entry)
         return;
     m_titleLabel->setText(m_entry->displayText());
+    const QString onFill = m_entry->imageBackgroundColorName().isEmpty()
+        ? QString()
+        : textColorNameOn(m_entry->imageBackgroundColorName());
     if (!m_entry->labelTextColorName().isEmpty())
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
-    if (!m_entry->imageName().isEmpty()) {
+    else if (!onFill.isEmpty())
+        m_titleLabel->applyThemeTextColorName(onFill);
+    if (!m_entry->imageName().isEmpty() && !m_compact) {
         m_imageView->applyImageName(m_entry->imageName());
         if (!m_entry->imageTintColorName().isEmpty())
             m_imageView->applyTintColorName(m_entry->imageTintColorName());
+        else if (!onFill.isEmpty())
+            m_imageView->applyTintColorName(onFill);
         m_imageView->show();
     } else {
         m_imageView->hide();
@@ -68,6 +102,22 @@ void DataPickerCollectionViewCell::updateUI()
     } else if (available && fade) {
         setGraphicsEffect(nullptr);
     }
+}
+
+void DataPickerCollectionViewCell::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    const int margin = compact ? kCompactTileMargin : kTileMargin;
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    m_titleLabel->setAlignment(Qt::AlignHCenter | (compact ? Qt::AlignVCenter : Qt::AlignTop));
+    updateUI();
+}
+
+int DataPickerCollectionViewCell::captionWidthInTile(int width, bool compact)
+{
+    return width - 2 * (compact ? kCompactTileMargin : kTileMargin);
 }
 
 void DataPickerCollectionViewCell::applyLanguage()

@@ -18,6 +18,12 @@ public:
     XLNLabel* titleLabel() const { return m_titleLabel; }
     XLNLabel* bubbleLabel() const { return m_bubbleLabel; }
 
+    // A compact tile (a strip of two rows) shows its caption alone, centred, with narrower margins.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // The room its caption has when the tile is `width` wide.
+    static int captionWidthInTile(int width, bool compact);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -27,4 +33,5 @@ private:
     XLNImageView* m_imageView;
     XLNLabel* m_titleLabel;
     XLNLabel* m_bubbleLabel;
+    bool m_compact = false;
 };

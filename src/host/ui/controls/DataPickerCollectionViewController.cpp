@@ -3,8 +3,13 @@
 #include "ui/XLNNavigationBar.h"
 #include "ui/XLNRetire.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
+#include "core/Theme.h"
+#include "ui/XLNTouch.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,7 +17,25 @@
 
 namespace {
 constexpr int kNarrowestStripTile = 2 * XLNMinimumTouchSize;
-constexpr qreal kNarrowCaptionScale = 0.6;
+constexpr int kCompactStripTileHeight = 56;
+
+// The fonts a strip tile's caption may take, largest first; the last is the smallest a caption may be.
+const QStringList& stripCaptionFonts()
+{
+    static const QStringList fonts{QStringLiteral("fontButton"), QStringLiteral("fontBodyBold"),
+                                   QStringLiteral("fontSectionHeader")};
+    return fonts;
+}
+
+// The width `text` needs on at most `lines` lines broken between words.
+int captionNeeds(const QFont& font, const QString& text, int lines)
+{
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& line : XLNTouch::inLines(text, font, lines).split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return widest + 2;
+}
 } // namespace
 
 DataPickerCollectionViewController::DataPickerCollectionViewController(QWidget* parent)
@@ -119,8 +142,10 @@ void DataPickerCollectionViewController::applyFillsWidth(bool fills)
 int DataPickerCollectionViewController::columnCount() const
 {
     const int n = static_cast<int>(m_cells.size());
-    if (m_direction == Horizontal)
-        return qMax(1, (n + m_totalRows - 1) / m_totalRows);
+    if (m_direction == Horizontal) {
+        const int rows = m_fillsWidth ? m_stripRows : m_totalRows;
+        return qMax(1, (n + rows - 1) / rows);
+    }
     const int width = m_scrollArea->viewport()->width() - 2 * m_spacing;
     const int fit = qMax(1, (width + m_spacing) / (m_itemSize.width() + m_spacing));
     if (!m_fillsWidth || n == 0)
@@ -138,24 +163,32 @@ int DataPickerCollectionViewController::rowCount() const
     if (n == 0)
         return 0;
     if (m_direction == Horizontal)
-        return qMin(m_totalRows, n);
+        return qMin(m_fillsWidth ? m_stripRows : m_totalRows, n);
     const int columns = columnCount();
     return (n + columns - 1) / columns;
 }
 
 int DataPickerCollectionViewController::totalHeight() const
 {
-    const int rows = m_direction == Horizontal ? m_totalRows : rowCount();
+    const int rows = m_direction == Horizontal ? (m_fillsWidth ? m_stripRows : m_totalRows) : rowCount();
     if (rows == 0)
         return 0;
     const int tileHeight = m_cells.isEmpty() ? m_itemSize.height() : m_cells.first()->height();
-    return rows * qMax(tileHeight, m_itemSize.height()) + (rows - 1) * m_spacing + 2 * m_spacing;
+    const bool compact = !m_cells.isEmpty() && m_cells.first()->isCompact();
+    return rows * (compact ? tileHeight : qMax(tileHeight, m_itemSize.height())) + (rows - 1) * m_spacing
+        + 2 * m_spacing;
 }
 
 void DataPickerCollectionViewController::placeTiles()
 {
-    const int columns = columnCount();
     const QSize viewport = m_scrollArea->viewport()->size();
+    // A strip chooses its rows from the width it has before its tiles are put in columns.
+    if (m_fillsWidth && m_direction == Horizontal && !m_cells.isEmpty() && viewport != m_placedViewport
+        && viewport.width() > 0) {
+        m_placedViewport = viewport;
+        placeStripTiles(viewport);
+    }
+    const int columns = columnCount();
     if (m_fillsWidth && m_direction == Vertical && columns > 0 && viewport != m_placedViewport) {
         m_placedViewport = viewport;
         const int width = viewport.width();
@@ -168,34 +201,98 @@ void DataPickerCollectionViewController::placeTiles()
         for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
             cell->setFixedSize(tileWidth, tileHeight);
     }
-    if (m_fillsWidth && m_direction == Horizontal && columns > 0 && viewport != m_placedViewport
-        && viewport.width() > 0) {
-        // A strip whose tiles do not all fit at their size narrows them, so none waits past the edge for a
-        // drag; never below what a caption and a finger need (then the strip still scrolls).
-        m_placedViewport = viewport;
-        const int share = (viewport.width() - 2 * m_spacing - (columns - 1) * m_spacing) / columns;
-        const int tileWidth = qBound(qMin(kNarrowestStripTile, m_itemSize.width()), share, m_itemSize.width());
-        // A narrowed tile keeps its caption on one line, in a smaller font where it must.
-        const bool narrowed = tileWidth < m_itemSize.width();
-        for (DataPickerCollectionViewCell* cell : std::as_const(m_cells)) {
-            cell->setFixedSize(tileWidth, m_itemSize.height());
-            XLNLabel* caption = cell->titleLabel();
-            caption->setMinimumScaleFactor(kNarrowCaptionScale);
-            caption->setAdjustsFontSizeToFitWidth(narrowed);
-            if (!narrowed)
-                caption->setWordWrap(true);
-        }
-    }
     if (columns == m_placedColumns)
         return;
     m_placedColumns = columns;
     for (DataPickerCollectionViewCell* cell : std::as_const(m_cells))
         m_grid->removeWidget(cell);
     for (int i = 0; i < m_cells.size(); ++i) {
-        // Horizontal bars fill a column before the next one, as a flowing bar does.
-        const int row = m_direction == Horizontal ? i % m_totalRows : i / columns;
-        const int column = m_direction == Horizontal ? i / m_totalRows : i % columns;
+        // Horizontal bars fill a column before the next one, as a flowing bar does; a strip of two rows
+        // reads as lines, the first row first.
+        const bool strip = m_direction == Horizontal && m_fillsWidth;
+        const int row = strip ? i / columns : m_direction == Horizontal ? i % m_totalRows : i / columns;
+        const int column = strip ? i % columns : m_direction == Horizontal ? i / m_totalRows : i % columns;
         m_grid->addWidget(m_cells.at(i), row, column);
+    }
+}
+
+void DataPickerCollectionViewController::placeStripTiles(const QSize& viewport)
+{
+    // Every tile in reach without a drag, its caption whole and no smaller than a caption may be: one row
+    // of tiles with their icons, narrowed and in a smaller font as far as that allows, else one row of
+    // captions alone on up to two lines, else two such rows. Only when even that cannot hold them do the
+    // tiles keep the width their captions need and the strip scrolls.
+    const int n = static_cast<int>(m_cells.size());
+    QStringList captions;
+    for (const auto& entry : std::as_const(m_entries))
+        captions << entry->displayText();
+    const auto tileWidthFor = [&](int rows) {
+        const int columns = (n + rows - 1) / rows;
+        const int share = (viewport.width() - 2 * m_spacing - (columns - 1) * m_spacing) / columns;
+        return qMin(share, m_itemSize.width());
+    };
+    const auto fontFitting = [&](int width, bool compact) -> QString {
+        const int room = DataPickerCollectionViewCell::captionWidthInTile(width, compact);
+        for (const QString& role : stripCaptionFonts()) {
+            const QFont f = Theme::font(role);
+            if (std::all_of(captions.cbegin(), captions.cend(),
+                            [&](const QString& c) { return captionNeeds(f, c, compact ? 2 : 1) <= room; }))
+                return role;
+        }
+        return {};
+    };
+    // One row with icons, one row of captions alone (two lines each), two rows of those.
+    const struct {
+        int rows;
+        bool compact;
+    } layouts[] = {{1, false}, {1, true}, {2, true}};
+    int rows = 1;
+    bool compact = false;
+    int tileWidth = 0;
+    QString font;
+    for (const auto& layout : layouts) {
+        if (layout.rows > n)
+            break;
+        rows = layout.rows;
+        compact = layout.compact;
+        tileWidth = tileWidthFor(rows);
+        font = tileWidth >= kNarrowestStripTile ? fontFitting(tileWidth, compact) : QString();
+        if (!font.isEmpty())
+            break;
+    }
+    if (font.isEmpty()) {
+        // Too many for the width: each as wide as the longest caption needs, the strip dragged.
+        font = stripCaptionFonts().last();
+        tileWidth = kNarrowestStripTile;
+        for (const QString& c : std::as_const(captions))
+            tileWidth = qMax(tileWidth, captionNeeds(Theme::font(font), c, compact ? 2 : 1)
+                                            - DataPickerCollectionViewCell::captionWidthInTile(0, compact));
+    }
+    // A compact tile holds two lines of its caption.
+    const int twoLines = 2 * QFontMetrics(Theme::font(font)).lineSpacing()
+        - DataPickerCollectionViewCell::captionWidthInTile(0, true) + 2;
+    const int tileHeight = rows > 1 ? qMax(kCompactStripTileHeight, twoLines) : qMax(m_itemSize.height(), twoLines);
+    m_stripRows = rows;
+    for (DataPickerCollectionViewCell* cell : std::as_const(m_cells)) {
+        cell->setCompact(compact);
+        cell->setFixedSize(tileWidth, tileHeight);
+        XLNLabel* caption = cell->titleLabel();
+        caption->setAdjustsFontSizeToFitWidth(false);
+        caption->setWordWrap(true);
+        caption->applyThemeFontName(font);
+    }
+    m_placedColumns = -1;
+    // The strip is as tall as its rows: the bar it lies in grows with it.
+    view()->setMinimumHeight(totalHeight());
+}
+
+void DataPickerCollectionViewController::applyLanguage()
+{
+    XLNViewController::applyLanguage();
+    // The captions' lengths changed: a strip chooses its rows and font again.
+    if (m_fillsWidth && m_direction == Horizontal) {
+        m_placedViewport = QSize();
+        placeTiles();
     }
 }
 

@@ -32,7 +32,9 @@ public:
     void applyItemSize(const QSize& size);
     // The tiles share the whole width (the item size is then their minimum), in rows as even as the count
     // allows, and grow taller with their width (a main menu on a large screen). In a horizontal strip the
-    // item size is their maximum instead: they narrow to share the width when they do not fit at it.
+    // item size is their maximum instead: they narrow to share the width when they do not fit at it, their
+    // captions taking a smaller (never under a caption's size) font; when they still do not fit they drop
+    // their icons for captions on up to two lines, then go in two rows; the strip grows to hold them.
     void applyFillsWidth(bool fills);
     bool fillsWidth() const { return m_fillsWidth; }
     // The height the tiles need, for a panel that sizes itself to them.
@@ -46,6 +48,7 @@ public:
     void didSelectItemAtIndex(int index);
 
     void applySkin() override;
+    void applyLanguage() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +57,7 @@ private:
     int columnCount() const;
     int rowCount() const;
     void placeTiles();
+    void placeStripTiles(const QSize& viewport);
 
     DelegatePointer<ModelDataPickerObjectDelegate> m_delegate;
     ModelDataPickerObjectList m_entries;
@@ -66,6 +70,7 @@ private:
     QSize m_itemSize{128, 96};
     int m_spacing = 8;
     int m_placedColumns = -1;
+    int m_stripRows = 1;
     bool m_fillsWidth = false;
     QSize m_placedViewport;
 };

@@ -2,6 +2,8 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "records/Document.h"
+#include "records/Dt.h"
 #include "records/GiftcardTran.h"
 #include "records/TransactionPricing.h"
 #include "transaction/TransactionsObject.h"
@@ -18,7 +20,7 @@ constexpr int kTouchHeight = 56;
 
 QString formatAmount(double value)
 {
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+    return GlobalFormatters::currencyFormatter().stringFromNumber(value);
 }
 
 } // namespace
@@ -125,9 +127,11 @@ void GiftcardSearchViewController::applyLanguage()
 {
     XLNViewController::applyLanguage();
     const bool redeem = isRedeemMode();
-    m_titleLabel->applyTranslationKey(redeem ? QStringLiteral("labelGiftcardRedeemTitle")
-                                             : QStringLiteral("labelGiftcardSearchTitle"));
+    m_titleLabel->applyTranslationKey(titleKey());
     m_addButton->applyTranslationKey(redeem ? QStringLiteral("buttonGiftcardRedeem") : QStringLiteral("buttonGiftcardAdd"));
+    // The hint names the button as it reads now.
+    m_emptyLabel->applyTranslationKey(redeem ? QStringLiteral("labelGiftcardRedeemEmpty")
+                                             : QStringLiteral("labelGiftcardEmpty"));
     m_totalTitleLabel->applyTranslationKey(redeem ? QStringLiteral("labelGiftcardRemaining")
                                                   : QStringLiteral("labelGiftcardTotal"));
     showError(m_error);
@@ -142,6 +146,19 @@ void GiftcardSearchViewController::viewWillAppear()
     const bool inBar = xlnNavigationItem()->leftNavigationItemType() != XLNNavigationItem::NoItem;
     m_titleLabel->setVisible(!inBar);
     applyNavigationTitle(inBar ? m_titleLabel->translationKey() : QString());
+}
+
+QString GiftcardSearchViewController::titleKey() const
+{
+    // The title says what the sheet does: pay with cards on a sale, issue or take back cards on a
+    // gift-card document.
+    if (isRedeemMode())
+        return QStringLiteral("labelGiftcardRedeemTitle");
+    const auto object = tranObject();
+    const auto document = object && object->dt() ? Document::cachedDocument(object->dt()->doccode()) : nullptr;
+    if (!document)
+        return QStringLiteral("labelGiftcardSearchTitle");
+    return document->isReturn() ? QStringLiteral("labelGiftcardReturnTitle") : QStringLiteral("labelGiftcardIssueTitle");
 }
 
 bool GiftcardSearchViewController::isRedeemMode() const

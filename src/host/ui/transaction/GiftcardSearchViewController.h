@@ -33,6 +33,8 @@ public:
     void loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& object);
     std::shared_ptr<TransactionsObject> tranObject() const { return m_tranObject.lock(); }
     // True on a sale: Add redeems.
+    // The translation key of the sheet's title for the document it works on.
+    QString titleKey() const;
     bool isRedeemMode() const;
 
     // Add with what is typed; true when a row was added.

@@ -170,7 +170,7 @@ void ItemSearchViewController::refreshResults()
         showResults(false);
         return;
     }
-    const NumberFormatter money = GlobalFormatters::decimalFormatter();
+    const NumberFormatter money = GlobalFormatters::currencyFormatter();
     for (const auto& hit : std::as_const(m_hits)) {
         auto* row = new QListWidgetItem(QStringLiteral("%1   %2   %3").arg(hit.code, hit.descr, money.stringFromNumber(hit.price)));
         row->setSizeHint(QSize(0, XLNMinimumTouchSize));

@@ -15,7 +15,7 @@ namespace {
 
 QString voucherAmount(double value)
 {
-    return GlobalFormatters::decimalFormatter().stringFromNumber(value);
+    return GlobalFormatters::currencyFormatter().stringFromNumber(value);
 }
 
 } // namespace
