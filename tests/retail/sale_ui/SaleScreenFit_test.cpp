@@ -128,8 +128,9 @@ TEST_F(SaleScreenTest, TheShortcutStripScrollsByDragWithoutABar)
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(area->verticalScrollBar()->isVisible());
         EXPECT_TRUE(QScroller::hasScroller(area->viewport())) << "the strip scrolls by dragging";
-        if (area->widget()->width() > area->viewport()->width())
+        if (area->widget()->width() > area->viewport()->width()) {
             EXPECT_GT(area->horizontalScrollBar()->maximum(), 0) << "the tiles past the end can be dragged in";
+        }
         EXPECT_FALSE(area->viewport()->autoFillBackground());
         EXPECT_FALSE(strip->autoFillBackground());
         for (int i = 0; i < strip->numberOfItems(); ++i) {

@@ -189,8 +189,9 @@ TEST_F(TransformScreensTest, OneRulePresetsTheLastThirtyDaysAndRefusesDatesAfter
     for (const Case& c : cases) {
         const QDateTime before = QString(c.column) == "dateTo" ? screen->dateTo() : screen->dateFrom();
         EXPECT_EQ(screen->applyTypedDate(c.column, c.typed), c.accepted) << c.name;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(QString(c.column) == "dateTo" ? screen->dateTo() : screen->dateFrom(), before) << c.name;
+        }
     }
 }
 
