@@ -22,10 +22,11 @@ public:
     std::function<void(int)> onAction;
 
     void applySkin() override;
-    // Escape (the container's way out) gives the answer that changes nothing: Cancel, No or OK, as the
-    // buttons offer, so whoever waits for the answer always hears one. A tap beside an alert answers nothing.
+    // Escape and a tap beside the alert (the container's ways out) give the answer that changes nothing:
+    // Cancel, No or OK, as the buttons offer, so whoever waits for the answer always hears one. An alert
+    // over work under way (its progress bar) is not stopped by a stray tap beside it.
     void didCloseButtonTapped(QObject* sender) override;
-    bool dismissesOnOutsideTap() const override { return false; }
+    bool dismissesOnOutsideTap() const override { return !m_progress; }
 
 private:
     XLNLabel* m_title;

@@ -180,10 +180,10 @@ public:
 
 } // namespace
 
-// Escape on an alert gives its answer that changes nothing, so that whoever waits for the answer (a print
-// job asking whether to send again) goes on instead of waiting for good; a tap beside it answers nothing
-// and leaves it up.
-TEST_F(WayOutTest, EscapeOnAnAlertAnswersWhatChangesNothingAndATapBesideItIsIgnored)
+// Escape and a tap beside an alert give its answer that changes nothing, so that whoever waits for the
+// answer (a print job asking whether to send again) goes on instead of waiting for good; an alert over work
+// under way is not stopped by a tap beside it.
+TEST_F(WayOutTest, EscapeOrATapBesideAnAlertAnswersWhatChangesNothing)
 {
     auto* screen = newFromXib<AlertAnswers>();
     screen->setParent(base->view());
@@ -197,25 +197,28 @@ TEST_F(WayOutTest, EscapeOnAnAlertAnswersWhatChangesNothingAndATapBesideItIsIgno
                  {AlertControllerMethods::KindOK, AlertControllerMethods::ActionOK},
                  {AlertControllerMethods::KindWithCancel, AlertControllerMethods::ActionCancel}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        screen->answers.clear();
-        QPointer<AlertControllerMethods> alert = c.kind == AlertControllerMethods::KindDestructive
-            ? AlertControllerMethods::showDestructiveQuestion(QStringLiteral("t"), QStringLiteral("m"),
-                                                           QStringLiteral("buttonDelete"), screen)
-            : AlertControllerMethods::showAlert(c.kind, QStringLiteral("t"), QStringLiteral("m"), screen);
-        Taps::settle();
-        ASSERT_TRUE(alert && alert->isVisible());
-        TopContainerViewController* sheet = Taps::topSheet();
-        ASSERT_NE(sheet, nullptr);
-        Taps::tapOutside(sheet);
-        EXPECT_TRUE(alert && alert->isVisible()) << "a tap beside the alert took it away";
-        EXPECT_TRUE(screen->answers.isEmpty());
-        Taps::pressKey(Qt::Key_Escape, window.get());
-        EXPECT_TRUE(alert.isNull() || !alert->isVisible());
-        EXPECT_EQ(screen->answers, QList<int>{c.answer});
-        if (alert)
-            alert->dismissWithoutAnswer();
-        Taps::settle();
+        for (Way way : {Way::Escape, Way::Outside}) {
+            SCOPED_TRACE(std::to_string(c.kind) + " by " + nameOf(way));
+            screen->answers.clear();
+            QPointer<AlertControllerMethods> alert = c.kind == AlertControllerMethods::KindDestructive
+                ? AlertControllerMethods::showDestructiveQuestion(QStringLiteral("t"), QStringLiteral("m"),
+                                                                  QStringLiteral("buttonDelete"), screen)
+                : AlertControllerMethods::showAlert(c.kind, QStringLiteral("t"), QStringLiteral("m"), screen);
+            Taps::settle();
+            ASSERT_TRUE(alert && alert->isVisible());
+            ASSERT_NE(Taps::topSheet(), nullptr);
+            leave(Taps::topSheet(), way);
+            if (way == Way::Outside && c.kind == AlertControllerMethods::KindWithCancel) {
+                EXPECT_TRUE(alert && alert->isVisible()) << "a tap beside it stopped the work under way";
+                EXPECT_TRUE(screen->answers.isEmpty());
+            } else {
+                EXPECT_TRUE(alert.isNull() || !alert->isVisible());
+                EXPECT_EQ(screen->answers, QList<int>{c.answer});
+            }
+            if (alert)
+                alert->dismissWithoutAnswer();
+            Taps::settle();
+        }
     }
 }
 
