@@ -3,9 +3,12 @@
 -- (SQL cannot fold Greek accents as the search does); every write of an item, by hand or by a packet,
 -- queues the item in item_search_pending, and the search reads the queued items themselves until the
 -- index has taken them in.
+-- words: all of the item's words, each after a character 31, so that a scan of one typed word's range
+-- checks the other typed words on the row itself (instr(words, char(31) || typed)).
 CREATE TABLE IF NOT EXISTS item_search_word (
     word TEXT NOT NULL,
     code TEXT NOT NULL,
+    words TEXT NOT NULL,
     PRIMARY KEY (word, code)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS item_search_word_code ON item_search_word (code);

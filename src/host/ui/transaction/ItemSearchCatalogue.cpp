@@ -11,6 +11,10 @@
 
 namespace {
 
+// Before each word in an item's list of words (`item_search_word.words`): a control character, which no
+// description word holds and no code is typed with.
+const QString WordMark = QString(QChar(31));
+
 // The runs of letters (with their marks), digits and underscores: a plain scan, as a whole catalogue's
 // descriptions are split when the index is first filled.
 QStringList wordsOf(const QString& text)
@@ -150,68 +154,101 @@ int ItemSearchCatalogue::queuedItems(int atMost, Error* error)
 
 int ItemSearchCatalogue::indexQueued(int batch, Error* error)
 {
+    QHash<QString, QString> normalised;
+    return indexBatch(batch, normalised, error);
+}
+
+bool ItemSearchCatalogue::indexAllQueued(Error* error)
+{
+    QHash<QString, QString> normalised;
+    for (;;) {
+        // A shop's descriptions share their words; the names and numbers no other item has are let go.
+        if (normalised.size() > 200000)
+            normalised.clear();
+        const int taken = indexBatch(IndexBatch, normalised, error);
+        if (taken < 0)
+            return false;
+        if (taken < IndexBatch)
+            return true;
+    }
+}
+
+int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalised, Error* error)
+{
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     int taken = 0;
     // The transaction holds the write lock from its start: the queued codes between the first and the last
     // read are the same when they are deleted, whoever writes items meanwhile (they wait).
     const bool ok = db.inTransaction(
         [&](Error* e) {
-            const Rows queued = db.query(
-                QStringLiteral("SELECT p.code, i.descr, i.barcode, i.active FROM "
-                               "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
-                               "LEFT JOIN item i ON i.code = p.code ORDER BY p.code"),
-                {batch}, e);
-            if (*e || queued.isEmpty())
-                return !*e;
-            const QVariant first = queued.first().value(QStringLiteral("code"));
-            const QVariant last = queued.last().value(QStringLiteral("code"));
+            static const QString read = QStringLiteral(
+                "SELECT p.code, i.descr, i.barcode, i.active FROM "
+                "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
+                "LEFT JOIN item i ON i.code = p.code ORDER BY p.code");
+            QSqlQuery q(db.database());
+            q.setForwardOnly(true);
+            q.prepare(read);
+            q.bindValue(0, batch);
+            if (!q.exec())
+                return sqlFailed(q, read, e);
+            QString first;
+            QString last;
+            // (word, code, words), in the index's order: each batch then walks the index once, not all over it.
+            struct Entry {
+                QString word;
+                QString code;
+                QString words;
+                bool operator<(const Entry& o) const { return word < o.word || (word == o.word && code < o.code); }
+            };
+            std::vector<Entry> rows;
+            while (q.next()) {
+                last = q.value(0).toString();
+                if (taken++ == 0)
+                    first = last;
+                // A deleted or inactive item leaves no words.
+                if (q.value(3).toInt() == 0)
+                    continue;
+                const QStringList words = itemWords(last, q.value(2).toString(), q.value(1).toString(), normalised);
+                const QString all = WordMark + words.join(WordMark);
+                for (const QString& w : words)
+                    rows.push_back({w, last, all});
+            }
+            if (taken == 0)
+                return true;
+            std::sort(rows.begin(), rows.end());
             if (db.execute(QStringLiteral("DELETE FROM item_search_word WHERE code IN "
                                           "(SELECT code FROM item_search_pending WHERE code BETWEEN ? AND ?)"),
                            {first, last}, e)
                 < 0)
                 return false;
-            QHash<QString, QString> normalised;
-            QVariantList rows;
-            for (const Row& r : queued) {
-                // A deleted or inactive item leaves no words.
-                if (r.value(QStringLiteral("active")).toInt() == 0)
-                    continue;
-                const QString code = r.value(QStringLiteral("code")).toString();
-                for (const QString& w : itemWords(code, r.value(QStringLiteral("barcode")).toString(),
-                                                  r.value(QStringLiteral("descr")).toString(), normalised))
-                    rows << w << code;
-            }
             // Many rows a statement: a whole catalogue is millions of words.
-            constexpr int RowsPerInsert = 200;
-            for (qsizetype at = 0; at < rows.size(); at += 2 * RowsPerInsert) {
-                const QVariantList part = rows.mid(at, 2 * RowsPerInsert);
-                QStringList values;
-                for (qsizetype n = 0; n < part.size(); n += 2)
-                    values << QStringLiteral("(?, ?)");
-                if (db.execute(QStringLiteral("INSERT INTO item_search_word (word, code) VALUES ") + values.join(u','),
-                               part, e)
-                    < 0)
-                    return false;
+            constexpr size_t RowsPerInsert = 100;
+            QSqlQuery insert(db.database());
+            QString insertSql;
+            for (size_t at = 0; at < rows.size(); at += RowsPerInsert) {
+                const size_t count = std::min(RowsPerInsert, rows.size() - at);
+                if (at == 0 || count < RowsPerInsert) {
+                    QStringList values;
+                    for (size_t n = 0; n < count; ++n)
+                        values << QStringLiteral("(?, ?, ?)");
+                    insertSql = QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + values.join(u',');
+                    if (!insert.prepare(insertSql))
+                        return sqlFailed(insert, insertSql, e);
+                }
+                for (size_t n = 0; n < count; ++n) {
+                    insert.bindValue(int(3 * n), rows[at + n].word);
+                    insert.bindValue(int(3 * n + 1), rows[at + n].code);
+                    insert.bindValue(int(3 * n + 2), rows[at + n].words);
+                }
+                if (!insert.exec())
+                    return sqlFailed(insert, insertSql, e);
             }
-            if (db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"), {first, last}, e)
-                < 0)
-                return false;
-            taken = int(queued.size());
-            return true;
+            return db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"),
+                              {first, last}, e)
+                >= 0;
         },
         error);
     return ok ? taken : -1;
-}
-
-bool ItemSearchCatalogue::indexAllQueued(Error* error)
-{
-    for (;;) {
-        const int taken = indexQueued(IndexBatch, error);
-        if (taken < 0)
-            return false;
-        if (taken < IndexBatch)
-            return true;
-    }
 }
 
 QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text, int limit, Error* error)
@@ -233,16 +270,18 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         return out;
 
     // The index, in the order of its key (word, code); a queued item is read above, not from its old words.
-    QString sql = QStringLiteral(
-        "SELECT w.word, i.code, i.descr, i.barcode, i.price FROM item_search_word w JOIN item i ON i.code = w.code "
-        "WHERE w.word >= ? AND w.word < ? AND i.active <> 0");
+    // The items are read apart, only those listed: joined in the statement, SQLite would first sift every
+    // item through a filter to spare lookups that here are few.
+    QString sql = QStringLiteral("SELECT w.word, w.code FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
     if (queued > 0)
         sql += QStringLiteral(" AND w.code NOT IN (SELECT code FROM item_search_pending)");
+    // The other words are looked for on the row itself: words that many items start but few start together
+    // walk the whole range of the longest one, and a lookup per row would cost a catalogue's worth of reads.
     for (qsizetype n = 0; n < others.size(); ++n)
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM item_search_word x WHERE x.code = w.code "
-                              "AND x.word >= ? AND x.word < ?)");
+        sql += QStringLiteral(" AND instr(w.words, ?) > 0");
     sql += QStringLiteral(" ORDER BY w.word, w.code");
-    QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QSqlQuery q(db.database());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         sqlFailed(q, sql, error);
@@ -255,11 +294,19 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     };
     bindPrefix(lead);
     for (const QString& t : others)
-        bindPrefix(t);
+        q.bindValue(bound++, WordMark + t);
     if (!q.exec()) {
         sqlFailed(q, sql, error);
         return out;
     }
+    static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
+    QSqlQuery item(db.database());
+    item.setForwardOnly(true);
+    if (!item.prepare(itemSql)) {
+        sqlFailed(item, itemSql, error);
+        return out;
+    }
+
     // An item counts once, at the first (least) of its words that matched.
     QSet<QString> taken;
     auto add = [&](const Hit& hit) {
@@ -270,10 +317,23 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     };
     auto queuedHit = fromQueue.cbegin();
     while (out.size() < limit && q.next()) {
-        const Match m{q.value(0).toString(), Hit{q.value(1).toString(), q.value(2).toString(),
-                                                 q.value(3).toString(), q.value(4).toDouble()}};
+        Match m{q.value(0).toString(), Hit{q.value(1).toString()}};
+        if (taken.contains(m.hit.code))
+            continue;
         for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
             add(queuedHit->hit);
+        item.bindValue(0, m.hit.code);
+        if (!item.exec()) {
+            sqlFailed(item, itemSql, error);
+            return {};
+        }
+        // Deleted or made inactive by a write that came between the two reads.
+        if (!item.next())
+            continue;
+        m.hit.descr = item.value(0).toString();
+        m.hit.barcode = item.value(1).toString();
+        m.hit.price = item.value(2).toDouble();
+        item.finish();
         add(m.hit);
     }
     for (; queuedHit != fromQueue.cend(); ++queuedHit)

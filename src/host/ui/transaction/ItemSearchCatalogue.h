@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,8 +27,8 @@ public:
     // The most queued items a search reads itself; with more (a database filled before the index existed,
     // a packet of a whole catalogue) the queue is taken into the index first.
     static constexpr int MaxQueuedRead = 1000;
-    // Items taken into the index per transaction: short, so that a sale saved meanwhile never waits long.
-    static constexpr int IndexBatch = 500;
+    // Items taken into the index per transaction (some 30 ms): a sale saved meanwhile never waits long.
+    static constexpr int IndexBatch = 1000;
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);
@@ -43,4 +44,8 @@ public:
     static int indexQueued(int batch = IndexBatch, Error* error = nullptr);
     // Takes every queued item into the index; false on failure.
     static bool indexAllQueued(Error* error = nullptr);
+
+private:
+    // `normalised` keeps the normal form of each description word met, from one batch to the next.
+    static int indexBatch(int batch, QHash<QString, QString>& normalised, Error* error);
 };
