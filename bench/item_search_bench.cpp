@@ -50,14 +50,13 @@ void BM_ItemSearchAsTyped(benchmark::State& state)
     TempDatabase db;
     db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
     fill(int(state.range(0)));
-    ItemSearchCatalogue::forgetAll();
-    ItemSearchCatalogue::catalogueForStore(QStringLiteral("S1")); // read once, as the first keystroke does
+    ItemSearchCatalogue::indexAllQueued(); // as the application does in the background after login
     std::vector<double> times;
     int n = 0;
     for (auto _ : state) {
         const QString& typed = kTyped[n++ % kTyped.size()];
         const auto start = Clock::now();
-        const auto hits = ItemSearchCatalogue::catalogueForStore(QStringLiteral("S1"))->search(typed);
+        const auto hits = ItemSearchCatalogue::search(typed);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(hits.size());
         times.push_back(seconds * 1e3);
@@ -65,7 +64,6 @@ void BM_ItemSearchAsTyped(benchmark::State& state)
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    ItemSearchCatalogue::forgetAll();
 }
 
 BENCHMARK(BM_ItemSearchAsTyped)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,6 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/controls/MenuItem.h"
-#include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QRandomGenerator>
@@ -41,7 +40,6 @@ struct Till {
         GuiTestApplication::ensure();
         qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
         SalesMenuListMethods::forgetCaches();
-        ItemSearchCatalogue::forgetAll();
         GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
         globals = std::make_unique<GlobalsRetail>();
         GlobalsDelegateObject::installGlobalsDelegate(globals.get());

@@ -1,5 +1,24 @@
--- The item search keeps the catalogue in memory; every write of an item (by hand or by a packet) moves
--- this counter, so the search knows to read the catalogue again.
+-- The item search's word index: the normalised code, barcode and description words of every active item,
+-- so that a typed prefix is a range of one index however many items there are. The application writes it
+-- (SQL cannot fold Greek accents as the search does); every write of an item, by hand or by a packet,
+-- queues the item in item_search_pending, and the search reads the queued items themselves until the
+-- index has taken them in.
+-- words: all of the item's words, each after a character 31, so that a scan of one typed word's range
+-- checks the other typed words on the row itself (instr(words, char(31) || typed)).
+CREATE TABLE IF NOT EXISTS item_search_word (
+    word TEXT NOT NULL,
+    code TEXT NOT NULL,
+    words TEXT NOT NULL,
+    PRIMARY KEY (word, code)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS item_search_word_code ON item_search_word (code);
+CREATE TABLE IF NOT EXISTS item_search_pending (
+    code TEXT NOT NULL PRIMARY KEY
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_insert AFTER INSERT ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_update AFTER UPDATE OF code, descr, barcode, active ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_delete AFTER DELETE ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); END;
+-- A counter every write of an item moves; read by the item search of earlier builds.
 CREATE TABLE IF NOT EXISTS item_search_version (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     version INTEGER NOT NULL DEFAULT 0
@@ -8,7 +27,8 @@ INSERT OR IGNORE INTO item_search_version (id, version) VALUES (1, 0);
 CREATE TRIGGER IF NOT EXISTS item_search_after_insert AFTER INSERT ON item BEGIN UPDATE item_search_version SET version = version + 1 WHERE id = 1; END;
 CREATE TRIGGER IF NOT EXISTS item_search_after_update AFTER UPDATE ON item BEGIN UPDATE item_search_version SET version = version + 1 WHERE id = 1; END;
 CREATE TRIGGER IF NOT EXISTS item_search_after_delete AFTER DELETE ON item BEGIN UPDATE item_search_version SET version = version + 1 WHERE id = 1; END;
--- The same for the customer search's catalogue.
+-- The customer search keeps its catalogue in memory; every write of a customer (by hand or by a packet)
+-- moves this counter, so the search knows to read the catalogue again.
 CREATE TABLE IF NOT EXISTS customer_search_version (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     version INTEGER NOT NULL DEFAULT 0

@@ -64,7 +64,10 @@ bool RemoteSetupIpad::markInitializationCompleted(DatabaseConnection& db, const 
         setup->setPda(pda);
         setup->prepareInsert();
     }
-    setup->setStore(store.isEmpty() ? QString() : store);
+    // A packet that names no store (the demo's, applied again after an update) leaves the store the device
+    // has: the cashier chose it at a first login and is not asked again.
+    if (!store.isEmpty() || rows.isEmpty())
+        setup->setStore(store.isEmpty() ? QString() : store);
     setup->setInitialization_completed(1);
     setup->setCompleted_at(QDateTime::currentDateTime());
     return setup->saveOnConnection(db, error);

@@ -47,6 +47,21 @@ TEST(InitialPacket, WithoutADeviceTheLoggedInDeviceIsMarkedAndTheFirstLoginChoos
     EXPECT_TRUE(RemoteSetupIpad::getInitialStoreCodeForPda().isEmpty());
 }
 
+TEST(InitialPacket, APacketNamingNoStoreKeepsTheStoreTheDeviceHas)
+{
+    PacketFixture f;
+    Error error;
+    ASSERT_TRUE(SynchroDB::applyInitialPacketFile(f.writePacket(f.probePacket({probe("A", "Apple")}, "PDA9", "S7")), &error))
+        << error.errorMessage().toStdString();
+    ASSERT_TRUE(SynchroDB::applyInitialPacketFile(f.writePacket(f.probePacket({probe("B", "Bread")}, "PDA9", "")), &error))
+        << error.errorMessage().toStdString();
+    EXPECT_EQ(RemoteSetupIpad::getInitialStoreCodeForPda(QStringLiteral("PDA9")), QStringLiteral("S7"));
+    EXPECT_EQ(f.probeCount(), 2);
+    // A store named replaces it.
+    ASSERT_TRUE(SynchroDB::applyInitialPacketFile(f.writePacket(f.probePacket({probe("B", "Bread")}, "PDA9", "S8")), &error));
+    EXPECT_EQ(RemoteSetupIpad::getInitialStoreCodeForPda(QStringLiteral("PDA9")), QStringLiteral("S8"));
+}
+
 TEST(InitialPacket, AFaultyPacketChangesNothingAndNamesWhatIsWrong)
 {
     PacketFixture f;

@@ -2,15 +2,21 @@
 #include "support/SearchCatalogueWait.h"
 #include "support/TempDatabase.h"
 
+#include "db/DatabaseConnection.h"
 #include "records/Item.h"
+#include "sync/InitialPacket.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/transaction/ItemSearchViewController.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 class ItemSearchTest : public ::testing::Test, public ItemSearchViewControllerDelegate {
@@ -18,7 +24,6 @@ protected:
     void SetUp() override
     {
         GuiTestApplication::ensure();
-        ItemSearchCatalogue::forgetAll();
         SearchCatalogues::shared().forgetAll();
         db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
         db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
@@ -30,17 +35,31 @@ protected:
     }
     void TearDown() override
     {
-        ItemSearchCatalogue::forgetAll();
         SearchCatalogues::shared().forgetAll();
     }
 
-    QStringList codesFor(const QString& text)
+    QStringList codesInOrder(const QString& text)
     {
         QStringList codes;
-        for (const auto& hit : ItemSearchCatalogue::catalogueForStore(QStringLiteral("S1"))->search(text))
+        Error error;
+        for (const auto& hit : ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error))
             codes << hit.code;
+        EXPECT_FALSE(error) << error.detail().toStdString();
+        return codes;
+    }
+    QStringList codesFor(const QString& text)
+    {
+        QStringList codes = codesInOrder(text);
         codes.sort();
         return codes;
+    }
+    // Items written with one statement, as a whole catalogue arrives.
+    void addItems(const QString& prefix, int count, const QString& descr)
+    {
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                "INSERT INTO item (code, descr, vat_category, price) "
+                "SELECT ? || substr('0000' || i, -4), ?, 1, 2 FROM n",
+                {count, prefix, descr});
     }
 
     void itemSearchViewControllerDidSelectItem(ItemSearchViewController*, const std::shared_ptr<Item>& item) override
@@ -73,6 +92,92 @@ TEST_F(ItemSearchTest, PrefixesOfCodeBarcodeAndDescriptionWordsIgnoringCaseAndAc
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(codesFor(text), expected) << text.toStdString();
+}
+
+// Written items are queued for the word index and read from the queue until it takes them in: a save, a
+// packet, a deactivation or a deletion counts at the next key, and answers the same before and after.
+TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
+{
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    ASSERT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+    auto saved = [](const QString& code, const QString& descr, const QString& barcode, int active = 1) {
+        auto item = Item::fetchItemWithCode(code);
+        if (!item)
+            item = Item::initWithDefaultValuesForCode(code);
+        item->setDescr(descr);
+        item->setBarcode(barcode);
+        item->setVat_category(1);
+        item->setActive(active);
+        return item->save();
+    };
+    auto received = [](const QString& code, const QString& descr, const QString& barcode) {
+        const QJsonObject packet{{"packet", "initial"},
+                                 {"tables", QJsonObject{{"item", QJsonArray{QJsonObject{
+                                                {"code", code}, {"descr", descr}, {"barcode", barcode},
+                                                {"vat_category", 1}, {"price", 7}}}}}}};
+        Error error;
+        return InitialPacket::apply(packet, DatabaseConnection::forCurrentThread(), nullptr, &error);
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        QList<QPair<QString, QStringList>> found;
+    };
+    const QList<Case> cases{
+        {"a new item saved", [&] { return saved("Z1", "Ζυγαριά κουζίνας ψηφιακή", "5209990001"); },
+         {{"ζυγαρ", {"Z1"}}, {"ΚΟΥΖ ψηφ", {"Z1"}}, {"520999", {"Z1"}}, {"z1", {"Z1"}}}},
+        {"a description changed by a save", [&] { return saved("K100", "Κούπα γυάλινη", "5200000000011"); },
+         {{"πορσ", {}}, {"γυαλ", {"K100"}}, {"κουπα", {"K100", "K200"}}}},
+        {"a barcode changed by a save", [&] { return saved("P300", "Πιάτο βαθύ", "7700000000035"); },
+         {{"52000000000", {"K100", "K200"}}, {"77", {"P300"}}}},
+        {"an item made inactive", [&] { return saved("K200", "ΚΟΥΠΑ ΤΑΞΙΔΙΟΥ", "5200000000028", 0); },
+         {{"κουπα", {"K100"}}, {"ταξ", {}}}},
+        {"an item received in a packet", [&] { return received("R1", "Ρόδι ώριμο", "5203333"); },
+         {{"ροδ", {"R1"}}, {"ΩΡΙΜ", {"R1"}}, {"52033", {"R1"}}}},
+        {"an item changed by a packet", [&] { return received("L400", "Ελαιόλαδο παρθένο", "5201111111111"); },
+         {{"λαδι", {}}, {"παρθ", {"L400"}}, {"ελαιολαδ", {"L400", "S500"}}}},
+        {"an item deleted", [&] {
+             auto item = Item::fetchItemWithCode(QStringLiteral("S500"));
+             return item && item->deleteOnConnection(DatabaseConnection::forCurrentThread());
+         },
+         {{"σαπ", {}}, {"ελαιολαδ", {"L400"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        EXPECT_GT(ItemSearchCatalogue::queuedItems(10), 0);
+        for (const auto& [text, expected] : c.found)
+            EXPECT_EQ(codesFor(text), expected) << "queued: " << text.toStdString();
+        ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+        EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+        for (const auto& [text, expected] : c.found)
+            EXPECT_EQ(codesFor(text), expected) << "indexed: " << text.toStdString();
+    }
+}
+
+// Results come in the order of the word matched, then of the code, whether an item is read from the queue
+// or from the index; a queue longer than a search reads itself is taken into the index first.
+TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
+{
+    addItems("G", 70, "Ποτήρι κρασιού");
+    addItems("H", 30, "Ποτηράκι ούζου");
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    const QStringList indexed = codesInOrder("ποτ");
+    ASSERT_EQ(indexed.size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(indexed.first(), QStringLiteral("H0000")) << "ποτηρακι comes before ποτηρι";
+    EXPECT_EQ(codesInOrder("κρασ ποτ").first(), QStringLiteral("G0000"));
+
+    // The same items rewritten, some of them: queued, read apart from the index, merged in its order.
+    db.exec("UPDATE item SET descr = descr || '' WHERE code IN ('H0003', 'G0001', 'H0029', 'G0040')");
+    ASSERT_GT(ItemSearchCatalogue::queuedItems(10), 0);
+    EXPECT_EQ(codesInOrder("ποτ"), indexed);
+    EXPECT_EQ(codesInOrder("ποτ κρασ").size(), ItemSearchCatalogue::MaxResults);
+
+    addItems("B", ItemSearchCatalogue::MaxQueuedRead + 200, "Βάζο μέλι");
+    EXPECT_EQ(codesFor("βαζ μελ").size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT code) FROM item_search_word WHERE word = 'βαζο'"),
+              ItemSearchCatalogue::MaxQueuedRead + 200);
 }
 
 TEST_F(ItemSearchTest, AtMostFiftyResultsAndEveryItemWriteIsSeen)
@@ -144,10 +249,12 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
     EXPECT_EQ(chosen, QStringList{"P300"});
 }
 
-// The catalogue is read in the background: keys typed before it is in wait with the progress indicator and
-// none is lost; a saved item reaches it without a restart, the old catalogue answering meanwhile.
+// A catalogue that arrived before its word index (a database of an earlier build, a whole catalogue in one
+// packet) is taken into the index in the background: keys typed before it is in wait with the progress
+// indicator and none is lost; a saved item is then found at the next key.
 TEST_F(ItemSearchTest, KeysTypedBeforeTheCatalogueIsInWaitForItAndASavedItemReachesIt)
 {
+    addItems("B", ItemSearchCatalogue::MaxQueuedRead + 1, "Βάζο");
     ItemSearchViewController search;
     search.loadViewIfNeeded();
     search.setDelegate(this);
@@ -169,9 +276,7 @@ TEST_F(ItemSearchTest, KeysTypedBeforeTheCatalogueIsInWaitForItAndASavedItemReac
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
     search.searchField()->clear();
     QTest::keyClicks(search.searchField(), "k2");
-    EXPECT_EQ(search.results().size(), 1) << "the catalogue held answers while the new one is read";
-    ASSERT_TRUE(awaitSearchCatalogues());
-    search.refreshResults();
+    EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr) << "a few changed items are not waited for";
     QStringList codes;
     for (const auto& hit : search.results())
         codes << hit.code;

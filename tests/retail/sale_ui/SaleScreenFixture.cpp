@@ -6,7 +6,6 @@
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/controls/MenuItem.h"
-#include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "ui/transaction/SearchCatalogues.h"
 
@@ -14,7 +13,6 @@ void SaleScreenTest::SetUp()
 {
     RetailScreenTest::SetUp();
     SalesMenuListMethods::forgetCaches();
-    ItemSearchCatalogue::forgetAll();
     SearchCatalogues::shared().forgetAll();
     db->exec("INSERT INTO store (code, descr, def_customer, document_relative_scenario) VALUES ('S1', 'Store', '00001', '')");
     db->exec("INSERT INTO customer (code, fname, lname) VALUES ('00001', 'Retail', 'Customer')");
@@ -52,7 +50,6 @@ void SaleScreenTest::TearDown()
     screen.reset();
     GlobalsRetail::applyPosTranMaster(nullptr);
     SalesMenuListMethods::forgetCaches();
-    ItemSearchCatalogue::forgetAll();
     SearchCatalogues::shared().forgetAll();
     RetailScreenTest::TearDown();
 }

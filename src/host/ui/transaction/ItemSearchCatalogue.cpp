@@ -5,25 +5,18 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
 namespace {
-QHash<QString, std::shared_ptr<ItemSearchCatalogue>>& kept()
-{
-    static QHash<QString, std::shared_ptr<ItemSearchCatalogue>> catalogues;
-    return catalogues;
-}
 
-qint64 currentVersion()
-{
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT version FROM item_search_version WHERE id = 1"));
-    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("version")).toLongLong();
-}
+// Before each word in an item's list of words (`item_search_word.words`): a control character, which no
+// description word holds and no code is typed with.
+const QString WordMark = QString(QChar(31));
 
-// The runs of letters (with their marks), digits and underscores: a plain scan, as the catalogue of a
-// year's shop splits 200,000 descriptions after login.
+// The runs of letters (with their marks), digits and underscores: a plain scan, as a whole catalogue's
+// descriptions are split when the index is first filled.
 QStringList wordsOf(const QString& text)
 {
     QStringList words;
@@ -42,6 +35,92 @@ QStringList wordsOf(const QString& text)
     }
     return words;
 }
+
+// An item's words as the index holds them: its code and barcode whole, each word of its description.
+// A shop's descriptions share most of their words: `normalised` keeps each one's normal form.
+QStringList itemWords(const QString& code, const QString& barcode, const QString& descr,
+                      QHash<QString, QString>& normalised)
+{
+    QStringList words;
+    auto add = [&words](const QString& w) {
+        if (!w.isEmpty() && !words.contains(w))
+            words << w;
+    };
+    add(ItemSearchCatalogue::normalise(code));
+    if (!barcode.isEmpty())
+        add(ItemSearchCatalogue::normalise(barcode));
+    for (const QString& raw : wordsOf(descr)) {
+        auto found = normalised.constFind(raw);
+        if (found == normalised.cend())
+            found = normalised.insert(raw, ItemSearchCatalogue::normalise(raw));
+        for (const QString& part : wordsOf(found.value()))
+            add(part);
+    }
+    return words;
+}
+
+// The first text after every text that starts with `prefix` (in SQLite's order of text, by code point):
+// `word >= prefix AND word < end` is then "starts with", read off the index. The last code point of a word
+// is a letter, digit or mark, never the last code point there is.
+QString prefixEnd(const QString& prefix)
+{
+    QList<uint> points = prefix.toUcs4();
+    uint& last = points.last();
+    ++last;
+    if (last >= 0xD800 && last <= 0xDFFF)
+        last = 0xE000;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+
+bool sqlFailed(QSqlQuery& q, const QString& sql, Error* error)
+{
+    setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
+    return false;
+}
+
+// A matched item with the word through which it matched: results are ordered by that word, then code.
+struct Match {
+    QString word;
+    ItemSearchCatalogue::Hit hit;
+    bool operator<(const Match& other) const
+    {
+        return word < other.word || (word == other.word && hit.code < other.hit.code);
+    }
+};
+
+// The queued items, read from the items themselves, that match: the least word of each that starts with
+// `lead`, when every other typed word starts some word of the item.
+bool matchQueued(const QString& lead, const QStringList& others, QList<Match>* out, Error* error)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT i.code, i.descr, i.barcode, i.price FROM item_search_pending p JOIN item i ON i.code = p.code "
+        "WHERE i.active <> 0");
+    QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return sqlFailed(q, sql, error);
+    QHash<QString, QString> normalised;
+    while (q.next()) {
+        ItemSearchCatalogue::Hit hit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                     q.value(3).toDouble()};
+        const QStringList words = itemWords(hit.code, hit.barcode, hit.descr, normalised);
+        const bool all = std::all_of(others.begin(), others.end(), [&](const QString& t) {
+            return std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(t); });
+        });
+        if (!all)
+            continue;
+        const QString* least = nullptr;
+        for (const QString& w : words) {
+            if (w.startsWith(lead) && (!least || w < *least))
+                least = &w;
+        }
+        if (least)
+            out->append({*least, std::move(hit)});
+    }
+    std::sort(out->begin(), out->end());
+    return true;
+}
+
 } // namespace
 
 QString ItemSearchCatalogue::normalise(const QString& text)
@@ -61,79 +140,118 @@ QString ItemSearchCatalogue::normalise(const QString& text)
     return out;
 }
 
-std::shared_ptr<ItemSearchCatalogue> ItemSearchCatalogue::catalogueForStore(const QString& storeCode)
+int ItemSearchCatalogue::queuedItems(int atMost, Error* error)
 {
-    const qint64 version = currentVersion();
-    auto& catalogues = kept();
-    auto found = catalogues.value(storeCode);
-    if (found && found->m_version == version)
-        return found;
-    auto fresh = std::make_shared<ItemSearchCatalogue>();
-    if (!fresh->load(version))
-        return found ? found : fresh;
-    catalogues.insert(storeCode, fresh);
-    return fresh;
-}
-
-void ItemSearchCatalogue::forgetAll()
-{
-    kept().clear();
-}
-
-qint64 ItemSearchCatalogue::storedVersion()
-{
-    return currentVersion();
-}
-
-std::shared_ptr<ItemSearchCatalogue> ItemSearchCatalogue::read(qint64 version)
-{
-    auto fresh = std::make_shared<ItemSearchCatalogue>();
-    return fresh->load(version) ? fresh : nullptr;
-}
-
-bool ItemSearchCatalogue::load(qint64 version)
-{
-    Error error;
-    QSqlQuery query(DatabaseConnection::forCurrentThread().database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT code, descr, barcode, price FROM item WHERE active <> 0 ORDER BY code"))) {
-        qWarning("item search: the catalogue could not be read: %s", qPrintable(query.lastError().text()));
-        return false;
+    Error e;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT count(*) AS n FROM (SELECT 1 FROM item_search_pending LIMIT ?)"), {atMost}, &e);
+    if (e) {
+        setError(error, e);
+        return -1;
     }
-    // A shop's descriptions share most of their words: each distinct word is normalised once.
-    QHash<QString, QString> normalisedWords;
-    while (query.next()) {
-        Hit hit{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                query.value(3).toDouble()};
-        QStringList words;
-        auto add = [&words](const QString& w) {
-            if (!w.isEmpty() && !words.contains(w))
-                words << w;
-        };
-        add(normalise(hit.code));
-        if (!hit.barcode.isEmpty())
-            add(normalise(hit.barcode));
-        for (const QString& raw : wordsOf(hit.descr)) {
-            auto found = normalisedWords.constFind(raw);
-            if (found == normalisedWords.cend())
-                found = normalisedWords.insert(raw, normalise(raw));
-            for (const QString& part : wordsOf(found.value()))
-                add(part);
-        }
-        const int index = int(m_items.size());
-        for (const QString& w : std::as_const(words))
-            m_entries.push_back({w, index});
-        m_items.push_back(std::move(hit));
-        m_words.push_back(std::move(words));
-    }
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return a.key < b.key || (a.key == b.key && a.item < b.item);
-    });
-    m_version = version;
-    return true;
+    return rows.value(0).value(QStringLiteral("n")).toInt();
 }
 
-QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text, int limit) const
+int ItemSearchCatalogue::indexQueued(int batch, Error* error)
+{
+    QHash<QString, QString> normalised;
+    return indexBatch(batch, normalised, error);
+}
+
+bool ItemSearchCatalogue::indexAllQueued(Error* error)
+{
+    QHash<QString, QString> normalised;
+    for (;;) {
+        // A shop's descriptions share their words; the names and numbers no other item has are let go.
+        if (normalised.size() > 200000)
+            normalised.clear();
+        const int taken = indexBatch(IndexBatch, normalised, error);
+        if (taken < 0)
+            return false;
+        if (taken < IndexBatch)
+            return true;
+    }
+}
+
+int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalised, Error* error)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    int taken = 0;
+    // The transaction holds the write lock from its start: the queued codes between the first and the last
+    // read are the same when they are deleted, whoever writes items meanwhile (they wait).
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            static const QString read = QStringLiteral(
+                "SELECT p.code, i.descr, i.barcode, i.active FROM "
+                "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
+                "LEFT JOIN item i ON i.code = p.code ORDER BY p.code");
+            QSqlQuery q(db.database());
+            q.setForwardOnly(true);
+            q.prepare(read);
+            q.bindValue(0, batch);
+            if (!q.exec())
+                return sqlFailed(q, read, e);
+            QString first;
+            QString last;
+            // (word, code, words), in the index's order: each batch then walks the index once, not all over it.
+            struct Entry {
+                QString word;
+                QString code;
+                QString words;
+                bool operator<(const Entry& o) const { return word < o.word || (word == o.word && code < o.code); }
+            };
+            std::vector<Entry> rows;
+            while (q.next()) {
+                last = q.value(0).toString();
+                if (taken++ == 0)
+                    first = last;
+                // A deleted or inactive item leaves no words.
+                if (q.value(3).toInt() == 0)
+                    continue;
+                const QStringList words = itemWords(last, q.value(2).toString(), q.value(1).toString(), normalised);
+                const QString all = WordMark + words.join(WordMark);
+                for (const QString& w : words)
+                    rows.push_back({w, last, all});
+            }
+            if (taken == 0)
+                return true;
+            std::sort(rows.begin(), rows.end());
+            if (db.execute(QStringLiteral("DELETE FROM item_search_word WHERE code IN "
+                                          "(SELECT code FROM item_search_pending WHERE code BETWEEN ? AND ?)"),
+                           {first, last}, e)
+                < 0)
+                return false;
+            // Many rows a statement: a whole catalogue is millions of words.
+            constexpr size_t RowsPerInsert = 100;
+            QSqlQuery insert(db.database());
+            QString insertSql;
+            for (size_t at = 0; at < rows.size(); at += RowsPerInsert) {
+                const size_t count = std::min(RowsPerInsert, rows.size() - at);
+                if (at == 0 || count < RowsPerInsert) {
+                    QStringList values;
+                    for (size_t n = 0; n < count; ++n)
+                        values << QStringLiteral("(?, ?, ?)");
+                    insertSql = QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + values.join(u',');
+                    if (!insert.prepare(insertSql))
+                        return sqlFailed(insert, insertSql, e);
+                }
+                for (size_t n = 0; n < count; ++n) {
+                    insert.bindValue(int(3 * n), rows[at + n].word);
+                    insert.bindValue(int(3 * n + 1), rows[at + n].code);
+                    insert.bindValue(int(3 * n + 2), rows[at + n].words);
+                }
+                if (!insert.exec())
+                    return sqlFailed(insert, insertSql, e);
+            }
+            return db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"),
+                              {first, last}, e)
+                >= 0;
+        },
+        error);
+    return ok ? taken : -1;
+}
+
+QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text, int limit, Error* error)
 {
     QList<Hit> out;
     QStringList typed = wordsOf(normalise(text.trimmed()));
@@ -141,23 +259,84 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         return out;
     // The longest word narrows the scan most; the others must each start some word of the same item.
     std::stable_sort(typed.begin(), typed.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    const QString& lead = typed.first();
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), lead,
-                               [](const Entry& e, const QString& key) { return e.key < key; });
-    QSet<int> taken;
-    for (; it != m_entries.end() && it->key.startsWith(lead); ++it) {
-        if (taken.contains(it->item))
-            continue;
-        const QStringList& words = m_words[size_t(it->item)];
-        const bool all = std::all_of(typed.begin() + 1, typed.end(), [&](const QString& t) {
-            return std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(t); });
-        });
-        if (!all)
-            continue;
-        taken.insert(it->item);
-        out.append(m_items[size_t(it->item)]);
-        if (out.size() >= limit)
-            break;
+    const QString lead = typed.takeFirst();
+    const QStringList& others = typed;
+
+    const int queued = queuedItems(MaxQueuedRead + 1, error);
+    if (queued < 0 || (queued > MaxQueuedRead && !indexAllQueued(error)))
+        return out;
+    QList<Match> fromQueue;
+    if (queued > 0 && !matchQueued(lead, others, &fromQueue, error))
+        return out;
+
+    // The index, in the order of its key (word, code); a queued item is read above, not from its old words.
+    // The items are read apart, only those listed: joined in the statement, SQLite would first sift every
+    // item through a filter to spare lookups that here are few.
+    QString sql = QStringLiteral("SELECT w.word, w.code FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
+    if (queued > 0)
+        sql += QStringLiteral(" AND w.code NOT IN (SELECT code FROM item_search_pending)");
+    // The other words are looked for on the row itself: words that many items start but few start together
+    // walk the whole range of the longest one, and a lookup per row would cost a catalogue's worth of reads.
+    for (qsizetype n = 0; n < others.size(); ++n)
+        sql += QStringLiteral(" AND instr(w.words, ?) > 0");
+    sql += QStringLiteral(" ORDER BY w.word, w.code");
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        sqlFailed(q, sql, error);
+        return out;
     }
+    int bound = 0;
+    auto bindPrefix = [&](const QString& prefix) {
+        q.bindValue(bound++, prefix);
+        q.bindValue(bound++, prefixEnd(prefix));
+    };
+    bindPrefix(lead);
+    for (const QString& t : others)
+        q.bindValue(bound++, WordMark + t);
+    if (!q.exec()) {
+        sqlFailed(q, sql, error);
+        return out;
+    }
+    static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
+    QSqlQuery item(db.database());
+    item.setForwardOnly(true);
+    if (!item.prepare(itemSql)) {
+        sqlFailed(item, itemSql, error);
+        return out;
+    }
+
+    // An item counts once, at the first (least) of its words that matched.
+    QSet<QString> taken;
+    auto add = [&](const Hit& hit) {
+        if (out.size() < limit && !taken.contains(hit.code)) {
+            taken.insert(hit.code);
+            out.append(hit);
+        }
+    };
+    auto queuedHit = fromQueue.cbegin();
+    while (out.size() < limit && q.next()) {
+        Match m{q.value(0).toString(), Hit{q.value(1).toString()}};
+        if (taken.contains(m.hit.code))
+            continue;
+        for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
+            add(queuedHit->hit);
+        item.bindValue(0, m.hit.code);
+        if (!item.exec()) {
+            sqlFailed(item, itemSql, error);
+            return {};
+        }
+        // Deleted or made inactive by a write that came between the two reads.
+        if (!item.next())
+            continue;
+        m.hit.descr = item.value(0).toString();
+        m.hit.barcode = item.value(1).toString();
+        m.hit.price = item.value(2).toDouble();
+        item.finish();
+        add(m.hit);
+    }
+    for (; queuedHit != fromQueue.cend(); ++queuedHit)
+        add(queuedHit->hit);
     return out;
 }

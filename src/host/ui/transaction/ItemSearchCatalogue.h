@@ -1,16 +1,18 @@
 #pragma once
 
+#include "core/Error.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-#include <vector>
-
-// The item catalogue as the item search reads it while the cashier types: every item's code, barcode
-// and description words, normalised (lower case, Greek accents and final sigma folded) and sorted, so a
-// prefix is found by binary search whatever the catalogue's size. Read once per store and again after
-// any write of `item` (a trigger moves `item_search_version`).
+// The item catalogue as the item search reads it while the cashier types: the database's word index
+// (`item_search_word`) of every active item's code, barcode and description words, normalised (lower case,
+// Greek accents and final sigma folded), so a typed prefix is a range of one index whatever the number of
+// items and nothing is read into memory before the first key. Every write of an item queues it
+// (`item_search_pending`, by triggers, whoever writes); the queue is taken into the index in small
+// transactions, and until then the search reads the queued items themselves, so a change is found at once.
 class ItemSearchCatalogue {
 public:
     struct Hit {
@@ -22,32 +24,28 @@ public:
         bool selectedInList = false;
     };
     static constexpr int MaxResults = 50;
-
-    // The catalogue of a store, kept per store code; read again when the items changed.
-    static std::shared_ptr<ItemSearchCatalogue> catalogueForStore(const QString& storeCode);
-    // Drops every kept catalogue (tests that replace the database).
-    static void forgetAll();
-    // The items' version counter as stored now, and a catalogue read at it (nullptr when the read failed),
-    // on the calling thread's connection.
-    static qint64 storedVersion();
-    static std::shared_ptr<ItemSearchCatalogue> read(qint64 version);
+    // The most queued items a search reads itself; with more (a database filled before the index existed,
+    // a packet of a whole catalogue) the queue is taken into the index first.
+    static constexpr int MaxQueuedRead = 1000;
+    // Items taken into the index per transaction (some 30 ms): a sale saved meanwhile never waits long.
+    static constexpr int IndexBatch = 1000;
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);
     // Items whose code or barcode starts with the text, or each of whose typed words starts a word of the
-    // description; at most `limit`, in the order of the matched word.
-    QList<Hit> search(const QString& text, int limit = MaxResults) const;
-    int itemCount() const { return int(m_items.size()); }
-    qint64 version() const { return m_version; }
+    // description; at most `limit`, in the order of the word the longest typed word matched, then of the
+    // code. On the calling thread's connection; with more than `MaxQueuedRead` items queued they are taken
+    // into the index first, here (the application asks `SearchCatalogues` first, which does it on a worker).
+    static QList<Hit> search(const QString& text, int limit = MaxResults, Error* error = nullptr);
+    // The queued items, counted up to `atMost`; -1 when the queue could not be read.
+    static int queuedItems(int atMost, Error* error = nullptr);
+    // Takes up to `batch` queued items into the index in one transaction; answers how many it took, -1 on
+    // failure (the index and the queue then stay as they were).
+    static int indexQueued(int batch = IndexBatch, Error* error = nullptr);
+    // Takes every queued item into the index; false on failure.
+    static bool indexAllQueued(Error* error = nullptr);
 
 private:
-    struct Entry {
-        QString key;
-        int item;
-    };
-    bool load(qint64 version);
-    std::vector<Hit> m_items;
-    std::vector<QStringList> m_words; // per item: normalised code, barcode, description words
-    std::vector<Entry> m_entries;
-    qint64 m_version = -1;
+    // `normalised` keeps the normal form of each description word met, from one batch to the next.
+    static int indexBatch(int batch, QHash<QString, QString>& normalised, Error* error);
 };

@@ -157,12 +157,24 @@ void ItemSearchViewController::refreshResults()
     m_hits.clear();
     m_results->clear();
     if (!text.isEmpty() && m_listType == ListTypeAdds) {
-        const auto catalogue = SearchCatalogues::shared().items();
-        if (!catalogue) {
-            waitForCatalogue();
+        SearchCatalogues& catalogues = SearchCatalogues::shared();
+        if (!catalogues.itemsSearchable()) {
+            if (catalogues.itemsIndexing()) {
+                waitForCatalogue();
+                return;
+            }
+            showReadFailed();
             return;
         }
-        m_hits = catalogue->search(text);
+        Error error;
+        m_hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error);
+        if (error) {
+            qWarning("item search: %s", qPrintable(error.detail()));
+            m_hits.clear();
+            showResults(false);
+            showReadFailed();
+            return;
+        }
         if (m_delegate && !m_hits.isEmpty())
             m_hits = m_delegate->itemSearchViewControllerWillPresentResults(this, m_hits);
     }
@@ -197,13 +209,19 @@ void ItemSearchViewController::waitForCatalogue()
     connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] {
         m_waitingForCatalogue = false;
         XLNProgressHUD::hideHUDForView(view());
-        if (!SearchCatalogues::shared().items()) {
-            m_message->setText(tr_(QStringLiteral("itemSearchMessageReadFailed")).arg(m_field->text().trimmed().left(MaxTextLength)));
-            m_message->setVisible(true);
+        if (SearchCatalogues::shared().itemsFailed()) {
+            showReadFailed();
             return;
         }
         refreshResults();
     }, Qt::SingleShotConnection);
+}
+
+void ItemSearchViewController::showReadFailed()
+{
+    // The typed text stays: the cashier may press Enter for an exact code or barcode, or type again.
+    m_message->setText(tr_(QStringLiteral("itemSearchMessageReadFailed")).arg(m_field->text().trimmed().left(MaxTextLength)));
+    m_message->setVisible(true);
 }
 
 void ItemSearchViewController::didSelectResultAtRow(int row)

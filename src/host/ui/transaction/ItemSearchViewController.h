@@ -96,6 +96,7 @@ private:
     void showResults(bool shown);
     // The catalogue is still being read: a progress indicator until it is in, then the search again.
     void waitForCatalogue();
+    void showReadFailed();
 
     ItemSearchViewControllerDelegate* m_delegate = nullptr;
     XLNTextField* m_field = nullptr;

@@ -63,14 +63,14 @@ SearchCatalogues& SearchCatalogues::shared()
 
 void SearchCatalogues::prepare()
 {
-    refreshItems(false);
+    indexQueuedItems();
     refreshCustomers(false);
 }
 
-std::shared_ptr<const ItemSearchCatalogue> SearchCatalogues::items()
+bool SearchCatalogues::itemsSearchable()
 {
-    refreshItems(false);
-    return m_items;
+    const int queued = indexQueuedItems();
+    return queued >= 0 && queued <= ItemSearchCatalogue::MaxQueuedRead;
 }
 
 std::shared_ptr<const CustomerSearchCatalogue> SearchCatalogues::customers()
@@ -83,35 +83,42 @@ void SearchCatalogues::forgetAll()
 {
     ++m_generation;
     waitForCatalogueReads();
-    m_items.reset();
     m_customers.reset();
-    m_itemsVersion = m_customersVersion = -1;
-    m_itemsReading = m_customersReading = false;
+    m_customersVersion = -1;
+    m_itemsIndexing = m_customersReading = false;
+    m_itemsFailed = false;
 }
 
-void SearchCatalogues::refreshItems(bool force)
+int SearchCatalogues::indexQueuedItems()
 {
-    if (m_itemsReading)
-        return;
-    const qint64 version = ItemSearchCatalogue::storedVersion();
-    // A failed read is not tried again until the table changes.
-    if (!force && version == m_itemsVersion)
-        return;
-    m_itemsReading = true;
+    Error error;
+    const int queued = ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead + 1, &error);
+    if (queued < 0) {
+        qWarning("search catalogues: the items' queue could not be read: %s", qPrintable(error.detail()));
+        return queued;
+    }
+    if (queued == 0 || m_itemsIndexing)
+        return queued;
+    m_itemsIndexing = true;
     const quint64 generation = m_generation;
-    readInBackground<std::shared_ptr<ItemSearchCatalogue>>(
-        this, [version] { return ItemSearchCatalogue::read(version); },
-        [this, generation, version](std::shared_ptr<ItemSearchCatalogue> fresh) {
+    // Answers what went wrong, empty when every queued item is in.
+    readInBackground<QString>(
+        this,
+        [] {
+            Error e;
+            return ItemSearchCatalogue::indexAllQueued(&e) ? QString() : e.detail() + QLatin1Char(' ') + e.errorMessage();
+        },
+        [this, generation](QString failure) {
             if (generation != m_generation)
                 return;
-            m_itemsReading = false;
-            m_itemsVersion = version;
-            if (fresh)
-                m_items = std::move(fresh);
-            else
-                qWarning("search catalogues: the items could not be read");
+            m_itemsIndexing = false;
+            m_itemsFailed = !failure.isEmpty();
+            if (m_itemsFailed)
+                qWarning("search catalogues: the changed items could not be taken into the search index: %s",
+                         qPrintable(failure));
             emit itemsReady();
         });
+    return queued;
 }
 
 void SearchCatalogues::refreshCustomers(bool force)
