@@ -194,14 +194,16 @@ TEST_F(SaleScreenTest, EveryShortcutOfAFullStripIsInReachAndReadable)
                     EXPECT_TRUE(problems.isEmpty()) << at << ": " << problems.join(QStringLiteral("; ")).toStdString();
                     QWidget* viewport = strip->scrollArea()->viewport();
                     const bool allInReach = !everyEntry || size.width() > 1024;
-                    if (!allInReach)
+                    if (!allInReach) {
                         EXPECT_GT(strip->scrollArea()->horizontalScrollBar()->maximum(), 0) << at;
+                    }
                     for (int i = 0; i < strip->numberOfItems(); ++i) {
                         QWidget* tile = strip->cellForItemAtIndex(i);
-                        if (allInReach)
+                        if (allInReach) {
                             EXPECT_TRUE(
                                 viewport->rect().contains(QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size())))
                                 << at << ": shortcut " << i << " lies past the strip's edge";
+                        }
                         EXPECT_GE(tile->width(), XLNMinimumTouchSize) << at;
                         EXPECT_GE(tile->height(), XLNMinimumTouchSize) << at;
                     }

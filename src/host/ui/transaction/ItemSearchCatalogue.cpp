@@ -317,7 +317,9 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     };
     auto queuedHit = fromQueue.cbegin();
     while (out.size() < limit && q.next()) {
-        Match m{q.value(0).toString(), Hit{q.value(1).toString()}};
+        Hit hit;
+        hit.code = q.value(1).toString();
+        Match m{q.value(0).toString(), hit};
         if (taken.contains(m.hit.code))
             continue;
         for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
