@@ -180,6 +180,30 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
               ItemSearchCatalogue::MaxQueuedRead + 200);
 }
 
+TEST_F(ItemSearchTest, ARareTypedWordFindsTheSameItemsInTheLongestWordsOrder)
+{
+    // Enough items that start the longest typed word for the rare word's few items to be read instead.
+    addItems("F", 1200, "Κούπα πορσελάνης");
+    db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES "
+            "('A1', 'Κουπόνι ζζ', 1, 1), ('A2', 'Κούπα ζζάχαρη', 1, 1), ('B0', 'ζζ Κουπί', 1, 1), "
+            "('A0', 'ΖΖ κουπόνι κούπα', 1, 1), ('C0', 'Κανάτα ζζ', 1, 1), ('D0', 'ζζ κουπί', 1, 1)");
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    db.exec("UPDATE item SET active = 0 WHERE code = 'D0'");
+    // Ordered by the least word of each that the longest typed word starts, then by code.
+    const QStringList expected{"A0", "A2", "B0", "A1"};
+    EXPECT_EQ(codesInOrder("κουπ ζζ"), expected);
+    EXPECT_EQ(codesInOrder("ζζ κουπ"), expected);
+    EXPECT_EQ(ItemSearchCatalogue::search("κουπ ζζ", 3).size(), 3);
+    EXPECT_EQ(codesInOrder("κουπον ζζ κ"), (QStringList{"A0", "A1"}));
+
+    // A queued item is merged in the same order; an item written to no longer match drops out.
+    db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('A3', 'Κουπί ζζ', 1, 1)");
+    db.exec("UPDATE item SET descr = 'Κουπόνι' WHERE code = 'A1'");
+    EXPECT_EQ(codesInOrder("κουπ ζζ"), (QStringList{"A0", "A2", "A3", "B0"}));
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    EXPECT_EQ(codesInOrder("κουπ ζζ"), (QStringList{"A0", "A2", "A3", "B0"}));
+}
+
 TEST_F(ItemSearchTest, AtMostFiftyResultsAndEveryItemWriteIsSeen)
 {
     for (int i = 0; i < 70; ++i)

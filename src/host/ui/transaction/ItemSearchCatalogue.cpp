@@ -78,15 +78,67 @@ bool sqlFailed(QSqlQuery& q, const QString& sql, Error* error)
     return false;
 }
 
+// Texts in SQLite's order (by code point), which the index is read in: UTF-16 units above the surrogates
+// come before the surrogate pairs of the code points after them.
+int codePointCompare(const QString& a, const QString& b)
+{
+    auto rank = [](char16_t u) -> uint {
+        return u >= 0xE000 ? u - 0x800u : (u >= 0xD800 ? u + 0x2000u : u);
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // A matched item with the word through which it matched: results are ordered by that word, then code.
 struct Match {
     QString word;
     ItemSearchCatalogue::Hit hit;
     bool operator<(const Match& other) const
     {
-        return word < other.word || (word == other.word && hit.code < other.hit.code);
+        const int byWord = codePointCompare(word, other.word);
+        return byWord < 0 || (byWord == 0 && codePointCompare(hit.code, other.hit.code) < 0);
     }
 };
+
+// The least of an item's words (each after a `WordMark`) that starts with `prefix`.
+QString leastWordStarting(const QString& words, const QString& prefix)
+{
+    QString least;
+    for (const QString& w : words.split(WordMark, Qt::SkipEmptyParts)) {
+        if (w.startsWith(prefix) && (least.isEmpty() || codePointCompare(w, least) < 0))
+            least = w;
+    }
+    return least;
+}
+
+// The rows of the index whose word starts with `prefix`, counted up to `atMost` (what scanning them costs);
+// -1 when the index could not be read.
+int rangeRows(const QString& prefix, int atMost, Error* error)
+{
+    Error e;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT count(*) AS n FROM "
+                       "(SELECT 1 FROM item_search_word WHERE word >= ? AND word < ? LIMIT ?)"),
+        {prefix, prefixEnd(prefix), atMost}, &e);
+    if (e) {
+        setError(error, e);
+        return -1;
+    }
+    return rows.value(0).value(QStringLiteral("n")).toInt();
+}
+
+// Typed words that many items start but few start together would have the whole range of the longest one
+// scanned when nothing matches; a word with a range this small is scanned instead, all its matches read and
+// put in the order of the longest word's.
+constexpr int RareRows = 100;
+// The longest word's range from which reading a rare word's matches is the cheaper way.
+constexpr int CommonRows = 1000;
 
 // The queued items, read from the items themselves, that match: the least word of each that starts with
 // `lead`, when every other typed word starts some word of the item.
@@ -269,15 +321,45 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     if (queued > 0 && !matchQueued(lead, others, &fromQueue, error))
         return out;
 
+    // With a typed word far rarer than the longest, its range is scanned instead of the longest word's.
+    qsizetype rare = -1;
+    if (!others.isEmpty()) {
+        int fewest = RareRows;
+        for (qsizetype n = 0; n < others.size(); ++n) {
+            const int rows = rangeRows(others.at(n), fewest, error);
+            if (rows < 0)
+                return out;
+            if (rows < fewest) {
+                fewest = rows;
+                rare = n;
+            }
+        }
+        if (rare >= 0) {
+            const int leadRows = rangeRows(lead, CommonRows, error);
+            if (leadRows < 0)
+                return out;
+            if (leadRows < CommonRows)
+                rare = -1;
+        }
+    }
+    const QString& scanned = rare >= 0 ? others.at(rare) : lead;
+    QStringList onRow;
+    if (rare >= 0)
+        onRow << lead;
+    for (qsizetype n = 0; n < others.size(); ++n) {
+        if (n != rare)
+            onRow << others.at(n);
+    }
+
     // The index, in the order of its key (word, code); a queued item is read above, not from its old words.
     // The items are read apart, only those listed: joined in the statement, SQLite would first sift every
     // item through a filter to spare lookups that here are few.
-    QString sql = QStringLiteral("SELECT w.word, w.code FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
+    QString sql = QStringLiteral("SELECT w.word, w.code, w.words FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
     if (queued > 0)
         sql += QStringLiteral(" AND w.code NOT IN (SELECT code FROM item_search_pending)");
     // The other words are looked for on the row itself: words that many items start but few start together
     // walk the whole range of the longest one, and a lookup per row would cost a catalogue's worth of reads.
-    for (qsizetype n = 0; n < others.size(); ++n)
+    for (qsizetype n = 0; n < onRow.size(); ++n)
         sql += QStringLiteral(" AND instr(w.words, ?) > 0");
     sql += QStringLiteral(" ORDER BY w.word, w.code");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
@@ -288,17 +370,47 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         return out;
     }
     int bound = 0;
-    auto bindPrefix = [&](const QString& prefix) {
-        q.bindValue(bound++, prefix);
-        q.bindValue(bound++, prefixEnd(prefix));
-    };
-    bindPrefix(lead);
-    for (const QString& t : others)
+    q.bindValue(bound++, scanned);
+    q.bindValue(bound++, prefixEnd(scanned));
+    for (const QString& t : onRow)
         q.bindValue(bound++, WordMark + t);
     if (!q.exec()) {
         sqlFailed(q, sql, error);
         return out;
     }
+    // A rare word's matches, each at the least of its words the longest typed word starts, in that order.
+    QList<Match> fromRare;
+    if (rare >= 0) {
+        QSet<QString> seen;
+        while (q.next()) {
+            Match m;
+            m.hit.code = q.value(1).toString();
+            if (seen.contains(m.hit.code))
+                continue;
+            seen.insert(m.hit.code);
+            m.word = leastWordStarting(q.value(2).toString(), lead);
+            fromRare.append(std::move(m));
+        }
+        if (q.lastError().isValid()) {
+            sqlFailed(q, sql, error);
+            return out;
+        }
+        std::sort(fromRare.begin(), fromRare.end());
+    }
+    auto rareMatch = fromRare.cbegin();
+    auto nextIndexed = [&](Match& m) {
+        if (rare >= 0) {
+            if (rareMatch == fromRare.cend())
+                return false;
+            m = *rareMatch++;
+            return true;
+        }
+        if (!q.next())
+            return false;
+        m.word = q.value(0).toString();
+        m.hit.code = q.value(1).toString();
+        return true;
+    };
     static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
     QSqlQuery item(db.database());
     item.setForwardOnly(true);
@@ -316,10 +428,8 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         }
     };
     auto queuedHit = fromQueue.cbegin();
-    while (out.size() < limit && q.next()) {
-        Hit hit;
-        hit.code = q.value(1).toString();
-        Match m{q.value(0).toString(), hit};
+    Match m;
+    while (out.size() < limit && nextIndexed(m)) {
         if (taken.contains(m.hit.code))
             continue;
         for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
