@@ -12,9 +12,27 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// text_contains(text, part): 1 when `part` occurs in `text`, as instr(text, part) > 0 but a byte search
+// several times quicker, for filters that look into every row of a long range (the item search's words).
+void textContains(sqlite3_context* context, int, sqlite3_value** args)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const int textBytes = sqlite3_value_bytes(args[0]);
+    const auto* part = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+    const int partBytes = sqlite3_value_bytes(args[1]);
+    if (!text || !part) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(context, memmem(text, size_t(textBytes), part, size_t(partBytes)) != nullptr);
+}
 
 QMutex& pathMutex()
 {
@@ -187,6 +205,13 @@ bool DatabaseConnection::open(Error* error)
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_create_function_v2(sqlite, "text_contains", 2,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                       textContains, nullptr, nullptr, nullptr);
+    }
     return true;
 }
 

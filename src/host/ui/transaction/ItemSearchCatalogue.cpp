@@ -360,7 +360,7 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     // The other words are looked for on the row itself: words that many items start but few start together
     // walk the whole range of the longest one, and a lookup per row would cost a catalogue's worth of reads.
     for (qsizetype n = 0; n < onRow.size(); ++n)
-        sql += QStringLiteral(" AND instr(w.words, ?) > 0");
+        sql += QStringLiteral(" AND text_contains(w.words, ?)");
     sql += QStringLiteral(" ORDER BY w.word, w.code");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     QSqlQuery q(db.database());
