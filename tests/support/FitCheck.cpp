@@ -223,6 +223,30 @@ QStringList FitCheck::smallTexts(QWidget* root)
     return problems;
 }
 
+QStringList FitCheck::amountsWithoutCurrency(QWidget* root)
+{
+    // Two decimals after a comma or a point, not part of a longer number (a date, a time, a code) and not a
+    // rate ("24,00 %"); a full stop may end the sentence after it.
+    static const QRegularExpression amount(
+        QStringLiteral("(?<![\\d.,:/])\\d+(?:[.,]\\d{3})*[.,]\\d{2}(?![\\d:/]|[.,]\\d|\\s?%)"));
+    QStringList problems;
+    for (QWidget* w : shownWidgets(root)) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull())
+            text = plainText(label);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text().remove(QLatin1Char('&'));
+        else
+            continue;
+        // A sign anywhere in the text covers it: "4 × 6,20 €" or "€6.20".
+        if (text.contains(QChar(0x20AC)) || !amount.match(text).hasMatch())
+            continue;
+        problems.append(QStringLiteral("%1 '%2': \"%3\" shows an amount without €")
+                            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(60)));
+    }
+    return problems;
+}
+
 qreal FitCheck::contrastRatio(const QColor& a, const QColor& b)
 {
     const auto luminance = [](const QColor& c) {

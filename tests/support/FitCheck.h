@@ -26,6 +26,9 @@ public:
     // 3:1 for large text (18 and over, or bold 14 and over). A faded widget (an opacity effect: not
     // available now) is passed.
     static QStringList lowContrastTexts(QWidget* root);
+    // Every visible label and button showing an amount (a number with two decimals, "6,20", "1.234,56")
+    // without the currency sign beside it: amounts are read in the locale's money format (6,20 €).
+    static QStringList amountsWithoutCurrency(QWidget* root);
     // The contrast ratio of two colours (1 to 21).
     static qreal contrastRatio(const QColor& a, const QColor& b);
     // Shows `root` at `size`, lets its layouts settle, then checks it.
@@ -49,8 +52,7 @@ public:
                                                              const std::function<void()>& done = {});
     // Clipped or too small: what a person could not read of `root` as it is shown now.
     static QStringList unreadableTexts(QWidget* root) { return clippedTexts(root) + smallTexts(root); }
-
-private:
+    // The walk of clippedTextsInEveryLanguageAndSize with a check of the caller's own (several joined, say).
     static QStringList checkInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                    const std::function<QWidget*()>& show,
                                                    const std::function<void()>& done,

@@ -4,6 +4,7 @@
 
 #include "transaction/TransactionsObject.h"
 
+#include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
@@ -98,11 +99,13 @@ QList<Error> TransactionsObject::validateVariableTranModel(const std::shared_ptr
         out.append(variableLineError(QStringLiteral("alertMessageVariableLineWithoutVariable"), line));
     else if (!line->variableModel())
         out.append(variableLineError(QStringLiteral("alertMessageVariableLineUnknownVariable"), line));
-    // The document type gives the direction; a negative value would reverse it.
+    // The document type gives the direction; a negative value would reverse it. The bound is said in money.
+    const QString zero = GlobalFormatters::currencyFormatter().stringFromNumber(0.0);
     if (!line->linevalue() || toCents(*line->linevalue()) == 0)
-        out.append(variableLineError(QStringLiteral("alertMessageVariableLineWithoutValue"), line));
+        out.append(variableLineError(QStringLiteral("alertMessageVariableLineWithoutValue"), line).withArguments({zero}));
     else if (toCents(*line->linevalue()) < 0)
-        out.append(variableLineError(QStringLiteral("alertMessageVariableLineValueMustBePositive"), line));
+        out.append(
+            variableLineError(QStringLiteral("alertMessageVariableLineValueMustBePositive"), line).withArguments({zero}));
     return out;
 }
 

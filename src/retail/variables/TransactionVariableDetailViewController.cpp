@@ -127,6 +127,14 @@ void TransactionVariableDetailViewController::viewWillAppearForFirstTime()
     updateUIViews();
 }
 
+void TransactionVariableDetailViewController::applyLanguage()
+{
+    XLNScrollViewController::applyLanguage();
+    // The messages are whole texts, not keys: they are made again in the new language.
+    if (m_alertLayout)
+        refreshAlertView();
+}
+
 void TransactionVariableDetailViewController::updateUIViews()
 {
     if (!m_temp)
@@ -150,6 +158,8 @@ void TransactionVariableDetailViewController::refreshAlertView()
         for (const Error& e : tran->validateVariableTranModel(m_temp)) {
             auto entry = ModelDataPickerObject::create();
             entry->setTranslationKey(e.messageTranslationKey().isEmpty() ? e.errorMessage() : e.messageTranslationKey());
+            // The message as the user reads it, its amounts filled in ("above 0,00 €").
+            entry->setDescr(e.errorMessage());
             entry->setImageName(QStringLiteral("errorImage"));
             entry->setImageTintColorName(e.errorType() == 1 || e.errorType() == 2 ? QStringLiteral("warningLabelColor")
                                                                                   : QStringLiteral("errorLabelColor"));
@@ -168,7 +178,8 @@ void TransactionVariableDetailViewController::refreshAlertView()
         icon->setFixedSize(24, 24);
         icon->applyImageName(entry->imageName());
         icon->applyTintColorName(entry->imageTintColorName());
-        auto* text = new XLNLabel(entry->translationKey(), row);
+        auto* text = new XLNLabel(row);
+        text->setText(entry->descr());
         text->setWordWrap(true);
         h->addWidget(icon);
         h->addWidget(text, 1);

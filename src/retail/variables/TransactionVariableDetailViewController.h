@@ -62,6 +62,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppearForFirstTime() override;
+    void applyLanguage() override;
     void didDoneButtonTapped(QObject* sender) override;
 
     int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;

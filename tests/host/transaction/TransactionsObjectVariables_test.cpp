@@ -1,5 +1,6 @@
 #include "TransactionFixture.h"
 
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Variable.h"
@@ -159,6 +160,22 @@ TEST_F(VariableLinesTest, ALineWithoutVariableOrWithoutAPositiveValueBlocks)
             EXPECT_EQ(e.domain(), TRANSACTION_VARIABLE_ERROR) << c.name;
         }
     }
+    // The message says its bound in money, in the user's language.
+    const QList<QPair<QString, QString>> zeros = {{"el", "πάνω από 0,00 €"}, {"en", "above €0.00"}};
+    for (const auto& [language, bound] : zeros) {
+        Language::setCurrentLanguage(language);
+        for (const QVariant& value : {QVariant(), QVariant(-5.0)}) {
+            auto line = VariableTran::create();
+            line->setLine(1);
+            line->setVariable("E24");
+            line->setColumnValue("linevalue", value);
+            const QList<Error> errors = doc->validateVariableTranModel(line);
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.first().errorMessage().contains(bound))
+                << language.toStdString() << ": " << errors.first().errorMessage().toStdString();
+        }
+    }
+    Language::setCurrentLanguage("el");
     // A blocked line keeps the document from being finalised; nothing is saved.
     Error error;
     ASSERT_TRUE(doc->addVariableModels(variables({"E0"}), &error));

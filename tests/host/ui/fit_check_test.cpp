@@ -149,3 +149,50 @@ TEST(FitCheck, flagsTextTooFaintForItsFill)
                                                                                             << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("'disabled'")));
 }
+
+// An amount shown without its currency sign is flagged, in either locale's format, and so is a sentence
+// ending in one; quantities, rates, dates, times and codes are passed.
+TEST(FitCheck, flagsAmountsShownWithoutTheCurrencySign)
+{
+    GuiTestApplication::ensure();
+    QWidget root;
+    root.resize(420, 900);
+    const struct Case {
+        const char* name;
+        const char* text;
+        bool flagged;
+    } cases[] = {
+        {"greekAmount", "24,80", true},
+        {"englishAmount", "1,234.56", true},
+        {"greekThousands", "1.234,56", true},
+        {"bigWithoutSeparators", "12345,67", true},
+        {"negative", "-1,50", true},
+        {"inASentence", "Type an amount above 0,00.", true},
+        {"greekWithSign", "24,80 €", false},
+        {"englishWithSign", "-€1.50", false},
+        {"quantityTimesPrice", "4 × 6,20 €", false},
+        {"wholeQuantity", "4", false},
+        {"threeDecimalQuantity", "2,500", false},
+        {"rate", "24,00 %", false},
+        {"date", "15.03.2024", false},
+        {"time", "10:05", false},
+        {"code", "ALP 12/2024", false},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        auto* label = new QLabel(QString::fromUtf8(c.text), &root);
+        label->setObjectName(QString::fromLatin1(c.name));
+        label->setGeometry(0, y, 400, 40);
+        y += 44;
+    }
+    auto* button = new QPushButton(QStringLiteral("Pay 12,40"), &root);
+    button->setObjectName(QStringLiteral("button"));
+    button->setGeometry(0, y, 400, 48);
+    root.show();
+    GuiTestApplication::processEvents();
+    const QString all = FitCheck::amountsWithoutCurrency(&root).join(QLatin1Char('\n'));
+    for (const Case& c : cases)
+        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
+                                                                                            << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("'button'")));
+}

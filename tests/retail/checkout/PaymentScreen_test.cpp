@@ -458,12 +458,24 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
             GuiTestApplication::processEvents();
             cash->didBankNoteTapped(3);
             cash->didBankNoteTapped(3);
-            QStringList cashClipped = FitCheck::clippedTexts(container->panel());
+            // The narrowest tile with the widest count: twelve cents.
+            for (int i = 0; i < 12; ++i)
+                cash->didCoinTapped(4);
+            GuiTestApplication::processEvents();
+            EXPECT_EQ(cash->bankNoteButtons().at(3)->countBadge()->text(), QStringLiteral("×2"));
+            EXPECT_TRUE(cash->bankNoteButtons().at(3)->countBadge()->isVisible());
+            EXPECT_EQ(cash->coinButtons().at(4)->countBadge()->text(), QStringLiteral("×12"));
+            EXPECT_FALSE(cash->coinButtons().at(0)->countBadge()->isVisible());
+            // Clipped, under the caption size or too faint on its fill: the counts on the tiles included.
+            const auto unreadable = [&] {
+                return FitCheck::unreadableTexts(container->panel()) + FitCheck::lowContrastTexts(container->panel());
+            };
+            QStringList cashClipped = unreadable();
             EXPECT_TRUE(cashClipped.isEmpty()) << cashClipped.join("\n").toStdString();
-            EXPECT_EQ(cash->returnValueLabel()->text(), language == "en" ? QStringLiteral("(-€2.60)") : QStringLiteral("(-2,60 €)"));
+            EXPECT_EQ(cash->returnValueLabel()->text(), language == "en" ? QStringLiteral("(-€2.72)") : QStringLiteral("(-2,72 €)"));
             cash->didNumButtonTapped();
             GuiTestApplication::processEvents();
-            cashClipped = FitCheck::clippedTexts(container->panel());
+            cashClipped = unreadable();
             EXPECT_TRUE(cashClipped.isEmpty()) << cashClipped.join("\n").toStdString();
             container->dismissWithReturnedObject();
             GuiTestApplication::processEvents();
@@ -505,6 +517,8 @@ TEST_F(PaymentScreenTest, ScreenshotWithTwoRows)
             GuiTestApplication::processEvents();
             cash->didBankNoteTapped(3);
             cash->didBankNoteTapped(3);
+            for (int i = 0; i < 12; ++i)
+                cash->didCoinTapped(4);
             GuiTestApplication::processEvents();
             window->grab().save(QStringLiteral("%1/cash-%2-%3.png").arg(dir, language).arg(size.width()));
             container->dismissWithReturnedObject();

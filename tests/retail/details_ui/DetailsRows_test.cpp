@@ -132,7 +132,7 @@ TEST_F(DetailsTest, ALineRowShowsWhatItsLineHolds)
 }
 
 // A line shows its quantity and unit price, its discount as it was given and what the line comes to: three
-// breads of 2,26 are 6,78, not 2,26.
+// breads of 2,26 € are 6,78 €, not 2,26 €. Every amount in money, as the sale screen shows it.
 TEST_F(DetailsTest, ALineRowShowsQuantityPriceDiscountAndValue)
 {
     auto sale = std::make_shared<SalesTransactionObject>();
@@ -157,17 +157,14 @@ TEST_F(DetailsTest, ALineRowShowsQuantityPriceDiscountAndValue)
 
     auto* screen = showDetails(rowFor(*sale));
     ASSERT_EQ(screen->itemsArray().size(), 3);
-    const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
     struct Case {
         const char* what;
         QString qty, price, discount, value;
     };
     const Case cases[] = {
-        {"3 x 2,26", "3", decimals.stringFromNumber(2.26), "", decimals.stringFromNumber(6.78)},
-        {"2 x 6,20 less 10%", "2", decimals.stringFromNumber(6.20), GlobalFormatters::percentFormatter().stringFromNumber(0.10),
-         decimals.stringFromNumber(11.16)},
-        {"6,20 less 1,50", "1", decimals.stringFromNumber(6.20), "-" + decimals.stringFromNumber(1.50),
-         decimals.stringFromNumber(4.70)},
+        {"3 x 2,26", "3", "2,26 €", "", "6,78 €"},
+        {"2 x 6,20 less 10%", "2", "6,20 €", GlobalFormatters::percentFormatter().stringFromNumber(0.10), "11,16 €"},
+        {"6,20 less 1,50", "1", "6,20 €", "-1,50 €", "4,70 €"},
     };
     for (int i = 0; i < 3; ++i) {
         const Case& c = cases[i];

@@ -150,11 +150,14 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
 {
     db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Ελένη Παπαδοπούλου', 1)");
     auto sale = cashSale(2101, 24.80, QStringLiteral("ALP"), QStringLiteral("C1"));
-    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 2101");
+    // A discount given as an amount shows beside quantity × price, in money too.
+    db.exec("UPDATE pt SET salesman = 'S1', disc_value = 1.50 WHERE map = 2101");
     db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
             "VALUES (2101, 'PDA01', 'SRV', 0, 'Λάθος ΑΦΜ αντισυμβαλλομένου', 0, '2024-03-15 10:00:00.000')");
     QPointer<TransactionHistoryDetailsViewController> details;
-    QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+    // The details also show every amount in money ("4 × 6,20 €", "24,80 €"), the line rows' included, each
+    // text dark enough for what lies behind it.
+    QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("details"),
         [&]() -> QWidget* {
             details = showDetails(rowFor(*sale));
@@ -164,6 +167,10 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
             if (details)
                 details->closeVC();
             GuiTestApplication::processEvents();
+        },
+        [](QWidget* shown) {
+            return FitCheck::unreadableTexts(shown) + FitCheck::lowContrastTexts(shown)
+                   + FitCheck::amountsWithoutCurrency(shown);
         });
     QPointer<MyDataAuthenticationInfoViewController> status;
     problems << FitCheck::unreadableTextsInEveryLanguageAndSize(

@@ -197,13 +197,14 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
     for (const QString& expected : onPaper)
         EXPECT_TRUE(paper.contains(expected)) << expected.toStdString() << "\n" << paper.toStdString();
 
-    // ---- In the history
+    // ---- In the history, the same figures in money
     auto* screen = showDetails(rowFor(*sale));
     ASSERT_EQ(screen->itemsArray().size(), 2);
+    const auto money = [](double v) { return GlobalFormatters::currencyFormatter().stringFromNumber(v); };
     const struct {
         QString qty, price, discount, value;
-    } lines[] = {{"3", decimal(6.20), "-" + decimal(2.60), decimal(16.00)},
-                 {"2", decimal(2.50), GlobalFormatters::percentFormatter().stringFromNumber(0.20), decimal(4.00)}};
+    } lines[] = {{"3", money(6.20), money(-2.60), money(16.00)},
+                 {"2", money(2.50), GlobalFormatters::percentFormatter().stringFromNumber(0.20), money(4.00)}};
     for (int i = 0; i < 2; ++i) {
         auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
             screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, i}));

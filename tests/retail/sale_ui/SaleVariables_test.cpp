@@ -270,6 +270,8 @@ TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
     problems += FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sale-variable-editor"),
         [&]() -> QWidget* {
+            screen->resize(window->size()); // the sale screen is a window of its own
+            settle();
             auto* editor = list->presentDetailForRow(0);
             settle();
             // The sale screen is a window of its own: its picture is taken here.
@@ -285,6 +287,38 @@ TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
             if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
                 editor->closeVC();
             settle();
+        });
+    // The second line has no value yet: its editor says so, with the bound in money ("above 0,00 €").
+    problems += FitCheck::checkInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sale-variable-editor-without-value"),
+        [&]() -> QWidget* {
+            screen->resize(window->size()); // the sale screen is a window of its own
+            settle();
+            auto* editor = list->presentDetailForRow(1);
+            settle();
+            const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                screen->grab().save(QStringLiteral("%1/sale-variables-with-editor-without-value-%2-%3x%4.png")
+                                        .arg(dir, Language::currentLanguage())
+                                        .arg(window->width())
+                                        .arg(window->height()));
+            return editor;
+        },
+        [&] {
+            if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
+                editor->closeVC();
+            settle();
+        },
+        [&](QWidget* editor) {
+            QStringList found = FitCheck::clippedTexts(editor) + FitCheck::amountsWithoutCurrency(editor);
+            const QString bound = Language::currentLanguage() == QLatin1String("en") ? QStringLiteral("above €0.00")
+                                                                                    : QStringLiteral("πάνω από 0,00 €");
+            bool shown = false;
+            for (XLNLabel* label : editor->findChildren<XLNLabel*>())
+                shown = shown || (label->isVisibleTo(editor) && label->text().contains(bound));
+            if (!shown)
+                found << QStringLiteral("no message saying \"%1\"").arg(bound);
+            return found;
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

@@ -9,9 +9,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-} // namespace
-
 SalesCashPaywayViewController::SalesCashPaywayViewController(QWidget* parent)
     : XLNViewController(parent)
     , m_cashValueLabel(new XLNLabel(view()))
@@ -66,7 +63,7 @@ SalesCashPaywayViewController::SalesCashPaywayViewController(QWidget* parent)
     coins->setSpacing(6);
     const auto& noteList = m_tender.banknotes();
     for (int i = 0; i < noteList.size(); ++i) {
-        auto* button = new XLNButton(m_collectionsContainerView);
+        auto* button = new CashPieceTile(m_collectionsContainerView);
         button->applyImageName(noteList.at(i).imageName);
         button->setIconSize(QSize(150, 75));
         button->setMinimumSize(120, 72);
@@ -77,7 +74,7 @@ SalesCashPaywayViewController::SalesCashPaywayViewController(QWidget* parent)
     }
     const auto& coinList = m_tender.coins();
     for (int i = 0; i < coinList.size(); ++i) {
-        auto* button = new XLNButton(m_collectionsContainerView);
+        auto* button = new CashPieceTile(m_collectionsContainerView);
         button->applyImageName(coinList.at(i).imageName);
         button->setIconSize(QSize(52, 52));
         button->setMinimumSize(60, 64);
@@ -133,14 +130,14 @@ void SalesCashPaywayViewController::applySkin()
     // A light button: the clearing colour stays readable (red on the primary blue was not).
     m_cancelButton->applyButtonStyle(XLNButton::Secondary);
     m_cancelButton->applyThemeTextColorName(QStringLiteral("salesCashPaywayCancelButtonTextColor"));
-    for (XLNButton* piece : m_noteButtons + m_coinButtons) {
+    for (CashPieceTile* piece : m_noteButtons + m_coinButtons) {
         piece->applyThemeBackgroundColorName(QStringLiteral("salesCashPaywayPieceBackgroundColor"));
         piece->applyThemeTextColorName(QStringLiteral("themeColor5"));
     }
     // The kit gives every button icon its bar size; pieces are shown as large as a finger needs them.
-    for (XLNButton* note : m_noteButtons)
+    for (CashPieceTile* note : m_noteButtons)
         note->setIconSize(QSize(96, 48));
-    for (XLNButton* coin : m_coinButtons)
+    for (CashPieceTile* coin : m_coinButtons)
         coin->setIconSize(QSize(52, 52));
 }
 
@@ -181,10 +178,10 @@ void SalesCashPaywayViewController::refreshLabels()
     rightBarButtonEnable(m_tender.isDoneEnabled());
     const auto& notes = m_tender.banknotes();
     for (int i = 0; i < m_noteButtons.size() && i < notes.size(); ++i)
-        m_noteButtons.at(i)->setText(notes.at(i).count > 0 ? QStringLiteral("×%1").arg(notes.at(i).count) : QString());
+        m_noteButtons.at(i)->setCount(notes.at(i).count);
     const auto& coins = m_tender.coins();
     for (int i = 0; i < m_coinButtons.size() && i < coins.size(); ++i)
-        m_coinButtons.at(i)->setText(coins.at(i).count > 0 ? QStringLiteral("×%1").arg(coins.at(i).count) : QString());
+        m_coinButtons.at(i)->setCount(coins.at(i).count);
 }
 
 void SalesCashPaywayViewController::showPad(bool pad)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "retail/checkout/CashTender.h"
+#include "retail/checkout/ui/CashPieceTile.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/EditDelegateValue.h"
@@ -58,8 +59,8 @@ public:
     XLNLabel* dueTitleLabel() const { return m_dueTitleLabel; }
     XLNLabel* returnValueLabel() const { return m_returnValueLabel; }
     XLNButton* exactlyButton() const { return m_exactlyButton; }
-    QList<XLNButton*> bankNoteButtons() const { return m_noteButtons; }
-    QList<XLNButton*> coinButtons() const { return m_coinButtons; }
+    QList<CashPieceTile*> bankNoteButtons() const { return m_noteButtons; }
+    QList<CashPieceTile*> coinButtons() const { return m_coinButtons; }
 
     void editDelegateValueDidApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
         QObject* sender, const QVariant& value, const QString& displayValue, const QString& column,
@@ -87,6 +88,6 @@ private:
     XLNButton* m_numModeButton;
     QWidget* m_collectionsContainerView;
     QWidget* m_numPadContainerView;
-    QList<XLNButton*> m_noteButtons;
-    QList<XLNButton*> m_coinButtons;
+    QList<CashPieceTile*> m_noteButtons;
+    QList<CashPieceTile*> m_coinButtons;
 };

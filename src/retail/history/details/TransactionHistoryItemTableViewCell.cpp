@@ -141,21 +141,29 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     salesman->addWidget(m_salesmanLabel);
     row->addLayout(salesman);
 
+    // What the line comes to, and under it how: the discount, then quantity × price. Stacked, the amounts
+    // (each with its €) leave the description the width of the row a narrow screen has.
     auto* amounts = new QVBoxLayout;
+    amounts->setSpacing(0);
+    amounts->addStretch(1);
+    m_valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_valueLabel->setAdjustsFontSizeToFitWidth(true);
+    amounts->addWidget(m_valueLabel, 0, Qt::AlignRight);
     auto* qtyLine = new QHBoxLayout;
+    qtyLine->setSpacing(6);
+    qtyLine->addStretch(1);
+    m_discountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    qtyLine->addWidget(m_discountLabel);
+    qtyLine->addSpacing(6);
     m_multiplierImageView->setFixedSize(14, 14);
     m_quantityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    qtyLine->addWidget(m_quantityLabel, 1);
+    qtyLine->addWidget(m_quantityLabel);
     qtyLine->addWidget(m_multiplierImageView);
     m_priceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     qtyLine->addWidget(m_priceLabel);
     amounts->addLayout(qtyLine);
-    m_discountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amounts->addWidget(m_discountLabel);
+    amounts->addStretch(1);
     row->addLayout(amounts);
-    m_valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_valueLabel->setAdjustsFontSizeToFitWidth(true);
-    row->addWidget(m_valueLabel);
 
     connect(m_salesmanButton, &QPushButton::clicked, this, [this] { didSalesmanButtonTapped(); });
     setSalesmanShown(false);
@@ -239,18 +247,20 @@ void TransactionHistoryItemTableViewCell::updateUI()
         }
         m_codeLabel->setText(pt->item());
         applyDescriptionText(pt->itemDescr());
-        // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to.
-        const NumberFormatter decimals = GlobalFormatters::decimalFormatter();
+        // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to;
+        // every amount in the currency, as everywhere else.
+        const NumberFormatter money = GlobalFormatters::currencyFormatter();
         m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
-        m_priceLabel->setText(decimals.stringFromNumber(pt->price()));
-        m_valueLabel->setText(decimals.stringFromNumber(pt->finalValue()));
+        m_priceLabel->setText(money.stringFromNumber(pt->price()));
+        m_valueLabel->setText(money.stringFromNumber(pt->finalValue()));
         fitValueLabel();
         if (pt->disc_perc().value_or(0) != 0)
             m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
         else if (pt->disc_value().value_or(0) != 0)
-            m_discountLabel->setText(QStringLiteral("-") + decimals.stringFromNumber(*pt->disc_value()));
+            m_discountLabel->setText(money.stringFromNumber(-*pt->disc_value()));
         else
             m_discountLabel->clear();
+        m_discountLabel->setVisible(!m_discountLabel->text().isEmpty());
         setSalesmanShown(false);
         if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
             setSalesmanShown(true);
@@ -328,7 +338,8 @@ void TransactionHistoryItemTableViewCell::fitValueLabel()
     // description keeps the rest of the row; a very long amount shrinks its font within a bounded column.
     const QFontMetrics fm(m_valueLabel->font());
     const int needed = fm.horizontalAdvance(m_valueLabel->text()) + 4;
-    m_valueLabel->setFixedWidth(qBound(fm.horizontalAdvance(QStringLiteral("000,00")) + 4, needed, 180));
+    const QString threeDigits = GlobalFormatters::currencyFormatter().stringFromNumber(100.0);
+    m_valueLabel->setFixedWidth(qBound(fm.horizontalAdvance(threeDigits) + 4, needed, 200));
 }
 
 bool TransactionHistoryItemTableViewCell::eventFilter(QObject* watched, QEvent* event)
