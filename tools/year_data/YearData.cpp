@@ -20,6 +20,7 @@
 #include "retail/shell/PosTranMaster.h"
 #include "sync/RemoteSetupIpad.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -215,6 +216,9 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     };
     if (options.folder.isEmpty() || options.days < 1 || options.documentsPerDay < 1)
         return fail(error, QStringLiteral("a folder, at least one day and one document a day are needed"));
+    // Goods receipts are completed as their screen completes them, after a load on the event loop.
+    if (!QCoreApplication::instance())
+        return fail(error, QStringLiteral("the data folder is made inside an application object"));
     if (!QDir().mkpath(options.folder))
         return fail(error, QStringLiteral("cannot make %1").arg(options.folder));
     qputenv("TAMEIO_DATA_DIR", QFileInfo(options.folder).absoluteFilePath().toUtf8());

@@ -29,7 +29,8 @@ public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
     static constexpr int Version = 5;
 
-    // Fills the folder. `progress` hears a line now and then. False and the error on failure.
+    // Fills the folder, inside an application object (goods receipts load on its event loop). `progress`
+    // hears a line now and then. False and the error on failure.
     static bool generate(const YearDataOptions& options, Error* error = nullptr,
                          const std::function<void(const QString&)>& progress = {});
 
