@@ -8,6 +8,8 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -247,6 +249,7 @@ TEST_F(ShiftTotalsTest, SumsReadOnlyTheOpeningThroughItsIndexesWithAnyStatistics
                      "('ct', 'ct_register', '1000000 1000000 1000000 1000000'), "
                      "('ct', 'ct_device', '1000000 1000000 1'), ('ct', 'ct_history_device', '1000000 1000000 1000000 1'), "
                      "('pt', 'sqlite_autoindex_pt_1', '2000000 2 2 1'), ('item', 'sqlite_autoindex_item_1', '200000 1'), "
+                     "('item', 'item_sale_type', '200000 1 1'), "
                      "('document', 'sqlite_autoindex_document_1', '60 1')",
                      "ANALYZE sqlite_schema"}},
     };
@@ -258,7 +261,9 @@ TEST_F(ShiftTotalsTest, SumsReadOnlyTheOpeningThroughItsIndexesWithAnyStatistics
         EXPECT_TRUE(sales.startsWith("SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)")
                     || sales.contains("; SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)"))
             << sales.toStdString();
-        EXPECT_FALSE(sales.contains("SCAN")) << sales.toStdString();
+        EXPECT_TRUE(sales.contains("SEARCH item USING COVERING INDEX item_sale_type (code=?)")) << sales.toStdString();
+        // Only a table of a few rows (the item types) may be read through.
+        EXPECT_FALSE(sales.contains(QRegularExpression("SCAN (dt|document|pt|item)\\b"))) << sales.toStdString();
         const QString payments = planOf(Ct::cashRegisterPaywaysStatement(), paymentBinds);
         EXPECT_TRUE(payments.contains("SEARCH ct USING INDEX ct_register (store=? AND cash_register=? AND map_tran_pos=?)"))
             << payments.toStdString();

@@ -12,7 +12,8 @@ namespace {
 // The opening's documents are read through their index, then their lines, items and item types by key, in
 // that order: the planner is not left to choose, since the statistics it would choose by are sampled and,
 // with thousands of documents to an opening, take every opening for the whole table (a year of documents
-// walked by document type, or every item scanned).
+// walked by document type, or every item scanned). An item's type comes from an index of the two columns:
+// the rows of a large catalogue are read from disk line by line.
 const QString kSalesValuesSql = QStringLiteral(
     "select dt.map, \n"
     "sum((document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value)) as value, \n"
@@ -20,7 +21,7 @@ const QString kSalesValuesSql = QStringLiteral(
     "from dt indexed by dt_shift \n"
     "cross join document on document.code = dt.doccode \n"
     "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
-    "cross join item on item.code = pt.item \n"
+    "cross join item indexed by item_sale_type on item.code = pt.item \n"
     "cross join itemtype on itemtype.code = item.itemtype \n"
     "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 and ifnull(itemtype.vsales, 0) = 1 \n"
     "and dt.store = ? \n"
