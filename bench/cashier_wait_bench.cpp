@@ -90,6 +90,8 @@ QString folderOf(int days)
 {
     static QHash<int, QString> folders;
     if (!folders.contains(days)) {
+        // The generator completes a goods receipt as its screen does: on the application's event loop.
+        GuiTestApplication::ensure();
         Error error;
         const QString folder = YearData::keptFolder(days, &error);
         if (folder.isEmpty())

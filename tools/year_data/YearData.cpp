@@ -1,4 +1,6 @@
 #include "YearData.h"
+#include "YearDataCopy.h"
+#include "YearDataShop.h"
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
@@ -11,21 +13,14 @@
 #include "records/Customer.h"
 #include "records/Dt.h"
 #include "records/DtRelative.h"
-#include "records/DtValuesAnalysis.h"
-#include "records/DtVatAnalysis.h"
-#include "records/GiftcardTran.h"
 #include "records/Item.h"
-#include "records/Pt.h"
-#include "records/VariableTran.h"
-#include "records/VoucherTran.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
 #include "sync/RemoteSetupIpad.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,31 +30,7 @@
 
 namespace {
 
-// The tables of a finished document, keyed by (map, pda).
-struct DocumentTable {
-    const RecordClass& (*cls)();
-    const char* table;
-};
-const DocumentTable kDocumentTables[] = {
-    {&Dt::staticRecordClass, "dt"},
-    {&Pt::staticRecordClass, "pt"},
-    {&Ct::staticRecordClass, "ct"},
-    {&DtValuesAnalysis::staticRecordClass, "dt_values_analysis"},
-    {&DtVatAnalysis::staticRecordClass, "dt_vat_analysis"},
-    {&MyDataDocumentTrace::staticRecordClass, "mydata_document_trace"},
-    {&VoucherTran::staticRecordClass, "voucher_tran"},
-    {&GiftcardTran::staticRecordClass, "giftcard_tran"},
-    {&VariableTran::staticRecordClass, "variable_tran"},
-};
-
-// One finished document of the demo and every row it wrote.
-struct TemplateDocument {
-    qint64 map = 0;
-    QString store;
-    QString doccode;
-    bool namedCustomer = false;
-    QList<std::pair<const RecordClass*, QVariantMap>> rows;
-};
+using YearDataCopy::insertRow;
 
 const QStringList kFirstNames = {
     QStringLiteral("Μαρία"), QStringLiteral("Γιώργος"), QStringLiteral("Ελένη"), QStringLiteral("Νίκος"),
@@ -79,14 +50,6 @@ bool fail(Error* error, const QString& what)
 {
     setError(error, Error::errorWithText(what));
     return false;
-}
-
-// Saves a copy of `values` as a new row of `cls` (its log row too) on the open transaction.
-bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error)
-{
-    auto record = PersistentRecord::fromRow(cls, values);
-    record->prepareInsert();
-    return record->saveOnConnection(db, error);
 }
 
 bool inserts(DatabaseConnection& db, const std::function<bool(Error*)>& work, Error* error)
@@ -195,35 +158,6 @@ bool addReturns(const QDate& today, Error* error)
     return true;
 }
 
-QList<TemplateDocument> readTemplates(DatabaseConnection& db, Error* error)
-{
-    QList<TemplateDocument> out;
-    QHash<qint64, int> byMap;
-    const Rows docs = db.query(QStringLiteral("SELECT map, store, doccode, customer FROM dt ORDER BY map"), {}, error);
-    const Rows defaults = db.query(QStringLiteral("SELECT code, def_customer FROM store"));
-    QHash<QString, QString> defaultCustomer;
-    for (const Row& r : defaults)
-        defaultCustomer.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("def_customer")).toString());
-    for (const Row& r : docs) {
-        TemplateDocument t;
-        t.map = r.value(QStringLiteral("map")).toLongLong();
-        t.store = r.value(QStringLiteral("store")).toString();
-        t.doccode = r.value(QStringLiteral("doccode")).toString();
-        t.namedCustomer = r.value(QStringLiteral("customer")).toString() != defaultCustomer.value(t.store);
-        byMap.insert(t.map, int(out.size()));
-        out.append(t);
-    }
-    for (const DocumentTable& table : kDocumentTables) {
-        const RecordClass& cls = table.cls();
-        for (const Row& r : db.query(QStringLiteral("SELECT * FROM %1 ORDER BY map").arg(QLatin1String(table.table)), {}, error)) {
-            const auto found = byMap.constFind(r.value(QStringLiteral("map")).toLongLong());
-            if (found != byMap.cend())
-                out[found.value()].rows.append({&cls, r});
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 YearDataOptions YearData::scaledOptions(int days)
@@ -282,6 +216,9 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     };
     if (options.folder.isEmpty() || options.days < 1 || options.documentsPerDay < 1)
         return fail(error, QStringLiteral("a folder, at least one day and one document a day are needed"));
+    // Goods receipts are completed as their screen completes them, after a load on the event loop.
+    if (!QCoreApplication::instance())
+        return fail(error, QStringLiteral("the data folder is made inside an application object"));
     if (!QDir().mkpath(options.folder))
         return fail(error, QStringLiteral("cannot make %1").arg(options.folder));
     qputenv("TAMEIO_DATA_DIR", QFileInfo(options.folder).absoluteFilePath().toUtf8());
@@ -305,7 +242,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         return false;
     say(QStringLiteral("%1 items, %2 customers (%3 s)").arg(options.items).arg(options.customers).arg(clock.elapsed() / 1000));
 
-    const QList<TemplateDocument> templates = readTemplates(db, error);
+    const QList<YearDataCopy::Document> templates = YearDataCopy::readDocuments(db, error);
     if (error && *error)
         return false;
     if (templates.isEmpty())
@@ -314,16 +251,25 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     const QStringList itemCodes = codesOf(db, QStringLiteral("SELECT code FROM item WHERE active = 1 AND price > 0"));
     const QStringList customerCodes = codesOf(db, QStringLiteral("SELECT code FROM customer WHERE code LIKE 'K%'"));
     QStringList stores;
-    for (const TemplateDocument& t : templates) {
+    for (const YearDataCopy::Document& t : templates) {
         if (!stores.contains(t.store))
             stores << t.store;
     }
     // The first store is the demo's busiest (today's history, the delivery notes): the device works there.
     stores.sort();
+    // Its gift cards and goods receipts, made once today by the application's objects and then copied.
+    YearDataShop shop;
+    if (!shop.makeOriginals(db, stores.first(), options.today, itemCodes, error))
+        return false;
     QHash<QString, qint64> seq; // store + doccode: the last running number given
     for (const Row& r : db.query(QStringLiteral("SELECT store, doccode, MAX(seq_nr) AS n FROM dt GROUP BY store, doccode")))
         seq.insert(r.value(QStringLiteral("store")).toString() + QLatin1Char('/') + r.value(QStringLiteral("doccode")).toString(),
                    r.value(QStringLiteral("n")).toLongLong());
+    // The keys of today's documents already made, which the copies of today must not take again.
+    QSet<qint64> taken;
+    for (const Row& r : db.query(QStringLiteral("SELECT map FROM dt WHERE map >= ?"),
+                                 {GlobalMethods::getKeydateFromDate(options.today.startOfDay())}))
+        taken.insert(r.value(QStringLiteral("map")).toLongLong());
     const int demoToday = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM dt WHERE curdate >= ?"),
                                    {options.today.startOfDay()}).first().value(QStringLiteral("n")).toInt();
 
@@ -331,7 +277,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     Rows relatives;
     {
         QSet<qint64> maps;
-        for (const TemplateDocument& t : templates)
+        for (const YearDataCopy::Document& t : templates)
             maps.insert(t.map);
         for (const Row& r : db.query(QStringLiteral("SELECT * FROM dt_relative"))) {
             if (maps.contains(r.value(QStringLiteral("from_map")).toLongLong())
@@ -409,46 +355,25 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
             for (int n = 0; n < wanted; ++n) {
                 if (nextTemplate == 0 && !copyRelatives())
                     return false;
-                const TemplateDocument& t = templates.at(nextTemplate);
+                const YearDataCopy::Document& t = templates.at(nextTemplate);
                 nextTemplate = (nextTemplate + 1) % int(templates.size());
                 const QDateTime when = QDateTime(day, QTime(8, 0)).addMSecs(spanMs * n / std::max(1, wanted) + 1 + n % 7);
-                const qint64 map = GlobalMethods::getKeydateFromDate(when);
+                qint64 map = GlobalMethods::getKeydateFromDate(when);
+                while (taken.contains(map))
+                    ++map;
                 newMapOf.insert(t.map, map);
                 const QString item = itemCodes.at(int(rng.bounded(qint64(itemCodes.size()))));
                 const QString customer = t.namedCustomer && !customerCodes.isEmpty()
                     ? customerCodes.at(int(rng.bounded(qint64(customerCodes.size()))))
                     : QString();
-                const QString seqKey = t.store + QLatin1Char('/') + t.doccode;
-                for (const auto& [cls, source] : t.rows) {
-                    QVariantMap row = source;
-                    row.insert(QStringLiteral("map"), map);
-                    for (const char* date : {"curdate", "insdate", "upddate", "dbupddate", "printed_date"}) {
-                        const QString c = QLatin1String(date);
-                        if (row.contains(c) && !row.value(c).isNull())
-                            row.insert(c, when);
-                    }
-                    if (row.contains(QStringLiteral("map_tran_pos")))
-                        row.insert(QStringLiteral("map_tran_pos"), opening.value(t.store));
-                    if (cls->table == QLatin1String("dt")) {
-                        if (row.value(QStringLiteral("seq_nr")).toLongLong() > 0)
-                            row.insert(QStringLiteral("seq_nr"), ++seq[seqKey]);
+                const auto edit = [&](const RecordClass& cls, QVariantMap& row) {
+                    if (cls.table == QLatin1String("dt")) {
                         if (!customer.isEmpty())
                             row.insert(QStringLiteral("customer"), customer);
-                    } else if (cls->table == QLatin1String("mydata_document_trace")) {
-                        // Copies are of days gone by: their sends were settled long ago (a failed one
-                        // would otherwise be sent again and again by every start on the folder).
-                        const QVariant status = row.value(QStringLiteral("status"));
-                        if (!status.isNull() && status.toInt() != 1) {
-                            row.insert(QStringLiteral("status"), 1);
-                            row.insert(QStringLiteral("send_data"), QVariant());
-                            row.insert(QStringLiteral("get_data"), QVariant());
-                            row.insert(QStringLiteral("message"), QVariant());
-                            row.insert(QStringLiteral("mark"), QString::number(map));
-                        }
-                    } else if (cls->table == QLatin1String("pt")) {
+                    } else if (cls.table == QLatin1String("pt")) {
                         row.insert(QStringLiteral("item"), item);
-                    } else if (cls->table == QLatin1String("ct") || cls->table == QLatin1String("voucher_tran")
-                               || cls->table == QLatin1String("giftcard_tran")) {
+                    } else if (cls.table == QLatin1String("ct") || cls.table == QLatin1String("voucher_tran")
+                               || cls.table == QLatin1String("giftcard_tran")) {
                         if (!customer.isEmpty() && row.contains(QStringLiteral("customer")))
                             row.insert(QStringLiteral("customer"), customer);
                         for (const char* code : {"code1", "code2"}) {
@@ -457,11 +382,11 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                                 row.insert(c, QStringLiteral("%1-%2").arg(row.value(c).toString()).arg(map));
                         }
                     }
-                    if (!insertRow(db, *cls, row, e))
-                        return false;
-                }
+                };
+                if (!YearDataCopy::copyDocument(db, t, map, when, opening.value(t.store), seq, edit, e))
+                    return false;
             }
-            return copyRelatives();
+            return copyRelatives() && shop.copyDay(db, day, opening.value(stores.first()), seq, taken, rng, e);
         }, error);
         if (!ok)
             return false;
@@ -475,6 +400,11 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
     // No statistics for the query planner: the application must do without them or make its own.
     db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    say(QStringLiteral("done: %1 documents in %2 s").arg(documents).arg(clock.elapsed() / 1000));
+    say(QStringLiteral("done: %1 documents, %2 gift cards (%3 used), %4 goods receipts in %5 s")
+            .arg(documents)
+            .arg(shop.cardsIssued())
+            .arg(shop.cardsUsed())
+            .arg(shop.receiptsMade())
+            .arg(clock.elapsed() / 1000));
     return true;
 }

@@ -13,7 +13,8 @@
 // the demo wrote (their lines, payments, value and VAT analyses, e-invoicing traces, vouchers, relations
 // and the register openings they belong to) onto every day of the stretch, today's opening still open
 // with the demo cashier's shift on, through the record layer's
-// own statements (log rows included), one transaction per day.
+// own statements (log rows included), one transaction per day. Each day also gets a few gift cards sold
+// and earlier ones used, and goods receipts with their lines and documents (YearDataShop).
 struct YearDataOptions {
     QString folder;               // the data folder to fill; must hold no database yet
     int days = 365;               // register days, the last one today
@@ -26,9 +27,10 @@ struct YearDataOptions {
 class YearData {
 public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
-    static constexpr int Version = 4;
+    static constexpr int Version = 5;
 
-    // Fills the folder. `progress` hears a line now and then. False and the error on failure.
+    // Fills the folder, inside an application object (goods receipts load on its event loop). `progress`
+    // hears a line now and then. False and the error on failure.
     static bool generate(const YearDataOptions& options, Error* error = nullptr,
                          const std::function<void(const QString&)>& progress = {});
 

@@ -110,6 +110,9 @@ CREATE TABLE IF NOT EXISTS ct (
 CREATE INDEX IF NOT EXISTS ct_register ON ct (store, cash_register, map_tran_pos);
 -- The start's tidy-up reads this device's payment rows from a key on.
 CREATE INDEX IF NOT EXISTS ct_device ON ct (pda, map);
+-- The shift sums read the item type of every line of the opening: from this small index, not from the
+-- catalogue's wide rows (a large catalogue does not stay in memory).
+CREATE INDEX IF NOT EXISTS item_sale_type ON item (code, itemtype);
 -- How far the start's tidy-up has looked at this device's payment rows: the largest key it checked.
 CREATE TABLE IF NOT EXISTS payment_tidy_mark (
     pda TEXT NOT NULL PRIMARY KEY,

@@ -118,6 +118,23 @@ QString Ct::countsInRegisterCondition()
         "or not exists (select 1 from dt_temp where dt_temp.map = ct.map and dt_temp.pda = ct.pda))");
 }
 
+QString Ct::cashRegisterPaywaysStatement()
+{
+    // The opening's rows through their index, whatever the sampled statistics say: they take an opening
+    // of thousands of rows for the whole table, and a year of payments would be read through.
+    return QStringLiteral(
+               "SELECT ct.payway as code ,payway.type as paywayType "
+               ",coalesce(nullif((select l.descr from payway_lang_descr l where l.code = payway.code and l.language = ?), ''), "
+               "payway.descr) as paywayDescr "
+               ",sum(ct.value * ct.sign) as sumValue \n FROM ct INDEXED BY ct_register \n INNER JOIN payway ON (payway.code = ct.payway) \n"
+               " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? AND ")
+        + countsInRegisterCondition()
+        + QStringLiteral(
+               " \n and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
+               "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
+               "group by ct.payway, payway.type, payway.descr");
+}
+
 Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap)
 {
     const QString store = Globals::sharedSingletonInstance().storeCode();
@@ -125,18 +142,7 @@ Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMaste
     if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
         return {};
     Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral(
-            "SELECT ct.payway as code ,payway.type as paywayType "
-            ",coalesce(nullif((select l.descr from payway_lang_descr l where l.code = payway.code and l.language = ?), ''), "
-            "payway.descr) as paywayDescr "
-            ",sum(ct.value * ct.sign) as sumValue \n FROM ct \n INNER JOIN payway ON (payway.code = ct.payway) \n"
-            " WHERE ct.store = ?  AND ct.cash_register = ? AND ct.canceled = 0 AND ct.map_tran_pos = ? AND ")
-            + countsInRegisterCondition()
-            + QStringLiteral(
-            " \n and not exists (select 1 from pos_tran_detail where pos_tran_detail.map = ct.map_tran_pos and "
-            "pos_tran_detail.pda = ct.pda and pos_tran_detail.map_ct = ct.map and pos_tran_detail.pda_ct = ct.pda) "
-            "group by ct.payway, payway.type, payway.descr"),
-        {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap});
+        cashRegisterPaywaysStatement(), {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap});
     // Sums of doubles carry binary noise (0.1 + 0.2); amounts are compared and shown in cents.
     for (Row& row : rows) {
         const auto sum = optionalNumber(row.value(QStringLiteral("sumValue")));

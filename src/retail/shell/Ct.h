@@ -64,6 +64,8 @@ public:
     // the rows an amount line of the opening points at: rows with "code", "paywayType", "paywayDescr" and
     // "sumValue" (rounded to cents).
     static Rows fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
+    // The statement behind it (language, store, register and opening bound), for reading its plan.
+    static QString cashRegisterPaywaysStatement();
     // What the cancellations of an opening booked back to cards. The card terminal takes sales only: each of
     // these was (or still is to be) refunded on the terminal by hand, so the closing lists it beside the
     // card totals. 0 without any.

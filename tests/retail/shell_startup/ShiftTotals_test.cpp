@@ -1,10 +1,14 @@
 #include "StartupFixture.h"
 
 #include "core/NotificationCenter.h"
+#include "db/DatabaseConnection.h"
+#include "retail/shell/Ct.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
 #include "retail/shell/startup/SalesReportInfoObject.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +189,93 @@ TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
     const Rows sales = SalesReportInfoObject::getSalesValuesArray();
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales.first().value("value").toDouble(), 12.40);
+}
+
+// The plan of a statement, its steps joined.
+QString planOf(const QString& sql, const QVariantList& binds)
+{
+    QStringList steps;
+    for (const ::Row& step : DatabaseConnection::forCurrentThread().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds))
+        steps << step.value(QStringLiteral("detail")).toString();
+    return steps.join(QStringLiteral("; "));
+}
+
+// The sums read the opening's documents and payments through their indexes, and nothing else of the
+// table, whether the planner has statistics or not, including the sampled statistics a large database
+// gets (a few hundred rows looked at: every opening looks as large as the table). Other openings, devices,
+// stores, registers and earlier days are in the tables; the sums stay those of the opening alone.
+TEST_F(ShiftTotalsTest, SumsReadOnlyTheOpeningThroughItsIndexesWithAnyStatistics)
+{
+    addSale(1001);
+    addDocument(1002, "RET");
+    addLine(1002, 1, "SHIRT", 5.00, 1.20);
+    addPayment(2001, "CASH", 1, 20.00);
+    addPayment(2003, "VISA", 1, 10.10);
+    // Earlier days and other openings, devices, stores and registers.
+    for (int n = 0; n < 40; ++n) {
+        const qint64 map = 3000 + n;
+        const qint64 opening = kOpening - 1 - n % 4;
+        const QString pda = n % 5 == 0 ? "PDA2" : "PDA1";
+        const QString store = n % 7 == 0 ? "S2" : "S1";
+        addDocument(map, "SAL", 0, n % 3 == 0 ? kOpening : opening, pda, store);
+        addLine(map, 1, "SHIRT", 50, 12, pda);
+        if (n % 3 == 0 && pda == "PDA1" && store == "S1")
+            db->exec("UPDATE dt SET map_tran_pos = ? WHERE map = ?", {opening, map});
+        db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+                 "payway_doctype, payway, sign, value, canceled, map_tran_pos) VALUES (?, ?, 1, ?, ?, 'U1', 1, "
+                 "'2024-04-01 10:00:00.000', '2024-04-01 10:00:00.000', 'PD', 'CASH', 1, 62, 0, ?)",
+                 {map, pda, store, n % 2 ? "CR2" : "CR1", n % 2 ? kOpening : opening});
+    }
+    const QList<Row> expected = rows();
+    ASSERT_EQ(expected.size(), 4);
+    EXPECT_EQ(expected[0].value, 6.20);
+    EXPECT_EQ(expected[1].descr, "1");
+    EXPECT_EQ(expected[2].value, 20.00);
+    EXPECT_EQ(expected[3].value, 10.10);
+
+    const QVariantList salesBinds{"S1", "PDA1", kOpening};
+    const QVariantList paymentBinds{"el", "S1", "CR1", kOpening};
+    const struct {
+        const char* name;
+        QStringList statements;
+    } statistics[] = {
+        {"none", {}},
+        {"analysed", {"ANALYZE"}},
+        {"sampled", {"ANALYZE", "DELETE FROM sqlite_stat1",
+                     "INSERT INTO sqlite_stat1 VALUES ('dt', 'dt_shift', '1000000 1000000 1000000 1000000'), "
+                     "('dt', 'dt_map_tran_pos', '1000000 1000000'), ('dt', 'dt_seq', '1000000 50000 1'), "
+                     "('dt', 'dt_history_device', '1000000 1000000 1000000 1'), "
+                     "('dt', 'dt_history_register', '1000000 1000000 1000000 1'), "
+                     "('ct', 'ct_register', '1000000 1000000 1000000 1000000'), "
+                     "('ct', 'ct_device', '1000000 1000000 1'), ('ct', 'ct_history_device', '1000000 1000000 1000000 1'), "
+                     "('pt', 'sqlite_autoindex_pt_1', '2000000 2 2 1'), ('item', 'sqlite_autoindex_item_1', '200000 1'), "
+                     "('item', 'item_sale_type', '200000 1 1'), "
+                     "('document', 'sqlite_autoindex_document_1', '60 1')",
+                     "ANALYZE sqlite_schema"}},
+    };
+    for (const auto& s : statistics) {
+        SCOPED_TRACE(s.name);
+        for (const QString& statement : s.statements)
+            db->exec(statement);
+        const QString sales = planOf(SalesReportInfoObject::salesValuesStatement(), salesBinds);
+        EXPECT_TRUE(sales.startsWith("SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)")
+                    || sales.contains("; SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)"))
+            << sales.toStdString();
+        EXPECT_TRUE(sales.contains("SEARCH item USING COVERING INDEX item_sale_type (code=?)")) << sales.toStdString();
+        // Only a table of a few rows (the item types) may be read through.
+        EXPECT_FALSE(sales.contains(QRegularExpression("SCAN (dt|document|pt|item)\\b"))) << sales.toStdString();
+        const QString payments = planOf(Ct::cashRegisterPaywaysStatement(), paymentBinds);
+        EXPECT_TRUE(payments.contains("SEARCH ct USING INDEX ct_register (store=? AND cash_register=? AND map_tran_pos=?)"))
+            << payments.toStdString();
+        EXPECT_FALSE(payments.contains("SCAN ct")) << payments.toStdString();
+
+        const QList<Row> got = rows();
+        ASSERT_EQ(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].value, expected[i].value) << i;
+            EXPECT_EQ(got[i].descr, expected[i].descr) << i;
+        }
+    }
 }
 
 // The rows share the table's height but stay readable (the table scrolls when they do not fit).

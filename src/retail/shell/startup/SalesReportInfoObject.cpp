@@ -9,20 +9,21 @@ namespace {
 
 // Every finished sale document of the opening, signed by its document type, counting only lines of
 // saleable item types; a return counts in the value but is no receipt.
+// The opening's documents are read through their index, then their lines, items and item types by key, in
+// that order: the planner is not left to choose, since the statistics it would choose by are sampled and,
+// with thousands of documents to an opening, take every opening for the whole table (a year of documents
+// walked by document type, or every item scanned). An item's type comes from an index of the two columns:
+// the rows of a large catalogue are read from disk line by line.
 const QString kSalesValuesSql = QStringLiteral(
     "select dt.map, \n"
     "sum((document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value)) as value, \n"
     "case when document.is_return = 1 then 0 else 1 end cnt \n"
-    "from     document \n"
-    "inner join dt on document.code=dt.doccode \n"
-    "inner join pt on pt.map=dt.map and pt.pda=dt.pda \n"
-    "inner join item on item.code = pt.item \n"
-    "left join (    select 'salesable' as type ,itemtype.code from itemtype where ifnull(itemtype.vsales,0) = 1 \n"
-    "union all \n"
-    "select 'sample' as type,itemtype.code from itemtype where ifnull(itemtype.vsales2,0) = 1 and "
-    "ifnull(itemtype.vsales3,0) = 0) \n"
-    "as tbl on tbl.code = item.itemtype \n"
-    "where document.type = 3 and document.is_opposite = 0  and dt.canceled = 0 and tbl.type = 'salesable' \n"
+    "from dt indexed by dt_shift \n"
+    "cross join document on document.code = dt.doccode \n"
+    "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
+    "cross join item indexed by item_sale_type on item.code = pt.item \n"
+    "cross join itemtype on itemtype.code = item.itemtype \n"
+    "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 and ifnull(itemtype.vsales, 0) = 1 \n"
     "and dt.store = ? \n"
     "and dt.pda = ? \n"
     "and dt.map_tran_pos = ? \n"
@@ -37,6 +38,11 @@ double sumOfKey(const Rows& rows, const QString& key)
 }
 
 } // namespace
+
+QString SalesReportInfoObject::salesValuesStatement()
+{
+    return kSalesValuesSql;
+}
 
 Rows SalesReportInfoObject::getSalesValuesArray()
 {

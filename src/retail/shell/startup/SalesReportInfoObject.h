@@ -36,6 +36,8 @@ public:
     // One row per counted document of the active opening: "map", "value" (rounded to cents) and "cnt"
     // (0 for a return, else 1). None without an active opening.
     static Rows getSalesValuesArray();
+    // The statement behind it (store, pda and opening bound), for reading its plan.
+    static QString salesValuesStatement();
     // The opening's payment-way sums by payment-way type, in the order they came; type 1 always has an
     // entry (a zero cash row when nothing was paid in cash).
     static QMap<int, Rows> getActivePosTranDictForCashRegister();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Error.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QVariantMap>
+
+#include <functional>
+#include <utility>
+
+// How the busy shop's data folder copies what the application wrote once onto the days of its stretch:
+// through the record layer's own statements, log rows included, on the caller's transaction.
+namespace YearDataCopy {
+
+// One finished document and every row it wrote in the document tables.
+struct Document {
+    qint64 map = 0;
+    QString store;
+    QString doccode;
+    bool namedCustomer = false;
+    QList<std::pair<const RecordClass*, QVariantMap>> rows;
+};
+
+// Saves a copy of `values` as a new row of `cls` (its log row too) on the open transaction.
+bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error);
+
+// Every finished document of the database, by key; or only those with the given keys.
+QList<Document> readDocuments(DatabaseConnection& db, Error* error, const QList<qint64>& maps = {});
+
+// A change made to each copied row after the common ones (key, dates, opening, running number).
+using RowEdit = std::function<void(const RecordClass& cls, QVariantMap& row)>;
+
+// Writes `document` again as the document `map` made at `when` in the register opening `opening`, with the
+// next running number of its series from `seq` ("store/doccode" to the last number given). Its e-invoicing
+// trace is settled (copies are of days gone by).
+bool copyDocument(DatabaseConnection& db, const Document& document, qint64 map, const QDateTime& when, qint64 opening,
+                  QHash<QString, qint64>& seq, const RowEdit& edit, Error* error);
+
+} // namespace YearDataCopy
