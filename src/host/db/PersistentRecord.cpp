@@ -71,6 +71,25 @@ void PersistentRecord::setColumnValue(const QString& column, const QVariant& val
     touch();
 }
 
+bool PersistentRecord::updateColumnValue(const QString& column, const QVariant& value)
+{
+    const auto held = m_values.constFind(column);
+    const bool heldNull = held == m_values.cend() || isNullValue(held.value());
+    if (heldNull && isNullValue(value))
+        return false;
+    if (!heldNull && !isNullValue(value)) {
+        const QVariant& h = held.value();
+        const bool numbers = (h.typeId() == QMetaType::Double || h.typeId() == QMetaType::LongLong
+                              || h.typeId() == QMetaType::Int)
+            && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong
+                || value.typeId() == QMetaType::Int);
+        if (numbers ? h.toDouble() == value.toDouble() : (h.typeId() == value.typeId() && h == value))
+            return false;
+    }
+    setColumnValue(column, value);
+    return true;
+}
+
 void PersistentRecord::touch()
 {
     static std::atomic<quint64> last{0};
@@ -223,6 +242,7 @@ bool PersistentRecord::load(Error* error)
         m_values.insert(it.key(), it.value());
     touch();
     m_original = m_values;
+    m_storedRevision = m_revision;
     m_isNew = false;
     return true;
 }
@@ -333,6 +353,7 @@ bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
         return false;
 
     m_writtenInOpenTransaction = true;
+    m_writtenRevision = m_revision;
     return true;
 }
 
@@ -340,6 +361,7 @@ void PersistentRecord::adoptSaved()
 {
     m_writtenInOpenTransaction = false;
     m_isNew = false;
+    m_storedRevision = m_writtenRevision;
     if (recordClass().enableOriginalRecord)
         m_original = m_values;
 }
@@ -540,6 +562,7 @@ std::shared_ptr<PersistentRecord> PersistentRecord::fromRow(const RecordClass& c
     r->m_values = row;
     r->touch();
     r->m_original = row;
+    r->m_storedRevision = r->m_revision;
     r->m_isNew = false;
     return r;
 }

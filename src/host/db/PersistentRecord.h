@@ -57,6 +57,9 @@ public:
     // states of any records: a screen compares it to see cheaply whether a record it shows has changed.
     quint64 revision() const { return m_revision; }
     void setColumnValue(const QString& column, const QVariant& value);
+    // Sets the value only when it differs from the held one (a number by its value, whatever its type),
+    // so that a recomputation that lands on the same values leaves the record unchanged; true when set.
+    bool updateColumnValue(const QString& column, const QVariant& value);
     bool hasValue(const QString& column) const;
     QVariantMap recordDictionary() const { return m_values; }
 
@@ -86,6 +89,10 @@ public:
     void resetToOriginalRecord();
     // Whether the values differ from the remembered ones.
     bool hasChanges() const { return m_values != m_original; }
+    // Nothing was set since the record was loaded or its save committed: its row holds its values. A
+    // cheap answer for a caller that writes many records and skips those unchanged; false does not mean
+    // a value differs.
+    bool isUnchangedSinceStored() const { return !m_isNew && m_storedRevision == m_revision; }
 
     QVariantList primaryKeyValues() const;
     QString primaryKeyString() const;
@@ -127,6 +134,9 @@ private:
     QVariantMap m_values;
     QVariantMap m_original;
     quint64 m_revision = 0;
+    // The revision the row holds: the one loaded, or the one written by a save that committed.
+    quint64 m_storedRevision = 0;
+    quint64 m_writtenRevision = 0;
     bool m_isNew = true;
     bool m_writtenInOpenTransaction = false;
 };

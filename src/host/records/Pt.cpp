@@ -112,10 +112,11 @@ void Pt::calculateValues()
 
 void Pt::refreshDerivedValues()
 {
-    setColumnValue(QStringLiteral("itemDescr"), itemDescr());
-    setColumnValue(QStringLiteral("initialValue"), initialValue());
-    setColumnValue(QStringLiteral("finalValue"), finalValue());
-    setColumnValue(QStringLiteral("totalDiscValue"), totalDiscValue());
+    // Values that stay leave the line unchanged, so that it is not written nor drawn again.
+    updateColumnValue(QStringLiteral("itemDescr"), itemDescr());
+    updateColumnValue(QStringLiteral("initialValue"), initialValue());
+    updateColumnValue(QStringLiteral("finalValue"), finalValue());
+    updateColumnValue(QStringLiteral("totalDiscValue"), totalDiscValue());
 }
 
 std::shared_ptr<Pt> Pt::copyAs(const RecordClass& cls) const

@@ -20,6 +20,13 @@ qint64 hundredths(double perc)
     return std::llround(perc * 100.0);
 }
 
+// The policies as the document read them for its last change: asked once per line by a change, a
+// validation and the drawing of the lines.
+QList<std::shared_ptr<DiscLimitPolicyData>> documentPolicies(const TransactionsObject* tran)
+{
+    return tran && tran->dt() ? tran->discLimitPolicies() : QList<std::shared_ptr<DiscLimitPolicyData>>{};
+}
+
 } // namespace
 
 bool DiscLimitMethods::isDiscLimitModuleActive()
@@ -29,11 +36,10 @@ bool DiscLimitMethods::isDiscLimitModuleActive()
 
 QList<std::shared_ptr<DiscLimitPolicyData>> DiscLimitMethods::getDiscLimitPolicyDataArray() const
 {
+    // A screen asking whether limits are in use reads them as they are now.
     if (!m_tran || !m_tran->dt())
         return {};
-    if (!m_policies)
-        m_policies = DiscLimitPolicyData::fetchAllPolicyData();
-    return *m_policies;
+    return DiscLimitPolicyData::fetchAllPolicyData();
 }
 
 QList<std::shared_ptr<DiscLimit>> DiscLimitMethods::getDiscLimitArray() const
@@ -52,11 +58,12 @@ QList<std::shared_ptr<DiscLimit>> DiscLimitMethods::getDiscLimitArray() const
 QList<qint64> DiscLimitMethods::getActiveDiscLimitPolicyDataIds(const std::shared_ptr<Pt>& pt) const
 {
     QList<qint64> byItem, byType;
-    if (!pt || pt->item().isEmpty())
+    const auto policies = documentPolicies(m_tran);
+    if (!pt || policies.isEmpty() || pt->item().isEmpty())
         return {};
     const auto item = pt->itemModel();
     const QString itemtype = item ? item->itemtype() : QString();
-    for (const auto& p : getDiscLimitPolicyDataArray()) {
+    for (const auto& p : policies) {
         if (!p->id())
             continue;
         if (!p->item().isEmpty() && p->item() == pt->item())
@@ -69,7 +76,7 @@ QList<qint64> DiscLimitMethods::getActiveDiscLimitPolicyDataIds(const std::share
 
 std::shared_ptr<DiscLimitPolicyData> DiscLimitMethods::policyForId(qint64 id) const
 {
-    for (const auto& p : getDiscLimitPolicyDataArray()) {
+    for (const auto& p : documentPolicies(m_tran)) {
         if (p->id() == id)
             return p;
     }
@@ -78,7 +85,8 @@ std::shared_ptr<DiscLimitPolicyData> DiscLimitMethods::policyForId(qint64 id) co
 
 std::optional<qint64> DiscLimitMethods::getSelectedDiscLimitPolicyDataId(const std::shared_ptr<Pt>& pt) const
 {
-    if (!pt)
+    // Without policies no line is under a limit (the usual case: nothing to look up per line).
+    if (!pt || documentPolicies(m_tran).isEmpty())
         return std::nullopt;
     const QList<qint64> active = getActiveDiscLimitPolicyDataIds(pt);
     if (pt->disc_limit_policy_data_id() && active.contains(*pt->disc_limit_policy_data_id()))
@@ -180,7 +188,7 @@ bool DiscLimitMethods::isTransactionOverDiscLimit() const
 QList<Error> DiscLimitMethods::validateDiscLimit() const
 {
     QList<Error> out;
-    if (!m_tran)
+    if (!m_tran || documentPolicies(m_tran).isEmpty())
         return out;
     const auto percent = GlobalFormatters::percentFormatter();
     for (const auto& pt : m_tran->ptModelsArray()) {

@@ -19,14 +19,16 @@ class TransactionsObject;
 // under no limit has no cap. A discount above the limit's `pcnt` is a blocking error of the
 // DISC_LIMIT_ERROR module naming the line.
 //
-// A small value over its document, made for one question or one validation; the document outlives it.
+// A small value over its document, made for one question or one validation; the document outlives it and
+// holds the policies, read once per change of the document.
 class DiscLimitMethods {
 public:
     explicit DiscLimitMethods(const TransactionsObject* tran) : m_tran(tran) {}
 
     // Limits are in use: some policy names a limit that exists.
     static bool isDiscLimitModuleActive();
-    // The policies that apply to documents (those whose limit exists), by id.
+    // The policies that apply to documents (those whose limit exists), by id, read as they are now. The
+    // questions on lines below use the document's reading of its last change instead.
     QList<std::shared_ptr<DiscLimitPolicyData>> getDiscLimitPolicyDataArray() const;
     // The limits the document may be put under (those with a policy), by percentage.
     QList<std::shared_ptr<DiscLimit>> getDiscLimitArray() const;
@@ -65,6 +67,4 @@ private:
     std::shared_ptr<DiscLimitPolicyData> policyForId(qint64 id) const;
 
     const TransactionsObject* m_tran = nullptr;
-    // The policies, read once per value (a validation asks for them once per line).
-    mutable std::optional<QList<std::shared_ptr<DiscLimitPolicyData>>> m_policies;
 };

@@ -5,6 +5,7 @@
 #include "core/NumberMethods.h"
 #include "db/DatabaseConnection.h"
 #include "records/Customer.h"
+#include "records/DiscLimit.h"
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
@@ -89,6 +90,13 @@ double TransactionsObject::giftCardPaywayTotalValue() const
 double TransactionsObject::maxDtDiscValue() const
 {
     return fromCents(std::llabs(m_state.amounts.totalLineValue));
+}
+
+QList<std::shared_ptr<DiscLimitPolicyData>> TransactionsObject::discLimitPolicies() const
+{
+    if (!m_discLimitPolicies)
+        m_discLimitPolicies = DiscLimitPolicyData::fetchAllPolicyData();
+    return *m_discLimitPolicies;
 }
 
 // ---- State
@@ -229,6 +237,7 @@ bool TransactionsObject::applyDocument(State state, bool created, bool restored,
 {
     State previous = m_state;
     m_state = std::move(state);
+    m_discLimitPolicies.reset();
     m_state.restored = restored;
     m_scenarioDoccode.clear();
     m_scenario.clear();

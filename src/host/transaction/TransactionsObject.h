@@ -243,6 +243,9 @@ public:
     {
         return discLimitMethods().getDiscLimitPolicyDataArray();
     }
+    // The policies that apply to documents, read from the database once per change of the document (and
+    // when first asked): a change and the drawing of its lines ask for them once per line.
+    QList<std::shared_ptr<DiscLimitPolicyData>> discLimitPolicies() const;
 
     // ---- Validation. Errors carry their module (TransactionConstants.h) as domain.
     // Validates every module, keeps the errors and tells the listeners; answers `isValidTransaction`.
@@ -409,6 +412,19 @@ private:
     static bool loadState(const std::shared_ptr<Dt>& dt, State& state, Error* error);
 
     void recalculate();
+    // A line as the last recomputation left it: its revision then, the inputs read from it and the
+    // amounts it was given. A line whose revision is still that one is neither read nor set again.
+    struct PricedLine {
+        quint64 revision = 0;
+        TransactionPricing::LineInput input;
+        TransactionPricing::LineAmounts applied;
+    };
+    // A line's own checks as last made: its revision and the document code they were made for.
+    struct CheckedLine {
+        quint64 revision = 0;
+        QString doccode;
+        QList<Error> errors;
+    };
     // What the redeemed vouchers take off lines worth `totalLineValue` after a document discount `docDisc`.
     qint64 voucherDiscountCents(qint64 totalLineValue, qint64 docDisc) const;
     // Gift cards and vouchers: loading, the temporary copy, the finished rows and their checks.
@@ -449,6 +465,12 @@ private:
     void announceValidation();
 
     State m_state;
+    // Kept by line (held, never dereferenced); a line that changed has another revision, so an entry
+    // left by a removed line never matches a new one.
+    QHash<const Pt*, PricedLine> m_pricedLines;
+    QHash<const Pt*, CheckedLine> m_checkedLines;
+    // The discount-limit policies, read once per change of the document (`discLimitPolicies`).
+    mutable std::optional<QList<std::shared_ptr<DiscLimitPolicyData>>> m_discLimitPolicies;
     bool m_shouldCreateTemp = true;
     QList<std::shared_ptr<GiftCardPaywayTran>> m_giftCardPaywayTrans;
     // The rows a finalisation under way saves; the object takes them after the commit.

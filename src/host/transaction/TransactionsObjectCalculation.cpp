@@ -57,6 +57,9 @@ bool needsWrite(DatabaseConnection& db, const PersistentRecord& record)
 {
     if (record.isNew())
         return true;
+    // Most lines of a long sale are as they were stored: no column to compare.
+    if (record.isUnchangedSinceStored())
+        return false;
     const QVariantMap now = record.recordDictionary();
     const QVariantMap before = record.originalRecordDictionary();
     for (const QString& column : db.columnsOfTable(record.recordClass().table)) {
@@ -82,6 +85,12 @@ std::optional<double> cents(qint64 value)
     return fromCents(value);
 }
 
+bool sameAmounts(const LineAmounts& a, const LineAmounts& b)
+{
+    return a.initial == b.initial && a.disc == b.disc && a.finalValue == b.finalValue && a.dtDisc == b.dtDisc
+        && a.net == b.net && a.vat == b.vat;
+}
+
 } // namespace
 
 void TransactionsObject::recalculate()
@@ -89,15 +98,25 @@ void TransactionsObject::recalculate()
     const auto& dt = m_state.dt;
     if (!dt)
         return;
+    // The amounts are worked out again from every line (whole cents, cheap), but a line's columns are read
+    // only when it changed since the last pass, and set only when its amounts moved: the other lines stay
+    // untouched, so they are neither written nor drawn again.
+    QHash<const Pt*, PricedLine> priced;
+    priced.reserve(m_state.lines.size());
     QList<LineInput> inputs;
+    inputs.reserve(m_state.lines.size());
     for (const auto& line : m_state.lines) {
-        LineInput in;
-        in.qty = line->qty().value_or(0);
-        in.price = line->price().value_or(0);
-        in.vatPerc = line->vat().value_or(0);
-        in.discPerc = line->disc_perc();
-        in.discValue = line->disc_value();
-        inputs.append(in);
+        PricedLine p = m_pricedLines.value(line.get());
+        if (p.revision == 0 || p.revision != line->revision()) {
+            p.revision = 0;
+            p.input.qty = line->qty().value_or(0);
+            p.input.price = line->price().value_or(0);
+            p.input.vatPerc = line->vat().value_or(0);
+            p.input.discPerc = line->disc_perc();
+            p.input.discValue = line->disc_value();
+        }
+        inputs.append(p.input);
+        priced.insert(line.get(), p);
     }
     DocumentAmounts amounts = priceDocument(inputs, dt->disc_perc(), dt->disc_value());
     // Redeemed vouchers are spread over the lines like the document discount, after it.
@@ -114,14 +133,22 @@ void TransactionsObject::recalculate()
     for (int i = 0; i < m_state.lines.size(); ++i) {
         const auto& line = m_state.lines.at(i);
         const LineAmounts& a = amounts.lines.at(i);
-        line->setLinevalue(fromCents(a.initial));
+        PricedLine& p = priced[line.get()];
+        if (p.revision != 0 && p.revision == line->revision() && sameAmounts(p.applied, a))
+            continue;
+        line->updateColumnValue(QStringLiteral("linevalue"), fromCents(a.initial));
         if (line->disc_value() || a.disc != 0)
-            line->setDisc_value(fromCents(a.disc));
-        line->setDt_disc_value(fromCents(a.dtDisc));
-        line->setNetvalue(fromCents(a.net));
-        line->setVat_value(fromCents(a.vat));
+            line->updateColumnValue(QStringLiteral("disc_value"), fromCents(a.disc));
+        line->updateColumnValue(QStringLiteral("dt_disc_value"), fromCents(a.dtDisc));
+        line->updateColumnValue(QStringLiteral("netvalue"), fromCents(a.net));
+        line->updateColumnValue(QStringLiteral("vat_value"), fromCents(a.vat));
         line->refreshDerivedValues();
+        // The line's inputs as it now holds them (setting the discount amount may have changed one).
+        p.input.discValue = line->disc_value();
+        p.applied = a;
+        p.revision = line->revision();
     }
+    m_pricedLines = priced;
     // A percentage discount keeps its amount beside it, for lists and print forms.
     if (isSetPercent(dt->disc_perc()))
         dt->setDisc_value(fromCents(std::llabs(amounts.docDisc - amounts.voucherDisc)));
@@ -304,6 +331,8 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
 {
     if (!requireEditable(error))
         return false;
+    // The discount limits as they are now, read again for this change.
+    m_discLimitPolicies.reset();
     const Snapshot snapshot = takeSnapshot();
     Error e;
     bool ok = change(&e);

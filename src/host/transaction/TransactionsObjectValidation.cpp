@@ -131,12 +131,25 @@ QList<Error> TransactionsObject::lineErrors()
 {
     QList<Error> out;
     bool blocked = false;
+    // A line's checks depend on its values and the document code only: a line unchanged since it was last
+    // checked keeps its answer, so that a scan into a long sale checks the new line alone.
+    const QString doccode = m_state.dt ? m_state.dt->doccode() : QString();
+    QHash<const Pt*, CheckedLine> checked;
+    checked.reserve(m_state.lines.size());
     for (const auto& line : m_state.lines) {
-        for (const Error& e : validatePtModel(line)) {
+        CheckedLine c = m_checkedLines.value(line.get());
+        if (c.revision == 0 || c.revision != line->revision() || c.doccode != doccode) {
+            c.errors = validatePtModel(line);
+            c.revision = line->revision();
+            c.doccode = doccode;
+        }
+        for (const Error& e : std::as_const(c.errors)) {
             blocked = blocked || !e.isWarning();
             out.append(e);
         }
+        checked.insert(line.get(), c);
     }
+    m_checkedLines = checked;
     // The general module says why the document cannot be completed; the lines carry the details.
     if (blocked)
         out.prepend(Error::errorWithTranslationKey(QStringLiteral("alertMessageTransactionHasInvalidLines"), 0,
