@@ -111,8 +111,10 @@ CREATE INDEX IF NOT EXISTS ct_register ON ct (store, cash_register, map_tran_pos
 -- The start's tidy-up reads this device's payment rows from a key on.
 CREATE INDEX IF NOT EXISTS ct_device ON ct (pda, map);
 -- The shift sums read the item type of every line of the opening: from this small index, not from the
--- catalogue's wide rows (a large catalogue does not stay in memory).
-CREATE INDEX IF NOT EXISTS item_sale_type ON item (code, itemtype);
+-- catalogue's wide rows (a large catalogue does not stay in memory). Partial, so that only a statement
+-- joining on the item type can use it: as a plain index on the code the planner took it for the sale's own
+-- item statements too, and a scan into a long sale slowed with its lines.
+CREATE INDEX IF NOT EXISTS item_sale_type ON item (code, itemtype) WHERE itemtype IS NOT NULL;
 -- How far the start's tidy-up has looked at this device's payment rows: the largest key it checked.
 CREATE TABLE IF NOT EXISTS payment_tidy_mark (
     pda TEXT NOT NULL PRIMARY KEY,
