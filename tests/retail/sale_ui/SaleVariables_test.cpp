@@ -267,48 +267,33 @@ TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
             settle();
             return list;
         });
+    // A line's editor over the sale screen, which is a window of its own: resized and pictured here.
+    const auto openEditor = [&](int row, const QString& shot) -> QWidget* {
+        screen->resize(window->size());
+        settle();
+        auto* editor = list->presentDetailForRow(row);
+        settle();
+        const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            screen->grab().save(QStringLiteral("%1/%2-%3-%4x%5.png")
+                                    .arg(dir, shot, Language::currentLanguage())
+                                    .arg(window->width())
+                                    .arg(window->height()));
+        return editor;
+    };
+    const auto closeEditor = [&] {
+        if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
+            editor->closeVC();
+        settle();
+    };
     problems += FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("sale-variable-editor"),
-        [&]() -> QWidget* {
-            screen->resize(window->size()); // the sale screen is a window of its own
-            settle();
-            auto* editor = list->presentDetailForRow(0);
-            settle();
-            // The sale screen is a window of its own: its picture is taken here.
-            const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                screen->grab().save(QStringLiteral("%1/sale-variables-with-editor-%2-%3x%4.png")
-                                        .arg(dir, Language::currentLanguage())
-                                        .arg(window->width())
-                                        .arg(window->height()));
-            return editor;
-        },
-        [&] {
-            if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
-                editor->closeVC();
-            settle();
-        });
+        [&]() -> QWidget* { return openEditor(0, QStringLiteral("sale-variables-with-editor")); }, closeEditor);
     // The second line has no value yet: its editor says so, with the bound in money ("above 0,00 €").
     problems += FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("sale-variable-editor-without-value"),
-        [&]() -> QWidget* {
-            screen->resize(window->size()); // the sale screen is a window of its own
-            settle();
-            auto* editor = list->presentDetailForRow(1);
-            settle();
-            const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                screen->grab().save(QStringLiteral("%1/sale-variables-with-editor-without-value-%2-%3x%4.png")
-                                        .arg(dir, Language::currentLanguage())
-                                        .arg(window->width())
-                                        .arg(window->height()));
-            return editor;
-        },
-        [&] {
-            if (auto* editor = shownScreen<TransactionVariableDetailViewController>())
-                editor->closeVC();
-            settle();
-        },
+        [&]() -> QWidget* { return openEditor(1, QStringLiteral("sale-variables-with-editor-without-value")); },
+        closeEditor,
         [&](QWidget* editor) {
             QStringList found = FitCheck::clippedTexts(editor) + FitCheck::amountsWithoutCurrency(editor);
             const QString bound = Language::currentLanguage() == QLatin1String("en") ? QStringLiteral("above €0.00")
