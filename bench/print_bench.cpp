@@ -77,4 +77,4 @@ BENCHMARK(BM_PrintersForForm50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_Pdf300Rows", "BM_Pdf30Rows", 12))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_Pdf300Rows/repeats:5_median", "BM_Pdf30Rows/repeats:5_median", 12))

@@ -127,5 +127,6 @@ BENCHMARK(BM_Template200Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Re
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ReceiptJson300Lines", "BM_ReceiptJson30Lines", 12),
-                                 ratioAtMost("BM_Template200Tags", "BM_Template20Tags", 12))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
+    ratioAtMost("BM_ReceiptJson300Lines/repeats:5_median", "BM_ReceiptJson30Lines/repeats:5_median", 12),
+    ratioAtMost("BM_Template200Tags/repeats:5_median", "BM_Template20Tags/repeats:5_median", 12))
