@@ -137,17 +137,23 @@ std::optional<QString> checkButton(const QAbstractButton* button)
     return std::nullopt;
 }
 
+// The font a widget's text is drawn in: a kit widget that shrinks its text to fit draws it smaller.
+QFont drawnFont(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const XLNLabel*>(w))
+        return label->fittedFont();
+    if (auto* button = qobject_cast<const XLNButton*>(w))
+        return button->fittedFont();
+    return w->font();
+}
+
 // Text drawn smaller than a caption may be is too small to read from a step away; a kit widget that
 // shrinks its text to fit is measured in the size it draws in. Sizes are in the theme's unit (points).
 std::optional<QString> checkTextSize(const QWidget* w, const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    QFont font = w->font();
-    if (auto* label = qobject_cast<const XLNLabel*>(w))
-        font = label->fittedFont();
-    else if (auto* button = qobject_cast<const XLNButton*>(w))
-        font = button->fittedFont();
+    const QFont font = drawnFont(w);
     const qreal size = QFontInfo(font).pointSizeF();
     if (size + 0.01 < FitCheck::kSmallestTextSize)
         return QStringLiteral("%1 '%2': \"%3\" is drawn at %4, under %5")
@@ -309,11 +315,7 @@ QStringList FitCheck::lowContrastTexts(QWidget* root)
         qreal ratio = 1.0;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             ratio = std::max(ratio, contrastRatio(QColor(it.key()), QColor(fill)));
-        QFont font = w->font();
-        if (auto* label = qobject_cast<const XLNLabel*>(w))
-            font = label->fittedFont();
-        else if (auto* button = qobject_cast<const XLNButton*>(w))
-            font = button->fittedFont();
+        const QFont font = drawnFont(w);
         const qreal size = QFontInfo(font).pointSizeF();
         const bool large = size >= 18.0 || (font.bold() && size >= 14.0);
         const qreal needed = large ? 3.0 : 4.5;

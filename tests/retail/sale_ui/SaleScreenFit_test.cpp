@@ -20,6 +20,24 @@
 #include <QTest>
 #include <QPixmap>
 
+namespace {
+
+// A store that sells and takes back gift cards and issues vouchers: the menu's longest names.
+void sellGiftCardsAndVouchers(TempDatabase& db)
+{
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+            "handwritten, mydata_cancel_doc_success) VALUES "
+            "('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0), ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
+    db.exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI', doccode_return_giftcard = 'GCR'");
+    db.exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
+    db.exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
+    db.exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1', loyalty_active = 1");
+    PersistentRecord::uncacheAllModels();
+    SalesMenuListMethods::forgetCaches();
+}
+
+} // namespace
+
 // Every text of the sale screen readable whole, no smaller than a caption and dark or light enough on what
 // lies behind it, in Greek and English, at both screen sizes, with a sale on it. With TAMEIO_SCREENSHOT_DIR set, each case is also saved as a picture.
 TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
@@ -52,15 +70,7 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
 // types it opens read whole and stand out from their tiles' colours, in a store that sells and takes back gift cards (the longest names).
 TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)
 {
-    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
-             "handwritten, mydata_cancel_doc_success) VALUES "
-             "('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0), ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
-    db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI', doccode_return_giftcard = 'GCR'");
-    db->exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
-    db->exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
-    db->exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1', loyalty_active = 1");
-    PersistentRecord::uncacheAllModels();
-    SalesMenuListMethods::forgetCaches();
+    sellGiftCardsAndVouchers(*db);
     const QString previous = Language::currentLanguage();
     auto* sale = openFromMenu();
     scan(QStringLiteral("K1"));
@@ -149,15 +159,7 @@ TEST_F(SaleScreenTest, TheShortcutStripScrollsByDragWithoutABar)
 // and is dragged on the smallest.
 TEST_F(SaleScreenTest, EveryShortcutOfAFullStripIsInReachAndReadable)
 {
-    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
-             "handwritten, mydata_cancel_doc_success) VALUES "
-             "('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0), ('GCR', 'Gift card return', 5, 1, 0, 0, 1, 'PR', 0, 0)");
-    db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI', doccode_return_giftcard = 'GCR'");
-    db->exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
-    db->exec("INSERT INTO voucher_scenario (code, descr) VALUES ('VS1', 'Vouchers')");
-    db->exec("UPDATE store SET giftcard_scenario = 'GC1', voucher_scenario = 'VS1', loyalty_active = 1");
-    PersistentRecord::uncacheAllModels();
-    SalesMenuListMethods::forgetCaches();
+    sellGiftCardsAndVouchers(*db);
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::SummaryIdentifier,
                                                    [] { return new SalesSummaryViewController; });
