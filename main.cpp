@@ -2,6 +2,7 @@
 #include "retail/shell/ui/RetailModule.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char* argv[])
 {
@@ -10,5 +11,8 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     if (!delegate.applicationDidFinishLaunching())
         return 1;
-    return app.exec();
+    const int code = app.exec();
+    // Background work (a list's loads, an e-mail) ends before the database connections and Qt go away.
+    QThreadPool::globalInstance()->waitForDone(15000);
+    return code;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 TempDatabase::TempDatabase()
 {
     // Settings written by the code under test never land in the user's own folder.
@@ -25,6 +27,9 @@ TempDatabase::TempDatabase()
 
 TempDatabase::~TempDatabase()
 {
+    // Background loads a test left running still read this file; the folder goes only after them.
+    if (!QThreadPool::globalInstance()->waitForDone(30000))
+        ADD_FAILURE() << "background work still running 30 s after the test";
     PersistentRecord::uncacheAllModels();
     DatabaseConnection::setDatabaseFile(QString());
 }
