@@ -152,7 +152,7 @@ bool ReceiptTranDetailMethods::finalizeReceiptTranWithError(Error* error)
         const auto from = receipt->dt();
         const auto to = difference->dt();
         to->setCustomer(from->customer());
-        to->setInsdate(from->insdate());
+        difference->issueTogetherWith(*from);
         if (!difference->documentSequence())
             to->setSeq_nr(from->seq_nr());
         to->setTradecode(from->tradecode());

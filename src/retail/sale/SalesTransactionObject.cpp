@@ -52,6 +52,15 @@ void SalesTransactionObject::didApplyTransaction()
     const auto header = dt();
     m_takenCurdate = header ? header->curdate() : QDateTime();
     m_takenInsdate = header ? header->insdate() : QDateTime();
+    m_issueMomentGiven = false;
+}
+
+void SalesTransactionObject::issueTogetherWith(const Dt& other)
+{
+    if (const auto header = dt()) {
+        header->setInsdate(other.insdate());
+        m_issueMomentGiven = true;
+    }
 }
 
 void SalesTransactionObject::didCreateNewTransaction()
@@ -221,7 +230,7 @@ void SalesTransactionObject::stampIssueMoment()
             vat->setCurdate(now);
     }
     const auto working = GlobalsRetail::lastActiveDate();
-    if (header->insdate() == m_takenInsdate && !working.isValid())
+    if (!m_issueMomentGiven && header->insdate() == m_takenInsdate && !working.isValid())
         header->setInsdate(now);
 }
 

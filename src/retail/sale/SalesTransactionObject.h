@@ -102,6 +102,9 @@ public:
     // be written. The mark goes back to not printed when the printer reports that nothing came out.
     bool markPrintAttemptWithError(Error* error);
     bool clearPrintAttemptWithError(Error* error);
+    // Finalisation of documents issued together: this one carries the other's date of issue. Said
+    // explicitly, because the same millisecond as the date it was taken up with would read as untouched.
+    void issueTogetherWith(const Dt& other);
 
     // ---- Hooks
     void didApplyTransaction() override;
@@ -141,4 +144,6 @@ private:
     // The header's dates as the document came into the object (created, resumed or loaded).
     QDateTime m_takenCurdate;
     QDateTime m_takenInsdate;
+    // Set by issueTogetherWith: the date was given on purpose, even if it equals the taken one.
+    bool m_issueMomentGiven = false;
 };

@@ -285,3 +285,30 @@ TEST_F(SaleTest, ADocumentIsDatedTheMomentItIsFinished)
                   1);
     }
 }
+
+// Documents finalised together (a goods receipt's receipt and difference notes) share one date of issue,
+// also when it falls in the very millisecond the second one was taken up with.
+TEST_F(SaleTest, ADocumentIssuedTogetherKeepsTheOthersDateEvenWhenItEqualsItsOwn)
+{
+    const QDateTime lastEvening(QDate::currentDate().addDays(-1), QTime(23, 58, 1));
+    auto parked = newSale("RCP");
+    add(*parked, "A");
+    Error error;
+    ASSERT_TRUE(parked->applyCtModelsWithError({cashRow(1, 10.00)}, &error));
+    const qint64 map = *parked->dt()->map();
+    parked.reset();
+    db.exec("UPDATE dt_temp SET curdate = ?, insdate = ? WHERE map = ?",
+            {DateTimeMethods::getDateTimeStringFromDate(lastEvening),
+             DateTimeMethods::getDateTimeStringFromDate(lastEvening), map});
+    auto resumed = std::make_shared<SalesTransactionObject>();
+    ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+
+    Dt other;
+    other.setInsdate(lastEvening);
+    resumed->issueTogetherWith(other);
+    finalize(*resumed);
+    PersistentRecord::uncacheAllModels();
+    const auto stored = Dt::loadWithMapAndPda(map, "PDA1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->insdate(), lastEvening);
+}
