@@ -100,6 +100,25 @@ std::shared_ptr<Ct> SaleTest::cashRow(qint64 line, double value)
     return row;
 }
 
+qint64 SaleTest::park(std::shared_ptr<SalesTransactionObject> sale)
+{
+    add(*sale, QStringLiteral("A"));
+    Error error;
+    EXPECT_TRUE(sale->applyCtModelsWithError({cashRow(1, 10.00)}, &error)) << error.detail().toStdString();
+    return *sale->dt()->map();
+}
+
+std::shared_ptr<SalesTransactionObject> SaleTest::resume(qint64 map)
+{
+    auto resumed = std::make_shared<SalesTransactionObject>();
+    Error error;
+    if (!resumed->editTransaction(DtTemp::loadWithMapAndPda(map, QStringLiteral("PDA1")), &error)) {
+        ADD_FAILURE() << "cannot resume " << map << ": " << error.detail().toStdString();
+        return nullptr;
+    }
+    return resumed;
+}
+
 void SaleTest::finalize(SalesTransactionObject& sale)
 {
     Error error;

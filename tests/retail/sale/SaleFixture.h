@@ -36,6 +36,10 @@ protected:
     void add(SalesTransactionObject& sale, const QString& item, double qty = 1);
     std::shared_ptr<Ct> cashRow(qint64 line, double value);
     void finalize(SalesTransactionObject& sale);
+    // Parks `sale` with item "A" and 10,00 in cash; its map.
+    qint64 park(std::shared_ptr<SalesTransactionObject> sale);
+    // The parked sale taken up again by a new object (null, with a failure, when it cannot be).
+    std::shared_ptr<SalesTransactionObject> resume(qint64 map);
     qint64 count(const QString& sql, const QVariantList& binds = {}) { return db.scalar(sql, binds); }
     void openRegister();
     void closeRegister();

@@ -219,6 +219,15 @@ TEST_F(SaleTest, PacketNeverMovesADocumentSequenceBack)
     EXPECT_EQ(sale->dt()->seq_nr(), 42);
 }
 
+namespace {
+// The parked document's dates put back to `at`, as if it had been parked then.
+void dateParked(TempDatabase& db, qint64 map, const QDateTime& at)
+{
+    const QString stored = DateTimeMethods::getDateTimeStringFromDate(at);
+    db.exec("UPDATE dt_temp SET curdate = ?, insdate = ? WHERE map = ?", {stored, stored, map});
+}
+} // namespace
+
 // A numbered document is issued when it is finished: a sale parked the evening before and paid in the
 // morning carries the morning's day and time, and so do its payments. A date its maker set on purpose and a
 // handwritten document's typed day stay.
@@ -245,17 +254,11 @@ TEST_F(SaleTest, ADocumentIsDatedTheMomentItIsFinished)
             parked->dt()->setSeq_nr(17);
             parked->dt()->refreshTradecode();
         }
-        add(*parked, "A");
-        Error error;
-        ASSERT_TRUE(parked->applyCtModelsWithError({cashRow(1, 10.00)}, &error));
-        const qint64 map = *parked->dt()->map();
+        const qint64 map = park(parked);
         parked.reset();
-        db.exec("UPDATE dt_temp SET curdate = ?, insdate = ? WHERE map = ?",
-                {DateTimeMethods::getDateTimeStringFromDate(lastEvening),
-                 DateTimeMethods::getDateTimeStringFromDate(lastEvening), map});
-
-        auto resumed = std::make_shared<SalesTransactionObject>();
-        ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+        dateParked(db, map, lastEvening);
+        const auto resumed = resume(map);
+        ASSERT_TRUE(resumed);
         if (c.datedOnPurpose) {
             resumed->dt()->setCurdate(chosen);
             resumed->dt()->setInsdate(chosen);
@@ -291,17 +294,10 @@ TEST_F(SaleTest, ADocumentIsDatedTheMomentItIsFinished)
 TEST_F(SaleTest, ADocumentIssuedTogetherKeepsTheOthersDateEvenWhenItEqualsItsOwn)
 {
     const QDateTime lastEvening(QDate::currentDate().addDays(-1), QTime(23, 58, 1));
-    auto parked = newSale("RCP");
-    add(*parked, "A");
-    Error error;
-    ASSERT_TRUE(parked->applyCtModelsWithError({cashRow(1, 10.00)}, &error));
-    const qint64 map = *parked->dt()->map();
-    parked.reset();
-    db.exec("UPDATE dt_temp SET curdate = ?, insdate = ? WHERE map = ?",
-            {DateTimeMethods::getDateTimeStringFromDate(lastEvening),
-             DateTimeMethods::getDateTimeStringFromDate(lastEvening), map});
-    auto resumed = std::make_shared<SalesTransactionObject>();
-    ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+    const qint64 map = park(newSale("RCP"));
+    dateParked(db, map, lastEvening);
+    const auto resumed = resume(map);
+    ASSERT_TRUE(resumed);
 
     Dt other;
     other.setInsdate(lastEvening);

@@ -125,15 +125,9 @@ TEST_F(SaleTest, UnfinishedSaleWritesItsPaymentsOnlyWithItsFinalisation)
 
 TEST_F(SaleTest, ResumedParkedSaleFinishesWithTheRowsKeptForIt)
 {
-    auto parked = newSale("RCP");
-    add(*parked, "A");
-    Error error;
-    ASSERT_TRUE(parked->applyCtModelsWithError({cashRow(1, 10.00)}, &error));
-    const qint64 map = *parked->dt()->map();
-    parked.reset();
-
-    auto resumed = std::make_shared<SalesTransactionObject>();
-    ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+    const qint64 map = park(newSale("RCP"));
+    const auto resumed = resume(map);
+    ASSERT_TRUE(resumed);
     ASSERT_EQ(resumed->ctModelsArray().size(), 1);
     finalize(*resumed);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND value = 10 AND canceled = 0", {map}), 1);
