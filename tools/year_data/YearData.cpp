@@ -265,7 +265,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     for (const Row& r : db.query(QStringLiteral("SELECT store, doccode, MAX(seq_nr) AS n FROM dt GROUP BY store, doccode")))
         seq.insert(r.value(QStringLiteral("store")).toString() + QLatin1Char('/') + r.value(QStringLiteral("doccode")).toString(),
                    r.value(QStringLiteral("n")).toLongLong());
-    // The keys of today's documents already made, which the copies of today must not take again.
+    // The document keys given out: today's documents already made, then every copy.
     QSet<qint64> taken;
     for (const Row& r : db.query(QStringLiteral("SELECT map FROM dt WHERE map >= ?"),
                                  {GlobalMethods::getKeydateFromDate(options.today.startOfDay())}))
@@ -358,9 +358,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                 const YearDataCopy::Document& t = templates.at(nextTemplate);
                 nextTemplate = (nextTemplate + 1) % int(templates.size());
                 const QDateTime when = QDateTime(day, QTime(8, 0)).addMSecs(spanMs * n / std::max(1, wanted) + 1 + n % 7);
-                qint64 map = GlobalMethods::getKeydateFromDate(when);
-                while (taken.contains(map))
-                    ++map;
+                const qint64 map = YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when));
                 newMapOf.insert(t.map, map);
                 const QString item = itemCodes.at(int(rng.bounded(qint64(itemCodes.size()))));
                 const QString customer = t.namedCustomer && !customerCodes.isEmpty()

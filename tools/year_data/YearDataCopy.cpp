@@ -35,6 +35,14 @@ const DocumentTable kDocumentTables[] = {
 
 } // namespace
 
+qint64 freeKey(QSet<qint64>& taken, qint64 key)
+{
+    while (taken.contains(key))
+        ++key;
+    taken.insert(key);
+    return key;
+}
+
 bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error)
 {
     auto record = PersistentRecord::fromRow(cls, values);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 
 #include <functional>
@@ -24,6 +25,10 @@ struct Document {
     bool namedCustomer = false;
     QList<std::pair<const RecordClass*, QVariantMap>> rows;
 };
+
+// The first document key from `key` on that `taken` does not hold, added to it: copies made at the same
+// millisecond (or on a key the application gave today) never share a key.
+qint64 freeKey(QSet<qint64>& taken, qint64 key);
 
 // Saves a copy of `values` as a new row of `cls` (its log row too) on the open transaction.
 bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error);

@@ -26,15 +26,6 @@ bool shopFail(Error* error, const QString& what)
     return false;
 }
 
-// The first key from `key` on that no document has, taken.
-qint64 freeKey(QSet<qint64>& taken, qint64 key)
-{
-    while (taken.contains(key))
-        ++key;
-    taken.insert(key);
-    return key;
-}
-
 // A document of the logged-in store made at `when`, kept only when finished, as the demo's are.
 std::shared_ptr<SalesTransactionObject> newDocumentAt(const QString& doccode, const QDateTime& when, Error* error)
 {
@@ -214,7 +205,7 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     for (int i = 0; i < cards; ++i) {
         const QDateTime when(day, QTime(20, 2 + 9 * i, 11));
         const QString card = nextCardNumber();
-        if (!YearDataCopy::copyDocument(db, m_issue, freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
+        if (!YearDataCopy::copyDocument(db, m_issue, YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
                                         opening, seq, cardEdit(card), error))
             return false;
         issued << card;
@@ -223,7 +214,7 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     const int uses = std::min(int(m_unusedCards.size()), 1 + int(rng.bounded(MaxCardUsesPerDay)));
     for (int i = 0; i < uses; ++i) {
         const QDateTime when(day, QTime(20, 6 + 9 * i, 37));
-        if (!YearDataCopy::copyDocument(db, m_use, freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
+        if (!YearDataCopy::copyDocument(db, m_use, YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
                                         opening, seq, cardEdit(m_unusedCards.takeFirst()), error))
             return false;
         ++m_cardsUsed;
@@ -243,7 +234,7 @@ bool YearDataShop::copyReceipt(DatabaseConnection& db, const QDateTime& when, qi
 {
     const qint64 map = GlobalMethods::getKeydateFromDate(when);
     const QDateTime done = when.addSecs(12 * 60);
-    const qint64 documentMap = freeKey(taken, GlobalMethods::getKeydateFromDate(done));
+    const qint64 documentMap = YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(done));
     // Other items each time, a line each.
     QHash<QString, QString> itemOf;
     QSet<QString> chosen;

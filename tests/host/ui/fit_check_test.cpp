@@ -11,6 +11,19 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Each case's widget (named after it) is in the checker's report exactly when the case says it is flagged.
+template <typename Cases>
+void expectFlaggedExactly(const QString& report, const Cases& cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(report.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged)
+            << c.name << "\n" << report.toStdString();
+}
+
+} // namespace
+
 // The checker itself: what it must flag and what it must pass.
 TEST(FitCheck, flagsCutTextsAndPassesFittingOrDeliberatelyElidedOnes)
 {
@@ -94,9 +107,7 @@ TEST(FitCheck, flagsTextDrawnUnderTheCaptionSize)
     root.show();
     GuiTestApplication::processEvents();
     const QString all = FitCheck::smallTexts(&root).join(QLatin1Char('\n'));
-    for (const Case& c : cases)
-        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
-                                                                                            << all.toStdString();
+    expectFlaggedExactly(all, cases);
 }
 
 // Text too faint for what lies behind it is flagged, whatever paints the fill (a style sheet, a parent's
@@ -144,9 +155,7 @@ TEST(FitCheck, flagsTextTooFaintForItsFill)
     root.show();
     GuiTestApplication::processEvents();
     const QString all = FitCheck::lowContrastTexts(&root).join(QLatin1Char('\n'));
-    for (const Case& c : cases)
-        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
-                                                                                            << all.toStdString();
+    expectFlaggedExactly(all, cases);
     EXPECT_FALSE(all.contains(QStringLiteral("'disabled'")));
 }
 
@@ -191,8 +200,6 @@ TEST(FitCheck, flagsAmountsShownWithoutTheCurrencySign)
     root.show();
     GuiTestApplication::processEvents();
     const QString all = FitCheck::amountsWithoutCurrency(&root).join(QLatin1Char('\n'));
-    for (const Case& c : cases)
-        EXPECT_EQ(all.contains(QStringLiteral("'%1'").arg(QLatin1String(c.name))), c.flagged) << c.name << "\n"
-                                                                                            << all.toStdString();
+    expectFlaggedExactly(all, cases);
     EXPECT_TRUE(all.contains(QStringLiteral("'button'")));
 }

@@ -38,11 +38,10 @@ void CashPieceTile::applySkin()
         return; // the base constructor skins the tile before the badge exists
     m_badge->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
     // White on the primary colour, a pill that stands out of the light tile and of the piece's picture.
-    const int height = QFontMetrics(Theme::font(QStringLiteral("fontBodyBold"))).height() + 4;
     m_badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: %3px; }")
                                .arg(Theme::cssColor(QStringLiteral("primary")),
                                     Theme::cssColor(QStringLiteral("textOnPrimary")))
-                               .arg(height / 2));
+                               .arg(badgeHeight() / 2));
     placeBadge();
 }
 
@@ -60,11 +59,15 @@ void CashPieceTile::resizeEvent(QResizeEvent* event)
     placeBadge();
 }
 
+int CashPieceTile::badgeHeight() const
+{
+    return QFontMetrics(m_badge->font()).height() + 4;
+}
+
 void CashPieceTile::placeBadge()
 {
-    const QFontMetrics fm(m_badge->font());
-    const int height = fm.height() + 4;
-    const int width = std::max(height, fm.horizontalAdvance(m_badge->text()) + 12);
+    const int height = badgeHeight();
+    const int width = std::max(height, QFontMetrics(m_badge->font()).horizontalAdvance(m_badge->text()) + 12);
     m_badge->setGeometry(std::max(0, this->width() - width - kCashBadgeInset), kCashBadgeInset, width, height);
     m_badge->raise();
 }

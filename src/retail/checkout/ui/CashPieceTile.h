@@ -21,6 +21,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The pill's height: a line of the badge's font and a little room.
+    int badgeHeight() const;
     void placeBadge();
 
     XLNLabel* m_badge = nullptr;
