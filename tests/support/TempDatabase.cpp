@@ -1,5 +1,6 @@
 #include "TempDatabase.h"
 
+#include "app/DataFolderLock.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -32,6 +33,8 @@ TempDatabase::~TempDatabase()
         ADD_FAILURE() << "background work still running 30 s after the test";
     PersistentRecord::uncacheAllModels();
     DatabaseConnection::setDatabaseFile(QString());
+    // An application started by the test holds its data folder's lock, which may lie in this folder.
+    DataFolderLock::release();
 }
 
 void TempDatabase::exec(const QString& sql, const QVariantList& binds)

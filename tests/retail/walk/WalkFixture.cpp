@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "app/DataFolderLock.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
@@ -36,6 +37,8 @@ void WalkTest::TearDown()
         container->dismissWithReturnedObject();
     GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
     app.reset();
+    // The application's data folder lock lies in this test's folder, which goes before the process ends.
+    DataFolderLock::release();
     Taps::settle();
     PersistentRecord::uncacheAllModels();
     DatabaseConnection::setDatabaseFile(QString());
