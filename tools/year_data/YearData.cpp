@@ -358,7 +358,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                 const YearDataCopy::Document& t = templates.at(nextTemplate);
                 nextTemplate = (nextTemplate + 1) % int(templates.size());
                 const QDateTime when = QDateTime(day, QTime(8, 0)).addMSecs(spanMs * n / std::max(1, wanted) + 1 + n % 7);
-                const qint64 map = YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when));
+                const qint64 map = YearDataCopy::freeKey(taken, when);
                 newMapOf.insert(t.map, map);
                 const QString item = itemCodes.at(int(rng.bounded(qint64(itemCodes.size()))));
                 const QString customer = t.namedCustomer && !customerCodes.isEmpty()

@@ -1,5 +1,6 @@
 #include "YearDataCopy.h"
 
+#include "core/GlobalMethods.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
@@ -35,8 +36,9 @@ const DocumentTable kDocumentTables[] = {
 
 } // namespace
 
-qint64 freeKey(QSet<qint64>& taken, qint64 key)
+qint64 freeKey(QSet<qint64>& taken, const QDateTime& when)
 {
+    qint64 key = GlobalMethods::getKeydateFromDate(when);
     while (taken.contains(key))
         ++key;
     taken.insert(key);

@@ -26,9 +26,9 @@ struct Document {
     QList<std::pair<const RecordClass*, QVariantMap>> rows;
 };
 
-// The first document key from `key` on that `taken` does not hold, added to it: copies made at the same
+// The first document key from `when`'s on that `taken` does not hold, added to it: copies made at the same
 // millisecond (or on a key the application gave today) never share a key.
-qint64 freeKey(QSet<qint64>& taken, qint64 key);
+qint64 freeKey(QSet<qint64>& taken, const QDateTime& when);
 
 // Saves a copy of `values` as a new row of `cls` (its log row too) on the open transaction.
 bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error);

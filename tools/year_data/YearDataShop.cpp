@@ -205,8 +205,8 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     for (int i = 0; i < cards; ++i) {
         const QDateTime when(day, QTime(20, 2 + 9 * i, 11));
         const QString card = nextCardNumber();
-        if (!YearDataCopy::copyDocument(db, m_issue, YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
-                                        opening, seq, cardEdit(card), error))
+        if (!YearDataCopy::copyDocument(db, m_issue, YearDataCopy::freeKey(taken, when), when, opening, seq,
+                                        cardEdit(card), error))
             return false;
         issued << card;
         ++m_cardsIssued;
@@ -214,8 +214,8 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     const int uses = std::min(int(m_unusedCards.size()), 1 + int(rng.bounded(MaxCardUsesPerDay)));
     for (int i = 0; i < uses; ++i) {
         const QDateTime when(day, QTime(20, 6 + 9 * i, 37));
-        if (!YearDataCopy::copyDocument(db, m_use, YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(when)), when,
-                                        opening, seq, cardEdit(m_unusedCards.takeFirst()), error))
+        if (!YearDataCopy::copyDocument(db, m_use, YearDataCopy::freeKey(taken, when), when, opening, seq,
+                                        cardEdit(m_unusedCards.takeFirst()), error))
             return false;
         ++m_cardsUsed;
     }
@@ -234,7 +234,7 @@ bool YearDataShop::copyReceipt(DatabaseConnection& db, const QDateTime& when, qi
 {
     const qint64 map = GlobalMethods::getKeydateFromDate(when);
     const QDateTime done = when.addSecs(12 * 60);
-    const qint64 documentMap = YearDataCopy::freeKey(taken, GlobalMethods::getKeydateFromDate(done));
+    const qint64 documentMap = YearDataCopy::freeKey(taken, done);
     // Other items each time, a line each.
     QHash<QString, QString> itemOf;
     QSet<QString> chosen;
