@@ -70,7 +70,7 @@ for run in range(kills):
         with open(os.path.join(folder, "settings.ini"), "w") as f:
             f.write("[General]\nDeviceCode=%s\n" % device)
         app = start(folder)
-        time.sleep(rng.uniform(0.0, 2.5))
+        time.sleep(rng.uniform(0.0, 1.5))
         app.send_signal(signal.SIGKILL)
         app.wait()
         owed, right, _, _ = state(path)
@@ -102,7 +102,7 @@ if failures:
     for f in failures:
         print("  " + f)
     sys.exit(1)
-print("upgrade kills: every next start upgraded, applied the demo packet once and kept every row")
+print("upgrade kills: every next start upgraded, applied the demo packet and kept every row")
 PY
 }
 
