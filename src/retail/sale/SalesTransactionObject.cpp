@@ -261,9 +261,10 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     if (m_documentSequence && header->seq_nr() && m_documentSequence->seq_nr().value_or(0) < *header->seq_nr())
         m_documentSequence->setSeq_nr(header->seq_nr());
     stampIssueMoment();
-    // A handwritten document carries the date typed on its paper, not the clock's.
+    // The clock's moment, not the header's date: a handwritten document carries the date of its paper, and a
+    // document given its date by the caller (a copy of an earlier day) says nothing of the clock.
     if (document && !document->isHandwritten()) {
-        const QDateTime issued = header->curdate();
+        const QDateTime issued = GlobalMethods::now();
         DatabaseConnection::forCurrentThread().afterCommit([issued] { DocumentClock::noteIssued(issued); });
     }
     RecordList out = base;

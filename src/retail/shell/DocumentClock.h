@@ -17,7 +17,7 @@ public:
     // The start step: the newest document of the device (store by store, on the date index).
     static bool readNewestDocumentWithError(Error* error = nullptr);
     static QDateTime newestDocument();
-    // A finished document's date.
+    // The clock's moment at which a document was finished.
     static void noteIssued(const QDateTime& issued);
     // Forgets what was read and confirmed (a restart).
     static void reset();
