@@ -349,8 +349,12 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     }
     // The query planner's statistics: made now when the database has none, refreshed when the application ends.
     Schema::ensureStatistics(DatabaseConnection::forCurrentThread());
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [] { Schema::optimize(DatabaseConnection::forCurrentThread()); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        Schema::optimize(DatabaseConnection::forCurrentThread());
+        // What the settings gained during the run (the register chosen at the first login, the language).
+        Error copyError;
+        DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);
+    });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
     GlobalsDelegateObject::setPinSecurityActive(

@@ -63,6 +63,10 @@ bool DeviceSettingsCopy::isSecret(const QString& key)
 bool DeviceSettingsCopy::keep(DatabaseConnection& db, Error* error)
 {
     const QSettings settings(SettingsBundle::settingsFile(), QSettings::IniFormat);
+    // A file without the device's code is not the device's whole settings (lost since the start, made anew
+    // by hand): it must not replace the copy that would give them back.
+    if (settings.value(AppDelegate::DeviceCodeKey).toString().trimmed().isEmpty())
+        return true;
     return db.inTransaction(
         [&](Error* e) {
             if (db.execute(QStringLiteral("DELETE FROM device_setting"), {}, e) < 0)

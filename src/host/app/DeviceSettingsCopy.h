@@ -12,7 +12,8 @@ class DatabaseConnection;
 // can say which ones were lost.
 class DeviceSettingsCopy {
 public:
-    // Replaces the copy with the settings file's values as they are now.
+    // Replaces the copy with the settings file's values as they are now; a file that lacks the device's code
+    // (lost or made anew since the start) leaves the copy as it is.
     static bool keep(DatabaseConnection& db, Error* error = nullptr);
 
     struct Restored {

@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DataFolderLock.h"
+#include "app/DeviceSettingsCopy.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
@@ -105,6 +106,8 @@ TEST_F(AppFolderTest, ALostSettingsFileNeverMakesAShopADemoAndWhatTheDatabaseKno
     // The new build finds something to upgrade, and the settings file is gone.
     ASSERT_GE(db.execute(QStringLiteral("DROP TRIGGER item_search_after_insert")), 0);
     ASSERT_TRUE(QFile::remove(SettingsBundle::settingsFile()));
+    // The running application quits after the loss: its copy at quitting keeps what the file held.
+    ASSERT_TRUE(DeviceSettingsCopy::keep(db));
 
     QList<AppDelegate::StartNotice> notices;
     ASSERT_TRUE(restartApplication(&error, &notices)) << error.detail().toStdString();
