@@ -6,6 +6,9 @@
 // A folder made by an earlier build (or copied in by hand) may be open to others; the start closes it.
 class DataFolderModes {
 public:
-    // Every folder below `folder` (itself too) becomes 700 and every file 600; links are left alone.
+    // The folder becomes 700 (unless it is shared on purpose: sticky, the home folder, the root), the
+    // application's files in it (the database and its journals, the lock, the settings, the passwords, the
+    // peers' log) 600, and its folders (Library, backups, the demo peers') 700 with everything in them 600;
+    // links and anything else are left alone.
     static void makeOwnerOnly(const QString& folder);
 };

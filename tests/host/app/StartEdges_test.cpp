@@ -340,6 +340,14 @@ TEST_F(AppFolderTest, AnExistingDataFolderIsMadeTheOwnersOnlyAtTheStart)
     }
     ASSERT_TRUE(QFile::setPermissions(library, openDir));
     ASSERT_TRUE(QFile::setPermissions(folder(), openDir));
+    // Not the application's: a folder pointed at by mistake keeps what it held as it was.
+    const QString script = folder() + QStringLiteral("/backup.sh");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(script, openDir));
 
     Error error;
     ASSERT_TRUE(DataFolderLock::acquire(folder(), &error)) << error.detail().toStdString();
@@ -352,6 +360,7 @@ TEST_F(AppFolderTest, AnExistingDataFolderIsMadeTheOwnersOnlyAtTheStart)
     EXPECT_EQ(modeOf(printers), file);
     EXPECT_EQ(modeOf(settings), file);
     EXPECT_EQ(modeOf(DataFolderLock::lockFileName(folder())), file);
+    EXPECT_EQ(modeOf(script), openDir);
 
     // Made now: a new Library folder, a list written anew.
     ASSERT_TRUE(QDir(library).removeRecursively());
