@@ -3,6 +3,9 @@
 #include "app/AppStartupViewController.h"
 #include "core/DataFolder.h"
 #include "app/DataFolderLock.h"
+#include "app/DataFolderModes.h"
+#include "app/DeviceSettingsCopy.h"
+#include "app/OwedPacket.h"
 #include "app/ForegroundMonitor.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
@@ -22,10 +25,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QUuid>
+
+#include <optional>
 
 namespace {
 
@@ -109,7 +115,8 @@ QString AppDelegate::deviceCodeWithError(Error* error)
         ? inSettings
         : QStringLiteral("PDA-") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
     // The database first: a code that only the settings file knows would be lost with it.
-    if (db.execute(QStringLiteral("INSERT OR REPLACE INTO device_identity (id, pda, created_at) VALUES (1, ?, ?)"),
+    if (db.execute(QStringLiteral("INSERT INTO device_identity (id, pda, created_at) VALUES (1, ?, ?) "
+                                  "ON CONFLICT (id) DO UPDATE SET pda = excluded.pda, created_at = excluded.created_at"),
                    {code, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}, &e)
         < 0) {
         setError(error, e);
@@ -122,13 +129,78 @@ QString AppDelegate::deviceCodeWithError(Error* error)
     return code;
 }
 
-bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
+namespace {
+
+bool isDemoBackOffice(const QString& url)
 {
+    return url.isEmpty() || url == AppDelegate::DemoBackOfficeUrl;
+}
+
+bool recordDemo(DatabaseConnection& db, bool demo, Error* error)
+{
+    return db.execute(QStringLiteral("UPDATE device_identity SET demo = ? WHERE id = 1"), {demo ? 1 : 0}, error) >= 0;
+}
+
+// Whether the device is a demo device: what the database recorded. A database of an earlier build records
+// it at its first start whose settings file is whole; with the file lost it stays unknown, which is never
+// taken for a demo. A demo device pointed at a back office of its own becomes a shop's, never the reverse.
+std::optional<bool> demoDevice(DatabaseConnection& db, const QString& backOffice, bool settingsLost)
+{
+    Error e;
+    const Rows rows = db.query(QStringLiteral("SELECT demo FROM device_identity WHERE id = 1"), {}, &e);
+    const QVariant recorded = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("demo"));
+    if (!recorded.isNull()) {
+        const bool demo = recorded.toInt() == 1;
+        if (demo && !settingsLost && !isDemoBackOffice(backOffice)) {
+            recordDemo(db, false, &e);
+            return false;
+        }
+        return demo;
+    }
+    if (settingsLost)
+        return std::nullopt;
+    const bool demo = isDemoBackOffice(backOffice);
+    recordDemo(db, demo, &e);
+    return demo;
+}
+
+AppDelegate::StartNotice settingsLostNotice(const DeviceSettingsCopy::Restored& restored, bool copyExisted)
+{
+    QStringList taken;
+    for (const QString& key : restored.taken) {
+        const QString value = SettingsBundle::readFromSettingsValueForKey(key).toString();
+        taken << (value.isEmpty() ? key : key + QStringLiteral(" = ") + value);
+    }
+    const QStringList lost = restored.lost;
+    const QString file = QDir::toNativeSeparators(SettingsBundle::settingsFile());
+    return {QStringLiteral("alertTitleSettingsLost"), [=] {
+                QStringList notBack = lost;
+                // A copy made by this build names every key the file had; without one, nobody knows what else
+                // it held.
+                if (!copyExisted)
+                    notBack << Language::translate(QStringLiteral("labelSettingsWhateverElse"));
+                const QString nothing = Language::translate(QStringLiteral("labelSettingsNothing"));
+                return Language::translate(QStringLiteral("alertMessageSettingsLost"))
+                    .arg(file, taken.isEmpty() ? nothing : taken.join(QStringLiteral(", ")),
+                         notBack.isEmpty() ? nothing : notBack.join(QStringLiteral(", ")));
+            }};
+}
+
+} // namespace
+
+bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps, QList<StartNotice>* notices)
+{
+    QList<StartNotice> said;
+    // A folder made by an earlier build may be open to others: it holds the sales and the back-office key.
+    DataFolderModes::makeOwnerOnly(DataFolder::path());
     // Before anything is written: a device whose settings cannot be kept must not start half-working.
     if (!SettingsBundle::checkWritableWithError(error))
         return false;
     SchemaUpgrade upgrade;
-    if (!Schema::openDatabase(DataFolder::databaseFile(), error, &upgrade))
+    // The upgrade owes this version's demo packet in its own transaction: a start killed after the upgrade
+    // still applies it at the next one.
+    if (!Schema::openDatabase(DataFolder::databaseFile(), error, &upgrade,
+                              [](DatabaseConnection& db, Error* e) { return OwedPacket::owe(db, OwedPacket::Demo, e); }))
         return false;
     if (schemaGaps) {
         schemaGaps->clear();
@@ -144,12 +216,24 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
         return false;
     }
     GlobalMethods::raiseKeydateFloor(largestKey);
+    // The database knows the device and the settings file does not: the file was lost or made anew.
+    const QString known = storedDeviceCode(db, &e);
+    const bool settingsLost = !e && !known.isEmpty()
+        && SettingsBundle::readFromSettingsValueForKey(DeviceCodeKey).toString().trimmed().isEmpty();
     const QString pda = deviceCodeWithError(&e);
     if (pda.isEmpty()) {
         setError(error, e);
         return false;
     }
     Globals::sharedSingletonInstance().setPda(pda);
+    if (settingsLost) {
+        const bool copyExisted = !db.query(QStringLiteral("SELECT 1 FROM device_setting LIMIT 1"), {}, &e).isEmpty();
+        const DeviceSettingsCopy::Restored restored = DeviceSettingsCopy::restore(db, pda, &e);
+        qWarning().noquote() << "the settings file was missing; taken back from the database:"
+                             << restored.taken.join(QStringLiteral(", ")) << "; not taken back:"
+                             << restored.lost.join(QStringLiteral(", "));
+        said << settingsLostNotice(restored, copyExisted);
+    }
     for (const auto& step : startSteps()) {
         if (!step(error))
             return false;
@@ -159,24 +243,49 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
     if (!SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey).isValid())
         SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     const QString backOffice = SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed();
+    const auto finish = [&] {
+        Error copyError;
+        if (!DeviceSettingsCopy::keep(db, &copyError))
+            qWarning().noquote() << "the settings could not be copied into the database:" << copyError.detail();
+        if (notices)
+            *notices = said;
+        return true;
+    };
     if (RemoteSetupIpad::isInitializationCompleted()) {
         // A device's master data comes from its back office, whose next packet fills the columns and tables
-        // an upgrade added. A device with no back office but the demo's got its data from the demo packet:
-        // the packet of this version fills them instead (the user's rights, the scenarios of new features);
-        // stored running numbers are never lowered by a packet.
-        if (upgrade.upgraded && (backOffice.isEmpty() || backOffice == DemoBackOfficeUrl)) {
-            Error demoError;
-            if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, &demoError)
-                || (demoUpgradeHook() && !demoUpgradeHook()(&demoError)))
-                qWarning().noquote() << "demo data after the upgrade:" << demoError.errorMessage() << demoError.detail();
-            else if (backOffice.isEmpty())
-                SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
+        // an upgrade added. A demo device got its data from the demo packet: the packet of this version
+        // fills them instead (the user's rights, the scenarios of new features); stored running numbers are
+        // never lowered by a packet.
+        if (OwedPacket::isOwed(db, OwedPacket::Demo, &e)) {
+            if (demoDevice(db, backOffice, settingsLost) != true) {
+                OwedPacket::settle(db, OwedPacket::Demo, &e);
+            } else {
+                Error demoError;
+                if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, &demoError)
+                    || (demoUpgradeHook() && !demoUpgradeHook()(&demoError))) {
+                    // Still owed: the next start tries again, and the user knows why settings may be missing.
+                    qWarning().noquote() << "demo data after the upgrade:" << demoError.errorMessage() << demoError.detail();
+                    OwedPacket::noteFailure(db, OwedPacket::Demo, demoError.errorMessage() + QLatin1Char(' ') + demoError.detail());
+                    said << StartNotice{QStringLiteral("alertTitleDemoPacketOwed"), [demoError] {
+                                            return Language::translate(QStringLiteral("alertMessageDemoPacketOwed"))
+                                                .arg(demoError.errorMessage());
+                                        }};
+                } else {
+                    OwedPacket::settle(db, OwedPacket::Demo, &e);
+                    if (backOffice.isEmpty())
+                        SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
+                }
+            }
+        } else {
+            demoDevice(db, backOffice, settingsLost);
         }
-        return true;
+        return finish();
     }
     // A fresh device starts from the demo data, through the same road a back office's first packet takes.
     if (!SynchroDB::applyInitialPacketFile(DemoPacketPath, error))
         return false;
+    OwedPacket::settle(db, OwedPacket::Demo, &e);
+    recordDemo(db, isDemoBackOffice(backOffice), &e);
     // A demo device asks the demo back office, unless its settings already name one.
     if (backOffice.isEmpty())
         SettingsBundle::writeToSettingsValueForKey(DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
@@ -185,7 +294,7 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps)
         if (!demoDataHook()(&hookError))
             qWarning().noquote() << "demo data:" << hookError.errorMessage() << hookError.detail();
     }
-    return true;
+    return finish();
 }
 
 void AppDelegate::setDemoDataHook(std::function<bool(Error*)> hook)
@@ -214,6 +323,12 @@ void AppDelegate::showSchemaGaps(const QStringList& gaps, XLNViewController* vc)
         QStringLiteral("alertTitleDatabaseIncomplete"), text, vc);
 }
 
+void AppDelegate::showStartNotices(const QList<StartNotice>& notices, XLNViewController* vc)
+{
+    for (const StartNotice& n : notices)
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(n.titleKey, n.message(), vc);
+}
+
 void AppDelegate::showStartupError(const Error& error)
 {
     // Nothing else runs yet, so a blocking box costs no timer or socket here.
@@ -225,16 +340,21 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
     QStringList schemaGaps;
+    QList<StartNotice> notices;
     // One running application per data folder; a second start says so and ends.
-    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error, &schemaGaps)) {
+    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error, &schemaGaps, &notices)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
         showStartupError(error);
         return false;
     }
     // The query planner's statistics: made now when the database has none, refreshed when the application ends.
     Schema::ensureStatistics(DatabaseConnection::forCurrentThread());
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [] { Schema::optimize(DatabaseConnection::forCurrentThread()); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        Schema::optimize(DatabaseConnection::forCurrentThread());
+        // What the settings gained during the run (the register chosen at the first login, the language).
+        Error copyError;
+        DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);
+    });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
     GlobalsDelegateObject::setPinSecurityActive(
@@ -273,5 +393,6 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         startup->showFullScreen();
     }
     showSchemaGaps(schemaGaps, startup);
+    showStartNotices(notices, startup);
     return true;
 }

@@ -39,7 +39,18 @@ public:
     // steps and applies the demo packet when the device has not been initialised (a demo device locks
     // behind the PIN screen unless its settings say otherwise). Nothing is half-applied on failure.
     // `schemaGaps` receives what the database still lacks of the schema once it is open (see Schema).
-    static bool prepareDataWithError(Error* error = nullptr, QStringList* schemaGaps = nullptr);
+    // What the start has to tell the user once the window shows (a settings file given back from the
+    // database, a packet still owed): an alert each, in the language of that moment.
+    struct StartNotice {
+        QString titleKey;
+        std::function<QString()> text; // in the language of the moment it is asked
+        QString message() const { return text ? text() : QString(); }
+    };
+    // `notices` receives them; a device that is a shop's is never given the demo packet, also when its
+    // settings file was lost (the database records which it is).
+    static bool prepareDataWithError(Error* error = nullptr, QStringList* schemaGaps = nullptr,
+                                     QList<StartNotice>* notices = nullptr);
+    static void showStartNotices(const QList<StartNotice>& notices, XLNViewController* vc);
     // The alert that names what the database lacks (table.column), for the start-up screen.
     static void showSchemaGaps(const QStringList& gaps, XLNViewController* vc);
     // The device's code: the database's copy when there is one (a lost or unwritable settings file does

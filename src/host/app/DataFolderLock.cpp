@@ -1,6 +1,7 @@
 #include "app/DataFolderLock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QMutex>
 
@@ -37,6 +38,16 @@ bool DataFolderLock::acquire(const QString& folder, Error* error)
     // Never stale by age: a till runs for days. A dead process's lock is still recognised by its id.
     file->setStaleLockTime(0);
     if (!file->tryLock(0)) {
+        // Only a lock another process holds means another application; a folder that cannot be written is
+        // a different fault with a different cure.
+        if (file->error() != QLockFile::LockFailedError) {
+            setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDataFolderNotWritable"))
+                                .withArguments({QDir::toNativeSeparators(folder)})
+                                .withDetail(QStringLiteral("%1 could not be made (QLockFile error %2)")
+                                                .arg(name)
+                                                .arg(int(file->error()))));
+            return false;
+        }
         qint64 pid = 0;
         QString host;
         QString app;
@@ -46,6 +57,8 @@ bool DataFolderLock::acquire(const QString& folder, Error* error)
                             .withDetail(QStringLiteral("%1 held by process %2 (%3)").arg(name).arg(pid).arg(app)));
         return false;
     }
+    // It names the process and the host: the owner's only, as the rest of the folder.
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     held() = std::move(file);
     return true;
 }

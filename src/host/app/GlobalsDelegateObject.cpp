@@ -1,5 +1,7 @@
 #include "app/GlobalsDelegateObject.h"
 
+#include "core/GlobalMethods.h"
+
 #include "core/Globals.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
@@ -203,5 +205,5 @@ QDateTime GlobalsDelegateObject::activeStartDate()
         if (date.isValid())
             return date;
     }
-    return QDateTime::currentDateTime();
+    return GlobalMethods::now();
 }

@@ -26,6 +26,7 @@ QString DataFolder::databaseFile()
 QString DataFolder::libraryFolder()
 {
     const QString p = path() + QStringLiteral("/Library");
-    QDir().mkpath(p);
+    if (!QFileInfo::exists(p) && QDir().mkpath(p))
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return p;
 }

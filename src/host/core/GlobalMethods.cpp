@@ -10,13 +10,31 @@ std::atomic<qint64> lastKeydate{0};
 
 qint64 GlobalMethods::keydate()
 {
-    const qint64 fromClock = getKeydateFromDate(keydateClock() ? keydateClock()() : QDateTime::currentDateTime());
+    const qint64 fromClock = getKeydateFromDate(keydateClock() ? keydateClock()() : now());
     qint64 last = lastKeydate.load();
     qint64 next;
     do {
         next = fromClock > last ? fromClock : last + 1;
     } while (!lastKeydate.compare_exchange_weak(last, next));
     return next;
+}
+
+namespace {
+std::function<QDateTime()>& deviceClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+QDateTime GlobalMethods::now()
+{
+    return deviceClock() ? deviceClock()() : QDateTime::currentDateTime();
+}
+
+void GlobalMethods::setClock(std::function<QDateTime()> clock)
+{
+    deviceClock() = std::move(clock);
 }
 
 std::function<QDateTime()>& GlobalMethods::keydateClock()

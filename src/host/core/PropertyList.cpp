@@ -205,5 +205,7 @@ bool PropertyList::writeFile(const QString& path, const QVariant& value, Error* 
                             .withDetail(file.errorString()));
         return false;
     }
+    // The device's lists (terminals, printers and their addresses): the owner's only, as the data folder.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }

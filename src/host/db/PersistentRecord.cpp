@@ -1,5 +1,7 @@
 #include "db/PersistentRecord.h"
 
+#include "core/GlobalMethods.h"
+
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/RecordWritePlan.h"
@@ -61,7 +63,7 @@ void PersistentRecord::applyDefaultValues()
     fill(QStringLiteral("store"), g.storeCode().isEmpty() ? QVariant() : QVariant(g.storeCode()));
     fill(QStringLiteral("pda"), g.pda().isEmpty() ? QVariant() : QVariant(g.pda()));
     fill(QStringLiteral("iuser"), g.iuserCode().isEmpty() ? QVariant() : QVariant(g.iuserCode()));
-    fill(QStringLiteral("curdate"), QDateTime::currentDateTime());
+    fill(QStringLiteral("curdate"), GlobalMethods::now());
     prepareInsert();
 }
 

@@ -268,6 +268,15 @@ bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const Ex
             return false;
     }
     db.forgetTableColumns();
+    // A migration that rebuilds a table (make a new one, copy, drop, rename) drops the indexes and triggers
+    // the declaring files made on it: they are made again, so that what the files declare always holds.
+    if (!pending.isEmpty()) {
+        for (const SchemaFileText& f : source.files) {
+            if (!runStatements(db, f.text, error))
+                return false;
+        }
+        db.forgetTableColumns();
+    }
     for (const QString& t : source.logged) {
         if (!ensureLogTable(db, t, error))
             return false;
@@ -314,11 +323,49 @@ bool isMissing(const SchemaShape::Difference& d)
     return d.kind == SchemaShape::Difference::Missing;
 }
 
+// What `have` lacks or holds differently from a fresh database, and every index and trigger the declaring
+// files name that it lacks: the fresh database is made by the same steps, so a step that loses a declared
+// object would hide it from a comparison with the fresh database alone.
+QList<SchemaShape::Difference> remainingDifferences(const ExpectedSchema& expected, const SchemaShape& have)
+{
+    QList<SchemaShape::Difference> out;
+    QSet<QString> named;
+    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have)) {
+        if (d.kind == SchemaShape::Difference::Extra)
+            continue;
+        out.append(d);
+        named.insert(d.object + QLatin1Char(' ') + d.where());
+    }
+    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.declared, have)) {
+        if (d.kind == SchemaShape::Difference::Missing && (d.object == QLatin1String("index") || d.object == QLatin1String("trigger"))
+            && !d.table.startsWith(QLatin1String("sqlite_")) && !named.contains(d.object + QLatin1Char(' ') + d.where()))
+            out.append(d);
+    }
+    return out;
+}
+
 Error upgradeFailed(const QString& backupFile, const Error& cause)
 {
     return Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseUpgradeFailed"), 0,
                                           QStringLiteral("DatabaseError"))
         .withArguments({QDir::toNativeSeparators(backupFile)})
+        .withDetail(cause.detail().isEmpty() ? cause.errorMessage() : cause.detail());
+}
+
+// SQLite's own words for a file that is no database or whose pages are broken: trying again cannot help.
+bool isDamaged(const Error& e)
+{
+    const QString text = e.detail() + QLatin1Char(' ') + e.errorMessage();
+    return text.contains(QLatin1String("file is not a database"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("database disk image is malformed"), Qt::CaseInsensitive);
+}
+
+Error damagedDatabase(const QString& path, const Error& cause)
+{
+    const QFileInfo info(path);
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseDamaged"), 0, QStringLiteral("DatabaseError"))
+        .withArguments({QDir::toNativeSeparators(info.absoluteFilePath()),
+                        QDir::toNativeSeparators(info.absoluteDir().filePath(QStringLiteral("backups")))})
         .withDetail(cause.detail().isEmpty() ? cause.errorMessage() : cause.detail());
 }
 
@@ -364,12 +411,28 @@ SchemaShape Schema::expectedShape(const QString& root, Error* error)
     return expected.full;
 }
 
-bool Schema::apply(DatabaseConnection& db, Error* error, SchemaUpgrade* report)
+QList<SchemaShape::Difference> Schema::check(DatabaseConnection& db, const QString& root, Error* error)
 {
-    return applyFrom(resourceRoot(), db, error, report);
+    SchemaSource source;
+    ExpectedSchema expected;
+    if (!loadSource(root, &source, error) || !expectedSchema(root, source, &expected, error))
+        return {};
+    Error e;
+    const SchemaShape have = SchemaShape::of(db, &e);
+    if (e) {
+        setError(error, e);
+        return {};
+    }
+    return remainingDifferences(expected, have);
 }
 
-bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error, SchemaUpgrade* report)
+bool Schema::apply(DatabaseConnection& db, Error* error, SchemaUpgrade* report, const UpgradeStep& duringUpgrade)
+{
+    return applyFrom(resourceRoot(), db, error, report, duringUpgrade);
+}
+
+bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error, SchemaUpgrade* report,
+                       const UpgradeStep& duringUpgrade)
 {
     SchemaUpgrade done;
     SchemaSource source;
@@ -417,8 +480,11 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
         }
         qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
                           << done.backupFile;
-        const bool ok = db.inTransaction([&](Error* step) { return runSchemaSteps(db, source, &expected, {}, step); },
-                                         &e);
+        const bool ok = db.inTransaction(
+            [&](Error* step) {
+                return runSchemaSteps(db, source, &expected, {}, step) && (!duringUpgrade || duringUpgrade(db, step));
+            },
+            &e);
         db.forgetTableColumns();
         if (!ok) {
             qWarning().noquote() << "database: the upgrade failed and was rolled back:" << e.errorMessage()
@@ -429,18 +495,15 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
         done.upgraded = true;
         have = SchemaShape::of(db, &e);
     }
-    for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have)) {
-        if (d.kind == SchemaShape::Difference::Extra)
-            continue;
+    done.remaining = remainingDifferences(expected, have);
+    for (const SchemaShape::Difference& d : done.remaining)
         qWarning().noquote() << "database:" << d.text();
-        done.remaining.append(d);
-    }
     if (report)
         *report = done;
     return true;
 }
 
-bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* report)
+bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* report, const UpgradeStep& duringUpgrade)
 {
     // Made owner-only before SQLite opens it: its journal files take the database file's permissions.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -454,7 +517,11 @@ bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* repo
         }
     }
     DatabaseConnection::setDatabaseFile(path);
-    return apply(DatabaseConnection::forCurrentThread(), error, report);
+    Error e;
+    if (apply(DatabaseConnection::forCurrentThread(), &e, report, duringUpgrade))
+        return true;
+    setError(error, isDamaged(e) ? damagedDatabase(path, e) : e);
+    return false;
 }
 
 void Schema::ensureStatistics(DatabaseConnection& db)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class DatabaseConnection;
 
 // What opening a database did to its schema.
@@ -33,15 +35,26 @@ public:
     static QStringList libraries() { return {QStringLiteral("host"), QStringLiteral("retail")}; }
     static QString resourceRoot() { return QStringLiteral(":/schema"); }
 
-    static bool apply(DatabaseConnection& db, Error* error = nullptr, SchemaUpgrade* report = nullptr);
+    // Work that belongs to an upgrade (what the upgraded device still owes itself): it runs inside the
+    // upgrade's transaction, after the schema steps, and only when an existing database is upgraded.
+    using UpgradeStep = std::function<bool(DatabaseConnection&, Error*)>;
+
+    static bool apply(DatabaseConnection& db, Error* error = nullptr, SchemaUpgrade* report = nullptr,
+                      const UpgradeStep& duringUpgrade = {});
     // As `apply`, with the library folders below `root` instead of the built-in ones.
     static bool applyFrom(const QString& root, DatabaseConnection& db, Error* error = nullptr,
-                          SchemaUpgrade* report = nullptr);
-    // Opens (creating when needed) the database file and applies the schema.
-    static bool openDatabase(const QString& path, Error* error = nullptr, SchemaUpgrade* report = nullptr);
+                          SchemaUpgrade* report = nullptr, const UpgradeStep& duringUpgrade = {});
+    // Opens (creating when needed) the database file and applies the schema. A file SQLite cannot read as
+    // a database gives "alertMessageDatabaseDamaged", naming it and the copies in backups/.
+    static bool openDatabase(const QString& path, Error* error = nullptr, SchemaUpgrade* report = nullptr,
+                             const UpgradeStep& duringUpgrade = {});
 
     // The schema of a fresh database made from `root`, worked out once per process in memory.
     static SchemaShape expectedShape(const QString& root = resourceRoot(), Error* error = nullptr);
+    // What the database lacks or holds differently from a fresh one made from `root`, and the indexes and
+    // triggers the declaring files name that it lacks (what only the database has is not counted).
+    static QList<SchemaShape::Difference> check(DatabaseConnection& db, const QString& root = resourceRoot(),
+                                                Error* error = nullptr);
     // Where the copy of `databaseFile` taken before an upgrade at this moment goes.
     static QString backupFileFor(const QString& databaseFile);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).

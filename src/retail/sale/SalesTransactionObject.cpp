@@ -9,7 +9,9 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/GlobalMethods.h"
 #include "core/Globals.h"
+#include "retail/shell/DocumentClock.h"
 #include "db/DatabaseConnection.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Document.h"
@@ -221,7 +223,7 @@ void SalesTransactionObject::stampIssueMoment()
     const auto document = header ? header->documentModel() : nullptr;
     if (!header || !document || document->isHandwritten())
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = GlobalMethods::now();
     // A sale parked at 07:01 and paid at 07:08 is issued at 07:08, one parked before midnight and paid
     // after it on the new day.
     if (header->curdate() == m_takenCurdate) {
@@ -241,6 +243,12 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     const auto header = dt();
     if (!header || (error && *error))
         return base;
+    const auto document = header->documentModel();
+    // Issued now, it would be dated before documents already issued: nothing is written.
+    if (document && !document->isHandwritten() && DocumentClock::isNumberingHeld()) {
+        setError(error, DocumentClock::heldError());
+        return base;
+    }
     if (!m_documentSequence && header->seq_nr()) {
         // A document read back holds its number but may not hold the sequence it came from.
         Error lookup;
@@ -253,6 +261,12 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     if (m_documentSequence && header->seq_nr() && m_documentSequence->seq_nr().value_or(0) < *header->seq_nr())
         m_documentSequence->setSeq_nr(header->seq_nr());
     stampIssueMoment();
+    // The clock's moment, not the header's date: a handwritten document carries the date of its paper, and a
+    // document given its date by the caller (a copy of an earlier day) says nothing of the clock.
+    if (document && !document->isHandwritten()) {
+        const QDateTime issued = GlobalMethods::now();
+        DatabaseConnection::forCurrentThread().afterCommit([issued] { DocumentClock::noteIssued(issued); });
+    }
     RecordList out = base;
     if (m_documentSequence)
         out.append(m_documentSequence);

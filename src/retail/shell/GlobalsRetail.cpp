@@ -1,5 +1,6 @@
 #include "retail/shell/GlobalsRetail.h"
 
+#include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/SettingsBundle.h"
 #include "records/Attendance.h"
@@ -204,7 +205,7 @@ void GlobalsRetail::didApplyAttendanceForFirstLogin(std::shared_ptr<Attendance> 
 QDateTime GlobalsRetail::activeDate() const
 {
     const QDateTime date = lastActiveDate();
-    return date.isValid() ? date : QDateTime::currentDateTime();
+    return date.isValid() ? date : GlobalMethods::now();
 }
 
 // ---- instance operations

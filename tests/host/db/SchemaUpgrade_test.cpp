@@ -255,6 +255,69 @@ TEST_F(SchemaUpgradeTest, DeclaredObjectsAnExistingDatabaseLacksAreMadeAsDeclare
     }
 }
 
+// A migration that rebuilds a table (make a new one, copy, drop, rename) loses the indexes and triggers made
+// on the old one; a fresh database is made by the same steps, so only the declarations themselves show it.
+TEST_F(SchemaUpgradeTest, ATableRebuiltByAMigrationKeepsItsDeclaredIndexesAndTriggers)
+{
+    const QString queue = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS shelf_queue (code TEXT NOT NULL PRIMARY KEY);\n"
+        "CREATE INDEX IF NOT EXISTS shelf_descr ON shelf (descr);\n"
+        "CREATE TRIGGER IF NOT EXISTS shelf_queue_insert AFTER INSERT ON shelf BEGIN "
+        "INSERT OR IGNORE INTO shelf_queue (code) VALUES (NEW.code); END;\n");
+    const QString oldRoot = m_dir.filePath(QStringLiteral("old-schema"));
+    ASSERT_TRUE(writeText(oldRoot + QStringLiteral("/host/10-shelf.sql"),
+                          QStringLiteral("CREATE TABLE IF NOT EXISTS shelf (code TEXT NOT NULL PRIMARY KEY, descr TEXT, "
+                                         "size TEXT);\n") + queue));
+    // The size becomes a number: ALTER TABLE cannot change a type, so the migration rebuilds the table.
+    const QString root = m_dir.filePath(QStringLiteral("schema"));
+    ASSERT_TRUE(writeText(root + QStringLiteral("/host/10-shelf.sql"),
+                          QStringLiteral("CREATE TABLE IF NOT EXISTS shelf (code TEXT NOT NULL PRIMARY KEY, descr TEXT, "
+                                         "size INTEGER NOT NULL DEFAULT 0);\n") + queue));
+    ASSERT_TRUE(writeText(root + QStringLiteral("/host/migrations/0001.sql"),
+                          QStringLiteral("CREATE TABLE shelf_rebuilt (code TEXT NOT NULL PRIMARY KEY, descr TEXT, "
+                                         "size INTEGER NOT NULL DEFAULT 0);\n"
+                                         "INSERT INTO shelf_rebuilt SELECT code, descr, CAST(ifnull(size, 0) AS INTEGER) FROM shelf;\n"
+                                         "DROP TABLE shelf;\n"
+                                         "ALTER TABLE shelf_rebuilt RENAME TO shelf;\n")));
+    const auto objectsOnShelf = [](DatabaseConnection& db) {
+        QStringList names;
+        for (const Row& r : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = 'shelf' "
+                                                    "AND type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY name")))
+            names << r.value(QStringLiteral("name")).toString();
+        return names;
+    };
+    const QStringList declared{QStringLiteral("shelf_descr"), QStringLiteral("shelf_queue_insert")};
+
+    struct Road {
+        const char* name;
+        bool old; // a database of the build before the migration, with rows
+    };
+    for (const Road road : {Road{"a fresh database", false}, Road{"an upgraded one", true}}) {
+        SCOPED_TRACE(road.name);
+        const QString file = m_dir.filePath(QString::fromLatin1(road.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".sqlite"));
+        auto db = DatabaseConnection::openSeparate(file);
+        Error error;
+        if (road.old) {
+            ASSERT_TRUE(Schema::applyFrom(oldRoot, *db, &error)) << error.detail().toStdString();
+            ASSERT_GE(db->execute(QStringLiteral("INSERT INTO shelf (code, descr, size) VALUES ('A', 'top', '3')")), 0);
+        }
+        SchemaUpgrade report;
+        ASSERT_TRUE(Schema::applyFrom(root, *db, &error, &report)) << error.detail().toStdString();
+        EXPECT_EQ(objectsOnShelf(*db), declared);
+        EXPECT_EQ(texts(report.remaining), QStringList());
+        // What the trigger is for: a new row reaches the queue.
+        ASSERT_GE(db->execute(QStringLiteral("INSERT INTO shelf (code, descr) VALUES ('B', 'low')")), 0);
+        EXPECT_EQ(db->query(QStringLiteral("SELECT count(*) AS n FROM shelf_queue WHERE code = 'B'")).value(0).value(QStringLiteral("n")).toInt(), 1);
+        if (road.old) {
+            EXPECT_EQ(db->query(QStringLiteral("SELECT size FROM shelf WHERE code = 'A'")).value(0).value(QStringLiteral("size")).toInt(), 3);
+        }
+
+        // The check names a declared trigger the database lacks, whatever the migrations do.
+        ASSERT_GE(db->execute(QStringLiteral("DROP TRIGGER shelf_queue_insert")), 0);
+        EXPECT_EQ(texts(Schema::check(*db, root, &error)), QStringList{QStringLiteral("trigger shelf_queue_insert is missing")});
+    }
+}
+
 TEST(SchemaStatementsTest, SplitsWhereSQLiteEndsAStatement)
 {
     const struct {

@@ -3,7 +3,9 @@
 #include "app/AppNotifications.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/PinSecurityViewController.h"
+#include "core/Globals.h"
 #include "records/Attendance.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
@@ -230,3 +232,54 @@ TEST_F(StartupRTTest, OnlyAFailedInitialPacketStopsTheApplication)
 }
 
 } // namespace
+
+// A document dated ahead of the clock (the clock set back since): after a login a manager is asked whether
+// the clock is right and Yes releases numbering; a cashier is only told, and numbering stays held.
+TEST_F(StartupRTTest, AfterALoginWhileTheClockIsBehindAManagerIsAskedAndACashierIsTold)
+{
+    markDeviceInitialised();
+    addUser(QStringLiteral("C1"), 2);
+    addUser(QStringLiteral("M1"), 3);
+    db->exec(QStringLiteral("UPDATE iuser SET edit_document_sequence = 1 WHERE code = 'M1'"));
+    db->exec(QStringLiteral("INSERT INTO dt (map, pda, store, doccode, seq_nr, curdate) VALUES (1, 'PDA1', 'S1', 'ALP', 54, ?)"),
+             {QDateTime::currentDateTime().addDays(1)});
+    ASSERT_TRUE(DocumentClock::readNewestDocumentWithError());
+    // Each login is a start of its own: a new start-up screen.
+    const auto newStart = [this] {
+        AlertControllerMethods::setDefaultDelegate(nullptr);
+        delete startup;
+        showStartup();
+    };
+    const struct {
+        const char* user;
+        int kind;
+        int answer;
+        bool heldAfter;
+    } cases[] = {
+        {"C1", AlertControllerMethods::KindOK, AlertControllerMethods::ActionOK, true},
+        {"M1", AlertControllerMethods::KindQuestion, AlertControllerMethods::ActionNo, true},
+        {"M1", AlertControllerMethods::KindQuestion, AlertControllerMethods::ActionYes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " answers " + std::to_string(c.answer));
+        Globals::sharedSingletonInstance().setIuserCode(QString::fromLatin1(c.user));
+        newStart();
+        startup->openAppMainViewControllerFromLogin(true);
+        GuiTestApplication::processEvents();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, AppStartupRTViewController::ClockBehindTitleKey);
+        EXPECT_EQ(alerts.first().kind, c.kind);
+        EXPECT_TRUE(alerts.first().message.contains(QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("dd/MM/yyyy"))))
+            << alerts.first().message.toStdString();
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(c.answer));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(DocumentClock::isNumberingHeld(), c.heldAfter);
+    }
+    // Confirmed: the next login says nothing more.
+    newStart();
+    startup->openAppMainViewControllerFromLogin(true);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    DocumentClock::reset();
+}

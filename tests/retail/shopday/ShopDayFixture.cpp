@@ -21,6 +21,7 @@
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/shell/Ct.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -144,7 +145,8 @@ bool ShopDay::restart(Error* error)
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     GlobalMethods::raiseKeydateFloor(StoredKeys::largestMap(db));
     session();
-    if (!SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(error))
+    if (!SalesTransactionObject::tidyUnfinishedPaymentRowsWithError(error)
+        || !DocumentClock::readNewestDocumentWithError(error))
         return false;
     m_globals = std::make_unique<GlobalsRetail>();
     GlobalsDelegateObject::installGlobalsDelegate(m_globals.get());

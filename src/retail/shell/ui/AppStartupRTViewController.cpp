@@ -1,6 +1,10 @@
 #include "retail/shell/ui/AppStartupRTViewController.h"
 
+#include "retail/shell/DocumentClock.h"
+
 #include "app/AppNotifications.h"
+#include "core/Globals.h"
+#include "core/Language.h"
 #include "records/Attendance.h"
 #include "records/IuserPinPolicy.h"
 #include "records/Store.h"
@@ -98,9 +102,25 @@ void AppStartupRTViewController::didOpenAppMainViewControllerFromLogin(XLNViewCo
         } else {
             startEInvoicingResend();
         }
+        tellWhenClockIsBehind();
         return;
     }
     checkAndOpenSecurityVC();
+}
+
+AlertControllerMethods* AppStartupRTViewController::tellWhenClockIsBehind()
+{
+    if (!DocumentClock::isNumberingHeld())
+        return nullptr;
+    // A manager is asked whether the clock is right; anyone else is told why nothing will be numbered.
+    const QString user = Globals::sharedSingletonInstance().iuserCode();
+    if (DocumentClock::mayConfirm(user)) {
+        return AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, ClockBehindTitleKey,
+                                                 DocumentClock::behindMessage(QStringLiteral("alertMessageClockBehindConfirm")),
+                                                 this, user);
+    }
+    return AlertControllerMethods::showAlertWithTitleAndMessageForViewController(ClockBehindTitleKey,
+                                                                                 DocumentClock::behindMessage(), this);
 }
 
 void AppStartupRTViewController::notificationCenter(const Notification& notification)
@@ -163,6 +183,9 @@ void AppStartupRTViewController::alertControllerMethodsDidSelectAlertActionTypeW
         alert, actionType, titleKey, info);
     if (titleKey == InitializationErrorTitleKey)
         terminateApplication();
+    else if (titleKey == ClockBehindTitleKey && actionType == AlertControllerMethods::ActionYes
+             && DocumentClock::mayConfirm(info.toString()))
+        DocumentClock::confirmByManager(info.toString());
 }
 
 PinSecurityViewController* AppStartupRTViewController::checkAndOpenSecurityVC()

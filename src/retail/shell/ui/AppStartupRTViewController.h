@@ -16,6 +16,7 @@ class AppStartupRTViewController : public AppStartupViewController, public PinSe
 public:
     static inline const QString ProgressInitializationKey = QStringLiteral("progressInitializationPda");
     static inline const QString InitializationErrorTitleKey = QStringLiteral("alertTitleInitializationError");
+    static inline const QString ClockBehindTitleKey = QStringLiteral("alertTitleClockBehind");
 
     explicit AppStartupRTViewController(QWidget* parent = nullptr);
     ~AppStartupRTViewController() override;
@@ -40,6 +41,10 @@ public:
     void synchroNotificationCenter(const Notification& notification) override;
     void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
         AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+
+    // After a login while the clock is behind the newest document: a manager is asked to confirm the
+    // clock (Yes releases numbering), anyone else is told that numbering is held. Nothing when it is not.
+    AlertControllerMethods* tellWhenClockIsBehind();
 
 private:
     void hideInitializationProgress();

@@ -1,5 +1,7 @@
 #include "retail/shell/ui/RetailModule.h"
 
+#include "retail/shell/DocumentClock.h"
+
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
 #include "retail/checkout/SetupPos.h"
@@ -40,6 +42,8 @@ void registerRetailModule()
                                                    [] { return new DocumentSequenceEditViewController; });
     // Payment rows an older version saved before their sale was finished leave the register sums.
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
+    // A clock behind the newest document holds numbering until it is right or a manager confirms it.
+    AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });

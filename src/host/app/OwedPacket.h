@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <QString>
+
+class DatabaseConnection;
+
+// A packet the device owes itself until it has gone in (table owed_packet): written in the transaction that
+// makes it owed, settled in the one that applies it, so that no kill between the two loses it.
+class OwedPacket {
+public:
+    // This version's demo packet, owed by every upgrade of a database.
+    static inline const QString Demo = QStringLiteral("demo");
+
+    static bool owe(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
+    static bool isOwed(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
+    static bool settle(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
+    // Keeps why the last try failed; the packet stays owed.
+    static void noteFailure(DatabaseConnection& db, const QString& packet, const QString& why);
+};
