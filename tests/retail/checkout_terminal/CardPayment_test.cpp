@@ -111,6 +111,21 @@ protected:
         GuiTestApplication::processEvents();
     }
 
+    // A restart: the parked sale is read back from the device, its kept rows gone (as in a kill before they
+    // were kept), and its payment screen shown afresh.
+    void restartWithParkedSale()
+    {
+        delete screen.data();
+        const auto header = sale->dt();
+        db->exec("DELETE FROM ct_temp");
+        sale = std::make_shared<SalesTransactionObject>();
+        Error error;
+        ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
+            << error.detail().toStdString();
+        showPaymentScreenAgain();
+        GuiTestApplication::processEvents();
+    }
+
     QList<double> rowValues()
     {
         QList<double> values;
@@ -366,15 +381,8 @@ TEST_F(CardPaymentTest, CardRowsBelongToTheSaleNotToThePaymentScreen)
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
 
-    // A restart: the parked sale is read back from the device; its kept rows are gone (as in a kill before
-    // they were kept), the stored approval brings its row back, once.
-    const auto header = sale->dt();
-    db->exec("DELETE FROM ct_temp");
-    sale = std::make_shared<SalesTransactionObject>();
-    Error error;
-    ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
-        << error.detail().toStdString();
-    showPaymentScreenAgain();
+    // A restart: the stored approval brings its row back, once.
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     showPaymentScreenAgain();
     EXPECT_EQ(rowValues(), QList<double>{10.0});
@@ -447,15 +455,7 @@ TEST_F(CardPaymentTest, ACardPaymentInFlightAtAKillIsHeldUntilTheCashierSaysWhat
 
         // kill -9: the exchange and the screen vanish without a word; the parked sale is read back.
         delete screen->socketConnectionMethods();
-        delete screen.data();
-        const auto header = sale->dt();
-        db->exec("DELETE FROM ct_temp");
-        sale = std::make_shared<SalesTransactionObject>();
-        Error error;
-        ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
-            << error.detail().toStdString();
-        showPaymentScreenAgain();
-        GuiTestApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
 
         ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
         const auto question = AlertControllerMethods::visibleAlerts().first();
@@ -495,12 +495,7 @@ TEST_F(CardPaymentTest, ACardPaymentInFlightAtAKillIsHeldUntilTheCashierSaysWhat
         EXPECT_EQ(count("SELECT state FROM card_request WHERE dt_map = ?", {saleKey.first()}), approved ? 2 : 3);
 
         // Another restart asks nothing more and holds the approved payment once.
-        delete screen.data();
-        db->exec("DELETE FROM ct_temp");
-        sale = std::make_shared<SalesTransactionObject>();
-        ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error));
-        showPaymentScreenAgain();
-        GuiTestApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
         EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         EXPECT_EQ(rowValues(), approved ? QList<double>{12.99} : QList<double>{35.0});
         delete screen.data();

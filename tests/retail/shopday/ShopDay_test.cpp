@@ -31,6 +31,7 @@
 namespace {
 
 const char* const kShopDayChildDatabase = "TAMEIO_SHOPDAY_CHILD_DB";
+const char* const kCardRoadChildTerminal = "TAMEIO_CARD_ROAD_TERMINAL_PORT";
 
 using Sums = QMap<QString, double>;
 
@@ -64,6 +65,33 @@ protected:
     }
 
     qint64 parkedMap(const std::shared_ptr<SalesTransactionObject>& sale) { return *sale->dt()->map(); }
+
+    // Runs the test `childTest` of this program on the day's database as a child (with `extraEnv`), waits
+    // until it is ready, lets it work `ms` and kills it with SIGKILL.
+    void runChildUntilKilled(const char* childTest, const QMap<QString, QString>& extraEnv, int ms)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(childTest)});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QDeadlineTimer deadline(60000);
+        bool ready = false;
+        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
+            if (!child.canReadLine()) {
+                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+                continue;
+            }
+            ready = child.readLine().startsWith("ready");
+        }
+        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
+        EXPECT_FALSE(child.waitForFinished(ms)) << "the child ended by itself: " << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+    }
 
     TempDatabase db;
     ShopDay day;
@@ -271,28 +299,8 @@ TEST_F(ShopDayTest, LongShopDaySurvivesKillsAtRandomMoments)
     qint64 finishedBefore = 0;
     for (; kills < maxKills && elapsed.elapsed() < maxMs; ++kills) {
         SCOPED_TRACE(kills);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ShopDayTest.ShopDayChildRunsUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QDeadlineTimer deadline(60000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
         // Anywhere: at the terminal, in a finalisation, while the provider or the printer answers.
-        EXPECT_FALSE(child.waitForFinished(50 + int(random.bounded(1500))))
-            << "the child ended by itself: " << child.readAllStandardError().toStdString();
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_NO_FATAL_FAILURE(runChildUntilKilled("ShopDayTest.ShopDayChildRunsUntilKilled", {}, 50 + int(random.bounded(1500))));
 
         ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
         EXPECT_EQ(day.brokenPromises().join(QStringLiteral("; ")).toStdString(), "");
@@ -311,8 +319,6 @@ TEST_F(ShopDayTest, LongShopDaySurvivesKillsAtRandomMoments)
 // the terminal received outlives the child) and is killed at random, often while the terminal works.
 
 namespace {
-
-const char* const kCardRoadChildTerminal = "TAMEIO_CARD_ROAD_TERMINAL_PORT";
 
 // The sessions the terminal received a sale request for.
 QSet<qint64> cardRoadSessionsReceived(const EcrTerminalSimulator& terminal)
@@ -405,27 +411,9 @@ TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
         SCOPED_TRACE(kills);
         // The terminal takes 200-1000 ms: most kills fall while it works.
         roadTerminal.setLateAnswerMs(200 + int(random.bounded(800)));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
-        env.insert(QString::fromLatin1(kCardRoadChildTerminal), QString::number(roadTerminal.port()));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ShopDayTest.CardRoadChildRunsUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QDeadlineTimer deadline(60000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
-        EXPECT_FALSE(child.waitForFinished(100 + int(random.bounded(2000))))
-            << "the child ended by itself: " << child.readAllStandardError().toStdString();
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_NO_FATAL_FAILURE(runChildUntilKilled("ShopDayTest.CardRoadChildRunsUntilKilled",
+                                                    {{QString::fromLatin1(kCardRoadChildTerminal), QString::number(roadTerminal.port())}},
+                                                    100 + int(random.bounded(2000))));
 
         ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
         EXPECT_EQ(day.brokenPromises().join(QStringLiteral("; ")).toStdString(), "");
