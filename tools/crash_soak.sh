@@ -15,12 +15,21 @@
 #    the database up to date and apply this version's demo packet (the manager's numbering right), with
 #    every document and payment of the fixture kept. It prints where the kills fell (before the upgrade's
 #    commit, between the upgrade and the packet, after both) and every run that did not recover.
+# 4. The card road (card_road_soak): card sales on a loopback terminal that answers after 0.2-1 s, killed
+#    at random, mostly while the terminal works: after every kill every request the terminal received was
+#    written down, one without an answer is reported on its sale's payment screen, and no approval is lost
+#    or stands twice. It prints how many requests were in flight at a kill and what the cashier answered.
+#    Run it alone with `tools/crash_soak.sh card [runs] [seconds] [seed]`.
 set -eu
 cd "$(dirname "$0")/.."
+only=
+if [ "${1:-}" = card ]; then only=card; shift; fi
 runs=${1:-300}
 seconds=${2:-900}
 seed=${3:-$(date +%s)}
-for binary in build/tests/retail_sale_tests build/tests/retail_shopday_tests; do
+binaries="build/tests/retail_sale_tests build/tests/retail_shopday_tests"
+[ "$only" = card ] && binaries=build/tests/retail_shopday_tests
+for binary in $binaries; do
     [ -x "$binary" ] || { echo "build first: TAMEIO_JOBS=3 ./tameio build" >&2; exit 1; }
 done
 echo "crash soak: up to $runs kills in $seconds s per run, seed $seed"
@@ -106,6 +115,12 @@ print("upgrade kills: every next start upgraded, applied the demo packet and kep
 PY
 }
 
+card_road_soak() {
+    TAMEIO_CARD_ROAD_KILLS=$runs TAMEIO_CARD_ROAD_SECONDS=$seconds TAMEIO_CRASH_SEED=$seed QT_QPA_PLATFORM=offscreen \
+        build/tests/retail_shopday_tests --gtest_filter='ShopDayTest.CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing'
+}
+card_road_soak
+[ "$only" = card ] && exit 0
 TAMEIO_CRASH_RUNS=$runs TAMEIO_CRASH_SECONDS=$seconds TAMEIO_CRASH_SEED=$seed QT_QPA_PLATFORM=offscreen \
     build/tests/retail_sale_tests --gtest_filter='SaleTest.KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument'
 upgrade_kills "$runs"

@@ -10,6 +10,8 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
+#include <cmath>
+
 TAMEIO_DEFINE_RECORD(CardApproval, {.table = "card_approval", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "amount", "state"}})
 
 namespace {
@@ -28,7 +30,8 @@ QString CardApproval::saleKey(std::optional<qint64> map, const QString& pda)
 
 std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnectionObject& object,
                                                            const QString& payway, std::optional<qint64> saleMap,
-                                                           const QString& salePda, Error* error)
+                                                           const QString& salePda, Error* error,
+                                                           const QString& refusal)
 {
     setError(error, Error());
     auto approval = CardApproval::initWithDefaultValues();
@@ -41,7 +44,8 @@ std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnec
     const auto opening = GlobalsRetail::activePosTranMaster();
     approval->setMap_tran_pos(opening ? opening->map() : std::nullopt);
     approval->setPayway(payway);
-    approval->setAmount(withRoundedDouble(object.amount.value_or(0)));
+    const bool readable = object.amount && std::isfinite(*object.amount) && withRoundedDouble(*object.amount) > 0;
+    approval->setAmount(readable ? withRoundedDouble(*object.amount) : 0.0);
     approval->setCard_type(object.cardType);
     // The masked number as the terminal sent it may still hold more than a receipt shows: keep the end.
     approval->setCardpan_masked(object.cardpanMasked.right(4));
@@ -51,12 +55,26 @@ std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnec
     approval->setTerminal_id(cardApprovalNumberText(object.terminalId));
     if (object.confirmationDate.isValid())
         approval->setConfirmation_date(object.confirmationDate);
-    approval->setState(Waiting);
+    const QString why = readable ? refusal : UnreadableAmount;
+    approval->setState(why.isEmpty() ? Waiting : Refund);
+    if (!why.isEmpty())
+        approval->setRefusal(why);
     approval->setCurdate(QDateTime::currentDateTime());
     approval->prepareInsert();
     if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
         return nullptr;
     return approval;
+}
+
+bool CardApproval::markForRefund(const std::shared_ptr<CardApproval>& approval, const QString& refusal, Error* error)
+{
+    if (!approval)
+        return true;
+    approval->setState(Refund);
+    approval->setRefusal(refusal);
+    approval->setUpddate(QDateTime::currentDateTime());
+    approval->prepareUpdate();
+    return approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
@@ -73,12 +91,12 @@ QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::opti
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)
 {
     const auto waiting = DatabaseConnection::forCurrentThread().queryAs<CardApproval>(
-        QStringLiteral("SELECT a.* FROM card_approval a WHERE a.state = 0 AND a.pda = ? AND NOT EXISTS "
-                       "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda) ORDER BY a.curdate, a.map"),
+        QStringLiteral("SELECT a.* FROM card_approval a WHERE a.pda = ? AND (a.state = 3 OR (a.state = 0 AND NOT EXISTS "
+                       "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda))) ORDER BY a.curdate, a.map"),
         {Globals::sharedSingletonInstance().pda()});
     QList<std::shared_ptr<CardApproval>> out;
     for (const auto& approval : waiting) {
-        if (!openSales.contains(saleKey(approval->dt_map(), approval->dt_pda())))
+        if (approval->state() == Refund || !openSales.contains(saleKey(approval->dt_map(), approval->dt_pda())))
             out.append(approval);
     }
     return out;
@@ -88,8 +106,10 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
 {
     QStringList lines;
     for (const auto& a : approvals) {
+        const bool unreadable = a->refusal() == UnreadableAmount;
         lines << Language::translate(QStringLiteral("messageCardApprovalLine"))
-                     .arg(GlobalFormatters::currencyFormatter().stringFromNumber(a->amount().value_or(0)),
+                     .arg(unreadable ? QStringLiteral("?")
+                                     : GlobalFormatters::currencyFormatter().stringFromNumber(a->amount().value_or(0)),
                           a->cardpan_masked().isEmpty() ? QStringLiteral("-") : a->cardpan_masked(),
                           a->auth_code().isEmpty() ? QStringLiteral("-") : a->auth_code(),
                           a->rrn().isEmpty() ? QStringLiteral("-") : a->rrn(),

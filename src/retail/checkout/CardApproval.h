@@ -13,7 +13,9 @@ class TcpSocketConnectionObject;
 class CardApproval : public PersistentRecord {
     TAMEIO_RECORD(CardApproval)
 public:
-    enum State { Waiting = 0, Booked = 1, Settled = 2 };
+    // Refund: approved, but not a payment of its sale (above what was asked, its amount unreadable, or no
+    // longer needed); listed for a refund on the terminal until the cashier confirms, never a row.
+    enum State { Waiting = 0, Booked = 1, Settled = 2, Refund = 3 };
 
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -35,19 +37,28 @@ public:
     TAMEIO_INT(state, setState)
     TAMEIO_DATE(curdate, setCurdate)
     TAMEIO_DATE(upddate, setUpddate)
+    TAMEIO_TEXT(refusal, setRefusal)
+    TAMEIO_TEXT(reference, setReference)
 
     // Writes the approval of `object` (amount rounded to cents, card data; only the last four digits of
     // the card number are kept) for the sale `saleMap`/`salePda`, and answers it; nullptr with the error
-    // when it could not be written.
+    // when it could not be written. With a `refusal` (a translation key) it is stored for a refund: an
+    // unreadable amount is stored as 0 with the refusal saying so.
     static std::shared_ptr<CardApproval> recordApproval(const TcpSocketConnectionObject& object,
                                                         const QString& payway, std::optional<qint64> saleMap,
-                                                        const QString& salePda, Error* error = nullptr);
+                                                        const QString& salePda, Error* error = nullptr,
+                                                        const QString& refusal = QString());
+    // An approval taken off its sale: kept for a refund with the reason given.
+    static bool markForRefund(const std::shared_ptr<CardApproval>& approval, const QString& refusal,
+                              Error* error = nullptr);
+    // Why an approval could not be read as an amount (its refusal).
+    static inline const QString UnreadableAmount = QStringLiteral("alertMessageCardApprovalWithoutAmount");
     // The approvals of a sale still waiting for it, oldest first.
     static QList<std::shared_ptr<CardApproval>> fetchWaitingForSale(std::optional<qint64> saleMap,
                                                                    const QString& salePda,
                                                                    DatabaseConnection* db = nullptr);
     // The approvals nobody will book: waiting, while their sale is neither parked nor open in this run
-    // (`openSales`: the keys "map|pda" of the sales open now), oldest first.
+    // (`openSales`: the keys "map|pda" of the sales open now), and those kept for a refund; oldest first.
     static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
     // One line per approval for the cashier: amount, card, authorisation, reference, time.
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);

@@ -218,6 +218,9 @@ QList<std::shared_ptr<CardApproval>> SalesPaymentRows::adoptCardApprovals(
         if (!payway || !doctype)
             continue;
         auto row = createCtForPaywayDoctypeWithPaywayAndValue(doctype, payway, approval->amount().value_or(0));
+        // Confirmed by the cashier from the terminal's screen: the row names the request it answers.
+        if (!approval->reference().isEmpty())
+            row->setNotes(approval->reference());
         m_rows.append(row);
         approval->setCt_line(row->line());
         approval->prepareUpdate();

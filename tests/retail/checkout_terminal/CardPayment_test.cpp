@@ -111,6 +111,21 @@ protected:
         GuiTestApplication::processEvents();
     }
 
+    // A restart: the parked sale is read back from the device, its kept rows gone (as in a kill before they
+    // were kept), and its payment screen shown afresh.
+    void restartWithParkedSale()
+    {
+        delete screen.data();
+        const auto header = sale->dt();
+        db->exec("DELETE FROM ct_temp");
+        sale = std::make_shared<SalesTransactionObject>();
+        Error error;
+        ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
+            << error.detail().toStdString();
+        showPaymentScreenAgain();
+        GuiTestApplication::processEvents();
+    }
+
     QList<double> rowValues()
     {
         QList<double> values;
@@ -263,6 +278,16 @@ TEST_F(CardPaymentTest, AnApprovalWithoutAReadableAmountIsShownNotGuessed)
     EXPECT_TRUE(alertTexts().first().contains("777"));
     EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
     EXPECT_EQ(saleScreen.calls, 0);
+    // Stored all the same, with its card, for a refund; listed, never a row.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND cardpan_masked = '1234' AND auth_code = '777' "
+                    "AND refusal = ?", {CardApproval::UnreadableAmount}),
+              1);
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), QList<double>{35.0}) << "only the cash the screen offers";
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "01");
+    closeAlerts();
+    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("777"));
 }
 
 TEST_F(CardPaymentTest, TheCardAmountScreenOffersWhatRemainsAndRefusesNothing)
@@ -356,15 +381,8 @@ TEST_F(CardPaymentTest, CardRowsBelongToTheSaleNotToThePaymentScreen)
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
 
-    // A restart: the parked sale is read back from the device; its kept rows are gone (as in a kill before
-    // they were kept), the stored approval brings its row back, once.
-    const auto header = sale->dt();
-    db->exec("DELETE FROM ct_temp");
-    sale = std::make_shared<SalesTransactionObject>();
-    Error error;
-    ASSERT_TRUE(sale->loadTransaction(DtTemp::loadWithMapAndPda(*header->map(), header->pda()), &error))
-        << error.detail().toStdString();
-    showPaymentScreenAgain();
+    // A restart: the stored approval brings its row back, once.
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     showPaymentScreenAgain();
     EXPECT_EQ(rowValues(), QList<double>{10.0});
@@ -410,6 +428,199 @@ TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
     EXPECT_TRUE(alertTexts().first().contains("50")) << alertTexts().first().toStdString();
     EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
     EXPECT_EQ(screen->changeDataLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(0));
-    // The card was charged all the same: stored, and listed once this sale cannot take it.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE amount = 50 AND state = 0"), 1);
+    // The card was charged all the same: stored for a refund, never a row of this sale.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE amount = 50 AND state = 3"), 1);
+}
+
+// Killed while the terminal worked on 12.99 of a sale of 35.00: after the restart the payment screen says
+// that the payment was sent without an answer, offers and takes nothing until the cashier says what the
+// terminal shows, and then holds the payment once (approved, with its reference) or drops it.
+TEST_F(CardPaymentTest, ACardPaymentInFlightAtAKillIsHeldUntilTheCashierSaysWhatTheTerminalShows)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    for (const bool approved : {true, false}) {
+        SCOPED_TRACE(approved ? "the terminal shows it approved" : "the terminal shows it not approved");
+        showSaleOf35();
+        const QVariantList saleKey = {*sale->dt()->map(), sale->dt()->pda()};
+        const int framesBefore = int(terminal.receivedFrames().size());
+        charge(12.99);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.receivedFrames().size() > framesBefore; }, 5000));
+        // Written down before it went out.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = 0 "
+                        "AND amount = 12.99 AND payway = '02' AND terminal LIKE '127.0.0.1:%' AND curdate IS NOT NULL",
+                        saleKey),
+                  1);
+        const qint64 reference = count("SELECT session_number FROM card_request WHERE dt_map = ?", {saleKey.first()});
+
+        // kill -9: the exchange and the screen vanish without a word; the parked sale is read back.
+        delete screen->socketConnectionMethods();
+        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+
+        ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+        const auto question = AlertControllerMethods::visibleAlerts().first();
+        EXPECT_EQ(question.kind, int(AlertControllerMethods::KindQuestion));
+        EXPECT_TRUE(question.message.startsWith(Language::translate("alertMessageNoConnectionWithPOS")));
+        EXPECT_TRUE(question.message.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99)))
+            << question.message.toStdString();
+        EXPECT_TRUE(question.message.contains(QString::number(reference))) << question.message.toStdString();
+        // Nothing is offered or taken in the meantime: no cash row for 35.00, a tapped tile adds nothing.
+        EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+        EXPECT_FALSE(screen->doneButton()->isEnabled());
+        auto* cashTile = qobject_cast<SalesPaywayCollectionViewCell*>(
+            screen->paywayCollectionView()->cellForItemAtIndexPath({0, 0}));
+        ASSERT_TRUE(cashTile);
+        QTest::mouseClick(cashTile, Qt::LeftButton);
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+        EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "asked once, not once per tap";
+
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(approved ? AlertControllerMethods::ActionYes
+                                                                    : AlertControllerMethods::ActionNo));
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        if (approved) {
+            ASSERT_EQ(rowValues(), QList<double>{12.99});
+            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "02");
+            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->notes(), QString::number(reference));
+            EXPECT_DOUBLE_EQ(screen->remainingValue(), 22.01);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = 0 "
+                            "AND amount = 12.99 AND reference = ?",
+                            {saleKey.at(0), saleKey.at(1), QString::number(reference)}),
+                      1);
+        } else {
+            EXPECT_EQ(rowValues(), QList<double>{35.0}) << "the whole amount is offered again";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ?", {saleKey.first()}), 0);
+        }
+        EXPECT_EQ(count("SELECT state FROM card_request WHERE dt_map = ?", {saleKey.first()}), approved ? 2 : 3);
+
+        // Another restart asks nothing more and holds the approved payment once.
+        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_EQ(rowValues(), approved ? QList<double>{12.99} : QList<double>{35.0});
+        delete screen.data();
+        closeAlerts();
+    }
+}
+
+// The terminal's answer settles the request as it arrives, even after the reply time-out; an exchange
+// that ends in silence is asked about at once; nothing is sent when the request cannot be written down.
+TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequestIsNotSent)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(1500);
+    showSaleOf35();
+    charge(12.34);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 5000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 1 AND approval_map IS NOT NULL"), 1);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_FALSE(screen->hasUnansweredCardRequest());
+
+    // The terminal closes the link without an answer: the exchange is over, the screen asks.
+    terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 200},
+                            EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Close, {}, 0}});
+    charge(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasUnansweredCardRequest(); }, 5000));
+    GuiTestApplication::processEvents();
+    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().kind, int(AlertControllerMethods::KindQuestion));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    EXPECT_FALSE(screen->hasUnansweredCardRequest());
+    EXPECT_EQ(rowValues(), QList<double>{12.34});
+
+    db->exec("DROP TABLE card_request");
+    const int framesBefore = int(terminal.receivedFrames().size());
+    charge(5);
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(300);
+    EXPECT_EQ(terminal.receivedFrames().size(), framesBefore) << "sent without its trace";
+    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(
+        Language::translate("alertMessageCardRequestNotStored")))
+        << AlertControllerMethods::visibleAlerts().last().message.toStdString();
+}
+
+// An approval above the amount asked is refused: kept for a refund and listed, never a row, however the
+// screen is opened again. A row the terminal approved keeps the amount it approved.
+TEST_F(CardPaymentTest, AnApprovalRefusedAsAboveTheAmountAskedNeverBecomesARow)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::PartialApproval);
+    const struct {
+        double asked;
+        qint64 approvedCents;
+    } cases[] = {{35.0, 3500000}, {10.0, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.approvedCents);
+        terminal.setPartialCents(c.approvedCents);
+        showSaleOf35();
+        const qint64 saleMap = *sale->dt()->map();
+        charge(c.asked);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(alertTexts().size(), 1);
+        EXPECT_TRUE(alertTexts().first().contains(GlobalFormatters::currencyFormatter().stringFromNumber(c.approvedCents / 100.0)));
+        closeAlerts();
+        // Back and Pay again.
+        showPaymentScreenAgain();
+        EXPECT_EQ(rowValues(), QList<double>{35.0}) << "only the cash the screen offers";
+        EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "01");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 3 AND amount = ? "
+                        "AND refusal = 'alertMessageCardApprovalAboveRequest'",
+                        {saleMap, c.approvedCents / 100.0}),
+                  1);
+        delete screen.data();
+    }
+    // Listed for a refund until the cashier confirms.
+    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
+    const QString listed = AlertControllerMethods::visibleAlerts().first().message;
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(35000))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(15))) << listed.toStdString();
+    closeAlerts();
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3"), 0);
+
+    // An approved row cannot be edited to another amount.
+    terminal.setMode(EcrTerminalSimulator::Mode::Approve);
+    showSaleOf35();
+    charge(20);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rowValues(), QList<double>{20.0});
+    EXPECT_EQ(screen->editRowAtIndex(0), nullptr);
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains(
+        GlobalFormatters::currencyFormatter().stringFromNumber(20)));
+    EXPECT_EQ(rowValues(), QList<double>{20.0});
+}
+
+// Killed while the terminal worked, and the sale was not kept: no payment screen will ask, so the next start
+// lists the payment sent without an answer until the cashier confirms.
+TEST_F(CardPaymentTest, ACardPaymentInFlightWhoseSaleIsGoneIsListedAtTheStart)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    showSaleOf35();
+    charge(12.99);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !terminal.receivedFrames().isEmpty(); }, 5000));
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "its sale is still there to ask";
+    delete screen->socketConnectionMethods();
+    delete screen.data();
+    Error error;
+    ASSERT_TRUE(SalesTransactionObject::deleteTempTransactionWithError(sale->dt(), &error));
+    sale.reset();
+    closeAlerts();
+
+    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().message.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99)))
+        << alerts.first().message.toStdString();
+    closeAlerts();
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 5"), 1);
 }

@@ -311,3 +311,44 @@ TEST_F(TerminalClientTest, AnExchangeLimitTooLargeForATimerFallsBackToTheDefault
         EXPECT_EQ(TcpSocketConnectionMethods::exchangeLimitSeconds(), expected) << stored.toString().toStdString();
     }
 }
+
+// A terminal that sends its bare reply a byte at a time, slower than the pause after which a bare reply
+// used to be read as it stood: the reply is assembled across the reads and read once, whole.
+TEST_F(TerminalClientTest, ABareReplyDrippedSlowlyIsAssembledWhole)
+{
+    useSimulator();
+    auto sale = newSale();
+    add(*sale, "A");
+    const QByteArray approval = EcrTerminalSimulator::approvalMessage("1", 5678);
+    const auto dripped = [](const QByteArray& text, qsizetype from, qsizetype count) {
+        QList<Step> steps{Step{Step::Write, text.left(from), 0}};
+        for (qsizetype i = from; i < from + count; ++i)
+            steps << Step{Step::Pause, {}, 450} << Step{Step::Write, text.mid(i, 1), 0};
+        if (from + count < text.size())
+            steps << Step{Step::Pause, {}, 450} << Step{Step::Write, text.mid(from + count), 0};
+        return steps;
+    };
+    const struct {
+        const char* name;
+        QList<Step> script;
+        const char* key;
+        double amount;
+    } cases[] = {
+        {"approval dripped through its amount", dripped(approval, approval.indexOf(":5678") + 2, 4), "", 56.78},
+        {"approval dripped through its date", dripped(approval, approval.size() - 5, 5), "", 56.78},
+        {"refusal dripped through its code", dripped("ECR0101A/S1/C05", 13, 2), "alertMessageDeclinedByTheHost", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript(c.script);
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 60);
+        ASSERT_TRUE(waitEnded(client, 15000));
+        ASSERT_EQ(out.outcomes.size(), 1);
+        EXPECT_EQ(out.outcomes.first().key, QString::fromLatin1(c.key));
+        if (!*c.key) {
+            ASSERT_TRUE(out.outcomes.first().amount);
+            EXPECT_DOUBLE_EQ(*out.outcomes.first().amount, c.amount);
+        }
+    }
+}

@@ -13,6 +13,8 @@
 #include "core/SettingsBundle.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
+#include "retail/checkout/SetupPos.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +24,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cstdio>
 
 namespace {
 
 const char* const kShopDayChildDatabase = "TAMEIO_SHOPDAY_CHILD_DB";
+const char* const kCardRoadChildTerminal = "TAMEIO_CARD_ROAD_TERMINAL_PORT";
 
 using Sums = QMap<QString, double>;
 
@@ -61,6 +65,33 @@ protected:
     }
 
     qint64 parkedMap(const std::shared_ptr<SalesTransactionObject>& sale) { return *sale->dt()->map(); }
+
+    // Runs the test `childTest` of this program on the day's database as a child (with `extraEnv`), waits
+    // until it is ready, lets it work `ms` and kills it with SIGKILL.
+    void runChildUntilKilled(const char* childTest, const QMap<QString, QString>& extraEnv, int ms)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(childTest)});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QDeadlineTimer deadline(60000);
+        bool ready = false;
+        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
+            if (!child.canReadLine()) {
+                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+                continue;
+            }
+            ready = child.readLine().startsWith("ready");
+        }
+        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
+        EXPECT_FALSE(child.waitForFinished(ms)) << "the child ended by itself: " << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+    }
 
     TempDatabase db;
     ShopDay day;
@@ -268,28 +299,8 @@ TEST_F(ShopDayTest, LongShopDaySurvivesKillsAtRandomMoments)
     qint64 finishedBefore = 0;
     for (; kills < maxKills && elapsed.elapsed() < maxMs; ++kills) {
         SCOPED_TRACE(kills);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ShopDayTest.ShopDayChildRunsUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QDeadlineTimer deadline(60000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
         // Anywhere: at the terminal, in a finalisation, while the provider or the printer answers.
-        EXPECT_FALSE(child.waitForFinished(50 + int(random.bounded(1500))))
-            << "the child ended by itself: " << child.readAllStandardError().toStdString();
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_NO_FATAL_FAILURE(runChildUntilKilled("ShopDayTest.ShopDayChildRunsUntilKilled", {}, 50 + int(random.bounded(1500))));
 
         ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
         EXPECT_EQ(day.brokenPromises().join(QStringLiteral("; ")).toStdString(), "");
@@ -302,4 +313,140 @@ TEST_F(ShopDayTest, LongShopDaySurvivesKillsAtRandomMoments)
     }
     std::printf("shop day: %d kills survived, %lld sales finished\n", kills, static_cast<long long>(finishedBefore));
     EXPECT_GT(finishedBefore, 0);
+}
+
+// ---- The card road under kills: a child charges cards on a terminal that lives in this process (so what
+// the terminal received outlives the child) and is killed at random, often while the terminal works.
+
+namespace {
+
+// The sessions the terminal received a sale request for.
+QSet<qint64> cardRoadSessionsReceived(const EcrTerminalSimulator& terminal)
+{
+    QSet<qint64> sessions;
+    for (const QByteArray& frame : terminal.receivedFrames()) {
+        const QList<QByteArray> fields = frame.mid(2).split('/');
+        if (fields.size() > 1 && fields.at(0).endsWith('A') && fields.at(1).startsWith('S'))
+            sessions.insert(fields.at(1).mid(1).toLongLong());
+    }
+    return sessions;
+}
+
+} // namespace
+
+TEST_F(ShopDayTest, CardRoadChildRunsUntilKilled)
+{
+    const QString path = qEnvironmentVariable(kShopDayChildDatabase);
+    const int port = qEnvironmentVariableIntValue(kCardRoadChildTerminal);
+    if (path.isEmpty() || port <= 0)
+        GTEST_SKIP() << "runs only as the card road's child";
+    Error error;
+    const QVariantMap pos{{"type", "Counter"}, {"payway", "02"}, {"currency", "978"}, {"ip", "127.0.0.1"},
+                          {"port", QString::number(port)}, {"timeoutInterval", "10"}, {"status", qlonglong(1)},
+                          {"active", true}};
+    if (!day.start(path, false, &error) || !SetupPos::updatePlistWithPosArray(QVariantList{pos}, &error)) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(error.detail()));
+        std::exit(2);
+    }
+    // What a kill left (the cashier has answered for every request without an answer): parked sales are
+    // finished with their approvals and the cash rest.
+    for (const Row& row : DatabaseConnection::forCurrentThread().query(
+             QStringLiteral("SELECT map FROM dt_temp WHERE pda = ? AND doccode = 'ALP'"), {ShopDay::Pda})) {
+        auto sale = day.resumeParked(row.value(QStringLiteral("map")).toLongLong(), &error);
+        if (!sale || !CardRequest::fetchUnansweredForSale(sale->dt()->map(), ShopDay::Pda).isEmpty()) {
+            std::fprintf(stderr, "a request without an answer was left to the child\n");
+            std::exit(6);
+        }
+        double held = 0;
+        for (const auto& approval : CardApproval::fetchWaitingForSale(sale->dt()->map(), ShopDay::Pda))
+            held += approval->amount().value_or(0);
+        const double rest = sale->totalPayValue() - held;
+        if (sale->totalPayValue() <= 0 || rest < 0) {
+            if (!SalesTransactionObject::deleteTempTransactionWithError(sale->dt(), &error))
+                std::exit(4);
+            continue;
+        }
+        if (!day.pay(*sale, rest, &error) || !day.finish(sale, &error)) {
+            std::fprintf(stderr, "resume failed: %s %s\n", qPrintable(error.errorMessage()), qPrintable(error.detail()));
+            std::exit(5);
+        }
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int n = 0; n < 1000000; ++n) {
+        auto sale = day.newSale("ALP", {day.itemA, day.itemB}, &error);
+        if (!sale || !day.charge(sale, 8.00, &error) || !day.pay(*sale, 12.00, &error) || !day.finish(sale, &error)) {
+            std::fprintf(stderr, "card sale failed: %s %s\n", qPrintable(error.errorMessage()), qPrintable(error.detail()));
+            std::exit(3);
+        }
+    }
+}
+
+// After every kill: every request the terminal received was written down before it went out; one without
+// an answer is what the payment screen of its parked sale asks about; no approval stands for two requests
+// or is a row twice. The cashier then answers with what the terminal shows (it approves all it received).
+TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
+{
+    if (!qEnvironmentVariableIsSet("TAMEIO_CARD_ROAD_KILLS"))
+        GTEST_SKIP() << "the long mode: tools/crash_soak.sh";
+    const int maxKills = qEnvironmentVariableIntValue("TAMEIO_CARD_ROAD_KILLS");
+    const qint64 maxMs = 1000LL * qMax(10, qEnvironmentVariableIntValue("TAMEIO_CARD_ROAD_SECONDS"));
+    QRandomGenerator random(qEnvironmentVariableIsSet("TAMEIO_CRASH_SEED")
+                                ? quint32(qEnvironmentVariableIntValue("TAMEIO_CRASH_SEED"))
+                                : 20261215u);
+    EcrTerminalSimulator roadTerminal;
+    ASSERT_TRUE(roadTerminal.start());
+    roadTerminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    Error error;
+    ASSERT_TRUE(day.start(db.path(), true, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(day.openRegister(100, &error));
+    day.stop();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int kills = 0;
+    int inFlight = 0;
+    int confirmed = 0;
+    for (; kills < maxKills && elapsed.elapsed() < maxMs; ++kills) {
+        SCOPED_TRACE(kills);
+        // The terminal takes 200-1000 ms: most kills fall while it works.
+        roadTerminal.setLateAnswerMs(200 + int(random.bounded(800)));
+        ASSERT_NO_FATAL_FAILURE(runChildUntilKilled("ShopDayTest.CardRoadChildRunsUntilKilled",
+                                                    {{QString::fromLatin1(kCardRoadChildTerminal), QString::number(roadTerminal.port())}},
+                                                    100 + int(random.bounded(2000))));
+
+        ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
+        EXPECT_EQ(day.brokenPromises().join(QStringLiteral("; ")).toStdString(), "");
+        DatabaseConnection& conn = DatabaseConnection::forCurrentThread();
+        const QSet<qint64> received = cardRoadSessionsReceived(roadTerminal);
+        QSet<qint64> written;
+        for (const Row& row : conn.query(QStringLiteral("SELECT session_number FROM card_request")))
+            written.insert(row.first().toLongLong());
+        EXPECT_TRUE(written.contains(received)) << "a request reached the terminal without its trace";
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM card_approval a WHERE a.state IN (0, 1) AND (SELECT COUNT(*) "
+                            "FROM card_request r WHERE r.approval_map = a.map AND r.approval_pda = a.pda) <> 1"),
+                  0)
+            << "an approval for no request or for two";
+        for (const auto& request : CardRequest::fetchUnanswered()) {
+            ++inFlight;
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM dt_temp WHERE map = ? AND pda = ?",
+                                {*request->dt_map(), request->dt_pda()}),
+                      1)
+                << "a request without an answer whose sale is gone";
+            EXPECT_EQ(CardRequest::fetchUnansweredForSale(request->dt_map(), request->dt_pda()).size(), 1)
+                << "not reported on its payment screen";
+            const bool approved = received.contains(request->session_number().value_or(-1));
+            confirmed += approved ? 1 : 0;
+            EXPECT_TRUE(request->settleByCashier(approved, &error)) << error.detail().toStdString();
+        }
+        day.stop();
+        if (HasFailure())
+            break;
+    }
+    const qint64 finished = db.scalar("SELECT COUNT(*) FROM dt WHERE doccode = 'ALP'");
+    std::printf("card road: %d kills survived, %d requests in flight at a kill reported (%d approved on the terminal, "
+                "%d not), %lld sales finished, %s\n",
+                kills, inFlight, confirmed, inFlight - confirmed, static_cast<long long>(finished),
+                HasFailure() ? "FAILURES above" : "nothing lost or doubled");
+    EXPECT_GT(finished, 0);
 }

@@ -208,7 +208,8 @@ bool EcrProtocol::isWholeBareReply(const QByteArray& text)
         // An error answer's code ("E/00" may yet be "E/003"), or a refusal closed by its slash.
         if (fields.value(0).endsWith(QLatin1Char('E')))
             return !getTcpSocketErrorMessageForCode(fields.value(1)).isEmpty() || fields.size() > 2;
-        return fields.size() > 3;
+        // A refusal's code is its two characters after "C": nothing that follows can change it.
+        return fields.size() > 3 || fields.value(2).size() >= 3;
     case EcrReply::Kind::Ignored:
         return reply.intermediate && text.endsWith('/');
     case EcrReply::Kind::Malformed:

@@ -7,6 +7,8 @@
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
+#include "db/DatabaseConnection.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 #include "transaction/TransactionsObject.h"
@@ -33,6 +35,12 @@ std::optional<qint64> terminalNumberFromText(const QString& text)
 } // namespace
 
 TcpSocketConnectionMethods::TcpSocketConnectionMethods(QObject* parent) : QObject(parent) {}
+
+TcpSocketConnectionMethods::~TcpSocketConnectionMethods()
+{
+    // Gone without its end (the application quit): whatever the request's state, no exchange runs for it.
+    CardRequest::setRunning(m_request, false);
+}
 
 TcpSocketConnectionMethods* TcpSocketConnectionMethods::newClient()
 {
@@ -129,6 +137,22 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
     const QByteArray frame = EcrProtocol::getMessageToSendForTCPConnectionFromString(
         EcrProtocol::getInitialTcpConnectionMessageForTcpSocketConnectionObject(m_object));
     const std::optional<quint16> port = portFromValue(pos.value(QStringLiteral("port")));
+    // Written down before a byte goes out: a kill while the terminal works must leave its trace. A request
+    // that cannot be written is not sent.
+    Error stored;
+    m_request = CardRequest::recordSent(m_object, m_payway ? m_payway->code() : QString(), m_saleMap, m_salePda,
+                                        pos.value(QStringLiteral("ip")).toString().trimmed() + QLatin1Char(':')
+                                            + pos.value(QStringLiteral("port")).toString().trimmed(),
+                                        &stored);
+    if (!m_request) {
+        qWarning().noquote() << "card request not stored:" << stored.errorMessage();
+        reportSale(Error::errorWithTranslationKey(QStringLiteral("alertMessageCardRequestNotStored"))
+                       .withDetail(stored.detail()));
+        finish();
+        return;
+    }
+    CardRequest::setRunning(m_request, true);
+    m_replyTimeoutSeconds = timeoutSecondsForInterval(pos.value(QStringLiteral("timeoutInterval")));
     start(pos.value(QStringLiteral("ip")).toString().trimmed(), port.value_or(0),
           timeoutSecondsForInterval(pos.value(QStringLiteral("timeoutInterval"))), frame);
 }
@@ -209,10 +233,17 @@ void TcpSocketConnectionMethods::receive()
         handleMessage(m_reader.takeUnframedText(), true);
         return;
     }
-    m_bareQuietTimer->start(bareReplyQuietMs);
+    // A slow terminal drips its reply: the text is assembled across reads until it reads whole, and is read
+    // as it stands only after the reply time-out's worth of silence (or when the link closes).
+    m_bareQuietTimer->start(std::max(bareReplyQuietMs, m_replyTimeoutSeconds * 1000));
 }
 
 void TcpSocketConnectionMethods::bareReplyQuiet()
+{
+    readBareTextAsItStands();
+}
+
+void TcpSocketConnectionMethods::readBareTextAsItStands()
 {
     if (m_finished)
         return;
@@ -247,18 +278,22 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool b
             // Bare text cut short (the terminal fell quiet mid-reply): approved, but its amount is a guess.
             if (bare && !EcrProtocol::hasAllCardFields(reply.cardFields))
                 m_object.amount.reset();
-            // The card is charged: stored before any screen hears of it, so a kill cannot lose it.
-            recordApproval();
             // More than was asked is no payment of this sale: the surplus would be handed out as change.
-            if (m_object.amount && m_requested
-                && withRoundedDouble(*m_object.amount) > withRoundedDouble(*m_requested)) {
-                Error above = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardApprovalAboveRequest"));
-                above.withArguments({GlobalFormatters::currencyFormatter().stringFromNumber(*m_object.amount),
+            const bool above = m_object.amount && m_requested && std::isfinite(*m_object.amount)
+                && withRoundedDouble(*m_object.amount) > withRoundedDouble(*m_requested);
+            // The card is charged: stored before any screen hears of it, so a kill cannot lose it; one
+            // refused is kept for a refund and never becomes a row.
+            recordApproval(above ? QStringLiteral("alertMessageCardApprovalAboveRequest") : QString());
+            if (above) {
+                Error aboveError = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardApprovalAboveRequest"));
+                aboveError.withArguments({GlobalFormatters::currencyFormatter().stringFromNumber(*m_object.amount),
                                      GlobalFormatters::currencyFormatter().stringFromNumber(*m_requested)});
-                reportSale(above);
+                reportSale(aboveError);
                 finish();
                 return;
             }
+        } else {
+            recordAnswered();
         }
         reportSale(reply.error);
         finish();
@@ -279,20 +314,38 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool b
     }
 }
 
-void TcpSocketConnectionMethods::recordApproval()
+void TcpSocketConnectionMethods::recordApproval(const QString& refusal)
 {
-    if (!m_object.amount || !std::isfinite(*m_object.amount))
-        return;
     Error error;
-    const auto approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
-                                                       m_salePda, &error);
-    if (!approval) {
+    std::shared_ptr<CardApproval> approval;
+    // The approval and the request's answer are one write: after a kill the request is never asked about
+    // again while its approval is already a row.
+    const bool ok = DatabaseConnection::forCurrentThread().inTransaction(
+        [&](Error* e) {
+            approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
+                                                    m_salePda, e, refusal);
+            return approval && (!m_request || m_request->markAnswered(approval, e));
+        },
+        &error);
+    if (!ok) {
         // Still reported: the cashier sees the approval and its data even when the disk refused it.
         qWarning().noquote() << "card approval not stored:" << error.errorMessage();
         return;
     }
-    m_object.approvalMap = approval->map();
-    m_object.approvalPda = approval->pda();
+    // An approval of no readable amount is kept for a refund; the screen hears of it as such.
+    if (approval->state() == CardApproval::Waiting) {
+        m_object.approvalMap = approval->map();
+        m_object.approvalPda = approval->pda();
+    }
+}
+
+void TcpSocketConnectionMethods::recordAnswered()
+{
+    if (!m_request || m_request->state() != CardRequest::Sent)
+        return;
+    Error error;
+    if (!m_request->markAnswered(nullptr, &error))
+        qWarning().noquote() << "card request answer not stored:" << error.errorMessage();
 }
 
 void TcpSocketConnectionMethods::linkLost()
@@ -306,7 +359,7 @@ void TcpSocketConnectionMethods::linkLost()
         if (m_finished)
             return;
     }
-    bareReplyQuiet();
+    readBareTextAsItStands();
     if (m_finished)
         return;
     reportNoConnectionOnce();
@@ -315,6 +368,9 @@ void TcpSocketConnectionMethods::linkLost()
 
 void TcpSocketConnectionMethods::exchangeLimitReached()
 {
+    if (m_finished)
+        return;
+    readBareTextAsItStands();
     if (m_finished)
         return;
     reportNoConnectionOnce();
@@ -353,6 +409,15 @@ void TcpSocketConnectionMethods::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (m_request) {
+        // Nothing went out: the card cannot have been charged. Sent and unanswered, it stays for the cashier.
+        if (m_request->state() == CardRequest::Sent && !m_sent) {
+            Error error;
+            if (!m_request->markNotSent(&error))
+                qWarning().noquote() << "card request not closed:" << error.errorMessage();
+        }
+        CardRequest::setRunning(m_request, false);
+    }
     if (m_checkTcpConnectionTimer)
         m_checkTcpConnectionTimer->stop();
     if (m_limitTimer)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CardRequest;
 class Payway;
 class QTcpSocket;
 class QTimer;
@@ -54,11 +55,13 @@ public:
     static constexpr int defaultExchangeLimitSeconds = 120;
     // A day: the most a timer of milliseconds holds comfortably (larger values fall back to the default).
     static constexpr int maximumExchangeLimitSeconds = 86400;
-    // How long bare text may rest without growing before it is read as it stands.
+    // The least time bare text may rest without growing before it is read as it stands; a terminal that
+    // sends slowly is given its reply time-out.
     static constexpr int bareReplyQuietMs = 400;
 
     // A new client owned by the application object.
     static TcpSocketConnectionMethods* newClient();
+    ~TcpSocketConnectionMethods() override;
 
     // A QObject delegate is watched: once it is gone nothing more is sent to it.
     void setSocketConnectionMethodsDelegate(TcpSocketConnectionMethodsDelegate* delegate);
@@ -107,6 +110,7 @@ private:
     void exchangeLimitReached();
     void handleMessage(const QByteArray& message, bool bare);
     void bareReplyQuiet();
+    void readBareTextAsItStands();
     void reportSale(const Error& error);
     void reportLink(const Error& error);
     void reportNoConnectionOnce();
@@ -117,8 +121,13 @@ private:
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsObject = false;
     std::function<void(const TcpSocketConnectionObject&)> m_unclaimedApproval;
-    // Writes an approval before anyone is told of it; its key goes into m_object.
-    void recordApproval();
+    // Writes an approval (for a refund with a `refusal`) and the request's answer before anyone is told
+    // of it; its key goes into m_object.
+    void recordApproval(const QString& refusal);
+    void recordAnswered();
+    // The request written down before it went out (none for an echo).
+    std::shared_ptr<CardRequest> m_request;
+    int m_replyTimeoutSeconds = 0;
 
     TcpSocketConnectionObject m_object;
     std::shared_ptr<Payway> m_payway;

@@ -10,6 +10,7 @@
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -25,6 +26,7 @@
 
 #include <QDebug>
 #include <QGridLayout>
+#include <QLocale>
 #include <cmath>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -33,6 +35,8 @@ namespace {
 const QString kRefreshCashRegisterNotif = QStringLiteral("refreshCashRegisterNotif");
 const QString kAlertTitleError = QStringLiteral("alertTitleError");
 const QString kModificationError = QStringLiteral("alertMessagePaywayModificationError");
+const QString kCardPaymentTitle = QStringLiteral("alertTitleCardPayment");
+const QString kUnansweredRequestInfo = QStringLiteral("cardRequestUnanswered");
 
 } // namespace
 
@@ -89,6 +93,8 @@ SalesPaymentViewController::~SalesPaymentViewController()
 {
     if (m_noAnswerAlert)
         m_noAnswerAlert->dismissWithoutAnswer();
+    if (m_requestQuestion)
+        m_requestQuestion->dismissWithoutAnswer();
     keepRowsWithSale();
 }
 
@@ -199,9 +205,75 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
         }
         m_rows.setRows(rows);
     }
-    if (!header->isFinalized())
+    if (!header->isFinalized()) {
         adoptCardApprovals();
+        refreshUnansweredCardRequests();
+    }
     return m_rows;
+}
+
+void SalesPaymentViewController::refreshUnansweredCardRequests()
+{
+    const auto header = m_rows.header();
+    m_unansweredRequests = header && !header->isFinalized()
+        ? CardRequest::fetchUnansweredForSale(header->map(), header->pda())
+        : QList<std::shared_ptr<CardRequest>>();
+}
+
+void SalesPaymentViewController::askAboutUnansweredCardRequest()
+{
+    if (m_unansweredRequests.isEmpty() || m_requestQuestion)
+        return;
+    const auto& request = m_unansweredRequests.first();
+    // The words of the no-answer alert, then what only the terminal's screen can tell now.
+    const QString text = Language::translate(QStringLiteral("alertMessageNoConnectionWithPOS")) + QStringLiteral("\n\n")
+        + Language::translate(QStringLiteral("alertMessageCardRequestUnanswered"))
+              .arg(GlobalFormatters::currencyFormatter().stringFromNumber(request->amount().value_or(0)),
+                   request->referenceText().isEmpty() ? QStringLiteral("-") : request->referenceText(),
+                   QLocale().toString(request->curdate(), QLocale::ShortFormat));
+    if (m_noAnswerAlert)
+        m_noAnswerAlert->dismissWithoutAnswer();
+    m_requestQuestion = AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kCardPaymentTitle, text,
+                                                          this, kUnansweredRequestInfo);
+}
+
+void SalesPaymentViewController::settleUnansweredCardRequest(bool approved)
+{
+    if (m_unansweredRequests.isEmpty())
+        return;
+    Error error;
+    if (!m_unansweredRequests.first()->settleByCashier(approved, &error)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+        return;
+    }
+    // An approval confirmed becomes the sale's row as any stored approval does.
+    adoptCardApprovals();
+    refreshUnansweredCardRequests();
+    const double total = withRoundedDouble(m_rows.totalPayValue());
+    if (!hasUnansweredCardRequest() && m_rows.rows().isEmpty() && total > 0) {
+        // As the screen offers a sale with no row: the whole amount in the default way.
+        m_rows.setRemainingValue(m_rows.totalPayValue());
+        const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
+        if (doctype && !doctype->payway().isEmpty())
+            m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
+    }
+    keepRowsWithSale();
+    checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    reloadRows();
+    if (hasUnansweredCardRequest())
+        QMetaObject::invokeMethod(this, [this] { askAboutUnansweredCardRequest(); }, Qt::QueuedConnection);
+}
+
+void SalesPaymentViewController::exchangeEnded(TcpSocketConnectionMethods* client)
+{
+    Q_UNUSED(client);
+    if (m_handedOver || isFinalized())
+        return;
+    refreshUnansweredCardRequests();
+    if (!hasUnansweredCardRequest())
+        return;
+    checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    askAboutUnansweredCardRequest();
 }
 
 void SalesPaymentViewController::adoptCardApprovals()
@@ -258,13 +330,17 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
         if (m_rows.rows().isEmpty())
             m_rows.setRemainingValue(m_rows.totalPayValue());
         // An even exchange (total 0) gets no row of 0: Done turns on by itself and hands over nothing.
+        // A card payment without an answer holds its amount: nothing is offered before the cashier answers.
         const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
-        if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty())
+        if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty()
+            && !hasUnansweredCardRequest())
             m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
     }
     m_shouldRefreshView = false;
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     reloadRows();
+    if (hasUnansweredCardRequest())
+        QMetaObject::invokeMethod(this, [this] { askAboutUnansweredCardRequest(); }, Qt::QueuedConnection);
 }
 
 void SalesPaymentViewController::viewWillAppear()
@@ -310,11 +386,12 @@ std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPaywayAn
 void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::optional<double> change)
 {
     m_rows.checkBottomViewStatus();
-    setDoneEnabled(m_rows.isDoneEnabled());
+    const bool held = hasUnansweredCardRequest() && !isFinalized();
+    setDoneEnabled(m_rows.isDoneEnabled() && !held);
     m_change = withRoundedDouble(change.value_or(0));
     m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_change));
     refreshFooter();
-    const bool tilesOff = m_rows.areTilesDisabled();
+    const bool tilesOff = m_rows.areTilesDisabled() || held;
     for (const auto& tile : availablePaywayObjectArray())
         tile->isDisabled = tilesOff;
     m_paywayCollectionView->reloadData();
@@ -362,6 +439,18 @@ NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
     const auto row = rows.at(index);
     if (row->isFromGiftCard().value_or(0) == 1)
         return nullptr;
+    const auto header = m_rows.header();
+    if (header && !header->isFinalized()) {
+        // The terminal charged exactly this: any other amount would be a payment no approval covers.
+        if (SalesPaymentRows::approvalOfRow(*row, CardApproval::fetchWaitingForSale(header->map(), header->pda()))) {
+            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                kCardPaymentTitle,
+                Language::translate(QStringLiteral("alertMessageCardRowAmountFixed"))
+                    .arg(GlobalFormatters::currencyFormatter().stringFromNumber(row->value().value_or(0))),
+                this);
+            return nullptr;
+        }
+    }
     auto* pad = newFromXib<NumPadViewController>();
     pad->setEditTextViewDelegate(this);
     pad->setDelegate(this);
@@ -427,6 +516,10 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
 {
     const auto sale = salesTranObject();
     paymentRows();
+    if (hasUnansweredCardRequest() && !isFinalized()) {
+        askAboutUnansweredCardRequest();
+        return;
+    }
     if (!sale || !m_rows.shouldProceedDone()) {
         checkBottomViewStatusForSumAndCashValue(std::nullopt);
         return;
@@ -493,6 +586,11 @@ void SalesPaymentViewController::alertControllerMethodsDidSelectAlertActionTypeW
     AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
 {
     Q_UNUSED(alert);
+    if (titleKey == kCardPaymentTitle && info.toString() == kUnansweredRequestInfo) {
+        if (actionType == AlertControllerMethods::ActionYes || actionType == AlertControllerMethods::ActionNo)
+            settleUnansweredCardRequest(actionType == AlertControllerMethods::ActionYes);
+        return;
+    }
     if (actionType == 1 && titleKey == kAlertTitleError && info.toString() == kModificationError)
         XLNViewController::didCloseButtonTapped(nullptr);
 }
@@ -561,6 +659,10 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
     const auto header = m_rows.header();
     if (!header || !header->documentModel())
         return;
+    if (hasUnansweredCardRequest() && !isFinalized()) {
+        askAboutUnansweredCardRequest();
+        return;
+    }
     const auto tiles = availablePaywayObjectArray();
     if (index < 0 || index >= tiles.size() || tiles.at(index)->isDisabled)
         return;
@@ -722,6 +824,8 @@ void SalesPaymentViewController::salesCardPaywayViewControllerDidDoneButtonTappe
     m_socketConnectionMethods->setSocketConnectionMethodsDelegate(this);
     m_socketConnectionMethods->setUnclaimedApprovalHandler(
         [](const TcpSocketConnectionObject& object) { showUnrecordedCardApproval(object, nullptr); });
+    TcpSocketConnectionMethods* client = m_socketConnectionMethods;
+    connect(client, &TcpSocketConnectionMethods::finished, this, [this, client] { exchangeEnded(client); });
     m_socketConnectionMethods->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
         salesTranObject(), payway, withRoundedDouble(cardPayValue));
 }
@@ -762,6 +866,13 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     // More than remains (the rest shrank while the terminal worked) would be cut and handed out as change.
     if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0
         || withRoundedDouble(*object.amount) > withRoundedDouble(m_rows.remainingValue())) {
+        // Said not to be added: it is kept for a refund, and never comes back as a row of this sale.
+        if (object.approvalMap) {
+            Error refundError;
+            if (!CardApproval::markForRefund(CardApproval::loadWithKey({*object.approvalMap, object.approvalPda}),
+                                             QStringLiteral("alertMessageCardApprovalNotRecorded"), &refundError))
+                qWarning().noquote() << "card approval not kept for a refund:" << refundError.errorMessage();
+        }
         showUnrecordedCardApproval(object, this);
         return;
     }

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CardRequest;
 class ModelDataPickerTableViewController;
 class SalesPaywayObject;
 
@@ -125,6 +126,10 @@ public:
     // An approval that can no longer become a row (the sale was handed over, or nothing remains): the
     // cashier is shown its amount, card and authorisation code, to settle it by hand.
     static void showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc);
+    // A card payment of this sale sent without an answer (a kill while the terminal worked, or an exchange
+    // that ended in silence): its amount is held, nothing is taken and Done stays off, until the cashier
+    // says what the terminal shows.
+    bool hasUnansweredCardRequest() const { return !m_unansweredRequests.isEmpty(); }
 
 private:
     std::shared_ptr<SalesTransactionObject> salesTranObject() const { return m_tranObject.lock(); }
@@ -154,6 +159,12 @@ private:
     QPointer<AlertControllerMethods> m_noAnswerAlert;
     bool m_handedOver = false;
     void endWaitingForTerminal(TcpSocketConnectionMethods* client);
+    QList<std::shared_ptr<CardRequest>> m_unansweredRequests;
+    QPointer<AlertControllerMethods> m_requestQuestion;
+    void refreshUnansweredCardRequests();
+    void askAboutUnansweredCardRequest();
+    void settleUnansweredCardRequest(bool approved);
+    void exchangeEnded(TcpSocketConnectionMethods* client);
 
     XLNCollectionView* m_paywayCollectionView;
     XLNTableView* m_paywayTableView;

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
 
 #include <QDebug>
 
@@ -20,14 +21,19 @@ UnbookedCardApprovals& unbookedCardApprovalsNotice()
 bool UnbookedCardApprovals::showIfAny(XLNViewController* vc)
 {
     const auto approvals = CardApproval::fetchUnbooked();
-    if (approvals.isEmpty())
+    const auto requests = CardRequest::fetchUnanswered(true);
+    if (approvals.isEmpty() && requests.isEmpty())
         return false;
     UnbookedCardApprovals& notice = unbookedCardApprovalsNotice();
     notice.m_listed = approvals;
+    notice.m_listedRequests = requests;
+    QStringList parts;
+    if (!approvals.isEmpty())
+        parts << Language::translate(QStringLiteral("alertMessageCardApprovalsUnbooked")).arg(CardApproval::describe(approvals));
+    if (!requests.isEmpty())
+        parts << Language::translate(QStringLiteral("alertMessageCardRequestsUnanswered")).arg(CardRequest::describe(requests));
     AlertControllerMethods* alert = AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-        kUnbookedTitle,
-        Language::translate(QStringLiteral("alertMessageCardApprovalsUnbooked")).arg(CardApproval::describe(approvals)),
-        vc);
+        kUnbookedTitle, parts.join(QStringLiteral("\n\n")), vc);
     if (alert)
         alert->setDelegate(&notice);
     return true;
@@ -43,5 +49,8 @@ void UnbookedCardApprovals::alertControllerMethodsDidSelectAlertActionTypeWithAc
     // Not settled when the write fails: they are listed again at the next start.
     if (!CardApproval::settle(m_listed, &error))
         qWarning().noquote() << "card approvals not settled:" << error.errorMessage();
+    if (!CardRequest::settleByHand(m_listedRequests, &error))
+        qWarning().noquote() << "card requests not settled:" << error.errorMessage();
     m_listed.clear();
+    m_listedRequests.clear();
 }

@@ -5,10 +5,12 @@
 #include <memory>
 
 class CardApproval;
+class CardRequest;
 class XLNViewController;
 
 // Lists for the cashier the card approvals no sale will book (their sale gone in a kill, or finished
-// without them). They stay listed at every start until the cashier confirms the alert.
+// without them, or kept for a refund) and the card payments sent without an answer whose sale is gone.
+// They stay listed at every start until the cashier confirms the alert.
 class UnbookedCardApprovals : public AlertControllerMethodsDelegate {
 public:
     // Shows the alert when there is anything to list; answers whether it did.
@@ -19,4 +21,5 @@ public:
 
 private:
     QList<std::shared_ptr<CardApproval>> m_listed;
+    QList<std::shared_ptr<CardRequest>> m_listedRequests;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/XLNNavigationController.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/NotificationCenter.h"
 #include "records/CustomerModelMethods.h"
 #include "records/Customer.h"
