@@ -612,9 +612,24 @@ def main():
     add_print_forms_demo(packet["tables"])
     add_print_walk_demo(packet)
     add_payway_texts(packet["tables"])
+    add_campaigns_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
+
+
+def add_campaigns_demo(tables):
+    """Campaigns a document's header may name: two in every store, one in S01 only, and one that has
+    ended (never offered)."""
+    def campaign(code, descr, store=None, fdate=ACTIVE_FROM, tdate=ACTIVE_TO):
+        return {"code": code, "descr": descr, "store": store, "fdate": fdate, "tdate": tdate, "active": 1,
+                "dbupddate": STAMP}
+    tables["campaign"] = [
+        campaign("LOYAL", "Πελάτες κάρτας μέλους"),
+        campaign("SPRING", "Ανοιξιάτικες προσφορές"),
+        campaign("ATH-OPEN", "Εγκαίνια Αθήνας", store="S01"),
+        campaign("SUMMER24", "Καλοκαίρι 2024", fdate="2024-06-01 00:00:00.000", tdate="2024-08-31 00:00:00.000"),
+    ]
 
 
 def add_print_forms_demo(tables):
