@@ -236,7 +236,7 @@ def add_sale_screen_demo(tables):
     a number used twice, XB refuses it) and the header's second free list has three values."""
     tables["document"].append({"code": "PARX", "descr": "Χειρόγραφη παραγγελία", "type": 2, "exp_val": 0,
                                "imp_val": 0, "is_return": 0, "is_opposite": 0, "handwritten": 1,
-                               "is_reproduced": 0, "tax_sign": 1, "active": 1, "dbupddate": STAMP})
+                               "allows_opposite": 0, "is_reproduced": 0, "tax_sign": 1, "active": 1, "dbupddate": STAMP})
     tables["document_lang_descr"] += lang("PARX", "Χειρόγραφη παραγγελία", "Handwritten order")
     for setup in tables["document_setup"]:
         if setup["store"] == "S02":
@@ -369,6 +369,8 @@ def add_history_demo(tables):
                    payway_doctype="RP" if original.get("payway_doctype") == "SC" else "SC",
                    mydata_code=mydata_code, mydata_descr=el, mydata_type_code=code, dbupddate=STAMP)
         tables["document"].append(row)
+        # A finished document of the source's type is cancelled into its opposite, not deleted.
+        original["allows_opposite"] = 1
         tables["document_lang_descr"] += lang(code, el, en)
         rules.append({"document_relative_scenario": "DEMO", "type": 2, "doccode_from": source, "doccode_to": code,
                       "descr": el, "transfer_qty": 0, "view_list_pos": 0, "dbupddate": STAMP})
