@@ -236,7 +236,7 @@ def add_sale_screen_demo(tables):
     a number used twice, XB refuses it) and the header's second free list has three values."""
     tables["document"].append({"code": "PARX", "descr": "Χειρόγραφη παραγγελία", "type": 2, "exp_val": 0,
                                "imp_val": 0, "is_return": 0, "is_opposite": 0, "handwritten": 1,
-                               "is_reproduced": 0, "tax_sign": 1, "active": 1, "dbupddate": STAMP})
+                               "allows_opposite": 0, "is_reproduced": 0, "tax_sign": 1, "active": 1, "dbupddate": STAMP})
     tables["document_lang_descr"] += lang("PARX", "Χειρόγραφη παραγγελία", "Handwritten order")
     for setup in tables["document_setup"]:
         if setup["store"] == "S02":
@@ -369,6 +369,8 @@ def add_history_demo(tables):
                    payway_doctype="RP" if original.get("payway_doctype") == "SC" else "SC",
                    mydata_code=mydata_code, mydata_descr=el, mydata_type_code=code, dbupddate=STAMP)
         tables["document"].append(row)
+        # A finished document of the source's type is cancelled into its opposite, not deleted.
+        original["allows_opposite"] = 1
         tables["document_lang_descr"] += lang(code, el, en)
         rules.append({"document_relative_scenario": "DEMO", "type": 2, "doccode_from": source, "doccode_to": code,
                       "descr": el, "transfer_qty": 0, "view_list_pos": 0, "dbupddate": STAMP})
@@ -612,9 +614,24 @@ def main():
     add_print_forms_demo(packet["tables"])
     add_print_walk_demo(packet)
     add_payway_texts(packet["tables"])
+    add_campaigns_demo(packet["tables"])
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(packet, f, ensure_ascii=False, indent=1)
         f.write("\n")
+
+
+def add_campaigns_demo(tables):
+    """Campaigns a document's header may name: two in every store, one in S01 only, and one that has
+    ended (never offered)."""
+    def campaign(code, descr, store=None, fdate=ACTIVE_FROM, tdate=ACTIVE_TO):
+        return {"code": code, "descr": descr, "store": store, "fdate": fdate, "tdate": tdate, "active": 1,
+                "dbupddate": STAMP}
+    tables["campaign"] = [
+        campaign("LOYAL", "Πελάτες κάρτας μέλους"),
+        campaign("SPRING", "Ανοιξιάτικες προσφορές"),
+        campaign("ATH-OPEN", "Εγκαίνια Αθήνας", store="S01"),
+        campaign("SUMMER24", "Καλοκαίρι 2024", fdate="2024-06-01 00:00:00.000", tdate="2024-08-31 00:00:00.000"),
+    ]
 
 
 def add_print_forms_demo(tables):

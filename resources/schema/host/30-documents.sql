@@ -5,7 +5,8 @@
 -- payway_doctype: the payment document type of the document's payments; empty: no payment step.
 -- common_doc: the code whose numbering this document shares. reproduced_doc: a second code whose
 -- sequence must exist too; is_reproduced marks a document that reproduces another one.
--- handwritten: the series and number are typed. is_opposite: a cancelling document.
+-- handwritten: the series and number are typed. is_opposite: a cancelling document. allows_opposite: a
+-- finished handwritten document of this type is cancelled into an opposite document (1) or deleted (0/null).
 -- mydata_*: the e-invoicing platform's invoice type, its texts and whether the customer is sent.
 -- tax_code / tax_sign: the transaction code and sign of the tax signature string.
 CREATE TABLE IF NOT EXISTS document (
@@ -21,6 +22,7 @@ CREATE TABLE IF NOT EXISTS document (
     reproduced_doc TEXT,
     is_reproduced INTEGER NOT NULL DEFAULT 0,
     handwritten INTEGER NOT NULL DEFAULT 0,
+    allows_opposite INTEGER,
     allows_variable_type TEXT,
     mydata_code TEXT,
     mydata_descr TEXT,

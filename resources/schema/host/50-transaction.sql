@@ -6,6 +6,7 @@
 -- document of a cancellation (set on both). is_return / exp / imp: the document type's values when the
 -- document was made. disc_perc / disc_value: the document discount. netvalue / vatvalue / totalvalue:
 -- the document's totals. linked_map / linked_pda / linked_column: a document linked without its lines.
+-- campaignTranDetailProgram: the campaign (campaign.code) the document is made under, chosen in its header.
 CREATE TABLE IF NOT EXISTS dt (
     map INTEGER NOT NULL,
     pda TEXT NOT NULL,
@@ -57,6 +58,7 @@ CREATE TABLE IF NOT EXISTS dt (
     linked_map INTEGER,
     linked_pda TEXT,
     linked_column TEXT,
+    campaignTranDetailProgram TEXT,
     dbupddate TEXT,
     PRIMARY KEY (map, pda)
 );
@@ -116,6 +118,7 @@ CREATE TABLE IF NOT EXISTS dt_temp (
     linked_map INTEGER,
     linked_pda TEXT,
     linked_column TEXT,
+    campaignTranDetailProgram TEXT,
     dbupddate TEXT,
     PRIMARY KEY (map, pda)
 );

@@ -15,3 +15,15 @@ CREATE TABLE IF NOT EXISTS dt_freelist_value (
     descr TEXT,
     PRIMARY KEY (list, code)
 );
+
+-- Campaigns synchronised from the back office, offered in a document's header. store: the store a campaign
+-- runs in (empty: every store); fdate / tdate: the days it runs (empty: no bound).
+CREATE TABLE IF NOT EXISTS campaign (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    store TEXT,
+    fdate TEXT,
+    tdate TEXT,
+    active INTEGER NOT NULL DEFAULT 1,
+    dbupddate TEXT
+);

@@ -102,3 +102,12 @@ CREATE TABLE IF NOT EXISTS voucher_tran_temp (
     dbupddate TEXT,
     PRIMARY KEY (map, pda, line)
 );
+
+-- Services a gift-card row may name (giftcard_tran.service), synchronised from the back office; their text
+-- is what a printed gift-card row shows.
+CREATE TABLE IF NOT EXISTS service (
+    code TEXT NOT NULL PRIMARY KEY,
+    descr TEXT,
+    active INTEGER NOT NULL DEFAULT 1,
+    dbupddate TEXT
+);

@@ -23,6 +23,7 @@ public:
     TAMEIO_TEXT(reproduced_doc, setReproduced_doc)
     TAMEIO_INT(is_reproduced, setIs_reproduced)
     TAMEIO_INT(handwritten, setHandwritten)
+    TAMEIO_INT(allows_opposite, setAllows_opposite)
     TAMEIO_TEXT(allows_variable_type, setAllows_variable_type)
     TAMEIO_TEXT(mydata_code, setMydata_code)
     TAMEIO_TEXT(mydata_descr, setMydata_descr)
@@ -37,6 +38,9 @@ public:
     bool isReproduced() const { return is_reproduced().value_or(0) != 0; }
     bool isHandwritten() const { return handwritten().value_or(0) != 0; }
     bool isOpposite() const { return is_opposite().value_or(0) != 0; }
+    // A finished document of this type is cancelled into an opposite document; without it a handwritten
+    // one is deleted instead.
+    bool allowsOpposite() const { return allows_opposite().value_or(0) != 0; }
     bool isReturn() const { return is_return().value_or(0) != 0; }
 
     // The cached document type of a code; nullptr for an empty or unknown code.

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 
 #include "db/DatabaseConnection.h"
+#include "records/Service.h"
 #include "records/TransactionPricing.h"
 
 #include <QRegularExpression>
@@ -18,6 +19,17 @@ QString GiftcardTran::getTypeDescr() const
 {
     const QString key = getTypeTranslationKey();
     return key.isEmpty() ? QString() : tr_(key);
+}
+
+std::shared_ptr<Service> GiftcardTran::serviceModel() const
+{
+    return Service::cachedService(service());
+}
+
+QString GiftcardTran::getServiceDescr() const
+{
+    const auto record = serviceModel();
+    return record && !record->descr().isEmpty() ? record->descr() : service();
 }
 
 QString GiftcardTran::getTypeTranslationKey() const

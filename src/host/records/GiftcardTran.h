@@ -6,6 +6,8 @@
 // A gift-card row of a document, keyed like its lines: a card issued (sold), returned (paid back) or
 // redeemed (used as payment). `GiftcardTran` rows belong to finished documents, `GiftcardTranTemp` to
 // documents still being entered or parked.
+class Service;
+
 class GiftcardTran : public PersistentRecord {
     TAMEIO_RECORD(GiftcardTran)
 public:
@@ -27,9 +29,12 @@ public:
 
     // Translation key of the row's kind.
     QString getTypeTranslationKey() const;
-    // The row's kind and service as printed: the kind in the user's language, the service as stored.
+    // The row's kind as printed, in the user's language.
     QString getTypeDescr() const;
-    QString getServiceDescr() const { return service(); }
+    // The synchronised record of the row's service; nullptr without a service or for an unknown code.
+    std::shared_ptr<Service> serviceModel() const;
+    // The row's service as printed: its record's description, else its code (empty without a service).
+    QString getServiceDescr() const;
     // A new row of the given class (finished or temporary) with the same values, not yet stored.
     std::shared_ptr<GiftcardTran> copyAs(const RecordClass& cls) const;
 

@@ -80,6 +80,47 @@ std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& heade
     return picker;
 }
 
+std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header)
+{
+    if (!header)
+        return nullptr;
+    const QDateTime day = DateTimeMethods::getDateStart(header->insdate().isValid() ? header->insdate()
+                                                                                   : QDateTime::currentDateTime());
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto loggedIn = Store::loggedInStore();
+    const QString store = !header->store().isEmpty() ? header->store() : (loggedIn ? loggedIn->code() : QString());
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const auto rows = db.query(
+        QStringLiteral("SELECT code, descr FROM campaign WHERE active = 1 AND (IFNULL(store, '') = '' OR store = ?) "
+                       "AND (IFNULL(fdate, '') = '' OR substr(fdate, 1, 10) <= ?) "
+                       "AND (IFNULL(tdate, '') = '' OR substr(tdate, 1, 10) >= ?) "
+                       "ORDER BY descr, code"),
+        {store, dayText, dayText});
+    const QString held = header->columnValue(QString::fromLatin1(kCampaignColumn)).toString();
+    ModelDataPickerObjectList entries{textEntry(QString(), QStringLiteral("—"))};
+    bool heldListed = held.isEmpty();
+    for (const auto& row : rows) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        const QString descr = row.value(QStringLiteral("descr")).toString();
+        entries << textEntry(code, descr.isEmpty() ? code : descr);
+        heldListed = heldListed || code == held;
+    }
+    if (!heldListed) {
+        // A campaign that has ended (or left the catalogue) still names the document that was made under it.
+        const QString descr = db.query(QStringLiteral("SELECT descr FROM campaign WHERE code = ?"), {held})
+                                  .value(0)
+                                  .value(QStringLiteral("descr"))
+                                  .toString();
+        entries.insert(1, textEntry(held, descr.isEmpty() ? held : descr));
+    }
+    if (entries.size() == 1)
+        return nullptr;
+    auto picker = ModelDataPicker::initWithPickerObjects(entries);
+    picker->setTitleTranslationKey(QStringLiteral("labelDt_%1").arg(QString::fromLatin1(kCampaignColumn)));
+    preselectCode(picker, held);
+    return picker;
+}
+
 std::shared_ptr<ModelDataPicker> dayPicker(const std::shared_ptr<Dt>& header, const QDateTime& firstDay,
                                            const QDateTime& lastDay)
 {

@@ -12,10 +12,17 @@ class ModelDataPicker;
 // and the row is then left out (a free list without values, no rule towards the document's code).
 namespace SalesMasterPickers {
 
+// The header's column (and the editor's row) of the campaign the document is made under.
+inline constexpr char kCampaignColumn[] = "campaignTranDetailProgram";
+
 // The handwritten series of a document code; the header's series chosen.
 std::shared_ptr<ModelDataPicker> seriesPicker(const std::shared_ptr<Dt>& header);
 // The values of free list 1-4; a first "—" entry clears the list.
 std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& header, int list);
+// The campaigns running in the header's store on its day (the day of `insdate`, else today), by
+// description; a first "—" entry clears the campaign, and the header's own campaign stays offered after
+// it ended.
+std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header);
 // Days from `firstDay` to `lastDay`, newest first (at most 62), as day starts; the header's day chosen.
 std::shared_ptr<ModelDataPicker> dayPicker(const std::shared_ptr<Dt>& header, const QDateTime& firstDay,
                                            const QDateTime& lastDay);

@@ -53,6 +53,7 @@ QStringList SalesMasterViewController::headerColumns() const
     QStringList columns = TransactionMainInfoViewController::headerColumns();
     columns.insert(columns.indexOf(QStringLiteral("seq_nr")) + 1, QStringLiteral("linkedDt"));
     columns.insert(columns.indexOf(QStringLiteral("linkedDt")) + 1, QStringLiteral("transformedDt"));
+    columns << QString::fromLatin1(SalesMasterPickers::kCampaignColumn);
     return columns;
 }
 
@@ -94,6 +95,11 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
     }
     if (name.startsWith(QStringLiteral("freelist"))) {
         picker = SalesMasterPickers::freelistPicker(header, name.mid(8).toInt());
+        if (!picker)
+            return false;
+        item->setValueForEntry(codeOf);
+    } else if (name == QLatin1String(SalesMasterPickers::kCampaignColumn)) {
+        picker = SalesMasterPickers::campaignPicker(header);
         if (!picker)
             return false;
         item->setValueForEntry(codeOf);
@@ -238,15 +244,25 @@ void SalesMasterViewController::didRefreshModelsAndDismiss()
             if (item && itemValueChanged(item))
                 freelists.insert(column, copy->columnValue(column));
         }
+        const QString campaign = QString::fromLatin1(SalesMasterPickers::kCampaignColumn);
+        const auto campaignItem = getItemForColumnForModel(campaign, nullptr);
+        const bool campaignChanged = campaignItem && itemValueChanged(campaignItem);
         const QVariantMap values = copy->recordDictionary();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!it.key().startsWith(QStringLiteral("freelist")) && header->columnValue(it.key()) != it.value())
+            if (!it.key().startsWith(QStringLiteral("freelist")) && it.key() != campaign
+                && header->columnValue(it.key()) != it.value())
                 header->setColumnValue(it.key(), it.value());
         }
         Error error;
         bool done = object->refreshValuesForTransactionModel(header, &error);
         if (done && !freelists.isEmpty())
             done = object->refreshTransactionValueForColumn(freelists, QStringLiteral("freelist"), &error);
+        // The campaign goes to the document as its own change, so the document recomputes under it.
+        if (done && campaignChanged) {
+            const QString code = copy->columnValue(campaign).toString();
+            done = object->refreshTransactionValueForColumn(code.isEmpty() ? QVariant() : QVariant(code), campaign,
+                                                            &error);
+        }
         if (!done) {
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
                                                                                this);

@@ -6,9 +6,9 @@
 class SalesTransactionObject;
 
 // The header editor of a retail document: date, series and number, the documents it follows or is made
-// from, free lists. Dates, series, documents and free-list values are chosen from lists. A paid document
-// may be dated only within the active register opening, up to the day it was made; handwritten series
-// are checked for numbers already used.
+// from, free lists and the campaign. Dates, series, documents, free-list values and campaigns are chosen
+// from lists. A paid document may be dated only within the active register opening, up to the day it was
+// made; handwritten series are checked for numbers already used.
 class SalesMasterViewController : public TransactionMainInfoViewController, public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:

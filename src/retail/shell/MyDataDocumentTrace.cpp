@@ -1,6 +1,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "db/DatabaseConnection.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 
 TAMEIO_DEFINE_RECORD(MyDataDocumentTrace, {.table = "mydata_document_trace",
@@ -108,6 +109,42 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
             return saveOnConnection(db, e);
         },
         error);
+}
+
+bool MyDataDocumentTrace::isValidMark(const QString& text)
+{
+    const QVariant number = EInvoicingMethods::numberFromText(text);
+    return number.typeId() == QMetaType::LongLong && number.toLongLong() > 0;
+}
+
+bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* error)
+{
+    setError(error, Error());
+    if (!isHeldByPlatform() || canceled().value_or(0) == 1) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkNotExpected"), 0,
+                                                       MyDataDocumentTraceErrorDomain));
+        return false;
+    }
+    if (!isValidMark(text)) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkInvalid"), 0,
+                                                       MyDataDocumentTraceErrorDomain));
+        return false;
+    }
+    const QString oldMark = mark();
+    const auto oldStatus = status();
+    const QDateTime oldUpddate = upddate();
+    setMark(QString::number(EInvoicingMethods::numberFromText(text).toLongLong()));
+    setStatus(1);
+    setUpddate(QDateTime::currentDateTime());
+    Error e;
+    if (!saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), &e)) {
+        setMark(oldMark);
+        setStatus(oldStatus);
+        setUpddate(oldUpddate);
+        setError(error, e);
+        return false;
+    }
+    return true;
 }
 
 QList<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(

@@ -47,6 +47,14 @@ public:
     // database holds a settled state either way.
     bool saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error = nullptr);
 
+    // A mark as the platform gives one: a whole number above 0 of at most 18 digits (blanks around ignored).
+    static bool isValidMark(const QString& text);
+    // The mark of a document the platform already holds, fetched from the provider and typed by the cashier:
+    // the trace is authenticated with it and saved, and nothing is posted. Refused with a clear error and
+    // nothing changed: a text that is no mark, a trace that is not held by the platform, or one cancelled.
+    // A trace settled meanwhile by another road keeps what is stored (read back into this one).
+    bool enterMarkOfHeldDocument(const QString& text, Error* error = nullptr);
+
     // The traces still to send, newest first: not authenticated, not held by the platform, not cancelled and
     // holding their JSON.
     static QList<std::shared_ptr<MyDataDocumentTrace>> fetchUnsendMyDataDocumentTracesWithDbConnection(

@@ -9,6 +9,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "support/CodeScanner.h"
 #include "support/FitCheck.h"
+#include "support/Taps.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/web/WkWebViewViewController.h"
 
@@ -187,5 +188,121 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
                 details->closeVC();
             GuiTestApplication::processEvents();
         });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A document the platform already holds is never posted again: the cashier types its mark, fetched from the
+// provider, on the status screen. A text that is no mark is refused beside the field and nothing is stored;
+// a mark authenticates the document, the details follow at once, and a restarted till shows it authenticated
+// and leaves it out of the resend.
+TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesIt)
+{
+    auto sale = cashSale(2004);
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+            "VALUES (2004, 'PDA01', 'SRV', -1, 'The provider did not answer', 0, '2024-03-15 10:00:00.000')");
+    provider.setMode(FakeEInvoicingProvider::Mode::Duplicate);
+    auto* details = showDetails(rowFor(*sale));
+    auto* status = openStatus(details);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->markTextField()->isVisible()) << "a failed document is sent again, not given a mark";
+
+    ASSERT_TRUE(Taps::tap(status->sendButton()));
+    // The provider's duplicate answer is told first; the screen turns once it is read.
+    ASSERT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, 10000));
+    EXPECT_EQ(provider.postCount(), 1);
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationHeldByPlatform")));
+    EXPECT_FALSE(status->isSendButtonActive());
+    ASSERT_TRUE(status->markTextField()->isVisible());
+    EXPECT_EQ(status->markMessageLabel()->text(), tr_(QStringLiteral("labelEnterMarkOfHeldDocument")));
+
+    auto type = [&](const QString& text) {
+        status->markTextField()->selectAll();
+        QTest::keyClick(status->markTextField(), Qt::Key_Backspace);
+        QTest::keyClicks(status->markTextField(), text);
+        return Taps::tap(status->markSaveButton());
+    };
+    for (const char* notAMark : {"", "12A45", "0", "-400001234567890", "4000012345.5", "1234567890123456789", "400 001"}) {
+        SCOPED_TRACE(notAMark);
+        ASSERT_TRUE(type(QString::fromLatin1(notAMark)));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(status->markMessageLabel()->text(), tr_(QStringLiteral("messageMarkInvalid")));
+        EXPECT_EQ(status->markTextField()->text(), QString::fromLatin1(notAMark)) << "kept to be corrected";
+        const auto stored = storedTrace(*sale);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->status(), 2);
+        EXPECT_TRUE(stored->mark().isEmpty());
+    }
+
+    ASSERT_TRUE(type(QStringLiteral(" 400001234567890 ")));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")));
+    EXPECT_EQ(status->markLabel()->text(), QStringLiteral("400001234567890"));
+    EXPECT_FALSE(status->markTextField()->isVisible());
+    EXPECT_FALSE(status->sendButton()->isVisible());
+    const auto stored = storedTrace(*sale);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status(), 1);
+    EXPECT_EQ(stored->mark(), QStringLiteral("400001234567890"));
+    EXPECT_EQ(provider.postCount(), 1) << "the mark is taken without posting the document again";
+    for (const auto& entry : details->actionMenuButton()->actionPickerMutableArray())
+        if (entry->hasCodeid() && entry->codeid() == TransactionHistoryDetailsViewController::MyDataAction) {
+            EXPECT_EQ(entry->labelTextColorName(), QStringLiteral("myDataSuccessBackgroundColor"));
+        }
+    ASSERT_EQ(codeids(details->menuObjectsArray()).value(0), 3);
+    EXPECT_TRUE(details->menuObjectsArray().first()->isProtectedEntry()) << "authenticated, not cancellable";
+
+    // A restarted till: the stored trace says authenticated; nothing is left to send.
+    status->closeVC();
+    details->closeVC();
+    GuiTestApplication::processEvents();
+    PersistentRecord::uncacheAllModels();
+    auto* again = openStatus(showDetails(rowFor(*sale)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")));
+    EXPECT_EQ(again->markLabel()->text(), QStringLiteral("400001234567890"));
+    EXPECT_FALSE(again->markTextField()->isVisible());
+    for (const auto& unsent : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr))
+        EXPECT_NE(unsent->map().value_or(0), 2004);
+    EXPECT_EQ(provider.postCount(), 1);
+}
+
+// The status screen of a document the platform holds, with its mark field, hint and a refusal, reads whole
+// in both languages at both sizes.
+TEST_F(DetailsTest, TheMarkEntryFitsInBothLanguagesAndSizes)
+{
+    auto sale = cashSale(2102);
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+            "VALUES (2102, 'PDA01', 'SRV', 2, 'Το παραστατικό έχει ήδη καταχωριστεί [228 : Duplicate]', 0, "
+            "'2024-03-15 10:00:00.000')");
+    QPointer<TransactionHistoryDetailsViewController> details;
+    QPointer<MyDataAuthenticationInfoViewController> status;
+    QStringList problems;
+    for (const bool refused : {false, true}) {
+        problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
+            window.get(), refused ? QStringLiteral("details_status_mark_refused") : QStringLiteral("details_status_mark"),
+            [&]() -> QWidget* {
+                details = showDetails(rowFor(*sale));
+                status = openStatus(details);
+                if (!status || !status->markTextField()->isVisible()) {
+                    ADD_FAILURE() << "no mark field";
+                    return status;
+                }
+                if (refused) {
+                    QTest::keyClicks(status->markTextField(), QStringLiteral("12A"));
+                    status->didMarkSaveButtonTapped();
+                    GuiTestApplication::processEvents();
+                }
+                return status;
+            },
+            [&] {
+                if (status)
+                    status->closeVC();
+                if (details)
+                    details->closeVC();
+                GuiTestApplication::processEvents();
+            });
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

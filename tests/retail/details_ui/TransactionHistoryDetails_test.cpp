@@ -3,6 +3,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/Language.h"
+#include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "retail/history/details/TransactionHistoryInfoCells.h"
@@ -14,8 +15,11 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
+#include "sync/InitialPacket.h"
 #include "sync/SynchroMethods.h"
 
+#include <QJsonArray>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -454,4 +458,80 @@ TEST_F(DetailsTest, SeveralPrintersAreOfferedAndNoneIsTakenUnasked)
     GuiTestApplication::processEvents();
     EXPECT_NE(job.printingStatus(), qint64(PrintTranFormObject::Printing));
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+}
+
+// A finished handwritten document is deleted or cancelled as its document type says (`allows_opposite`, as a
+// packet brings it); the store's scenario only names the opposite code, and a cancel without one says so
+// and changes nothing. Each case through the bottom menu's tile and the question's own button.
+TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
+{
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+            "handwritten) VALUES ('AHND', 'Handwritten receipt cancellation', 3, 1, 1, 0, 1, 'SR', 0)");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('001', '02', 'AHND', 0)");
+    enum Outcome { Deleted, Cancelled, Refused };
+    const struct {
+        int allowsOpposite;
+        bool oppositeCode;
+        const char* tile;
+        const char* confirm;
+        Outcome outcome;
+    } cases[] = {
+        {0, false, "labelDeleteSale", "buttonDelete", Deleted},
+        {0, true, "labelDeleteSale", "buttonDelete", Deleted},
+        {1, true, "buttonCancelDocument", "buttonCancelDocument", Cancelled},
+        {1, false, "buttonCancelDocument", "buttonCancelDocument", Refused},
+    };
+    qint64 map = 1400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("allows_opposite %1, opposite code %2").arg(c.allowsOpposite).arg(c.oppositeCode).toStdString());
+        ++map;
+        auto sale = cashSale(map, 6.20);
+        db.exec("UPDATE dt SET doccode = 'HND' WHERE map = ?", {map});
+        QJsonObject hnd{{"code", "HND"}, {"descr", "Handwritten receipt"}, {"type", 3}, {"is_return", 0},
+                        {"is_opposite", 0}, {"exp_val", 1}, {"imp_val", 0}, {"payway_doctype", "SC"},
+                        {"handwritten", 1}, {"mydata_cancel_doc_success", 0}, {"allows_opposite", c.allowsOpposite}};
+        Error error;
+        ASSERT_TRUE(InitialPacket::apply(QJsonObject{{"packet", "initial"},
+                                                     {"tables", QJsonObject{{"document", QJsonArray{hnd}}}}},
+                                         DatabaseConnection::forCurrentThread(), nullptr, &error))
+            << error.errorMessage().toStdString();
+        db.exec("DELETE FROM document_relative WHERE doccode_from = 'HND'");
+        if (c.oppositeCode)
+            db.exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) "
+                    "VALUES ('DEMO', 2, 'HND', 'AHND')");
+        PersistentRecord::uncacheAllModels();
+
+        QPointer<TransactionHistoryDetailsViewController> screen = showDetails(rowFor(*sale));
+        Taps::settle();
+        QWidget* tile = Taps::findByText(QString::fromLatin1(c.tile), screen);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(Taps::tap(tile->parentWidget()));
+        Taps::settle();
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(c.confirm), Taps::topSheet()));
+        Taps::settle();
+        switch (c.outcome) {
+        case Deleted:
+            EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ?", {map}), 0);
+            EXPECT_TRUE(!screen || !screen->isVisible()) << "the details of a deleted document close";
+            break;
+        case Cancelled:
+            EXPECT_EQ(count("SELECT canceled FROM dt WHERE map = ?", {map}), 1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'AHND' AND mapcancel = ?", {map}), 1);
+            break;
+        case Refused:
+            EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleCancelErrorTransaction"));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonOK"), Taps::topSheet()));
+            Taps::settle();
+            EXPECT_EQ(count("SELECT canceled FROM dt WHERE map = ?", {map}), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE mapcancel = ?", {map}), 0);
+            break;
+        }
+        if (c.outcome != Deleted)
+            EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ?", {map}), 1);
+        for (int i = 0; i < 5 && !AlertControllerMethods::visibleAlertObjects().isEmpty(); ++i)
+            AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
+        if (screen)
+            screen->closeVC();
+        GuiTestApplication::processEvents();
+    }
 }

@@ -2,6 +2,7 @@
 #include "support/CodeScanner.h"
 #include "support/PdfTools.h"
 
+#include "records/GiftcardTran.h"
 #include "records/Pt.h"
 #include "records/Store.h"
 #include "records/VoucherTran.h"
@@ -149,4 +150,47 @@ TEST_F(CardLayoutsTest, ChangeCardsScanAsTheirBarcodeOrQrText)
             EXPECT_TRUE(PdfTools::layoutText(pdfs.first()).contains(c.line->getItemBarcode())) << c.what;
         }
     }
+}
+
+// A printed gift-card row names its service by the synchronised service's description, by its code when the
+// till holds no record of it, and leaves the place empty without a service: read back from the PDF.
+TEST_F(CardLayoutsTest, AGiftCardRowNamesItsServiceByItsRecord)
+{
+    db.exec("INSERT INTO print_form (code, descr, xib_name, header_code, footer_code, type_of_paper, width_of_paper_roll) "
+            "VALUES ('GCF', 'Gift cards', 'PrintGiftcard', 'HDR', 'FTR', 1, 79)");
+    db.exec("INSERT INTO service (code, descr) VALUES ('WRAP', 'Τύλιγμα δώρου'), ('BARE', NULL)");
+    PersistentRecord::uncacheAllModels();
+    auto card = [](const QString& code1, const QString& service, double value) {
+        auto row = GiftcardTran::create();
+        row->setCode1(code1);
+        row->setType(GiftcardTran::Issue);
+        row->setService(service);
+        row->setValue(value);
+        return std::static_pointer_cast<PersistentRecord>(row);
+    };
+    const QList<std::shared_ptr<PersistentRecord>> cards = {card(QStringLiteral("9000000000018"), QStringLiteral("WRAP"), 25),
+                                                            card(QStringLiteral("9000000000025"), QStringLiteral("NOREC"), 10),
+                                                            card(QStringLiteral("9000000000032"), QStringLiteral("BARE"), 5),
+                                                            card(QStringLiteral("9000000000049"), QString(), 15)};
+    const auto sale = workedSale();
+    PrintFormTableView view;
+    view.loadWithTransactionObjectAndPrintFormForType(sale.get(), form(QStringLiteral("GCF")), 0);
+    view.applyItems(cards);
+    const QString text = PdfTools::layoutText(pdfOf(view, rollPage()));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    auto lineOf = [&](const char* code1) {
+        for (const QString& line : lines)
+            if (line.contains(QLatin1String(code1)))
+                return line.simplified();
+        return QString();
+    };
+    // The description may wrap in its column, the row growing around it.
+    for (const QString& word : {QStringLiteral("Τύλιγμα"), QStringLiteral("δώρου")})
+        EXPECT_TRUE(text.contains(word)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("WRAP"))) << text.toStdString();
+    EXPECT_TRUE(lineOf("9000000000025").contains(QStringLiteral("NOREC"))) << text.toStdString();
+    EXPECT_TRUE(lineOf("9000000000032").contains(QStringLiteral("BARE"))) << "a record without a text: its code";
+    for (const QString& service : {QStringLiteral("Τύλιγμα"), QStringLiteral("NOREC"), QStringLiteral("BARE")})
+        EXPECT_FALSE(lineOf("9000000000049").contains(service)) << text.toStdString();
+    EXPECT_FALSE(lineOf("9000000000049").isEmpty()) << text.toStdString();
 }

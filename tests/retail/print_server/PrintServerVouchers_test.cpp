@@ -1,4 +1,5 @@
 #include "../sale/SaleFixture.h"
+#include "peers/FakePrintServer.h"
 #include "support/GuiTestApplication.h"
 
 #include "core/GlobalFormatters.h"
@@ -6,12 +7,14 @@
 #include "records/GiftcardTran.h"
 #include "records/VoucherTran.h"
 #include "retail/print/PrintTranFormObject.h"
+#include "retail/print/SetupPrinters.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,44 @@ TEST_F(PrintServerVouchersTest, AGiftCardReceiptListsItsCards)
     EXPECT_EQ(cards[1].toObject().value("giftcardtran.serviceDescr").toString(), QStringLiteral("Birthday wrapping"));
     EXPECT_EQ(row.value("footer").toObject().value("totalQty").toString(), QStringLiteral("2"));
     EXPECT_FALSE(row.value("detail").toObject().contains("items"));
+}
+
+// A gift-card receipt sent to the stores' print server names each card's service by the synchronised
+// service's description (its code when the till has no record of it): the JSON the loopback server received.
+TEST_F(PrintServerVouchersTest, AGiftCardRowNamesItsServiceByItsRecordOnThePrintServer)
+{
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+            "handwritten) VALUES ('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0)");
+    db.exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI'");
+    db.exec("INSERT INTO giftcard_scenario (code, descr) VALUES ('GC1', 'Cards')");
+    db.exec("UPDATE store SET giftcard_scenario = 'GC1'");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'GCI', 1)");
+    db.exec("INSERT INTO document_print_setup (store, cash_register, doccode, print_form, print_way) VALUES "
+            "('S1', 'CR1', 'GCI', 'SRVR', 2)");
+    db.exec("INSERT INTO service (code, descr) VALUES ('WRAP', 'Τύλιγμα δώρου')");
+    PersistentRecord::uncacheAllModels();
+    FakePrintServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray(
+        {QVariantMap{{"URLString", server.url()}, {"printerName", "Counter"}, {"displayName", "(WEB) Counter"},
+                     {"origin", 1}, {"active", true}, {"printForms", QVariantList{"SRVR"}}}}));
+    auto doc = newSale("GCI");
+    Error error;
+    ASSERT_TRUE(doc->addGiftcardWithCodeAndValue("9000000000018", 25.0, &error))
+        << error.messageTranslationKey().toStdString();
+    ASSERT_TRUE(doc->addGiftcardWithCodeAndValue("9000000000025", 10.0, &error));
+    doc->giftCardTranArray().first()->setService("WRAP");
+    doc->giftCardTranArray().last()->setService("NOREC");
+    finalize(*doc);
+
+    PrintTranFormObject job(doc, 0);
+    ASSERT_EQ(job.selectedPrinterURL().toString(), server.url());
+    job.printFromVC(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.printingStatus() == qint64(PrintTranFormObject::Printed); }, 10000));
+    ASSERT_EQ(server.bodies().size(), 1);
+    const QJsonArray cards =
+        parsed(server.bodies().first()).value("rows").toArray()[0].toObject().value("footer").toObject().value("giftcards").toArray();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toObject().value("giftcardtran.serviceDescr").toString(), QStringLiteral("Τύλιγμα δώρου"));
+    EXPECT_EQ(cards[1].toObject().value("giftcardtran.serviceDescr").toString(), QStringLiteral("NOREC"));
 }

@@ -1,12 +1,18 @@
 #include "SaleScreenFixture.h"
+#include "support/FitCheck.h"
+#include "support/Taps.h"
 
 #include "records/Dt.h"
 #include "records/Store.h"
 #include "transaction/TransactionsObject.h"
+#include "retail/sale/SalesMasterPickers.h"
 #include "retail/sale/SalesMasterViewController.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/PosTranMaster.h"
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPicker.h"
+
+#include <QTest>
 
 namespace {
 QDateTime at(int day, int hour = 0, int minute = 0)
@@ -156,4 +162,125 @@ TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
     EXPECT_EQ(list2->displayValue(), QStringLiteral("Phone"));
     again.cellForEditTableViewItem(list2.get())->applyPickerSelection({entryWithCode(list2, QString())});
     EXPECT_TRUE(again.getEditDt()->columnValue(QStringLiteral("freelist2")).toString().isEmpty());
+}
+
+namespace {
+const QString kCampaignRow = QString::fromLatin1(SalesMasterPickers::kCampaignColumn);
+
+QStringList campaignCodesOffered(const std::shared_ptr<EditTableViewItem>& item)
+{
+    QStringList codes;
+    for (const auto& e : item->modelDataPicker()->modelResultsArray())
+        codes << e->code();
+    return codes;
+}
+} // namespace
+
+// The campaign is chosen on the header editor's own row and list, by the cashier's taps: the document takes
+// it at Done, not before, keeps it through the finalisation, and a restarted till's read-only header still
+// names it after the campaign has ended. Only the campaigns running in the store on the document's day
+// are offered.
+TEST_F(SaleScreenTest, TheCampaignChosenInTheHeaderGoesWithTheDocument)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    db->exec("INSERT INTO campaign (code, descr, store, fdate, tdate, active) VALUES "
+             "('SPRING', 'Spring offers', NULL, NULL, NULL, 1), "
+             "('OPEN', 'Store opening', 'S1', ?, ?, 1), "            // today only, dates without a time
+             "('ELSE', 'Other store', 'S2', NULL, NULL, 1), "
+             "('OVER', 'Ended', '', '2020-01-01 00:00:00.000', '2020-02-01 00:00:00.000', 1), "
+             "('LATER', 'Not yet', NULL, ?, NULL, 1), "
+             "('OFF', 'Switched off', NULL, NULL, NULL, 0)",
+             {today, today, tomorrow + QStringLiteral(" 00:00:00.000")});
+    auto* sale = openFromMenu();
+    sale->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(sale, 2000);
+    sale->applyDocCode(QStringLiteral("PAR")); // completes without a payment step
+    settle();
+    scan(QStringLiteral("5200000000011"));
+    const auto header = sale->tranObject()->dt();
+
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("masterInfoButton")));
+    Taps::settle();
+    auto* editor = Taps::topSheet() ? Taps::topSheet()->findChild<SalesMasterViewController*>() : nullptr;
+    ASSERT_TRUE(editor);
+    const auto row = editor->getItemForColumnForModel(kCampaignRow, nullptr);
+    ASSERT_TRUE(row && row->isPickerRow());
+    EXPECT_EQ(campaignCodesOffered(row), (QStringList{QString(), QStringLiteral("SPRING"), QStringLiteral("OPEN")}));
+    ASSERT_TRUE(Taps::tap(editor->cellForEditTableViewItem(row.get())->textField()));
+    Taps::settle();
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("Store opening"), Taps::topSheet()));
+    Taps::settle();
+    EXPECT_EQ(row->displayValue(), QStringLiteral("Store opening"));
+    EXPECT_TRUE(header->columnValue(kCampaignRow).toString().isEmpty()) << "a copy until Done";
+    ASSERT_TRUE(Taps::tap(editor->rightBarButton()));
+    Taps::settle();
+    for (const auto& a : AlertControllerMethods::visibleAlerts())
+        ADD_FAILURE() << a.titleKey.toStdString() << " " << a.message.toStdString();
+    EXPECT_EQ(header->columnValue(kCampaignRow).toString(), QStringLiteral("OPEN"));
+    EXPECT_EQ(count("SELECT count(*) FROM dt_temp WHERE map = ? AND campaignTranDetailProgram = 'OPEN'",
+                    {*header->map()}),
+              1);
+
+    const auto finished = sale->tranObject();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
+    Taps::settle();
+    ASSERT_TRUE(finished->isFinalized());
+    EXPECT_EQ(count("SELECT count(*) FROM dt WHERE map = ? AND campaignTranDetailProgram = 'OPEN'", {*header->map()}), 1);
+    EXPECT_TRUE(sale->tranObject()->dt()->columnValue(kCampaignRow).isNull()) << "the next document starts without one";
+
+    // A restarted till: the campaign has ended meanwhile, and the finished document still names it.
+    screen.reset();
+    db->exec("UPDATE campaign SET tdate = '2020-01-31' WHERE code = 'OPEN'");
+    PersistentRecord::uncacheAllModels();
+    auto restarted = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(restarted->loadTransaction(Dt::loadWithMapAndPda(*header->map(), header->pda()), &error));
+    SalesMasterViewController shown;
+    shown.xlnDidConstruct();
+    shown.setIsOnDisplayMode(true);
+    shown.loadWithTransactionObject(restarted);
+    shown.loadViewIfNeeded();
+    const auto kept = shown.getItemForColumnForModel(kCampaignRow, nullptr);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->displayValue(), QStringLiteral("Store opening"));
+    EXPECT_TRUE(kept->isDisplayOnly());
+}
+
+// The header editor with its campaign row, and the campaign list open over it, read whole in both languages
+// at both sizes.
+TEST_F(SaleScreenTest, TheHeaderEditorAndItsCampaignListFitInBothLanguagesAndSizes)
+{
+    db->exec("INSERT INTO campaign (code, descr) VALUES ('LOYAL', 'Πελάτες κάρτας μέλους'), "
+             "('SPRING', 'Ανοιξιάτικες προσφορές για όλα τα καταστήματα')");
+    db->exec("INSERT INTO dt_freelist_value (list, code, descr) VALUES (2, 'WEB', 'Από το e-shop')");
+    auto* sale = openFromMenu();
+    scan(QStringLiteral("5200000000011"));
+    QStringList problems;
+    for (const bool listOpen : {false, true}) {
+        problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
+            sale, listOpen ? QStringLiteral("header_campaign_list") : QStringLiteral("header_editor"),
+            [&]() -> QWidget* {
+                sale->didMasterInfoButtonTapped();
+                settle();
+                auto* editor = Taps::topSheet() ? Taps::topSheet()->findChild<SalesMasterViewController*>() : nullptr;
+                if (!editor) {
+                    ADD_FAILURE() << "the header editor did not open";
+                    return nullptr;
+                }
+                const auto row = editor->getItemForColumnForModel(kCampaignRow, nullptr);
+                EXPECT_TRUE(row);
+                if (!listOpen || !row)
+                    return Taps::topSheet();
+                editor->cellForEditTableViewItem(row.get())->presentChoicePicker();
+                settle();
+                return Taps::topSheet();
+            },
+            [&] {
+                for (TopContainerViewController* container : Taps::visibleSheets())
+                    container->dismissWithReturnedObject();
+                settle();
+            });
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

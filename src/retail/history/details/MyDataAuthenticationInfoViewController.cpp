@@ -97,11 +97,33 @@ void MyDataAuthenticationInfoViewController::loadView()
     qr->addWidget(m_qrViewButton, 0, Qt::AlignHCenter);
     grid->addLayout(qr, r++, 0, 1, 2);
     grid->setRowStretch(r++, 1);
+    m_markEntryView = new XLNView(view());
+    m_markEntryView->setObjectName(QStringLiteral("markEntryView"));
+    auto* entry = new QGridLayout(m_markEntryView);
+    entry->setContentsMargins(0, 0, 0, 0);
+    entry->setHorizontalSpacing(12);
+    entry->setColumnStretch(0, 1);
+    m_markTextField = new XLNTextField(m_markEntryView);
+    m_markTextField->setObjectName(QStringLiteral("markTextField"));
+    m_markTextField->applyPlaceholderTranslationKey(QStringLiteral("placeholderMark"));
+    m_markTextField->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_markTextField->setMaxLength(40);
+    m_markTextField->setMinimumHeight(XLNMinimumTouchSize);
+    m_markSaveButton = new XLNButton(QStringLiteral("buttonSaveMark"), m_markEntryView);
+    m_markSaveButton->setObjectName(QStringLiteral("markSaveButton"));
+    m_markSaveButton->setMinimumHeight(XLNMinimumTouchSize);
+    m_markMessageLabel = statusValue(m_markEntryView, QStringLiteral("markMessageLabel"));
+    entry->addWidget(m_markTextField, 0, 0);
+    entry->addWidget(m_markSaveButton, 0, 1);
+    entry->addWidget(m_markMessageLabel, 1, 0, 1, 2);
+    outer->addWidget(m_markEntryView);
     m_sendButton = new XLNButton(QStringLiteral("labelSend"), view());
     m_sendButton->setObjectName(QStringLiteral("sendButton"));
     outer->addWidget(m_sendButton);
     connect(m_qrViewButton, &QPushButton::clicked, this, [this] { didQRViewButtonTapped(); });
     connect(m_sendButton, &QPushButton::clicked, this, [this] { didSendButtonTapped(); });
+    connect(m_markSaveButton, &QPushButton::clicked, this, [this] { didMarkSaveButtonTapped(); });
+    connect(m_markTextField, &QLineEdit::returnPressed, this, [this] { didMarkSaveButtonTapped(); });
 }
 
 void MyDataAuthenticationInfoViewController::viewDidLoad()
@@ -129,6 +151,8 @@ void MyDataAuthenticationInfoViewController::applyLanguage()
                                                       {m_lastUpdateTitleLabel, QStringLiteral("labelLastDate")}};
     for (const auto& [label, key] : titles)
         label->setText(tr_(key) + QLatin1Char(':'));
+    // The mark's hint is shown again in the new language.
+    m_markMessageLabel->clear();
     updateUI();
 }
 
@@ -148,6 +172,17 @@ void MyDataAuthenticationInfoViewController::updateUI()
     if (!m_sendButton)
         return;
     const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
+    const bool cancelled = m_tranObject && m_tranObject->dt() && m_tranObject->dt()->canceled().value_or(0) != 0;
+    // Only a document the platform holds waits for a typed mark; the others are sent or settled.
+    const bool markExpected = trace && trace->isHeldByPlatform() && !cancelled
+                              && trace->canceled().value_or(0) == 0;
+    if (!markExpected) {
+        m_markTextField->clear();
+        m_markMessageLabel->clear();
+    } else if (m_markMessageLabel->text().isEmpty()) {
+        showMarkMessage(QStringLiteral("labelEnterMarkOfHeldDocument"), false);
+    }
+    m_markEntryView->setVisible(markExpected);
     if (!trace) {
         // Nothing to show: the titles with empty values, and no way to send.
         for (QWidget* w : std::initializer_list<QWidget*>{m_qrImageView, m_qrViewButton, m_sendButton})
@@ -173,9 +208,7 @@ void MyDataAuthenticationInfoViewController::updateUI()
         return;
     }
     m_sendActive = true;
-    // A cancelled document is not sent again from here.
-    const bool cancelled = m_tranObject->dt() && m_tranObject->dt()->canceled().value_or(0) != 0;
-    // Nor one the platform already holds: another post only brings the same duplicate answer.
+    // A cancelled document is not sent again from here. Nor one the platform already holds: another post only brings the same duplicate answer.
     const bool held = trace->isHeldByPlatform();
     m_sendActive = !cancelled && !held;
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_sendButton->graphicsEffect());
@@ -209,6 +242,33 @@ void MyDataAuthenticationInfoViewController::didSendButtonTapped()
     PrintTranFormObject* receipt = m_printTranForm->receiptPrintFormObject();
     if (receipt && receipt->shouldAuthenticateMyDataService())
         receipt->myDataReceiptAuthenticationFromVC(this);
+}
+
+void MyDataAuthenticationInfoViewController::showMarkMessage(const QString& key, bool refusal)
+{
+    m_markMessageLabel->setText(tr_(key));
+    m_markMessageLabel->applyThemeTextColorName(refusal ? QStringLiteral("myDataErrorLabelTextColor")
+                                                        : XLNTheme::themeColorNameForCode(5));
+}
+
+void MyDataAuthenticationInfoViewController::didMarkSaveButtonTapped()
+{
+    const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
+    if (!trace || !m_markEntryView->isVisible())
+        return;
+    Error error;
+    if (!trace->enterMarkOfHeldDocument(m_markTextField->text(), &error)) {
+        // The typed text stays, to be corrected.
+        m_markMessageLabel->setText(error.errorMessage());
+        m_markMessageLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));
+        return;
+    }
+    m_markTextField->clear();
+    m_markMessageLabel->clear();
+    if (m_parentVC)
+        m_parentVC->refreshViewForMyDataDocumentTrace();
+    else
+        updateUI();
 }
 
 void MyDataAuthenticationInfoViewController::printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job,

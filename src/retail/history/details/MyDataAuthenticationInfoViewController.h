@@ -17,7 +17,8 @@ class TransactionHistoryDetailsViewController;
 
 // The e-invoicing state of one finished document: for an authenticated one its mark, identifier and the QR
 // code of its public page (which opens in the browser); for one that failed the error of its last attempt,
-// its time and a button that sends the document once more through its receipt job.
+// its time and a button that sends the document once more through its receipt job. A document the platform
+// already holds is not sent again: its mark, fetched from the provider, is typed here and authenticates it.
 class MyDataAuthenticationInfoViewController : public XLNViewController,
                                                public PrintJobPresenter,
                                                public PrintTranFormObjectDelegate {
@@ -39,6 +40,8 @@ public:
 
     void didQRViewButtonTapped();
     void didSendButtonTapped();
+    // Takes the typed mark of a document the platform holds; a text that is no mark is refused beside the field.
+    void didMarkSaveButtonTapped();
 
     void printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job, bool success, const Error& error) override;
     void printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject* job, bool success,
@@ -55,11 +58,17 @@ public:
     XLNImageView* qrImageView() const { return m_qrImageView; }
     XLNButton* qrViewButton() const { return m_qrViewButton; }
     XLNButton* sendButton() const { return m_sendButton; }
+    XLNTextField* markTextField() const { return m_markTextField; }
+    XLNButton* markSaveButton() const { return m_markSaveButton; }
+    // What the cashier is told under the mark field: where the mark comes from, or why it was refused.
+    XLNLabel* markMessageLabel() const { return m_markMessageLabel; }
     // Whether the send button takes taps (a cancelled document's is dimmed and inert).
     bool isSendButtonActive() const;
     QString qrUrlString() const;
 
 private:
+    void showMarkMessage(const QString& key, bool refusal);
+
     std::shared_ptr<SalesTransactionObject> m_tranObject;
     PrintTranFormMethods* m_printTranForm = nullptr;
     QPointer<TransactionHistoryDetailsViewController> m_parentVC;
@@ -77,5 +86,9 @@ private:
     XLNImageView* m_qrImageView = nullptr;
     XLNButton* m_qrViewButton = nullptr;
     XLNButton* m_sendButton = nullptr;
+    XLNView* m_markEntryView = nullptr;
+    XLNTextField* m_markTextField = nullptr;
+    XLNButton* m_markSaveButton = nullptr;
+    XLNLabel* m_markMessageLabel = nullptr;
     bool m_sendActive = true;
 };

@@ -29,12 +29,6 @@ const QString kCancelTransactionTitle = QStringLiteral("alertTitleCancelTransact
 const QString kOppositeShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
 const QString kCancelColor = QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor");
 
-// A handwritten document may be cancelled into an opposite document only when the store's scenario names one.
-bool detailsAllowsOpposite(const QString& doccode)
-{
-    return !DocumentRelative::getOppositeDoccodeForDoccode(doccode).isEmpty();
-}
-
 QString myDataColorName(bool authenticated)
 {
     return authenticated ? QStringLiteral("myDataSuccessBackgroundColor") : QStringLiteral("myDataErrorBackgroundColor");
@@ -62,7 +56,9 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMenuObject
               << std::pair{int(ContinueAction), QStringLiteral("labelContinueSale")};
     } else if (dt->isFinalized()) {
         if (dt->shouldBeCanceled()) {
-            if (handwritten && !detailsAllowsOpposite(dt->doccode()))
+            // The document type decides; the store's scenario only names the opposite code, and a cancel
+            // without one says so.
+            if (handwritten && !document->allowsOpposite())
                 codes << std::pair{int(DeleteAction), QStringLiteral("labelDeleteSale")};
             else
                 codes << std::pair{int(CancelAction), QStringLiteral("buttonCancelDocument")};

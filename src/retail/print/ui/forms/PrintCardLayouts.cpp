@@ -112,8 +112,7 @@ void PrintGiftcardTableViewCell::loadWithPrintObjectForTranObject(const std::sha
         code = line->code1();
         const QString key = line->getTypeTranslationKey();
         kind = key.isEmpty() ? QString() : Language::translate(key);
-        // Services have no table of their own here: the line's service code is its description.
-        service = line->service();
+        service = line->getServiceDescr();
         value = PrintFormFormatters::current().decimal.stringFromNumber(line->value().value_or(0));
     }
     m_rows << PrintFormRow::columnsRow({{code, 2, Qt::AlignLeft, font},
