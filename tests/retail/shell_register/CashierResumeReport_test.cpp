@@ -170,8 +170,8 @@ TEST_F(ResumeReportTest, TheResumeIsMailedFromTheShareSheet)
     EXPECT_FALSE(sheet->mailWarningLabel()->isVisible());
     QTest::keyClick(sheet->mailAddressField(), Qt::Key_Return);
 
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.messages().size(), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByText(QStringLiteral("alertTitleFileMailed")) != nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, 20000)) << catcher.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Taps::findByText(QStringLiteral("alertTitleFileMailed")) != nullptr; }, 5000));
     const QByteArray mail = catcher.messages().first();
     EXPECT_TRUE(mail.contains("To: <manager@shop.gr>"));
     EXPECT_TRUE(mail.contains("Subject: Cashier Resume"));
