@@ -15,7 +15,7 @@ SendEmailToCustomer::SendEmailToCustomer(QObject* parent)
 }
 
 Error SendEmailToCustomer::sendNow(const QString& address, const QString& subject, const QString& body,
-                                   const QByteArray& data, SendEmailOperation* operation)
+                                   const QByteArray& data, SendEmailOperation* operation, const QString& attachmentName)
 {
     if (operation)
         *operation = {address, subject, {}};
@@ -39,6 +39,7 @@ Error SendEmailToCustomer::sendNow(const QString& address, const QString& subjec
     message.subject = subject;
     message.body = body;
     message.attachment = data;
+    message.attachmentName = attachmentName;
     message.messageId = QStringLiteral("<%1@%2>")
                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                  settings.email.mid(settings.email.indexOf(QLatin1Char('@')) + 1));
@@ -60,9 +61,9 @@ void SendEmailToCustomer::sendEmailInBackgroundToAddressWithSubjectBodyData(cons
     // The pool's task never touches this object: it queues the answer to the application's (GUI) thread,
     // where the sender is looked up again (it may have gone with a parent screen).
     QPointer<SendEmailToCustomer> self(this);
-    QThreadPool::globalInstance()->start([self, address, subject, body, data]() {
+    QThreadPool::globalInstance()->start([self, address, subject, body, data, name = m_attachmentName]() {
         SendEmailOperation operation;
-        const Error error = sendNow(address, subject, body, data, &operation);
+        const Error error = sendNow(address, subject, body, data, &operation, name);
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [self, operation, error]() {
                 if (self)

@@ -25,7 +25,7 @@ public:
                                                                         const Error& error) = 0;
 };
 
-// `SendEmailToCustomer`: sends a text and a PDF as "receipt.pdf" to one address through the relay of
+// `SendEmailToCustomer`: sends a text and a PDF (as "receipt.pdf" unless named) to one address through the relay of
 // `EmailSettings`, on a thread of the global QThreadPool; the answer is queued to the GUI thread.
 // Made with `new` and no parent, it owns itself from `sendEmailInBackground...` until it has answered, so
 // the screen that asked need not keep it; a delegate gone by then (a closed screen) is simply not told.
@@ -47,9 +47,13 @@ public:
     void sendEmailInBackgroundToAddressWithSubjectBodyData(const QString& address, const QString& subject,
                                                            const QString& body, const QByteArray& data);
 
+    // The attachment's file name ("receipt.pdf" unless set); before sending.
+    void setAttachmentName(const QString& name) { m_attachmentName = name; }
+
     // Sends on the calling thread and answers there (tools and the background work itself).
     static Error sendNow(const QString& address, const QString& subject, const QString& body,
-                         const QByteArray& data, SendEmailOperation* operation = nullptr);
+                         const QByteArray& data, SendEmailOperation* operation = nullptr,
+                         const QString& attachmentName = QStringLiteral("receipt.pdf"));
 
 signals:
     // After the delegate (if any) was told.
@@ -61,4 +65,5 @@ private:
     QPointer<QObject> m_delegateObject;
     SendEmailToCustomerDelegate* m_delegate = nullptr;
     bool m_started = false;
+    QString m_attachmentName = QStringLiteral("receipt.pdf");
 };

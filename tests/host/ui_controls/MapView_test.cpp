@@ -1,11 +1,16 @@
 #include "ControlsTestSupport.h"
 
 #include "core/Language.h"
+#include "core/SettingsBundle.h"
 #include "core/Theme.h"
+#include "location/DevicePosition.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/MapView.h"
 
+#include "support/FedDevicePosition.h"
+
 #include <QImage>
+#include <QTest>
 
 #include <cmath>
 
@@ -96,24 +101,96 @@ TEST_F(MapViewTest, MarkersStayUntilClearedAndPinsAreDrawn)
     EXPECT_TRUE(map.markers().isEmpty());
 }
 
-TEST_F(MapViewTest, CompassOnlySaysNorthIsUpAndMyLocationDrawsNothing)
+class MapPositionTest : public MapViewTest {
+protected:
+    void SetUp() override
+    {
+        MapViewTest::SetUp();
+        DevicePosition::shared()->reset();
+        SettingsBundle::removeSettingsValueForKey("DevicePosition");
+    }
+    void TearDown() override
+    {
+        DevicePosition::shared()->reset();
+        SettingsBundle::removeSettingsValueForKey("DevicePosition");
+        MapViewTest::TearDown();
+    }
+};
+
+TEST_F(MapPositionTest, CompassSaysNorthIsUpAndAnUnknownPositionIsSaid)
 {
     MapView map;
     map.resize(400, 300);
     map.show();
     EXPECT_FALSE(map.compassButton()->isVisible());
+    EXPECT_FALSE(map.myLocationButton()->isVisible());
     map.setCompassButtonEnabled(true);
     map.setMyLocationButtonEnabled(true);
     map.setMyLocationEnabled(true);
     map.setCamera(MapView::cameraWithTargetAndZoom({37.9757, 23.7339}, 17));
     const MapCameraPosition before = map.camera();
     EXPECT_TRUE(map.compassButton()->isVisible());
-    map.compassButton()->click();
+    QTest::mouseClick(map.compassButton(), Qt::LeftButton);
     EXPECT_TRUE(map.compassNoteLabel()->isVisible());
     EXPECT_EQ(map.compassNoteLabel()->text(), Language::translate("messageMapNorthIsUp"));
     EXPECT_DOUBLE_EQ(map.camera().target.latitude, before.target.latitude) << "the camera does not move";
     EXPECT_DOUBLE_EQ(map.camera().zoom, before.zoom);
-    EXPECT_TRUE(map.markers().isEmpty()) << "no dot for the device's own place";
+
+    // No source has a fix and no position is set: the button says so and the camera stays.
+    ASSERT_TRUE(map.myLocationButton()->isVisible());
+    QTest::mouseClick(map.myLocationButton(), Qt::LeftButton);
+    EXPECT_EQ(map.compassNoteLabel()->text(), Language::translate("messageMapPositionUnknown"));
+    EXPECT_DOUBLE_EQ(map.camera().target.latitude, before.target.latitude);
+    EXPECT_FALSE(map.myLocationPoint().has_value());
+    EXPECT_TRUE(map.markers().isEmpty()) << "the device's dot is no store pin";
+}
+
+TEST_F(MapPositionTest, TheDevicesPositionIsDrawnAndTheButtonCentresOnIt)
+{
+    MapView map;
+    map.resize(400, 300);
+    map.show();
+    map.setMyLocationButtonEnabled(true);
+    map.setMyLocationEnabled(true);
+    map.setCamera(MapView::cameraWithTargetAndZoom({37.9757, 23.7339}, 17));
+    ASSERT_TRUE(feedDevicePosition(37.98, 23.73));
+    const auto dot = map.myLocationPoint();
+    ASSERT_TRUE(dot.has_value());
+    EXPECT_NEAR(dot->x(), map.pointForCoordinate({37.98, 23.73}).x(), 0.5);
+    EXPECT_LT(dot->y(), 150) << "north of the centre";
+
+    QTest::mouseClick(map.myLocationButton(), Qt::LeftButton);
+    EXPECT_NEAR(map.camera().target.latitude, 37.98, 1e-6);
+    EXPECT_NEAR(map.camera().target.longitude, 23.73, 1e-6);
+    EXPECT_DOUBLE_EQ(map.camera().zoom, 17) << "the zoom is kept";
+    const QImage image = map.grab().toImage();
+    EXPECT_EQ(image.pixelColor(200, 150), Theme::color("mapMyLocationColor")) << "the dot at the centre";
+
+    // Off: nothing drawn, though the position is still known.
+    map.setMyLocationEnabled(false);
+    EXPECT_FALSE(map.myLocationPoint().has_value());
+}
+
+TEST_F(MapPositionTest, TheSettingStandsInUntilASourceHasAFix)
+{
+    MapView map;
+    map.resize(400, 300);
+    map.show();
+    map.setMyLocationButtonEnabled(true);
+    map.setMyLocationEnabled(true);
+    map.setCamera(MapView::cameraWithTargetAndZoom({0, 0}, 17));
+    for (const QString& text : {QString("91,37.9"), QString("north"), QString("37.9")}) {
+        SettingsBundle::writeToSettingsValueForKey(text, "DevicePosition");
+        EXPECT_FALSE(DevicePosition::shared()->lastKnown().has_value()) << text.toStdString();
+    }
+    SettingsBundle::writeToSettingsValueForKey("38.2466, 21.7346", "DevicePosition");
+    QTest::mouseClick(map.myLocationButton(), Qt::LeftButton);
+    EXPECT_NEAR(map.camera().target.latitude, 38.2466, 1e-9);
+    EXPECT_NEAR(map.camera().target.longitude, 21.7346, 1e-9);
+
+    ASSERT_TRUE(feedDevicePosition(37.98, 23.73));
+    QTest::mouseClick(map.myLocationButton(), Qt::LeftButton);
+    EXPECT_NEAR(map.camera().target.latitude, 37.98, 1e-6) << "a fix of the source comes before the setting";
 }
 
 } // namespace

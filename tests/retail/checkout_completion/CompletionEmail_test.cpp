@@ -4,6 +4,7 @@
 #include "records/Customer.h"
 #include "records/Dt.h"
 #include "peers/SmtpCatcher.h"
+#include "support/MailRelay.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -29,11 +30,7 @@ protected:
     }
     static void useRelay(const QString& url, int status = 1, const QString& email = "shop@store.example")
     {
-        QSettings ini(SettingsBundle::settingsFile(), QSettings::IniFormat);
-        ini.setValue("Email/email", email);
-        ini.setValue("Email/status", status);
-        ini.setValue("Email/url", url);
-        ini.setValue("Email/timeoutSeconds", 2);
+        MailRelay::useRelay(url, status, email);
     }
     // Typed at the end of what the field holds.
     void type(const QString& text)
@@ -43,16 +40,7 @@ protected:
         QTest::keyClicks(screen->emailTextField(), text);
     }
     bool warningShown() const { return screen->warningView()->isVisibleTo(screen); }
-    QByteArray attachment(const QByteArray& message) const
-    {
-        // The Maildir file keeps LF line ends.
-        QByteArray m = message;
-        m.replace("\r\n", "\n");
-        const qsizetype at = m.indexOf("application/pdf");
-        const qsizetype start = m.indexOf("\n\n", at);
-        const qsizetype end = m.indexOf("\n--", start);
-        return QByteArray::fromBase64(m.mid(start + 2, end - start - 2).replace("\n", ""));
-    }
+    QByteArray attachment(const QByteArray& message) const { return MailRelay::pdfAttachment(message); }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "peers/SmtpCatcher.h"
+#include "support/MailRelay.h"
 #include "records/Customer.h"
 #include "retail/history/details/SendEmailViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
@@ -19,15 +20,7 @@ namespace {
 
 void writeMailSettings(const QString& url)
 {
-    QSettings ini(SettingsBundle::settingsFile(), QSettings::IniFormat);
-    ini.remove(QStringLiteral("Email"));
-    ini.beginGroup(QStringLiteral("Email"));
-    ini.setValue(QStringLiteral("email"), QStringLiteral("shop@store.example"));
-    ini.setValue(QStringLiteral("status"), 1);
-    ini.setValue(QStringLiteral("url"), url);
-    ini.setValue(QStringLiteral("timeoutSeconds"), 10);
-    ini.endGroup();
-    ini.sync();
+    MailRelay::useRelay(url, 1, QStringLiteral("shop@store.example"), 10);
 }
 
 } // namespace

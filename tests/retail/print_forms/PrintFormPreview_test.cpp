@@ -1,5 +1,9 @@
 #include "PrintFormsFixture.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/SmtpCatcher.h"
+#include "support/MailRelay.h"
+#include "support/Taps.h"
+#include "ui/controls/ShareSheetViewController.h"
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
@@ -14,7 +18,9 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +108,38 @@ TEST_F(PrintFormPreviewTest, ShowsTheTableOrThePdfAndSharesOneFile)
     EXPECT_FALSE(QFileInfo(shared).fileName().contains(u':'));
     vc->didShareButtonTapped();
     EXPECT_EQ(vc->tempFileURL(), shared) << "a second share shares the same file";
+}
+
+// The shared receipt by mail: "Your files", "The files you requested" and the receipt's PDF reach the catcher.
+TEST_F(PrintFormPreviewTest, TheSharedReceiptGoesByMail)
+{
+    SmtpCatcher catcher;
+    ASSERT_TRUE(catcher.start()) << catcher.output().toStdString();
+    MailRelay::useRelay(catcher.url());
+    const auto sale = workedSale();
+    PrintTranFormObject job(sale, 0);
+    auto* vc = present(job);
+    QObject sheetBefore;
+    EXPECT_TRUE(vc->activityViewControllerItemsForActivityType(&sheetBefore, ActivityItemsSource::MailActivityType).isEmpty())
+        << "nothing before the file is made";
+    vc->didShareButtonTapped();
+    Taps::settle();
+    auto* sheet = qobject_cast<ShareSheetViewController*>(Taps::topSheet()->containerXLNViewController());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Taps::tap(sheet->mailButton()));
+    QTest::keyClicks(sheet->mailAddressField(), QStringLiteral("maria@example.gr"));
+    ASSERT_TRUE(Taps::tap(sheet->mailSendButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, 20000)) << catcher.output().toStdString();
+    const QByteArray mail = catcher.messages().first();
+    EXPECT_TRUE(mail.contains("Subject: Your files"));
+    EXPECT_EQ(MailRelay::text(mail), "The files you requested");
+    QFile shared(vc->tempFileURL());
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_EQ(MailRelay::pdfAttachment(mail), shared.readAll());
+    QObject other;
+    EXPECT_EQ(vc->activityViewControllerItemsForActivityType(&other, QStringLiteral("folder")),
+              (QVariantList{QUrl::fromLocalFile(vc->tempFileURL())}));
+    EXPECT_FALSE(other.property("subject").isValid());
 }
 
 TEST_F(PrintFormPreviewTest, APrintNameLikeAPathStaysInTheTemporaryFolder)

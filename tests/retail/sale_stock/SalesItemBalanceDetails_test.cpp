@@ -5,6 +5,10 @@
 #include "retail/sale/stock/SalesItemBalanceDetailsTableViewCell.h"
 #include "retail/sale/stock/SalesItemBalanceDetailsViewController.h"
 #include "ui/controls/MapView.h"
+#include "location/DevicePosition.h"
+#include "support/FedDevicePosition.h"
+
+#include <QTest>
 
 namespace {
 
@@ -137,6 +141,22 @@ TEST_F(SalesItemBalanceDetailsTest, EachStoreTappedAddsAPinAndMovesTheCamera)
     EXPECT_EQ(d->storeBalanceLabel()->text(), "3");
     EXPECT_EQ(selectedRow(), 2);
     EXPECT_EQ(d->selectedStore(), Store::getCachedStore("W9")) << "the very cached record";
+}
+
+TEST_F(SalesItemBalanceDetailsTest, MyLocationCentresTheMapOnTheDevicesPosition)
+{
+    DevicePosition::shared()->reset();
+    auto* d = open({entry("S1", 1)});
+    ASSERT_TRUE(d->mapView()->isMyLocationEnabled());
+    ASSERT_TRUE(feedDevicePosition(37.9800, 23.7300));
+    ASSERT_TRUE(d->mapView()->myLocationButton()->isVisible());
+    ASSERT_TRUE(d->mapView()->myLocationPoint().has_value()) << "the device's dot beside the store's pin";
+    QTest::mouseClick(d->mapView()->myLocationButton(), Qt::LeftButton);
+    EXPECT_NEAR(d->mapView()->camera().target.latitude, 37.98, 1e-6);
+    EXPECT_NEAR(d->mapView()->camera().target.longitude, 23.73, 1e-6);
+    EXPECT_DOUBLE_EQ(d->mapView()->camera().zoom, 17.0);
+    EXPECT_EQ(d->mapView()->markers().size(), 1) << "the store's pin stays";
+    DevicePosition::shared()->reset();
 }
 
 TEST_F(SalesItemBalanceDetailsTest, StoreUnknownToTheDeviceShowsItsOwnTextAndNoMap)

@@ -12,7 +12,14 @@
 #include "ui/controls/FilePreviewPdfWriter.h"
 #include "ui/controls/FilePreviewViewController.h"
 
+#include "peers/SmtpCatcher.h"
+#include "support/MailRelay.h"
+#include "support/Taps.h"
+#include "ui/controls/ShareSheetViewController.h"
+
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QUrl>
@@ -131,6 +138,63 @@ TEST_F(ResumeReportTest, PreviewWritesAPdfThatSharingAndMailHandOver)
     const QVariantList other = container->activityViewControllerItemsForActivityType(&otherSheet, "print");
     EXPECT_EQ(other, (QVariantList{QUrl::fromLocalFile(file)}));
     EXPECT_FALSE(otherSheet.property("subject").isValid());
+}
+
+// From the preview's share sheet the resume goes by mail through the receipts' relay: the catcher receives
+// "Cashier Resume" with its text and the report's own PDF under the report's name; an address the check
+// refuses keeps the sheet open with its warning.
+TEST_F(ResumeReportTest, TheResumeIsMailedFromTheShareSheet)
+{
+    SmtpCatcher catcher;
+    ASSERT_TRUE(catcher.start()) << catcher.output().toStdString();
+    MailRelay::useRelay(catcher.url());
+    auto* container = containerWithResume();
+    ASSERT_NE(container, nullptr);
+    container->didImageButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    FilePreviewViewController* preview = container->filePreviewViewController();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonShare"), preview));
+    Taps::settle();
+    auto* sheet = qobject_cast<ShareSheetViewController*>(Taps::topSheet()->containerXLNViewController());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->mailButton()->isVisible()) << "mail is set up and the resume says what mail gets";
+    ASSERT_TRUE(Taps::tap(sheet->mailButton()));
+    ASSERT_TRUE(sheet->mailAddressField()->isVisible());
+
+    QTest::keyClicks(sheet->mailAddressField(), QStringLiteral("manager@"));
+    ASSERT_TRUE(Taps::tap(sheet->mailSendButton()));
+    EXPECT_TRUE(sheet->mailWarningLabel()->isVisible());
+    EXPECT_EQ(Taps::topSheet()->containerXLNViewController(), sheet) << "still open, nothing sent";
+    QTest::keyClicks(sheet->mailAddressField(), QStringLiteral("shop.gr"));
+    EXPECT_FALSE(sheet->mailWarningLabel()->isVisible());
+    QTest::keyClick(sheet->mailAddressField(), Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, 20000)) << catcher.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Taps::findByText(QStringLiteral("alertTitleFileMailed")) != nullptr; }, 5000));
+    const QByteArray mail = catcher.messages().first();
+    EXPECT_TRUE(mail.contains("To: <manager@shop.gr>"));
+    EXPECT_TRUE(mail.contains("Subject: Cashier Resume"));
+    EXPECT_TRUE(MailRelay::text(mail).startsWith("Cashier Resume printed on ")) << MailRelay::text(mail).toStdString();
+    QFile report(preview->tempFileURL());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(MailRelay::pdfAttachment(mail), report.readAll());
+    EXPECT_FALSE(mail.contains("receipt.pdf")) << "the report keeps its own name";
+}
+
+// Without a source of mail items, or with mail off, the sheet offers folders only.
+TEST_F(ResumeReportTest, NoMailWhereNothingSaysWhatItGetsOrMailIsOff)
+{
+    MailRelay::useRelay(QStringLiteral("smtp://127.0.0.1:9"), 0);
+    auto* container = containerWithResume();
+    ASSERT_NE(container, nullptr);
+    container->didImageButtonTapped(nullptr);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonShare"), container->filePreviewViewController()));
+    Taps::settle();
+    auto* sheet = qobject_cast<ShareSheetViewController*>(Taps::topSheet()->containerXLNViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->mailButton()->isVisible());
 }
 
 // Store codes arrive by synchronisation: whatever they hold, the report stays inside the preview folder.

@@ -90,20 +90,16 @@ void FilePreviewViewController::didDoneButtonTapped(QObject* sender)
     XLNViewController::didDoneButtonTapped(sender);
     if (m_filePath.isEmpty())
         return;
-    // A touch sheet of the places a copy can go (never the desktop folder dialog).
+    // A touch sheet of the places a copy can go (never the desktop folder dialog), and mail when the opener
+    // says what it gets.
     QPointer<FilePreviewViewController> self(this);
-    ShareSheetViewController::presentFromViewController(this, [self](const QString& folder) {
-        if (!self)
-            return;
-        Error error;
-        const QString copy = self->shareFileToFolder(folder, &error);
-        if (copy.isEmpty())
-            AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
-                                                                                self);
-        else
-            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-                QStringLiteral("alertTitleFileShared"), QDir::toNativeSeparators(copy), self);
-    });
+    ShareFileMethods::presentActivityControllerToViewControllerWithFile(
+        this, m_filePath,
+        [self](const QString& copy) {
+            if (self && !copy.isEmpty())
+                emit self->didShareFile(copy);
+        },
+        m_itemsSourceObject ? m_itemsSource : nullptr);
 }
 
 QString FilePreviewViewController::shareFileToFolder(const QString& folder, Error* error)

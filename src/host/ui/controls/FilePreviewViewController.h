@@ -4,8 +4,10 @@
 #include "ui/XLNViewController.h"
 #include "ui/controls/FilePreviewObject.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
+class ActivityItemsSource;
 class QPdfDocument;
 class QPdfView;
 
@@ -33,6 +35,13 @@ public:
 
     // Share (the right bar button): a touch sheet of destinations that does not block the till; the copy follows.
     void didDoneButtonTapped(QObject* sender) override;
+    // Who says what mail gets (the screen that opened the preview); without one the sheet offers no E-mail.
+    template <typename T>
+    void setActivityItemsSource(T* source)
+    {
+        m_itemsSourceObject = source;
+        m_itemsSource = source;
+    }
     // Saves a copy of the report into the folder and answers its path. A file of that name already there is
     // kept: the copy gets " (2)", " (3)" ... before the extension.
     QString shareFileToFolder(const QString& folder, Error* error = nullptr);
@@ -48,4 +57,6 @@ private:
     XLNLabel* m_messageLabel;
     QString m_filePath;
     Error m_error;
+    QPointer<QObject> m_itemsSourceObject;
+    ActivityItemsSource* m_itemsSource = nullptr;
 };

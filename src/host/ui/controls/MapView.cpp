@@ -1,9 +1,12 @@
 #include "ui/controls/MapView.h"
 
+#include "location/DevicePosition.h"
+
 #include "core/Language.h"
 #include "core/Theme.h"
 #include "ui/XLNViewController.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,25 +61,11 @@ QString mapDistanceText(double metres)
 
 } // namespace
 
-std::optional<MapCoordinate> MapCoordinate::fromTexts(const QString& latitude, const QString& longitude)
-{
-    const QString lat = latitude.trimmed();
-    const QString lon = longitude.trimmed();
-    if (lat.isEmpty() || lon.isEmpty())
-        return std::nullopt;
-    bool latOk = false;
-    bool lonOk = false;
-    const double la = QLocale::c().toDouble(lat, &latOk);
-    const double lo = QLocale::c().toDouble(lon, &lonOk);
-    if (!latOk || !lonOk || !std::isfinite(la) || !std::isfinite(lo) || std::abs(la) > 90 || std::abs(lo) > 180)
-        return std::nullopt;
-    return MapCoordinate{la, lo};
-}
-
 MapView::MapView(QWidget* parent)
     : QWidget(parent)
     , m_compassButton(new XLNButton(this))
     , m_compassNote(new XLNLabel(this))
+    , m_myLocationButton(new XLNButton(this))
 {
     setObjectName(QStringLiteral("mapView"));
     setMinimumSize(120, 120);
@@ -91,14 +80,63 @@ MapView::MapView(QWidget* parent)
     m_compassNote->applyThemeTextColorName(QStringLiteral("mapNoteTextColor"));
     m_compassNote->setContentsMargins(8, 4, 8, 4);
     m_compassNote->setVisible(false);
-    connect(m_compassButton, &QPushButton::clicked, this, [this] {
-        // The map is always drawn north up: the button only says so, for a while.
-        m_compassNote->adjustSize();
-        placeControls();
-        m_compassNote->setVisible(true);
-        m_compassNote->raise();
-        QTimer::singleShot(2500, m_compassNote, [note = m_compassNote] { note->setVisible(false); });
+    // The map is always drawn north up: the button only says so, for a while.
+    connect(m_compassButton, &QPushButton::clicked, this, [this] { showNote(QStringLiteral("messageMapNorthIsUp")); });
+    m_myLocationButton->setObjectName(QStringLiteral("mapMyLocationButton"));
+    m_myLocationButton->applyButtonStyle(XLNButton::Secondary);
+    m_myLocationButton->applyTranslationKey(QStringLiteral("buttonMapMyLocation"));
+    m_myLocationButton->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_myLocationButton->setVisible(false);
+    connect(m_myLocationButton, &QPushButton::clicked, this, [this] {
+        const auto position = DevicePosition::shared()->lastKnown();
+        if (!position) {
+            showNote(QStringLiteral("messageMapPositionUnknown"));
+            return;
+        }
+        setCamera({*position, m_camera.zoom});
     });
+}
+
+void MapView::showNote(const QString& translationKey)
+{
+    m_compassNote->applyTranslationKey(translationKey);
+    m_compassNote->adjustSize();
+    placeControls();
+    m_compassNote->setVisible(true);
+    m_compassNote->raise();
+    QTimer::singleShot(2500, m_compassNote, [note = m_compassNote] { note->setVisible(false); });
+}
+
+void MapView::setMyLocationButtonEnabled(bool enabled)
+{
+    m_myLocationButtonEnabled = enabled;
+    m_myLocationButton->setVisible(enabled);
+    placeControls();
+}
+
+void MapView::setMyLocationEnabled(bool enabled)
+{
+    if (enabled == m_myLocationEnabled)
+        return;
+    m_myLocationEnabled = enabled;
+    auto* position = DevicePosition::shared();
+    if (enabled) {
+        connect(position, &DevicePosition::positionChanged, this, qOverload<>(&QWidget::update));
+        position->start();
+    } else {
+        disconnect(position, &DevicePosition::positionChanged, this, nullptr);
+    }
+    update();
+}
+
+std::optional<QPointF> MapView::myLocationPoint() const
+{
+    if (!m_myLocationEnabled)
+        return std::nullopt;
+    const auto position = DevicePosition::shared()->lastKnown();
+    if (!position)
+        return std::nullopt;
+    return pointForCoordinate(*position);
 }
 
 void MapView::setCamera(const MapCameraPosition& camera)
@@ -176,10 +214,20 @@ void MapView::resizeEvent(QResizeEvent* event)
     placeControls();
 }
 
+bool MapView::event(QEvent* event)
+{
+    // A button's text changed (the language): its size follows, and its place with it.
+    if (event->type() == QEvent::LayoutRequest)
+        placeControls();
+    return QWidget::event(event);
+}
+
 void MapView::placeControls()
 {
+    m_myLocationButton->adjustSize();
     const int margin = 12;
     m_compassButton->move(width() - m_compassButton->width() - margin, margin);
+    m_myLocationButton->move(width() - m_myLocationButton->width() - margin, margin + m_compassButton->height() + 8);
     m_compassNote->move(qMax(margin, m_compassButton->x() - m_compassNote->width() - 8),
                         margin + (m_compassButton->height() - m_compassNote->height()) / 2);
 }
@@ -193,6 +241,7 @@ void MapView::paintEvent(QPaintEvent* event)
     paintGraticule(painter);
     for (const MapMarker& marker : m_markers)
         paintMarker(painter, marker);
+    paintMyLocation(painter);
     paintScaleBar(painter);
 }
 
@@ -292,4 +341,21 @@ void MapView::paintMarker(QPainter& painter, const MapMarker& marker) const
     painter.drawRoundedRect(plate, 6, 6);
     painter.setPen(Theme::color(QStringLiteral("mapNoteTextColor")));
     painter.drawText(plate, Qt::AlignCenter, title);
+}
+
+void MapView::paintMyLocation(QPainter& painter) const
+{
+    const auto point = myLocationPoint();
+    if (!point)
+        return;
+    // A filled dot in a white ring, with a pale halo, as position dots are drawn everywhere.
+    painter.setPen(Qt::NoPen);
+    QColor halo = Theme::color(QStringLiteral("mapMyLocationColor"));
+    halo.setAlphaF(0.2);
+    painter.setBrush(halo);
+    painter.drawEllipse(*point, 22, 22);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(*point, 10, 10);
+    painter.setBrush(Theme::color(QStringLiteral("mapMyLocationColor")));
+    painter.drawEllipse(*point, 7, 7);
 }

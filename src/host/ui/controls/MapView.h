@@ -1,5 +1,7 @@
 #pragma once
 
+#include "location/MapCoordinate.h"
+
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -10,16 +12,6 @@
 class XLNButton;
 class XLNLabel;
 class QPainter;
-
-// A point on the earth in decimal degrees.
-struct MapCoordinate {
-    double latitude = 0;
-    double longitude = 0;
-
-    // The coordinate of two texts in decimal degrees (C locale, "37.9757"); none when either is empty,
-    // not a number, or outside +-90 / +-180.
-    static std::optional<MapCoordinate> fromTexts(const QString& latitude, const QString& longitude);
-};
 
 // Where the map looks: its centre and zoom (tile-map zoom levels: 0 the whole world in 256 pixels).
 struct MapCameraPosition {
@@ -33,9 +25,9 @@ struct MapMarker {
 };
 
 // A map drawn from coordinates alone: Web Mercator at tile-map scale, north up, with a graticule, a
-// scale bar and a pin per marker. There are no tiles and no network at a till, and no position source:
-// the my-location flags are kept for callers but draw nothing, and the compass button only says that
-// north is up.
+// scale bar and a pin per marker. There are no tiles and no network at a till. With my-location on, the
+// device's own position (DevicePosition) is drawn as a dot, and its button centres the map on it; the
+// compass button only says that north is up.
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -55,10 +47,13 @@ public:
 
     void setCompassButtonEnabled(bool enabled);
     bool isCompassButtonEnabled() const { return m_compassEnabled; }
-    void setMyLocationButtonEnabled(bool enabled) { m_myLocationButtonEnabled = enabled; }
+    void setMyLocationButtonEnabled(bool enabled);
     bool isMyLocationButtonEnabled() const { return m_myLocationButtonEnabled; }
-    void setMyLocationEnabled(bool enabled) { m_myLocationEnabled = enabled; }
+    // Shows the device's position and listens for it (the position source starts with the first map).
+    void setMyLocationEnabled(bool enabled);
     bool isMyLocationEnabled() const { return m_myLocationEnabled; }
+    // Where the device's dot is drawn; none when my-location is off or the position is not known.
+    std::optional<QPointF> myLocationPoint() const;
 
     // Ground metres per screen pixel at a latitude and zoom (about 1.19 at the equator at zoom 17).
     static double metresPerPixel(double latitude, double zoom);
@@ -71,10 +66,13 @@ public:
     };
     ScaleBar scaleBar() const;
     XLNButton* compassButton() const { return m_compassButton; }
-    // The text that the compass button shows for a while ("north is up").
+    // The text that the compass button shows for a while ("north is up"); the my-location button shows
+    // there that the position is not known.
     XLNLabel* compassNoteLabel() const { return m_compassNote; }
+    XLNButton* myLocationButton() const { return m_myLocationButton; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -85,7 +83,9 @@ private:
     void paintGraticule(QPainter& painter) const;
     void paintScaleBar(QPainter& painter) const;
     void paintMarker(QPainter& painter, const MapMarker& marker) const;
+    void paintMyLocation(QPainter& painter) const;
     void placeControls();
+    void showNote(const QString& translationKey);
 
     MapCameraPosition m_camera;
     QList<MapMarker> m_markers;
@@ -94,4 +94,5 @@ private:
     bool m_myLocationEnabled = false;
     XLNButton* m_compassButton = nullptr;
     XLNLabel* m_compassNote = nullptr;
+    XLNButton* m_myLocationButton = nullptr;
 };

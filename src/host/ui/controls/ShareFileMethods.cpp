@@ -1,5 +1,7 @@
 #include "ui/controls/ShareFileMethods.h"
 
+#include "ui/controls/ShareFileMailer.h"
+
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
@@ -57,7 +59,8 @@ QString ShareFileMethods::copyFileToFolder(const QString& filePath, const QStrin
 }
 
 ShareSheetViewController* ShareFileMethods::presentActivityControllerToViewControllerWithFile(
-    XLNViewController* from, const QString& filePath, std::function<void(const QString&)> done)
+    XLNViewController* from, const QString& filePath, std::function<void(const QString&)> done,
+    ActivityItemsSource* itemsSource)
 {
     if (!from || filePath.isEmpty())
         return nullptr;
@@ -76,5 +79,19 @@ ShareSheetViewController* ShareFileMethods::presentActivityControllerToViewContr
             }
             if (done)
                 done(copy);
-        });
+        },
+        mailerFor(from, itemsSource));
+}
+
+std::function<void(const QString&)> ShareFileMethods::mailerFor(XLNViewController* from, ActivityItemsSource* itemsSource)
+{
+    if (!itemsSource)
+        return {};
+    QPointer<XLNViewController> presenter(from);
+    QPointer<QObject> sourceObject(dynamic_cast<QObject*>(itemsSource));
+    return [presenter, sourceObject, itemsSource](const QString& address) {
+        // The source is a screen: gone with it, nothing is sent.
+        if (sourceObject)
+            ShareFileMailer::mailFileToAddress(presenter, itemsSource, address);
+    };
 }

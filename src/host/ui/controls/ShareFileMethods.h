@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ActivityItemsSource;
 class ShareSheetViewController;
 class XLNViewController;
 
@@ -28,7 +29,11 @@ public:
 
     // The share sheet over a screen for one file: the chosen folder receives a copy, and the user is told
     // where it went (or why it did not). `done` hears the copy's path, empty when it failed; closing the sheet
-    // with its X calls nothing.
+    // with its X calls nothing. With a source of items (the screen itself, or its owner) the sheet also offers
+    // E-mail, which sends what the source gives for mail.
     static ShareSheetViewController* presentActivityControllerToViewControllerWithFile(
-        XLNViewController* from, const QString& filePath, std::function<void(const QString& copy)> done = {});
+        XLNViewController* from, const QString& filePath, std::function<void(const QString& copy)> done = {},
+        ActivityItemsSource* itemsSource = nullptr);
+    // What the sheet does with a chosen address: the source's mail items go to it (nothing without a source).
+    static std::function<void(const QString& address)> mailerFor(XLNViewController* from, ActivityItemsSource* itemsSource);
 };

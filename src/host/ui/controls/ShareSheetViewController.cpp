@@ -2,6 +2,8 @@
 
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
+#include "core/TextMethods.h"
+#include "mail/EmailSettings.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QDir>
@@ -44,6 +46,41 @@ ShareSheetViewController::ShareSheetViewController(QWidget* parent)
     auto* caption = new XLNLabel(QStringLiteral("titleShareFolder"), view());
     caption->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     layout->addWidget(caption);
+    m_mailButton = new XLNButton(view());
+    m_mailButton->setObjectName(QStringLiteral("shareDestinationMail"));
+    m_mailButton->applyButtonStyle(XLNButton::Secondary);
+    m_mailButton->applyTranslationKey(QStringLiteral("shareDestinationMail"));
+    m_mailButton->setMinimumHeight(72);
+    m_mailButton->setVisible(false);
+    connect(m_mailButton, &QPushButton::clicked, this, [this] { showMailAddress(); });
+    layout->addWidget(m_mailButton);
+    m_mailPanel = new XLNView(view());
+    auto* mail = new QVBoxLayout(m_mailPanel);
+    mail->setContentsMargins(0, 0, 0, 0);
+    mail->setSpacing(8);
+    m_mailField = new XLNTextField(m_mailPanel);
+    m_mailField->setObjectName(QStringLiteral("shareMailAddressField"));
+    m_mailField->applyPlaceholderTranslationKey(QStringLiteral("placeholderShareMailAddress"));
+    m_mailField->setMinimumHeight(56);
+    m_mailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    connect(m_mailField, &QLineEdit::returnPressed, this, [this] { sendMail(); });
+    connect(m_mailField, &QLineEdit::textChanged, this, [this] { m_mailWarning->setVisible(false); });
+    m_mailWarning = new XLNLabel(QStringLiteral("messageCustomerValidationEmail"), m_mailPanel);
+    m_mailWarning->setObjectName(QStringLiteral("shareMailWarningLabel"));
+    m_mailWarning->applyThemeTextColorName(QStringLiteral("errorTextColor"));
+    m_mailWarning->setWordWrap(true);
+    m_mailWarning->setVisible(false);
+    m_mailSendButton = new XLNButton(m_mailPanel);
+    m_mailSendButton->setObjectName(QStringLiteral("shareMailSendButton"));
+    m_mailSendButton->applyButtonStyle(XLNButton::Primary);
+    m_mailSendButton->applyTranslationKey(QStringLiteral("buttonShareMailSend"));
+    m_mailSendButton->setMinimumHeight(56);
+    connect(m_mailSendButton, &QPushButton::clicked, this, [this] { sendMail(); });
+    mail->addWidget(m_mailField);
+    mail->addWidget(m_mailWarning);
+    mail->addWidget(m_mailSendButton);
+    m_mailPanel->setVisible(false);
+    layout->addWidget(m_mailPanel);
     m_list->setSpacing(10);
     layout->addLayout(m_list);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -129,7 +166,30 @@ void ShareSheetViewController::reloadDestinations()
         m_list->addWidget(button);
         m_buttons.append(button);
     }
-    m_emptyLabel->setVisible(m_destinations.isEmpty());
+    const bool mail = onMailChosen && EmailSettings::isEnabled();
+    m_mailButton->setVisible(mail && !m_mailPanel->isVisibleTo(view()));
+    m_emptyLabel->setVisible(m_destinations.isEmpty() && !mail);
+}
+
+void ShareSheetViewController::showMailAddress()
+{
+    m_mailButton->setVisible(false);
+    m_mailPanel->setVisible(true);
+    m_mailField->setFocus();
+}
+
+void ShareSheetViewController::sendMail()
+{
+    const QString address = m_mailField->text().trimmed();
+    if (!isValidEmail(address)) {
+        m_mailWarning->setVisible(true);
+        return;
+    }
+    auto chosen = onMailChosen;
+    // Closed first: the answer comes later, over the screen below.
+    closeVC();
+    if (chosen)
+        chosen(address);
 }
 
 void ShareSheetViewController::chooseDestination(int index)
@@ -145,10 +205,11 @@ void ShareSheetViewController::chooseDestination(int index)
 }
 
 ShareSheetViewController* ShareSheetViewController::presentFromViewController(
-    XLNViewController* from, std::function<void(const QString&)> chosen)
+    XLNViewController* from, std::function<void(const QString&)> chosen, std::function<void(const QString&)> mailChosen)
 {
     auto* sheet = newFromXib<ShareSheetViewController>();
     sheet->onFolderChosen = std::move(chosen);
+    sheet->onMailChosen = std::move(mailChosen);
     TopContainerViewController::presentVCWithSizeFromVC(sheet, TopContainerViewController::Small, from);
     return sheet;
 }

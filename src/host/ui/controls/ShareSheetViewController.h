@@ -19,7 +19,8 @@ struct ShareDestination {
 };
 
 // A touch sheet listing the destinations as large buttons; a tap answers the folder and closes the sheet,
-// the X closes it changing nothing. Shown in the user's language.
+// the X closes it changing nothing. Shown in the user's language. When the screen can mail the file and
+// e-mail is set up, E-mail comes first: it asks for the address on the sheet and answers it.
 class ShareSheetViewController : public XLNViewController {
     Q_OBJECT
 public:
@@ -41,13 +42,29 @@ public:
 
     // Told the chosen folder, after the sheet closed.
     std::function<void(const QString& folder)> onFolderChosen;
+    // Told a checked address, after the sheet closed; without it (or without e-mail set up) there is no E-mail.
+    std::function<void(const QString& address)> onMailChosen;
+
+    XLNButton* mailButton() const { return m_mailButton; }
+    XLNTextField* mailAddressField() const { return m_mailField; }
+    XLNButton* mailSendButton() const { return m_mailSendButton; }
+    XLNLabel* mailWarningLabel() const { return m_mailWarning; }
 
     // Presents the sheet over a screen.
     static ShareSheetViewController* presentFromViewController(XLNViewController* from,
-                                                               std::function<void(const QString&)> chosen);
+                                                               std::function<void(const QString&)> chosen,
+                                                               std::function<void(const QString&)> mailChosen = {});
 
 private:
+    void showMailAddress();
+    void sendMail();
+
     QVBoxLayout* m_list;
+    XLNButton* m_mailButton = nullptr;
+    XLNView* m_mailPanel = nullptr;
+    XLNTextField* m_mailField = nullptr;
+    XLNButton* m_mailSendButton = nullptr;
+    XLNLabel* m_mailWarning = nullptr;
     XLNLabel* m_emptyLabel;
     QList<ShareDestination> m_destinations;
     QList<XLNButton*> m_buttons;

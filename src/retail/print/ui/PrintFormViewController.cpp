@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -329,5 +330,20 @@ void PrintFormViewController::didShareButtonTapped()
             return;
         }
     }
-    ShareFileMethods::presentActivityControllerToViewControllerWithFile(this, m_tempFileURL);
+    ShareFileMethods::presentActivityControllerToViewControllerWithFile(this, m_tempFileURL, {}, this);
+}
+
+QVariantList PrintFormViewController::activityViewControllerItemsForActivityType(QObject* activityViewController,
+                                                                                 const QString& activityType)
+{
+    if (m_tempFileURL.isEmpty())
+        return {};
+    QVariantList items;
+    if (activityType == MailActivityType) {
+        if (activityViewController)
+            activityViewController->setProperty("subject", QStringLiteral("Your files"));
+        items.append(QStringLiteral("The files you requested"));
+    }
+    items.append(QUrl::fromLocalFile(m_tempFileURL));
+    return items;
 }

@@ -2,6 +2,7 @@
 
 #include "retail/print/PrintJobPresenter.h"
 #include "ui/XLNViewController.h"
+#include "ui/controls/ActivityItemsSource.h"
 
 #include <QPointer>
 
@@ -15,8 +16,11 @@ class QStackedLayout;
 // One print job before it goes to paper: the PDF that printing makes, or the job's live layout table,
 // switched by "labelPreviewPrintForm". Print (or Reprint) sends it, after the e-invoicing authentication when
 // a receipt still needs one; while a print is out the print item stays disabled. A receipt's PDF can be
-// shared into a folder; the shared file is made once and kept.
-class PrintFormViewController : public XLNViewController, public PrintJobPresenter, public PrintTranFormObjectDelegate {
+// shared into a folder or by mail; the shared file is made once and kept.
+class PrintFormViewController : public XLNViewController,
+                                public PrintJobPresenter,
+                                public PrintTranFormObjectDelegate,
+                                public ActivityItemsSource {
     Q_OBJECT
 public:
     explicit PrintFormViewController(QWidget* parent = nullptr);
@@ -43,6 +47,10 @@ public:
     QString printItemTranslationKey() const;
     bool hasShareItem() const { return m_shareButton != nullptr; }
     QString tempFileURL() const { return m_tempFileURL; }
+    // Mail gets the subject "Your files", the text "The files you requested" and the file; any other
+    // destination the file alone; nothing before the file is made.
+    QVariantList activityViewControllerItemsForActivityType(QObject* activityViewController,
+                                                            const QString& activityType) override;
     QPdfDocument* pdfDocument() const { return m_pdfDocument; }
     PrintFormTablePreview* tablePreview() const { return m_tablePreview; }
     QWidget* noPreviewLabel() const { return m_noPreviewLabel; }

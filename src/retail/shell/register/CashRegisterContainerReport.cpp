@@ -98,6 +98,7 @@ void CashRegisterContainerViewController::navigationsItemMethodsDidRightBarButto
         getReportTitleForFilePreview());
     m_tempFileURL = preview->tempFileURL();
     m_filePreviewVC = preview;
+    preview->setActivityItemsSource(this);
     TopContainerViewController::presentFromBottomVCWithSizeFromVC(preview, TopContainerViewController::BottomSheet,
                                                                   this);
 }

@@ -2,6 +2,7 @@
 
 #include "retail/shell/register/CashRegisterViewControllerDelegate.h"
 #include "ui/XLNViewController.h"
+#include "ui/controls/ActivityItemsSource.h"
 #include "ui/controls/FilePreviewViewController.h"
 
 #include <QPointer>
@@ -18,11 +19,13 @@ class PosTranMaster;
 // one child at a time, the register screen or a cashier resume, carries out the unlock and the delete the
 // resume asks for, keeps its bar buttons locked after a close until the closing is signed when the register
 // requires a signature, and previews and shares the resume as a report.
-class CashRegisterContainerViewController : public XLNViewController, public CashRegisterViewControllerDelegate {
+class CashRegisterContainerViewController : public XLNViewController,
+                                            public CashRegisterViewControllerDelegate,
+                                            public ActivityItemsSource {
     Q_OBJECT
 public:
     // The share sheet's mail activity: it gets a subject and a text besides the report file.
-    static inline const QString MailActivityType = QStringLiteral("mail");
+    static inline const QString MailActivityType = ActivityItemsSource::MailActivityType;
     static inline const QString MailSubject = QStringLiteral("Cashier Resume");
     static inline const QString ReportCellPrefix = QStringLiteral("CashierResumeFilePreview");
 
@@ -85,7 +88,7 @@ public:
     // What a share sheet offers: the mail activity gets the subject (the sheet's "subject" property) and a
     // text, then the file; any other activity the file alone. No file, no file item.
     QVariantList activityViewControllerItemsForActivityType(QObject* activityViewController,
-                                                            const QString& activityType);
+                                                            const QString& activityType) override;
     // The preview shown last, while it is up.
     FilePreviewViewController* filePreviewViewController() const { return m_filePreviewVC; }
 
