@@ -13,6 +13,7 @@
 #include "retail/demo/DemoDocuments.h"
 #include "retail/history/details/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
@@ -40,6 +41,8 @@ void registerRetailModule()
                                                    [] { return new DocumentSequenceEditViewController; });
     // Payment rows an older version saved before their sale was finished leave the register sums.
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
+    // Receipt reopen passkeys an older version kept in clear become digests.
+    AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });
