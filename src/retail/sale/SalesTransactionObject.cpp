@@ -241,6 +241,8 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     const auto header = dt();
     if (!header || (error && *error))
         return base;
+    if (!checkPaidInFullWithError(error))
+        return {};
     if (!m_documentSequence && header->seq_nr()) {
         // A document read back holds its number but may not hold the sequence it came from.
         Error lookup;

@@ -1,0 +1,53 @@
+// The finalisation's gate on payments: the payment screen's Done is not the only road that finishes a
+// document (batch work, tests of the shop's day, any caller of the document object).
+#include "retail/sale/SalesTransactionObject.h"
+
+#include "core/GlobalFormatters.h"
+#include "records/Document.h"
+#include "records/Dt.h"
+#include "retail/shell/Ct.h"
+
+#include <cmath>
+
+namespace {
+
+qint64 paidCents(double value)
+{
+    return qint64(std::llround(value * 100.0));
+}
+
+QString paidAmountText(qint64 cents)
+{
+    return GlobalFormatters::currencyFormatter().stringFromNumber(double(cents) / 100.0);
+}
+
+} // namespace
+
+bool SalesTransactionObject::checkPaidInFullWithError(Error* error)
+{
+    const auto header = dt();
+    const auto document = header ? header->documentModel() : nullptr;
+    if (!document || document->payway_doctype().isEmpty() || header->canceled().value_or(0) != 0)
+        return true;
+    const auto rows = ctModelsArray();
+    // A sale finished without any payment step (no row at all) is left as it always was; a gift card is
+    // money handed out and is never issued unpaid.
+    if (rows.isEmpty() && !isGiftCardTransaction())
+        return true;
+    qint64 paid = 0;
+    bool redemptionsMirrored = false;
+    for (const auto& row : rows) {
+        if (row->isFromGiftCard().value_or(0) != 0)
+            redemptionsMirrored = true;
+        paid += paidCents(std::fabs(row->value().value_or(0)));
+    }
+    // Redemptions count once: as their rows when the payment screen mirrored them, else as themselves.
+    if (!redemptionsMirrored && !isGiftCardTransaction())
+        paid += paidCents(std::fabs(giftCardPaywayTotalValue()));
+    const qint64 due = paidCents(std::fabs(totalPayValue()));
+    if (paid >= due)
+        return true;
+    setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentNotFullyPaid"))
+                        .withArguments({paidAmountText(paid), paidAmountText(due), paidAmountText(due - paid)}));
+    return false;
+}
