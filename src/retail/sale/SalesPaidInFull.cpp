@@ -29,21 +29,14 @@ bool SalesTransactionObject::checkPaidInFullWithError(Error* error)
     const auto document = header ? header->documentModel() : nullptr;
     if (!document || document->payway_doctype().isEmpty() || header->canceled().value_or(0) != 0)
         return true;
-    const auto rows = ctModelsArray();
-    // A sale finished without any payment step (no row at all) is left as it always was; a gift card is
-    // money handed out and is never issued unpaid.
-    if (rows.isEmpty() && !isGiftCardTransaction())
+    // A gift card is money handed out: it is never issued (or paid back) against less than its value. Other
+    // documents keep finishing as they always did (a sale's rows may be handed over by a caller of its own).
+    if (!isGiftCardTransaction())
         return true;
+    const auto rows = ctModelsArray();
     qint64 paid = 0;
-    bool redemptionsMirrored = false;
-    for (const auto& row : rows) {
-        if (row->isFromGiftCard().value_or(0) != 0)
-            redemptionsMirrored = true;
+    for (const auto& row : rows)
         paid += paidCents(std::fabs(row->value().value_or(0)));
-    }
-    // Redemptions count once: as their rows when the payment screen mirrored them, else as themselves.
-    if (!redemptionsMirrored && !isGiftCardTransaction())
-        paid += paidCents(std::fabs(giftCardPaywayTotalValue()));
     const qint64 due = paidCents(std::fabs(totalPayValue()));
     if (paid >= due)
         return true;
