@@ -67,11 +67,17 @@ void EInvoicingPacket::keepUnstoredAnswer(const MyDataDocumentTrace& answer)
 {
     if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform())
         return;
-    // A copy of its own: the resend saves it on the synchroniser's thread.
-    auto kept = MyDataDocumentTrace::create();
+    // A copy of its own (the resend saves it on the synchroniser's thread), made from the stored row when
+    // there is one, so that its save updates that row.
+    const qint64 map = answer.map().value_or(0);
+    const Rows stored = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, answer.pda()});
+    auto kept = stored.isEmpty() ? MyDataDocumentTrace::create()
+                                 : std::static_pointer_cast<MyDataDocumentTrace>(
+                                       PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), stored.first()));
     kept->copyAllFromModel(answer);
     QMutexLocker lock(&unstoredAnswersMutex());
-    unstoredAnswers().insert(unstoredKey(answer.map().value_or(0), answer.pda()), kept);
+    unstoredAnswers().insert(unstoredKey(map, answer.pda()), kept);
 }
 
 bool EInvoicingPacket::isEInvoicingPacket(const SynchroStatus& status)

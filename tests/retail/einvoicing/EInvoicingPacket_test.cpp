@@ -37,6 +37,28 @@ SynchroStatus runPacket(SynchroStatus status)
     return status;
 }
 
+// The test's database moved onto a small disk for as long as it lives, then back (its connection closed, so
+// the disk can be unmounted).
+struct DatabaseOnDisk {
+    DatabaseOnDisk(const QString& path, const SmallDisk& disk)
+        : original(path)
+    {
+        const QString onDisk = disk.path() + QStringLiteral("/tameio.sqlite");
+        DatabaseConnection::forCurrentThread().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        moved = QFile::copy(path, onDisk);
+        DatabaseConnection::setDatabaseFile(onDisk);
+        PersistentRecord::uncacheAllModels();
+    }
+    ~DatabaseOnDisk()
+    {
+        DatabaseConnection::setDatabaseFile(original);
+        DatabaseConnection::closeForCurrentThread();
+        PersistentRecord::uncacheAllModels();
+    }
+    QString original;
+    bool moved = false;
+};
+
 } // namespace
 
 TEST_F(EInvoicingTest, PacketResendsEveryTraceAndReportsTheFirstFailure)
@@ -188,23 +210,8 @@ TEST_F(EInvoicingTest, AnswersASaveCouldNotStoreAreKeptAndSavedWithoutPostingAga
     SmallDisk disk(qint64(QFile(db.path()).size()) + 8 * 1024 * 1024);
     if (!disk.isMounted())
         GTEST_SKIP() << "no right to mount a small file system here";
-    const QString onDisk = disk.path() + QStringLiteral("/tameio.sqlite");
-    {
-        DatabaseConnection& here = DatabaseConnection::forCurrentThread();
-        here.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        ASSERT_TRUE(QFile::copy(db.path(), onDisk));
-    }
-    DatabaseConnection::setDatabaseFile(onDisk);
-    PersistentRecord::uncacheAllModels();
-    struct Back {
-        QString path;
-        ~Back()
-        {
-            DatabaseConnection::setDatabaseFile(path);
-            DatabaseConnection::closeForCurrentThread();
-            PersistentRecord::uncacheAllModels();
-        }
-    } back{db.path()};
+    const DatabaseOnDisk back(db.path(), disk);
+    ASSERT_TRUE(back.moved);
     ASSERT_EQ(count("select count(1) from mydata_document_trace"), 3);
     ASSERT_GT(disk.fill(), 0);
 
@@ -257,4 +264,42 @@ TEST_F(EInvoicingTest, TheResendLeavesADocumentThePlatformHoldsMeanwhile)
     delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, here);
     EXPECT_EQ(provider.postCount(), 0);
     EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), EInvoicingMethods::HeldByPlatformStatus);
+}
+
+// The sale's own send gets its mark while the disk is full: the save fails (the cashier is told there), and
+// the resend, with room again, saves that answer instead of posting the document a second time.
+TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
+{
+    auto sale = caseASale();
+    SmallDisk disk(qint64(QFile(db.path()).size()) + 8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const DatabaseOnDisk back(db.path(), disk);
+    ASSERT_TRUE(back.moved);
+    ASSERT_EQ(count("select count(1) from mydata_document_trace where status <> 1"), 1);
+    ASSERT_GT(disk.fill(), 0);
+
+    bool done = false;
+    std::shared_ptr<MyDataDocumentTrace> answer;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error&, const auto& trace) {
+        answer = trace;
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(answer && answer->hasBeenAuthenticated());
+    Error error;
+    EXPECT_FALSE(sale->updateMyDataDocumentTraceWithError(answer, &error));
+    EXPECT_TRUE(error) << "the failed save is said";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 1);
+
+    disk.release();
+    const SynchroStatus freed = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(freed.status, 1) << freed.error_text.toStdString();
+    EXPECT_EQ(provider.postCount(), 1) << "saved, not posted again";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?", {answer->mark()}), 1);
 }
