@@ -1,5 +1,5 @@
 // The finalisation's gate on payments: the payment screen's Done is not the only road that finishes a
-// document (batch work, tests of the shop's day, any caller of the document object).
+// document (batch work, any other caller of the document object).
 #include "retail/sale/SalesTransactionObject.h"
 
 #include "core/GlobalFormatters.h"
