@@ -679,10 +679,16 @@ def add_goods_receipt(tables, stores, registers):
 def add_variables_demo(tables):
     """A register document for expenses paid from the till (EXO): its lines are booked against three
     variables of type "EXP" (cleaning and postage with VAT, a courier tip without), numbered per register
-    and printed like a receipt."""
+    and printed like a receipt. It is paid out of the till in cash under its own payment document type
+    (TEX, sign -1), so the money leaves the register's cash as a return's refund does."""
+    tables["payway_doctype"].append({"code": "TEX", "descr": "Πληρωμή εξόδων ταμείου", "sign": -1, "payway": "01",
+                                     "payways_allowed": "01", "to_code": None, "view_list_pos": None,
+                                     "active": 1, "dbupddate": STAMP})
+    tables["payway_doctype_lang_descr"] += lang("TEX", "Πληρωμή εξόδων ταμείου", "Till expense payment")
     tables["document"].append({"code": "EXO", "descr": "Έξοδα ταμείου", "type": 4, "exp_val": 1, "imp_val": 0,
                                "is_return": 0, "is_opposite": 0, "handwritten": 0, "is_reproduced": 0, "active": 1,
-                               "tax_sign": 1, "allows_variable_type": "EXP", "dbupddate": STAMP})
+                               "tax_sign": 1, "allows_variable_type": "EXP", "payway_doctype": "TEX",
+                               "dbupddate": STAMP})
     tables["document_lang_descr"] += lang("EXO", "Έξοδα ταμείου", "Till expenses")
     for setup in tables["document_setup"]:
         codes = [c for c in (setup.get("allowed_doccodes_variable") or "").split(",") if c]
@@ -737,7 +743,8 @@ def add_goods_receipt_documents(tables, stores, registers):
                 ("FREE", "Ελεύθερη παραλαβή ποσοτήτων", "Free receipt, quantities typed", 2, None, None, None, 2))
     tables["receipt_policy"] += [{"code": code, "descr": el, "type": kind, "documents": documents,
                                   "def_documents_period": period, "doc_receipt": "DPA", "doc_difference": "DDP",
-                                  "reopen_passkey": passkey, "allows_email": 1, "merge_qty": merge,
+                                  "reopen_passkey": digest(passkey, code, "reopen") if passkey else None,
+                                  "allows_email": 1, "merge_qty": merge,
                                   "dbupddate": STAMP}
                                  for code, el, _, kind, documents, period, passkey, merge in policies]
     tables["receipt_policy_lang_descr"] += [row for code, el, en, *_ in policies for row in lang(code, el, en)]

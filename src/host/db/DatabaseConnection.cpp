@@ -203,7 +203,10 @@ bool DatabaseConnection::open(Error* error)
     }
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Every connection may write a number, a card approval, a print mark or an e-invoice trace: a commit the
+    // screen has shown as done must survive a power cut, so each one is synced to the disk (FULL, not WAL's
+    // NORMAL, which may lose the last commits).
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     const QVariant handle = m_db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

@@ -1,5 +1,7 @@
 #include "sync/BoundedReply.h"
 
+#include "sync/CappedBody.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
@@ -30,6 +32,13 @@ Error peerTooLargeError(qint64 maxBytes)
         .withArguments({QString::number(qMax<qint64>(1, maxBytes / (1024 * 1024)))});
 }
 
+// A head over its own limit is not an answer over the body's cap: the user reads which it was.
+Error peerHeadTooLargeError()
+{
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerHeadTooLarge"))
+        .withArguments({QString::number(kMaxHeadBytes / 1024)});
+}
+
 bool holdsPeerLineBreak(const QByteArray& text)
 {
     return text.contains('\r') || text.contains('\n');
@@ -48,7 +57,7 @@ struct PeerTransfer {
     QByteArray url;
     QByteArray trusted;
     char reason[CURL_ERROR_SIZE] = {0};
-    QByteArray body;
+    CappedBody body{0};
     int status = 0;          // of the answer whose head is being read or was read last
     qint64 headBytes = 0;    // of that head
     bool headEnded = false;  // a final (not 1xx) answer's head was read to its empty line
@@ -94,11 +103,10 @@ size_t takePeerBody(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<PeerTransfer*>(user);
     const size_t n = size * count;
     // Nothing past the cap is kept: the exchange ends here.
-    if (t->body.size() + qint64(n) > t->maxBytes) {
+    if (!t->body.append(data, qint64(n))) {
         t->bodyTooLarge = true;
         return 0;
     }
-    t->body.append(data, qsizetype(n));
     return n;
 }
 
@@ -120,8 +128,8 @@ BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
                            QStringLiteral("answer larger than %1 bytes").arg(t.maxBytes), peerTooLargeError(t.maxBytes));
     // libcurl runs out of room for one header line over its own limit.
     if (t.headTooLarge || (code == CURLE_OUT_OF_MEMORY && !t.headEnded))
-        return peerFailure(BoundedReplyResult::TooLarge, t.status, QStringLiteral("answer head too large"),
-                           peerTooLargeError(t.maxBytes));
+        return peerFailure(BoundedReplyResult::TooLarge, t.status,
+                           QStringLiteral("answer head larger than %1 bytes").arg(kMaxHeadBytes), peerHeadTooLargeError());
     if (code == CURLE_OPERATION_TIMEDOUT)
         return peerFailure(BoundedReplyResult::TimedOut, t.status,
                            QStringLiteral("no answer within %1 ms").arg(t.timeoutMs));
@@ -129,7 +137,7 @@ BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
         BoundedReplyResult result;
         result.outcome = BoundedReplyResult::Complete;
         result.httpStatus = t.status;
-        result.body = t.body;
+        result.body = t.body.bytes();
         return result;
     }
     const QString why = code == CURLE_OK ? QStringLiteral("the answer's head was cut off")
@@ -402,6 +410,7 @@ PeerTransfer* newPeerTransfer(const PeerRequest& request, int timeoutMs, qint64 
     t->request = request;
     t->timeoutMs = timeoutMs;
     t->maxBytes = maxBytes;
+    t->body = CappedBody(maxBytes);
     return t;
 }
 

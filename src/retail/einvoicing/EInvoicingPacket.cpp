@@ -4,8 +4,11 @@
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "sync/SyncLog.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -26,7 +29,56 @@ QByteArray refreshedJson(const MyDataDocumentTrace& trace)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
+// The provider's answers that settled a document (a mark, or the platform already holds it) but could not be
+// saved (a full disk): kept until they are, and the document is never posted again meanwhile, as a second
+// post only earns "duplicate" and the mark is lost for good.
+QMutex& unstoredAnswersMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, std::shared_ptr<MyDataDocumentTrace>>& unstoredAnswers()
+{
+    static QHash<QString, std::shared_ptr<MyDataDocumentTrace>> answers;
+    return answers;
+}
+
+QString unstoredKey(qint64 map, const QString& pda)
+{
+    return QString::number(map) + QLatin1Char('|') + pda;
+}
+
+std::shared_ptr<MyDataDocumentTrace> unstoredAnswerFor(qint64 map, const QString& pda)
+{
+    QMutexLocker lock(&unstoredAnswersMutex());
+    return unstoredAnswers().value(unstoredKey(map, pda));
+}
+
 } // namespace
+
+int EInvoicingPacket::unstoredAnswerCount()
+{
+    QMutexLocker lock(&unstoredAnswersMutex());
+    return int(unstoredAnswers().size());
+}
+
+void EInvoicingPacket::keepUnstoredAnswer(const MyDataDocumentTrace& answer)
+{
+    if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform())
+        return;
+    // A copy of its own (the resend saves it on the synchroniser's thread), made from the stored row when
+    // there is one, so that its save updates that row.
+    const qint64 map = answer.map().value_or(0);
+    const Rows stored = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, answer.pda()});
+    auto kept = stored.isEmpty() ? MyDataDocumentTrace::create()
+                                 : std::static_pointer_cast<MyDataDocumentTrace>(
+                                       PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), stored.first()));
+    kept->copyAllFromModel(answer);
+    QMutexLocker lock(&unstoredAnswersMutex());
+    unstoredAnswers().insert(unstoredKey(map, answer.pda()), kept);
+}
 
 bool EInvoicingPacket::isEInvoicingPacket(const SynchroStatus& status)
 {
@@ -73,10 +125,16 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         // A sale is posting this document right now: its own answer will be saved; the next run sees it.
         if (!EInvoicingMethods::tryBeginSendingDocument(map, trace->pda()))
             continue;
-        // The sale's own send may have stored its answer since the traces were collected: never twice.
+        // The sale's own send may have stored its answer since the traces were collected: never twice. A
+        // document the platform already holds is not posted again either (the sale's own send skips it too).
         const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace->pda());
-        if (stored && (stored->hasBeenAuthenticated() || stored->canceled().value_or(0) == 1)) {
+        if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
+            continue;
+        }
+        // Answered already, its save failed: saved again, not posted again.
+        if (const auto unstored = unstoredAnswerFor(map, trace->pda())) {
+            answered.append(QVariant::fromValue(unstored));
             continue;
         }
         Error error;
@@ -106,9 +164,42 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
 
 void EInvoicingPacket::completeEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db)
 {
+    QVariantList stored;
+    int unstored = 0;
+    Error firstFailure;
     for (const auto& trace : tracesOfStatus(status)) {
+        const qint64 map = trace->map().value_or(0);
+        const QString key = unstoredKey(map, trace->pda());
         Error error;
-        trace->saveUnlessSettledOnConnection(db, &error);
-        EInvoicingMethods::endSendingDocument(trace->map().value_or(0), trace->pda());
+        const bool saved = trace->saveUnlessSettledOnConnection(db, &error);
+        if (saved) {
+            stored.append(QVariant::fromValue(trace));
+            QMutexLocker lock(&unstoredAnswersMutex());
+            unstoredAnswers().remove(key);
+        } else if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform()) {
+            ++unstored;
+            if (!firstFailure)
+                firstFailure = error;
+            qCWarning(lcSync) << "e-invoicing answer of document" << map << trace->pda() << "(mark" << trace->mark()
+                              << ") not saved, kept to save again:" << error.errorMessage() << error.detail();
+            QMutexLocker lock(&unstoredAnswersMutex());
+            unstoredAnswers().insert(key, trace);
+        } else {
+            // An answer that settled nothing is posted again at the next run.
+            qCWarning(lcSync) << "e-invoicing answer of document" << map << trace->pda()
+                              << "not saved:" << error.errorMessage() << error.detail();
+        }
+        EInvoicingMethods::endSendingDocument(map, trace->pda());
+    }
+    // Only what was saved is reported as answered: a screen showing the document takes its mark from here.
+    status.transferDataArray = stored;
+    if (unstored > 0) {
+        // Not a success: the cashier is told, in place of any lesser failure of the run.
+        const Error e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswersNotStored"),
+                                                       AnswersNotStoredCode, MyDataDocumentTraceErrorDomain)
+                            .withArguments({QString::number(unstored), firstFailure.errorMessage()});
+        status.status = -1;
+        status.error_code = int(AnswersNotStoredCode);
+        status.error_text = e.errorMessage();
     }
 }

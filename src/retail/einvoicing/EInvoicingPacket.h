@@ -16,13 +16,22 @@ inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
 // The resend packet's three steps, run on the synchroniser's thread: prepare reads the unsent traces,
 // send posts each one's stored JSON again (with "isDelayedCode" of its last outcome and the time of the
 // resend), complete saves the answered traces. A document posted by a sale right now is left for the next
-// run; a trace authenticated or cancelled meanwhile is not overwritten.
+// run; a trace authenticated or cancelled meanwhile is not overwritten. An answer that settled a document
+// but could not be saved is kept and saved again by the next run, which does not post that document again.
 class EInvoicingPacket {
 public:
     static bool isEInvoicingPacket(const SynchroStatus& status);
     static void prepareEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db);
     static void sendEInvoicingPacketSynchroStatus(SynchroStatus& status);
     static void completeEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db);
+
+    // The error code of a run whose answers settled documents but could not be saved (kept in memory and
+    // saved again by the next run, never posted again).
+    static constexpr int AnswersNotStoredCode = -7;
+    static int unstoredAnswerCount();
+    // An answer that settled a document but whose save failed elsewhere (the sale's own send): the next run
+    // saves it in place of posting the document again.
+    static void keepUnstoredAnswer(const MyDataDocumentTrace& answer);
 
     // A packet status ready to queue.
     static SynchroStatus newPacketStatus();

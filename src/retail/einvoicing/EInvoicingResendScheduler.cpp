@@ -14,8 +14,12 @@ EInvoicingResendScheduler::EInvoicingResendScheduler(QObject* parent)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { queuePacket(); });
     NotificationCenter::defaultCenter().addObserver(this, SYNC_POST_NOTIF, [this](const Notification& n) {
-        if (SynchroMethods::getSynchroStatusForModuleAndNotification(SYNC_SEND_API_EINVOICING, n))
-            m_pending = false;
+        const auto status = SynchroMethods::getSynchroStatusForModuleAndNotification(SYNC_SEND_API_EINVOICING, n);
+        if (!status)
+            return;
+        m_pending = false;
+        if (status->synchroHasError && status->error_code == EInvoicingPacket::AnswersNotStoredCode)
+            emit answersNotStored(status->error_text);
     });
 }
 

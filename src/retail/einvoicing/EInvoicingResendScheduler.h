@@ -24,6 +24,10 @@ public:
     // The repeat in milliseconds; 0 when off.
     static int resendIntervalMilliseconds();
 
+signals:
+    // A run's answers settled documents but could not be saved (a full disk): the cashier must hear it.
+    void answersNotStored(const QString& message);
+
 private:
     QTimer m_timer;
     bool m_pending = false;

@@ -43,6 +43,11 @@ public:
     static QList<std::shared_ptr<ReceiptPolicy>> fetchReceiptPoliciesForCodes(const QStringList& codes,
                                                                              const QString& doccode);
 
+    // A passkey that arrived in clear (a back office or an older packet sends it so) is kept as its digest,
+    // as the price password is: every stored clear passkey becomes one (PasswordDigest). Run on arrival of
+    // a packet and at every start; the unlock prompt verifies either form.
+    static bool digestClearReopenPasskeysWithError(Error* error);
+
     bool isFromDocuments() const { return type().value_or(0) == FromDocuments; }
     bool shouldMergeQty() const { return merge_qty().value_or(0) == 2; }
 };

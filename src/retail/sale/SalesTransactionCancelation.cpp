@@ -7,6 +7,7 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -185,7 +186,12 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
     // The same merge as the resend packet: the answer never clears a cancellation, and a trace settled
     // meanwhile (authenticated or cancelled by another road) is kept as stored.
     held->mergeAnswerTrace(*trace);
-    return held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error);
+    if (held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error))
+        return true;
+    // The provider has the document (a full disk, say, refused the save): the resend saves this answer
+    // rather than posting it again for a "duplicate" that would lose the mark.
+    EInvoicingPacket::keepUnstoredAnswer(*held);
+    return false;
 }
 
 bool SalesTransactionObject::markPrintAttemptWithError(Error* error)

@@ -249,6 +249,8 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         setError(error, DocumentClock::heldError());
         return base;
     }
+    if (!checkPaidInFullWithError(error))
+        return {};
     if (!m_documentSequence && header->seq_nr()) {
         // A document read back holds its number but may not hold the sequence it came from.
         Error lookup;

@@ -134,6 +134,9 @@ private:
     // set for it) become the moment it is finished, unless whoever made the document dated it on purpose
     // after it was taken up. A handwritten document keeps the day typed for it.
     void stampIssueMoment();
+    // Finalisation: a gift-card document is finished only when its payment rows cover its value, whoever
+    // finishes it; false with the user's message otherwise.
+    bool checkPaidInFullWithError(Error* error);
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;

@@ -1,6 +1,8 @@
 #include "retail/shell/SynchroRetail.h"
 
 #include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "sync/SyncLog.h"
 
 void SynchroRetail::synchroDBPreparePacketSynchroStatusWithDbConnection(SynchroDB* synchroDB, SynchroStatus& status,
                                                                          DatabaseConnection& db)
@@ -24,4 +26,10 @@ void SynchroRetail::synchroDBCompleteActionForPacketSynchroStatusWithDbConnectio
     SynchroDelegateObject::synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(synchroDB, status, db);
     if (EInvoicingPacket::isEInvoicingPacket(status))
         EInvoicingPacket::completeEInvoicingPacketSynchroStatus(status, db);
+    // A receipt policy's reopen passkey arrives in clear from the back office: kept as its digest only.
+    if (status.tables.contains(QStringLiteral("receipt_policy"))) {
+        Error error;
+        if (!ReceiptPolicy::digestClearReopenPasskeysWithError(&error))
+            qCWarning(lcSync) << "receipt passkeys not digested:" << error.errorMessage() << error.detail();
+    }
 }

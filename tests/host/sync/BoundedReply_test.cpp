@@ -3,6 +3,7 @@
 #include "peers/MisbehavingPeer.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
+#include "sync/CappedBody.h"
 #include "sync/JSON.h"
 
 
@@ -135,4 +136,51 @@ TEST(BoundedReply, BackOfficeQueriesKeepToTheCapSetting)
     error = Error();
     EXPECT_TRUE(JSON::getStatementsForQuery(QStringLiteral("EXEC spc_x"), &error).isEmpty());
     EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageAnswerIncomplete"));
+}
+
+// A head of endless lines is refused as a head too large, in the user's words, not as an answer over the
+// body's cap (64 MB by default), which it is not.
+TEST(BoundedReply, AHeadTooLargeIsReportedAsSuch)
+{
+    SyncTestEnvironment env;
+    MisbehavingPeer peer;
+    ASSERT_TRUE(peer.start());
+    for (const QByteArray& head : {QByteArray("X-Y: 0123456789\r\n").repeated(100000),
+                                   "X: " + QByteArray(300000, 'y') + "\r\n"}) {
+        peer.sendRawAndClose(answer(head, "{}"));
+        const BoundedReplyResult result = fetch(peer.url(), BoundedReply::kDefaultMaxBytes);
+        EXPECT_EQ(result.outcome, BoundedReplyResult::TooLarge) << result.failure.toStdString();
+        EXPECT_EQ(result.error.messageTranslationKey(), QStringLiteral("alertMessageAnswerHeadTooLarge"));
+        EXPECT_TRUE(result.error.errorMessage().contains(QStringLiteral("64 KB"))) << result.error.errorMessage().toStdString();
+        EXPECT_FALSE(result.error.errorMessage().contains(QStringLiteral("MB"))) << result.error.errorMessage().toStdString();
+    }
+}
+
+// What an answer holds in memory stays within the cap, whatever the pieces it comes in (libcurl hands
+// over at most 16 KB at a time): the buffer's room never passes the cap, and nothing past it is taken.
+TEST(BoundedReply, AnAnswerNeverHoldsMoreThanTheCap)
+{
+    struct Case {
+        qint64 cap;
+        qint64 piece;
+    } cases[] = {{1 << 20, 16384}, {1 << 20, 1000}, {64LL << 20, 16384}, {1000, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cap);
+        CappedBody body(c.cap);
+        const QByteArray piece(qsizetype(c.piece), 'x');
+        qint64 taken = 0;
+        while (body.append(piece.constData(), c.piece)) {
+            taken += c.piece;
+            ASSERT_LE(body.bytes().capacity(), c.cap);
+        }
+        EXPECT_EQ(body.bytes().size(), taken);
+        EXPECT_GT(taken + c.piece, c.cap) << "refused only past the cap";
+        EXPECT_LE(body.bytes().capacity(), c.cap);
+        // The remainder up to the cap is still taken, exactly.
+        const qint64 rest = c.cap - taken;
+        EXPECT_TRUE(body.append(piece.constData(), rest));
+        EXPECT_EQ(body.bytes().size(), c.cap);
+        EXPECT_LE(body.bytes().capacity(), c.cap);
+        EXPECT_FALSE(body.append("x", 1));
+    }
 }

@@ -1,5 +1,9 @@
 #include "EInvoicingFixture.h"
 
+#include "support/SmallDisk.h"
+
+#include "core/Language.h"
+#include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -13,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
 #include <QJsonObject>
 
 using Mode = FakeEInvoicingProvider::Mode;
@@ -30,6 +36,28 @@ SynchroStatus runPacket(SynchroStatus status)
     delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, db);
     return status;
 }
+
+// The test's database moved onto a small disk for as long as it lives, then back (its connection closed, so
+// the disk can be unmounted).
+struct DatabaseOnDisk {
+    DatabaseOnDisk(const QString& path, const SmallDisk& disk)
+        : original(path)
+    {
+        const QString onDisk = disk.path() + QStringLiteral("/tameio.sqlite");
+        DatabaseConnection::forCurrentThread().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        moved = QFile::copy(path, onDisk);
+        DatabaseConnection::setDatabaseFile(onDisk);
+        PersistentRecord::uncacheAllModels();
+    }
+    ~DatabaseOnDisk()
+    {
+        DatabaseConnection::setDatabaseFile(original);
+        DatabaseConnection::closeForCurrentThread();
+        PersistentRecord::uncacheAllModels();
+    }
+    QString original;
+    bool moved = false;
+};
 
 } // namespace
 
@@ -168,4 +196,110 @@ TEST_F(EInvoicingTest, ADocumentThePlatformAlreadyHoldsIsNotPostedAgain)
     EXPECT_EQ(provider.postCount(), 1);
     // It still counts among the register's documents that are not authenticated.
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status <> 1"), 1);
+}
+
+// The disk is full when the provider's answers come back: three documents accepted, no mark saved. That is
+// not a success: the run says so (log, and the scheduler's alert to the cashier), keeps the answers, and the
+// next run, with room again, saves them without posting any document a second time (which would only earn
+// "duplicate" and lose the marks for good).
+TEST_F(EInvoicingTest, AnswersASaveCouldNotStoreAreKeptAndSavedWithoutPostingAgain)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    unsentTrace(2, -1, "S-2", "2024-03-15 09:00:00.000");
+    unsentTrace(3, 0, "S-3", "2024-03-15 08:00:00.000");
+    SmallDisk disk(qint64(QFile(db.path()).size()) + 8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const DatabaseOnDisk back(db.path(), disk);
+    ASSERT_TRUE(back.moved);
+    ASSERT_EQ(count("select count(1) from mydata_document_trace"), 3);
+    ASSERT_GT(disk.fill(), 0);
+
+    EInvoicingResendScheduler scheduler;
+    QSignalSpy told(&scheduler, &EInvoicingResendScheduler::answersNotStored);
+    SynchroStatus full = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 3);
+    EXPECT_EQ(full.status, -1) << "a save that failed is no success";
+    EXPECT_EQ(full.error_code, EInvoicingPacket::AnswersNotStoredCode);
+    EXPECT_TRUE(full.error_text.startsWith(Language::translate("alertMessageEInvoicingAnswersNotStored").section('%', 0, 0)))
+        << full.error_text.toStdString();
+    EXPECT_TRUE(full.error_text.contains('3')) << full.error_text.toStdString();
+    EXPECT_TRUE(EInvoicingPacket::tracesOfStatus(full).isEmpty()) << "nothing is shown as saved";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 3);
+    // The cashier hears it through the scheduler, as the synchroniser reports the run.
+    full.synchroHasError = true;
+    NotificationCenter::defaultCenter().postNotificationName(SYNC_POST_NOTIF, {}, SynchroMethods::userInfoForStatus(full));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().first().toString(), full.error_text);
+
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 0);
+
+    disk.release();
+    const SynchroStatus freed = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 3) << "saved again, not posted again";
+    EXPECT_EQ(freed.status, 1) << freed.error_text.toStdString();
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::closeForCurrentThread();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark is not null and mark <> ''"), 3);
+    EXPECT_EQ(count("select count(distinct mark) from mydata_document_trace"), 3);
+    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+}
+
+// A document the platform already holds (stored as such by the sale's own send while the resend was
+// collecting) is not posted again by the resend either.
+TEST_F(EInvoicingTest, TheResendLeavesADocumentThePlatformHoldsMeanwhile)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    SynchroRetail delegate;
+    DatabaseConnection& here = DatabaseConnection::forCurrentThread();
+    SynchroStatus status = EInvoicingPacket::newPacketStatus();
+    delegate.synchroDBPreparePacketSynchroStatusWithDbConnection(nullptr, status, here);
+    ASSERT_EQ(status.transferDataArray.size(), 1);
+    here.execute(QStringLiteral("update mydata_document_trace set status = ? where map = 1"),
+                 {EInvoicingMethods::HeldByPlatformStatus});
+    PersistentRecord::uncacheAllModels();
+    delegate.synchroDBSendDataForPacketSynchroStatus(nullptr, status);
+    delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, here);
+    EXPECT_EQ(provider.postCount(), 0);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), EInvoicingMethods::HeldByPlatformStatus);
+}
+
+// The sale's own send gets its mark while the disk is full: the save fails (the cashier is told there), and
+// the resend, with room again, saves that answer instead of posting the document a second time.
+TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
+{
+    auto sale = caseASale();
+    SmallDisk disk(qint64(QFile(db.path()).size()) + 8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const DatabaseOnDisk back(db.path(), disk);
+    ASSERT_TRUE(back.moved);
+    ASSERT_EQ(count("select count(1) from mydata_document_trace where status <> 1"), 1);
+    ASSERT_GT(disk.fill(), 0);
+
+    bool done = false;
+    std::shared_ptr<MyDataDocumentTrace> answer;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error&, const auto& trace) {
+        answer = trace;
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(answer && answer->hasBeenAuthenticated());
+    Error error;
+    EXPECT_FALSE(sale->updateMyDataDocumentTraceWithError(answer, &error));
+    EXPECT_TRUE(error) << "the failed save is said";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 1);
+
+    disk.release();
+    const SynchroStatus freed = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(freed.status, 1) << freed.error_text.toStdString();
+    EXPECT_EQ(provider.postCount(), 1) << "saved, not posted again";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?", {answer->mark()}), 1);
 }

@@ -4,6 +4,10 @@
 #include "support/Taps.h"
 
 #include "core/Language.h"
+#include "core/PasswordDigest.h"
+#include "db/DatabaseConnection.h"
+#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shell/SynchroRetail.h"
 #include "core/NotificationCenter.h"
 #include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
@@ -202,6 +206,63 @@ TEST_F(ReceiptScreen, UnlockTakesTheExactPasskeyAndAFailureIsShown)
     QTRY_VERIFY_WITH_TIMEOUT(!screen->unlockButton()->isVisibleTo(screen), 5000);
     EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
     EXPECT_TRUE(menuCodes(screen).contains(ReceiptTranDetailViewController::MenuAcceptAll));
+}
+
+// The reopen passkey is kept as its digest only, as the price password is: one that arrives in clear with a
+// packet is digested on arrival (and any an older version stored, at start); the prompt still takes 4321 and
+// refuses the stored text itself.
+TEST_F(ReceiptScreen, TheReopenPasskeyIsKeptAsADigest)
+{
+    {
+        SynchroRetail delegate;
+        SynchroStatus arrived;
+        arrived.packet = QStringLiteral("initial");
+        arrived.tables = {QStringLiteral("receipt_policy")};
+        delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, arrived,
+                                                                               DatabaseConnection::forCurrentThread());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM receipt_policy WHERE reopen_passkey = '4321'"), 0);
+    Error error;
+    const Rows stored = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT code, reopen_passkey FROM receipt_policy ORDER BY code"), {}, &error);
+    QMap<QString, QString> passkeys;
+    for (const Row& row : stored)
+        passkeys.insert(row.value("code").toString(), row.value("reopen_passkey").toString());
+    for (const QString& code : {QStringLiteral("DOCS"), QStringLiteral("FREE")}) {
+        EXPECT_TRUE(PasswordDigest::isWellFormed(passkeys.value(code))) << code.toStdString();
+        EXPECT_TRUE(PasswordDigest::verify(QStringLiteral("4321"), passkeys.value(code))) << code.toStdString();
+    }
+    EXPECT_EQ(passkeys.value("MERGE"), QString()) << "no passkey stays none";
+    EXPECT_EQ(passkeys.value("BARE"), QString());
+    EXPECT_NE(passkeys.value("DOCS"), passkeys.value("FREE")) << "each digest has its own salt";
+
+    // Digested already: the start's step leaves it as it is.
+    ASSERT_TRUE(ReceiptPolicy::digestClearReopenPasskeysWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM receipt_policy WHERE reopen_passkey = ?", {passkeys.value("DOCS")}), 1);
+    // One stored in clear by an older version is digested at the start.
+    db->exec("UPDATE receipt_policy SET reopen_passkey = '9876' WHERE code = 'FREE'");
+    ASSERT_TRUE(ReceiptPolicy::digestClearReopenPasskeysWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM receipt_policy WHERE reopen_passkey = '9876'"), 0);
+    ReceiptPolicy::uncacheClassModelDictionary();
+    EXPECT_TRUE(PasswordDigest::verify(QStringLiteral("9876"), ReceiptPolicy::cachedReceiptPolicyForCode("FREE")->reopen_passkey()));
+
+    auto header = makeReceipt("DOCS", {}, {{"", "A", 2}}, {{"", "A", 2}});
+    closeReceipt(header);
+    auto* screen = openScreen(header);
+    ASSERT_TRUE(screen->unlockButton()->isVisibleTo(screen));
+    screen->didUnlockButtonTapped();
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+    auto* prompt = topScreen<PasswordVerifyViewController>();
+    ASSERT_NE(prompt, nullptr);
+    for (const QString& wrong : {passkeys.value("DOCS"), QStringLiteral("1234")}) {
+        QTest::keyClicks(prompt->passwordTextField(), wrong);
+        QTest::keyClick(prompt->passwordTextField(), Qt::Key_Return);
+        EXPECT_EQ(topScreen<PasswordVerifyViewController>(), prompt);
+    }
+    EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
+    QTest::keyClicks(prompt->passwordTextField(), QStringLiteral("4321"));
+    QTest::keyClick(prompt->passwordTextField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 5000);
 }
 
 TEST_F(ReceiptScreen, NumberPadTakesWholeCountsFromZero)

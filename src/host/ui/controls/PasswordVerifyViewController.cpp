@@ -1,6 +1,7 @@
 #include "ui/controls/PasswordVerifyViewController.h"
 
 #include "core/Language.h"
+#include "core/PasswordDigest.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QVBoxLayout>
@@ -66,6 +67,9 @@ bool PasswordVerifyViewController::matchesVerifiedPassword(const QString& text) 
 {
     if (m_verifiedPassword.isEmpty())
         return false;
+    // A stored digest is checked as one; a secret some older data still holds in clear is compared as it is.
+    if (PasswordDigest::isWellFormed(m_verifiedPassword))
+        return PasswordDigest::verify(text, m_verifiedPassword);
     const QByteArray a = m_verifiedPassword.toUtf8();
     const QByteArray b = text.toUtf8();
     // Length and content both go through the same loop, so timing tells nothing about where they differ.

@@ -25,8 +25,9 @@ public:
     void applySkin() override;
 
     void setDelegate(PasswordVerifyViewControllerDelegate* delegate) { m_delegate = delegate; }
+    // The password, or its digest (PasswordDigest), to check against.
     void setVerifiedPassword(const QString& password) { m_verifiedPassword = password; }
-    // Compares in constant time; an empty verified password matches nothing.
+    // Verifies against a digest, else compares in constant time; an empty verified password matches nothing.
     bool matchesVerifiedPassword(const QString& text) const;
     // The caption above the field (a translation key); empty hides it.
     void setTitleTranslationKey(const QString& key);

@@ -11,6 +11,7 @@
 #include "records/Item.h"
 #include "records/Pt.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "core/GlobalFormatters.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/history/details/MyDataAuthenticationInfoViewController.h"
 #include "retail/history/details/TransactionHistoryInfoCells.h"

@@ -167,6 +167,10 @@ void AppStartupRTViewController::startEInvoicingResend()
     if (m_einvoicingResend)
         return;
     m_einvoicingResend = new EInvoicingResendScheduler(this);
+    connect(m_einvoicingResend, &EInvoicingResendScheduler::answersNotStored, this, [this](const QString& message) {
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            QStringLiteral("alertTitleEInvoicingAnswersNotStored"), message, this);
+    });
     m_einvoicingResend->start();
 }
 

@@ -15,6 +15,7 @@
 #include "retail/demo/DemoDocuments.h"
 #include "retail/history/details/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
@@ -44,6 +45,8 @@ void registerRetailModule()
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
     // A clock behind the newest document holds numbering until it is right or a manager confirms it.
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
+    // Receipt reopen passkeys an older version kept in clear become digests.
+    AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });
