@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
+#include "concurrent/BackgroundWork.h"
 #include "retail/shell/ui/RetailModule.h"
 
 #include <QApplication>
-#include <QThreadPool>
 
 int main(int argc, char* argv[])
 {
@@ -12,7 +12,8 @@ int main(int argc, char* argv[])
     if (!delegate.applicationDidFinishLaunching())
         return 1;
     const int code = app.exec();
-    // Background work (a list's loads, an e-mail) ends before the database connections and Qt go away.
-    QThreadPool::globalInstance()->waitForDone(15000);
+    // Background work (a list's loads, an e-mail) was cancelled by the quit; it ends before the database
+    // connections and Qt go away.
+    BackgroundWork::waitForAll(15000);
     return code;
 }

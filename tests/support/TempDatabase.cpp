@@ -1,14 +1,13 @@
 #include "TempDatabase.h"
 
 #include "app/DataFolderLock.h"
+#include "concurrent/BackgroundWork.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "db/Schema.h"
 
 #include <gtest/gtest.h>
-
-#include <QThreadPool>
 
 TempDatabase::TempDatabase()
 {
@@ -29,7 +28,7 @@ TempDatabase::TempDatabase()
 TempDatabase::~TempDatabase()
 {
     // Background loads a test left running still read this file; the folder goes only after them.
-    if (!QThreadPool::globalInstance()->waitForDone(30000))
+    if (!BackgroundWork::waitForAll(30000))
         ADD_FAILURE() << "background work still running 30 s after the test";
     PersistentRecord::uncacheAllModels();
     DatabaseConnection::setDatabaseFile(QString());

@@ -1,5 +1,6 @@
 #include "core/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -44,7 +45,10 @@ void NotificationCenter::postNotificationName(const QString& name, const QVarian
         } else {
             QPointer<QObject> guard = e.observer;
             Handler h = e.handler;
-            QObject* o = guard.data();
+            // The observer is tested where it is delivered: here it could go between the test and the post.
+            // A GUI observer's notification goes by the application object, which outlives its loop.
+            QObject* app = QCoreApplication::instance();
+            QObject* o = app && e.thread == app->thread() ? app : guard.data();
             if (o)
                 QMetaObject::invokeMethod(o, [guard, h, n] { if (guard) h(n); }, Qt::QueuedConnection);
         }

@@ -1,12 +1,11 @@
 #include "mail/SendEmailToCustomer.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/TextMethods.h"
 #include "mail/EmailSettings.h"
 #include "mail/MailMessage.h"
 #include "mail/SmtpTransfer.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 #include <QUuid>
 
 SendEmailToCustomer::SendEmailToCustomer(QObject* parent)
@@ -58,18 +57,16 @@ void SendEmailToCustomer::sendEmailInBackgroundToAddressWithSubjectBodyData(cons
     if (m_started)
         return;
     m_started = true;
-    // The pool's task never touches this object: it queues the answer to the application's (GUI) thread,
-    // where the sender is looked up again (it may have gone with a parent screen).
-    QPointer<SendEmailToCustomer> self(this);
-    QThreadPool::globalInstance()->start([self, address, subject, body, data, name = m_attachmentName]() {
-        SendEmailOperation operation;
-        const Error error = sendNow(address, subject, body, data, &operation, name);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [self, operation, error]() {
-                if (self)
-                    self->answer(operation, error);
-            }, Qt::QueuedConnection);
-    });
+    // The pool's task never touches this object; its answer reaches the sender only while it lives (it may
+    // have gone with a parent screen).
+    BackgroundWork::run(
+        this,
+        [address, subject, body, data, name = m_attachmentName] {
+            SendEmailOperation operation;
+            const Error error = sendNow(address, subject, body, data, &operation, name);
+            return std::pair(operation, error);
+        },
+        [this](const std::pair<SendEmailOperation, Error>& sent) { answer(sent.first, sent.second); });
 }
 
 void SendEmailToCustomer::answer(const SendEmailOperation& operation, const Error& error)

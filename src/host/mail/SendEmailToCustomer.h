@@ -25,8 +25,8 @@ public:
                                                                         const Error& error) = 0;
 };
 
-// `SendEmailToCustomer`: sends a text and a PDF (as "receipt.pdf" unless named) to one address through the relay of
-// `EmailSettings`, on a thread of the global QThreadPool; the answer is queued to the GUI thread.
+// `SendEmailToCustomer`: sends a text and a PDF (as "receipt.pdf" unless named) to one address through the
+// relay of `EmailSettings`, as background work (on a pool thread); the answer comes back on the sender's thread.
 // Made with `new` and no parent, it owns itself from `sendEmailInBackground...` until it has answered, so
 // the screen that asked need not keep it; a delegate gone by then (a closed screen) is simply not told.
 // The address is checked with `isValidEmail` first: a refused one is answered as an error, nothing is sent.

@@ -1,10 +1,9 @@
 #include "print/NetworkPrinterBrowser.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <cups/cups.h>
 
@@ -107,20 +106,22 @@ QList<NetworkPrinterBrowser::Found> NetworkPrinterBrowser::enumerateDestinations
     return dests.found;
 }
 
-void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> completion)
+void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> completion, QObject* context)
 {
     const QStringList uris = configuredURIs();
-    QThreadPool::globalInstance()->start([uris, completion] {
-        QList<Found> found = enumerateDestinations(3000);
-        for (const QString& uri : uris) {
-            const QString name = printerNameAt(QUrl(uri));
-            bool known = false;
-            for (const auto& f : std::as_const(found))
-                known = known || f.url == QUrl(uri);
-            if (!name.isEmpty() && !known)
-                found << Found{QUrl(uri), name};
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, found] { completion(found); },
-                                  Qt::QueuedConnection);
-    });
+    BackgroundWork::run(
+        context,
+        [uris] {
+            QList<Found> found = enumerateDestinations(3000);
+            for (const QString& uri : uris) {
+                const QString name = printerNameAt(QUrl(uri));
+                bool known = false;
+                for (const auto& f : std::as_const(found))
+                    known = known || f.url == QUrl(uri);
+                if (!name.isEmpty() && !known)
+                    found << Found{QUrl(uri), name};
+            }
+            return found;
+        },
+        [completion](const QList<Found>& found) { completion(found); });
 }

@@ -1,5 +1,6 @@
 #include "print/PrintMethods.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 #include "print/IppPrintJob.h"
 #include "sync/BackOfficeSettings.h"
@@ -10,7 +11,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -149,11 +149,14 @@ bool PrintMethods::printDataArray(const QList<QByteArray>& pdfs, const QUrl& pri
         postToPrintAssistant(std::make_shared<const QList<QByteArray>>(pdfs), 0, printerURL, completion);
         return true;
     }
-    QThreadPool::globalInstance()->start([pdfs, printerURL, completion] {
-        Error failure;
-        const bool ok = IppPrintJob::printPdfs(pdfs, printerURL, &failure);
-        reportOnGuiThread(completion, ok, failure);
-    });
+    BackgroundWork::run(
+        nullptr,
+        [pdfs, printerURL] {
+            Error failure;
+            const bool ok = IppPrintJob::printPdfs(pdfs, printerURL, &failure);
+            return std::pair(ok, failure);
+        },
+        [completion](const std::pair<bool, Error>& outcome) { completion(outcome.first, outcome.second); });
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "sync/BoundedReply.h"
 
 #include "sync/CappedBody.h"
+#include "concurrent/BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
-#include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
@@ -13,7 +13,9 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,7 @@ bool holdsPeerLineBreak(const QByteArray& text)
 
 // One request from the moment it is handed to the peer thread until it is reported; touched there only.
 struct PeerTransfer {
+    quint64 id = 0;
     PeerRequest request;
     int timeoutMs = 0;
     qint64 maxBytes = 0;
@@ -280,6 +283,20 @@ public:
         }
     }
 
+    // On the peer thread: a transfer nobody waits for any more ends now (if it has not yet).
+    void cancel(quint64 id)
+    {
+        for (PeerTransfer* t : std::as_const(m_running)) {
+            if (t->id != id)
+                continue;
+            curl_multi_remove_handle(m_multi, t->easy);
+            m_running.remove(t);
+            qstrncpy(t->reason, "cancelled", sizeof t->reason);
+            finish(t, CURLE_ABORTED_BY_CALLBACK);
+            return;
+        }
+    }
+
 private:
     static int watchSocket(CURL*, curl_socket_t socket, int what, void* self, void* socketData)
     {
@@ -378,6 +395,15 @@ public:
         QMetaObject::invokeMethod(connections, [connections, t] { connections->start(t); }, Qt::QueuedConnection);
     }
 
+    void cancel(quint64 id)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_thread)
+            return;
+        PeerConnections* connections = m_connections;
+        QMetaObject::invokeMethod(connections, [connections, id] { connections->cancel(id); }, Qt::QueuedConnection);
+    }
+
     void stop()
     {
         QMutexLocker lock(&m_mutex);
@@ -406,7 +432,9 @@ private:
 
 PeerTransfer* newPeerTransfer(const PeerRequest& request, int timeoutMs, qint64 maxBytes)
 {
+    static std::atomic<quint64> lastId{0};
     auto* t = new PeerTransfer;
+    t->id = ++lastId;
     t->request = request;
     t->timeoutMs = timeoutMs;
     t->maxBytes = maxBytes;
@@ -414,46 +442,52 @@ PeerTransfer* newPeerTransfer(const PeerRequest& request, int timeoutMs, qint64 
     return t;
 }
 
+// Hands `t` to the peer thread as the work of `task`: cancelling the task ends the transfer.
+void postPeerTransfer(PeerTransfer* t, const BackgroundTask& task)
+{
+    const quint64 id = t->id;
+    PeerThread::instance().post(t);
+    task.onCancel([id] { PeerThread::instance().cancel(id); });
+}
+
 } // namespace
 
 void BoundedReply::sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                              std::function<void(const BoundedReplyResult&)> done)
 {
-    // Lives on the calling thread: the result comes back through its event loop.
-    auto* receiver = new QObject;
-    QPointer<QObject> guarded(context);
-    const bool hasContext = context != nullptr;
+    const BackgroundTask task = BackgroundWork::track(context);
     PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
-    t->deliver = [receiver, guarded, hasContext, done = std::move(done)](const BoundedReplyResult& result) {
-        QMetaObject::invokeMethod(
-            receiver,
-            [receiver, guarded, hasContext, done, result] {
-                receiver->deleteLater();
-                if (done && !(hasContext && !guarded))
-                    done(result);
-            },
-            Qt::QueuedConnection);
+    t->deliver = [task, done = std::move(done)](const BoundedReplyResult& result) {
+        if (done)
+            task.post([done, result] { done(result); });
+        task.finish();
     };
-    PeerThread::instance().post(t);
+    postPeerTransfer(t, task);
 }
 
 BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs, qint64 maxBytes)
 {
-    BoundedReplyResult result;
     QEventLoop loop;
+    // Outlives this call: an answer that arrives after the wait ended (the application quit) finds no loop
+    // and is dropped where it is delivered.
+    auto answer = std::make_shared<std::optional<BoundedReplyResult>>();
+    const BackgroundTask task = BackgroundWork::track(&loop);
     PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
-    t->deliver = [&loop, &result](const BoundedReplyResult& r) {
-        QMetaObject::invokeMethod(
-            &loop,
-            [&loop, &result, r] {
-                result = r;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
+    t->deliver = [task, answer, waiting = &loop](const BoundedReplyResult& r) {
+        task.post([answer, r, waiting] {
+            *answer = r;
+            waiting->quit();
+        });
+        task.finish();
     };
-    PeerThread::instance().post(t);
+    postPeerTransfer(t, task);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    if (*answer)
+        return **answer;
+    // The application quit during the wait, which ended every loop of this thread: the transfer goes too.
+    task.cancel();
+    task.finish();
+    return peerFailure(BoundedReplyResult::NetworkError, 0, QStringLiteral("the application is ending"));
 }
 
 void BoundedReply::trustCertificates(const QByteArray& pem)

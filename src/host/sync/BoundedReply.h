@@ -48,10 +48,11 @@ public:
     // event loop that ignores user input; usable from any thread with an event dispatcher, the GUI thread
     // included (the exchange itself runs on the peer thread). More than `maxBytes` of body (announced by
     // Content-Length, or arriving) ends the exchange as TooLarge, as does a head over 64 KB; an answer cut
-    // before its announced end, its last chunk or the end of its head is Incomplete.
+    // before its announced end, its last chunk or the end of its head is Incomplete. The application's quit
+    // ends the wait at once (NetworkError) and the exchange with it.
     static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
-    // The same without waiting: `done` runs once, on the calling thread, when the exchange has ended;
-    // never when `context` is gone by then.
+    // The same without waiting: `done` runs once, on `context`'s thread (the application's without one),
+    // when the exchange has ended; never when `context` is gone by then. The quit cancels the exchange.
     static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
                           std::function<void(const BoundedReplyResult&)> done);
     // Trusts these certificates (PEM), in place of the system's bundle of authorities, for every https peer

@@ -1,9 +1,6 @@
 #include "sync/DownloadManager.h"
 
-#include "db/DatabaseConnection.h"
 #include "sync/SyncLog.h"
-
-#include <QThreadPool>
 
 #include <exception>
 
@@ -14,6 +11,12 @@ DownloadManager& DownloadManager::shared()
 }
 
 void DownloadManager::addDownloadOperationWithOperationName(std::function<void()> operation, const QString& name)
+{
+    if (operation)
+        addDownloadOperationWithOperationName(Operation([operation](const BackgroundTask&) { operation(); }), name);
+}
+
+void DownloadManager::addDownloadOperationWithOperationName(Operation operation, const QString& name)
 {
     if (!operation)
         return;
@@ -31,8 +34,8 @@ void DownloadManager::addDownloadOperationWithOperationName(std::function<void()
         }
         pending->operation = std::move(operation);
     }
-    QThreadPool::globalInstance()->start([&self, pending, name] {
-        std::function<void()> work;
+    BackgroundWork::run([&self, pending, name](const BackgroundTask& task) {
+        Operation work;
         {
             // Once started it leaves the waiting list: a newer one of its name queues on its own.
             QMutexLocker lock(&self.m_mutex);
@@ -41,11 +44,9 @@ void DownloadManager::addDownloadOperationWithOperationName(std::function<void()
             work = std::move(pending->operation);
         }
         try {
-            work();
+            work(task);
         } catch (const std::exception& e) {
             qCWarning(lcSync) << "background operation" << name << "failed:" << e.what();
         }
-        // A pool thread lives on after its work; its connection must not.
-        DatabaseConnection::closeForCurrentThread();
     });
 }

@@ -2,16 +2,13 @@
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/sale/SalesTransactionObject.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -105,23 +102,8 @@ void ReceiptTranDetailMethods::loadWithReceiptTranMaster(const std::shared_ptr<R
     m_delegates.forEachDelegate([this](ReceiptTranDetailMethodsDelegate* d) { d->receiptTranDetailMethodsDidStartLoading(this); });
     emit loadingStarted();
 
-    // The result comes back through the application object, which outlives any engine; the engine is
-    // looked for again there, on the GUI thread.
-    QPointer<ReceiptTranDetailMethods> self(this);
-    QThreadPool::globalInstance()->start([self, result] {
-        runLoad(*result);
-        DatabaseConnection::closeForCurrentThread();
-        QObject* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, result] {
-                if (self)
-                    self->applyLoad(result);
-            },
-            Qt::QueuedConnection);
-    });
+    BackgroundWork::run(
+        this, [result] { runLoad(*result); }, [this, result] { applyLoad(result); });
 }
 
 void ReceiptTranDetailMethods::runLoad(LoadResult& r)

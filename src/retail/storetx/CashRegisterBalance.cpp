@@ -1,11 +1,8 @@
 #include "retail/storetx/CashRegisterBalance.h"
 
-#include "db/DatabaseConnection.h"
+#include "concurrent/BackgroundWork.h"
 #include "retail/shell/PosPerStore.h"
 #include "sync/BackOfficeRequest.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 namespace CashRegisterBalance {
 
@@ -44,20 +41,7 @@ CashRegisterBalanceAnswer fetch(const QString& cashRegister)
 
 void fetchAsync(const QString& cashRegister, QObject* context, std::function<void(CashRegisterBalanceAnswer)> done)
 {
-    QPointer<QObject> target(context);
-    QThreadPool::globalInstance()->start([cashRegister, target, done = std::move(done)] {
-        const CashRegisterBalanceAnswer answer = fetch(cashRegister);
-        DatabaseConnection::closeForCurrentThread();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, done, answer] {
-                if (target)
-                    done(answer);
-            },
-            Qt::QueuedConnection);
-    });
+    BackgroundWork::run(context, [cashRegister] { return fetch(cashRegister); }, std::move(done));
 }
 
 } // namespace CashRegisterBalance

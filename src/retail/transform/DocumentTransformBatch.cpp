@@ -1,11 +1,8 @@
 #include "retail/transform/DocumentTransformBatch.h"
 
-#include "db/DatabaseConnection.h"
+#include "concurrent/BackgroundWork.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -96,34 +93,29 @@ bool DocumentTransformBatch::completeTransformations()
     m_running = true;
     m_shared->cancel = false;
     TransactionFactory factory = m_factory ? m_factory : [] { return std::make_shared<SalesTransactionObject>(); };
-    QThreadPool::globalInstance()->start(
-        [shared = m_shared, dts = m_dts, code = m_toDoccode, factory, target = QPointer<QObject>(this)] {
-            run(shared, dts, code, factory, target.data());
-        });
+    BackgroundWork::run(
+        this,
+        [shared = m_shared, dts = m_dts, code = m_toDoccode, factory, batch = this](const BackgroundTask& task) {
+            run(shared, dts, code, factory, batch, task);
+        },
+        [] {});
     return true;
 }
 
 void DocumentTransformBatch::run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts,
-                                 QString toDoccode, TransactionFactory factory, QObject* target)
+                                 QString toDoccode, TransactionFactory factory, DocumentTransformBatch* batch,
+                                 const BackgroundTask& task)
 {
-    const QPointer<QObject> guard(target);
-    // Everything reaches the GUI thread in the order posted; nothing once the owner is gone.
-    auto post = [guard](std::function<void(DocumentTransformBatch*)> step) {
-        if (!guard)
-            return;
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, step] {
-                if (auto* batch = qobject_cast<DocumentTransformBatch*>(guard.data()))
-                    step(batch);
-            },
-            Qt::QueuedConnection);
+    // Everything reaches the GUI thread in the order posted; nothing once the batch is gone (tested there).
+    auto post = [&task, batch](std::function<void(DocumentTransformBatch*)> step) {
+        task.post([batch, step] { step(batch); });
     };
     const int n = int(dts.size());
     int i = 0;
     bool cancelled = false;
     for (; i < n; ++i) {
-        if (shared->cancel) {
+        // Between two documents, each saved whole: the cashier's cancel, or the application's quit.
+        if (shared->cancel || task.isCancelled()) {
             cancelled = true;
             break;
         }
@@ -164,7 +156,6 @@ void DocumentTransformBatch::run(const std::shared_ptr<Shared>& shared, QList<st
         }
         post([i, n](DocumentTransformBatch* b) { emit b->progressChanged(i + 1, n); });
     }
-    DatabaseConnection::closeForCurrentThread();
     post([cancelled](DocumentTransformBatch* b) {
         b->m_running = false;
         emit b->transformationsFinished(cancelled);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundTask;
 class Dt;
 class SalesTransactionObject;
 
@@ -82,7 +83,7 @@ private:
     };
     static Key keyOf(const Dt& dt);
     static void run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts, QString toDoccode,
-                    TransactionFactory factory, QObject* target);
+                    TransactionFactory factory, DocumentTransformBatch* batch, const BackgroundTask& task);
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     QList<std::shared_ptr<Dt>> m_dts;

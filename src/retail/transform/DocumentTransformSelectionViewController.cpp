@@ -1,8 +1,8 @@
 #include "retail/transform/DocumentTransformSelectionViewController.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
-#include "db/DatabaseConnection.h"
 #include "records/DocumentRelative.h"
 #include "records/Dt.h"
 #include "retail/transform/DocumentTransformDetailViewController.h"
@@ -13,9 +13,6 @@
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 namespace {
 
@@ -261,37 +258,34 @@ void DocumentTransformSelectionViewController::didDoneButtonTapped(QObject* send
     checkAndEnableNextButton();
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressLoading"));
     const QString code = rule->doccode_from();
-    QPointer<DocumentTransformSelectionViewController> self(this);
-    QThreadPool::globalInstance()->start([self, code, from, to, rule] {
+    struct Fetched {
+        QList<std::shared_ptr<Dt>> candidates;
         Error error;
-        const auto candidates = fetchCandidates(code, from, to, &error);
-        DatabaseConnection::closeForCurrentThread();
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, candidates, error, rule] {
-                if (!self)
-                    return;
-                self->m_fetching = false;
-                self->checkAndEnableNextButton();
-                XLNProgressHUD::hideHUDForView(self->view());
-                if (error) {
-                    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
-                        error, QStringLiteral("alertTitleError"), self.data());
-                } else if (candidates.isEmpty()) {
-                    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-                        QStringLiteral("alertTitleNoDocToTransform"), QStringLiteral("alertMessageNoDocToTransform"),
-                        self.data());
-                } else {
-                    auto* detail = newFromXib<DocumentTransformDetailViewController>();
-                    detail->setDocumentRelative(rule);
-                    detail->setCandidates(candidates);
-                    if (XLNNavigationController* nav = self->xlnNavigationController())
-                        nav->pushViewController(detail);
-                }
-                emit self->candidatesFetched(error ? 0 : int(candidates.size()));
-            },
-            Qt::QueuedConnection);
-    });
+    };
+    BackgroundWork::run(
+        this,
+        [code, from, to] {
+            Fetched f;
+            f.candidates = fetchCandidates(code, from, to, &f.error);
+            return f;
+        },
+        [this, rule](Fetched f) {
+            m_fetching = false;
+            checkAndEnableNextButton();
+            XLNProgressHUD::hideHUDForView(view());
+            if (f.error) {
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                    f.error, QStringLiteral("alertTitleError"), this);
+            } else if (f.candidates.isEmpty()) {
+                AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                    QStringLiteral("alertTitleNoDocToTransform"), QStringLiteral("alertMessageNoDocToTransform"), this);
+            } else {
+                auto* detail = newFromXib<DocumentTransformDetailViewController>();
+                detail->setDocumentRelative(rule);
+                detail->setCandidates(f.candidates);
+                if (XLNNavigationController* nav = xlnNavigationController())
+                    nav->pushViewController(detail);
+            }
+            emit candidatesFetched(f.error ? 0 : int(f.candidates.size()));
+        });
 }

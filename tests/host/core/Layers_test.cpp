@@ -1,5 +1,6 @@
-// The host's layers point one way: core <- db <- records <- transaction, and core <- ui <- app. A lower
-// layer including a higher one ties it to everything above and makes the order of start-up matter.
+// The host's layers point one way: core <- db <- concurrent, core <- db <- records <- transaction, and
+// core <- ui <- app. A lower layer including a higher one ties it to everything above and makes the order of
+// start-up matter.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,8 +60,9 @@ TEST(HostLayers, LowerLayersDoNotIncludeHigherOnes)
         const char* layer;
         QStringList forbidden;
     } rules[] = {
-        {"core", {"db", "records", "transaction", "ui", "app", "sync"}},
-        {"db", {"records", "transaction", "ui", "app", "sync"}},
+        {"core", {"db", "concurrent", "records", "transaction", "ui", "app", "sync"}},
+        {"db", {"concurrent", "records", "transaction", "ui", "app", "sync"}},
+        {"concurrent", {"records", "transaction", "ui", "app", "sync"}},
         {"records", {"transaction", "ui", "app", "sync"}},
         {"ui", {"app"}},
     };

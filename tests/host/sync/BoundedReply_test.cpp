@@ -1,11 +1,20 @@
 #include "SyncTestEnvironment.h"
 
 #include "peers/MisbehavingPeer.h"
+#include "concurrent/BackgroundWork.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
 #include "sync/CappedBody.h"
 #include "sync/JSON.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +192,45 @@ TEST(BoundedReply, AnAnswerNeverHoldsMoreThanTheCap)
         EXPECT_LE(body.bytes().capacity(), c.cap);
         EXPECT_FALSE(body.append("x", 1));
     }
+}
+
+// The application quits while a wait is on a peer that accepted the request and says nothing. The wait ends
+// at once, the exchange is dropped (the peer sees the connection close long before the time limit), and
+// what the peer then sends, or the time limit that passes, reaches nothing: the call's stack is gone.
+TEST(BoundedReply, QuittingDuringTheWaitEndsItAndTheExchange)
+{
+    SyncTestEnvironment env;
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> accepted;
+    bool closedByClient = false;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        accepted = silent.nextPendingConnection();
+        QObject::connect(accepted, &QTcpSocket::disconnected, &silent, [&] { closedByClient = true; });
+        // The request is in; the cashier quits a moment later.
+        QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    });
+    const int limitMs = 1500;
+    BoundedReplyResult result;
+    qint64 waited = -1;
+    QTimer::singleShot(0, qApp, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        result = BoundedReply::send(PeerRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()))),
+                                    limitMs);
+        waited = clock.elapsed();
+    });
+    QCoreApplication::exec();
+
+    ASSERT_GE(waited, 0);
+    EXPECT_LT(waited, limitMs);
+    EXPECT_EQ(result.outcome, BoundedReplyResult::NetworkError);
+    EXPECT_FALSE(result.isComplete());
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByClient; }, limitMs - 200)) << "the exchange went on";
+    if (accepted && accepted->state() == QAbstractSocket::ConnectedState)
+        accepted->write(answer("Content-Length: 2\r\n", "{}"));
+    // Past the time limit: a late answer or time-out would have been delivered by now.
+    QTest::qWait(limitMs + 500);
+    EXPECT_EQ(BackgroundWork::outstanding(), 0);
 }

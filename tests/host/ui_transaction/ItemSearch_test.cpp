@@ -2,6 +2,7 @@
 #include "support/SearchCatalogueWait.h"
 #include "support/TempDatabase.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "db/DatabaseConnection.h"
 #include "records/Item.h"
 #include "sync/InitialPacket.h"
@@ -10,6 +11,8 @@
 #include "ui/transaction/ItemSearchViewController.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
@@ -305,4 +308,42 @@ TEST_F(ItemSearchTest, KeysTypedBeforeTheCatalogueIsInWaitForItAndASavedItemReac
     for (const auto& hit : search.results())
         codes << hit.code;
     EXPECT_EQ(codes, QStringList({"K200", "K250"}));
+}
+
+// The application quits while the index takes in a whole catalogue: the work stops between two batches (each
+// a transaction of its own) instead of taking the rest of the queue first, and the next start goes on from
+// where it stopped, losing no item.
+TEST_F(ItemSearchTest, QuittingWhileTheIndexWorksStopsBetweenBatches)
+{
+    for (const char* prefix : {"QA", "QB", "QC", "QD"})
+        addItems(QString::fromLatin1(prefix), 9999, QStringLiteral("Ποτήρι κρασιού κρυστάλλινο"));
+    const qint64 queued = db.scalar("SELECT count(*) FROM item_search_pending");
+    ASSERT_GT(queued, 40 * ItemSearchCatalogue::IndexBatch);
+
+    // How long one batch takes here, to bound the stop by it.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(ItemSearchCatalogue::indexQueued(), ItemSearchCatalogue::IndexBatch);
+    const qint64 batchMs = clock.elapsed();
+
+    SearchCatalogues::shared().prepare();
+    ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return db.scalar("SELECT count(*) FROM item_search_pending") < queued - 2 * ItemSearchCatalogue::IndexBatch; },
+        30000));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    clock.restart();
+    EXPECT_TRUE(BackgroundWork::waitForAll(15000));
+    const qint64 stopMs = clock.elapsed();
+    EXPECT_LT(stopMs, 2 * batchMs + 500) << "one batch takes " << batchMs << " ms";
+    const qint64 left = db.scalar("SELECT count(*) FROM item_search_pending");
+    EXPECT_GT(left, 10 * ItemSearchCatalogue::IndexBatch) << "the whole queue was taken in before the quit ended";
+
+    // The next start takes in the rest.
+    SearchCatalogues::shared().forgetAll();
+    ASSERT_TRUE(awaitSearchCatalogues(60000));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM item_search_pending"), 0);
+    EXPECT_EQ(codesFor("ποτηρ κρυσταλ").size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(codesFor("QD9998"), QStringList{"QD9998"});
 }

@@ -1,5 +1,6 @@
 #include "GoodsReceiptFixture.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "records/Dt.h"
 #include "records/Item.h"
 #include "records/Pt.h"
@@ -8,7 +9,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST_F(Engine, ANewerLoadWinsAndEditsWaitForTheLoad)
     EXPECT_EQ(engine.tranMaster(), second);
     EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), QStringList({"B 1/0/-1"}));
     // The first load's answer, whenever it comes, is dropped.
-    QThreadPool::globalInstance()->waitForDone(10000);
+    BackgroundWork::waitForAll(10000);
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), QStringList({"B 1/0/-1"}));

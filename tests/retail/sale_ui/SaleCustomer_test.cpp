@@ -3,6 +3,7 @@
 
 #include "support/FitCheck.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Customer.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
     {
         closeSheets();
         // Customer refreshes still queued finish on this test's database.
-        QThreadPool::globalInstance()->waitForDone(10000);
+        BackgroundWork::waitForAll(10000);
         settle();
         SaleScreenTest::TearDown();
     }

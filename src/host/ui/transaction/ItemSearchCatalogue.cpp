@@ -210,10 +210,12 @@ int ItemSearchCatalogue::indexQueued(int batch, Error* error)
     return indexBatch(batch, normalised, error);
 }
 
-bool ItemSearchCatalogue::indexAllQueued(Error* error)
+bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop)
 {
     QHash<QString, QString> normalised;
     for (;;) {
+        if (stop && stop())
+            return true;
         // A shop's descriptions share their words; the names and numbers no other item has are let go.
         if (normalised.size() > 200000)
             normalised.clear();

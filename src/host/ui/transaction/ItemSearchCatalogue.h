@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The item catalogue as the item search reads it while the cashier types: the database's word index
 // (`item_search_word`) of every active item's code, barcode and description words, normalised (lower case,
 // Greek accents and final sigma folded), so a typed prefix is a range of one index whatever the number of
@@ -42,8 +44,9 @@ public:
     // Takes up to `batch` queued items into the index in one transaction; answers how many it took, -1 on
     // failure (the index and the queue then stay as they were).
     static int indexQueued(int batch = IndexBatch, Error* error = nullptr);
-    // Takes every queued item into the index; false on failure.
-    static bool indexAllQueued(Error* error = nullptr);
+    // Takes every queued item into the index, or stops between two batches once `stop` answers true (the
+    // application quits); false on failure.
+    static bool indexAllQueued(Error* error = nullptr, const std::function<bool()>& stop = {});
 
 private:
     // `normalised` keeps the normal form of each description word met, from one batch to the next.

@@ -1,58 +1,13 @@
 #include "ui/transaction/SearchCatalogues.h"
 
-#include "db/DatabaseConnection.h"
+#include "concurrent/BackgroundWork.h"
 #include "records/Customer.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-
-#include <cstdlib>
-
-namespace {
-
-// The reads under way; waited for before the application (or a test's database) goes.
-QList<QPointer<QThread>>& catalogueReads()
-{
-    static QList<QPointer<QThread>> reads;
-    return reads;
-}
-
-void waitForCatalogueReads()
-{
-    for (const QPointer<QThread>& t : catalogueReads()) {
-        if (t)
-            t->wait();
-    }
-    catalogueReads().clear();
-}
-
-// Runs `read` on a worker with its own connection, then `deliver` on the catalogues' thread.
-template <class Result>
-void readInBackground(QObject* owner, std::function<Result()> read, std::function<void(Result)> deliver)
-{
-    QThread* worker = QThread::create([owner, read = std::move(read), deliver = std::move(deliver)] {
-        Result result = read();
-        DatabaseConnection::closeForCurrentThread();
-        QMetaObject::invokeMethod(owner, [deliver, result] { deliver(result); }, Qt::QueuedConnection);
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    // A program that ends while a read is under way (a test, a quick quit) waits for it before its statics
-    // go; registered after the list exists, so it runs before the list is destroyed.
-    catalogueReads().removeAll(nullptr);
-    static const bool waitsAtExit = std::atexit(waitForCatalogueReads) == 0;
-    Q_UNUSED(waitsAtExit);
-    catalogueReads().append(worker);
-    worker->start();
-}
-
-} // namespace
 
 SearchCatalogues::SearchCatalogues(QObject* parent)
     : QObject(parent)
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [] { waitForCatalogueReads(); });
 }
 
 SearchCatalogues& SearchCatalogues::shared()
@@ -82,7 +37,13 @@ std::shared_ptr<const CustomerSearchCatalogue> SearchCatalogues::customers()
 void SearchCatalogues::forgetAll()
 {
     ++m_generation;
-    waitForCatalogueReads();
+    // The reads under way still hold the database that goes: they stop (the item index between batches)
+    // and end before anything else happens.
+    for (const BackgroundTask& read : {m_itemsWork, m_customersWork}) {
+        read.cancel();
+        if (!read.wait(60000))
+            qWarning("search catalogues: a read still runs after a minute");
+    }
     m_customers.reset();
     m_customersVersion = -1;
     m_itemsIndexing = m_customersReading = false;
@@ -102,11 +63,13 @@ int SearchCatalogues::indexQueuedItems()
     m_itemsIndexing = true;
     const quint64 generation = m_generation;
     // Answers what went wrong, empty when every queued item is in.
-    readInBackground<QString>(
+    m_itemsWork = BackgroundWork::run(
         this,
-        [] {
+        [](const BackgroundTask& task) {
             Error e;
-            return ItemSearchCatalogue::indexAllQueued(&e) ? QString() : e.detail() + QLatin1Char(' ') + e.errorMessage();
+            return ItemSearchCatalogue::indexAllQueued(&e, [&task] { return task.isCancelled(); })
+                ? QString()
+                : e.detail() + QLatin1Char(' ') + e.errorMessage();
         },
         [this, generation](QString failure) {
             if (generation != m_generation)
@@ -133,7 +96,7 @@ void SearchCatalogues::refreshCustomers(bool force)
     const quint64 generation = m_generation;
     // The store's default customer is looked up here: the record caches belong to this thread.
     const QString leftOut = Customer::defCustomerCode();
-    readInBackground<std::shared_ptr<CustomerSearchCatalogue>>(
+    m_customersWork = BackgroundWork::run(
         this,
         [leftOut] {
             Error error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWork.h"
 #include "records/CustomerSearchCatalogue.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 
@@ -7,8 +8,9 @@
 
 #include <memory>
 
-// The application's item and customer catalogues, kept up to date on worker threads with connections of
-// their own (the first time right after login), so that no screen waits for a read of a whole table.
+// The application's item and customer catalogues, kept up to date on pool threads with connections of
+// their own (the first time right after login), so that no screen waits for a read of a whole table; the
+// application's quit stops the item index between two batches.
 // The items are searched in the database's word index, which needs no read before the first key: the
 // worker takes the items written since (a save, a synchronisation: triggers queue them) into the index,
 // and the search reads the few still queued itself; only a long queue (a database filled before the index
@@ -54,4 +56,6 @@ private:
     bool m_itemsFailed = false;     // the last index work failed
     bool m_customersReading = false;
     quint64 m_generation = 0;       // moved by forgetAll: reads started before it are dropped
+    BackgroundTask m_itemsWork;     // the last of each, for forgetAll to stop and wait for
+    BackgroundTask m_customersWork;
 };

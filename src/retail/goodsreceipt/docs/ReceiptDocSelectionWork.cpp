@@ -1,11 +1,9 @@
 #include "retail/goodsreceipt/docs/ReceiptDocSelectionWork.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "db/DatabaseConnection.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/JSON.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 namespace ReceiptDocSelectionWork {
 
@@ -55,38 +53,15 @@ ReceiptModelsResult buildReceiptModels(const ReceiptDocSelectionObjects& chosen)
     return result;
 }
 
-namespace {
-
-template <class Result>
-void runOnPool(std::function<Result()> work, QObject* context, std::function<void(Result)> done)
-{
-    QPointer<QObject> target(context);
-    QThreadPool::globalInstance()->start([work = std::move(work), target, done = std::move(done)] {
-        Result result = work();
-        DatabaseConnection::closeForCurrentThread();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, done, result] {
-                if (target)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-} // namespace
-
 void loadDocListAsync(const QVariantMap& criteria, QObject* context, std::function<void(DocListResult)> done)
 {
-    runOnPool<DocListResult>([criteria] { return loadDocList(criteria); }, context, std::move(done));
+    BackgroundWork::run(context, [criteria] { return loadDocList(criteria); }, std::move(done));
 }
 
 void buildReceiptModelsAsync(const ReceiptDocSelectionObjects& chosen, QObject* context,
                              std::function<void(ReceiptModelsResult)> done)
 {
-    runOnPool<ReceiptModelsResult>([chosen] { return buildReceiptModels(chosen); }, context, std::move(done));
+    BackgroundWork::run(context, [chosen] { return buildReceiptModels(chosen); }, std::move(done));
 }
 
 } // namespace ReceiptDocSelectionWork

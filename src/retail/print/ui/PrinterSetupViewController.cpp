@@ -1,6 +1,7 @@
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "ui/XLNRetire.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/Language.h"
 #include "print/ExternalAccessoryManager.h"
 #include "print/IppPrintJob.h"
@@ -19,11 +20,8 @@
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace SetupPrintersKeys;
@@ -478,20 +476,21 @@ void PrinterSetupViewController::browseNetworkPrinters()
     m_browsing = true;
     // The panel shows at once with the search under way; the typed address works meanwhile.
     showNetworkChoices({}, true);
-    QPointer<PrinterSetupViewController> self(this);
-    NetworkPrinterBrowser::browse([self](const QList<NetworkPrinterBrowser::Found>& found) {
-        if (!self)
-            return;
-        self->m_browsing = false;
-        QVariantList entries;
-        for (const auto& f : found) {
-            const QVariantMap entry = SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{f.url, f.displayName});
-            // Printers already in the list are not offered again.
-            if (!entry.isEmpty() && !SetupPrinters::doesPrintersMutableArrayContainPrinterObject(self->printersMutableArray(), entry))
-                entries << entry;
-        }
-        self->showNetworkChoices(entries, false);
-    });
+    NetworkPrinterBrowser::browse(
+        [this](const QList<NetworkPrinterBrowser::Found>& found) {
+            m_browsing = false;
+            QVariantList entries;
+            for (const auto& f : found) {
+                const QVariantMap entry =
+                    SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{f.url, f.displayName});
+                // Printers already in the list are not offered again.
+                if (!entry.isEmpty()
+                    && !SetupPrinters::doesPrintersMutableArrayContainPrinterObject(printersMutableArray(), entry))
+                    entries << entry;
+            }
+            showNetworkChoices(entries, false);
+        },
+        this);
 }
 
 void PrinterSetupViewController::showNetworkChoices(const QVariantList& printers, bool searching)
@@ -564,31 +563,25 @@ void PrinterSetupViewController::checkTypedPrinterAddress()
     m_checkingAddress = true;
     m_checkAddressButton->setEnabled(false);
     showAddressMessage(Language::translate(QStringLiteral("labelCheckingPrinterAddress")).arg(url.toString()), false);
-    QPointer<PrinterSetupViewController> self(this);
-    QThreadPool::globalInstance()->start([self, url] {
+    BackgroundWork::run(
+        this,
         // The printer must answer an IPP request before it is taken into the list.
-        const QString name = NetworkPrinterBrowser::printerNameAt(url, 3000);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, url, name] {
-                if (!self)
-                    return;
-                self->m_checkingAddress = false;
-                self->m_checkAddressButton->setEnabled(true);
-                if (name.isEmpty()) {
-                    self->showAddressMessage(
-                        Language::translate(QStringLiteral("messagePrinterDidNotAnswer")).arg(url.toString()), true);
-                    return;
-                }
-                if (self->addNewPrinterObject(
-                        SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}), nullptr)) {
-                    self->m_addressField->clear();
-                    self->m_addressMessage->hide();
-                    self->m_networkPanel->hide();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+        [url] { return NetworkPrinterBrowser::printerNameAt(url, 3000); },
+        [this, url](const QString& name) {
+            m_checkingAddress = false;
+            m_checkAddressButton->setEnabled(true);
+            if (name.isEmpty()) {
+                showAddressMessage(Language::translate(QStringLiteral("messagePrinterDidNotAnswer")).arg(url.toString()),
+                                   true);
+                return;
+            }
+            if (addNewPrinterObject(SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}),
+                                    nullptr)) {
+                m_addressField->clear();
+                m_addressMessage->hide();
+                m_networkPanel->hide();
+            }
+        });
 }
 
 bool PrinterSetupViewController::printTestPage(int row)
@@ -603,27 +596,25 @@ bool PrinterSetupViewController::printTestPage(int row)
     setTestPageButtonBusy(url.toString(), true);
     const QByteArray pdf = PrinterTestPage::pdf(printer.value(kDisplayName).toString(), url.toString());
     const QString displayName = printer.value(kDisplayName).toString();
-    QPointer<PrinterSetupViewController> self(this);
-    QThreadPool::globalInstance()->start([self, url, pdf, displayName] {
-        Error error;
-        const bool printed = IppPrintJob::printPdfs({pdf}, url, &error);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, url, printed, error, displayName] {
-                if (!self)
-                    return;
-                self->m_testPrintRows.remove(url.toString());
-                self->setTestPageButtonBusy(url.toString(), false);
-                if (printed)
-                    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-                        QStringLiteral("labelPrinterSetup"),
-                        Language::translate(QStringLiteral("alertMessageTestPagePrinted")).arg(displayName), self);
-                else
-                    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
-                        error, QStringLiteral("alertTitlePrinterError"), self);
-            },
-            Qt::QueuedConnection);
-    });
+    BackgroundWork::run(
+        this,
+        [url, pdf] {
+            Error error;
+            const bool printed = IppPrintJob::printPdfs({pdf}, url, &error);
+            return std::pair(printed, error);
+        },
+        [this, url, displayName](const std::pair<bool, Error>& outcome) {
+            const auto& [printed, error] = outcome;
+            m_testPrintRows.remove(url.toString());
+            setTestPageButtonBusy(url.toString(), false);
+            if (printed)
+                AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                    QStringLiteral("labelPrinterSetup"),
+                    Language::translate(QStringLiteral("alertMessageTestPagePrinted")).arg(displayName), this);
+            else
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                    error, QStringLiteral("alertTitlePrinterError"), this);
+        });
     return true;
 }
 
@@ -722,28 +713,28 @@ void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
     m_synchronizing = true;
     XLNProgressHUD::showHUDAddedTo(this, QStringLiteral("progressSynchronizing"));
     const QVariantList list = printersMutableArray();
-    QPointer<PrinterSetupViewController> self(this);
-    QThreadPool::globalInstance()->start([self, codeid, list] {
+    struct Exchanged {
         Error error;
         QVariantList received;
-        if (codeid == 1)
-            SetupSettings::sendPrinterSettings(list, &error);
-        else
-            received = SetupSettings::getPrinterSettingsWithError(&error);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, error, received] {
-                if (!self)
-                    return;
-                self->m_synchronizing = false;
-                XLNProgressHUD::hideHUDForView(self);
-                if (!error.isNull()) {
-                    AlertControllerMethods::showAlertForErrorWithTitleForViewController(
-                        error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), self);
-                    return;
-                }
-                self->applyReceivedPrinters(received);
-            },
-            Qt::QueuedConnection);
-    });
+    };
+    BackgroundWork::run(
+        this,
+        [codeid, list] {
+            Exchanged x;
+            if (codeid == 1)
+                SetupSettings::sendPrinterSettings(list, &x.error);
+            else
+                x.received = SetupSettings::getPrinterSettingsWithError(&x.error);
+            return x;
+        },
+        [this](const Exchanged& x) {
+            m_synchronizing = false;
+            XLNProgressHUD::hideHUDForView(this);
+            if (!x.error.isNull()) {
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                    x.error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), this);
+                return;
+            }
+            applyReceivedPrinters(x.received);
+        });
 }

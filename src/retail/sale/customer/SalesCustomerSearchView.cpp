@@ -13,7 +13,6 @@
 #include "ui/customer/CustomerListViewController.h"
 #include "ui/transaction/TransactionErrorBubbleImageView.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -311,25 +310,23 @@ void SalesCustomerSearchView::dtValuesDidChanged()
     const QPointer<SalesCustomerSearchView> self(this);
     ++m_queuedRefreshes;
     DownloadManager::addDownloadOperationWithOperationName(
-        [chosen, code, weak, self] {
+        [chosen, code, weak, self](const BackgroundTask& task) {
             std::shared_ptr<Customer> refreshed;
             if (chosen)
                 SynchroTableDbupddate::callCustomerRefreshProcedureForCustomerCodeTableName(
                     code, QStringLiteral("pt_sales"), nullptr, &refreshed);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, self, code, refreshed] {
-                    const auto t = weak.lock();
-                    if (!t || !t->dt() || t->isFinalized())
-                        return;
-                    // The refreshed row replaces the header's record only while the customer is the same.
-                    if (refreshed && t->dt()->customer() == code)
-                        t->dt()->setCustomerModel(refreshed);
-                    t->refreshValuesForTransactionModel(t->dt());
-                    if (self)
-                        self->updateUI();
-                },
-                Qt::QueuedConnection);
+            // On the GUI thread: the sale and the view are tested there.
+            task.post([weak, self, code, refreshed] {
+                const auto t = weak.lock();
+                if (!t || !t->dt() || t->isFinalized())
+                    return;
+                // The refreshed row replaces the header's record only while the customer is the same.
+                if (refreshed && t->dt()->customer() == code)
+                    t->dt()->setCustomerModel(refreshed);
+                t->refreshValuesForTransactionModel(t->dt());
+                if (self)
+                    self->updateUI();
+            });
         },
         QStringLiteral("Refresh_Pt_Sales_Customer"));
     QMetaObject::invokeMethod(this, [this] { updateUI(); }, Qt::QueuedConnection);

@@ -1,12 +1,9 @@
 #include "retail/sale/stock/ItemBalanceLookup.h"
 
-#include "db/DatabaseConnection.h"
+#include "concurrent/BackgroundWork.h"
 #include "records/ItemBalanceInventory.h"
 #include "sync/ItemBalanceInventoryOnline.h"
 #include "sync/CheckConnection.h"
-
-#include <QPointer>
-#include <QThreadPool>
 
 namespace ItemBalanceLookup {
 
@@ -24,20 +21,8 @@ ItemBalanceLookupResult lookupItemAndBatchNumber(const QString& item, const QStr
 void lookupItemAndBatchNumberAsync(const QString& item, const QString& batchNumber, QObject* context,
                                    std::function<void(ItemBalanceLookupResult)> done)
 {
-    QPointer<QObject> target(context);
-    QThreadPool::globalInstance()->start([item, batchNumber, target, done = std::move(done)] {
-        ItemBalanceLookupResult result = lookupItemAndBatchNumber(item, batchNumber);
-        DatabaseConnection::closeForCurrentThread();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, done, result] {
-                if (target)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
+    BackgroundWork::run(context, [item, batchNumber] { return lookupItemAndBatchNumber(item, batchNumber); },
+                        std::move(done));
 }
 
 } // namespace ItemBalanceLookup

@@ -1,0 +1,199 @@
+#include "support/CoreTestApplication.h"
+
+#include "concurrent/BackgroundWork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class BackgroundWorkTest : public ::testing::Test {
+protected:
+    void SetUp() override { CoreTestApplication::ensure(); }
+    void TearDown() override
+    {
+        release.release(100);
+        EXPECT_TRUE(BackgroundWork::waitForAll(10000));
+        QCoreApplication::processEvents();
+    }
+    // Lets what is on its way to this thread arrive.
+    static void settle() { QTest::qWait(50); }
+
+    QSemaphore started;
+    QSemaphore release;
+};
+
+} // namespace
+
+TEST_F(BackgroundWorkTest, RunsOnAPoolThreadAndDeliversStepsThenTheAnswerOnTheContextsThread)
+{
+    QObject context;
+    QThread* worker = nullptr;
+    QStringList seen;
+    QList<QThread*> deliveredOn;
+    BackgroundWork::run(
+        &context,
+        [&worker] {
+            worker = QThread::currentThread();
+            return QStringLiteral("answer");
+        },
+        [&](QString answer) {
+            seen << answer;
+            deliveredOn << QThread::currentThread();
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(deliveredOn, QList<QThread*>{QThread::currentThread()});
+
+    // Steps arrive in their order, before the answer; work without an answer is delivered too.
+    QStringList order;
+    bool ended = false;
+    BackgroundWork::run(
+        &context,
+        [&order](const BackgroundTask& task) {
+            for (int i = 1; i <= 3; ++i)
+                task.post([i, &order] { order << QString::number(i); });
+        },
+        [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(order, (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(BackgroundWorkTest, DeliversNothingOnceTheContextIsGone)
+{
+    // Gone while the work runs, and gone with the answer already on its way.
+    for (const bool whileRunning : {true, false}) {
+        SCOPED_TRACE(whileRunning ? "while running" : "answer on its way");
+        auto* context = new QObject;
+        bool delivered = false;
+        const BackgroundTask task = BackgroundWork::run(
+            context,
+            [this, whileRunning](const BackgroundTask& t) {
+                if (whileRunning) {
+                    started.release();
+                    release.acquire();
+                }
+                t.post([] {});
+                return 1;
+            },
+            [&delivered](int) { delivered = true; });
+        if (whileRunning) {
+            started.acquire();
+            delete context;
+            release.release();
+            ASSERT_TRUE(task.wait(5000));
+        } else {
+            ASSERT_TRUE(task.wait(5000));
+            delete context;
+        }
+        settle();
+        EXPECT_FALSE(delivered);
+        EXPECT_TRUE(task.isFinished());
+    }
+}
+
+TEST_F(BackgroundWorkTest, TheQuitCancelsOutstandingWorkAndTheWaitIsBounded)
+{
+    // One pool thread: the second task is still queued when the application quits.
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QObject context;
+    bool stoppedEarly = false;
+    bool queuedRan = false;
+    BackgroundWork::run(
+        &context,
+        [this, &stoppedEarly](const BackgroundTask& task) {
+            started.release();
+            QElapsedTimer clock;
+            clock.start();
+            // Work of a minute, in small steps.
+            while (clock.elapsed() < 60000) {
+                if (task.isCancelled()) {
+                    stoppedEarly = true;
+                    return;
+                }
+                QThread::msleep(5);
+            }
+        },
+        [] {});
+    BackgroundWork::run(&context, [&queuedRan] { queuedRan = true; }, [&queuedRan] { queuedRan = true; });
+    started.acquire();
+    EXPECT_EQ(BackgroundWork::outstanding(), 2);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(BackgroundWork::waitForAll(15000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    settle();
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    EXPECT_TRUE(stoppedEarly);
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(BackgroundWork::outstanding(), 0);
+
+    // The owner's own cancel, and the bounded wait that says when it was not enough.
+    const BackgroundTask stuck = BackgroundWork::run([this] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    stuck.cancel();
+    EXPECT_TRUE(stuck.isCancelled());
+    clock.restart();
+    EXPECT_FALSE(BackgroundWork::waitForAll(200));
+    EXPECT_LT(clock.elapsed(), 2000);
+    release.release();
+    EXPECT_TRUE(stuck.wait(5000));
+}
+
+TEST_F(BackgroundWorkTest, AnExceptionGoesNoFurtherThanItsTask)
+{
+    QObject context;
+    QStringList delivered;
+    BackgroundWork::run(&context, []() -> int { throw std::runtime_error("disk gone"); },
+                        [&delivered](int) { delivered << QStringLiteral("thrown"); });
+    BackgroundWork::run(&context, []() -> int { throw 42; }, [&delivered](int) { delivered << QStringLiteral("42"); });
+    BackgroundWork::run(&context, [] { return 1; }, [](int) { throw std::logic_error("screen gone"); });
+    const BackgroundTask after =
+        BackgroundWork::run(&context, [] { return 2; }, [&delivered](int n) { delivered << QString::number(n); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 5000));
+    EXPECT_TRUE(BackgroundWork::waitForAll(5000));
+    settle();
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(BackgroundWork::outstanding(), 0);
+}
+
+TEST_F(BackgroundWorkTest, TrackedWorkElsewhereIsCancelledAndWaitedForLikePoolWork)
+{
+    QObject context;
+    const BackgroundTask task = BackgroundWork::track(&context);
+    int cancelled = 0;
+    task.onCancel([&cancelled] { ++cancelled; });
+    EXPECT_EQ(BackgroundWork::outstanding(), 1);
+    BackgroundWork::cancelAll();
+    EXPECT_EQ(cancelled, 1);
+    task.onCancel([&cancelled] { ++cancelled; });
+    EXPECT_EQ(cancelled, 2);
+    // What the work says after its cancellation (that it stopped) still reaches a living context.
+    bool posted = false;
+    task.post([&posted] { posted = true; });
+    settle();
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(BackgroundWork::waitForAll(10));
+    task.finish();
+    EXPECT_TRUE(BackgroundWork::waitForAll(10));
+
+    // One let go of without an end is not waited for.
+    { BackgroundWork::track(&context); }
+    EXPECT_EQ(BackgroundWork::outstanding(), 0);
+}
