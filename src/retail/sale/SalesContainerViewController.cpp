@@ -267,7 +267,8 @@ void SalesContainerViewController::loadContainerViews()
             setChildViewControllerToView(m_mainChild, transactionMainContainerView());
             // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus.
             m_mainChild->loadViewIfNeeded();
-            new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
+            auto* strayKeys = new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
+            strayKeys->setCoveredScan([this](const QString& code) { return takeCoveredScan(code); });
         }
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());

@@ -195,6 +195,10 @@ private:
     void popBackToSelf();
     void leaveFinishedDocument();
     void setSummaryOpen(bool open);
+    // The payment or completion screen when one is shown over the sale.
+    XLNViewController* shownCheckoutScreen() const;
+    // A burst that found the item search covered: added to the sale, or refused with a word and a sound.
+    bool takeCoveredScan(const QString& code);
 
     bool m_didOpenFromMenu = false;
     bool m_closeButtonTapped = false;

@@ -297,6 +297,16 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
             refreshResults();
             return true;
         }
+        // A scan after letters typed by hand is the code alone: what was typed gives way to it.
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_burst.enter() && m_field->text() != m_burst.code())
+                m_field->setText(m_burst.code());
+        } else if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+            m_burst.character(text.at(0));
+        } else {
+            m_burst.reset();
+        }
     }
     return XLNViewController::eventFilter(watched, event);
 }
