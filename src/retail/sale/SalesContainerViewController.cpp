@@ -4,6 +4,7 @@
 #include "core/DateTimeMethods.h"
 #include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "records/Customer.h"
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
@@ -62,7 +63,11 @@ SalesContainerViewController::SalesContainerViewController(QWidget* parent)
 {
 }
 
-SalesContainerViewController::~SalesContainerViewController() = default;
+SalesContainerViewController::~SalesContainerViewController()
+{
+    // The application ends with the screen open: a sale with nothing on it is not left among the parked.
+    dropIfEmpty(tranObject());
+}
 
 std::shared_ptr<SalesTransactionObject> SalesContainerViewController::salesTranObject() const
 {
@@ -890,8 +895,38 @@ void SalesContainerViewController::didCloseXLNButtonTapped()
 
 void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
 {
-    dropIfEmpty(tranObject());
+    const auto object = tranObject();
+    // Leaving the main menu's sale with lines keeps it parked: the cashier is told where it went.
+    const int parkedItems = m_didOpenFromMenu && object && object->dt() && !object->isFinalized()
+            && object->useTemporaryModels()
+        ? int(object->totalTransactionItems())
+        : 0;
+    dropIfEmpty(object);
+    QPointer<SalesContainerViewController> self(this);
+    m_leaving = true;
     TransactionMainViewController::didCloseButtonTapped(sender);
+    if (self)
+        m_leaving = false;
+    if (parkedItems > 0 && (!self || !self->isVisible()))
+        AlertControllerMethods::showAlertWithTitleAndMessage(
+            QStringLiteral("alertTitleSaleParked"),
+            Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
+}
+
+bool SalesContainerViewController::canBeDismissed() const
+{
+    if (m_leaving || !m_summaryPanel)
+        return TransactionMainViewController::canBeDismissed();
+    const bool summaryOpen = m_summaryPanel->isVisible();
+    const bool menuOpen = isCustomerSalesVC() && isLeftBottomMenuOpen();
+    if (!summaryOpen && !menuOpen)
+        return TransactionMainViewController::canBeDismissed();
+    auto* self = const_cast<SalesContainerViewController*>(this);
+    if (summaryOpen)
+        self->setSummaryOpen(false);
+    if (menuOpen)
+        self->didLeftBottomMenuButtonTapped(nullptr);
+    return false;
 }
 
 // ---- Notifications
