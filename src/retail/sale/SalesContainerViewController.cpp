@@ -16,6 +16,7 @@
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/OpenRegisterOwner.h"
 #include "transaction/TransactionConstants.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/ViewAlpha.h"
@@ -99,9 +100,14 @@ bool SalesContainerViewController::linesListIsMainChild() const
 bool SalesContainerViewController::shouldOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting)
 {
     if (!GlobalsRetail::hasValidPosTranMaster()) {
+        // The register may be open in another user's shift: then it is that cashier's to sell on.
+        const QString otherCashier = otherCashierNameOfOpenRegister();
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             item ? item->menuLabel : QStringLiteral("menuLabelSales"),
-            QStringLiteral("alertMessageNoActivePosTranMaster"), presenting);
+            otherCashier.isEmpty()
+                ? QStringLiteral("alertMessageNoActivePosTranMaster")
+                : Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier),
+            presenting);
         return false;
     }
     if (!GlobalsRetail::selectedSalesmanAttendance() && !GlobalsRetail::activeSalesmanAttendancesArray().isEmpty())

@@ -6,6 +6,7 @@
 
 #include "core/Language.h"
 #include "records/Pt.h"
+#include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
@@ -152,6 +153,30 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         Taps::settle();
         EXPECT_EQ(screenOnTop<SalesPaymentViewController>(), payment) << "the payment page stays";
     }
+}
+
+TEST_P(ScanWalk, FadedPaymentTilesSayWhy)
+{
+    Taps::scan(kCode);
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
+    auto* payment = screenOnTop<SalesPaymentViewController>();
+    ASSERT_NE(payment, nullptr);
+    // The document's own way pays the whole amount: nothing is left, the tiles fade.
+    ASSERT_TRUE(payment->doneButton()->isEnabled());
+    SalesPaywayCollectionViewCell* faded = nullptr;
+    XLNCollectionView* collection = payment->paywayCollectionView();
+    for (int i = 0; i < collection->numberOfItemsInSection(0) && !faded; ++i)
+        faded = qobject_cast<SalesPaywayCollectionViewCell*>(collection->cellForItemAtIndexPath({0, i}));
+    ASSERT_NE(faded, nullptr);
+    ASSERT_TRUE(faded->salesPaywayObject()->isDisabled);
+    const int rows = int(payment->selectedPaywayMethodsArray().size());
+    ASSERT_TRUE(Taps::tap(faded));
+    Taps::settle();
+    const auto alert = lastAlert();
+    EXPECT_EQ(alert.messageKey, QStringLiteral("alertMessagePaymentTilesNothingDue"));
+    EXPECT_EQ(alert.message, Language::translate(alert.messageKey));
+    EXPECT_EQ(int(payment->selectedPaywayMethodsArray().size()), rows) << "the faded tile added nothing";
+    closeEverySheet();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ScanWalk, ::testing::Values(QStringLiteral("el"), QStringLiteral("en")),

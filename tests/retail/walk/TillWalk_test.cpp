@@ -1,5 +1,7 @@
-// The ways a cashier leaves a sale, walked with taps and keys: a sale left by Home or Escape is parked and
-// said so; Escape with the totals open closes only them; an empty sale at shutdown leaves nothing parked.
+// Two users on one till and the ways a cashier leaves a sale, walked with taps and keys: the manager
+// logged in while the cashier's register is open sees it open and whose it is, is told why its buttons are
+// faded and finds the way back to the cashier's login; a sale left by Home or Escape is parked and said so;
+// Escape with the totals open closes only them; an empty sale at shutdown leaves nothing parked.
 
 #include "WalkFixture.h"
 
@@ -71,6 +73,73 @@ protected:
 };
 
 } // namespace
+
+TEST_P(TillWalk, TheManagerSeesTheCashiersRegisterOpenAndFindsTheWayBackToTheCashier)
+{
+    begin();
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    openShiftAndRegister();
+    ASSERT_TRUE(GlobalsRetail::hasValidPosTranMaster());
+    EXPECT_EQ(registerState(), Language::translate(QStringLiteral("statusRegisterOpen")));
+
+    // The next morning the manager logs in first.
+    restart(kSize);
+    Language::setCurrentLanguage(GetParam());
+    login(QStringLiteral("manager"), QStringLiteral("admin"));
+    ASSERT_NE(Taps::findByName(QStringLiteral("menuContainerView")), nullptr);
+    const QString state = registerState();
+    EXPECT_NE(state, Language::translate(QStringLiteral("statusRegisterClosed"))) << "the register is open";
+    const QString openBy = Language::translate(QStringLiteral("statusRegisterOpenBy")).section(QLatin1String("%1"), 0, 0);
+    ASSERT_TRUE(state.startsWith(openBy)) << state.toStdString();
+    const QString cashier = state.mid(openBy.size());
+    EXPECT_FALSE(cashier.isEmpty());
+    shot(QStringLiteral("till-manager-main-") + GetParam());
+
+    // Sales: refused with whose register it is and what to do.
+    const QStringList tiles = mainTiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    ASSERT_TRUE(Taps::tapText(tiles.first()));
+    auto alert = lastAlert();
+    EXPECT_EQ(alert.message, Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(cashier));
+    closeEverySheet();
+
+    // The badge: the cashier's rows are faded, and a tap on them says why and offers the login.
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    CashierProfileTableViewCell* registerRow = cashierRow(false);
+    ASSERT_NE(registerRow, nullptr);
+    EXPECT_EQ(registerRow->cellType(), CashierProfileTableViewCell::CloseCashRegister) << "shown as open";
+    ASSERT_FALSE(registerRow->cashierActionButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(registerRow->cashierActionButton()));
+    alert = lastAlert();
+    ASSERT_EQ(alert.titleKey, QStringLiteral("alertTitleOtherCashierShift"));
+    EXPECT_FALSE(alert.message.contains(QStringLiteral("%1")));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    Taps::settle();
+
+    // The login sheet: the cashier logs in again and sells on the register.
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    closeEverySheet();
+    EXPECT_TRUE(GlobalsRetail::hasValidPosTranMaster()) << "the cashier is back on the register";
+    EXPECT_EQ(registerState(), Language::translate(QStringLiteral("statusRegisterOpen")));
+    ASSERT_TRUE(Taps::tapText(tiles.first()));
+    EXPECT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "the sale screen opens";
+}
+
+TEST_P(TillWalk, EndShiftWhileTheRegisterIsOpenSaysWhy)
+{
+    begin();
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    openShiftAndRegister();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    CashierProfileTableViewCell* shiftRow = cashierRow(true);
+    ASSERT_NE(shiftRow, nullptr);
+    ASSERT_FALSE(shiftRow->cashierActionButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(shiftRow->cashierActionButton()));
+    const auto alert = lastAlert();
+    EXPECT_EQ(alert.messageKey, QStringLiteral("alertMessageEndShiftRegisterOpen"));
+    EXPECT_EQ(alert.message, Language::translate(alert.messageKey));
+    closeEverySheet();
+}
 
 TEST_P(TillWalk, LeavingASale)
 {
