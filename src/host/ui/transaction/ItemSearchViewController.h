@@ -108,6 +108,7 @@ private:
     XLNTextField* m_scannerField = nullptr;
     QList<ItemSearchCatalogue::Hit> m_hits;
     XLNScannerBurst m_burst;
+    QString m_lastBurstCode;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
     bool m_waitingForCatalogue = false;
