@@ -324,8 +324,7 @@ std::optional<RetailTransactionsObject> RetailTransactionsObject::getRetailTrans
     row.insdate = dt->insdate();
     row.map = dt->map().value_or(0);
     row.pda = dt->pda();
-    // A parked document's number is only held for it: it is given again when the document is finished.
-    row.seq_nr = dt->status().value_or(0) == 1 ? dt->seq_nr() : std::optional<qint64>(0);
+    row.seq_nr = dt->seq_nr();
     row.canceled = dt->canceled();
     row.status = dt->status();
     row.customer = dt->customer();

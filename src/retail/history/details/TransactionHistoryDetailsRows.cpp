@@ -48,7 +48,7 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
     const RetailTransactionsObject& row = m_transactionObject;
     const auto dt = m_salesTranObject ? m_salesTranObject->dt() : nullptr;
     // Only a finished document keeps its number; a parked one is numbered again when it is finished.
-    if (row.seq_nr.value_or(0) != 0 && row.status.value_or(0) == 1)
+    if (row.seq_nr.value_or(0) != 0 && row.status.value_or(1) == 1)
         rows << detailsMainRow(SequenceNumberRow, QStringLiteral("labelSequenceNumber"), QString::number(*row.seq_nr));
     if (dt && !dt->tradecode().isEmpty())
         rows << detailsMainRow(TradeCodeRow, QStringLiteral("labelTradeCode"), dt->tradecode());
