@@ -93,7 +93,6 @@ TEST_P(TillWalk, TheManagerSeesTheCashiersRegisterOpenAndFindsTheWayBackToTheCas
     ASSERT_TRUE(state.startsWith(openBy)) << state.toStdString();
     const QString cashier = state.mid(openBy.size());
     EXPECT_FALSE(cashier.isEmpty());
-    shot(QStringLiteral("till-manager-main-") + GetParam());
 
     // Sales: refused with whose register it is and what to do.
     const QStringList tiles = mainTiles();
@@ -101,6 +100,7 @@ TEST_P(TillWalk, TheManagerSeesTheCashiersRegisterOpenAndFindsTheWayBackToTheCas
     ASSERT_TRUE(Taps::tapText(tiles.first()));
     auto alert = lastAlert();
     EXPECT_EQ(alert.message, Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(cashier));
+    shot(QStringLiteral("till-manager-sales-") + GetParam());
     closeEverySheet();
 
     // The badge: the cashier's rows are faded, and a tap on them says why and offers the login.
@@ -112,6 +112,7 @@ TEST_P(TillWalk, TheManagerSeesTheCashiersRegisterOpenAndFindsTheWayBackToTheCas
     ASSERT_TRUE(Taps::tap(registerRow->cashierActionButton()));
     alert = lastAlert();
     ASSERT_EQ(alert.titleKey, QStringLiteral("alertTitleOtherCashierShift"));
+    shot(QStringLiteral("till-manager-register-") + GetParam());
     EXPECT_FALSE(alert.message.contains(QStringLiteral("%1")));
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
     Taps::settle();
