@@ -11,6 +11,28 @@
 
 namespace {
 
+constexpr const char* TakesScansProperty = "xlnTakesScans";
+
+QList<QPointer<XLNStrayKeysToField>>& strayKeysScreens()
+{
+    static QList<QPointer<XLNStrayKeysToField>> screens;
+    return screens;
+}
+
+bool takesScansItself(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property(TakesScansProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
 bool isTextInput(const QWidget* w)
 {
     if (!w || !w->isVisible() || !w->isEnabled())
@@ -32,13 +54,85 @@ XLNStrayKeysToField::XLNStrayKeysToField(QLineEdit* field)
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    auto& screens = strayKeysScreens();
+    screens.removeAll(nullptr);
+    screens.append(this);
+    // The item search reads its own bursts: letters typed before a scan give way to the code.
+    markTakesScans(field);
+}
+
+void XLNStrayKeysToField::markTakesScans(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(TakesScansProperty, true);
+}
+
+void XLNStrayKeysToField::refusalSound()
+{
+    QApplication::beep();
+}
+
+bool XLNStrayKeysToField::offer(const QString& code)
+{
+    QLineEdit* field = m_field;
+    if (!field)
+        return false;
+    if (field->isVisible() && field->isEnabled() && !field->isReadOnly() && isOnTop()) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->setText(code);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(field, &enter);
+        return true;
+    }
+    return m_coveredScan && m_coveredScan(code);
+}
+
+bool XLNStrayKeysToField::deliverScan(const QString& code, QWidget* from)
+{
+    // A pad that closed may have left its window: then any screen of a shown window may take it.
+    QWidget* window = from && from->window() && from->window()->isVisible() ? from->window() : nullptr;
+    const auto screens = strayKeysScreens();
+    for (auto it = screens.crbegin(); it != screens.crend(); ++it) {
+        XLNStrayKeysToField* screen = *it;
+        if (!screen || !screen->m_field || (window && screen->m_field->window() != window))
+            continue;
+        if (screen->offer(code))
+            return true;
+    }
+    return false;
+}
+
+bool XLNStrayKeysToField::trackCoveredBurst(QWidget* target, QKeyEvent* key)
+{
+    // Only the key as it reaches the focus (or the bare window), not again as it travels to the parents.
+    QWidget* focus = QApplication::focusWidget();
+    if (target != (focus ? focus : target->window()) || takesScansItself(focus) || isTextInput(focus))
+        return false;
+    const QString text = key->text();
+    if (isEnter(key)) {
+        if (!m_coveredBurst.enter())
+            return false;
+        return m_coveredScan && m_coveredScan(m_coveredBurst.code());
+    }
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace())
+        m_coveredBurst.character(text.at(0));
+    else
+        m_coveredBurst.reset();
+    return false;
 }
 
 bool XLNStrayKeysToField::isOnTop() const
 {
-    for (TopContainerViewController* sheet : TopContainerViewController::visibleContainers()) {
-        if (sheet->isVisible() && !sheet->isPopover() && sheet->window() == m_field->window()
-            && !sheet->isAncestorOf(m_field))
+    // From the last sheet shown down: the field's own sheet is reached first unless another covers it.
+    // Sheets under the field's own (the list a receipt was opened from) cover nothing of it.
+    const auto sheets = TopContainerViewController::visibleContainers();
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        TopContainerViewController* sheet = *it;
+        if (!sheet->isVisible() || sheet->window() != m_field->window())
+            continue;
+        if (sheet->isAncestorOf(m_field))
+            return true;
+        if (!sheet->isPopover())
             return false;
     }
     return true;
@@ -49,6 +143,15 @@ bool XLNStrayKeysToField::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !m_field || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    {
+        auto* target = static_cast<QWidget*>(watched);
+        QLineEdit* field = m_field;
+        // Covered by a sheet or hidden under a pushed screen of the same window: a burst there is the
+        // screen's to take or refuse.
+        if (m_coveredScan && target->window() == field->window() && (!field->isVisible() || !isOnTop())
+            && trackCoveredBurst(target, key))
+            return true;
+    }
     const QString text = key->text();
     if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).isSpace()
         || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
@@ -83,7 +186,7 @@ bool XLNScannerBurst::character(QChar ch)
 
 bool XLNScannerBurst::enter()
 {
-    const bool scan = fast() && m_code.size() >= MinLength;
+    const bool scan = m_last.isValid() && m_last.elapsed() <= MaxEnterGapMs && m_code.size() >= MinLength;
     if (!scan)
         reset();
     m_last.invalidate();

@@ -4,6 +4,7 @@
 #include "core/DateTimeMethods.h"
 #include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "records/Customer.h"
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
@@ -15,6 +16,7 @@
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/OpenRegisterOwner.h"
 #include "transaction/TransactionConstants.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/ViewAlpha.h"
@@ -62,7 +64,11 @@ SalesContainerViewController::SalesContainerViewController(QWidget* parent)
 {
 }
 
-SalesContainerViewController::~SalesContainerViewController() = default;
+SalesContainerViewController::~SalesContainerViewController()
+{
+    // The application ends with the screen open: a sale with nothing on it is not left among the parked.
+    dropIfEmpty(tranObject());
+}
 
 std::shared_ptr<SalesTransactionObject> SalesContainerViewController::salesTranObject() const
 {
@@ -94,9 +100,14 @@ bool SalesContainerViewController::linesListIsMainChild() const
 bool SalesContainerViewController::shouldOpenMenuItemFromViewController(MenuItem* item, XLNViewController* presenting)
 {
     if (!GlobalsRetail::hasValidPosTranMaster()) {
+        // The register may be open in another user's shift: then it is that cashier's to sell on.
+        const QString otherCashier = otherCashierNameOfOpenRegister();
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             item ? item->menuLabel : QStringLiteral("menuLabelSales"),
-            QStringLiteral("alertMessageNoActivePosTranMaster"), presenting);
+            otherCashier.isEmpty()
+                ? QStringLiteral("alertMessageNoActivePosTranMaster")
+                : Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier),
+            presenting);
         return false;
     }
     if (!GlobalsRetail::selectedSalesmanAttendance() && !GlobalsRetail::activeSalesmanAttendancesArray().isEmpty())
@@ -267,7 +278,8 @@ void SalesContainerViewController::loadContainerViews()
             setChildViewControllerToView(m_mainChild, transactionMainContainerView());
             // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus.
             m_mainChild->loadViewIfNeeded();
-            new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
+            auto* strayKeys = new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
+            strayKeys->setCoveredScan([this](const QString& code) { return takeCoveredScan(code); });
         }
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());
@@ -889,8 +901,38 @@ void SalesContainerViewController::didCloseXLNButtonTapped()
 
 void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
 {
-    dropIfEmpty(tranObject());
+    const auto object = tranObject();
+    // Leaving the main menu's sale with lines keeps it parked: the cashier is told where it went.
+    const int parkedItems = m_didOpenFromMenu && object && object->dt() && !object->isFinalized()
+            && object->useTemporaryModels()
+        ? int(object->totalTransactionItems())
+        : 0;
+    dropIfEmpty(object);
+    QPointer<SalesContainerViewController> self(this);
+    m_leaving = true;
     TransactionMainViewController::didCloseButtonTapped(sender);
+    if (self)
+        m_leaving = false;
+    if (parkedItems > 0 && (!self || !self->isVisible()))
+        AlertControllerMethods::showAlertWithTitleAndMessage(
+            QStringLiteral("alertTitleSaleParked"),
+            Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
+}
+
+bool SalesContainerViewController::canBeDismissed() const
+{
+    if (m_leaving || !m_summaryPanel)
+        return TransactionMainViewController::canBeDismissed();
+    const bool summaryOpen = m_summaryPanel->isVisible();
+    const bool menuOpen = isCustomerSalesVC() && isLeftBottomMenuOpen();
+    if (!summaryOpen && !menuOpen)
+        return TransactionMainViewController::canBeDismissed();
+    auto* self = const_cast<SalesContainerViewController*>(this);
+    if (summaryOpen)
+        self->setSummaryOpen(false);
+    if (menuOpen)
+        self->didLeftBottomMenuButtonTapped(nullptr);
+    return false;
 }
 
 // ---- Notifications

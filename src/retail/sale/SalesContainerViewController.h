@@ -83,6 +83,8 @@ public:
     // However the screen is left (its home button, Escape, its sheet's way out), an empty document does
     // not stay behind among the parked sales.
     void didCloseButtonTapped(QObject* sender) override;
+    // Escape with a panel open (the totals, the menu) closes the panel; the screen stays.
+    bool canBeDismissed() const override;
     ModelDataPickerObjectList bottomShotcutsListArray() const { return m_shortcuts; }
     DataPickerCollectionViewController* bottomShortcutsViewController() const { return m_shortcutBar; }
     void modelDataPickerObjectSenderDidTapUnavailableModelDataPickerObject(
@@ -195,9 +197,15 @@ private:
     void popBackToSelf();
     void leaveFinishedDocument();
     void setSummaryOpen(bool open);
+    // The payment or completion screen when one is shown over the sale.
+    XLNViewController* shownCheckoutScreen() const;
+    // A burst that found the item search covered: added to the sale, or refused with a word and a sound.
+    bool takeCoveredScan(const QString& code);
 
     bool m_didOpenFromMenu = false;
     bool m_closeButtonTapped = false;
+    // Set while the screen itself asks to go (its Home or close): panels then go with it.
+    bool m_leaving = false;
     XLNView* m_topView = nullptr;
     XLNButton* m_closeButton = nullptr;
     XLNButton* m_masterInfoButton = nullptr;

@@ -189,8 +189,17 @@ TEST_F(ReceiptNew, DocumentsShowTheirStatusAndOnlyAvailableOnesCanBeChosen)
     auto* completedCell = static_cast<ReceiptDocSelectionTableViewCell*>(screen->tableView()->cellForRowAtIndexPath({0, 2}));
     EXPECT_TRUE(completedCell->statusImageView()->isVisibleTo(completedCell));
 
-    for (int row : {2, 3, 4}) // completed, pending, without pda
+    // Each faded row says why it cannot be chosen.
+    const QString why[] = {QStringLiteral("alertMessageReceiptDocCompleted"),
+                           QStringLiteral("alertMessageReceiptDocPending"),
+                           QStringLiteral("alertMessageReceiptDocUnnamed")};
+    for (int row : {2, 3, 4}) { // completed, pending, without pda
         tap(screen, row);
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_FALSE(alerts.isEmpty()) << "row " << row << " said nothing";
+        EXPECT_EQ(alerts.last().messageKey, why[row - 2]);
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    }
     EXPECT_TRUE(screen->selectedDocsArray().isEmpty());
     EXPECT_FALSE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
     tap(screen, 1);

@@ -176,14 +176,15 @@ TEST_F(CashierSignatureTest, DrawingClearedAgainSavesNothing)
 
     screen->didDoneButtonTapped(nullptr);
     GuiTestApplication::processEvents();
-    EXPECT_TRUE(closed());
+    // The sheet stays, so the signature can still be drawn, and says what it waits for.
+    EXPECT_FALSE(closed());
     EXPECT_EQ(resume.calls, 0);
     EXPECT_EQ(signatureRows(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM pos_tran_master_log")), 0) << "nothing written";
-    // And the user is told why nothing was kept.
     const auto alerts = AlertControllerMethods::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleNothingSaved"));
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleSignatureEmpty"));
+    EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageSignatureEmptyBox"));
 }
 
 TEST_F(CashierSignatureTest, NotesFollowTheTextAndCloseUndoesThem)

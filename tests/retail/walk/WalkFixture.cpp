@@ -29,6 +29,22 @@ void WalkTest::SetUp()
     registerRetailModule();
 }
 
+void WalkTest::restart(const QSize& size)
+{
+    base = nullptr;
+    TearDown();
+    start(size);
+}
+
+void WalkTest::openShiftAndRegister()
+{
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonAttendanceStartShift")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCashRegister")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelOpenCashRegister")));
+    closeEverySheet();
+}
+
 void WalkTest::TearDown()
 {
     for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())

@@ -27,6 +27,10 @@ protected:
 
     // Starts the application in a window of `size`.
     void start(const QSize& size);
+    // Ends the application as TearDown does and starts it again on the same data folder: the login screen.
+    void restart(const QSize& size);
+    // Opens the shift and the register of the logged-in cashier from the user badge.
+    void openShiftAndRegister();
     QWidget* window() const;
     // Types into the field named `objectName` as a person does (tap, then keys).
     void typeInto(const QString& objectName, const QString& text);

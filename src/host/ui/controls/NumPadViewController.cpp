@@ -36,6 +36,7 @@ NumPadViewController::NumPadViewController(QWidget* parent)
     , m_keys(new QWidget(view()))
 {
     setFocusPolicy(Qt::StrongFocus);
+    XLNStrayKeysToField::markTakesScans(this);
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
@@ -528,6 +529,12 @@ void NumPadViewController::rebuildKeys()
     }
 }
 
+void NumPadViewControllerDelegate::numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad,
+                                                                            const QString& code)
+{
+    XLNStrayKeysToField::deliverScan(code, pad);
+}
+
 void NumPadViewController::didReceiveScannedCode(const QString& code)
 {
     // A code is never a quantity: the digits it typed go, and the pad closes as Cancel does.
@@ -535,11 +542,14 @@ void NumPadViewController::didReceiveScannedCode(const QString& code)
     m_burst.reset();
     refreshDisplay();
     QPointer<NumPadViewController> self(this);
+    QPointer<QWidget> window = this->window();
     didCancelTapped();
     if (!self)
         return;
     if (auto* d = m_delegate.get())
         d->numPadViewControllerDidReceiveScannedCode(this, code);
+    else
+        XLNStrayKeysToField::deliverScan(code, window);
 }
 
 void NumPadViewController::didCancelTapped()

@@ -19,9 +19,7 @@ public:
         Q_UNUSED(pad); Q_UNUSED(code);
     }
     // A scanner's burst (a code ending in Enter) reached the pad: it is not a number. The pad is back to
-    // what it showed before the burst and, as a keyboard, closes unchanged; the owner may use the code.
-    virtual void numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad, const QString& code)
-    {
-        Q_UNUSED(pad); Q_UNUSED(code);
-    }
+    // what it showed before the burst and, as a keyboard, closes unchanged; the owner may use the code, and
+    // unless it does, the screen under the pad takes it as any scan.
+    virtual void numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad, const QString& code);
 };

@@ -89,11 +89,8 @@ GiftcardSearchViewController::GiftcardSearchViewController(QWidget* parent)
     layout->addWidget(m_numPadContainerView, 2);
 
     connect(m_addButton, &QPushButton::clicked, this, [this] { didAddButtonTapped(); });
-    connect(m_codeField, &QLineEdit::returnPressed, this, [this] {
-        // A scanner ends with Enter: with an amount on the pad the card is added at once.
-        if (m_value)
-            didAddButtonTapped();
-    });
+    // A scanner ends with Enter: it does what a tap on the button does.
+    connect(m_codeField, &QLineEdit::returnPressed, this, [this] { didAddButtonTapped(); });
     connect(m_codeField, &QLineEdit::textEdited, this, [this] { showError(Error()); });
 }
 
@@ -230,6 +227,32 @@ void GiftcardSearchViewController::reloadRows()
     m_emptyLabel->setVisible(rows.isEmpty());
     m_addButton->setEnabled(editable);
     refreshTotals();
+    presetRedeemAmount();
+}
+
+qint64 GiftcardSearchViewController::dueCents() const
+{
+    const auto object = tranObject();
+    if (!object)
+        return 0;
+    return TransactionPricing::toCents(object->totalPayValue())
+        - TransactionPricing::toCents(object->giftCardPaywayTotalValue());
+}
+
+void GiftcardSearchViewController::presetRedeemAmount()
+{
+    // A card usually pays what is still due: the pad starts there, and the first key typed replaces it.
+    m_presetCents.reset();
+    const auto object = tranObject();
+    if (!m_numPad || !isRedeemMode() || !object || object->isFinalized() || m_value)
+        return;
+    const qint64 due = dueCents();
+    if (due <= 0) {
+        m_numPad->applySelectedNumber(std::nullopt);
+        return;
+    }
+    m_presetCents = due;
+    m_numPad->applySelectedNumber(TransactionPricing::fromCents(due));
 }
 
 void GiftcardSearchViewController::refreshTotals()
@@ -268,9 +291,19 @@ bool GiftcardSearchViewController::didAddButtonTapped()
         m_value = m_numPad->getNumberValue();
     Error error;
     const QString code = m_codeField->text();
+    // The due amount the pad started at, left as it was, is taken up to what the card holds.
+    if (isRedeemMode() && m_presetCents && m_value && TransactionPricing::toCents(*m_value) == *m_presetCents) {
+        Error ignored;
+        const qint64 available = object->availableCentsForGiftcardCode(code.trimmed(), &ignored);
+        if (!ignored && available > 0 && available < *m_presetCents)
+            m_value = TransactionPricing::fromCents(available);
+    }
     const auto added = isRedeemMode() ? object->addGiftcardRedemptionWithCodeAndValue(code, m_value, &error)
                                       : object->addGiftcardWithCodeAndValue(code, m_value, &error);
     if (!added) {
+        // A refused preset stays a preset: the next card starts from it again.
+        if (m_presetCents)
+            m_value.reset();
         showError(error);
         m_codeField->setFocus();
         return false;

@@ -57,10 +57,15 @@ private:
     // The reason of the last refusal, shown in the current language; a null error clears it.
     void showError(const Error& error);
     void refreshTotals();
+    // What is still due, in cents, on a sale.
+    qint64 dueCents() const;
+    void presetRedeemAmount();
     QList<std::shared_ptr<GiftcardTran>> shownRows() const;
 
     std::weak_ptr<TransactionsObject> m_tranObject;
     std::optional<double> m_value;
+    // The amount the pad was given (what is due) while the cashier has not typed another.
+    std::optional<qint64> m_presetCents;
     Error m_error;
     XLNLabel* m_titleLabel;
     XLNTextField* m_codeField;

@@ -1,5 +1,7 @@
 #include "ui/transaction/ItemSearchViewController.h"
 
+#include <utility>
+
 #include "core/GlobalFormatters.h"
 #include "core/Globals.h"
 #include "records/Item.h"
@@ -133,6 +135,15 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
         item = Item::fetchItemWithBarcode(text, &error);
     if (!item && !error)
         item = Item::fetchItemWithCode(text, &error);
+    const QString burst = std::exchange(m_lastBurstCode, QString());
+    if (!item && !error && !burst.isEmpty() && burst != text && text.endsWith(burst)) {
+        if (isDigits(burst))
+            item = Item::fetchItemWithBarcode(burst, &error);
+        if (!item && !error)
+            item = Item::fetchItemWithCode(burst, &error);
+        if (item)
+            m_field->setText(burst);
+    }
     if (error) {
         notFound(QStringLiteral("itemSearchMessageReadFailed"));
         return;
@@ -296,6 +307,16 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
             m_field->clear();
             refreshResults();
             return true;
+        }
+        // A scan after letters typed by hand: the search tries the code alone when the whole text finds
+        // nothing (the whole text first, as a busy machine may split one burst in two).
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_lastBurstCode = m_burst.enter() ? m_burst.code() : QString();
+        } else if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+            m_burst.character(text.at(0));
+        } else {
+            m_burst.reset();
         }
     }
     return XLNViewController::eventFilter(watched, event);

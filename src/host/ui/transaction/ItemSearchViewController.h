@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/XLNScanInput.h"
 #include "ui/XLNViewController.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 
@@ -106,6 +107,8 @@ private:
     QWidget* m_scannerPanel = nullptr;
     XLNTextField* m_scannerField = nullptr;
     QList<ItemSearchCatalogue::Hit> m_hits;
+    XLNScannerBurst m_burst;
+    QString m_lastBurstCode;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
     bool m_waitingForCatalogue = false;

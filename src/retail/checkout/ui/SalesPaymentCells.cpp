@@ -112,6 +112,7 @@ void SalesPaywayCollectionViewCell::refresh()
         setGraphicsEffect(effect);
     }
     effect->setOpacity(m_tile->isDisabled ? 0.6 : 1.0);
-    setAttribute(Qt::WA_TransparentForMouseEvents, m_tile->isDisabled);
+    // A faded tile still takes a tap: its screen says why it does nothing now.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setEnabled(!m_tile->isDisabled);
 }

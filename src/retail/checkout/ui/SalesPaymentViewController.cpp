@@ -17,6 +17,7 @@
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosPerStore.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -780,6 +781,7 @@ XLNCollectionViewCell* SalesPaymentViewController::collectionViewCellForItemAtIn
     Q_UNUSED(collectionView);
     auto* cell = newFromXib<SalesPaywayCollectionViewCell>();
     cell->setSalesPaywayObject(availablePaywayObjectArray().value(indexPath.row));
+    XLNFadedReason::attach(cell, [this] { sayWhyTilesAreFaded(); });
     return cell;
 }
 
@@ -920,4 +922,17 @@ void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConne
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleCardPayment"), text, vc);
     else
         AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+}
+
+void SalesPaymentViewController::sayWhyTilesAreFaded()
+{
+    QString message;
+    if (isFinalized() || m_handedOver)
+        message = QStringLiteral("alertMessagePaymentTilesFinished");
+    else if (withRoundedDouble(m_rows.remainingValue()) < 0)
+        message = QStringLiteral("alertMessagePaymentTilesOverpaid");
+    else
+        message = QStringLiteral("alertMessagePaymentTilesNothingDue");
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                      message, this);
 }

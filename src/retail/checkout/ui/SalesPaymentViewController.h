@@ -134,6 +134,8 @@ public:
 private:
     std::shared_ptr<SalesTransactionObject> salesTranObject() const { return m_tranObject.lock(); }
     bool isFinalized() const;
+    // A tap on a faded payment tile: why no way can be added now.
+    void sayWhyTilesAreFaded();
     SalesPaymentRows& paymentRows();
     void reloadRows();
     void refreshFooter();

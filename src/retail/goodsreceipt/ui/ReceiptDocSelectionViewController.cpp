@@ -100,9 +100,15 @@ void ReceiptDocSelectionViewController::tableViewDidSelectRowAtIndexPath(XLNTabl
     if (!doc || !cell)
         return;
     if (!doc->isSelectable()) {
-        // A pending or completed document (or one the back office did not name) cannot be chosen.
+        // A pending or completed document (or one the back office did not name) cannot be chosen: the tap
+        // says why.
         cell->setSelected(false);
         tableView->deselectRowAtIndexPath(indexPath);
+        const QString why = doc->isPending()     ? QStringLiteral("alertMessageReceiptDocPending")
+                            : doc->isCompleted() ? QStringLiteral("alertMessageReceiptDocCompleted")
+                                                 : QStringLiteral("alertMessageReceiptDocUnnamed");
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          why, this);
     } else if (cell->isSelected()) {
         if (!m_selected.contains(doc))
             m_selected.append(doc);

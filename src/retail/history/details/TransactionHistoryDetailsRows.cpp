@@ -47,7 +47,8 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
     ModelDataPickerObjectList rows;
     const RetailTransactionsObject& row = m_transactionObject;
     const auto dt = m_salesTranObject ? m_salesTranObject->dt() : nullptr;
-    if (row.seq_nr.value_or(0) != 0)
+    // Only a finished document keeps its number; a parked one is numbered again when it is finished.
+    if (row.seq_nr.value_or(0) != 0 && row.status.value_or(1) == 1)
         rows << detailsMainRow(SequenceNumberRow, QStringLiteral("labelSequenceNumber"), QString::number(*row.seq_nr));
     if (dt && !dt->tradecode().isEmpty())
         rows << detailsMainRow(TradeCodeRow, QStringLiteral("labelTradeCode"), dt->tradecode());

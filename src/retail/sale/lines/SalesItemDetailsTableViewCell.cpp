@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextLayout>
+#include "ui/AlertControllerMethods.h"
+
 #include <QTextBlock>
 #include <QScrollArea>
 #include <QTimer>
@@ -119,6 +121,8 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     connect(this, &XLNTableViewCell::tapped, this, [this] {
         if (m_cellButton->isVisible())
             didCellButtonTapped(m_cellButton);
+        else
+            didTapFadedRow();
     });
     connect(m_notes, &QPlainTextEdit::textChanged, this, &SalesItemDetailsTableViewCell::notesDidChange);
     // A new width wraps the text again: the box follows its line count.
@@ -337,6 +341,32 @@ void SalesItemDetailsTableViewCell::didDiscLimitButtonTapped(QObject* sender)
 {
     if (auto* d = m_delegate.get())
         d->salesItemDetailsTableViewCellDidDiscLimitButtonTapped(this, qobject_cast<XLNButton*>(sender));
+}
+
+void SalesItemDetailsTableViewCell::didTapFadedRow()
+{
+    if (!m_entry)
+        return;
+    const QString code = m_entry->code();
+    if (code != QStringLiteral("disc_perc") && code != QStringLiteral("disc_value"))
+        return;
+    XLNViewController* screen = nullptr;
+    for (QWidget* w = parentWidget(); w && !screen; w = w->parentWidget())
+        screen = qobject_cast<XLNViewController*>(w);
+    const auto pt = m_entry->objectRecord<Pt>();
+    const auto policy = pt ? DiscPolicy::cachedDiscPolicy(pt->disc_policy()) : nullptr;
+    if (policy && policy->hasNoDisc()) {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageLineTakesNoDiscount"), screen);
+        return;
+    }
+    if (m_entry->isProtected().value_or(0) == 2) {
+        if (auto* d = m_delegate.get())
+            d->salesItemDetailsTableViewCellDidTapLockedValue(this);
+        return;
+    }
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                      QStringLiteral("alertMessageLineDiscountFixed"), screen);
 }
 
 void SalesItemDetailsTableViewCell::didUnlockButtonTapped(QObject* sender)

@@ -26,6 +26,11 @@ public:
     {
         Q_UNUSED(cell) Q_UNUSED(button)
     }
+    // The locked value itself was tapped: the delegate says it is locked and offers the unlock.
+    virtual void salesItemDetailsTableViewCellDidTapLockedValue(SalesItemDetailsTableViewCell* cell)
+    {
+        Q_UNUSED(cell)
+    }
 };
 
 // One field row of the line editor: caption, value and the controls of its column (unlock button of a
@@ -50,6 +55,8 @@ public:
     void didCellButtonTapped(QObject* sender);
     void didDiscLimitButtonTapped(QObject* sender);
     void didUnlockButtonTapped(QObject* sender);
+    // A tap on a row that takes no entry now: says why (a locked discount offers its unlock).
+    void didTapFadedRow();
 
     XLNLabel* detailLabel() const { return m_detailLabel; }
     XLNTextField* detailValueTextField() const { return m_valueField; }

@@ -519,6 +519,17 @@ void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidUnlockButto
                                                                                         XLNButton* button)
 {
     Q_UNUSED(button)
+    presentUnlockForCell(cell, QString());
+}
+
+void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidTapLockedValue(SalesItemDetailsTableViewCell* cell)
+{
+    // The prompt itself says the value is locked and what one unlock opens.
+    presentUnlockForCell(cell, QStringLiteral("labelDiscountLockedUnlockOffer"));
+}
+
+void SalesItemDetailsViewController::presentUnlockForCell(SalesItemDetailsTableViewCell* cell, const QString& messageKey)
+{
     const auto entry = cell ? cell->modelObject() : nullptr;
     if (!entry)
         return;
@@ -529,7 +540,7 @@ void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidUnlockButto
     prompt->setUnlockDelegate(dynamic_cast<DocumentViewPolicyPasswordVerifyDelegate*>(m_parentVC.data()));
     prompt->setPtModel(m_tempPtModel);
     prompt->setMyInfoObject(policy);
-    prompt->setTitleTranslationKey(QString());
+    prompt->setTitleTranslationKey(messageKey);
     prompt->applyNavigationTitle(QStringLiteral("titleUnlockPassword"));
     m_lastSelectedItemDetailForUnlock = entry;
     prompt->presentFromMyViewController(this);

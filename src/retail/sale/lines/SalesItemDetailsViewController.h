@@ -91,6 +91,9 @@ public:
     void salesItemDetailsTableViewCellDidDiscLimitButtonTapped(SalesItemDetailsTableViewCell* cell,
                                                                XLNButton* button) override;
     void salesItemDetailsTableViewCellDidUnlockButtonTapped(SalesItemDetailsTableViewCell* cell, XLNButton* button) override;
+    void salesItemDetailsTableViewCellDidTapLockedValue(SalesItemDetailsTableViewCell* cell) override;
+    // The password prompt of a locked row, with `messageKey` above the field (none: the bare prompt).
+    void presentUnlockForCell(SalesItemDetailsTableViewCell* cell, const QString& messageKey);
     void salesmanSelectionViewDidSelectSalesmanForModel(SalesmanSelectionView* view,
                                                         const std::shared_ptr<PersistentRecord>& model) override;
     // The disc-limit screen's choice for the working copy ("disc_limit_policy_data_id", a text): applied

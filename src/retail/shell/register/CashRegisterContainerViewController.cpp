@@ -9,6 +9,7 @@
 #include "retail/shell/register/CashRegisterViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/FilePreviewViewController.h"
 
@@ -33,6 +34,11 @@ void CashRegisterContainerViewController::viewDidLoad()
                                                                               QStringLiteral("previewButton"), 1);
     rightBarButtonVisible(false);
     applyNavigationTitle(QStringLiteral("labelCashRegister"));
+    // The ✕ is faded while a closing waits for its signature: a tap on it says so.
+    XLNFadedReason::attach(leftBarButton(), [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageCloseNeedsSignature"), this);
+    });
     // A closing left unsigned (the application stopped while it waited for the signature) is still
     // waiting: its resume comes back with the Signature button and the lock, before any new opening.
     if (m_cashRegisterViewType == CashRegisterViewController::OpenViewType) {

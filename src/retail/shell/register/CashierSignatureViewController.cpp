@@ -246,6 +246,12 @@ bool CashierSignatureViewController::shouldUpdateOriginPosTranMasterModel() cons
 void CashierSignatureViewController::updateOriginPosTranMasterModel()
 {
     const auto opening = posTranMaster();
+    if (opening && !m_signatureView->hasSignature() && !shouldUpdateOriginPosTranMasterModel()) {
+        // An empty box: the sheet stays, and says what it waits for.
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleSignatureEmpty"),
+                                          QStringLiteral("alertMessageSignatureEmptyBox"), this);
+        return;
+    }
     if (!opening || !shouldUpdateOriginPosTranMasterModel()) {
         // Nothing to keep: the sheet closes and says so, rather than looking as if a signature was saved.
         QPointer<XLNViewController> below = presentingViewController();

@@ -8,6 +8,7 @@
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/startup/DeferredTap.h"
 #include "ui/ViewAlpha.h"
+#include "ui/XLNFadedReason.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -50,6 +51,10 @@ CashierProfileTableViewCell::CashierProfileTableViewCell(QWidget* parent)
     m_cashierActionButton->setMinimumSize(160, XLNMinimumTouchSize);
 
     connectDeferredTap(m_cashierActionButton, this, [this] { didCashierActionButtonTapped(m_cashierActionButton); });
+    XLNFadedReason::attach(m_cashierActionButton, [this] {
+        if (auto* delegate = m_delegate.get(); delegate && m_cellType != NoType)
+            delegate->cashierProfileTableViewCellDidTapFadedButton(this, m_cashierActionButton);
+    });
 }
 
 void CashierProfileTableViewCell::awakeFromNib()

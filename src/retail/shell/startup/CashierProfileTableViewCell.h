@@ -36,6 +36,11 @@ public:
     {
         Q_UNUSED(cell); Q_UNUSED(button);
     }
+    // The row's button was tapped while faded: the delegate says why.
+    virtual void cashierProfileTableViewCellDidTapFadedButton(CashierProfileTableViewCell* cell, XLNButton* button)
+    {
+        Q_UNUSED(cell); Q_UNUSED(button);
+    }
 };
 
 inline const QString CashierProfileShiftCellIdentifier = QStringLiteral("shiftCellIndentifier");

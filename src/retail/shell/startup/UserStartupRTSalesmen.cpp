@@ -148,6 +148,8 @@ void UserStartupRTViewController::alertControllerMethodsDidSelectAlertActionType
     AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
 {
     Q_UNUSED(alert);
+    if (answerOtherCashierAlert(actionType, titleKey))
+        return;
     if (titleKey != kCloseSalesmanAlertTitle || actionType != AlertControllerMethods::ActionYes)
         return;
     const auto attendance =

@@ -65,6 +65,11 @@ public:
                                                                     XLNButton* button) override;
     void cashierProfileTableViewCellDidCloseCashRegisterButtonTapped(CashierProfileTableViewCell* cell,
                                                                      XLNButton* button) override;
+    void cashierProfileTableViewCellDidTapFadedButton(CashierProfileTableViewCell* cell, XLNButton* button) override;
+    // A faded way to the shift or the register: the shift belongs to another user, or the register is open.
+    void sayWhyCashierRowIsFaded(CashierProfileTableViewCell* cell);
+    // The question of another user's shift answered: Yes opens the login. False for any other alert.
+    bool answerOtherCashierAlert(int actionType, const QString& titleKey);
     void userLoginViewControllerDidLoginWithAttendance(UserLoginViewController* login,
                                                        std::shared_ptr<Attendance> attendance) override;
 

@@ -9,6 +9,7 @@
 #include "records/Store.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/OpenRegisterOwner.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
@@ -142,8 +143,12 @@ void AppMainRTViewController::updateStatusBar()
                                        .arg(reg->descr().isEmpty() ? reg->cash_register() : reg->descr())
                                  : QString());
     const bool open = GlobalsRetail::hasValidPosTranMaster();
-    m_registerStateLabel->setText(Language::translate(open ? QStringLiteral("statusRegisterOpen")
-                                                           : QStringLiteral("statusRegisterClosed")));
+    // Open in another user's shift: it is open, and whose it is tells who works on it.
+    const QString otherCashier = otherCashierNameOfOpenRegister();
+    m_registerStateLabel->setText(
+        !otherCashier.isEmpty()
+            ? Language::translate(QStringLiteral("statusRegisterOpenBy")).arg(otherCashier)
+            : Language::translate(open ? QStringLiteral("statusRegisterOpen") : QStringLiteral("statusRegisterClosed")));
     m_registerStateLabel->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 4px 12px; }")
             .arg(Theme::cssColor(open ? CashierColorName : NotOpenedColorName),

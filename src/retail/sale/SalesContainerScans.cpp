@@ -1,0 +1,65 @@
+// Scans that reach the sale screen while something covers its item search.
+
+#include "retail/sale/SalesContainerViewController.h"
+
+#include "retail/sale/SalesCheckoutScreens.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
+#include "ui/XLNScanInput.h"
+#include "ui/transaction/ItemSearchViewController.h"
+#include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <algorithm>
+
+namespace {
+const QString kScanRefusedTitle = QStringLiteral("alertTitleScanRefused");
+} // namespace
+
+XLNViewController* SalesContainerViewController::shownCheckoutScreen() const
+{
+    const auto isCheckout = [this](XLNViewController* vc) {
+        return vc && (vc == m_paymentVC || dynamic_cast<SalesCompletionScreen*>(vc));
+    };
+    if (XLNNavigationController* navigation = xlnNavigationController()) {
+        XLNViewController* top = navigation->topViewController();
+        if (top != this && isCheckout(top) && top->isVisible())
+            return top;
+    }
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers()) {
+        XLNViewController* shown = container->containerXLNViewController();
+        if (container->isVisible() && isCheckout(shown))
+            return shown;
+    }
+    return nullptr;
+}
+
+bool SalesContainerViewController::takeCoveredScan(const QString& code)
+{
+    // A payment under way has its amounts taken: a new line would change them behind the cashier's back.
+    if (XLNViewController* checkout = shownCheckoutScreen()) {
+        XLNStrayKeysToField::refusalSound();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        const bool sayingSo = std::any_of(alerts.cbegin(), alerts.cend(),
+                                          [](const auto& alert) { return alert.titleKey == kScanRefusedTitle; });
+        if (!sayingSo) {
+            const bool paying = checkout == m_paymentVC;
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, kScanRefusedTitle,
+                                              paying ? QStringLiteral("alertMessageScanFinishPayment")
+                                                     : QStringLiteral("alertMessageScanSaleFinished"),
+                                              checkout);
+        }
+        return true;
+    }
+    // Under a sheet (a picker, the line editor, a pad): the item joins the sale as any scan does.
+    const auto object = tranObject();
+    if (!isVisible() || !m_mainChild || !linesListIsMainChild() || !object || object->isFinalized())
+        return false;
+    ItemSearchViewController* search = m_mainChild->itemSearchViewController();
+    if (!search)
+        return false;
+    search->searchField()->setText(code);
+    search->searchBarSearchButtonClicked();
+    return true;
+}

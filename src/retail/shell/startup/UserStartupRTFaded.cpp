@@ -1,0 +1,50 @@
+// What the start-up screen says when a faded cashier row is tapped, and the way back to the login from it.
+#include "retail/shell/startup/UserStartupRTViewController.h"
+
+#include "app/GlobalsDelegateObject.h"
+#include "core/Language.h"
+#include "records/Attendance.h"
+#include "records/Iuser.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
+#include "retail/shell/startup/CashierProfileTableViewCell.h"
+#include "ui/AlertControllerMethods.h"
+
+namespace {
+const QString kOtherCashierTitle = QStringLiteral("alertTitleOtherCashierShift");
+} // namespace
+
+void UserStartupRTViewController::cashierProfileTableViewCellDidTapFadedButton(CashierProfileTableViewCell* cell,
+                                                                              XLNButton* button)
+{
+    Q_UNUSED(button);
+    sayWhyCashierRowIsFaded(cell);
+}
+
+void UserStartupRTViewController::sayWhyCashierRowIsFaded(CashierProfileTableViewCell* cell)
+{
+    const auto cashier = GlobalsRetail::activeCashierAttendance();
+    const auto current = GlobalsDelegateObject::currentAttendance();
+    if (cashier && !(current && current->iuser() == cashier->iuser())) {
+        // Another user's shift: only its cashier acts on it. The way to that cashier is a login, here.
+        const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
+        AlertControllerMethods::showAlert(
+            AlertControllerMethods::KindQuestion, kOtherCashierTitle,
+            Language::translate(QStringLiteral("alertMessageOtherCashierShift")).arg(name), this);
+        return;
+    }
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    if (cell && cell->isShiftRow() && opening && opening->isOpened()) {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageEndShiftRegisterOpen"), this);
+    }
+}
+
+bool UserStartupRTViewController::answerOtherCashierAlert(int actionType, const QString& titleKey)
+{
+    if (titleKey != kOtherCashierTitle)
+        return false;
+    if (actionType == AlertControllerMethods::ActionYes)
+        didAddCashierButtonTapped(nullptr);
+    return true;
+}
