@@ -229,6 +229,30 @@ QStringList FitCheck::smallTexts(QWidget* root)
     return problems;
 }
 
+QStringList FitCheck::cutBoxes(QWidget* root)
+{
+    QStringList problems;
+    for (QWidget* w : shownWidgets(root)) {
+        if (w == root || w->isWindow() || w->size().isEmpty() || elidesOnPurpose(w))
+            continue;
+        // Labels and buttons are judged with their text by clippedTexts.
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+            continue;
+        bool scrolled = false;
+        for (const QWidget* p = w->parentWidget(); p && p != root && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (scrolled || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+            continue;
+        const QRect room = w->parentWidget()->rect();
+        if (!room.contains(w->geometry()))
+            problems.append(describe(w, QStringLiteral("(box)"), w->size(), room.intersected(w->geometry()).size())
+                            + QStringLiteral(" (cut by its parent %1 '%2')")
+                                  .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()),
+                                       w->parentWidget()->objectName()));
+    }
+    return problems;
+}
+
 QStringList FitCheck::amountsWithoutCurrency(QWidget* root)
 {
     // Two decimals after a comma or a point, not part of a longer number (a date, a time, a code) and not a

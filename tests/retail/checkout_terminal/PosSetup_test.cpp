@@ -165,7 +165,7 @@ TEST_F(PosSetupTest, DeletingATerminalByTapAsksFirst)
     ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("10.0.0.2"));
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(list->posMutableArray().size(), 2);
 
     ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));

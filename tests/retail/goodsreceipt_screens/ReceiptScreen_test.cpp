@@ -327,7 +327,7 @@ TEST_F(ReceiptScreen, AWronglyScannedRowIsDeletedByTapsAfterAQuestion)
     ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
 
     ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
@@ -348,7 +348,7 @@ TEST_F(ReceiptScreen, ASwipedRowIsDeletedAfterTheSameQuestion)
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
     EXPECT_TRUE(items->deleteRowButton()->isEnabled()) << "the swiped row is the chosen one";
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
 
     ASSERT_TRUE(Taps::drag(itemCell(screen, 2)->itemCodeLabel(), {-400, 0}));

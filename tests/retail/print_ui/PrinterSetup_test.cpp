@@ -368,8 +368,11 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     EXPECT_TRUE(office.printerList("PDA1").contains("(WEB) Counter")) << office.printerList("PDA1").constData();
+    // The cashier is told the list went: nothing else on the screen changes.
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().messageKey, "alertMessagePrintersSent");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
 
     // Another device's copy, one entry of which is not a printer: the rest replace the screen's list.
     office.setPrinterList("PDA1", R"({"printers":[{"URLString":"ipp://localhost:18631/ipp/print","printerName":"Demo",)"
@@ -461,7 +464,7 @@ TEST_F(PrinterSetupTest, DeletingAPrinterByTapAsksFirstAndOnlyTheVerbDeletes)
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_TRUE(alerts.first().message.contains("(WEB) Back room")) << alerts.first().message.toStdString();
         if (QByteArray(keep) == "cancel")
-            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel")));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack")));
         else if (QByteArray(keep) == "escape")
             Taps::pressKey(Qt::Key_Escape, window.get());
         else

@@ -96,7 +96,7 @@ void PosSetupEditViewController::viewDidLoad()
 
     const QVariantMap pos = m_posDictionary.value_or(QVariantMap());
     for (const auto& payway : Payway::fetchPaywaysForType(2))
-        m_payway->addItem(payway->descr(), payway->code());
+        m_payway->addItem(Payway::getDescrForPayway(payway), payway->code());
     m_payway->setCurrentIndex(std::max(0, m_payway->findData(pos.value(QStringLiteral("payway")).toString())));
     m_currency->addItem(Language::translate(QStringLiteral("labelCurrencyEuro")), QStringLiteral("978"));
     m_type->setText(pos.value(QStringLiteral("type")).toString());

@@ -732,7 +732,7 @@ void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
             received = SetupSettings::getPrinterSettingsWithError(&error);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, error, received] {
+            [self, error, received, codeid] {
                 if (!self)
                     return;
                 self->m_synchronizing = false;
@@ -740,6 +740,13 @@ void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
                 if (!error.isNull()) {
                     AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                         error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), self);
+                    return;
+                }
+                // A send changes nothing on this screen: the cashier is told it went through.
+                if (codeid == 1) {
+                    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                        QStringLiteral("alertTitleSynchronizingSetupDataSettings"),
+                        QStringLiteral("alertMessagePrintersSent"), self);
                     return;
                 }
                 self->applyReceivedPrinters(received);
