@@ -525,6 +525,31 @@ TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
+// A box's notes sheet, with the notes that came with the box and the ones typed here, stands whole above
+// the window's bottom edge: its last box and its Done are never cut.
+TEST_F(ReceiptScreen, BoxNotesSheetStandsWholeInEveryLanguageAndSize)
+{
+    auto header = makeReceipt("DOCS", {"B1"}, {{"B1", "A", 1}}, {});
+    db->exec("UPDATE receipt_tran_box SET box_notes = 'Front door\nsecond line', box_notes_receipt = 'Checked'");
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), "receipt-box-notes",
+        [&]() -> QWidget* {
+            auto* screen = openScreen(header);
+            auto* boxCell = static_cast<ReceiptTranDetailBoxTableViewCell*>(
+                screen->boxesViewController()->boxTableView()->cellForRowAtIndexPath({0, 0}));
+            screen->boxesViewController()->presentNotesForCell(boxCell);
+            QTest::qWait(0);
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        },
+        &FitCheck::unreadableOrCut);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
 TEST_F(ReceiptScreen, BoxSearchPicksOneStoredBoxAndClearingShowsThemAll)
 {
     auto* screen = openScreen(e1Receipt());
