@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -519,6 +520,8 @@ TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
         if (QString(c.message) == "alertMessagePrinterConflict") {
             EXPECT_EQ(alerts(), QStringList{"alertTitlePrinterError/" + Language::translate(c.message)});
             AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            // The check is over: no "Checking …" left under the field.
+            EXPECT_FALSE(screen->addressMessage()->isVisible()) << screen->addressMessage()->text().toStdString();
         } else {
             EXPECT_TRUE(screen->addressMessage()->isVisible());
             EXPECT_TRUE(screen->addressMessage()->text().startsWith(
@@ -526,6 +529,17 @@ TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
                 << screen->addressMessage()->text().toStdString();
         }
     }
+    // Rows added and taken away leave the list as tall as its rows: one stretch under them, no blank band.
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://127.0.0.1:18632/print", "P", "(WEB) Counter"), nullptr));
+    screen->deletePrinter(0);
+    QTest::qWait(0);
+    ASSERT_EQ(screen->printerRows().size(), 1);
+    QLayout* list = screen->printerRows().first()->parentWidget()->layout();
+    int stretches = 0;
+    for (int i = 0; i < list->count(); ++i)
+        stretches += list->itemAt(i)->spacerItem() ? 1 : 0;
+    EXPECT_EQ(stretches, 1);
+    EXPECT_EQ(list->count(), 2) << "the row and the stretch under it";
     delete screen;
 }
 

@@ -234,9 +234,18 @@ void PrinterSetupViewController::reloadTable()
 {
     if (!m_listLayout)
         return;
-    for (QWidget* row : m_rows)
+    for (QWidget* row : m_rows) {
+        // Out of the layout now, not when it is deleted: the new rows take its place at once.
+        m_listLayout->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
+    // The stretch under the rows is added again below: one per reload would grow a blank band.
+    for (int i = m_listLayout->count() - 1; i >= 0; --i) {
+        if (m_listLayout->itemAt(i)->spacerItem())
+            delete m_listLayout->takeAt(i);
+    }
     const QVariantList printers = printersMutableArray();
     const auto forms = PrintForm::fetchActivePrintFormForLoginStoreAndCashRegister();
     for (int i = 0; i < printers.size(); ++i) {
@@ -580,10 +589,12 @@ void PrinterSetupViewController::checkTypedPrinterAddress()
                         Language::translate(QStringLiteral("messagePrinterDidNotAnswer")).arg(url.toString()), true);
                     return;
                 }
-                if (self->addNewPrinterObject(
-                        SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}), nullptr)) {
+                const bool added = self->addNewPrinterObject(
+                    SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}), nullptr);
+                // The check is over either way: a printer refused (already listed) is explained by its alert.
+                self->m_addressMessage->hide();
+                if (added) {
                     self->m_addressField->clear();
-                    self->m_addressMessage->hide();
                     self->m_networkPanel->hide();
                 }
             },
