@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -225,6 +227,45 @@ QStringList FitCheck::smallTexts(QWidget* root)
             problem = checkTextSize(button, button->text().remove(QLatin1Char('&')));
         if (problem)
             problems.append(*problem);
+    }
+    return problems;
+}
+
+QStringList FitCheck::cutBoxes(QWidget* root)
+{
+    QStringList problems;
+    for (QWidget* w : shownWidgets(root)) {
+        if (w == root || w->isWindow() || w->size().isEmpty() || elidesOnPurpose(w))
+            continue;
+        // A field shows what it holds whole (an address, a port, a name), not its end scrolled into view.
+        if (auto* field = qobject_cast<QLineEdit*>(w); field && !field->text().isEmpty() && field->echoMode() == QLineEdit::Normal) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.rect = field->contentsRect();
+            option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+            option.midLineWidth = 0;
+            option.state |= QStyle::State_Sunken;
+            const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                                   .marginsRemoved(field->textMargins());
+            const int needed = QFontMetrics(field->font()).horizontalAdvance(field->text()) + 4;
+            if (needed > room.width())
+                problems.append(describe(field, field->text(), QSize(needed, room.height()), room.size())
+                                + QStringLiteral(" (field too narrow for its text)"));
+        }
+        // Labels and buttons are judged with their text by clippedTexts.
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+            continue;
+        bool scrolled = false;
+        for (const QWidget* p = w->parentWidget(); p && p != root && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (scrolled || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+            continue;
+        const QRect room = w->parentWidget()->rect();
+        if (!room.contains(w->geometry()))
+            problems.append(describe(w, QStringLiteral("(box)"), w->size(), room.intersected(w->geometry()).size())
+                            + QStringLiteral(" (cut by its parent %1 '%2')")
+                                  .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()),
+                                       w->parentWidget()->objectName()));
     }
     return problems;
 }

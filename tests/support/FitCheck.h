@@ -29,6 +29,11 @@ public:
     // Every visible label and button showing an amount (a number with two decimals, "6,20", "1.234,56")
     // without the currency sign beside it: amounts are read in the locale's money format (6,20 €).
     static QStringList amountsWithoutCurrency(QWidget* root);
+    // Every visible box of any kind (a row, a key pad, a panel) that reaches past its parent where no scroll
+    // area brings it into view: what lies beyond is cut off, at the screen's edge or inside a popup.
+    static QStringList cutBoxes(QWidget* root);
+    // Clipped, too small, or cut off: the whole of what a person could not read or reach.
+    static QStringList unreadableOrCut(QWidget* root) { return unreadableTexts(root) + cutBoxes(root); }
     // The contrast ratio of two colours (1 to 21).
     static qreal contrastRatio(const QColor& a, const QColor& b);
     // Shows `root` at `size`, lets its layouts settle, then checks it.

@@ -33,7 +33,7 @@ class AlertControllerMethods : public QObject {
     Q_OBJECT
 public:
     // KindDestructive: a question whose Yes loses something; Yes shows in red with the action's own verb
-    // (showDestructiveQuestion), No reads Cancel and changes nothing.
+    // (showDestructiveQuestion), No reads Back and changes nothing.
     enum Kind { KindOK = 1, KindQuestion = 3, KindWithCancel = 4, KindDestructive = 5 };
     enum Action { ActionOK = 1, ActionCancel = 2, ActionYes = 3, ActionNo = 4 };
 
@@ -56,7 +56,7 @@ public:
         return showAlert(kind, titleKey, message, vc, userInfo);
     }
     // Confirms a destructive action: the message names what will be lost, the red button carries the verb
-    // (a translation key such as "buttonDelete"); answers ActionYes (the verb) or ActionNo (Cancel).
+    // (a translation key such as "buttonDelete"); answers ActionYes (the verb) or ActionNo (Back).
     static AlertControllerMethods* showDestructiveQuestion(const QString& titleKey, const QString& message,
                                                            const QString& actionTranslationKey,
                                                            XLNViewController* vc, const QVariant& userInfo = {});

@@ -3,6 +3,7 @@
 #include "ui/AlertControllerMethods.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ AlertViewController::AlertViewController(const QString& titleKey, const QString&
     , m_message(new XLNLabel(view()))
 {
     setObjectName(QStringLiteral("alertViewController"));
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
@@ -78,9 +80,22 @@ void AlertViewController::setDestructiveAction(int actionType, const QString& ve
     m_destructiveAction = actionType;
     if (XLNButton* b = buttonForAction(actionType); b && !verbKey.isEmpty())
         b->applyTranslationKey(verbKey);
+    // "Back", never "Cancel": beside a red "Cancel document" the safe answer must not read the same.
     if (XLNButton* b = buttonForAction(cancelActionType))
-        b->applyTranslationKey(QStringLiteral("buttonCancel"));
+        b->applyTranslationKey(QStringLiteral("buttonBack"));
     applySkin();
+}
+
+void AlertViewController::keyPressEvent(QKeyEvent* event)
+{
+    // An alert that only informs is acknowledged with Return as with its one button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_buttons.size() == 1 && m_buttons.first().first == AlertControllerMethods::ActionOK && onAction) {
+        event->accept();
+        onAction(AlertControllerMethods::ActionOK);
+        return;
+    }
+    XLNViewController::keyPressEvent(event);
 }
 
 void AlertViewController::didCloseButtonTapped(QObject* sender)

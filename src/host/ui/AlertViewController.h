@@ -17,7 +17,7 @@ public:
     QString messageText() const;
     QProgressBar* progressBar() const { return m_progress; }
     XLNButton* buttonForAction(int actionType) const;
-    // The action that loses something: red, with its verb; the way out beside it reads Cancel.
+    // The action that loses something: red, with its verb; the way out beside it reads Back.
     void setDestructiveAction(int actionType, const QString& verbKey, int cancelActionType);
     std::function<void(int)> onAction;
 
@@ -27,6 +27,9 @@ public:
     // over work under way (its progress bar) is not stopped by a stray tap beside it.
     void didCloseButtonTapped(QObject* sender) override;
     bool dismissesOnOutsideTap() const override { return !m_progress; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     XLNLabel* m_title;

@@ -431,7 +431,14 @@ void TopContainerViewController::placePanel()
         if (r.isEmpty())
             r = QRect(QPoint(0, 0), s.boundedTo(area));
     } else {
-        const QSize s = sizeForSizeCode(m_sizeCode, area);
+        QSize s = sizeForSizeCode(m_sizeCode, area);
+        // A screen whose rows need more than its size code gives grows, within the window, rather than
+        // have its last rows cut at the panel's bottom edge.
+        if (m_vc && m_vc->layout()) {
+            const int needed = m_vc->minimumSizeHint().height();
+            if (needed > s.height())
+                s.setHeight(std::min(needed, m_fromBottom ? area.height() : area.height() - 2 * kWindowMargin));
+        }
         if (m_fromBottom)
             r = QRect((area.width() - s.width()) / 2, area.height() - s.height(), s.width(), s.height());
         else

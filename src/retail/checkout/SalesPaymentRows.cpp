@@ -58,7 +58,7 @@ std::shared_ptr<Ct> SalesPaymentRows::createCtForPaywayDoctypeWithPaywayAndValue
         line = std::max(line, other->line().value_or(0));
     row->setLine(line + 1);
     if (payway) {
-        row->setPaywayDescr(payway->descr());
+        row->setPaywayDescr(Payway::getDescrForPayway(payway));
         row->setPaywayType(payway->type());
     }
     row->setIsFromGiftCard(0);

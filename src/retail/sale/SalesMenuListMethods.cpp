@@ -126,8 +126,8 @@ QString SalesMenuListMethods::getTransalationKeyForDocCode(const QString& doccod
 {
     if (const auto entry = getSalesModelDataPickerObjectForDocCode(doccode))
         return entry->translationKey();
-    const auto document = Document::cachedDocument(doccode);
-    return document ? document->descr() : QString();
+    // In the screen's language when the packet has it.
+    return Document::cachedDocument(doccode) ? Document::getDescrForDocumentCode(doccode) : QString();
 }
 
 QString SalesMenuListMethods::getBackgroundColorNameForDocCode(const QString& doccode)

@@ -18,8 +18,7 @@ namespace {
 
 QString documentDescr(const QString& code)
 {
-    const auto document = Document::cachedDocument(code);
-    return document ? document->descr() : QString();
+    return Document::cachedDocument(code) ? Document::getDescrForDocumentCode(code) : QString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/AlertViewController.h"
 
 #include <QProgressBar>
+#include <QTest>
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(AlertTest, EachKindOffersItsButtons)
     }
 }
 
-TEST_F(AlertTest, DestructiveQuestionShowsItsVerbInRedBesideACancelThatLooksDifferent)
+TEST_F(AlertTest, DestructiveQuestionShowsItsVerbInRedBesideABackThatLooksDifferent)
 {
     auto* alert = AlertControllerMethods::showDestructiveQuestion(
         QStringLiteral("alertTitleDeleteCashRegister"), QStringLiteral("alertMessageDeleteCashRegister"),
@@ -99,8 +100,14 @@ TEST_F(AlertTest, DestructiveQuestionShowsItsVerbInRedBesideACancelThatLooksDiff
     ASSERT_TRUE(verb && cancel);
     EXPECT_EQ(verb->translationKey(), QStringLiteral("buttonDelete"));
     EXPECT_EQ(verb->buttonStyle(), XLNButton::Destructive);
-    EXPECT_EQ(cancel->translationKey(), QStringLiteral("buttonCancel"));
+    // The safe answer never reads like a cancelling verb ("Άκυρο" beside "Ακύρωση παραστατικού").
+    EXPECT_EQ(cancel->translationKey(), QStringLiteral("buttonBack"));
     EXPECT_NE(cancel->buttonStyle(), XLNButton::Destructive);
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        EXPECT_NE(Language::translate(QStringLiteral("buttonBack")), Language::translate(QStringLiteral("buttonCancel")));
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
     // Yes and No of a plain question differ too.
     auto* question = AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, QStringLiteral("t"),
                                                        QStringLiteral("m"), nullptr);
@@ -110,6 +117,33 @@ TEST_F(AlertTest, DestructiveQuestionShowsItsVerbInRedBesideACancelThatLooksDiff
     question->dismissWithoutAnswer();
 
     EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+}
+
+TEST_F(AlertTest, ReturnAcknowledgesAnAlertThatOnlyInformsButAnswersNoQuestion)
+{
+    auto* vc = newFromXib<AnsweringScreen>();
+    vc->setParent(window.get());
+    vc->show();
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleLogin"),
+                                          QStringLiteral("buttonYes"), vc);
+        GuiTestApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << key;
+    }
+    ASSERT_EQ(vc->answers.size(), 2);
+    EXPECT_EQ(vc->answers.last().action, AlertControllerMethods::ActionOK);
+
+    // A question waits for a chosen answer: Return picks neither Yes nor No.
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, QStringLiteral("alertTitleLogin"),
+                                      QStringLiteral("buttonYes"), vc);
+    GuiTestApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(vc->answers.size(), 2);
 }
 
 TEST_F(AlertTest, ErrorAlertShowsTheErrorsTextAndProgressAlertMessageCanChange)

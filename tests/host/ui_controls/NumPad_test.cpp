@@ -384,4 +384,67 @@ TEST_F(NumPadTest, EveryKeyAndTheLongestNumberReadWhole)
                              });
     }
 }
+// A pad shown over a screen stands whole in the window, above its bottom edge, with every key the same
+// size or larger than a digit key (the stepper's − and + too), in both languages and both sizes.
+TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
+{
+    auto host = newFromXib<XLNViewController>();
+    host->setParent(window.get());
+    struct Case {
+        const char* name;
+        bool right;
+        bool stepper;
+        bool amountPerc;
+    };
+    for (const Case& c : {Case{"plain", true, false, false}, Case{"stepper", true, true, false},
+                          Case{"modes", true, true, true}, Case{"below", false, true, true}}) {
+        const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+            window.get(), QStringLiteral("numPadWhole-") + QLatin1String(c.name),
+            [&]() -> QWidget* {
+                auto* pad = newFromXib<NumPadViewController>();
+                pad->setEnableRightLayout(c.right);
+                pad->setUseAmountPerc(c.amountPerc);
+                pad->setUseStepper(c.stepper);
+                pad->setNumPadTitle(QStringLiteral("labelAmount"));
+                pad->applyMaxValue(10.0);
+                pad->presentAsKeyboardFromViewController(host);
+                type(pad, QStringLiteral("99"));
+                pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE); // the refusal's message shows too
+                return nullptr;
+            },
+            [] {
+                for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                    container->dismissWithReturnedObject();
+            },
+            [&](QWidget* root) {
+                QStringList found = FitCheck::unreadableOrCut(root);
+                const auto containers = TopContainerViewController::visibleContainers();
+                if (containers.isEmpty())
+                    return found << QStringLiteral("no pad shown");
+                QWidget* panel = containers.last()->panel();
+                auto* pad = qobject_cast<NumPadViewController*>(containers.last()->containerXLNViewController());
+                const QRect inWindow(panel->mapTo(root, QPoint(0, 0)), panel->size());
+                if (!root->rect().contains(inWindow))
+                    found << QStringLiteral("pad %1x%2 at %3,%4 leaves the window")
+                                 .arg(inWindow.width()).arg(inWindow.height()).arg(inWindow.x()).arg(inWindow.y());
+                if (pad && pad->minimumSizeHint().height() > panel->height())
+                    found << QStringLiteral("pad needs %1 px high, has %2")
+                                 .arg(pad->minimumSizeHint().height()).arg(panel->height());
+                QSize digit;
+                for (XLNButton* key : panel->findChildren<XLNButton*>())
+                    if (key->text() == QLatin1String("5"))
+                        digit = key->size();
+                for (XLNButton* key : panel->findChildren<XLNButton*>()) {
+                    if (!key->isVisible())
+                        continue;
+                    if (key->width() + 1 < digit.width() || key->height() + 1 < std::min(digit.height(), 64))
+                        found << QStringLiteral("key \"%1\" is %2x%3, a digit %4x%5")
+                                     .arg(key->text()).arg(key->width()).arg(key->height())
+                                     .arg(digit.width()).arg(digit.height());
+                }
+                return found;
+            });
+        EXPECT_TRUE(problems.isEmpty()) << c.name << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
 } // namespace

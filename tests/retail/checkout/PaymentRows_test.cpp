@@ -1,5 +1,6 @@
 #include "CheckoutFixture.h"
 
+#include "core/Language.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
@@ -95,6 +96,16 @@ TEST_F(PaymentRowsTest, RowTakesTheDocumentTheTypeAndTheNextLine)
     EXPECT_EQ(second->payway_doctype(), "PS");
     EXPECT_EQ(second->paywayDescr(), "Card A");
     EXPECT_EQ(second->paywayType(), 2);
+    // The way's name in the screen's language where the packet has it, else its own.
+    db->exec("INSERT INTO payway_lang_descr (code, language, descr) VALUES ('02', 'en', 'Card A (en)'), "
+             "('02', 'el', 'Κάρτα Α')");
+    for (const auto& [language, shown] : {std::pair{"el", "Κάρτα Α"}, std::pair{"en", "Card A (en)"}}) {
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        const auto row = rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode("02"), 1).row;
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->paywayDescr(), QString::fromUtf8(shown)) << language;
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 
     // No payment type, an unknown one, or a type without default way and no way given: no row.
     for (const QString& code : {QString(), QStringLiteral("XX"), QStringLiteral("PN"), QStringLiteral("PX")}) {

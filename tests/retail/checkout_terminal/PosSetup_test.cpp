@@ -165,7 +165,7 @@ TEST_F(PosSetupTest, DeletingATerminalByTapAsksFirst)
     ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("10.0.0.2"));
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(list->posMutableArray().size(), 2);
 
     ASSERT_TRUE(Taps::tap(list->posRows().at(1)->findChild<XLNButton*>("deleteButton")));
@@ -189,7 +189,7 @@ TEST_F(PosSetupTest, AnUnreadableFileIsReportedAndLeftUntouched)
 
 TEST_F(PosSetupTest, ListAndFormFitInGreekAndEnglish)
 {
-    writeTerminals({terminalEntry("Counter terminal at the entrance", "02", "192.168.100.200", "4000", "30", true),
+    writeTerminals({terminalEntry("Counter terminal at the entrance", "02", "192.168.100.200", "18490", "30", true),
                     terminalEntry("Back office terminal", "03", "10.0.0.2", "4000", "30", false)});
     QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("pos-setup"),
@@ -198,7 +198,8 @@ TEST_F(PosSetupTest, ListAndFormFitInGreekAndEnglish)
             return list;
         },
         [this] { delete list.data(); });
-    problems += FitCheck::clippedTextsInEveryLanguageAndSize(
+    // The form's fields show what they hold whole: the name, the address and its five-digit port.
+    problems += FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("pos-setup-form"),
         [this]() -> QWidget* {
             showList();
@@ -211,7 +212,8 @@ TEST_F(PosSetupTest, ListAndFormFitInGreekAndEnglish)
                 container->dismissWithReturnedObject();
             GuiTestApplication::processEvents();
             delete list.data();
-        });
+        },
+        &FitCheck::unreadableOrCut);
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "records/Payway.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
@@ -221,21 +222,26 @@ TEST_F(TerminalClientTest, TheLogHoldsOnlyTheThreeFixedLines)
     auto sale = newSale();
     add(*sale, "A");
     static QStringList lines;
-    lines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        lines << text;
-    });
-    ClientOutcomes out;
-    auto client = startSale(out, sale, 12.34);
-    const bool ended = waitEnded(client);
-    qInstallMessageHandler(previous);
-    ASSERT_TRUE(ended);
-    ASSERT_EQ(out.outcomes.size(), 1);
-    for (const QString& line : lines) {
-        EXPECT_TRUE(line == "Connected to server" || line == "Send Data..." || line == "Receive Data...")
-            << line.toStdString();
+    // The lines are written only where the log is asked for; a till's and a test's standard error stay quiet.
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        QLoggingCategory::setFilterRules(asked ? QStringLiteral("tameio.terminal.info=true") : QString());
+        lines.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+        ClientOutcomes out;
+        auto client = startSale(out, sale, 12.34);
+        const bool ended = waitEnded(client);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(out.outcomes.size(), 1);
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line == "Connected to server" || line == "Send Data..." || line == "Receive Data...")
+                << line.toStdString();
+        }
+        EXPECT_EQ(lines.contains("Send Data..."), asked);
     }
-    EXPECT_TRUE(lines.contains("Send Data..."));
 }
 
 // Replies as TCP may deliver them: cut anywhere, framed with a two-byte length of 256 and more (first byte

@@ -388,7 +388,7 @@ TEST_F(ReceiptScreen, AWronglyScannedRowIsDeletedByTapsAfterAQuestion)
     ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
 
     ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
@@ -409,7 +409,7 @@ TEST_F(ReceiptScreen, ASwipedRowIsDeletedAfterTheSameQuestion)
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("Cheese"));
     EXPECT_TRUE(items->deleteRowButton()->isEnabled()) << "the swiped row is the chosen one";
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), (QStringList{"A 2/0/-2", "C 3/1/-2", "E 1/0/-1"}));
 
     ASSERT_TRUE(Taps::drag(itemCell(screen, 2)->itemCodeLabel(), {-400, 0}));
@@ -583,6 +583,31 @@ TEST_F(ReceiptScreen, ACompletedReceiptFitsInEveryLanguageAndSize)
                 c->dismissWithReturnedObject();
             QTest::qWait(0);
         });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+// A box's notes sheet, with the notes that came with the box and the ones typed here, stands whole above
+// the window's bottom edge: its last box and its Done are never cut.
+TEST_F(ReceiptScreen, BoxNotesSheetStandsWholeInEveryLanguageAndSize)
+{
+    auto header = makeReceipt("DOCS", {"B1"}, {{"B1", "A", 1}}, {});
+    db->exec("UPDATE receipt_tran_box SET box_notes = 'Front door\nsecond line', box_notes_receipt = 'Checked'");
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), "receipt-box-notes",
+        [&]() -> QWidget* {
+            auto* screen = openScreen(header);
+            auto* boxCell = static_cast<ReceiptTranDetailBoxTableViewCell*>(
+                screen->boxesViewController()->boxTableView()->cellForRowAtIndexPath({0, 0}));
+            screen->boxesViewController()->presentNotesForCell(boxCell);
+            QTest::qWait(0);
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        },
+        &FitCheck::unreadableOrCut);
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 

@@ -110,6 +110,9 @@ TEST_F(ReceiptList, TextNarrowsByNumberAndClearingKeepsLaterAddsAndDeletes)
     auto* screen = qobject_cast<ReceiptTranDetailViewController*>(
         TopContainerViewController::visibleContainers().last()->containerXLNViewController());
     ASSERT_NE(screen, nullptr);
+    // A page of the till, as the list it came from: the whole window, no margins.
+    EXPECT_EQ(TopContainerViewController::visibleContainers().last()->sizeCode(), TopContainerViewController::FullScreen);
+    EXPECT_EQ(TopContainerViewController::visibleContainers().last()->panel()->size(), window->size());
     EXPECT_EQ(*screen->tranDetailMethods()->tranMaster()->map(), 9999);
     screen->closeVC();
     EXPECT_EQ(rows(list, 0).first(), "9999");
@@ -118,6 +121,7 @@ TEST_F(ReceiptList, TextNarrowsByNumberAndClearingKeepsLaterAddsAndDeletes)
     list->searchTextField()->setText("1501");
     ASSERT_TRUE(list->askToDeleteRowAtIndexPath({0, 0}));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleDeleteReceipt");
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("1501")) << "names the receipt";
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE map = 1501"), 0);
 
@@ -169,7 +173,7 @@ TEST_F(ReceiptList, ASwipeToTheLeftAsksAndDeletesAPendingReceipt)
         ASSERT_EQ(asked.size(), d.asks ? 1 : 0);
         if (d.asks) {
             EXPECT_EQ(asked.first().titleKey, "alertTitleDeleteReceipt");
-            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel"), Taps::topSheet()));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack"), Taps::topSheet()));
         }
         EXPECT_EQ(rows(list, 0), (QStringList{"402", "401"}));
         EXPECT_EQ(rows(list, 1), QStringList{"403"});

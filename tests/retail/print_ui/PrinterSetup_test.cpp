@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -368,8 +369,11 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     EXPECT_TRUE(office.printerList("PDA1").contains("(WEB) Counter")) << office.printerList("PDA1").constData();
+    // The cashier is told the list went: nothing else on the screen changes.
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().messageKey, "alertMessagePrintersSent");
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
 
     // Another device's copy, one entry of which is not a printer: the rest replace the screen's list.
     office.setPrinterList("PDA1", R"({"printers":[{"URLString":"ipp://localhost:18631/ipp/print","printerName":"Demo",)"
@@ -461,7 +465,7 @@ TEST_F(PrinterSetupTest, DeletingAPrinterByTapAsksFirstAndOnlyTheVerbDeletes)
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_TRUE(alerts.first().message.contains("(WEB) Back room")) << alerts.first().message.toStdString();
         if (QByteArray(keep) == "cancel")
-            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonCancel")));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonBack")));
         else if (QByteArray(keep) == "escape")
             Taps::pressKey(Qt::Key_Escape, window.get());
         else
@@ -516,6 +520,8 @@ TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
         if (QString(c.message) == "alertMessagePrinterConflict") {
             EXPECT_EQ(alerts(), QStringList{"alertTitlePrinterError/" + Language::translate(c.message)});
             AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            // The check is over: no "Checking …" left under the field.
+            EXPECT_FALSE(screen->addressMessage()->isVisible()) << screen->addressMessage()->text().toStdString();
         } else {
             EXPECT_TRUE(screen->addressMessage()->isVisible());
             EXPECT_TRUE(screen->addressMessage()->text().startsWith(
@@ -523,6 +529,17 @@ TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
                 << screen->addressMessage()->text().toStdString();
         }
     }
+    // Rows added and taken away leave the list as tall as its rows: one stretch under them, no blank band.
+    ASSERT_TRUE(screen->addNewPrinterObject(web("http://127.0.0.1:18632/print", "P", "(WEB) Counter"), nullptr));
+    screen->deletePrinter(0);
+    QTest::qWait(0);
+    ASSERT_EQ(screen->printerRows().size(), 1);
+    QLayout* list = screen->printerRows().first()->parentWidget()->layout();
+    int stretches = 0;
+    for (int i = 0; i < list->count(); ++i)
+        stretches += list->itemAt(i)->spacerItem() ? 1 : 0;
+    EXPECT_EQ(stretches, 1);
+    EXPECT_EQ(list->count(), 2) << "the row and the stretch under it";
     delete screen;
 }
 

@@ -2,7 +2,10 @@
 
 #include "support/FitCheck.h"
 
+#include "records/AttendanceSalesman.h"
 #include "records/Pt.h"
+#include "retail/sale/lines/SalesmanSelectionView.h"
+#include "ui/controls/ModelDataPickerObject.h"
 #include "transaction/TransactionsObject.h"
 
 // The lines (a T-shirt, honey with its batch, a book, a discounted return) and the open line editor: every
@@ -42,4 +45,28 @@ TEST_F(SalesLinesTest, LinesAndEditorFitInBothLanguagesAtBothSizes)
         });
     EXPECT_TRUE(editorProblems.isEmpty()) << editorProblems.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(smallOnes.isEmpty()) << smallOnes.join(QStringLiteral("\n")).toStdString();
+}
+
+// The salesman chip shows a chosen salesman's whole name in both languages at both sizes.
+TEST_F(SalesLinesTest, TheSalesmanChipShowsTheWholeName)
+{
+    openLines();
+    db->exec("UPDATE iuser SET descr = 'Nikos Georgiou' WHERE code = 'S7'");
+    PersistentRecord::uncacheAllModels();
+    auto* chip = screen->findChild<SalesmanSelectionView*>(QStringLiteral("salesmanSelectionView"));
+    ASSERT_NE(chip, nullptr);
+    auto attendance = AttendanceSalesman::initWithDefaultValues();
+    attendance->setIuser(QStringLiteral("S7"));
+    chip->didModelDataPickerDoneButtonTappedWithSelectedItem(nullptr, ModelDataPickerObject::initWithRecord(attendance));
+    settle();
+    EXPECT_EQ(chip->selectedCashierNameLabel()->text(), QStringLiteral("Nikos Georgiou"));
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        screen.get(), QStringLiteral("sale_salesman_chip"), [&]() -> QWidget* { return chip; }, {},
+        [](QWidget* root) {
+            QStringList found = FitCheck::unreadableOrCut(root);
+            if (!root->parentWidget()->rect().contains(root->geometry()))
+                found << QStringLiteral("the chip is cut by the bar it stands in");
+            return found;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
 }

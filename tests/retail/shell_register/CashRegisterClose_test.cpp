@@ -2,6 +2,7 @@
 #include "support/FitCheck.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/Language.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -364,6 +365,9 @@ TEST_P(CashRegisterAfterClosing, ParkedSalesGoAndTheRegisterIsClosedEvenWhenThat
     vc->didCashRegisterActionButtonTapped(nullptr);
     ASSERT_EQ(alertTitles(), Strings{"alertTitleCloseRegisterParkedSales"});
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("RCP"));
+    // One sale is spoken of as one ("the parked sale", not "the 1 parked sales").
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.startsWith(
+        Language::translate("alertMessageCloseRegisterParkedSale").section(QLatin1Char('\n'), 0, 0)));
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
     GuiTestApplication::processEvents();
     EXPECT_EQ(count("SELECT COUNT(*) FROM pos_tran_master WHERE map = ? AND closed = 1", {kOpening}), 0);

@@ -256,12 +256,13 @@ TEST_F(CashierSignatureTest, FailedSaveSaysWhyAndUndoesTheEdits)
 
 TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
 {
-    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    // Whole above the window's bottom edge: the box, the notes, Done.
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("signature"), [&]() -> QWidget* {
             showScreen();
             return nullptr;
         },
-        [&] { container->dismissWithReturnedObject(); });
+        [&] { container->dismissWithReturnedObject(); }, &FitCheck::unreadableOrCut);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

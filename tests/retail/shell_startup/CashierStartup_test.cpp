@@ -316,7 +316,7 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
         TearDown();
         SetUp();
         c.arrange();
-        const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
             window.get(), QString::fromLatin1(c.name), [&]() -> QWidget* {
                 // As the main screen's badge opens it.
                 screen = newFromXib<UserStartupRTViewController>();
@@ -324,7 +324,23 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                                                                      window.get());
                 return nullptr;
             },
-            [&] { screen->closeVC(); });
+            [&] { screen->closeVC(); },
+            [&](QWidget* root) {
+                QStringList found = FitCheck::clippedTexts(root);
+                // The first salesman row is whole in its list: its name and start are not cut at the bottom.
+                for (auto* list : screen->findChildren<XLNCollectionView*>()) {
+                    for (QWidget* cell : list->findChildren<SalesmanCollectionViewCell*>()) {
+                        if (!cell->isVisible())
+                            continue;
+                        const QRect inList(cell->mapTo(list, QPoint(0, 0)), cell->size());
+                        if (inList.top() < list->height() && inList.bottom() >= list->height())
+                            found << QStringLiteral("the salesman row is cut at the list's bottom (%1 of %2 px shown)")
+                                         .arg(list->height() - inList.top()).arg(cell->height());
+                        break;
+                    }
+                }
+                return found;
+            });
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -10,6 +10,9 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNTableView.h"
 
+#include <QPointer>
+#include <QTest>
+
 namespace {
 
 class DocumentSequenceEditTest : public ShellUiTest {
@@ -205,6 +208,53 @@ TEST_F(DocumentSequenceEditTest, EmptiedNumberIsRefusedAndNothingIsSaved)
     EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 12);
     EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 8);
     delete screen;
+}
+
+// The ✕ with a typed correction asks before the correction is lost: Back keeps the screen and what was
+// typed, Discard leaves with the stored numbers as they were; with nothing typed, or after Done, it just closes.
+TEST_F(DocumentSequenceEditTest, TheCloseButtonAsksBeforeTypedNumbersAreLost)
+{
+    const auto open = [&] {
+        auto* screen = newViewController<DocumentSequenceEditViewController>();
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::Medium, window.get());
+        GuiTestApplication::processEvents();
+        return QPointer<DocumentSequenceEditViewController>(screen);
+    };
+    auto screen = open();
+    ASSERT_TRUE(screen->leftBarButton());
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(itemFor(screen, QStringLiteral("INV")).get(), 8, true));
+    QTest::mouseClick(screen->leftBarButton(), Qt::LeftButton);
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().kind, AlertControllerMethods::KindDestructive);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    GuiTestApplication::processEvents();
+    ASSERT_FALSE(screen.isNull()) << "Back keeps the screen";
+    EXPECT_EQ(screen->getModelsShouldBeUpdated().size(), 1) << "and what was typed";
+
+    QTest::mouseClick(screen->leftBarButton(), Qt::LeftButton);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(screen.isNull() || TopContainerViewController::visibleContainers().isEmpty());
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 5);
+
+    // Nothing typed: no question.
+    screen = open();
+    QTest::mouseClick(screen->leftBarButton(), Qt::LeftButton);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
+
+    // Saved with Done: closes without a question.
+    screen = open();
+    ASSERT_TRUE(screen->applyColumnValueAndRefreshDisplayValue(itemFor(screen, QStringLiteral("INV")).get(), 9, true));
+    ASSERT_TRUE(screen->rightBarButton());
+    QTest::mouseClick(screen->rightBarButton(), Qt::LeftButton);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(TopContainerViewController::visibleContainers().isEmpty());
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 9);
 }
 
 TEST_F(DocumentSequenceEditTest, NumberingReadsWholeInItsMenuPopup)

@@ -231,13 +231,17 @@ TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
             DataPickerCollectionViewController* tiles = main->menuViewController()->mainMenuCollectionView();
             EXPECT_GT(tiles->numberOfItems(), 0);
             int right = 0;
+            int bottom = 0;
             for (int i = 0; i < tiles->numberOfItems(); ++i) {
                 QWidget* tile = tiles->cellForItemAtIndex(i);
                 EXPECT_GE(tile->width(), 160);
                 EXPECT_GE(tile->height(), 140);
                 right = qMax(right, tile->mapTo(window.get(), QPoint(tile->width(), 0)).x());
+                bottom = qMax(bottom, tile->mapTo(window.get(), QPoint(0, tile->height())).y());
             }
             EXPECT_GT(right, window->width() * 8 / 10) << "the tiles fill the width";
+            // And the height: not a row over the top 40 % with the rest of the screen empty.
+            EXPECT_GT(bottom, window->height() * 8 / 10) << "the tiles fill the height at " << window->width();
             EXPECT_FALSE(main->storeLabel()->text().isEmpty());
             EXPECT_FALSE(main->registerStateLabel()->text().isEmpty());
             EXPECT_FALSE(main->clockLabel()->text().isEmpty());

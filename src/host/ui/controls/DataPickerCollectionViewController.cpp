@@ -154,7 +154,31 @@ int DataPickerCollectionViewController::columnCount() const
     // then as few columns as those rows need: 7 tiles are 4 + 3, not 5 + 2.
     const int across = qMin(fit, 4);
     const int rows = (n + across - 1) / across;
-    return (n + rows - 1) / rows;
+    int columns = (n + rows - 1) / rows;
+    // When every row fits the height, the arrangement whose tiles are largest (a tile never taller than
+    // wide): four tiles on a landscape screen are two rows of two filling it, not one row over its top
+    // half with the rest empty.
+    const int height = m_scrollArea->viewport()->height() - 2 * m_spacing;
+    const auto tileArea = [&](int c) -> qint64 {
+        const int r = (n + c - 1) / c;
+        const int w = (width - (c - 1) * m_spacing) / c;
+        const int h = qMin(w, (height - (r - 1) * m_spacing) / r);
+        if (w < m_itemSize.width() || h < m_itemSize.height())
+            return -1;
+        return qint64(w) * h;
+    };
+    qint64 best = tileArea(columns);
+    for (int c = 1; c <= across && best >= 0; ++c) {
+        const int r = (n + c - 1) / c;
+        if ((n + r - 1) / r != c)
+            continue; // as few columns as its rows need
+        const qint64 area = tileArea(c);
+        if (area > best) {
+            best = area;
+            columns = c;
+        }
+    }
+    return columns;
 }
 
 int DataPickerCollectionViewController::rowCount() const

@@ -434,8 +434,9 @@ void NumPadViewController::rebuildKeys()
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
     // Digits share the width evenly; the action keys carry words and get twice as much.
+    // Below the digits they take no column of their own.
     for (int column = 0; column < 4; ++column)
-        grid->setColumnStretch(column, column == 3 && m_rightLayout ? 2 : 1);
+        grid->setColumnStretch(column, column < 3 ? 1 : m_rightLayout ? 2 : 0);
 
     static const int digits[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {-1, 0, -2}};
     for (int r = 0; r < 4; ++r) {
@@ -447,22 +448,26 @@ void NumPadViewController::rebuildKeys()
                 m_separatorKey = makeKey(QString(m_value.decimalSeparator()), [this] { didDecimalSeparatorTapped(); });
                 m_separatorKey->setVisible(decimalDigits() > 0);
                 grid->addWidget(m_separatorKey, r, c);
-            } else if (m_stepper) {
-                auto* steps = new QWidget(m_keys);
-                auto* row = new QHBoxLayout(steps);
-                row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(6);
-                auto* minus = makeKey(QStringLiteral("−"), [this] { didStepperTapped(-1); });
-                auto* plus = makeKey(QStringLiteral("+"), [this] { didStepperTapped(1); });
-                minus->setParent(steps);
-                plus->setParent(steps);
-                minus->setMinimumWidth(XLNMinimumTouchSize);
-                plus->setMinimumWidth(XLNMinimumTouchSize);
-                row->addWidget(minus);
-                row->addWidget(plus);
-                grid->addWidget(steps, r, c);
             }
         }
+    }
+    // − and + in a row of their own under the digits, each as large as a digit key or larger: two keys
+    // sharing one digit's place were half as wide as the others.
+    const int digitRows = m_stepper ? 5 : 4;
+    if (m_stepper) {
+        auto* steps = new QWidget(m_keys);
+        auto* row = new QHBoxLayout(steps);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto* minus = makeKey(QStringLiteral("−"), [this] { didStepperTapped(-1); });
+        auto* plus = makeKey(QStringLiteral("+"), [this] { didStepperTapped(1); });
+        minus->setObjectName(QStringLiteral("numPadMinus"));
+        plus->setObjectName(QStringLiteral("numPadPlus"));
+        minus->setParent(steps);
+        plus->setParent(steps);
+        row->addWidget(minus);
+        row->addWidget(plus);
+        grid->addWidget(steps, 4, 0, 1, 3);
     }
 
     auto* erase = makeKey(QStringLiteral("⌫"), [this] { didBackspaceTapped(); });
@@ -485,16 +490,16 @@ void NumPadViewController::rebuildKeys()
         grid->addWidget(clear, 1, 3);
         if (cancel) {
             grid->addWidget(cancel, 2, 3);
-            grid->addWidget(done, 3, 3);
+            grid->addWidget(done, 3, 3, digitRows - 3, 1);
         } else {
-            grid->addWidget(done, 2, 3, 2, 1);
+            grid->addWidget(done, 2, 3, digitRows - 2, 1);
         }
     } else {
-        grid->addWidget(erase, 4, 0);
-        grid->addWidget(clear, 4, 1);
-        grid->addWidget(done, 4, 2);
+        grid->addWidget(erase, digitRows, 0);
+        grid->addWidget(clear, digitRows, 1);
+        grid->addWidget(done, digitRows, 2);
         if (cancel)
-            grid->addWidget(cancel, 5, 0, 1, 3);
+            grid->addWidget(cancel, digitRows + 1, 0, 1, 3);
     }
 
     QStringList modes;
@@ -525,7 +530,7 @@ void NumPadViewController::rebuildKeys()
             row->addWidget(button);
             m_modeButtons.insert(code, button);
         }
-        grid->addWidget(bar, grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addWidget(bar, grid->rowCount(), 0, 1, m_rightLayout ? 4 : 3);
     }
 }
 
@@ -563,8 +568,18 @@ void NumPadViewController::presentAsKeyboardFromViewController(XLNViewController
 {
     m_asKeyboard = true;
     rebuildKeys();
+    // As tall as its rows need (every key a finger's size, the title, the number and a refusal's message),
+    // so no key is cut at the window's edge; the container keeps it inside the window.
+    loadViewIfNeeded();
+    m_errorLabel->setText(QStringLiteral("-\n-"));
+    const bool errorShown = m_errorLabel->isVisibleTo(this);
+    m_errorLabel->show();
+    if (QLayout* own = layout())
+        own->activate();
     const int width = 480;
-    const int height = 560 + (m_amountPerc || m_modes.contains(NUMPAD_BUTTON_CUSTOM) ? KeySize : 0);
+    const int height = std::max(560, minimumSizeHint().height());
+    m_errorLabel->setVisible(errorShown);
+    m_errorLabel->setText(errorText());
     constexpr int Free = TopContainerViewController::FreeInset;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
         this, false, from, false, QSize(width, height), QMargins(Free, Free, Free, 0));

@@ -15,10 +15,16 @@
 
 #include <QCoreApplication>
 #include <QTcpSocket>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QtDebug>
 
 #include <cmath>
+
+
+// The client's three progress lines: off unless asked for (QT_LOGGING_RULES="tameio.terminal.info=true"), so a
+// till's and a test's standard error stay quiet.
+Q_LOGGING_CATEGORY(lcTerminal, "tameio.terminal", QtWarningMsg)
 
 namespace {
 
@@ -186,11 +192,11 @@ void TcpSocketConnectionMethods::start(const QString& ip, quint16 port, int time
 
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
-        qInfo("Connected to server");
+        qCInfo(lcTerminal, "Connected to server");
         // A request that cannot be framed is not sent; the time-out then reports it.
         if (m_frame.isEmpty())
             return;
-        qInfo("Send Data...");
+        qCInfo(lcTerminal, "Send Data...");
         m_socket->write(m_frame);
         m_sent = true;
     });
@@ -219,7 +225,7 @@ void TcpSocketConnectionMethods::receive()
     const QByteArray chunk = m_socket->readAll();
     if (chunk.isEmpty())
         return;
-    qInfo("Receive Data...");
+    qCInfo(lcTerminal, "Receive Data...");
     for (const QByteArray& message : m_reader.feed(chunk)) {
         handleMessage(message, false);
         if (m_finished)

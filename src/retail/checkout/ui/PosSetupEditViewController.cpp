@@ -56,7 +56,8 @@ PosSetupEditViewController::PosSetupEditViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(24, 16, 24, 16);
     auto* form = new QFormLayout;
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // Captions above their fields: each field has the form's whole width for a name, an address or a port.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->setVerticalSpacing(10);
     m_payway->setObjectName(QStringLiteral("payway"));
     m_currency->setObjectName(QStringLiteral("currency"));
@@ -66,10 +67,12 @@ PosSetupEditViewController::PosSetupEditViewController(QWidget* parent)
     form->addRow(posFormLabel(view(), QStringLiteral("labelType")), m_type);
     form->addRow(posFormLabel(view(), QStringLiteral("labelPayway")), m_payway);
     form->addRow(posFormLabel(view(), QStringLiteral("labelCurrency")), m_currency);
+    // The port beside the address, wide enough for any port number.
     auto* address = new QHBoxLayout;
-    address->addWidget(m_ip, 2);
+    address->addWidget(m_ip, 1);
     address->addWidget(posFormLabel(view(), QStringLiteral("labelPort")));
-    address->addWidget(m_port, 1);
+    m_port->setFixedWidth(m_port->fontMetrics().horizontalAdvance(QStringLiteral("655350")) + 32);
+    address->addWidget(m_port);
     form->addRow(posFormLabel(view(), QStringLiteral("labelIp")), address);
     form->addRow(posFormLabel(view(), QStringLiteral("labelTimeoutInterval")), m_timeout);
     layout->addLayout(form);
@@ -96,7 +99,7 @@ void PosSetupEditViewController::viewDidLoad()
 
     const QVariantMap pos = m_posDictionary.value_or(QVariantMap());
     for (const auto& payway : Payway::fetchPaywaysForType(2))
-        m_payway->addItem(payway->descr(), payway->code());
+        m_payway->addItem(Payway::getDescrForPayway(payway), payway->code());
     m_payway->setCurrentIndex(std::max(0, m_payway->findData(pos.value(QStringLiteral("payway")).toString())));
     m_currency->addItem(Language::translate(QStringLiteral("labelCurrencyEuro")), QStringLiteral("978"));
     m_type->setText(pos.value(QStringLiteral("type")).toString());

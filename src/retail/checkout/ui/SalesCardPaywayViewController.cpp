@@ -71,7 +71,7 @@ void SalesCardPaywayViewController::applyLanguage()
 
 void SalesCardPaywayViewController::loadValues()
 {
-    m_paywayLabel->setText(m_payway ? m_payway->descr() : QString());
+    m_paywayLabel->setText(Payway::getDescrForPayway(m_payway));
     m_amountButton->setText(m_cardPayValue ? GlobalFormatters::currencyFormatter().stringFromNumber(*m_cardPayValue)
                                            : QString());
     // Amounts read right-aligned, like every amount of the till.

@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Store.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
@@ -191,7 +192,7 @@ void ReceiptTranMasterViewController::openRow(const XLNIndexPath& indexPath)
     if (XLNNavigationController* navigation = xlnNavigationController())
         navigation->pushViewController(screen);
     else
-        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, this);
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::FullScreen, this);
 }
 
 void ReceiptTranMasterViewController::searchTextFieldViewDidChangeText(SearchTextFieldView* view, const QString& text)
@@ -221,8 +222,14 @@ bool ReceiptTranMasterViewController::askToDeleteRowAtIndexPath(const XLNIndexPa
     ReceiptTranDetailMethods* engine = enginesInSection(0).value(indexPath.row);
     const auto header = engine->tranMaster();
     // The row is named by its receipt, so a list that changed meanwhile cannot delete another one.
-    AlertControllerMethods::showDestructiveQuestion(kDeleteReceiptTitle, QStringLiteral("alertMessageDeleteReceipt"),
-                                                    QStringLiteral("buttonDelete"), this,
+    // The question names the receipt the cashier is about to lose: its number and when it was started.
+    const QString started = header->startdate().isValid()
+        ? GlobalFormatters::displayDateFormatter().stringFromDate(header->startdate()) + QLatin1Char(' ')
+            + GlobalFormatters::displayTimeFormatter().stringFromDate(header->startdate())
+        : QStringLiteral("-");
+    const QString message = Language::translate(QStringLiteral("alertMessageDeleteReceipt"))
+                                .arg(header->map() ? QString::number(*header->map()) : QStringLiteral("-"), started);
+    AlertControllerMethods::showDestructiveQuestion(kDeleteReceiptTitle, message, QStringLiteral("buttonDelete"), this,
                                                     QVariant::fromValue(std::static_pointer_cast<PersistentRecord>(header)));
     return true;
 }

@@ -232,9 +232,18 @@ void PrinterSetupViewController::reloadTable()
 {
     if (!m_listLayout)
         return;
-    for (QWidget* row : m_rows)
+    for (QWidget* row : m_rows) {
+        // Out of the layout now, not when it is deleted: the new rows take its place at once.
+        m_listLayout->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
+    // The stretch under the rows is added again below: one per reload would grow a blank band.
+    for (int i = m_listLayout->count() - 1; i >= 0; --i) {
+        if (m_listLayout->itemAt(i)->spacerItem())
+            delete m_listLayout->takeAt(i);
+    }
     const QVariantList printers = printersMutableArray();
     const auto forms = PrintForm::fetchActivePrintFormForLoginStoreAndCashRegister();
     for (int i = 0; i < printers.size(); ++i) {
@@ -575,10 +584,12 @@ void PrinterSetupViewController::checkTypedPrinterAddress()
                                    true);
                 return;
             }
-            if (addNewPrinterObject(SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}),
-                                    nullptr)) {
+            const bool added =
+                addNewPrinterObject(SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{url, name}), nullptr);
+            // The check is over either way: a printer refused (already listed) is explained by its alert.
+            m_addressMessage->hide();
+            if (added) {
                 m_addressField->clear();
-                m_addressMessage->hide();
                 m_networkPanel->hide();
             }
         });
@@ -727,12 +738,19 @@ void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
                 x.received = SetupSettings::getPrinterSettingsWithError(&x.error);
             return x;
         },
-        [this](const Exchanged& x) {
+        [this, codeid](const Exchanged& x) {
             m_synchronizing = false;
             XLNProgressHUD::hideHUDForView(this);
             if (!x.error.isNull()) {
                 AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                     x.error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), this);
+                return;
+            }
+            // A send changes nothing on this screen: the cashier is told it went through.
+            if (codeid == 1) {
+                AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+                    QStringLiteral("alertTitleSynchronizingSetupDataSettings"), QStringLiteral("alertMessagePrintersSent"),
+                    this);
                 return;
             }
             applyReceivedPrinters(x.received);

@@ -39,6 +39,9 @@ void SalesmanSelectionView::awakeFromNib()
     m_button->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     m_button->setFocusPolicy(Qt::NoFocus);
     auto* inside = new QHBoxLayout(m_button);
+    // The chip is as wide as the picture, the name and the mark inside it: a button alone measures its
+    // own text, which it has none of, and cut the name ("Nikos / Geor").
+    inside->setSizeConstraint(QLayout::SetMinimumSize);
     inside->setContentsMargins(8, 4, 8, 4);
     inside->setSpacing(6);
     m_imageView = new XLNImageView(m_button);
@@ -46,8 +49,7 @@ void SalesmanSelectionView::awakeFromNib()
     m_imageView->setFixedSize(32, 32);
     m_nameLabel = new XLNLabel(m_button);
     m_nameLabel->setObjectName(QStringLiteral("selectedCashierNameLabel"));
-    m_nameLabel->setWordWrap(true);
-    m_nameLabel->setMaximumWidth(140);
+    m_nameLabel->setWordWrap(false);
     m_nameLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_addImageView = new XLNImageView(m_button);
     m_addImageView->setObjectName(QStringLiteral("addSalesmanImageView"));
@@ -118,7 +120,15 @@ void SalesmanSelectionView::updateUI()
         if (!code.isEmpty())
             user = Iuser::cachedIuserWithCode(code);
     }
-    m_nameLabel->setText(Iuser::getDescrForIuser(user));
+    // The whole name on one line; only a name longer than the chip may be (a long one ends in "…").
+    const QString name = Iuser::getDescrForIuser(user);
+    const int room = 200;
+    const QFontMetrics fm(m_nameLabel->font());
+    const bool tooLong = fm.horizontalAdvance(name) > room;
+    m_nameLabel->setProperty("elidesOnPurpose", tooLong);
+    m_nameLabel->setText(tooLong ? fm.elidedText(name, Qt::ElideRight, room) : name);
+    m_nameLabel->setToolTip(name);
+    m_nameLabel->setMinimumWidth(std::min(fm.horizontalAdvance(name), room) + 2);
     // Users have no photos here: the same user picture, dimmed while there is no salesman.
     m_showsDefault = user == nullptr;
     m_imageView->applyImageName(QStringLiteral("user"));

@@ -162,9 +162,10 @@ bool CashRegisterViewController::askBeforeDeletingParkedSales()
     }
     AlertControllerMethods::showDestructiveQuestion(
         QStringLiteral("alertTitleCloseRegisterParkedSales"),
-        Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSales"))
-            .arg(parked.size())
-            .arg(lines.join(QLatin1Char('\n'))),
+        parked.size() == 1 ? Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSale")).arg(lines.first())
+                           : Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSales"))
+                                 .arg(parked.size())
+                                 .arg(lines.join(QLatin1Char('\n'))),
         QStringLiteral("buttonCloseRegisterDeleteParked"), this);
     return false;
 }

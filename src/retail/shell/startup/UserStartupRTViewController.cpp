@@ -107,6 +107,9 @@ void UserStartupRTViewController::loadView()
     m_salesmanCollectionView = new XLNCollectionView(view());
     m_salesmanCollectionView->setContentsMargins(0, 22, 0, 0);
     m_salesmanCollectionView->setSpacing(0);
+    // Room for one salesman row whole (its margin and a 100 px row): the sheet grows for it rather than
+    // cut the row's date at its bottom edge.
+    m_salesmanCollectionView->setMinimumHeight(22 + 100 + 4);
     root->addWidget(m_salesmanCollectionView, 2);
 
     for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {

@@ -164,6 +164,40 @@ void DocumentSequenceEditViewController::didDoneButtonTapped(QObject* sender)
         closeVC();
 }
 
+void DocumentSequenceEditViewController::didCloseButtonTapped(QObject* sender)
+{
+    // A number still being typed counts as a change.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (!getModelsShouldBeUpdated().isEmpty()) {
+        AlertControllerMethods::showDestructiveQuestion(QStringLiteral("labelDocumentSequence"),
+                                                        QStringLiteral("alertMessageDiscardSettings"),
+                                                        QStringLiteral("buttonDiscardChanges"), this,
+                                                        QStringLiteral("leave"));
+        return;
+    }
+    EditCustomListViewController::didCloseButtonTapped(sender);
+}
+
+bool DocumentSequenceEditViewController::dismissesOnOutsideTap() const
+{
+    auto* self = const_cast<DocumentSequenceEditViewController*>(this);
+    return self->getModelsShouldBeUpdated().isEmpty() && EditCustomListViewController::dismissesOnOutsideTap();
+}
+
+void DocumentSequenceEditViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (titleKey != QLatin1String("labelDocumentSequence") || info.toString() != QLatin1String("leave")
+        || actionType != AlertControllerMethods::ActionYes)
+        return;
+    // What is stored stays; the typed numbers go with the screen.
+    for (const auto& record : getModelsShouldBeUpdated())
+        record->resetToOriginalRecord();
+    EditCustomListViewController::didCloseButtonTapped(nullptr);
+}
+
 QString DocumentSequenceEditViewController::displayValue()
 {
     const RecordList changed = getModelsShouldBeUpdated();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AlertControllerMethods.h"
 #include "ui/controls/EditCustomListViewController.h"
 
 #include <optional>
@@ -8,8 +9,9 @@ class DocumentSequence;
 
 // The running numbers of the device's store and register, one row per document code. A row's right button
 // resets it to the highest number already issued. "UpdateDocumentSequenceModels" (and Done) writes the
-// changed rows in one save; a failed save puts the rows back as stored and says why.
-class DocumentSequenceEditViewController : public EditCustomListViewController {
+// changed rows in one save; a failed save puts the rows back as stored and says why. Leaving with typed
+// numbers not saved asks first.
+class DocumentSequenceEditViewController : public EditCustomListViewController, public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     static inline const QString UpdateDocumentSequenceModelsNotif = QStringLiteral("UpdateDocumentSequenceModels");
@@ -33,6 +35,10 @@ public:
     QString displayValue() override;
     void notificationCenter(const Notification& notification) override;
     void didDoneButtonTapped(QObject* sender) override;
+    void didCloseButtonTapped(QObject* sender) override;
+    bool dismissesOnOutsideTap() const override;
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
     void editTableViewCellDidLoadWithEditTableViewItemForFirstTimeAtIndexPath(EditTableViewCell* cell,
                                                                               EditTableViewItem* item, bool firstTime,
