@@ -1,5 +1,6 @@
 #include "YearData.h"
 #include "YearDataCopy.h"
+#include "YearDataMix.h"
 #include "YearDataShop.h"
 
 #include "app/AppDelegate.h"
@@ -17,6 +18,7 @@
 #include "retail/demo/DemoDocuments.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/PosTranDetail.h"
+#include "retail/shell/Ct.h"
 #include "retail/shell/PosTranMaster.h"
 #include "sync/RemoteSetupIpad.h"
 
@@ -242,7 +244,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         return false;
     say(QStringLiteral("%1 items, %2 customers (%3 s)").arg(options.items).arg(options.customers).arg(clock.elapsed() / 1000));
 
-    const QList<YearDataCopy::Document> templates = YearDataCopy::readDocuments(db, error);
+    QList<YearDataCopy::Document> templates = YearDataCopy::readDocuments(db, error);
     if (error && *error)
         return false;
     if (templates.isEmpty())
@@ -255,16 +257,23 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         if (!stores.contains(t.store))
             stores << t.store;
     }
-    // The first store is the demo's busiest (today's history, the delivery notes): the device works there.
+    // The first store is the demo's busiest (today's history, the delivery notes): the device works there,
+    // and every copy is a document of its store and register.
     stores.sort();
-    // Its gift cards and goods receipts, made once today by the application's objects and then copied.
+    templates.removeIf([&](const YearDataCopy::Document& t) { return t.store != stores.first(); });
+    // Its gift cards, goods receipts and long sales, made once today by the application's objects and then
+    // copied.
     YearDataShop shop;
     if (!shop.makeOriginals(db, stores.first(), options.today, itemCodes, error))
         return false;
-    QHash<QString, qint64> seq; // store + doccode: the last running number given
-    for (const Row& r : db.query(QStringLiteral("SELECT store, doccode, MAX(seq_nr) AS n FROM dt GROUP BY store, doccode")))
-        seq.insert(r.value(QStringLiteral("store")).toString() + QLatin1Char('/') + r.value(QStringLiteral("doccode")).toString(),
-                   r.value(QStringLiteral("n")).toLongLong());
+    templates += YearDataCopy::readDocuments(db, error, shop.longSales());
+    YearDataMix mix;
+    if (!mix.load(db, error))
+        return false;
+    // The last running number given in every numbering, the sale object's own included.
+    QHash<QString, qint64> seq = YearDataCopy::lastNumbers(db, error);
+    if (error && *error)
+        return false;
     // The document keys given out: today's documents already made, then every copy.
     QSet<qint64> taken;
     for (const Row& r : db.query(QStringLiteral("SELECT map FROM dt WHERE map >= ?"),
@@ -290,7 +299,9 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     int nextTemplate = 0;
     for (int back = options.days - 1; back >= 0; --back) {
         const QDate day = options.today.addDays(-back);
-        const int wanted = back == 0 ? std::max(0, options.documentsPerDay - demoToday) : options.documentsPerDay;
+        // Today is as busy as an average day, whatever the stretch: today's screens compare across stretches.
+        const int wanted = back == 0 ? std::max(0, options.documentsPerDay - demoToday)
+                                     : YearDataMix::documentsOn(day, options.documentsPerDay, rng);
         const bool ok = inserts(db, [&](Error* e) {
             // The day's opening of each store's register: closed in the evening, today's still open.
             QHash<QString, qint64> opening;
@@ -360,7 +371,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                 const QDateTime when = QDateTime(day, QTime(8, 0)).addMSecs(spanMs * n / std::max(1, wanted) + 1 + n % 7);
                 const qint64 map = YearDataCopy::freeKey(taken, when);
                 newMapOf.insert(t.map, map);
-                const QString item = itemCodes.at(int(rng.bounded(qint64(itemCodes.size()))));
+                mix.startCopy(rng);
                 const QString customer = t.namedCustomer && !customerCodes.isEmpty()
                     ? customerCodes.at(int(rng.bounded(qint64(customerCodes.size()))))
                     : QString();
@@ -368,8 +379,6 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                     if (cls.table == QLatin1String("dt")) {
                         if (!customer.isEmpty())
                             row.insert(QStringLiteral("customer"), customer);
-                    } else if (cls.table == QLatin1String("pt")) {
-                        row.insert(QStringLiteral("item"), item);
                     } else if (cls.table == QLatin1String("ct") || cls.table == QLatin1String("voucher_tran")
                                || cls.table == QLatin1String("giftcard_tran")) {
                         if (!customer.isEmpty() && row.contains(QStringLiteral("customer")))
@@ -380,8 +389,11 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                                 row.insert(c, QStringLiteral("%1-%2").arg(row.value(c).toString()).arg(map));
                         }
                     }
+                    mix.edit(cls, row, rng);
                 };
                 if (!YearDataCopy::copyDocument(db, t, map, when, opening.value(t.store), seq, edit, e))
+                    return false;
+                if (const auto rest = mix.cashRest(); rest && !insertRow(db, Ct::staticRecordClass(), *rest, e))
                     return false;
             }
             return copyRelatives() && shop.copyDay(db, day, opening.value(stores.first()), seq, taken, rng, e);
@@ -392,6 +404,9 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         if (back % 30 == 0)
             say(QStringLiteral("%1 %2 documents (%3 s)").arg(day.toString(Qt::ISODate)).arg(documents).arg(clock.elapsed() / 1000));
     }
+    // The numbering stands where the last copy left it: the next sale takes the number after it.
+    if (!inserts(db, [&](Error* e) { return YearDataCopy::saveNumbers(db, seq, e); }, error))
+        return false;
     // The device has been used: its first login chose the store and the register of the demo's first store.
     if (!RemoteSetupIpad::applyChosenStoreCodeForPda(stores.first(), pda, error))
         return false;

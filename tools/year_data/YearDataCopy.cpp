@@ -9,6 +9,7 @@
 #include "records/VariableTran.h"
 #include "records/VoucherTran.h"
 #include "retail/shell/Ct.h"
+#include "retail/shell/DocumentSequence.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <QSet>
@@ -34,7 +35,68 @@ const DocumentTable kDocumentTables[] = {
     {&VariableTran::staticRecordClass, "variable_tran"},
 };
 
+// Which sequence row a document's number comes from: its common document's when that has a row in the
+// store's register, else its own (as the sale object looks it up).
+struct Numbering {
+    QHash<QString, QString> commonOf;
+    QSet<QString> rows;
+
+    explicit Numbering(DatabaseConnection& db)
+    {
+        for (const Row& r : db.query(QStringLiteral("SELECT code, common_doc FROM document")))
+            commonOf.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("common_doc")).toString());
+        for (const Row& r : db.query(QStringLiteral("SELECT store, cash_register, doccode FROM document_sequence")))
+            rows.insert(key(r.value(QStringLiteral("store")).toString(), r.value(QStringLiteral("cash_register")).toString(),
+                            r.value(QStringLiteral("doccode")).toString()));
+    }
+    static QString key(const QString& store, const QString& cashRegister, const QString& doccode)
+    {
+        return store + QLatin1Char('/') + cashRegister + QLatin1Char('/') + doccode;
+    }
+    QString of(const QString& store, const QString& cashRegister, const QString& doccode) const
+    {
+        const QString common = commonOf.value(doccode);
+        if (!common.isEmpty() && rows.contains(key(store, cashRegister, common)))
+            return key(store, cashRegister, common);
+        return key(store, cashRegister, doccode);
+    }
+};
+
 } // namespace
+
+QHash<QString, qint64> lastNumbers(DatabaseConnection& db, Error* error)
+{
+    QHash<QString, qint64> out;
+    for (const Row& r : db.query(QStringLiteral("SELECT store, cash_register, doccode, seq_nr FROM document_sequence"), {}, error))
+        out.insert(Numbering::key(r.value(QStringLiteral("store")).toString(), r.value(QStringLiteral("cash_register")).toString(),
+                                  r.value(QStringLiteral("doccode")).toString()),
+                   r.value(QStringLiteral("seq_nr")).toLongLong());
+    const Numbering numbering(db);
+    for (const Row& r : db.query(QStringLiteral("SELECT store, cash_register, doccode, MAX(seq_nr) AS n FROM dt "
+                                                "GROUP BY store, cash_register, doccode"), {}, error)) {
+        qint64& last = out[numbering.of(r.value(QStringLiteral("store")).toString(),
+                                        r.value(QStringLiteral("cash_register")).toString(),
+                                        r.value(QStringLiteral("doccode")).toString())];
+        last = std::max(last, r.value(QStringLiteral("n")).toLongLong());
+    }
+    return out;
+}
+
+bool saveNumbers(DatabaseConnection& db, const QHash<QString, qint64>& seq, Error* error)
+{
+    for (auto it = seq.cbegin(); it != seq.cend(); ++it) {
+        const QStringList key = it.key().split(QLatin1Char('/'));
+        if (key.size() != 3)
+            continue;
+        const auto row = DocumentSequence::initWithStoreAndCashRegisterForDoccode(key.at(0), key.at(1), key.at(2));
+        if (!row || row->seq_nr().value_or(0) >= it.value())
+            continue;
+        row->setSeq_nr(it.value());
+        if (!row->saveOnConnection(db, error))
+            return false;
+    }
+    return true;
+}
 
 qint64 freeKey(QSet<qint64>& taken, const QDateTime& when)
 {
@@ -57,7 +119,9 @@ QList<Document> readDocuments(DatabaseConnection& db, Error* error, const QList<
     QList<Document> out;
     QHash<qint64, int> byMap;
     const QSet<qint64> wanted(maps.cbegin(), maps.cend());
-    const Rows docs = db.query(QStringLiteral("SELECT map, store, doccode, customer FROM dt ORDER BY map"), {}, error);
+    const Rows docs =
+        db.query(QStringLiteral("SELECT map, store, cash_register, doccode, customer FROM dt ORDER BY map"), {}, error);
+    const Numbering numbering(db);
     QHash<QString, QString> defaultCustomer;
     for (const Row& r : db.query(QStringLiteral("SELECT code, def_customer FROM store")))
         defaultCustomer.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("def_customer")).toString());
@@ -68,6 +132,7 @@ QList<Document> readDocuments(DatabaseConnection& db, Error* error, const QList<
             continue;
         d.store = r.value(QStringLiteral("store")).toString();
         d.doccode = r.value(QStringLiteral("doccode")).toString();
+        d.sequence = numbering.of(d.store, r.value(QStringLiteral("cash_register")).toString(), d.doccode);
         d.namedCustomer = r.value(QStringLiteral("customer")).toString() != defaultCustomer.value(d.store);
         byMap.insert(d.map, int(out.size()));
         out.append(d);
@@ -86,7 +151,6 @@ QList<Document> readDocuments(DatabaseConnection& db, Error* error, const QList<
 bool copyDocument(DatabaseConnection& db, const Document& document, qint64 map, const QDateTime& when, qint64 opening,
                   QHash<QString, qint64>& seq, const RowEdit& edit, Error* error)
 {
-    const QString seqKey = document.store + QLatin1Char('/') + document.doccode;
     for (const auto& [cls, source] : document.rows) {
         QVariantMap row = source;
         row.insert(QStringLiteral("map"), map);
@@ -98,8 +162,13 @@ bool copyDocument(DatabaseConnection& db, const Document& document, qint64 map, 
         if (row.contains(QStringLiteral("map_tran_pos")))
             row.insert(QStringLiteral("map_tran_pos"), opening);
         if (cls->table == QLatin1String("dt")) {
-            if (row.value(QStringLiteral("seq_nr")).toLongLong() > 0)
-                row.insert(QStringLiteral("seq_nr"), ++seq[seqKey]);
+            if (row.value(QStringLiteral("seq_nr")).toLongLong() > 0) {
+                row.insert(QStringLiteral("seq_nr"), ++seq[document.sequence]);
+                // The code printed and searched for names the number: the copy's own, as the header makes it.
+                auto header = std::static_pointer_cast<Dt>(PersistentRecord::fromRow(Dt::staticRecordClass(), row));
+                header->refreshTradecode();
+                row.insert(QStringLiteral("tradecode"), header->tradecode());
+            }
         } else if (cls->table == QLatin1String("mydata_document_trace")) {
             // Copies are of days gone by: their sends were settled long ago (a failed one would otherwise
             // be sent again and again by every start on the folder).

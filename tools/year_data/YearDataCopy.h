@@ -22,6 +22,8 @@ struct Document {
     qint64 map = 0;
     QString store;
     QString doccode;
+    // The numbering it draws on, as the sale object finds it: "store/register/code" of its sequence row.
+    QString sequence;
     bool namedCustomer = false;
     QList<std::pair<const RecordClass*, QVariantMap>> rows;
 };
@@ -36,11 +38,19 @@ bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap
 // Every finished document of the database, by key; or only those with the given keys.
 QList<Document> readDocuments(DatabaseConnection& db, Error* error, const QList<qint64>& maps = {});
 
+// The last number given in every numbering of the database ("store/register/code" as `Document::sequence`):
+// the larger of its sequence row and the documents that drew on it.
+QHash<QString, qint64> lastNumbers(DatabaseConnection& db, Error* error);
+
+// Moves every sequence row to the last number `seq` gave in its numbering, so that the next document the
+// sale object makes takes the number after it.
+bool saveNumbers(DatabaseConnection& db, const QHash<QString, qint64>& seq, Error* error);
+
 // A change made to each copied row after the common ones (key, dates, opening, running number).
 using RowEdit = std::function<void(const RecordClass& cls, QVariantMap& row)>;
 
 // Writes `document` again as the document `map` made at `when` in the register opening `opening`, with the
-// next running number of its series from `seq` ("store/doccode" to the last number given). Its e-invoicing
+// next running number of its numbering from `seq` (`Document::sequence` to the last number given). Its e-invoicing
 // trace is settled (copies are of days gone by).
 bool copyDocument(DatabaseConnection& db, const Document& document, qint64 map, const QDateTime& when, qint64 opening,
                   QHash<QString, qint64>& seq, const RowEdit& edit, Error* error);

@@ -89,7 +89,7 @@ bool YearDataShop::makeOriginals(DatabaseConnection& db, const QString& store, c
     globals.setStoreCode(store);
     globals.setIuserCode(QStringLiteral("cashier"));
     GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
-    const bool ok = makeGiftcards(db, today, error) && makeReceipt(db, today, error);
+    const bool ok = makeGiftcards(db, today, error) && makeReceipt(db, today, error) && makeLongSales(today, error);
     // Records cached while working in the store must not leak into what follows.
     PersistentRecord::uncacheAllModels();
     return ok;
@@ -121,6 +121,29 @@ bool YearDataShop::makeGiftcards(DatabaseConnection& db, const QDate& today, Err
     m_use = made.at(issueFirst ? 1 : 0);
     ++m_cardsIssued;
     ++m_cardsUsed;
+    return true;
+}
+
+bool YearDataShop::makeLongSales(const QDate& today, Error* error)
+{
+    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    if (!setup || setup->doccode_sales().isEmpty())
+        return shopFail(error, QStringLiteral("the store has no sales document"));
+    const int count = int(std::size(LongSaleLines));
+    for (int s = 0; s < count; ++s) {
+        const auto sale = newDocumentAt(setup->doccode_sales(), QDateTime(today, QTime(19, 3 + 7 * s, 19)), error);
+        if (!sale)
+            return false;
+        // Consecutive items of the catalogue: no two lines on one item.
+        const int lines = std::min(LongSaleLines[s], int(m_items.size()));
+        for (int i = 0; i < lines; ++i) {
+            if (!sale->addItemWithCode(m_items.at((s * 101 + i) % m_items.size()), 1 + i % 3, error))
+                return false;
+        }
+        if (!payInCash(*sale, error) || !sale->finalizeTransactionWithError(error))
+            return false;
+        m_longSales << *sale->dt()->map();
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 // in cash, a sale paid in part from it, a free goods receipt counted and completed into its receipt
 // document); every day then gets copies of them: a few cards, one or two earlier cards used, one to three
 // receipts with their lines. A card is used once, for less than it holds, so every card keeps a balance.
+// A few long sales (many items, one line each) are made too, for the day's sales to be copied from.
 class YearDataShop {
 public:
     // Gift cards issued and goods receipts made a day, at the most and at the least.
@@ -29,6 +30,11 @@ public:
     bool copyDay(DatabaseConnection& db, const QDate& day, qint64 opening, QHash<QString, qint64>& seq,
                  QSet<qint64>& taken, QRandomGenerator& rng, Error* error);
 
+    // The long sales made today, by document key.
+    QList<qint64> longSales() const { return m_longSales; }
+    // Their lines, from the shortest to the longest.
+    static constexpr int LongSaleLines[] = {5, 8, 13, 21, 30};
+
     int cardsIssued() const { return m_cardsIssued; }
     int cardsUsed() const { return m_cardsUsed; }
     int receiptsMade() const { return m_receiptsMade; }
@@ -36,6 +42,7 @@ public:
 private:
     bool makeGiftcards(DatabaseConnection& db, const QDate& today, Error* error);
     bool makeReceipt(DatabaseConnection& db, const QDate& today, Error* error);
+    bool makeLongSales(const QDate& today, Error* error);
     bool copyReceipt(DatabaseConnection& db, const QDateTime& when, qint64 opening, QHash<QString, qint64>& seq,
                      QSet<qint64>& taken, QRandomGenerator& rng, Error* error);
     QString nextCardNumber();
@@ -54,6 +61,7 @@ private:
     QStringList m_receiptItems;
     // Cards issued on earlier days and not used yet, oldest first.
     QStringList m_unusedCards;
+    QList<qint64> m_longSales;
     qint64 m_nextCard = 0;
     int m_cardsIssued = 0;
     int m_cardsUsed = 0;

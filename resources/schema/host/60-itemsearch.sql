@@ -15,8 +15,11 @@ CREATE INDEX IF NOT EXISTS item_search_word_code ON item_search_word (code);
 CREATE TABLE IF NOT EXISTS item_search_pending (
     code TEXT NOT NULL PRIMARY KEY
 ) WITHOUT ROWID;
-CREATE TRIGGER IF NOT EXISTS item_search_queue_insert AFTER INSERT ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
-CREATE TRIGGER IF NOT EXISTS item_search_queue_update AFTER UPDATE OF code, descr, barcode, active ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
+-- Only a change of what the index reads queues an item: a packet writes every item again (INSERT OR REPLACE),
+-- and one that changes prices alone would otherwise queue the whole catalogue. Before the insert the row it
+-- replaces still stands, so the trigger can compare with it.
+CREATE TRIGGER IF NOT EXISTS item_search_queue_insert BEFORE INSERT ON item WHEN NOT EXISTS (SELECT 1 FROM item o WHERE o.code = NEW.code AND o.descr IS NEW.descr AND o.barcode IS NEW.barcode AND o.active IS NEW.active) BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_update AFTER UPDATE OF code, descr, barcode, active ON item WHEN OLD.code IS NOT NEW.code OR OLD.descr IS NOT NEW.descr OR OLD.barcode IS NOT NEW.barcode OR OLD.active IS NOT NEW.active BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
 CREATE TRIGGER IF NOT EXISTS item_search_queue_delete AFTER DELETE ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); END;
 -- A counter every write of an item moves; read by the item search of earlier builds.
 CREATE TABLE IF NOT EXISTS item_search_version (

@@ -171,7 +171,7 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     EXPECT_EQ(codesInOrder("κρασ ποτ").first(), QStringLiteral("G0000"));
 
     // The same items rewritten, some of them: queued, read apart from the index, merged in its order.
-    db.exec("UPDATE item SET descr = descr || '' WHERE code IN ('H0003', 'G0001', 'H0029', 'G0040')");
+    db.exec("UPDATE item SET descr = descr || ' ' WHERE code IN ('H0003', 'G0001', 'H0029', 'G0040')");
     ASSERT_GT(ItemSearchCatalogue::queuedItems(10), 0);
     EXPECT_EQ(codesInOrder("ποτ"), indexed);
     EXPECT_EQ(codesInOrder("ποτ κρασ").size(), ItemSearchCatalogue::MaxResults);
@@ -181,6 +181,86 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT code) FROM item_search_word WHERE word = 'βαζο'"),
               ItemSearchCatalogue::MaxQueuedRead + 200);
+}
+
+// A packet writes every item again; only items whose code, barcode, description or state changed are
+// queued for the word index, so a packet of new prices leaves the index as it is.
+TEST_F(ItemSearchTest, OnlyAChangeOfWhatTheIndexReadsQueuesAnItem)
+{
+    addItems("G", 40, "Ποτήρι κρασιού");
+    db.exec("UPDATE item SET barcode = '52' || substr(code, 2) WHERE code LIKE 'G%'");
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    ASSERT_EQ(ItemSearchCatalogue::queuedItems(100), 0);
+    const auto queued = [&] {
+        QStringList codes;
+        for (const Row& r : DatabaseConnection::forCurrentThread().query(
+                 QStringLiteral("SELECT code FROM item_search_pending ORDER BY code")))
+            codes << r.value(QStringLiteral("code")).toString();
+        return codes;
+    };
+    // The whole catalogue in a packet, each row as the back office sends it, with what the case changes.
+    const auto packet = [&](const std::function<void(QJsonObject&)>& change) {
+        QJsonArray rows;
+        for (const Row& r : DatabaseConnection::forCurrentThread().query(
+                 QStringLiteral("SELECT code, descr, barcode, vat_category, price, active FROM item ORDER BY code"))) {
+            QJsonObject row = QJsonObject::fromVariantMap(r);
+            change(row);
+            rows.append(row);
+        }
+        Error error;
+        const bool ok = InitialPacket::apply(QJsonObject{{"packet", "initial"}, {"tables", QJsonObject{{"item", rows}}}},
+                                             DatabaseConnection::forCurrentThread(), nullptr, &error);
+        EXPECT_TRUE(ok) << error.detail().toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QJsonObject&)> change;
+        QStringList queued;
+    };
+    const QList<Case> cases{
+        {"new prices only", [](QJsonObject& row) { row["price"] = row["price"].toDouble() + 1.5; }, {}},
+        {"the same rows again", [](QJsonObject&) {}, {}},
+        {"one description",
+         [](QJsonObject& row) {
+             if (row["code"].toString() == QLatin1String("K100"))
+                 row["descr"] = "Κούπα γυάλινη";
+         },
+         {"K100"}},
+        {"one barcode and one item made inactive",
+         [](QJsonObject& row) {
+             if (row["code"].toString() == QLatin1String("G0007"))
+                 row["barcode"] = "7700000000007";
+             if (row["code"].toString() == QLatin1String("P300"))
+                 row["active"] = 0;
+         },
+         {"G0007", "P300"}},
+        {"a new item beside new prices",
+         [](QJsonObject& row) {
+             row["price"] = row["price"].toDouble() * 2;
+             if (row["code"].toString() == QLatin1String("L400"))
+                 row["code"] = "N900";
+         },
+         {"N900"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        packet(c.change);
+        EXPECT_EQ(queued(), c.queued);
+        ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    }
+    EXPECT_EQ(codesFor("γυαλ"), QStringList{"K100"});
+    EXPECT_EQ(codesFor("77"), QStringList{"G0007"});
+    // A save by hand that changes the price alone queues nothing either; its description does.
+    auto item = Item::fetchItemWithCode(QStringLiteral("K200"));
+    ASSERT_TRUE(item);
+    item->setPrice(19.5);
+    ASSERT_TRUE(item->save());
+    EXPECT_EQ(queued(), QStringList{});
+    db.exec("UPDATE item SET descr = descr, price = 3 WHERE code LIKE 'G%'");
+    EXPECT_EQ(queued(), QStringList{});
+    item->setDescr(QStringLiteral("Κούπα θερμός"));
+    ASSERT_TRUE(item->save());
+    EXPECT_EQ(queued(), QStringList{"K200"});
 }
 
 TEST_F(ItemSearchTest, ARareTypedWordFindsTheSameItemsInTheLongestWordsOrder)
