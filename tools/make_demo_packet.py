@@ -652,7 +652,7 @@ def add_print_forms_demo(tables):
 
 def add_goods_receipt(tables, stores, registers):
     """Goods-receipt policies of both stores: against supplier deliveries, free, and free with merged scans."""
-    codes = (("GRN", "Δελτίο παραλαβής", "Goods received note"),
+    codes = (("GRN", "Παραλαβή εμπορευμάτων", "Goods receipt"),
              ("GDF", "Διαφορές παραλαβής", "Receipt differences"),
              ("PRD", "Δελτίο αποστολής προμηθευτή", "Supplier delivery note"))
     for code, el, en in codes:
