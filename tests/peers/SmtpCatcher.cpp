@@ -1,5 +1,6 @@
 #include "SmtpCatcher.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,11 @@ QString SmtpCatcher::scriptPath()
     const QString fromEnvironment = qEnvironmentVariable("TAMEIO_SMTP_CATCHER");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
+    // An installed program has the script at its place in the prefix; one in the build tree, in the sources.
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral(TAMEIO_SMTP_CATCHER_INSTALLED));
+    if (QFileInfo::exists(installed))
+        return installed;
     return QStringLiteral(TAMEIO_SMTP_CATCHER_SCRIPT);
 }
 

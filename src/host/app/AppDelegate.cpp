@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 
 #include <optional>
@@ -394,5 +395,14 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     }
     showSchemaGaps(schemaGaps, startup);
     showStartNotices(notices, startup);
+    // An installation's check: once the event loop has shown the first screen, the application ends as a
+    // quit would, with status 0 only when the screen is up.
+    if (args.contains(QStringLiteral("--check-start"))) {
+        QTimer::singleShot(0, this, [this] {
+            const bool shown = m_startup && m_startup->isVisible();
+            qInfo().noquote() << (shown ? "start checked: the first screen is shown" : "start check: no screen is shown");
+            QCoreApplication::exit(shown ? 0 : 1);
+        });
+    }
     return true;
 }

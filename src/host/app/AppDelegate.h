@@ -29,6 +29,7 @@ public:
     ~AppDelegate() override;
 
     // Arguments (the process's when none are given): the window fills the screen; --windowed keeps a 1024 x 768 window for development.
+    // --check-start ends the application once its first screen is shown (status 0), to check an installation.
     bool applicationDidFinishLaunching(const QStringList& arguments = {});
     QWidget* window() const;
     AppStartupViewController* startupViewController() const;

@@ -91,13 +91,18 @@ std::shared_ptr<void> startTerminal(quint16 port, const QString& mode, std::func
     return terminal;
 }
 
-// The back office: remote queries answered from resources/demo/backoffice.json (next to the build folder,
-// or TAMEIO_DEMO_BACKOFFICE_FILE). Modes: "answer" (the file), "error" (every query fails), "silent".
+// The back office: remote queries answered from backoffice.json among the demo files of an installed build,
+// else resources/demo/ next to the build folder, or TAMEIO_DEMO_BACKOFFICE_FILE. Modes: "answer" (the file),
+// "error" (every query fails), "silent".
 std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     QString path = qEnvironmentVariable("TAMEIO_DEMO_BACKOFFICE_FILE");
-    if (path.isEmpty())
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/../resources/demo/backoffice.json");
+    if (path.isEmpty()) {
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        path = programFolder.absoluteFilePath(QStringLiteral(TAMEIO_DEMO_FILES_INSTALLED "/backoffice.json"));
+        if (!QFileInfo::exists(path))
+            path = programFolder.absoluteFilePath(QStringLiteral("../resources/demo/backoffice.json"));
+    }
     auto answers = std::make_shared<DemoBackOfficeAnswers>();
     QString problem;
     if (!answers->loadFile(path, &problem))
