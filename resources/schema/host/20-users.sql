@@ -18,6 +18,14 @@ CREATE TABLE IF NOT EXISTS iuser (
     dbupddate TEXT
 );
 
+-- The photo a user chose on this device: the file copied into the data folder (owner-only). Kept apart
+-- from iuser, which the back office replaces whole, so that a synchronisation does not take it away.
+CREATE TABLE IF NOT EXISTS iuser_photo (
+    iuser TEXT NOT NULL PRIMARY KEY,
+    photo TEXT NOT NULL,
+    dbupddate TEXT
+);
+
 -- A row means: this user unlocks the till with a PIN in this store.
 CREATE TABLE IF NOT EXISTS iuser_pin_policy (
     store TEXT NOT NULL,

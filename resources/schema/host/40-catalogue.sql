@@ -22,6 +22,7 @@ CREATE TABLE IF NOT EXISTS itemtype (
 );
 
 -- price: the shelf price, VAT included. item_mode 1: the item has colour and size variants.
+-- image: the item's picture as the back office sends it (PNG or JPEG bytes, base64); null when it sends none.
 CREATE TABLE IF NOT EXISTS item (
     code TEXT NOT NULL PRIMARY KEY,
     descr TEXT,
@@ -37,6 +38,7 @@ CREATE TABLE IF NOT EXISTS item (
     sizedescr TEXT,
     active INTEGER NOT NULL DEFAULT 1,
     brand TEXT,
+    image TEXT,
     dbupddate TEXT
 );
 -- Scanning looks items up by barcode on every line.

@@ -412,6 +412,9 @@ void XLNImageView::applyTintColorName(const QString& colorName)
 
 void XLNImageView::setImage(const QPixmap& pixmap)
 {
+    // The same picture again (a list row filled anew) keeps what is shown.
+    if (m_imageName.isEmpty() && !pixmap.isNull() && m_source.cacheKey() == pixmap.cacheKey())
+        return;
     m_imageName.clear();
     m_source = pixmap;
     refreshPixmap();
@@ -500,12 +503,10 @@ void XLNImageView::refreshPixmap()
         return;
     }
     const QColor tint = m_tintColorName.isEmpty() ? QColor() : Theme::color(m_tintColorName);
-    if (m_imageName.isEmpty()) { // a picture of its own (an item's photo): scaled for this view alone
-        setPixmap(scaledImage(m_source, size(), devicePixelRatioF(), tint));
-        return;
-    }
+    // A picture of its own (an item's, a user's) is held once by Pictures and handed out as copies of one
+    // QPixmap: its cache key names it, so the views that show it share its scaled copies too.
     const QString key = QStringLiteral("%1|%2x%3@%4|%5")
-                            .arg(m_imageName)
+                            .arg(m_imageName.isEmpty() ? QStringLiteral("picture|%1").arg(m_source.cacheKey()) : m_imageName)
                             .arg(width())
                             .arg(height())
                             .arg(devicePixelRatioF())
@@ -516,7 +517,8 @@ void XLNImageView::refreshPixmap()
         // Sizes passed through while a window is resized are not kept for ever.
         if (images.size() > 1000)
             images.clear();
-        found = images.insert(key, scaledImage(renderedThemeImage(m_imageName), size(), devicePixelRatioF(), tint));
+        found = images.insert(key, scaledImage(m_imageName.isEmpty() ? m_source : renderedThemeImage(m_imageName),
+                                               size(), devicePixelRatioF(), tint));
     }
     setPixmap(found.value());
 }

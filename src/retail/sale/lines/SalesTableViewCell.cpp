@@ -3,6 +3,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/Theme.h"
+#include "images/Pictures.h"
 #include "records/DocumentRelative.h"
 #include "records/DocumentViewPolicy.h"
 #include "records/Item.h"
@@ -220,10 +221,7 @@ void SalesTableViewCell::applySkin()
     m_multiplierImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
     m_discLimitImageView->applyImageName(QStringLiteral("discountBubbleImage"));
     m_alertImageView->applyImageName(QStringLiteral("errorImage"));
-    // Items and users have no pictures of their own here: placeholders stand in.
-    m_itemImageView->applyImageName(QStringLiteral("offerIcon"));
-    m_itemImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
-    m_salesmanImageView->applyImageName(QStringLiteral("user"));
+    showPictures();
     QPalette palette = m_selectedView->palette();
     palette.setColor(QPalette::Window, Theme::color(QStringLiteral("selectionViewBackgroundColor")));
     m_selectedView->setPalette(palette);
@@ -236,6 +234,27 @@ void SalesTableViewCell::applyLanguage()
     m_colorTitleLabel->setText(Language::translate(QStringLiteral("labelColor")) + QLatin1Char(':'));
     m_sizeTitleLabel->setText(Language::translate(QStringLiteral("labelSize")) + QLatin1Char(':'));
     updateUI();
+}
+
+void SalesTableViewCell::showPictures()
+{
+    // The pictures are held in memory once read: a row shown again reads no file.
+    const auto pt = ptModel();
+    const auto item = pt ? pt->itemModel() : nullptr;
+    const QPixmap picture = item ? Pictures::itemImage(*item) : QPixmap();
+    if (picture.isNull()) {
+        m_itemImageView->applyImageName(QStringLiteral("offerIcon"));
+        m_itemImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+    } else {
+        m_itemImageView->applyTintColorName(QString());
+        m_itemImageView->setImage(picture);
+    }
+    const QString salesman = pt ? pt->salesman() : QString();
+    const QPixmap photo = Pictures::userPhoto(salesman);
+    if (photo.isNull())
+        m_salesmanImageView->applyImageName(QStringLiteral("user"));
+    else
+        m_salesmanImageView->setImage(photo);
 }
 
 bool SalesTableViewCell::isQuantityEditable() const
@@ -327,6 +346,7 @@ void SalesTableViewCell::updateUI()
     const auto salesman = Iuser::cachedIuserWithCode(pt->salesman());
     m_salesmanLabel->setText(Iuser::getDescrForIuser(salesman));
     m_salesmanLabel->setToolTip(m_salesmanLabel->text());
+    showPictures();
 
     // The first decisive error sets the mark: a blocking one red, a warning amber.
     m_alertState = -1;

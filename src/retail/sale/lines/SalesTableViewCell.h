@@ -59,12 +59,16 @@ public:
     XLNImageView* alertImageView() const { return m_alertImageView; }
     XLNButton* quantityChangeButton() const { return m_quantityChangeButton; }
     QWidget* selectedView() const { return m_selectedView; }
+    XLNImageView* itemImageView() const { return m_itemImageView; }
+    XLNImageView* salesmanImageView() const { return m_salesmanImageView; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void refreshBackground();
+    // The item's picture and the salesman's photo, or the fallback images.
+    void showPictures();
 
     XLNTableViewCellDelegate* m_cellDelegate = nullptr;
     QVariantList m_shown;

@@ -7,6 +7,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/DeferredTap.h"
 #include "ui/ViewAlpha.h"
+#include "ui/controls/UserProfilePhotoObject.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     : XLNCollectionViewCell(parent)
     , m_containerView(new XLNView(this))
     , m_salesmanUserButton(new XLNButton(m_containerView))
+    , m_salesmanUserProfilePhotoObject(new UserProfilePhotoObject(m_salesmanUserButton))
     , m_salesmanLabel(new XLNLabel(m_containerView))
     , m_salesmanNameLabel(new XLNLabel(m_containerView))
     , m_dateTimeLabel(new XLNLabel(m_containerView))
@@ -50,6 +52,10 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     row->addWidget(m_selectedSalesmanView);
     row->addWidget(m_closeSalesmanShiftButton);
 
+    m_salesmanUserProfilePhotoObject->onPhotoChanged = [this](const QString& iuserCode) {
+        if (SalesmanCollectionViewCellDelegate* delegate = m_delegate.get())
+            delegate->shouldRefreshAttendanceWithUserProfilePhotoForIuser(iuserCode);
+    };
     connectDeferredTap(m_selectedSalesmanView, this, [this] { didSelectSalesmanButtonTapped(); });
     connectDeferredTap(m_closeSalesmanShiftButton, this, [this] { didCloseSalesmanShiftButtonTapped(); });
 }
@@ -74,7 +80,7 @@ void SalesmanCollectionViewCell::applySkin()
     m_dateTimeLabel->applyThemeFontName(QStringLiteral("fontSmall"));
     m_closeSalesmanShiftButton->applyImageName(QStringLiteral("close"));
     m_closeSalesmanShiftButton->applyThemeBackgroundColorName(QStringLiteral("salesmanCloseShiftButtonBackgroundColor"));
-    m_salesmanUserButton->applyImageName(QStringLiteral("user"));
+    m_salesmanUserProfilePhotoObject->loadUserPhotoButtonImage();
     applySelectionMarkState(m_markState);
 }
 
@@ -87,6 +93,8 @@ void SalesmanCollectionViewCell::setAttendanceSalesman(const std::shared_ptr<Att
         m_salesmanNameLabel->setText(Iuser::getDescrForIuserCode(attendance->iuser()));
     if (attendance->start().isValid())
         m_dateTimeLabel->setText(DateTimeMethods::getDisplayDateTimeStringFromDate(attendance->start()));
+    m_salesmanUserProfilePhotoObject->setIuser(attendance->iuser());
+    m_salesmanUserProfilePhotoObject->loadUserPhotoButtonImage();
 
     // Attendances of another device, or not open to change, are closed where they were made.
     const bool closable = attendance->pda() == Globals::sharedSingletonInstance().pda()

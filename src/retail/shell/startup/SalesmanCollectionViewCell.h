@@ -7,6 +7,7 @@
 
 class AttendanceSalesman;
 class SalesmanCollectionViewCell;
+class UserProfilePhotoObject;
 
 // What a salesman tile asks of the start-up screen; every operation is optional.
 class SalesmanCollectionViewCellDelegate {
@@ -20,6 +21,11 @@ public:
     virtual void salesmanCollectionViewCellDidSelectAttendanceSalesman(SalesmanCollectionViewCell* cell)
     {
         Q_UNUSED(cell);
+    }
+    // The photo of the tile's user changed.
+    virtual void shouldRefreshAttendanceWithUserProfilePhotoForIuser(const QString& iuserCode)
+    {
+        Q_UNUSED(iuserCode);
     }
 };
 
@@ -51,6 +57,8 @@ public:
     XLNLabel* dateTimeLabel() const { return m_dateTimeLabel; }
     XLNButton* closeSalesmanShiftButton() const { return m_closeSalesmanShiftButton; }
     XLNButton* selectedSalesmanView() const { return m_selectedSalesmanView; }
+    XLNButton* salesmanUserButton() const { return m_salesmanUserButton; }
+    UserProfilePhotoObject* salesmanUserProfilePhotoObject() const { return m_salesmanUserProfilePhotoObject; }
     int selectionMarkState() const { return m_markState; }
 
 private:
@@ -60,6 +68,7 @@ private:
     DelegatePointer<SalesmanCollectionViewCellDelegate> m_delegate;
     XLNView* m_containerView;
     XLNButton* m_salesmanUserButton;
+    UserProfilePhotoObject* m_salesmanUserProfilePhotoObject;
     XLNLabel* m_salesmanLabel;
     XLNLabel* m_salesmanNameLabel;
     XLNLabel* m_dateTimeLabel;

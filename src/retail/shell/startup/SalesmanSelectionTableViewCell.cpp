@@ -1,5 +1,6 @@
 #include "retail/shell/startup/SalesmanSelectionTableViewCell.h"
 
+#include "images/Pictures.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
 
@@ -21,7 +22,10 @@ void SalesmanSelectionTableViewCell::updateUI()
     const auto iuser = rowIuser();
     if (iuser && !iuser->descr().isEmpty())
         salesPersonNameLabel()->setText(iuser->descr());
-    // Users have no photos of their own here: every row shows the user image.
-    imageView()->applyImageName(iuser ? QStringLiteral("user") : QString());
+    const QPixmap photo = iuser ? Pictures::userPhoto(iuser->code()) : QPixmap();
+    if (photo.isNull())
+        imageView()->applyImageName(iuser ? QStringLiteral("user") : QString());
+    else
+        imageView()->setImage(photo);
     imageView()->setVisible(iuser != nullptr);
 }

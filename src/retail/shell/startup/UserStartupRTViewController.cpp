@@ -9,6 +9,7 @@
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
 #include "ui/ViewAlpha.h"
+#include "ui/controls/UserProfilePhotoObject.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,6 +64,9 @@ void UserStartupRTViewController::loadView()
     profile->setContentsMargins(0, 0, 0, 0);
     m_cashierUserButton = new XLNButton(m_cashierProfileView);
     m_cashierUserButton->setFixedSize(56, 56);
+    // A long press on the photo chooses a new one; the salesmen's tiles show the same user's photo.
+    m_cashierUserProfilePhotoObject = new UserProfilePhotoObject(m_cashierUserButton);
+    m_cashierUserProfilePhotoObject->onPhotoChanged = [this](const QString&) { refreshSalesmenView(); };
     m_cashierNameLabel = new XLNLabel(m_cashierProfileView);
     profile->addWidget(m_cashierUserButton);
     profile->addWidget(m_cashierNameLabel, 1);
@@ -157,7 +161,7 @@ void UserStartupRTViewController::applySkin()
     m_cashierNameLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
     m_cashierNameLabel->applyThemeFontName(QStringLiteral("fontTitle"));
     m_salesmanStartDateLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
-    m_cashierUserButton->applyImageName(QStringLiteral("user"));
+    m_cashierUserProfilePhotoObject->loadUserPhotoButtonImage();
     m_cashierDetailsView->applyThemeBackgroundColorName(QStringLiteral("startupCashierDetailsViewBackgroundColor"));
     m_cashierView->applyThemeBackgroundColorName(QStringLiteral("startupCashierViewBackgroundColor"));
     // The two-line name makes the area's height follow its width, and that height leaves out the stacked
@@ -217,6 +221,8 @@ void UserStartupRTViewController::refreshCashierView()
     m_cashierNameLabel->setText(Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(shown->iuser())));
     if (m_cashierAttendanceArray.isEmpty())
         m_cashierAttendanceArray = {CashierProfileShiftCellIdentifier, CashierProfileCashRegisterCellIdentifier};
+    m_cashierUserProfilePhotoObject->setIuser(shown->iuser());
+    m_cashierUserProfilePhotoObject->loadUserPhotoButtonImage();
 
     m_cashierAttendanceTableView->setDataSource(this);
     m_cashierAttendanceTableView->reloadData();
@@ -225,6 +231,12 @@ void UserStartupRTViewController::refreshCashierView()
 
     m_cashierUserButton->setEnabled(!cashier || (current && current->iuser() == cashier->iuser()));
     applyViewAlpha(m_cashierInfoView, true);
+}
+
+void UserStartupRTViewController::shouldRefreshAttendanceWithUserProfilePhotoForIuser(const QString& iuserCode)
+{
+    if (m_cashierUserProfilePhotoObject && m_cashierUserProfilePhotoObject->iuser() == iuserCode)
+        m_cashierUserProfilePhotoObject->loadUserPhotoButtonImage();
 }
 
 void UserStartupRTViewController::refreshCashierDetailsTableView()

@@ -18,6 +18,7 @@
 class Attendance;
 class AttendanceSalesman;
 class Iuser;
+class UserProfilePhotoObject;
 
 // The cashier's start-up screen behind the main screen's user badge: the cashier's shift and register,
 // the running totals of the register opening, and the salesmen working at the counter. Everything shown
@@ -94,6 +95,8 @@ public:
     void salesmanCollectionViewCellDidCloseShiftButtonTapped(SalesmanCollectionViewCell* cell,
                                                              XLNButton* button) override;
     void salesmanCollectionViewCellDidSelectAttendanceSalesman(SalesmanCollectionViewCell* cell) override;
+    // A tile's photo changed: the cashier's photo follows when it is the same user.
+    void shouldRefreshAttendanceWithUserProfilePhotoForIuser(const QString& iuserCode) override;
 
     // ---- lists
     int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;
@@ -113,6 +116,7 @@ public:
     XLNLabel* salesmanStartDateLabel() const { return m_salesmanStartDateLabel; }
     XLNCollectionView* salesmanCollectionView() const { return m_salesmanCollectionView; }
     XLNButton* cashierUserButton() const { return m_cashierUserButton; }
+    UserProfilePhotoObject* cashierUserProfilePhotoObject() const { return m_cashierUserProfilePhotoObject; }
     XLNLabel* cashierNameLabel() const { return m_cashierNameLabel; }
     QStringList cashierAttendanceArray() const { return m_cashierAttendanceArray; }
     QList<SalesReportInfoObject> cashierDetailsArray() const { return m_cashierDetailsArray; }
@@ -133,6 +137,7 @@ private:
     XLNView* m_cashierInfoView = nullptr;
     XLNView* m_cashierProfileView = nullptr;
     XLNButton* m_cashierUserButton = nullptr;
+    UserProfilePhotoObject* m_cashierUserProfilePhotoObject = nullptr;
     XLNLabel* m_cashierNameLabel = nullptr;
     XLNTableView* m_cashierAttendanceTableView = nullptr;
     XLNButton* m_addCashierButton = nullptr;

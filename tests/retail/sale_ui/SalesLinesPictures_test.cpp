@@ -1,0 +1,83 @@
+#include "SalesLinesFixture.h"
+
+#include "images/Pictures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+QByteArray pngOf(const QColor& colour)
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor centreColour(XLNImageView* view)
+{
+    const QImage shot = view->grab().toImage();
+    return shot.pixelColor(shot.rect().center());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Item pictures come synchronised (item.image) or from the pictures folder; a row without one, or with one
+// that cannot be read, shows the fallback. A picture is read once: rows drawn again read no file.
+TEST_F(SalesLinesTest, RowsShowTheItemsPicturesOrTheFallback)
+{
+    Pictures::forgetPictures();
+    db->exec("UPDATE item SET image = ? WHERE code = '1001'", {QString::fromLatin1(pngOf(QColor(0, 150, 0)).toBase64())});
+    ASSERT_TRUE(QDir().mkpath(Pictures::itemImagesFolder()));
+    const QString folderPicture = QDir(Pictures::itemImagesFolder()).filePath("1002.png");
+    writeFile(folderPicture, pngOf(QColor(0, 0, 170)));
+    writeFile(QDir(Pictures::itemImagesFolder()).filePath("HON.jpg"), "no picture in here");
+    // The synchronised picture wins over a file of the same item.
+    writeFile(QDir(Pictures::itemImagesFolder()).filePath("1001.png"), pngOf(Qt::red));
+
+    openLines();
+    addLine("1001");
+    addLine("1002");
+    addLine("HON");
+    addLine("BOOK");
+    settle();
+
+    struct Case {
+        int row;
+        QColor colour; // invalid: the fallback image
+    };
+    const Case cases[] = {{0, QColor(0, 150, 0)}, {1, QColor(0, 0, 170)}, {2, QColor()}, {3, QColor()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        SalesTableViewCell* row = rowAt(c.row);
+        ASSERT_NE(row, nullptr);
+        if (c.colour.isValid()) {
+            EXPECT_TRUE(row->itemImageView()->imageName().isEmpty());
+            EXPECT_EQ(centreColour(row->itemImageView()), c.colour);
+        } else {
+            EXPECT_EQ(row->itemImageView()->imageName(), "offerIcon");
+        }
+    }
+
+    // Rows filled again (a new line scrolls the list) show the picture without the file.
+    ASSERT_TRUE(QFile::remove(folderPicture));
+    addLine("1002");
+    settle();
+    EXPECT_EQ(centreColour(rowAt(4)->itemImageView()), QColor(0, 0, 170));
+    EXPECT_EQ(centreColour(rowAt(1)->itemImageView()), QColor(0, 0, 170));
+    // Both rows hold the one scaled copy.
+    EXPECT_EQ(rowAt(4)->itemImageView()->pixmap().cacheKey(), rowAt(1)->itemImageView()->pixmap().cacheKey());
+}
