@@ -201,7 +201,10 @@ TEST_F(ReceiptList, AddIsOfferedOnlyWithAScenarioAndAFreeReceiptIsSavedAtOnce)
     EXPECT_TRUE(form->criteriaDictionary().value("dateFrom").isNull());
     form->didDoneButtonTapped(nullptr);
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE receipt_policy = 'FREE' AND is_closed = 0"), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+    // The policy sheet closes and the list opens the new receipt over itself.
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 5000);
+    EXPECT_NE(TopContainerViewController::visibleContainers().last()->findChild<ReceiptTranDetailViewController*>(),
+              nullptr);
     EXPECT_EQ(list->enginesInSection(0).size(), 1);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
 
