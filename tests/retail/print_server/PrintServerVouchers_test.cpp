@@ -133,6 +133,8 @@ TEST_F(PrintServerVouchersTest, AGiftCardReceiptListsItsCards)
         << error.messageTranslationKey().toStdString();
     ASSERT_TRUE(doc->addGiftcardWithCodeAndValue("9000000000025", 10.0, &error));
     doc->giftCardTranArray().last()->setService("Birthday wrapping service");
+    // Cards are issued only against their whole value.
+    ASSERT_TRUE(doc->applyCtModelsWithError({cashRow(1, doc->totalPayValue())}, &error)) << error.detail().toStdString();
     finalize(*doc);
 
     PrintTranFormObject job(doc, 0);
@@ -178,6 +180,8 @@ TEST_F(PrintServerVouchersTest, AGiftCardRowNamesItsServiceByItsRecordOnThePrint
     ASSERT_TRUE(doc->addGiftcardWithCodeAndValue("9000000000025", 10.0, &error));
     doc->giftCardTranArray().first()->setService("WRAP");
     doc->giftCardTranArray().last()->setService("NOREC");
+    // Cards are issued only against their whole value.
+    ASSERT_TRUE(doc->applyCtModelsWithError({cashRow(1, doc->totalPayValue())}, &error)) << error.detail().toStdString();
     finalize(*doc);
 
     PrintTranFormObject job(doc, 0);

@@ -926,6 +926,11 @@ void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConne
 
 void SalesPaymentViewController::sayWhyTilesAreFaded()
 {
+    // Held by a card payment whose outcome is unknown: the question about it is the reason (asked once).
+    if (hasUnansweredCardRequest() && !isFinalized()) {
+        askAboutUnansweredCardRequest();
+        return;
+    }
     QString message;
     if (isFinalized() || m_handedOver)
         message = QStringLiteral("alertMessagePaymentTilesFinished");
