@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 #include "support/FitCheck.h"
 #include "ui/controls/ShareSheetViewController.h"
+#include "support/MailRelay.h"
 
 #include "ui/controls/FilePreviewCellRegistry.h"
 #include "ui/controls/FilePreviewCollectionViewCell.h"
@@ -221,5 +222,18 @@ TEST_F(FilePreviewTest, PreviewAndShareSheetReadWhole)
         ShareSheetViewController::presentFromViewController(host, [](const QString&) {});
         return nullptr;
     });
+    // With mail offered, its address open and the refusal of an address shown.
+    MailRelay::useRelay(QStringLiteral("smtp://127.0.0.1:9"));
+    expectFitsEverywhere(window.get(), QStringLiteral("shareSheetMail"), [&]() -> QWidget* {
+        auto host = newFromXib<XLNViewController>();
+        host->setParent(window.get());
+        auto* sheet = ShareSheetViewController::presentFromViewController(
+            host, [](const QString&) {}, [](const QString&) {});
+        sheet->mailButton()->click();
+        sheet->mailAddressField()->setText(QStringLiteral("maria@"));
+        sheet->mailSendButton()->click();
+        return nullptr;
+    });
+    MailRelay::useRelay(QStringLiteral("smtp://127.0.0.1:9"), 0);
 }
 } // namespace
