@@ -43,9 +43,6 @@ ShareSheetViewController::ShareSheetViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(12);
-    auto* caption = new XLNLabel(QStringLiteral("titleShareFolder"), view());
-    caption->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
-    layout->addWidget(caption);
     m_mailButton = new XLNButton(view());
     m_mailButton->setObjectName(QStringLiteral("shareDestinationMail"));
     m_mailButton->applyButtonStyle(XLNButton::Secondary);
@@ -81,6 +78,10 @@ ShareSheetViewController::ShareSheetViewController(QWidget* parent)
     mail->addWidget(m_mailSendButton);
     m_mailPanel->setVisible(false);
     layout->addWidget(m_mailPanel);
+    // The folders' caption under mail: it speaks of the copy a folder gets.
+    auto* caption = new XLNLabel(QStringLiteral("titleShareFolder"), view());
+    caption->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
+    layout->addWidget(caption);
     m_list->setSpacing(10);
     layout->addLayout(m_list);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
