@@ -44,7 +44,9 @@ void UserProfilePhotoObject::loadUserPhotoButtonImage()
 
 bool UserProfilePhotoObject::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_button) {
+    // Compared as the parent it is: while the button is being destroyed a guarded pointer to it would be
+    // read as a button that is no longer one.
+    if (watched == parent()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (m_button->isEnabled() && !m_iuser.isEmpty())
