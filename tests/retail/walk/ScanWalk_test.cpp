@@ -128,10 +128,14 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         closeEverySheet();
     }
     {
-        SCOPED_TRACE("letters typed into the item search, then a burst the till reads slowly");
+        SCOPED_TRACE("letters typed into the item search, the focus left nowhere, then a burst the till reads "
+                     "slowly");
         ASSERT_TRUE(Taps::tapName(QStringLiteral("itemSearchField")));
         Taps::typeByHand(QStringLiteral("kou"), 120);
         QTest::qWait(120);
+        // Its first key is handed to the search field from wherever it landed.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
         {
             BusyTill busy(80);
             Taps::scan(kCode);
