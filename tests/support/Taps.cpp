@@ -7,9 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,51 @@ QWidget* keyboardWindow(QWidget* hint)
             return top;
     }
     return nullptr;
+}
+
+// Milliseconds of a monotonic clock; never 0, which a key event reads as "no time".
+quint64 typingClock()
+{
+    QElapsedTimer now;
+    now.start();
+    return quint64(std::max<qint64>(now.msecsSinceReference(), 1));
+}
+
+// One key pressed and released, stamped `typedAt`, delivered the way the window system delivers it: the
+// focus may let a shortcut take the press, then the window picks the receiver (a grabber, a popup, its
+// focus) and the key travels up from there unless taken.
+void typeKey(QWidget* top, int key, const QString& text, quint64 typedAt)
+{
+    QPointer<QWindow> window = top->windowHandle();
+    QWidget* focus = QWidget::keyboardGrabber();
+    if (QWidget* popup = QApplication::activePopupWidget(); !focus && popup)
+        focus = popup->focusWidget() ? popup->focusWidget() : popup;
+    if (!focus && window)
+        focus = qobject_cast<QWidget*>(window->focusObject());
+    const bool pressTaken = focus && qt_sendShortcutOverrideEvent(focus, typedAt, key, Qt::NoModifier, text);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!window)
+            break;
+        if (type == QEvent::KeyPress && pressTaken)
+            continue;
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(typedAt);
+        // As from the device (sendEvent would make it the program's own).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(window, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+void typeKey(QWidget* top, QChar ch, quint64 typedAt)
+{
+    typeKey(top, QTest::asciiToKey(ch.toLatin1()), QString(ch), typedAt);
+}
+
+void typeKey(QWidget* top, Qt::Key key, quint64 typedAt)
+{
+    const char ascii = QTest::keyToAscii(key);
+    typeKey(top, key, ascii ? QString(QChar::fromLatin1(ascii)) : QString(), typedAt);
 }
 
 QString describeWidget(const QWidget* w)
@@ -219,9 +268,24 @@ void scan(const QString& code, QWidget* window)
 {
     QWidget* top = keyboardWindow(window);
     ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    quint64 typedAt = typingClock();
     for (const QChar ch : code)
-        QTest::keyClick(top->windowHandle(), ch.toLatin1());
-    QTest::keyClick(top->windowHandle(), Qt::Key_Return);
+        typeKey(top, ch, typedAt++);
+    typeKey(top, Qt::Key_Return, typedAt);
+    settle();
+}
+
+void scanEnterLate(const QString& code, int lateMs, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    quint64 typedAt = typingClock();
+    for (const QChar ch : code)
+        typeKey(top, ch, typedAt++);
+    QTest::qWait(lateMs);
+    QWidget* now = keyboardWindow(window);
+    ASSERT_TRUE(now && now->windowHandle()) << "no window takes the keyboard";
+    typeKey(now, Qt::Key_Return, typingClock());
     settle();
 }
 
@@ -229,17 +293,30 @@ void pressKey(int key, QWidget* window)
 {
     QWidget* top = keyboardWindow(window);
     ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
-    QTest::keyClick(top->windowHandle(), Qt::Key(key));
+    typeKey(top, Qt::Key(key), typingClock());
     settle();
 }
 
 void typeByHand(const QString& text, int msPerKey, QWidget* window)
 {
-    QWidget* top = keyboardWindow(window);
-    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
     for (const QChar ch : text) {
         QTest::qWait(msPerKey);
-        QTest::keyClick(top->windowHandle(), ch.toLatin1());
+        QWidget* top = keyboardWindow(window);
+        ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+        typeKey(top, ch, typingClock());
+    }
+    settle();
+}
+
+void typedWhileBusy(const QString& text, int msPerKey, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    // The last key was typed just now, the others before it.
+    quint64 typedAt = typingClock() - quint64(std::max<qsizetype>(text.size() - 1, 0)) * quint64(msPerKey);
+    for (const QChar ch : text) {
+        typeKey(top, ch, typedAt);
+        typedAt += quint64(msPerKey);
     }
     settle();
 }

@@ -35,13 +35,23 @@ bool tapName(const QString& objectName, QWidget* root = nullptr);
 // A tap on the dimmed area outside the top sheet's panel.
 bool tapOutside(TopContainerViewController* sheet);
 
-// A wedge scanner: the code's characters and Enter as one fast burst of key presses into the window that
-// has the keyboard (the active window, else the window of `window`).
+// Keys go as the window system delivers them: a shortcut may take a press first, then the window hands
+// the key to its focus. Each key carries the time it was typed (its timestamp), which for a scanner is not
+// when a busy till gets round to reading it.
+//
+// A wedge scanner: the code's characters and Enter as one burst, typed a millisecond apart, into the
+// window that has the keyboard (the active window, else the window of `window`).
 void scan(const QString& code, QWidget* window = nullptr);
-// One key (Escape, Enter, a digit) into the same window.
+// The same burst whose Enter reaches the till `lateMs` after its characters (a loaded machine), stamped
+// when it is sent.
+void scanEnterLate(const QString& code, int lateMs, QWidget* window = nullptr);
+// One key (Escape, Enter, a digit) into the same window, typed now.
 void pressKey(int key, QWidget* window = nullptr);
 // A person typing on the hardware keyboard: the same keys, `msPerKey` apart.
 void typeByHand(const QString& text, int msPerKey = 120, QWidget* window = nullptr);
+// Keys a person typed `msPerKey` apart while the till was busy, which it reads only now, one right after
+// the other: each carries the time it was typed.
+void typedWhileBusy(const QString& text, int msPerKey, QWidget* window = nullptr);
 
 // The sheets, popups and popovers on screen now, the last shown last.
 QList<TopContainerViewController*> visibleSheets();

@@ -110,12 +110,12 @@ bool XLNStrayKeysToField::trackCoveredBurst(QWidget* target, QKeyEvent* key)
         return false;
     const QString text = key->text();
     if (isEnter(key)) {
-        if (!m_coveredBurst.enter())
+        if (!m_coveredBurst.enter(key->timestamp()))
             return false;
         return m_coveredScan && m_coveredScan(m_coveredBurst.code());
     }
     if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace())
-        m_coveredBurst.character(text.at(0));
+        m_coveredBurst.character(text.at(0), key->timestamp());
     else
         m_coveredBurst.reset();
     return false;
@@ -165,36 +165,52 @@ bool XLNStrayKeysToField::eventFilter(QObject* watched, QEvent* event)
         return false;
     field->setFocus(Qt::OtherFocusReason);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    // The field's own burst reader times the key by when it was typed.
+    copy.setTimestamp(key->timestamp());
     QCoreApplication::sendEvent(field, &copy);
     return true;
 }
 
-bool XLNScannerBurst::fast() const
+qint64 XLNScannerBurst::sinceLast(quint64 typedAt) const
 {
-    return m_last.isValid() && m_last.elapsed() <= MaxGapMs;
+    if (!m_lastRead.isValid())
+        return -1;
+    if (typedAt != 0 && m_lastTyped != 0 && typedAt >= m_lastTyped)
+        return qint64(typedAt - m_lastTyped);
+    return m_lastRead.elapsed();
 }
 
-bool XLNScannerBurst::character(QChar ch)
+void XLNScannerBurst::keyAt(quint64 typedAt)
 {
-    const bool starts = !fast();
+    m_lastRead.start();
+    m_lastTyped = typedAt;
+}
+
+bool XLNScannerBurst::character(QChar ch, quint64 typedAt)
+{
+    const qint64 gap = sinceLast(typedAt);
+    const bool starts = gap < 0 || gap > MaxGapMs;
     if (starts)
         m_code.clear();
     m_code.append(ch);
-    m_last.start();
+    keyAt(typedAt);
     return starts;
 }
 
-bool XLNScannerBurst::enter()
+bool XLNScannerBurst::enter(quint64 typedAt)
 {
-    const bool scan = m_last.isValid() && m_last.elapsed() <= MaxEnterGapMs && m_code.size() >= MinLength;
+    const qint64 gap = sinceLast(typedAt);
+    const bool scan = gap >= 0 && gap <= MaxEnterGapMs && m_code.size() >= MinLength;
     if (!scan)
-        reset();
-    m_last.invalidate();
+        m_code.clear();
+    m_lastRead.invalidate();
+    m_lastTyped = 0;
     return scan;
 }
 
 void XLNScannerBurst::reset()
 {
     m_code.clear();
-    m_last.invalidate();
+    m_lastRead.invalidate();
+    m_lastTyped = 0;
 }

@@ -3,15 +3,19 @@
 // types into, and never become a quantity on an open number pad.
 
 #include "UiTestSupport.h"
+#include "support/BusyTill.h"
 #include "support/Taps.h"
 
 #include "ui/XLNScanInput.h"
 #include "ui/controls/NumPadViewController.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -44,16 +48,33 @@ protected:
 struct PadCodes : NumPadViewControllerDelegate {
     QStringList scanned;
     int done = 0;
-    void numPadViewControllerDidTappedButtonCode(NumPadViewController*, const QString& code) override
+    std::optional<double> doneValue;
+    void numPadViewControllerDidTappedButtonCode(NumPadViewController* pad, const QString& code) override
     {
-        if (code == NUMPAD_BUTTON_DONE)
-            ++done;
+        if (code != NUMPAD_BUTTON_DONE)
+            return;
+        ++done;
+        doneValue = pad->getNumberValue();
     }
     void numPadViewControllerDidReceiveScannedCode(NumPadViewController*, const QString& code) override
     {
         scanned << code;
     }
 };
+
+// Keys with stamps of the test's choosing, sent at once to the focus and then Enter stamped `enterAt`.
+void stampedKeys(const QString& text, const QList<quint64>& stamps, quint64 enterAt)
+{
+    auto send = [](int key, const QString& chars, quint64 at) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, chars);
+        event.setTimestamp(at);
+        if (QWidget* focus = QApplication::focusWidget())
+            QApplication::sendEvent(focus, &event);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i)
+        send(QTest::asciiToKey(text.at(i).toLatin1()), QString(text.at(i)), stamps.value(i));
+    send(Qt::Key_Return, QStringLiteral("\r"), enterAt);
+}
 
 } // namespace
 
@@ -114,4 +135,68 @@ TEST_F(ScanInputTest, AScanIntoAnOpenQuantityPadIsNoQuantityWhileTypedDigitsAre)
     Taps::pressKey(Qt::Key_Return);
     EXPECT_EQ(codes.done, 1);
     EXPECT_EQ(codes.scanned.size(), 1);
+}
+
+TEST_F(ScanInputTest, ThePaceOfKeysIsWhenTheyWereTypedNotWhenABusyTillReadThem)
+{
+    struct Case {
+        const char* what;
+        int busyMsPerKey;
+        std::function<void()> keys;
+        std::optional<double> typed; // none: the keys were a scan
+    };
+    const QString code = QStringLiteral("100002");
+    const std::vector<Case> cases{
+        {"a burst read 80 ms a key", 80, [&] { Taps::scan(code); }, {}},
+        {"a burst read 80 ms a key, its Enter later still", 80,
+         [&] { Taps::scanEnterLate(code, 3 * XLNScannerBurst::MaxGapMs); }, {}},
+        {"keys without a time of their own, sent at once", 0,
+         [&] {
+             QTest::keyClicks(QApplication::focusWidget(), code);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         {}},
+        {"stamps that run backwards (a clock set back), sent at once", 0,
+         [&] { stampedKeys(code, {9000, 9001, 9002, 5, 6, 7}, 8); }, {}},
+        {"stamps on the characters but none on the Enter, sent at once", 0,
+         [&] { stampedKeys(code, {9000, 9001, 9002, 9003, 9004, 9005}, 0); }, {}},
+        {"a person's keys read at once after a busy moment", 0,
+         [] {
+             Taps::typedWhileBusy(QStringLiteral("1234"), 150);
+             Taps::pressKey(Qt::Key_Return);
+         },
+         1234.0},
+        {"a person's keys read slowly", 80,
+         [] {
+             Taps::typeByHand(QStringLiteral("1234"), 2 * XLNScannerBurst::MaxGapMs);
+             Taps::pressKey(Qt::Key_Return);
+         },
+         1234.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PadCodes codes;
+        auto* pad = newFromXib<NumPadViewController>();
+        pad->setDelegate(&codes);
+        pad->applyDecimalDigits(0);
+        pad->applySelectedNumber(3.0);
+        pad->presentAsKeyboardFromViewController(screen);
+        Taps::settle();
+        ASSERT_FALSE(Taps::visibleSheets().isEmpty());
+        {
+            std::optional<BusyTill> busy;
+            if (c.busyMsPerKey > 0)
+                busy.emplace(c.busyMsPerKey);
+            c.keys();
+        }
+        Taps::settle();
+        if (c.typed) {
+            EXPECT_TRUE(codes.scanned.isEmpty()) << codes.scanned.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(codes.doneValue, c.typed) << "the typed quantity was not taken";
+        } else {
+            EXPECT_EQ(codes.scanned, QStringList{code});
+            EXPECT_EQ(codes.done, 0) << "the code became a quantity";
+        }
+        EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad stayed open";
+    }
 }

@@ -2,6 +2,7 @@
 // pad that has no use for a code, under the list a screen was opened from, or ended by a late Enter.
 
 #include "UiTestSupport.h"
+#include "support/BusyTill.h"
 #include "support/Taps.h"
 
 #include "ui/XLNScanInput.h"
@@ -101,10 +102,20 @@ TEST_F(ScanRoutingTest, ACoveredScreenTakesOrRefusesABurstAndItsEnterPressesNoth
     EXPECT_EQ(pressed.count(), 1) << "the burst's Enter pressed the sheet's button";
     EXPECT_TRUE(search->text().isEmpty());
 
-    // A person's keys on the sheet are no burst.
+    // A till too busy to read the keys as fast as the scanner typed them still takes the burst whole.
+    {
+        BusyTill busy(80);
+        Taps::scan(QStringLiteral("5200000000028"));
+    }
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("5200000000011"), QStringLiteral("5200000000028")}));
+    EXPECT_EQ(pressed.count(), 1) << "the burst's Enter pressed the sheet's button";
+
+    // A person's keys on the sheet are no burst, even when the till reads them all at once.
     Taps::typeByHand(QStringLiteral("12345"), 2 * XLNScannerBurst::MaxGapMs);
     Taps::pressKey(Qt::Key_Return);
-    EXPECT_EQ(taken.size(), 1);
+    Taps::typedWhileBusy(QStringLiteral("12345"), 150);
+    Taps::pressKey(Qt::Key_Return);
+    EXPECT_EQ(taken.size(), 2);
 }
 
 TEST_F(ScanRoutingTest, APadWithNoUseForACodeHandsItToTheScreenEvenWithALateEnter)
@@ -121,12 +132,7 @@ TEST_F(ScanRoutingTest, APadWithNoUseForACodeHandsItToTheScreenEvenWithALateEnte
     Taps::settle();
 
     // The machine is busy: the Enter comes well after the characters.
-    QWindow* keyboard = window->windowHandle();
-    for (const QChar ch : QStringLiteral("5200000000011"))
-        QTest::keyClick(keyboard, ch.toLatin1());
-    QTest::qWait(3 * XLNScannerBurst::MaxGapMs);
-    QTest::keyClick(keyboard, Qt::Key_Return);
-    Taps::settle();
+    Taps::scanEnterLate(QStringLiteral("5200000000011"), 3 * XLNScannerBurst::MaxGapMs);
 
     EXPECT_EQ(owner.done, 0) << "the code became a quantity";
     EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad closes unchanged";

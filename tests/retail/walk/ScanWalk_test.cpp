@@ -1,8 +1,10 @@
 // A wedge scanner's burst on every place of the sale a cashier may leave the focus: a pad open over a line,
-// a sheet open over the sale, letters typed into the item search, an Enter that comes late, the payment
-// page. Every burst lands once on the sale or is refused with a word on screen; none goes silently.
+// a sheet open over the sale, letters typed into the item search, an Enter that comes late, a till slow to
+// read its keys, the payment page. Every burst lands once on the sale or is refused with a word on screen;
+// none goes silently.
 
 #include "WalkFixture.h"
+#include "support/BusyTill.h"
 
 #include "core/Language.h"
 #include "records/Pt.h"
@@ -98,15 +100,21 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         SCOPED_TRACE("the pad is open and the Enter of the burst comes late");
         ASSERT_TRUE(Taps::tapName(QStringLiteral("quantityChangeButton")));
         ASSERT_TRUE(padOpen());
-        QWidget* window = QApplication::activeWindow();
-        ASSERT_NE(window, nullptr);
-        for (const QChar ch : kCode)
-            QTest::keyClick(window->windowHandle(), ch.toLatin1());
-        QTest::qWait(2 * XLNScannerBurst::MaxGapMs + 20);
-        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        Taps::settle();
+        Taps::scanEnterLate(kCode, 2 * XLNScannerBurst::MaxGapMs + 20);
         EXPECT_FALSE(padOpen());
         EXPECT_EQ(items(), 3) << "one scan, not a quantity";
+        closeEverySheet();
+    }
+    {
+        SCOPED_TRACE("the pad is open and the till reads each key of the burst slowly");
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("quantityChangeButton")));
+        ASSERT_TRUE(padOpen());
+        {
+            BusyTill busy(80);
+            Taps::scan(kCode);
+        }
+        EXPECT_FALSE(padOpen());
+        EXPECT_EQ(items(), 4) << "one scan, not a quantity";
         closeEverySheet();
     }
     {
@@ -115,7 +123,24 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         Taps::typeByHand(QStringLiteral("kou"), 120);
         QTest::qWait(120);
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 4) << "the code replaced the letters";
+        EXPECT_EQ(items(), 5) << "the code replaced the letters";
+        EXPECT_FALSE(searchText().contains(QStringLiteral("kou"))) << searchText().toStdString();
+        closeEverySheet();
+    }
+    {
+        SCOPED_TRACE("letters typed into the item search, the focus left nowhere, then a burst the till reads "
+                     "slowly");
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("itemSearchField")));
+        Taps::typeByHand(QStringLiteral("kou"), 120);
+        QTest::qWait(120);
+        // Its first key is handed to the search field from wherever it landed.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        {
+            BusyTill busy(80);
+            Taps::scan(kCode);
+        }
+        EXPECT_EQ(items(), 6) << "the code replaced the letters";
         EXPECT_FALSE(searchText().contains(QStringLiteral("kou"))) << searchText().toStdString();
         closeEverySheet();
     }
@@ -123,7 +148,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         SCOPED_TRACE("the salesman picker is open over the sale");
         ASSERT_TRUE(Taps::tapName(QStringLiteral("selectSalesCashierButton")));
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 5) << "the item joins the sale under the sheet";
+        EXPECT_EQ(items(), 7) << "the item joins the sale under the sheet";
         closeEverySheet();
     }
     {
@@ -131,7 +156,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         ASSERT_TRUE(Taps::tapName(QStringLiteral("masterInfoButton")));
         ASSERT_NE(Taps::topSheet(), base.data());
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 6);
+        EXPECT_EQ(items(), 8);
         closeEverySheet();
     }
     {
@@ -140,7 +165,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         auto* payment = screenOnTop<SalesPaymentViewController>();
         ASSERT_NE(payment, nullptr);
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 6) << "no line is added while paying";
+        EXPECT_EQ(items(), 8) << "no line is added while paying";
         const auto alert = lastAlert();
         EXPECT_EQ(alert.titleKey, QStringLiteral("alertTitleScanRefused"));
         EXPECT_EQ(alert.message, Language::translate(QStringLiteral("alertMessageScanFinishPayment")));

@@ -353,10 +353,10 @@ void NumPadViewController::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
-        if (m_burst.character(text.at(0)))
+        if (m_burst.character(text.at(0), event->timestamp()))
             m_valueBeforeBurst = m_value;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter(event->timestamp())) {
         didReceiveScannedCode(m_burst.code());
         return;
     }

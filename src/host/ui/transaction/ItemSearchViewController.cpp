@@ -312,9 +312,9 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
         // nothing (the whole text first, as a busy machine may split one burst in two).
         const QString text = key->text();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            m_lastBurstCode = m_burst.enter() ? m_burst.code() : QString();
+            m_lastBurstCode = m_burst.enter(key->timestamp()) ? m_burst.code() : QString();
         } else if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
-            m_burst.character(text.at(0));
+            m_burst.character(text.at(0), key->timestamp());
         } else {
             m_burst.reset();
         }
