@@ -509,8 +509,16 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
     bool needed = !pending.isEmpty() || !declaredGaps(expected, have).isEmpty();
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.declared, have))
         needed = needed || (isMissing(d) && d.object != QLatin1String("column"));
+    // The change logs and their indexes are made by the steps themselves, not declared in a file.
+    const auto isOfLog = [&](const SchemaShape::Difference& d) {
+        if (d.table.endsWith(QLatin1String("_log")))
+            return true;
+        return d.object == QLatin1String("index")
+            && std::any_of(source.logged.cbegin(), source.logged.cend(),
+                           [&](const QString& t) { return d.table.startsWith(t + QStringLiteral("_log_")); });
+    };
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have))
-        needed = needed || (isMissing(d) && d.table.endsWith(QLatin1String("_log")));
+        needed = needed || (isMissing(d) && isOfLog(d));
 
     if (needed) {
         const QString path = db.path();

@@ -382,3 +382,28 @@ TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopiesAndNothingElseOfItsOwn)
     EXPECT_GT(copy->query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master")).value(0).value(QStringLiteral("n")).toInt(), 50)
         << "the kept copy is whole";
 }
+
+// The change logs' indexes are made by the upgrade's steps, not by a declaring file: a database from before
+// one of them is upgraded to have it, instead of being named at start as lacking it.
+TEST_F(SchemaUpgradeTest, ADatabaseLackingAChangeLogIndexIsUpgradedToHaveIt)
+{
+    for (const char* index : {"ct_log_taken", "mydata_document_trace_log_map"}) {
+        SCOPED_TRACE(index);
+        const QString folder = m_dir.filePath(QLatin1String(index));
+        QDir().mkpath(folder);
+        auto db = DatabaseConnection::openSeparate(folder + QStringLiteral("/tameio.sqlite"));
+        Error error;
+        ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+        ASSERT_GE(db->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))), 0);
+
+        SchemaUpgrade report;
+        ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+        EXPECT_TRUE(report.upgraded);
+        EXPECT_EQ(texts(report.remaining), QStringList());
+        EXPECT_EQ(db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                            {QLatin1String(index)})
+                      .size(),
+                  1);
+        EXPECT_EQ(backupsIn(folder).size(), 1);
+    }
+}
