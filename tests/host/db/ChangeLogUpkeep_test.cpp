@@ -3,6 +3,7 @@
 
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
+#include "retail/shell/Ct.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -79,4 +80,42 @@ TEST(ChangeLogUpkeepTest, OnlyRowsBothTransfersConfirmedGoAndTheCounterNeverWait
     }
     // A second start finds nothing more to remove.
     EXPECT_EQ(ChangeLogUpkeep::pruneTransferred(own), 0);
+}
+
+// Log rows an earlier version wrote with a record's large columns: the start empties those columns there,
+// once, batch by batch from where it stopped, and the pages they took become free for what comes next. The
+// rest of each row, its log_id and the records stay as they were.
+TEST(ChangeLogUpkeepTest, OlderLogRowsNoLongerRepeatWhatTheRecordKeeps)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    const RecordClass bulky{.table = "ct", .logModelClass = &CtLog::staticRecordClass, .columnsKeptOutOfLog = {"notes"}};
+    constexpr int Older = 1200;
+    DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+    ASSERT_TRUE(own.inTransaction([&](Error* e) {
+        for (int i = 1; i <= Older; ++i) {
+            if (own.execute(QStringLiteral("INSERT INTO ct_log (log_action, map, pda, line, value, notes) "
+                                           "VALUES ('I', ?, 'PDA1', 1, 2.5, ?)"),
+                            {i, QString(1500, QLatin1Char('n'))}, e)
+                < 0)
+                return false;
+        }
+        return true;
+    }));
+    const auto pages = [&] { return db.scalar(QStringLiteral("SELECT count(*) FROM dbstat WHERE name = 'ct_log'")); };
+    const qint64 pagesBefore = pages();
+
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), Older);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ct_log WHERE notes IS NULL AND value = 2.5 AND pda = 'PDA1' "
+                                       "AND map = log_id")),
+              Older);
+    EXPECT_LT(pages() * 10, pagesBefore) << pagesBefore << " pages before";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT checked_log_id FROM change_log_tidy_mark WHERE log_table = 'ct_log'")), Older);
+
+    // Rows written since are looked at, the checked ones are not read again.
+    db.exec(QStringLiteral("INSERT INTO ct_log (log_action, map, pda, line, notes) VALUES ('U', 1, 'PDA1', 1, 'late')"));
+    db.exec(QStringLiteral("UPDATE ct_log SET notes = 'checked' WHERE log_id = 1"));
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ct_log WHERE notes IS NOT NULL")), 1);
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 0);
 }
