@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
+#include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
 #include "db/StoredKeys.h"
@@ -337,6 +338,14 @@ void AppDelegate::showStartupError(const Error& error)
                           error.errorMessage());
 }
 
+BackgroundTask AppDelegate::startUpkeep()
+{
+    // Before the first screen no save can wait on it: what the last session's large writes (an upgrade, a
+    // packet) left in the write-ahead log goes into the database, and its file is emptied.
+    DatabaseConnection::forCurrentThread().checkpointTruncate();
+    return ChangeLogUpkeep::start();
+}
+
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
@@ -350,8 +359,11 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     }
     // The query planner's statistics: made now when the database has none, refreshed when the application ends.
     Schema::ensureStatistics(DatabaseConnection::forCurrentThread());
+    startUpkeep();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
         Schema::optimize(DatabaseConnection::forCurrentThread());
+        // Nobody waits at the counter any more: the write-ahead log goes back into the database.
+        DatabaseConnection::forCurrentThread().checkpointTruncate();
         // What the settings gained during the run (the register chosen at the first login, the language).
         Error copyError;
         DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 
 #include <QObject>
@@ -68,6 +69,10 @@ public:
     // What a module adds to an upgraded demo device after this version's demo packet (its printers, when
     // the earlier build had none); logged on failure, like the demo data hook.
     static void setDemoUpgradeHook(std::function<bool(Error*)> hook);
+    // The start's upkeep of the data folder, once the database is open and before the first screen: the
+    // write-ahead log emptied, then, in the background, the change-log rows the back office has taken
+    // removed.
+    static BackgroundTask startUpkeep();
 
 private:
     static void showStartupError(const Error& error);

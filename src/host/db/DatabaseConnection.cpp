@@ -208,6 +208,8 @@ bool DatabaseConnection::open(Error* error)
     // NORMAL, which may lose the last commits).
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    // A large transaction grows the write-ahead log; without a limit its file would keep that size for good.
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(WalSizeLimit));
     const QVariant handle = m_db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData()))
@@ -216,6 +218,14 @@ bool DatabaseConnection::open(Error* error)
                                        textContains, nullptr, nullptr, nullptr);
     }
     return true;
+}
+
+bool DatabaseConnection::checkpointTruncate(Error* error)
+{
+    // Busy (a reader still on an older snapshot) is no failure: the log is copied as far as it can be,
+    // and the limit cuts it back at the next reset.
+    const Rows rows = query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, error);
+    return !rows.isEmpty();
 }
 
 Error DatabaseConnection::errorFromSql(const QString& message, const QString& sql)

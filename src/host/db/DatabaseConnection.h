@@ -42,6 +42,13 @@ public:
     // `AppDBConnection` of the host.
     static DatabaseConnection& appDBConnection() { return forCurrentThread(); }
 
+    // The write-ahead log may pass this while one large transaction runs (an upgrade, a packet); the
+    // checkpoint after it cuts the file back to it.
+    static constexpr qint64 WalSizeLimit = 64LL * 1024 * 1024;
+    // Copies the whole write-ahead log into the database and empties its file. It waits for a writer on
+    // the way: for quiet moments only (the start before the first screen, the end).
+    bool checkpointTruncate(Error* error = nullptr);
+
     // Rows as dictionaries keyed by column name; SQL NULL stays a null QVariant (never 0 or "").
     Rows query(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr);
     // Rows as records of a class; columns the table lacks are kept on the record but never written.

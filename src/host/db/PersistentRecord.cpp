@@ -439,7 +439,8 @@ RecordWriteShape* PersistentRecord::writeShape(DatabaseConnection& db, const Rec
     auto made = std::make_shared<RecordWriteShape>();
     made->table = table;
     for (const QString& c : columns) {
-        if (cls.columnsThatExistInModelButNotInDatabase.contains(c) || (kind == LogShape && own.contains(c)))
+        if (cls.columnsThatExistInModelButNotInDatabase.contains(c)
+            || (kind == LogShape && (own.contains(c) || cls.columnsKeptOutOfLog.contains(c))))
             continue;
         made->indexOfColumn.insert(c, int(made->columns.size()));
         made->columns << c;

@@ -33,6 +33,8 @@ struct RecordClass {
     bool enableOriginalRecord = true;
     // Values a query may bring along (joined descriptions, sums); kept on the record, never written.
     QStringList columnsThatExistInModelButNotInDatabase{};
+    // Large values the record keeps and its log rows leave empty: stored once, read from the record.
+    QStringList columnsKeptOutOfLog{};
     std::function<std::shared_ptr<PersistentRecord>()> make{};
 
     bool isLogged() const { return logModelClass != nullptr; }

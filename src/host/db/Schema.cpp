@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 #include <sqlite3.h>
@@ -145,6 +146,13 @@ bool ensureLogTable(DatabaseConnection& db, const QString& table, Error* error)
     // The start reads the largest key of every table, log tables too: an index makes that one lookup.
     if (db.columnsOfTable(log).contains(QStringLiteral("map"))
         && db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_map ON %1 (map)").arg(log), {}, error) < 0)
+        return false;
+    // The rows both transfers have confirmed, which the start's upkeep removes: found without reading the
+    // rows still owed, however many a device without a back office keeps.
+    if (db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_taken ON %1 (log_id) WHERE log_transfer = 1 "
+                                  "AND log_transfer2 = 1")
+                       .arg(log),
+                   {}, error) < 0)
         return false;
     return true;
 }
@@ -402,6 +410,39 @@ QString Schema::backupFileFor(const QString& databaseFile)
     return file;
 }
 
+QStringList Schema::removeOlderBackups(const QString& databaseFile, int keep)
+{
+    const QFileInfo info(databaseFile);
+    QDir folder(info.absoluteDir().filePath(QStringLiteral("backups")));
+    // Only the names `backupFileFor` gives: whatever else someone put there is not ours to remove.
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
+                                      .arg(QRegularExpression::escape(info.completeBaseName()),
+                                           QRegularExpression::escape(info.suffix())));
+    struct Copy {
+        QString stamp;
+        int number = 1;
+        QString file;
+    };
+    QList<Copy> copies;
+    for (const QString& f : folder.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(f);
+        if (m.hasMatch())
+            copies.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), f});
+    }
+    // Newest first: by the time in the name, then by the number a second copy in the same second got.
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.number > b.number;
+    });
+    QStringList removed;
+    for (qsizetype i = std::max(0, keep); i < copies.size(); ++i) {
+        if (folder.remove(copies.at(i).file))
+            removed << copies.at(i).file;
+        else
+            qWarning().noquote() << "database: an older copy could not be removed:" << folder.filePath(copies.at(i).file);
+    }
+    return removed;
+}
+
 SchemaShape Schema::expectedShape(const QString& root, Error* error)
 {
     SchemaSource source;
@@ -468,8 +509,16 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
     bool needed = !pending.isEmpty() || !declaredGaps(expected, have).isEmpty();
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.declared, have))
         needed = needed || (isMissing(d) && d.object != QLatin1String("column"));
+    // The change logs and their indexes are made by the steps themselves, not declared in a file.
+    const auto isOfLog = [&](const SchemaShape::Difference& d) {
+        if (d.table.endsWith(QLatin1String("_log")))
+            return true;
+        return d.object == QLatin1String("index")
+            && std::any_of(source.logged.cbegin(), source.logged.cend(),
+                           [&](const QString& t) { return d.table.startsWith(t + QStringLiteral("_log_")); });
+    };
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have))
-        needed = needed || (isMissing(d) && d.table.endsWith(QLatin1String("_log")));
+        needed = needed || (isMissing(d) && isOfLog(d));
 
     if (needed) {
         const QString path = db.path();
@@ -477,6 +526,10 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
             done.backupFile = backupFileFor(path);
             if (!DatabaseBackup::copyTo(db, done.backupFile, error))
                 return false;
+            // The copy is whole: only then do the oldest ones go.
+            const QStringList removed = removeOlderBackups(path, BackupsKept);
+            if (!removed.isEmpty())
+                qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
         }
         qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
                           << done.backupFile;

@@ -57,6 +57,12 @@ public:
                                                 Error* error = nullptr);
     // Where the copy of `databaseFile` taken before an upgrade at this moment goes.
     static QString backupFileFor(const QString& databaseFile);
+    // How many of those copies stay: the database as the previous build left it (the way back to that
+    // build) and the one before (an update that went wrong unnoticed and was followed by another). An older
+    // copy is the sales of months ago: the newer ones hold all of it.
+    static constexpr int BackupsKept = 2;
+    // Removes all but the `keep` newest copies of `databaseFile` in backups/; answers the removed names.
+    static QStringList removeOlderBackups(const QString& databaseFile, int keep);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
     static QStringList statements(const QString& text);
     // Statistics for the query planner, so that a year of documents still picks the narrow index. A

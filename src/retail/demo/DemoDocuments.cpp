@@ -62,6 +62,8 @@ bool applyTrace(SalesTransactionObject& sale, Outcome outcome, qint64 mark, Erro
         trace->setMark(QString::number(mark));
         trace->setSignature(QStringLiteral("DEMO%1").arg(mark));
         trace->setUid(QStringLiteral("DEMOUID%1").arg(mark, 0, 16).toUpper());
+        // As the provider's answer leaves it: the JSON the sale object stored for the send goes too.
+        trace->clearPayloadWhenAuthenticated(service.get());
         break;
     case Outcome::RequestFailed:
     case Outcome::Refused: {

@@ -4,6 +4,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
+#include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -41,6 +42,8 @@ bool demoHistoryAuthenticate(SalesTransactionObject& sale, Error* error)
     trace->setMark(QString::number(mark));
     trace->setSignature(QStringLiteral("DEMO%1").arg(mark));
     trace->setUid(QStringLiteral("DEMOUID%1").arg(mark, 0, 16).toUpper());
+    // As the provider's answer leaves it: the JSON the sale object stored for the send goes too.
+    trace->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(trace->mydata_service()).get());
     return trace->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
 }
 

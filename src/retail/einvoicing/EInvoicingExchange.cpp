@@ -256,10 +256,7 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         trace->setStatus(e.code());
         setError(error, e);
     }
-    if (trace->hasBeenAuthenticated() && !(service && service->debug_mode().value_or(0) != 0)) {
-        trace->setSend_data(QString());
-        trace->setGet_data(QString());
-    }
+    trace->clearPayloadWhenAuthenticated(service.get());
 }
 
 void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,

@@ -6,7 +6,10 @@
 
 TAMEIO_DEFINE_RECORD(MyDataDocumentTrace, {.table = "mydata_document_trace",
                                            .primaryKey = {"map", "pda"},
-                                           .logModelClass = &MyDataDocumentTraceLog::staticRecordClass})
+                                           .logModelClass = &MyDataDocumentTraceLog::staticRecordClass,
+                                           // The JSON sent and the answer, the bulk of a trace: kept once, in the
+                                           // trace the history, the status and the resend read.
+                                           .columnsKeptOutOfLog = {"send_data", "get_data"}})
 TAMEIO_DEFINE_RECORD(MyDataDocumentTraceLog, {.table = "mydata_document_trace_log",
                                               .primaryKey = {"log_id"},
                                               .isAutoIncremented = true,
@@ -57,6 +60,14 @@ qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
     if (s == -1)
         return 1;
     return 0;
+}
+
+void MyDataDocumentTrace::clearPayloadWhenAuthenticated(const MyDataService* service)
+{
+    if (hasBeenAuthenticated() && !(service && service->debug_mode().value_or(0) != 0)) {
+        setSend_data(QString());
+        setGet_data(QString());
+    }
 }
 
 QString MyDataDocumentTrace::getQRUrlForMyDataDocumentTrace() const

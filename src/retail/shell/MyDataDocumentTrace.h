@@ -7,6 +7,8 @@
 // The e-invoicing trace of one document header (`dt`), keyed by the header's `map` and `pda`.
 // `status`: 1 authenticated, 2 already held by the platform (its duplicate answer; never posted again, the
 // mark is still missing), 0 refused or unreadable, -1 request failed, -2 not sent, null never tried.
+class MyDataService;
+
 class MyDataDocumentTrace : public PersistentRecord {
     TAMEIO_RECORD(MyDataDocumentTrace)
 public:
@@ -38,6 +40,9 @@ public:
     // The public page of an authenticated document: the service's `url_doc_identification` followed by the
     // signature; empty without a signature, a service or its address.
     QString getQRUrlForMyDataDocumentTrace() const;
+    // Once authenticated, the sent JSON and the raw answer are cleared unless `service` is in debug mode:
+    // the mark, identifier and signature are what the document needs from then on.
+    void clearPayloadWhenAuthenticated(const MyDataService* service);
 
     // Every column of `answer` except the keys, the record dates and `canceled` (a cancellation is the
     // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.

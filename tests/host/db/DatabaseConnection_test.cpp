@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QThread>
 
@@ -62,4 +63,42 @@ TEST(DatabaseConnectionTest, EveryConnectionIsDurableAtCommit)
     DatabaseConnection::setDatabaseFile(other);
     EXPECT_EQ(settingsOf(DatabaseConnection::forCurrentThread()), durable) << "one reopened on another file";
     DatabaseConnection::setDatabaseFile(db.path());
+}
+
+// A large transaction (an upgrade, a packet) grows the write-ahead log. Once it is checkpointed the next
+// write cuts the file back under its bound, whichever connection wrote the large one, and the start's
+// checkpoint empties it: five sessions do not leave a log the size of their largest write.
+TEST(DatabaseConnectionTest, TheWriteAheadLogGoesBackUnderItsBound)
+{
+    TempDatabase db;
+    const QString wal = db.path() + QStringLiteral("-wal");
+    const auto walSize = [&] { return QFileInfo(wal).exists() ? QFileInfo(wal).size() : 0; };
+    DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(own.execute(QStringLiteral("CREATE TABLE bulk (b BLOB)")), 0);
+    const int megabytes = int(DatabaseConnection::WalSizeLimit / (1024 * 1024)) + 16;
+    bool written = false;
+    QThread* worker = QThread::create([&] {
+        DatabaseConnection& w = DatabaseConnection::forCurrentThread();
+        written = w.inTransaction([&](Error* e) {
+            for (int i = 0; i < megabytes; ++i) {
+                if (w.execute(QStringLiteral("INSERT INTO bulk VALUES (zeroblob(1048576))"), {}, e) < 0)
+                    return false;
+            }
+            return true;
+        });
+        DatabaseConnection::closeForCurrentThread();
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    delete worker;
+    ASSERT_TRUE(written);
+    EXPECT_GT(walSize(), DatabaseConnection::WalSizeLimit) << "the large write went through the log";
+
+    ASSERT_GE(own.execute(QStringLiteral("DELETE FROM bulk")), 0);
+    ASSERT_GE(own.execute(QStringLiteral("INSERT INTO bulk VALUES (x'01')")), 0);
+    EXPECT_LE(walSize(), DatabaseConnection::WalSizeLimit);
+
+    EXPECT_TRUE(own.checkpointTruncate());
+    EXPECT_EQ(walSize(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM bulk")), 1);
 }

@@ -338,3 +338,72 @@ TEST(SchemaStatementsTest, SplitsWhereSQLiteEndsAStatement)
         EXPECT_EQ(Schema::statements(QString::fromLatin1(c.text)), c.statements);
     }
 }
+
+// Every update copies the database first; only the newest copies stay, the oldest going once the new one
+// is whole. The order is the time in the name, then the number of a second copy in one second; files that
+// are not the upgrade's copies stay whatever their names.
+TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopiesAndNothingElseOfItsOwn)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("kept"));
+    const QString path = folder + QStringLiteral("/tameio.sqlite");
+    QDir().mkpath(folder + QStringLiteral("/backups"));
+    auto db = DatabaseConnection::openSeparate(path);
+    Error error;
+    ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+    struct Existing {
+        const char* name;
+        bool stays;
+    };
+    const Existing existing[] = {
+        {"tameio-20250101-101010.sqlite", false},
+        {"tameio-20261130-235959-10.sqlite", false},
+        {"tameio-20261201-090000.sqlite", false},
+        {"tameio-20261201-090000-2.sqlite", true},
+        {"tameio-damaged.sqlite", true},
+        {"other-20200101-000000.sqlite", true},
+        {"tameio-20200101-000000.sqlite.txt", true},
+    };
+    for (const Existing& e : existing)
+        writeText(folder + QStringLiteral("/backups/") + QLatin1String(e.name), QStringLiteral("copy"));
+    // What a new build's files declare and the database lacks: the start upgrades it.
+    ASSERT_GE(db->execute(QStringLiteral("DROP INDEX mydata_document_trace_unsent")), 0);
+
+    SchemaUpgrade report;
+    ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+    ASSERT_TRUE(report.upgraded);
+    QStringList expected{QFileInfo(report.backupFile).fileName()};
+    for (const Existing& e : existing) {
+        if (e.stays)
+            expected << QLatin1String(e.name);
+    }
+    expected.sort();
+    EXPECT_EQ(backupsIn(folder), expected);
+    auto copy = DatabaseConnection::openSeparate(report.backupFile);
+    EXPECT_GT(copy->query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master")).value(0).value(QStringLiteral("n")).toInt(), 50)
+        << "the kept copy is whole";
+}
+
+// The change logs' indexes are made by the upgrade's steps, not by a declaring file: a database from before
+// one of them is upgraded to have it, instead of being named at start as lacking it.
+TEST_F(SchemaUpgradeTest, ADatabaseLackingAChangeLogIndexIsUpgradedToHaveIt)
+{
+    for (const char* index : {"ct_log_taken", "mydata_document_trace_log_map"}) {
+        SCOPED_TRACE(index);
+        const QString folder = m_dir.filePath(QLatin1String(index));
+        QDir().mkpath(folder);
+        auto db = DatabaseConnection::openSeparate(folder + QStringLiteral("/tameio.sqlite"));
+        Error error;
+        ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+        ASSERT_GE(db->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))), 0);
+
+        SchemaUpgrade report;
+        ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+        EXPECT_TRUE(report.upgraded);
+        EXPECT_EQ(texts(report.remaining), QStringList());
+        EXPECT_EQ(db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                            {QLatin1String(index)})
+                      .size(),
+                  1);
+        EXPECT_EQ(backupsIn(folder).size(), 1);
+    }
+}

@@ -58,6 +58,10 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     EXPECT_EQ(db.scalar("select count(1) from dt_temp"), 1);
     EXPECT_EQ(db.scalar("select count(1) from ct where payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = -2 and ifnull(send_data, '') = ''"), 1);
+    // The demo service is not in debug mode: an authenticated trace keeps no JSON, as after a real answer.
+    EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1 and (ifnull(send_data, '') <> '' "
+                        "or ifnull(get_data, '') <> '')"),
+              0);
 
     // The e-invoices name the company the receipts print: one VAT number on paper and to the platform.
     ASSERT_EQ(db.scalar("select count(distinct c.afm) from store s join company c on c.code = s.company"), 1);

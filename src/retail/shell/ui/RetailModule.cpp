@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
+#include "db/ChangeLogUpkeep.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "settings/GeneralSettingsViewController.h"
@@ -21,6 +22,7 @@
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
+#include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -47,6 +49,8 @@ void registerRetailModule()
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
     // Receipt reopen passkeys an older version kept in clear become digests.
     AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
+    // The e-invoice JSON and answers an older version also wrote into the traces' log rows.
+    ChangeLogUpkeep::clearFromOlderRows(MyDataDocumentTrace::staticRecordClass());
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
                                                    PrinterSetupViewController::storyboardIdentifier(),
                                                    [] { return new PrinterSetupViewController; });

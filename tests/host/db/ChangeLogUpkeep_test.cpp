@@ -1,0 +1,121 @@
+#include "support/CoreTestApplication.h"
+#include "support/TempDatabase.h"
+
+#include "db/ChangeLogUpkeep.h"
+#include "db/DatabaseConnection.h"
+#include "retail/shell/Ct.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+// The start removes the change-log rows both transfers have confirmed, and only those, in the background:
+// a save at the counter meanwhile waits a fraction of a second at most, however many rows go.
+TEST(ChangeLogUpkeepTest, OnlyRowsBothTransfersConfirmedGoAndTheCounterNeverWaitsForThem)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    struct Marks {
+        int transfer;
+        int transfer2;
+        bool goes;
+    };
+    const Marks marks[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}, {2, 1, false}};
+    constexpr int Taken = 40000;
+    DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+    ASSERT_TRUE(own.inTransaction([&](Error* e) {
+        const QString notes(300, QLatin1Char('n'));
+        for (int i = 0; i < Taken; ++i) {
+            if (own.execute(QStringLiteral("INSERT INTO ct_log (log_action, log_transfer, log_transfer2, map, pda, line, notes) "
+                                           "VALUES ('I', 1, 1, ?, 'PDA1', 1, ?)"),
+                            {i + 1, notes}, e)
+                < 0)
+                return false;
+        }
+        for (const Marks& m : marks) {
+            for (const char* table : {"ct_log", "pos_tran_master_log", "document_sequence_log"}) {
+                if (own.execute(QStringLiteral("INSERT INTO %1 (log_action, log_transfer, log_transfer2) VALUES ('U', ?, ?)")
+                                    .arg(QLatin1String(table)),
+                                {m.transfer, m.transfer2}, e)
+                    < 0)
+                    return false;
+            }
+        }
+        return true;
+    }));
+    db.exec(QStringLiteral("CREATE TABLE counter_save (n INTEGER)"));
+
+    const BackgroundTask task = ChangeLogUpkeep::start();
+    qint64 longestWait = 0;
+    int saves = 0;
+    while (!task.isFinished()) {
+        QElapsedTimer waited;
+        waited.start();
+        Error e;
+        ASSERT_TRUE(own.inTransaction([&](Error* step) {
+            return own.execute(QStringLiteral("INSERT INTO counter_save VALUES (?)"), {saves}, step) >= 0;
+        }, &e)) << e.detail().toStdString();
+        longestWait = std::max(longestWait, waited.elapsed());
+        ++saves;
+        // A quick cashier's pace, a sale every few hundredths of a second.
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(task.wait(60000));
+    EXPECT_GT(saves, 0);
+    EXPECT_LT(longestWait, 500) << saves << " saves";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM counter_save")), saves);
+
+    for (const char* table : {"ct_log", "pos_tran_master_log", "document_sequence_log"}) {
+        SCOPED_TRACE(table);
+        for (const Marks& m : marks) {
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE log_transfer = ? AND log_transfer2 = ?")
+                                    .arg(QLatin1String(table)),
+                                {m.transfer, m.transfer2}),
+                      m.goes ? 0 : 1)
+                << m.transfer << "/" << m.transfer2;
+        }
+    }
+    // A second start finds nothing more to remove.
+    EXPECT_EQ(ChangeLogUpkeep::pruneTransferred(own), 0);
+}
+
+// Log rows an earlier version wrote with a record's large columns: the start empties those columns there,
+// once, batch by batch from where it stopped, and the pages they took become free for what comes next. The
+// rest of each row, its log_id and the records stay as they were.
+TEST(ChangeLogUpkeepTest, OlderLogRowsNoLongerRepeatWhatTheRecordKeeps)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    const RecordClass bulky{.table = "ct", .logModelClass = &CtLog::staticRecordClass, .columnsKeptOutOfLog = {"notes"}};
+    constexpr int Older = 1200;
+    DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+    ASSERT_TRUE(own.inTransaction([&](Error* e) {
+        for (int i = 1; i <= Older; ++i) {
+            if (own.execute(QStringLiteral("INSERT INTO ct_log (log_action, map, pda, line, value, notes) "
+                                           "VALUES ('I', ?, 'PDA1', 1, 2.5, ?)"),
+                            {i, QString(1500, QLatin1Char('n'))}, e)
+                < 0)
+                return false;
+        }
+        return true;
+    }));
+    const auto pages = [&] { return db.scalar(QStringLiteral("SELECT count(*) FROM dbstat WHERE name = 'ct_log'")); };
+    const qint64 pagesBefore = pages();
+
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), Older);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ct_log WHERE notes IS NULL AND value = 2.5 AND pda = 'PDA1' "
+                                       "AND map = log_id")),
+              Older);
+    EXPECT_LT(pages() * 10, pagesBefore) << pagesBefore << " pages before";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT checked_log_id FROM change_log_tidy_mark WHERE log_table = 'ct_log'")), Older);
+
+    // Rows written since are looked at, the checked ones are not read again.
+    db.exec(QStringLiteral("INSERT INTO ct_log (log_action, map, pda, line, notes) VALUES ('U', 1, 'PDA1', 1, 'late')"));
+    db.exec(QStringLiteral("UPDATE ct_log SET notes = 'checked' WHERE log_id = 1"));
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ct_log WHERE notes IS NOT NULL")), 1);
+    EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 0);
+}
