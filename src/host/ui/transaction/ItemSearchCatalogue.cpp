@@ -1,6 +1,7 @@
 #include "ui/transaction/ItemSearchCatalogue.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 
 #include <QHash>
 #include <QSet>
@@ -210,7 +211,8 @@ int ItemSearchCatalogue::indexQueued(int batch, Error* error)
     return indexBatch(batch, normalised, error);
 }
 
-bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop)
+bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop,
+                                         const std::function<void(int)>& tookBatch)
 {
     QHash<QString, QString> normalised;
     for (;;) {
@@ -222,8 +224,11 @@ bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool(
         const int taken = indexBatch(IndexBatch, normalised, error);
         if (taken < 0)
             return false;
+        if (tookBatch)
+            tookBatch(taken);
         if (taken < IndexBatch)
             return true;
+        WriteTurns::letOthersWrite();
     }
 }
 
@@ -316,8 +321,10 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     const QString lead = typed.takeFirst();
     const QStringList& others = typed;
 
-    const int queued = queuedItems(MaxQueuedRead + 1, error);
-    if (queued < 0 || (queued > MaxQueuedRead && !indexAllQueued(error)))
+    // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
+    // from the catalogue itself: slower, never waited for.
+    const int queued = queuedItems(1, error);
+    if (queued < 0)
         return out;
     QList<Match> fromQueue;
     if (queued > 0 && !matchQueued(lead, others, &fromQueue, error))
