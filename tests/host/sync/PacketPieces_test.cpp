@@ -6,12 +6,15 @@
 #include "sync/InitialPacket.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -32,49 +35,83 @@ QJsonObject catalogue(int items)
 } // namespace
 
 // Every save of the counter (a transaction of its own, as a sale's) succeeds and none waits long, however
-// long the packet takes; the packet ends whole and marks the device initialised only then.
+// long the background work takes: a packet of a whole catalogue (which ends whole and marks the device
+// initialised only then) or the word index taking in a whole catalogue (after an update).
 TEST(PacketPieces, TheCounterSavesWhileAWholeCatalogueGoesIn)
 {
-    PacketFixture f;
-    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
     constexpr int Items = 60000;
-    const QString file = f.writePacket(catalogue(Items));
-    DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
-
-    SynchroDB::sharedSynchroDB().addInitialPacketFile(file);
-    QElapsedTimer overall;
-    overall.start();
-    int saves = 0;
-    int savesMidPacket = 0;
-    qint64 longest = 0;
-    bool done = false;
-    while (!done && overall.elapsed() < 120000) {
-        QElapsedTimer save;
-        save.start();
-        Error error;
-        const bool ok = counter.inTransaction(
-            [&](Error* e) {
-                return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
-                                       {QStringLiteral("S%1").arg(saves)}, e)
-                    >= 0
-                    && counter.execute(QStringLiteral("UPDATE sync_probe SET price = price + 1 WHERE code = 'S0'"), {}, e) >= 0;
-            },
-            &error);
-        longest = std::max(longest, save.elapsed());
-        ASSERT_TRUE(ok) << "save " << saves << ": " << error.detail().toStdString();
-        ++saves;
-        const qint64 items = f.db.scalar("SELECT count(*) FROM item");
-        savesMidPacket += items > 0 && items < Items;
-        done = RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9"));
-        QTest::qWait(3);
+    struct Case {
+        const char* what;
+        std::function<void(PacketFixture&)> start;
+        std::function<bool(PacketFixture&)> done;
+        std::function<bool(PacketFixture&)> midway;
+        qint64 queuedAfter; // items left for the word index
+    };
+    const QList<Case> cases{
+        {"a packet",
+         [](PacketFixture& f) { SynchroDB::sharedSynchroDB().addInitialPacketFile(f.writePacket(catalogue(Items))); },
+         [](PacketFixture&) { return RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")); },
+         [](PacketFixture& f) {
+             const qint64 items = f.db.scalar("SELECT count(*) FROM item");
+             return items > 0 && items < Items;
+         },
+         Items},
+        {"the word index",
+         [](PacketFixture& f) {
+             f.db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                       "INSERT INTO item (code, descr, vat_category, price) "
+                       "SELECT 'I' || substr('00000' || i, -6), 'Ποτήρι κρασιού κρυστάλλινο ' || i, 1, 2 FROM n",
+                       {Items});
+             SearchCatalogues::shared().prepare();
+         },
+         [](PacketFixture&) { return !SearchCatalogues::shared().itemsIndexing(); },
+         [](PacketFixture& f) {
+             const qint64 left = f.db.scalar("SELECT count(*) FROM item_search_pending");
+             return left > 0 && left < Items;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketFixture f;
+        f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
+        c.start(f);
+        QElapsedTimer overall;
+        overall.start();
+        int saves = 0;
+        int savesMidway = 0;
+        qint64 longest = 0;
+        bool done = false;
+        while (!done && overall.elapsed() < 120000) {
+            QElapsedTimer save;
+            save.start();
+            Error error;
+            const bool ok = counter.inTransaction(
+                [&](Error* e) {
+                    return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
+                                           {QStringLiteral("S%1").arg(saves)}, e)
+                        >= 0
+                        && counter.execute(QStringLiteral("UPDATE sync_probe SET price = price + 1 WHERE code = 'S0'"), {}, e) >= 0;
+                },
+                &error);
+            longest = std::max(longest, save.elapsed());
+            ASSERT_TRUE(ok) << "save " << saves << ": " << error.detail().toStdString();
+            ++saves;
+            savesMidway += c.midway(f);
+            QTest::qWait(3);
+            done = c.done(f);
+        }
+        ASSERT_TRUE(done) << "the work did not end in two minutes";
+        SynchroDB::sharedSynchroDB().stopSynchronizer();
+        SearchCatalogues::shared().forgetAll();
+        EXPECT_GT(savesMidway, 5) << "the saves did not overlap the work";
+        EXPECT_LT(longest, 300) << "a save waited " << longest << " ms";
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item_search_pending"), c.queuedAfter);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM sync_probe"), saves);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM owed_packet"), 0);
     }
-    ASSERT_TRUE(done) << "the packet did not end in two minutes";
-    SynchroDB::sharedSynchroDB().stopSynchronizer();
-    EXPECT_GT(savesMidPacket, 5) << "the saves did not overlap the packet";
-    EXPECT_LT(longest, 300) << "a save waited " << longest << " ms for the packet";
-    EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
-    EXPECT_EQ(f.db.scalar("SELECT count(*) FROM sync_probe"), saves);
-    EXPECT_EQ(f.db.scalar("SELECT count(*) FROM owed_packet"), 0);
 }
 
 // A packet cut short after some of its pieces (here a failure the database reports for a row at its end, as
