@@ -5,7 +5,6 @@
 #include "core/GlobalFormatters.h"
 #include "core/Globals.h"
 #include "records/Item.h"
-#include "ui/XLNProgressHUD.h"
 #include "ui/transaction/SearchCatalogues.h"
 
 #include <QHBoxLayout>
