@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppStartupViewController.h"
+#include "app/DatabaseUpdateWindow.h"
 #include "core/DataFolder.h"
 #include "app/DataFolderLock.h"
 #include "app/DataFolderModes.h"
@@ -18,6 +19,7 @@
 #include "db/Schema.h"
 #include "db/StoredKeys.h"
 #include "sync/BackOfficeSettings.h"
+#include "sync/InitialPacket.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
 #include "ui/AlertControllerMethods.h"
@@ -27,6 +29,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -199,11 +202,15 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps, QL
     if (!SettingsBundle::checkWritableWithError(error))
         return false;
     SchemaUpgrade upgrade;
+    // An upgrade of a large database takes seconds before any other window exists: it shows its own.
+    std::optional<DatabaseUpdateWindow::Watch> updateWindow;
+    updateWindow.emplace();
     // The upgrade owes this version's demo packet in its own transaction: a start killed after the upgrade
     // still applies it at the next one.
     if (!Schema::openDatabase(DataFolder::databaseFile(), error, &upgrade,
                               [](DatabaseConnection& db, Error* e) { return OwedPacket::owe(db, OwedPacket::Demo, e); }))
         return false;
+    updateWindow.reset();
     if (schemaGaps) {
         schemaGaps->clear();
         for (const SchemaShape::Difference& d : upgrade.remaining)
@@ -246,6 +253,15 @@ bool AppDelegate::prepareDataWithError(Error* error, QStringList* schemaGaps, QL
         SettingsBundle::writeToSettingsValueForKey(true, GlobalsDelegateObject::PinSecurityActiveKey);
     const QString backOffice = SettingsBundle::readFromSettingsValueForKey(BackOfficeSettings::UrlKey).toString().trimmed();
     const auto finish = [&] {
+        // Packets cut short by the end of the last run go in again, from their start, in the background.
+        for (const QString& file : InitialPacket::owedFiles(db, &e)) {
+            if (QFileInfo::exists(file)) {
+                SynchroDB::sharedSynchroDB().addInitialPacketFile(file);
+            } else {
+                qWarning().noquote() << "a packet cut short can no longer be read, the back office's next one brings its rows:" << file;
+                OwedPacket::settle(db, OwedPacket::fileKey(file), &e);
+            }
+        }
         Error copyError;
         if (!DeviceSettingsCopy::keep(db, &copyError))
             qWarning().noquote() << "the settings could not be copied into the database:" << copyError.detail();

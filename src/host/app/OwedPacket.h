@@ -12,6 +12,8 @@ class OwedPacket {
 public:
     // This version's demo packet, owed by every upgrade of a database.
     static inline const QString Demo = QStringLiteral("demo");
+    // A packet file applied in pieces, owed until its last piece has gone in.
+    static QString fileKey(const QString& file) { return QStringLiteral("file:") + file; }
 
     static bool owe(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
     static bool isOwed(DatabaseConnection& db, const QString& packet, Error* error = nullptr);

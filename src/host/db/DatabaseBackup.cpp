@@ -30,7 +30,8 @@ Error backupError(const QString& file, const QString& detail)
 
 } // namespace
 
-bool DatabaseBackup::copyTo(DatabaseConnection& db, const QString& file, Error* error)
+bool DatabaseBackup::copyTo(DatabaseConnection& db, const QString& file, Error* error,
+                            const std::function<void(qint64 done, qint64 total)>& progress)
 {
     sqlite3* source = sqliteHandle(db);
     if (!source) {
@@ -54,11 +55,23 @@ bool DatabaseBackup::copyTo(DatabaseConnection& db, const QString& file, Error* 
     QString detail;
     if (rc == SQLITE_OK) {
         if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main")) {
-            // Another connection writing at that moment makes a step wait; a bounded number of tries.
-            for (int tries = 0; tries < 50; ++tries) {
-                rc = sqlite3_backup_step(backup, -1);
+            // Another connection writing at that moment makes a step wait; a bounded number of tries. Watched,
+            // the copy goes a few megabytes at a time.
+            constexpr int PagesPerStep = 1024;
+            for (int tries = 0; tries < 50;) {
+                rc = sqlite3_backup_step(backup, progress ? PagesPerStep : -1);
+                if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+                    if (progress) {
+                        const qint64 total = sqlite3_backup_pagecount(backup);
+                        progress(total - sqlite3_backup_remaining(backup), total);
+                    }
+                    if (rc == SQLITE_DONE)
+                        break;
+                    continue;
+                }
                 if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
                     break;
+                ++tries;
                 sqlite3_sleep(100);
             }
             const int finished = sqlite3_backup_finish(backup);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DatabaseConnection;
 
 // A copy of a live database in a file of its own, made with SQLite's backup API: consistent page by page
@@ -12,5 +14,7 @@ class DatabaseBackup {
 public:
     // False, with SQLite's message in the error's detail, when the copy could not be made whole; a partial
     // copy is removed.
-    static bool copyTo(DatabaseConnection& db, const QString& file, Error* error = nullptr);
+    // `progress`, when given, hears the pages copied and the pages there are after each few megabytes.
+    static bool copyTo(DatabaseConnection& db, const QString& file, Error* error = nullptr,
+                       const std::function<void(qint64 done, qint64 total)>& progress = {});
 };

@@ -2,6 +2,7 @@
 
 #include "db/PersistentRecord.h"
 #include "db/RecordWritePlan.h"
+#include "db/WriteTurns.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -212,10 +213,12 @@ bool DatabaseConnection::open(Error* error)
     q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(WalSizeLimit));
     const QVariant handle = m_db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData()))
+        if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData())) {
+            WriteTurns::install(sqlite, &m_busyWait);
             sqlite3_create_function_v2(sqlite, "text_contains", 2,
                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                        textContains, nullptr, nullptr, nullptr);
+        }
     }
     return true;
 }

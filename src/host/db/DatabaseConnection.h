@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QElapsedTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -99,6 +100,7 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     QString m_path;
+    QElapsedTimer m_busyWait; // the wait for the write lock under way
     int m_depth = 0;
     int m_savepoint = 0;
     QList<std::function<void()>> m_onCommit;

@@ -377,7 +377,31 @@ Error damagedDatabase(const QString& path, const Error& cause)
         .withDetail(cause.detail().isEmpty() ? cause.errorMessage() : cause.detail());
 }
 
+Schema::UpgradeProgress& upgradeProgressStorage()
+{
+    static Schema::UpgradeProgress progress;
+    return progress;
+}
+
+QMutex& upgradeProgressMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+Schema::UpgradeProgress upgradeProgress()
+{
+    QMutexLocker lock(&upgradeProgressMutex());
+    return upgradeProgressStorage();
+}
+
 } // namespace
+
+void Schema::setUpgradeProgress(UpgradeProgress progress)
+{
+    QMutexLocker lock(&upgradeProgressMutex());
+    upgradeProgressStorage() = std::move(progress);
+}
 
 QStringList Schema::statements(const QString& text)
 {
@@ -521,16 +545,24 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
         needed = needed || (isMissing(d) && isOfLog(d));
 
     if (needed) {
+        const UpgradeProgress progress = upgradeProgress();
+        const auto tell = [&progress](UpgradeStage stage, qint64 at, qint64 total) {
+            if (progress)
+                progress(stage, at, total);
+        };
         const QString path = db.path();
         if (!path.isEmpty() && path != QLatin1String(":memory:")) {
             done.backupFile = backupFileFor(path);
-            if (!DatabaseBackup::copyTo(db, done.backupFile, error))
+            tell(UpgradeStage::Copying, 0, 1);
+            if (!DatabaseBackup::copyTo(db, done.backupFile, error,
+                                        [&tell](qint64 at, qint64 total) { tell(UpgradeStage::Copying, at, total); }))
                 return false;
             // The copy is whole: only then do the oldest ones go.
             const QStringList removed = removeOlderBackups(path, BackupsKept);
             if (!removed.isEmpty())
                 qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
         }
+        tell(UpgradeStage::Updating, 0, 1);
         qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
                           << done.backupFile;
         const bool ok = db.inTransaction(
@@ -546,6 +578,7 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
             return false;
         }
         done.upgraded = true;
+        tell(UpgradeStage::Updating, 1, 1);
         have = SchemaShape::of(db, &e);
     }
     done.remaining = remainingDifferences(expected, have);

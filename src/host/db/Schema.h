@@ -39,6 +39,14 @@ public:
     // upgrade's transaction, after the schema steps, and only when an existing database is upgraded.
     using UpgradeStep = std::function<bool(DatabaseConnection&, Error*)>;
 
+    // What an upgrade is doing, for whoever shows it: the copy before it (`done` of `total` pages), then the
+    // steps themselves (0 of 1, then 1 of 1). Told first before the copy begins; only when an existing
+    // database is upgraded.
+    enum class UpgradeStage { Copying, Updating };
+    using UpgradeProgress = std::function<void(UpgradeStage stage, qint64 done, qint64 total)>;
+    // For every upgrade of this process from now on (empty: nobody is told).
+    static void setUpgradeProgress(UpgradeProgress progress);
+
     static bool apply(DatabaseConnection& db, Error* error = nullptr, SchemaUpgrade* report = nullptr,
                       const UpgradeStep& duringUpgrade = {});
     // As `apply`, with the library folders below `root` instead of the built-in ones.

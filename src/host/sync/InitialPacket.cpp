@@ -1,11 +1,14 @@
 #include "sync/InitialPacket.h"
 
+#include "app/OwedPacket.h"
 #include "core/Globals.h"
+#include "db/WriteTurns.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroMethods.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -201,7 +204,8 @@ void InitialPacket::keepLargerValueOfColumn(const QString& table, const QString&
         guardedColumns().insert(table, column);
 }
 
-bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables, Error* error)
+bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables, Error* error,
+                          const QString& source)
 {
     if (packet.value(QStringLiteral("packet")).toString() != SYNC_LOG_INITIAL_PACKET
         || !packet.value(QStringLiteral("tables")).isObject()) {
@@ -229,20 +233,56 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
         written << it.key();
     }
 
-    const bool ok = db.inTransaction(
-        [&](Error* e) {
-            for (const Write& w : writes) {
-                if (db.execute(w.sql, w.binds, e) < 0)
+    // In pieces of a few tens of milliseconds, the counter's saves taking their turn between them: a
+    // catalogue of hundreds of thousands of items in one transaction would hold every save for seconds. The
+    // rows are written again whole by each packet (INSERT OR REPLACE, never-lowered columns by MAX), so a
+    // packet cut short is completed by applying it again: one from a file stays owed until its last piece,
+    // which alone marks the device initialised.
+    const QString owed = source.isEmpty() ? QString() : OwedPacket::fileKey(source);
+    qsizetype next = 0;
+    bool first = true;
+    for (;;) {
+        const bool ok = db.inTransaction(
+            [&](Error* e) {
+                if (first && !owed.isEmpty() && !OwedPacket::owe(db, owed, e))
                     return false;
-            }
-            if (!RemoteSetupIpad::markInitializationCompleted(db, pda, store, e))
-                return false;
-            // Records cached before the packet may hold replaced values.
-            db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
-            return true;
-        },
-        error);
-    if (ok && tables)
+                QElapsedTimer piece;
+                piece.start();
+                qsizetype at = next;
+                for (; at < writes.size() && (at == next || piece.elapsed() < PieceMillis); ++at) {
+                    if (db.execute(writes.at(at).sql, writes.at(at).binds, e) < 0)
+                        return false;
+                }
+                // Records cached before the piece may hold replaced values.
+                db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
+                next = at;
+                if (next < writes.size())
+                    return true;
+                return RemoteSetupIpad::markInitializationCompleted(db, pda, store, e)
+                    && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
+            },
+            error);
+        if (!ok) {
+            if (!first && !owed.isEmpty())
+                OwedPacket::noteFailure(db, owed, error ? error->errorMessage() + QLatin1Char(' ') + error->detail() : QString());
+            return false;
+        }
+        first = false;
+        if (next >= writes.size())
+            break;
+        WriteTurns::letOthersWrite();
+    }
+    if (tables)
         *tables = written;
-    return ok;
+    return true;
+}
+
+QStringList InitialPacket::owedFiles(DatabaseConnection& db, Error* error)
+{
+    QStringList files;
+    const QString prefix = OwedPacket::fileKey(QString());
+    for (const Row& r : db.query(QStringLiteral("SELECT packet FROM owed_packet WHERE substr(packet, 1, ?) = ? ORDER BY owed_since, packet"),
+                                 {prefix.size(), prefix}, error))
+        files << r.value(QStringLiteral("packet")).toString().mid(prefix.size());
+    return files;
 }

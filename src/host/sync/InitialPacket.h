@@ -24,10 +24,18 @@ class InitialPacket {
 public:
     // The packet in a file (a resource path works too).
     static std::optional<QJsonObject> readFile(const QString& path, Error* error = nullptr);
-    // Checks the whole packet, then writes it and marks the device initialised in one transaction: all
-    // or nothing. `tables`, when given, receives the names of the tables written.
+    // How long one piece of a packet holds the write lock, at most (plus one row).
+    static constexpr int PieceMillis = 40;
+    // Checks the whole packet, then writes it in pieces of `PieceMillis` (a small packet is one), the last
+    // of which marks the device initialised. A packet read from a file (`source`) is owed
+    // (`OwedPacket::fileKey`) from its first piece to its last: a packet cut short (a kill, a failure after
+    // the first piece) stays owed with the rows of its pieces written, and is completed by applying it
+    // again. A failure in the first piece, as every failed check, writes nothing. `tables`, when given,
+    // receives the names of the tables written.
     static bool apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables = nullptr,
-                      Error* error = nullptr);
+                      Error* error = nullptr, const QString& source = QString());
+    // The files of packets cut short, oldest first.
+    static QStringList owedFiles(DatabaseConnection& db, Error* error = nullptr);
     // A column a packet never lowers (a document's running number: a device that issued numbers must
     // not issue them again): a replaced row keeps the larger of the stored and the received value.
     // Registered once, at load time, by the module that owns the table.

@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 #include "sync/InitialPacket.h"
 #include "sync/SyncLog.h"
 #include "sync/SynchroMethods.h"
@@ -157,7 +158,9 @@ void SynchroDB::runPacket(SynchroStatus& status)
             delegate->synchroDBSendDataForPacketSynchroStatus(this, status);
         if (initial && !status.synchroHasError) {
             Error e;
-            if (!InitialPacket::apply(packet, db, &status.tables, &e))
+            // The counter's saves go first: the packet writes in pieces and waits between them.
+            const WriteTurns::Background background;
+            if (!InitialPacket::apply(packet, db, &status.tables, &e, status.packetFile))
                 fail(status, e);
         }
         if (delegate)

@@ -14,12 +14,19 @@
 #include "core/PropertyList.h"
 #include "core/SettingsBundle.h"
 #include "sync/BackOfficeSettings.h"
+#include "sync/InitialPacket.h"
+#include "sync/RemoteSetupIpad.h"
+#include "sync/SynchroDB.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
 
 #include <csignal>
 #include <cstdio>
@@ -369,4 +376,56 @@ TEST_F(AppFolderTest, AnExistingDataFolderIsMadeTheOwnersOnlyAtTheStart)
     EXPECT_EQ(modeOf(library), dir);
     EXPECT_EQ(modeOf(printers), file);
     DataFolderLock::release();
+}
+
+// A back office's packet of a whole catalogue is cut short after some of its pieces (a failure the database
+// reports near its end, as a full disk would): the pieces written stay and the packet stays owed; the next
+// start applies it again from its start, in the background, and it goes in whole. A packet file that is gone
+// by then is let go with a line in the log (the back office's next packet brings its rows).
+TEST_F(AppFolderTest, APacketCutShortIsCompletedByTheNextStart)
+{
+    Error error;
+    ASSERT_TRUE(restartApplication(&error)) << error.detail().toStdString();
+    constexpr int Items = 20000;
+    QJsonArray rows;
+    for (int i = 0; i < Items; ++i)
+        rows.append(QJsonObject{{"code", QStringLiteral("Q%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                {"descr", QStringLiteral("Ποτήρι κρασιού %1").arg(i)},
+                                {"vat_category", 1},
+                                {"price", 2.5}});
+    const QString file = QDir(folder()).filePath(QStringLiteral("catalogue.json"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"packet", "initial"}, {"tables", QJsonObject{{"item", rows}}}}).toJson());
+    }
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(db.execute(QStringLiteral("CREATE TRIGGER cut_short BEFORE INSERT ON item WHEN NEW.code = 'Q019990' "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")),
+              0);
+    const auto packet = InitialPacket::readFile(file, &error);
+    ASSERT_TRUE(packet);
+    ASSERT_FALSE(InitialPacket::apply(*packet, db, nullptr, &error, file));
+    const qint64 written = startValue(QStringLiteral("SELECT count(*) FROM item WHERE code LIKE 'Q%'"));
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, Items);
+    EXPECT_EQ(startValue(QStringLiteral("SELECT count(*) FROM owed_packet")), 1);
+    ASSERT_GE(db.execute(QStringLiteral("DROP TRIGGER cut_short")), 0);
+
+    ASSERT_TRUE(restartApplication(&error)) << error.detail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return startValue(QStringLiteral("SELECT count(*) FROM owed_packet")) == 0; }, 60000));
+    SynchroDB::sharedSynchroDB().stopSynchronizer();
+    EXPECT_EQ(startValue(QStringLiteral("SELECT count(*) FROM item WHERE code LIKE 'Q%'")), Items);
+
+    // Cut short again, and the file gone before the next start.
+    ASSERT_GE(db.execute(QStringLiteral("DELETE FROM item WHERE code LIKE 'Q%'")), 0);
+    ASSERT_GE(db.execute(QStringLiteral("CREATE TRIGGER cut_short BEFORE INSERT ON item WHEN NEW.code = 'Q019990' "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")),
+              0);
+    ASSERT_FALSE(InitialPacket::apply(*packet, db, nullptr, &error, file));
+    ASSERT_GE(db.execute(QStringLiteral("DROP TRIGGER cut_short")), 0);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(restartApplication(&error)) << error.detail().toStdString();
+    EXPECT_EQ(startValue(QStringLiteral("SELECT count(*) FROM owed_packet")), 0);
+    EXPECT_FALSE(SynchroDB::sharedSynchroDB().isRunning());
 }

@@ -2,9 +2,11 @@
 // needs, and what the database still lacks is named instead of a screen quietly missing.
 #include "UiTestSupport.h"
 
+#include "support/FitCheck.h"
 #include "support/SqlDump.h"
 
 #include "app/AppDelegate.h"
+#include "app/DatabaseUpdateWindow.h"
 #include "core/DataFolder.h"
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
@@ -12,6 +14,8 @@
 #include "db/PersistentRecord.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -115,4 +119,71 @@ TEST_F(AppUpgradeTest, WhatTheDatabaseStillLacksIsNamedAtTheStartInBothLanguages
     }
     EXPECT_NE(messages.first(), messages.last());
     delete screen;
+}
+
+// The copy to backups/ and the schema steps of a large database take seconds before any other window
+// exists: a window says that the database is being updated, and how far, from before the copy begins until
+// the upgrade is done, readable in both languages at both screen sizes.
+TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
+{
+    loadSqlDump(schemaFixtureFolder() + QStringLiteral("/2026-12-14-c2c6f05.sql"), DataFolder::databaseFile());
+    ASSERT_TRUE(SettingsBundle::writeToSettingsValueForKey(QStringLiteral("PDA-2E7E68E8"), AppDelegate::DeviceCodeKey));
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    const QString backups = DataFolder::path() + QStringLiteral("/backups");
+    // What the screen showed each time the upgrade let it draw.
+    struct Seen {
+        bool copyBegun;
+        QString progress;
+    };
+    QList<Seen> seen;
+    const auto updateWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("databaseUpdateWindow"))
+                return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        QWidget* w = updateWindow();
+        if (w && w->isVisible())
+            seen.append({QDir(backups).exists() && !QDir(backups).entryList(QDir::Files).isEmpty(),
+                         w->findChild<QLabel*>(QStringLiteral("databaseUpdateProgress"))->text()});
+    });
+    sampler.start();
+    Error error;
+    ASSERT_TRUE(AppDelegate::prepareDataWithError(&error)) << error.detail().toStdString();
+    sampler.stop();
+
+    ASSERT_FALSE(seen.isEmpty()) << "no window while the database was updated";
+    EXPECT_FALSE(seen.first().copyBegun) << "the window came after the copy had begun";
+    EXPECT_EQ(seen.first().progress, QStringLiteral("Backup copy of the database: 0%"));
+    QStringList texts;
+    for (const Seen& s : seen)
+        texts << s.progress;
+    texts.removeDuplicates();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Backup copy of the database: 100%"))) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("Updating the tables, please wait"));
+    EXPECT_EQ(updateWindow(), nullptr) << "the window stays after the upgrade";
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 1);
+
+    // A start with nothing to upgrade shows none.
+    seen.clear();
+    DatabaseConnection::setDatabaseFile(QString());
+    sampler.start();
+    ASSERT_TRUE(AppDelegate::prepareDataWithError(&error)) << error.detail().toStdString();
+    GuiTestApplication::processEvents();
+    sampler.stop();
+    EXPECT_TRUE(seen.isEmpty());
+
+    DatabaseUpdateWindow shown;
+    for (const auto stage : {Schema::UpgradeStage::Copying, Schema::UpgradeStage::Updating}) {
+        const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+            &shown, QStringLiteral("database-update"), [&]() -> QWidget* {
+                shown.showProgress(stage, 57, 100);
+                return &shown;
+            });
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    }
 }

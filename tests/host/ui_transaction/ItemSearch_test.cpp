@@ -1,8 +1,10 @@
+#include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 #include "support/SearchCatalogueWait.h"
 #include "support/TempDatabase.h"
 
 #include "concurrent/BackgroundWork.h"
+#include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
 #include "records/Item.h"
 #include "sync/InitialPacket.h"
@@ -22,6 +24,13 @@
 #include <functional>
 
 namespace {
+// Keys as a keyboard sends them, Greek letters too (each key event carries its text).
+void typeKeys(QWidget* field, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 class ItemSearchTest : public ::testing::Test, public ItemSearchViewControllerDelegate {
 protected:
     void SetUp() override
@@ -159,7 +168,7 @@ TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
 }
 
 // Results come in the order of the word matched, then of the code, whether an item is read from the queue
-// or from the index; a queue longer than a search reads itself is taken into the index first.
+// or from the index, however long the queue.
 TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
 {
     addItems("G", 70, "Ποτήρι κρασιού");
@@ -176,9 +185,14 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     EXPECT_EQ(codesInOrder("ποτ"), indexed);
     EXPECT_EQ(codesInOrder("ποτ κρασ").size(), ItemSearchCatalogue::MaxResults);
 
+    // A queue longer than a search reads quickly is read from the catalogue all the same, and answers as the
+    // index does once it has taken the queue in.
     addItems("B", ItemSearchCatalogue::MaxQueuedRead + 200, "Βάζο μέλι");
-    EXPECT_EQ(codesFor("βαζ μελ").size(), ItemSearchCatalogue::MaxResults);
-    EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+    const QStringList fromCatalogue = codesInOrder("βαζ μελ");
+    EXPECT_EQ(fromCatalogue.size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(ItemSearchCatalogue::queuedItems(10000), ItemSearchCatalogue::MaxQueuedRead + 204) << "the search fills nothing";
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    EXPECT_EQ(codesInOrder("βαζ μελ"), fromCatalogue);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT code) FROM item_search_word WHERE word = 'βαζο'"),
               ItemSearchCatalogue::MaxQueuedRead + 200);
 }
@@ -357,34 +371,65 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
 }
 
 // A catalogue that arrived before its word index (a database of an earlier build, a whole catalogue in one
-// packet) is taken into the index in the background: keys typed before it is in wait with the progress
-// indicator and none is lost; a saved item is then found at the next key.
-TEST_F(ItemSearchTest, KeysTypedBeforeTheCatalogueIsInWaitForItAndASavedItemReachesIt)
+// packet) goes into the index in the background; meanwhile typed words are answered at once from the
+// catalogue itself, with what is left under the field, readable in both languages at the smallest screen.
+// Here the index work is held back by a writer of another connection, as the counter's save would.
+TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredAtOnceWithWhatIsLeft)
 {
-    addItems("B", ItemSearchCatalogue::MaxQueuedRead + 1, "Βάζο");
-    ItemSearchViewController search;
+    addItems("B", 3 * ItemSearchCatalogue::IndexBatch, "Βάζο μέλι");
+    ASSERT_EQ(ItemSearchCatalogue::indexQueued(), ItemSearchCatalogue::IndexBatch) << "partly done";
+    const int left = 2 * ItemSearchCatalogue::IndexBatch + 5;
+    ASSERT_EQ(ItemSearchCatalogue::queuedItems(100000), left);
+    auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
+    ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
+
+    QWidget window;
+    window.resize(1024, 768);
+    ItemSearchViewController search(&window);
     search.loadViewIfNeeded();
     search.setDelegate(this);
-    search.resize(600, 400);
-    search.show();
-    search.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    search.view()->setGeometry(0, 0, 1024, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     search.shouldSearchBarBecomeFirstResponder(true);
-    QTest::keyClicks(QApplication::focusWidget(), "k");
-    EXPECT_NE(XLNProgressHUD::HUDForView(search.view()), nullptr) << "the wait shows";
-    // The next key goes wherever the focus now is: the indicator must not have taken it.
-    QTest::keyClicks(QApplication::focusWidget(), "2");
-    ASSERT_TRUE(QTest::qWaitFor([&search] { return !search.results().isEmpty(); }, 10000));
-    EXPECT_EQ(search.searchField()->text(), QStringLiteral("k2"));
-    ASSERT_EQ(search.results().size(), 1);
-    EXPECT_EQ(search.results().first().code, QStringLiteral("K200"));
+    typeKeys(search.searchField(), QStringLiteral("κουπ"));
+    QStringList codes;
+    for (const auto& hit : search.results())
+        codes << hit.code;
+    EXPECT_EQ(codes, QStringList({"K100", "K200"})) << "answered at the key, not after the index";
     EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr);
+    ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.indexProgressLabel()->isVisible(); }, 5000));
+    EXPECT_TRUE(search.indexProgressLabel()->text().contains(GlobalFormatters::numFormatter().stringFromNumber(left)))
+        << search.indexProgressLabel()->text().toStdString();
+    typeKeys(search.searchField(), QStringLiteral(" λευ"));
+    ASSERT_EQ(search.results().size(), 1);
+    EXPECT_EQ(search.results().first().code, QStringLiteral("K100"));
+    search.searchField()->clear();
+    typeKeys(search.searchField(), QStringLiteral("βαζ μελ"));
+    EXPECT_EQ(search.results().size(), ItemSearchCatalogue::MaxResults);
 
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        &window, QStringLiteral("item-search-index-progress"), [&]() -> QWidget* {
+            search.view()->setGeometry(0, 0, window.width(), window.height());
+            search.applyLanguage();
+            return search.view();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    search.applyLanguage();
+    EXPECT_TRUE(search.indexProgressLabel()->isVisible());
+
+    // The writer lets go: the index takes the rest in, the label goes, the answers stay the same.
+    ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SearchCatalogues::shared().itemsIndexing(); }, 30000));
+    EXPECT_FALSE(SearchCatalogues::shared().itemsFailed());
+    EXPECT_FALSE(search.indexProgressLabel()->isVisible());
+    EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
     search.searchField()->clear();
     QTest::keyClicks(search.searchField(), "k2");
-    EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr) << "a few changed items are not waited for";
-    QStringList codes;
+    codes.clear();
     for (const auto& hit : search.results())
         codes << hit.code;
     EXPECT_EQ(codes, QStringList({"K200", "K250"}));

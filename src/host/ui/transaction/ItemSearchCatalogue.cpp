@@ -1,13 +1,17 @@
 #include "ui/transaction/ItemSearchCatalogue.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -140,35 +144,91 @@ constexpr int RareRows = 100;
 // The longest word's range from which reading a rare word's matches is the cheaper way.
 constexpr int CommonRows = 1000;
 
-// The queued items, read from the items themselves, that match: the least word of each that starts with
-// `lead`, when every other typed word starts some word of the item.
-bool matchQueued(const QString& lead, const QStringList& others, QList<Match>* out, Error* error)
+// item_least_word(code, barcode, descr, lead, others): the least word of the item (its code and barcode
+// whole, each word of its description, normalised) that starts with `lead`, when every word of `others`
+// (typed words after a `WordMark` each) starts some word of the item; NULL otherwise. Worked out inside
+// the statement, so that a queue of a whole catalogue is sorted and cut there and only the few items
+// listed come back.
+void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT i.code, i.descr, i.barcode, i.price FROM item_search_pending p JOIN item i ON i.code = p.code "
-        "WHERE i.active <> 0");
-    QSqlQuery q(DatabaseConnection::forCurrentThread().database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        return sqlFailed(q, sql, error);
-    QHash<QString, QString> normalised;
-    while (q.next()) {
-        ItemSearchCatalogue::Hit hit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                     q.value(3).toDouble()};
-        const QStringList words = itemWords(hit.code, hit.barcode, hit.descr, normalised);
-        const bool all = std::all_of(others.begin(), others.end(), [&](const QString& t) {
-            return std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(t); });
-        });
-        if (!all)
-            continue;
-        const QString* least = nullptr;
+    const auto text = [&](int n) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(args[n]));
+        return bytes ? QString::fromUtf8(bytes, sqlite3_value_bytes(args[n])) : QString();
+    };
+    // A shop's descriptions share their words: their normal forms are kept from row to row.
+    thread_local QHash<QString, QString> normalised;
+    if (normalised.size() > 200000)
+        normalised.clear();
+    const QStringList words = itemWords(text(0), text(1), text(2), normalised);
+    const QString lead = text(3);
+    const QStringList others = text(4).split(WordMark, Qt::SkipEmptyParts);
+    const bool all = std::all_of(others.begin(), others.end(), [&](const QString& t) {
+        return std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(t); });
+    });
+    const QString* least = nullptr;
+    if (all) {
         for (const QString& w : words) {
-            if (w.startsWith(lead) && (!least || w < *least))
+            if (w.startsWith(lead) && (!least || codePointCompare(w, *least) < 0))
                 least = &w;
         }
-        if (least)
-            out->append({*least, std::move(hit)});
     }
+    if (!least) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray utf8 = least->toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Gives the calling thread's connection `item_least_word` unless it has it.
+bool haveLeastWord(DatabaseConnection& db, Error* error)
+{
+    Error e;
+    if (!db.query(QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'item_least_word'"), {}, &e).isEmpty())
+        return true;
+    const QVariant handle = db.database().driver() ? db.database().driver()->handle() : QVariant();
+    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    if (!sqlite || sqlite3_create_function_v2(sqlite, "item_least_word", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              itemLeastWord, nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+        setError(error, DatabaseConnection::errorFromSql(QStringLiteral("the item search's function could not be made"),
+                                                         QStringLiteral("item_least_word")));
+        return false;
+    }
+    return true;
+}
+
+// The first `limit` queued items, read from the items themselves, that match: the least word of each that
+// starts with `lead`, when every other typed word starts some word of the item, in that word's order.
+bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
+        "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
+        "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0) "
+        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    if (!haveLeastWord(db, error))
+        return false;
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return sqlFailed(q, sql, error);
+    q.bindValue(0, lead);
+    q.bindValue(1, others.isEmpty() ? QString() : WordMark + others.join(WordMark));
+    q.bindValue(2, limit);
+    if (!q.exec())
+        return sqlFailed(q, sql, error);
+    while (q.next()) {
+        out->append({q.value(4).toString(),
+                     ItemSearchCatalogue::Hit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                              q.value(3).toDouble()}});
+    }
+    if (q.lastError().isValid())
+        return sqlFailed(q, sql, error);
+    // SQLite's order of text is the order of code points, as `Match`'s.
     std::sort(out->begin(), out->end());
     return true;
 }
@@ -210,7 +270,8 @@ int ItemSearchCatalogue::indexQueued(int batch, Error* error)
     return indexBatch(batch, normalised, error);
 }
 
-bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop)
+bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop,
+                                         const std::function<void(int)>& tookBatch)
 {
     QHash<QString, QString> normalised;
     for (;;) {
@@ -222,8 +283,11 @@ bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool(
         const int taken = indexBatch(IndexBatch, normalised, error);
         if (taken < 0)
             return false;
+        if (tookBatch)
+            tookBatch(taken);
         if (taken < IndexBatch)
             return true;
+        WriteTurns::letOthersWrite();
     }
 }
 
@@ -316,11 +380,13 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
     const QString lead = typed.takeFirst();
     const QStringList& others = typed;
 
-    const int queued = queuedItems(MaxQueuedRead + 1, error);
-    if (queued < 0 || (queued > MaxQueuedRead && !indexAllQueued(error)))
+    // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
+    // from the catalogue itself: slower, never waited for.
+    const int queued = queuedItems(1, error);
+    if (queued < 0)
         return out;
     QList<Match> fromQueue;
-    if (queued > 0 && !matchQueued(lead, others, &fromQueue, error))
+    if (queued > 0 && !matchQueued(lead, others, limit, &fromQueue, error))
         return out;
 
     // With a typed word far rarer than the longest, its range is scanned instead of the longest word's.

@@ -26,8 +26,7 @@ public:
         bool selectedInList = false;
     };
     static constexpr int MaxResults = 50;
-    // The most queued items a search reads itself; with more (a database filled before the index existed,
-    // a packet of a whole catalogue) the queue is taken into the index first.
+    // Queued items beyond which a search that reads them from the catalogue itself is noticeably slower.
     static constexpr int MaxQueuedRead = 1000;
     // Items taken into the index per transaction (some 30 ms): a sale saved meanwhile never waits long.
     static constexpr int IndexBatch = 1000;
@@ -36,8 +35,8 @@ public:
     static QString normalise(const QString& text);
     // Items whose code or barcode starts with the text, or each of whose typed words starts a word of the
     // description; at most `limit`, in the order of the word the longest typed word matched, then of the
-    // code. On the calling thread's connection; with more than `MaxQueuedRead` items queued they are taken
-    // into the index first, here (the application asks `SearchCatalogues` first, which does it on a worker).
+    // code. On the calling thread's connection; the queued items are read from the catalogue, however many
+    // (a whole catalogue before the index has it: slower, the same answer).
     static QList<Hit> search(const QString& text, int limit = MaxResults, Error* error = nullptr);
     // The queued items, counted up to `atMost`; -1 when the queue could not be read.
     static int queuedItems(int atMost, Error* error = nullptr);
@@ -45,8 +44,9 @@ public:
     // failure (the index and the queue then stay as they were).
     static int indexQueued(int batch = IndexBatch, Error* error = nullptr);
     // Takes every queued item into the index, or stops between two batches once `stop` answers true (the
-    // application quits); false on failure.
-    static bool indexAllQueued(Error* error = nullptr, const std::function<bool()>& stop = {});
+    // application quits); `tookBatch` hears how many each batch took. False on failure.
+    static bool indexAllQueued(Error* error = nullptr, const std::function<bool()>& stop = {},
+                               const std::function<void(int)>& tookBatch = {});
 
 private:
     // `normalised` keeps the normal form of each description word met, from one batch to the next.

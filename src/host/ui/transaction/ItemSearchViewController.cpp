@@ -5,7 +5,6 @@
 #include "core/GlobalFormatters.h"
 #include "core/Globals.h"
 #include "records/Item.h"
-#include "ui/XLNProgressHUD.h"
 #include "ui/transaction/SearchCatalogues.h"
 
 #include <QHBoxLayout>
@@ -69,6 +68,16 @@ void ItemSearchViewController::loadView()
     m_message->setVisible(false);
     column->addWidget(m_message);
 
+    // While a whole catalogue goes into the word index: what is left, under the field.
+    m_indexProgress = new XLNLabel(view());
+    m_indexProgress->setObjectName(QStringLiteral("itemSearchIndexProgress"));
+    m_indexProgress->setWordWrap(true);
+    m_indexProgress->setTextFormat(Qt::PlainText);
+    m_indexProgress->setVisible(false);
+    column->addWidget(m_indexProgress);
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsIndexProgress, this, [this] { showIndexProgress(); });
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] { showIndexProgress(); });
+
     m_results = new QListWidget(view());
     m_results->setObjectName(QStringLiteral("itemSearchResults"));
     m_results->setUniformItemSizes(true);
@@ -99,6 +108,7 @@ void ItemSearchViewController::applyLanguage()
     m_field->applyPlaceholderTranslationKey(QStringLiteral("placeholderItemSearch"));
     m_scannerField->applyPlaceholderTranslationKey(QStringLiteral("placeholderTypedBarcode"));
     m_scannerButton->applyTranslationKey(QStringLiteral("buttonTypedBarcode"));
+    showIndexProgress();
 }
 
 void ItemSearchViewController::shouldSearchBarBecomeFirstResponder(bool become)
@@ -168,12 +178,8 @@ void ItemSearchViewController::refreshResults()
     m_hits.clear();
     m_results->clear();
     if (!text.isEmpty() && m_listType == ListTypeAdds) {
-        SearchCatalogues& catalogues = SearchCatalogues::shared();
-        if (!catalogues.itemsSearchable()) {
-            if (catalogues.itemsIndexing()) {
-                waitForCatalogue();
-                return;
-            }
+        if (!SearchCatalogues::shared().itemsSearchable()) {
+            showIndexProgress();
             showReadFailed();
             return;
         }
@@ -189,6 +195,7 @@ void ItemSearchViewController::refreshResults()
         if (m_delegate && !m_hits.isEmpty())
             m_hits = m_delegate->itemSearchViewControllerWillPresentResults(this, m_hits);
     }
+    showIndexProgress();
     if (m_hits.isEmpty()) {
         showResults(false);
         return;
@@ -208,24 +215,16 @@ void ItemSearchViewController::refreshResults()
     showResults(true);
 }
 
-void ItemSearchViewController::waitForCatalogue()
+void ItemSearchViewController::showIndexProgress()
 {
-    showResults(false);
-    if (m_waitingForCatalogue)
-        return;
-    // The keys typed meanwhile stay in the field; the search runs on them when the catalogue is in.
-    m_waitingForCatalogue = true;
-    XLNProgressHUD::showHUDAddedTo(view());
-    m_field->setFocus(Qt::OtherFocusReason);
-    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] {
-        m_waitingForCatalogue = false;
-        XLNProgressHUD::hideHUDForView(view());
-        if (SearchCatalogues::shared().itemsFailed()) {
-            showReadFailed();
-            return;
-        }
-        refreshResults();
-    }, Qt::SingleShotConnection);
+    const SearchCatalogues& catalogues = SearchCatalogues::shared();
+    const int left = catalogues.itemsLeftToIndex();
+    // Only while the cashier types, and only when the search is noticeably slower for it.
+    const bool shown = left > ItemSearchCatalogue::MaxQueuedRead && !m_field->text().trimmed().isEmpty();
+    if (shown)
+        m_indexProgress->setText(tr_(QStringLiteral("itemSearchIndexProgress"))
+                                     .arg(GlobalFormatters::numFormatter().stringFromNumber(left)));
+    m_indexProgress->setVisible(shown);
 }
 
 void ItemSearchViewController::showReadFailed()

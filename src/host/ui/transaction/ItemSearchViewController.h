@@ -47,7 +47,7 @@ public:
 // Enter: digits are looked up as a barcode (then as a code), anything else as an exact code. While the
 // cashier types, the first 50 items whose code or barcode starts with the text, or each of whose words
 // starts a word of the description (case and Greek accents ignored), are listed from the application's
-// item catalogue (a key typed before the catalogue is in waits for it); a tap adds one.
+// item catalogue (also while a whole catalogue goes into its word index: what is left shows); a tap adds one.
 // Nothing found: a message under the field, the field emptied and focused for the next scan.
 class ItemSearchViewController : public XLNViewController {
     Q_OBJECT
@@ -72,6 +72,7 @@ public:
     XLNTextField* searchField() const { return m_field; }
     QListWidget* resultsList() const { return m_results; }
     XLNLabel* messageLabel() const { return m_message; }
+    XLNLabel* indexProgressLabel() const { return m_indexProgress; }
     QList<ItemSearchCatalogue::Hit> results() const { return m_hits; }
     // What typed text does: 1 (the default) looks items up and reports them; 2 only filters, so nothing
     // is looked up or listed (a screen that reads the field's text itself, or a closed document).
@@ -95,14 +96,15 @@ private:
     void selectItem(const std::shared_ptr<Item>& item);
     void notFound(const QString& messageKey);
     void showResults(bool shown);
-    // The catalogue is still being read: a progress indicator until it is in, then the search again.
-    void waitForCatalogue();
+    // While a whole catalogue goes into the word index (the search is slower): how many items are left.
+    void showIndexProgress();
     void showReadFailed();
 
     ItemSearchViewControllerDelegate* m_delegate = nullptr;
     XLNTextField* m_field = nullptr;
     XLNButton* m_scannerButton = nullptr;
     XLNLabel* m_message = nullptr;
+    XLNLabel* m_indexProgress = nullptr;
     QListWidget* m_results = nullptr;
     QWidget* m_scannerPanel = nullptr;
     XLNTextField* m_scannerField = nullptr;
@@ -111,7 +113,6 @@ private:
     QString m_lastBurstCode;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
-    bool m_waitingForCatalogue = false;
     int m_listType = ListTypeAdds;
     int m_viewType = 0;
 };

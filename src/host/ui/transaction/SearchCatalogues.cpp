@@ -1,9 +1,13 @@
 #include "ui/transaction/SearchCatalogues.h"
 
 #include "concurrent/BackgroundWork.h"
+#include "db/WriteTurns.h"
 #include "records/Customer.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
 
 SearchCatalogues::SearchCatalogues(QObject* parent)
     : QObject(parent)
@@ -24,8 +28,7 @@ void SearchCatalogues::prepare()
 
 bool SearchCatalogues::itemsSearchable()
 {
-    const int queued = indexQueuedItems();
-    return queued >= 0 && queued <= ItemSearchCatalogue::MaxQueuedRead;
+    return indexQueuedItems() >= 0;
 }
 
 std::shared_ptr<const CustomerSearchCatalogue> SearchCatalogues::customers()
@@ -61,13 +64,29 @@ int SearchCatalogues::indexQueuedItems()
     if (queued == 0 || m_itemsIndexing)
         return queued;
     m_itemsIndexing = true;
+    // The whole count only for a long queue: what the search shows is left.
+    const int all = queued > ItemSearchCatalogue::MaxQueuedRead
+        ? ItemSearchCatalogue::queuedItems(std::numeric_limits<int>::max(), &error)
+        : queued;
+    m_itemsLeft = std::max(all, queued);
     const quint64 generation = m_generation;
-    // Answers what went wrong, empty when every queued item is in.
+    // Answers what went wrong, empty when every queued item is in. The counter's saves go first: the work
+    // stands back between its batches while one waits.
     m_itemsWork = BackgroundWork::run(
         this,
-        [](const BackgroundTask& task) {
+        [this, generation, left = m_itemsLeft](const BackgroundTask& task) mutable {
+            const WriteTurns::Background background;
             Error e;
-            return ItemSearchCatalogue::indexAllQueued(&e, [&task] { return task.isCancelled(); })
+            const auto tell = [this, generation, &task](int n) {
+                task.post([this, generation, n] {
+                    if (generation != m_generation || !m_itemsIndexing)
+                        return;
+                    m_itemsLeft = n;
+                    emit itemsIndexProgress();
+                });
+            };
+            return ItemSearchCatalogue::indexAllQueued(&e, [&task] { return task.isCancelled(); },
+                                                       [&](int taken) { tell(left = std::max(0, left - taken)); })
                 ? QString()
                 : e.detail() + QLatin1Char(' ') + e.errorMessage();
         },
@@ -75,6 +94,7 @@ int SearchCatalogues::indexQueuedItems()
             if (generation != m_generation)
                 return;
             m_itemsIndexing = false;
+            m_itemsLeft = 0;
             m_itemsFailed = !failure.isEmpty();
             if (m_itemsFailed)
                 qWarning("search catalogues: the changed items could not be taken into the search index: %s",

@@ -13,8 +13,8 @@
 // application's quit stops the item index between two batches.
 // The items are searched in the database's word index, which needs no read before the first key: the
 // worker takes the items written since (a save, a synchronisation: triggers queue them) into the index,
-// and the search reads the few still queued itself; only a long queue (a database filled before the index
-// existed) is waited for. The customers are searched in memory: a customer catalogue whose table has
+// and the search reads those still queued from the catalogue itself, however many (a database filled
+// before the index existed, a packet of a whole catalogue): nothing is waited for. The customers are searched in memory: a customer catalogue whose table has
 // changed since it was read (triggers move a version counter) is read again in the background and the one
 // held keeps answering until the fresh one is in.
 class SearchCatalogues : public QObject {
@@ -24,13 +24,17 @@ public:
 
     // Starts reading whatever is missing or behind the database.
     void prepare();
-    // Whether `ItemSearchCatalogue::search` answers now without taking a long queue into the index first.
-    // Asking also starts taking queued items into the index in the background; when it answers false,
-    // either that is under way (`itemsIndexing`; `itemsReady` follows, `itemsFailed` then says whether it
-    // failed) or the queue could not be read.
+    // Whether `ItemSearchCatalogue::search` can answer (false: the queue could not be read). However many
+    // items are queued it answers at once, reading those not yet in the index from the catalogue itself
+    // (slower while a whole catalogue is queued: `itemsLeftToIndex`). Asking also starts taking queued
+    // items into the index in the background (`itemsIndexing`; `itemsReady` follows, `itemsFailed` then
+    // says whether it failed).
     bool itemsSearchable();
     bool itemsIndexing() const { return m_itemsIndexing; }
     bool itemsFailed() const { return m_itemsFailed; }
+    // The queued items the background work has still to take into the index, as of its last batch; 0 when
+    // it is not under way. `itemsIndexProgress` says when it moves.
+    int itemsLeftToIndex() const { return m_itemsIndexing ? m_itemsLeft : 0; }
     // The catalogue held now, nullptr until its first read is in (`customersReady` then, also after a failed
     // read, which leaves it nullptr). Asking also starts a fresh read when the table changed.
     std::shared_ptr<const CustomerSearchCatalogue> customers();
@@ -41,6 +45,7 @@ public:
 
 signals:
     void itemsReady();
+    void itemsIndexProgress();
     void customersReady();
 
 private:
@@ -54,6 +59,7 @@ private:
     qint64 m_customersVersion = -1; // of the last read (held, or failed)
     bool m_itemsIndexing = false;
     bool m_itemsFailed = false;     // the last index work failed
+    int m_itemsLeft = 0;            // of the index work under way
     bool m_customersReading = false;
     quint64 m_generation = 0;       // moved by forgetAll: reads started before it are dropped
     BackgroundTask m_itemsWork;     // the last of each, for forgetAll to stop and wait for

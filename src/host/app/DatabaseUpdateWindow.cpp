@@ -1,0 +1,102 @@
+#include "app/DatabaseUpdateWindow.h"
+
+#include "core/Language.h"
+#include "ui/XLNViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+DatabaseUpdateWindow::DatabaseUpdateWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("databaseUpdateWindow"));
+    setWindowTitle(QStringLiteral("Tameio"));
+    XLNTheme::applyThemeBackgroundColorName(this, QStringLiteral("background"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(48, 48, 48, 48);
+    column->setSpacing(24);
+    column->addStretch(1);
+    m_title = new XLNLabel(QStringLiteral("labelDatabaseUpdating"), this);
+    m_title->setObjectName(QStringLiteral("databaseUpdateTitle"));
+    m_title->applyThemeFontName(QStringLiteral("fontTitle"));
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("databaseUpdateBar"));
+    m_bar->setTextVisible(false);
+    m_bar->setMinimumHeight(24);
+    m_bar->setRange(0, 0);
+    column->addWidget(m_bar);
+    m_progress = new XLNLabel(this);
+    m_progress->setObjectName(QStringLiteral("databaseUpdateProgress"));
+    m_progress->applyThemeFontName(QStringLiteral("fontBody"));
+    m_progress->setWordWrap(true);
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setTextFormat(Qt::PlainText);
+    column->addWidget(m_progress);
+    column->addStretch(1);
+}
+
+void DatabaseUpdateWindow::showProgress(Schema::UpgradeStage stage, qint64 done, qint64 total)
+{
+    m_title->applyLanguage();
+    if (stage == Schema::UpgradeStage::Copying) {
+        const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0;
+        m_bar->setRange(0, 100);
+        m_bar->setValue(percent);
+        m_progress->setText(Language::translate(QStringLiteral("labelDatabaseUpdateCopying")).arg(percent));
+    } else {
+        // The steps run in one transaction: no measure of how far they are.
+        m_bar->setRange(0, done >= total ? 1 : 0);
+        m_bar->setValue(done >= total ? 1 : 0);
+        m_progress->setText(Language::translate(QStringLiteral("labelDatabaseUpdateSteps")));
+    }
+}
+
+QString DatabaseUpdateWindow::progressText() const
+{
+    return m_progress->text();
+}
+
+DatabaseUpdateWindow::Watch::Watch()
+{
+    // Only an application with widgets has a screen to show it on.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    Schema::setUpgradeProgress([this](Schema::UpgradeStage stage, qint64 done, qint64 total) {
+        static QElapsedTimer drawn;
+        const bool first = !m_window;
+        if (first) {
+            m_window = new DatabaseUpdateWindow;
+            m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+            if (QCoreApplication::arguments().contains(QStringLiteral("--windowed"))) {
+                m_window->resize(1024, 768);
+                m_window->show();
+            } else {
+                if (const QScreen* screen = QGuiApplication::primaryScreen())
+                    m_window->setGeometry(screen->geometry());
+                m_window->showFullScreen();
+            }
+        }
+        m_window->showProgress(stage, done, total);
+        // The copy steps come every few megabytes; the screen is drawn a few times a second at most.
+        if (first || !drawn.isValid() || drawn.elapsed() >= 100 || done >= total) {
+            m_window->repaint();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            drawn.start();
+        }
+    });
+}
+
+DatabaseUpdateWindow::Watch::~Watch()
+{
+    Schema::setUpgradeProgress({});
+    delete m_window;
+}

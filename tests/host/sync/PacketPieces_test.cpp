@@ -1,0 +1,175 @@
+// A packet of a whole catalogue goes in while the counter keeps saving: the packet writes in short pieces
+// and the counter's saves take their turn between them.
+#include "PacketFixture.h"
+
+#include "db/DatabaseConnection.h"
+#include "sync/InitialPacket.h"
+#include "sync/RemoteSetupIpad.h"
+#include "sync/SynchroDB.h"
+#include "ui/transaction/SearchCatalogues.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QJsonObject catalogue(int items)
+{
+    QJsonArray rows;
+    for (int i = 0; i < items; ++i)
+        rows.append(QJsonObject{{"code", QStringLiteral("I%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                {"descr", QStringLiteral("Ποτήρι κρασιού κρυστάλλινο %1").arg(i)},
+                                {"barcode", QStringLiteral("52%1").arg(i, 11, 10, QLatin1Char('0'))},
+                                {"vat_category", 1},
+                                {"price", 2.5}});
+    return QJsonObject{{"packet", "initial"},
+                       {"device", QJsonObject{{"pda", "PDA9"}, {"store", "S7"}}},
+                       {"tables", QJsonObject{{"item", rows}}}};
+}
+
+} // namespace
+
+// Every save of the counter (a transaction of its own, as a sale's) succeeds and none waits long, however
+// long the background work takes: a packet of a whole catalogue (which ends whole and marks the device
+// initialised only then) or the word index taking in a whole catalogue (after an update).
+TEST(PacketPieces, TheCounterSavesWhileAWholeCatalogueGoesIn)
+{
+    constexpr int Items = 60000;
+    struct Case {
+        const char* what;
+        std::function<void(PacketFixture&)> start;
+        std::function<bool(PacketFixture&)> done;
+        std::function<bool(PacketFixture&)> midway;
+        qint64 queuedAfter; // items left for the word index
+    };
+    const QList<Case> cases{
+        {"a packet",
+         [](PacketFixture& f) { SynchroDB::sharedSynchroDB().addInitialPacketFile(f.writePacket(catalogue(Items))); },
+         [](PacketFixture&) { return RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")); },
+         [](PacketFixture& f) {
+             const qint64 items = f.db.scalar("SELECT count(*) FROM item");
+             return items > 0 && items < Items;
+         },
+         Items},
+        {"the word index",
+         [](PacketFixture& f) {
+             f.db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                       "INSERT INTO item (code, descr, vat_category, price) "
+                       "SELECT 'I' || substr('00000' || i, -6), 'Ποτήρι κρασιού κρυστάλλινο ' || i, 1, 2 FROM n",
+                       {Items});
+             SearchCatalogues::shared().prepare();
+         },
+         [](PacketFixture&) { return !SearchCatalogues::shared().itemsIndexing(); },
+         [](PacketFixture& f) {
+             const qint64 left = f.db.scalar("SELECT count(*) FROM item_search_pending");
+             return left > 0 && left < Items;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketFixture f;
+        f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
+        c.start(f);
+        QElapsedTimer overall;
+        overall.start();
+        int saves = 0;
+        int savesMidway = 0;
+        qint64 longest = 0;
+        bool done = false;
+        while (!done && overall.elapsed() < 120000) {
+            QElapsedTimer save;
+            save.start();
+            Error error;
+            const bool ok = counter.inTransaction(
+                [&](Error* e) {
+                    return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
+                                           {QStringLiteral("S%1").arg(saves)}, e)
+                        >= 0
+                        && counter.execute(QStringLiteral("UPDATE sync_probe SET price = price + 1 WHERE code = 'S0'"), {}, e) >= 0;
+                },
+                &error);
+            longest = std::max(longest, save.elapsed());
+            ASSERT_TRUE(ok) << "save " << saves << ": " << error.detail().toStdString();
+            ++saves;
+            savesMidway += c.midway(f);
+            QTest::qWait(3);
+            done = c.done(f);
+        }
+        ASSERT_TRUE(done) << "the work did not end in two minutes";
+        SynchroDB::sharedSynchroDB().stopSynchronizer();
+        SearchCatalogues::shared().forgetAll();
+        EXPECT_GT(savesMidway, 5) << "the saves did not overlap the work";
+        EXPECT_LT(longest, 300) << "a save waited " << longest << " ms";
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item_search_pending"), c.queuedAfter);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM sync_probe"), saves);
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM owed_packet"), 0);
+    }
+}
+
+// A packet cut short after some of its pieces (here a failure the database reports for a row at its end, as
+// a full disk would) keeps the pieces written, stays owed with why, and leaves the device uninitialised;
+// applied again it completes. A packet that fails in its first piece writes nothing and owes nothing.
+TEST(PacketPieces, APacketCutShortStaysOwedAndIsCompletedWhenAppliedAgain)
+{
+    PacketFixture f;
+    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    constexpr int Items = 30000;
+    const QString file = f.writePacket(catalogue(Items));
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const auto owed = [&] {
+        const Rows rows = db.query(QStringLiteral("SELECT packet, last_error FROM owed_packet"));
+        return rows.isEmpty() ? QStringList() : QStringList{rows.first().value("packet").toString(), rows.first().value("last_error").toString()};
+    };
+
+    // As the synchroniser applies a packet it received as a file.
+    const auto applyFile = [&](Error* error) {
+        const auto packet = InitialPacket::readFile(file, error);
+        return packet && InitialPacket::apply(*packet, db, nullptr, error, file);
+    };
+    struct Case {
+        const char* what;
+        QString failingCode;
+        bool someWritten;
+    };
+    const QList<Case> cases{
+        {"in its first piece", QStringLiteral("I000000"), false},
+        {"in its last piece", QStringLiteral("I%1").arg(Items - 1, 6, 10, QLatin1Char('0')), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.db.exec("DELETE FROM item");
+        f.db.exec("DELETE FROM remote_setup_ipad");
+        f.db.exec("CREATE TRIGGER cut_short BEFORE INSERT ON item WHEN NEW.code = '" + c.failingCode
+                  + "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+        Error error;
+        ASSERT_FALSE(applyFile(&error));
+        EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageDatabaseError"));
+        EXPECT_FALSE(RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")));
+        const qint64 written = f.db.scalar("SELECT count(*) FROM item");
+        if (c.someWritten) {
+            EXPECT_GT(written, 0);
+            EXPECT_LT(written, Items);
+            ASSERT_EQ(owed().size(), 2);
+            EXPECT_EQ(owed().first(), QStringLiteral("file:") + file);
+            EXPECT_TRUE(owed().last().contains(QStringLiteral("disk I/O error"))) << owed().last().toStdString();
+            EXPECT_EQ(InitialPacket::owedFiles(db), QStringList{file});
+        } else {
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(owed(), QStringList());
+        }
+        // The disk is back: the packet applied again completes and is owed no more.
+        f.db.exec("DROP TRIGGER cut_short");
+        ASSERT_TRUE(applyFile(&error)) << error.detail().toStdString();
+        EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
+        EXPECT_EQ(owed(), QStringList());
+        EXPECT_TRUE(RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")));
+    }
+}
