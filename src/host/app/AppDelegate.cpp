@@ -359,7 +359,9 @@ BackgroundTask AppDelegate::startUpkeep()
     // Before the first screen no save can wait on it: what the last session's large writes (an upgrade, a
     // packet) left in the write-ahead log goes into the database, and its file is emptied.
     DatabaseConnection::forCurrentThread().checkpointTruncate();
-    return ChangeLogUpkeep::start();
+    return BackgroundWork::run([](const BackgroundTask& task) {
+        ChangeLogUpkeep::run([&task] { return task.isCancelled(); });
+    });
 }
 
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)

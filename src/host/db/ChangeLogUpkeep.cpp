@@ -169,33 +169,30 @@ qint64 pruneTransferred(DatabaseConnection& db, const std::function<bool()>& can
     return removed;
 }
 
-BackgroundTask start()
+void run(const std::function<bool()>& cancelled)
 {
-    return BackgroundWork::run([](const BackgroundTask& task) {
-        Error e;
-        const qint64 removed = pruneTransferred(DatabaseConnection::forCurrentThread(),
-                                                [&task] { return task.isCancelled(); }, &e);
-        if (removed < 0)
-            qWarning().noquote() << "change logs: transferred rows could not be removed:" << e.detail();
-        else if (removed > 0)
-            qInfo().noquote() << "change logs:" << removed << "transferred rows removed";
-        QList<const RecordClass*> classes;
-        {
-            QMutexLocker lock(&keptOutMutex());
-            classes = keptOutClasses();
-        }
-        for (const RecordClass* cls : std::as_const(classes)) {
-            Error clearError;
-            const qint64 cleared = clearKeptOutColumns(DatabaseConnection::forCurrentThread(), *cls,
-                                                       [&task] { return task.isCancelled(); }, &clearError);
-            if (cleared < 0)
-                qWarning().noquote() << "change logs: older rows of" << cls->table << "could not be emptied:"
-                                     << clearError.detail();
-            else if (cleared > 0)
-                qInfo().noquote() << "change logs:" << cleared << "older rows of" << cls->table << "no longer repeat"
-                                  << cls->columnsKeptOutOfLog.join(QStringLiteral(", "));
-        }
-    });
+    Error e;
+    const qint64 removed = pruneTransferred(DatabaseConnection::forCurrentThread(), cancelled, &e);
+    if (removed < 0)
+        qWarning().noquote() << "change logs: transferred rows could not be removed:" << e.detail();
+    else if (removed > 0)
+        qInfo().noquote() << "change logs:" << removed << "transferred rows removed";
+    QList<const RecordClass*> classes;
+    {
+        QMutexLocker lock(&keptOutMutex());
+        classes = keptOutClasses();
+    }
+    for (const RecordClass* cls : std::as_const(classes)) {
+        Error clearError;
+        const qint64 cleared = clearKeptOutColumns(DatabaseConnection::forCurrentThread(), *cls, cancelled,
+                                                   &clearError);
+        if (cleared < 0)
+            qWarning().noquote() << "change logs: older rows of" << cls->table << "could not be emptied:"
+                                 << clearError.detail();
+        else if (cleared > 0)
+            qInfo().noquote() << "change logs:" << cleared << "older rows of" << cls->table << "no longer repeat"
+                              << cls->columnsKeptOutOfLog.join(QStringLiteral(", "));
+    }
 }
 
 } // namespace ChangeLogUpkeep

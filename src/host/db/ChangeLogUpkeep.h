@@ -1,6 +1,5 @@
 #pragma once
 
-#include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 
 #include <QStringList>
@@ -33,7 +32,8 @@ void clearFromOlderRows(const RecordClass& cls);
 qint64 clearKeptOutColumns(DatabaseConnection& db, const RecordClass& cls, const std::function<bool()>& cancelled = {},
                            Error* error = nullptr);
 
-// Both on a background connection: the start runs it once the database is open.
-BackgroundTask start();
+// Both on this thread's connection, stopping between batches once `cancelled` answers true; the start
+// runs it as background work once the database is open.
+void run(const std::function<bool()>& cancelled);
 
 } // namespace ChangeLogUpkeep

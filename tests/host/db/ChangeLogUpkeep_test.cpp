@@ -1,6 +1,7 @@
 #include "support/CoreTestApplication.h"
 #include "support/TempDatabase.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
 #include "retail/shell/Ct.h"
@@ -48,7 +49,9 @@ TEST(ChangeLogUpkeepTest, OnlyRowsBothTransfersConfirmedGoAndTheCounterNeverWait
     }));
     db.exec(QStringLiteral("CREATE TABLE counter_save (n INTEGER)"));
 
-    const BackgroundTask task = ChangeLogUpkeep::start();
+    const BackgroundTask task = BackgroundWork::run([](const BackgroundTask& self) {
+        ChangeLogUpkeep::run([&self] { return self.isCancelled(); });
+    });
     qint64 longestWait = 0;
     int saves = 0;
     while (!task.isFinished()) {
