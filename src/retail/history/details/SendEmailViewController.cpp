@@ -1,5 +1,6 @@
 #include "retail/history/details/SendEmailViewController.h"
 
+#include "core/Language.h"
 #include "core/TextMethods.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -11,6 +12,16 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+QString SendEmailViewController::subject()
+{
+    return Language::translate(QStringLiteral("mailReceiptSubject"));
+}
+
+QString SendEmailViewController::body()
+{
+    return Language::translate(QStringLiteral("mailReceiptBody"));
+}
 
 SendEmailViewController::SendEmailViewController(QWidget* parent)
     : XLNViewController(parent)
@@ -133,7 +144,7 @@ void SendEmailViewController::didSendButtonTapped()
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressSending"));
     auto* mailer = new SendEmailToCustomer;
     mailer->setDelegate(this);
-    mailer->sendEmailInBackgroundToAddressWithSubjectBodyData(address, Subject, Body, pdf);
+    mailer->sendEmailInBackgroundToAddressWithSubjectBodyData(address, subject(), body(), pdf);
 }
 
 void SendEmailViewController::sendEmailToCustomerDidSendMessageWithOperationAndError(SendEmailToCustomer* sender,
