@@ -3,7 +3,9 @@
 #include "records/Attendance.h"
 #include "records/Iuser.h"
 #include "records/Store.h"
+#include "core/Language.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/LoginSetupViewController.h"
 #include "retail/shell/ui/LoginView.h"
 #include "sync/RemoteSetupIpad.h"
@@ -52,7 +54,10 @@ QString UserLoginRTViewController::loginInfoTextForStoreCode(const QString& stor
     if (!cashRegister.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral(" - ");
-        text += QStringLiteral("CR:%1").arg(cashRegister);
+        // Named as the main screen's status bar names it: its description, else its code.
+        const auto reg = PosPerStore::cachedPosPerStoreForCashRegister(storeCode, cashRegister);
+        const QString name = reg && !reg->descr().isEmpty() ? reg->descr() : cashRegister;
+        text += Language::translate(QStringLiteral("statusRegister")).arg(name);
     }
     return text;
 }
