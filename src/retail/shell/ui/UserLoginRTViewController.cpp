@@ -3,9 +3,7 @@
 #include "records/Attendance.h"
 #include "records/Iuser.h"
 #include "records/Store.h"
-#include "core/Language.h"
 #include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/LoginSetupViewController.h"
 #include "retail/shell/ui/LoginView.h"
 #include "sync/RemoteSetupIpad.h"
@@ -54,10 +52,7 @@ QString UserLoginRTViewController::loginInfoTextForStoreCode(const QString& stor
     if (!cashRegister.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral(" - ");
-        // Named as the main screen's status bar names it: its description, else its code.
-        const auto reg = PosPerStore::cachedPosPerStoreForCashRegister(storeCode, cashRegister);
-        const QString name = reg && !reg->descr().isEmpty() ? reg->descr() : cashRegister;
-        text += Language::translate(QStringLiteral("statusRegister")).arg(name);
+        text += QStringLiteral("CR:%1").arg(cashRegister);
     }
     return text;
 }
