@@ -1,6 +1,5 @@
 #include "CompletionFixture.h"
 
-#include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -42,14 +41,6 @@ protected:
     }
     bool warningShown() const { return screen->warningView()->isVisibleTo(screen); }
     QByteArray attachment(const QByteArray& message) const { return MailRelay::pdfAttachment(message); }
-    // The Subject line as a mail carries the text: plain, or UTF-8 in base64.
-    static QByteArray subjectLine(const QString& text)
-    {
-        bool plain = true;
-        for (const QChar c : text)
-            plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f;
-        return "Subject: " + (plain ? text.toLatin1() : "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=");
-    }
 };
 
 } // namespace
@@ -129,7 +120,7 @@ TEST_F(CompletionEmailTest, SendMailsTheReceiptPdf)
     const QList<QByteArray> mails = catcher.messages();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_TRUE(mails.first().contains("To: <nikos@shop.gr>"));
-    EXPECT_TRUE(mails.first().contains(subjectLine(Language::translate(QStringLiteral("mailReceiptSubject")))));
+    EXPECT_TRUE(mails.first().contains("Subject: Your Receipt"));
     Error error;
     const QByteArray pdf = screen->printTranForm()->receiptPrintFormObject()->getPDFDataWithError(&error);
     ASSERT_FALSE(pdf.isEmpty());
@@ -197,42 +188,4 @@ TEST_F(CompletionEmailTest, AnswerAfterTheScreenClosedIsDropped)
     QTRY_COMPARE_WITH_TIMEOUT(catcher.messages().size(), 1, 20000);
     QTest::qWait(100);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
-}
-
-// The receipt's mail speaks the screen's language: a Greek screen mails in Greek, an English one in English.
-TEST_F(CompletionEmailTest, TheMailSpeaksTheScreensLanguage)
-{
-    SmtpCatcher catcher;
-    ASSERT_TRUE(catcher.start()) << catcher.output().toStdString();
-    useRelay(catcher.url());
-    const QString previous = Language::currentLanguage();
-    struct Case {
-        const char* language;
-        const char* subject;
-        const char* body;
-    };
-    const Case cases[] = {
-        {"el", "Η απόδειξή σας", "απόδειξη"},
-        {"en", "Your Receipt", "receipt of your recent transaction"},
-    };
-    int sent = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        Language::setCurrentLanguage(QString::fromLatin1(c.language));
-        delete screen;
-        screen = nullptr;
-        show(finishedSale("INV", "C3"));
-        // The address the last send left on the customer is proposed; typed anew here.
-        screen->emailTextField()->clear();
-        type("nikos@shop.gr");
-        ASSERT_TRUE(screen->sendEmailButton()->isEnabled());
-        QTest::mouseClick(screen->sendEmailButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->sendEmailButton()->translationKey(), QStringLiteral("labelSuccess"), 20000);
-        const QList<QByteArray> mails = catcher.messages();
-        ASSERT_EQ(mails.size(), ++sent);
-        EXPECT_TRUE(mails.last().contains(subjectLine(QString::fromUtf8(c.subject)))) << mails.last().left(600).toStdString();
-        EXPECT_TRUE(MailRelay::text(mails.last()).contains(QString::fromUtf8(c.body)))
-            << MailRelay::text(mails.last()).toStdString();
-    }
-    Language::setCurrentLanguage(previous);
 }

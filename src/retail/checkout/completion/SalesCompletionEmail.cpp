@@ -1,7 +1,6 @@
 // The receipt by e-mail on the completion screen: the address field, its check, Send and the answer.
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 
-#include "core/Language.h"
 #include "core/TextMethods.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -10,6 +9,12 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/ViewAlpha.h"
 #include "ui/XLNProgressHUD.h"
+
+namespace {
+// Literal texts of the message, the same whatever the screen's language.
+const QString kReceiptMailSubject = QStringLiteral("Your Receipt");
+const QString kReceiptMailBody = QStringLiteral("This is the receipt of your recent transaction.");
+} // namespace
 
 bool SalesCompletionViewController::receiptCanMakePdf() const
 {
@@ -87,9 +92,7 @@ void SalesCompletionViewController::didSendEmailButtonTapped(QObject* sender)
     auto* mail = new SendEmailToCustomer;
     mail->setDelegate(this);
     m_sender = mail;
-    // The message speaks the language the cashier serves the customer in: the screen's.
-    mail->sendEmailInBackgroundToAddressWithSubjectBodyData(address, Language::translate(QStringLiteral("mailReceiptSubject")),
-                                                            Language::translate(QStringLiteral("mailReceiptBody")), pdf);
+    mail->sendEmailInBackgroundToAddressWithSubjectBodyData(address, kReceiptMailSubject, kReceiptMailBody, pdf);
 }
 
 void SalesCompletionViewController::sendEmailToCustomerDidSendMessageWithOperationAndError(
