@@ -212,7 +212,7 @@ TEST_F(SalesHistoryTest, FromTheRegisterPaymentWaysArePresetTogetherAndAWholeCod
 }
 
 // The register's cash row (its cash payment ways and an empty last entry) lists that opening's cash payments
-// and movements under a title that says so; money taken out reads negative, with its currency.
+// and movements; money taken out reads negative, with its currency.
 TEST_F(SalesHistoryTest, TheCashRowOfTheRegisterListsPaymentsAndMovementsWithMoneyOutNegative)
 {
     db->exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('COUT', 'Cash out', -1)");
@@ -225,7 +225,6 @@ TEST_F(SalesHistoryTest, TheCashRowOfTheRegisterListsPaymentsAndMovementsWithMon
     history->setPosTranMaster(opening(QDateTime(today, QTime(7, 0))));
     history->setSelectedPaywayArray({QStringLiteral("1"), QString()});
     show(history);
-    EXPECT_EQ(history->xlnNavigationItem()->titleKey(), QStringLiteral("titleRegisterPaymentsAndMovements"));
     EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 5, 30, 31}));
 
     QMap<qint64, QString> amounts;
@@ -242,13 +241,6 @@ TEST_F(SalesHistoryTest, TheCashRowOfTheRegisterListsPaymentsAndMovementsWithMon
     EXPECT_EQ(amounts.value(31), money.stringFromNumber(-20.0)) << "money out";
     EXPECT_TRUE(amounts.value(31).contains(QStringLiteral("€")));
     EXPECT_TRUE(amounts.value(31).contains(QLatin1Char('-')) || amounts.value(31).contains(QChar(0x2212)));
-
-    // From the sale screen the same list is the transaction history.
-    auto* sales = newFromXib<SalesHistoryViewController>();
-    sales->setSelectedPaywayArray({QStringLiteral("0")});
-    sales->loadViewIfNeeded();
-    EXPECT_EQ(sales->xlnNavigationItem()->titleKey(), QStringLiteral("menuLabelUserTransactions"));
-    delete sales;
 }
 
 TEST_F(SalesHistoryTest, TheEInvoicingButtonListsOnlyFailedDocumentsAndAnOpeningOfYesterdayWidensThePeriod)

@@ -1,6 +1,5 @@
 #include "retail/history/details/SendEmailViewController.h"
 
-#include "core/Language.h"
 #include "core/TextMethods.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -12,16 +11,6 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-
-QString SendEmailViewController::subject()
-{
-    return Language::translate(QStringLiteral("mailReceiptSubject"));
-}
-
-QString SendEmailViewController::body()
-{
-    return Language::translate(QStringLiteral("mailReceiptBody"));
-}
 
 SendEmailViewController::SendEmailViewController(QWidget* parent)
     : XLNViewController(parent)
@@ -144,7 +133,7 @@ void SendEmailViewController::didSendButtonTapped()
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressSending"));
     auto* mailer = new SendEmailToCustomer;
     mailer->setDelegate(this);
-    mailer->sendEmailInBackgroundToAddressWithSubjectBodyData(address, subject(), body(), pdf);
+    mailer->sendEmailInBackgroundToAddressWithSubjectBodyData(address, Subject, Body, pdf);
 }
 
 void SendEmailViewController::sendEmailToCustomerDidSendMessageWithOperationAndError(SendEmailToCustomer* sender,

@@ -13,9 +13,8 @@ class PrintTranFormObject;
 class SendEmailViewController : public XLNViewController, public SendEmailToCustomerDelegate {
     Q_OBJECT
 public:
-    // The message's subject and text, in the screen's language when it is sent.
-    static QString subject();
-    static QString body();
+    static inline const QString Subject = QStringLiteral("Your Receipt");
+    static inline const QString Body = QStringLiteral("This is the receipt of your recent transaction.");
     static constexpr int CloseAfterSuccessMs = 2000;
 
     explicit SendEmailViewController(QWidget* parent = nullptr);

@@ -77,11 +77,7 @@ void SalesHistoryViewController::viewDidLoad()
         addNavigationItemType(XLNNavigationItem::Back);
     else
         addNavigationItemType(XLNNavigationItem::Close);
-    // From a payment row of the register the list holds that opening's payments and cash movements, not
-    // the sales history: its title says so.
-    const bool registerPayments = loadFromCashRegister() && !m_loadForMyDataStatus;
-    applyNavigationTitle(registerPayments ? QStringLiteral("titleRegisterPaymentsAndMovements")
-                                          : QStringLiteral("menuLabelUserTransactions"));
+    applyNavigationTitle(QStringLiteral("menuLabelUserTransactions"));
 }
 
 QDateTime SalesHistoryViewController::periodWindowStart() const
