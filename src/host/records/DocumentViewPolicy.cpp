@@ -14,16 +14,12 @@ bool DocumentViewPolicy::verifyPassword(const QString& password) const
 
 bool DocumentViewPolicy::unlockWithPasswordForPtModel(const QString& password, const std::shared_ptr<Pt>& pt)
 {
+    Q_UNUSED(pt)
     if (!verifyPassword(password))
         return false;
-    if (pt && pt->line()) {
-        if (!m_editMutableArray.contains(*pt->line()))
-            m_editMutableArray.append(*pt->line());
-        m_editAll = 0;
-    } else {
-        m_editMutableArray.clear();
-        m_editAll = 1;
-    }
+    // One password serves the whole document: the cashier is not asked again on the next line.
+    m_editMutableArray.clear();
+    m_editAll = 1;
     return true;
 }
 

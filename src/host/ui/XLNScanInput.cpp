@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* TakesScansProperty = "xlnTakesScans";
@@ -213,4 +215,76 @@ void XLNScannerBurst::reset()
     m_code.clear();
     m_lastRead.invalidate();
     m_lastTyped = 0;
+}
+
+XLNScanPassThrough::XLNScanPassThrough(QWidget* field, ScanHandler handler)
+    : QObject(field)
+    , m_field(field)
+    , m_handler(std::move(handler))
+{
+    field->installEventFilter(this);
+}
+
+QString XLNScanPassThrough::text() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_field.data()))
+        return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field.data()))
+        return plain->toPlainText();
+    return {};
+}
+
+int XLNScanPassThrough::cursor() const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_field.data()))
+        return line->cursorPosition();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field.data()))
+        return plain->textCursor().position();
+    return 0;
+}
+
+void XLNScanPassThrough::putBack(const QString& text, int cursor)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(m_field.data())) {
+        line->setText(text);
+        line->setCursorPosition(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field.data())) {
+        plain->setPlainText(text);
+        QTextCursor c = plain->textCursor();
+        c.setPosition(std::clamp(cursor, 0, int(text.size())));
+        plain->setTextCursor(c);
+    }
+}
+
+bool XLNScanPassThrough::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_field || event->type() != QEvent::KeyPress || !m_handler)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString typed = key->text();
+    if (isEnter(key)) {
+        if (!m_burst.enter(key->timestamp()))
+            return false;
+        const QString code = m_burst.code();
+        const QString withBurst = text();
+        const int cursorWithBurst = cursor();
+        // The field as before the burst, then the scan: a filter narrows nothing by a code it never meant.
+        putBack(m_textBefore, m_cursorBefore);
+        if (m_handler(code))
+            return true;
+        putBack(withBurst, cursorWithBurst);
+        return false;
+    }
+    if (typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isSpace()
+        && !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        const QString before = text();
+        const int cursorBefore = cursor();
+        if (m_burst.character(typed.at(0), key->timestamp())) {
+            m_textBefore = before;
+            m_cursorBefore = cursorBefore;
+        }
+        return false;
+    }
+    m_burst.reset();
+    return false;
 }

@@ -84,3 +84,29 @@ private:
     XLNScannerBurst m_coveredBurst;
 };
 
+// A text field a scanner may type into by mistake (a filter, a notes box) while the screen has a scan
+// field of its own: a burst typed there is taken back out of it, the field's text as it was before the
+// burst, and handed to `handler` (the screen's scan). Typing by hand stays in the field; so does a burst
+// the handler does not take (it answers false), with its Enter.
+class XLNScanPassThrough : public QObject {
+    Q_OBJECT
+public:
+    using ScanHandler = XLNStrayKeysToField::ScanHandler;
+
+    // `field` is a QLineEdit or a QPlainTextEdit; lives as long as it.
+    XLNScanPassThrough(QWidget* field, ScanHandler handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString text() const;
+    void putBack(const QString& text, int cursor);
+    int cursor() const;
+
+    QPointer<QWidget> m_field;
+    ScanHandler m_handler;
+    XLNScannerBurst m_burst;
+    QString m_textBefore;
+    int m_cursorBefore = 0;
+};

@@ -181,12 +181,13 @@ RetailTransactionsObject::Statement RetailTransactionsObject::createSqlStatement
         return out;
     QVariantList& b = out.binds;
     b << SettingsBundle::languageSelection();
+    // A movement's amount is stored unsigned with its direction beside it: money out reads negative.
     QString sql = QStringLiteral(
         "SELECT ct.curdate, ct.insdate, ct.map, ct.pda, 0 AS seq_nr, ct.canceled, 1 AS status, "
         "ct.payway_doctype AS transaction_code, ct.map_tran_pos, ct.customer, 0 AS printed, '' AS customer_type, "
         "ct.iuser, COALESCE(iuser.descr, ct.iuser) AS iuser_descr, "
         "COALESCE(payway_doctype_lang_descr.descr, payway_doctype.descr, ct.payway_doctype) AS transaction_descr, "
-        "ct.payway, ct.value AS final_value, NULL AS mydata_status, 0 AS can_be_transformed, 0 AS transformedTo, "
+        "ct.payway, ct.value * ct.sign AS final_value, NULL AS mydata_status, 0 AS can_be_transformed, 0 AS transformedTo, "
         "0 AS transformedFrom, ct.to_cash_register, 'ct' AS tbname FROM ct "
         "LEFT JOIN iuser ON iuser.code = ct.iuser "
         "LEFT JOIN payway_doctype ON payway_doctype.code = ct.payway_doctype "

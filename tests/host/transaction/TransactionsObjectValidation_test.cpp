@@ -157,7 +157,9 @@ TEST_F(TransactionTest, ViewPolicyUnlocksWithItsPassword)
     EXPECT_FALSE(price->unlockWithPasswordForPtModel("1357", first));
     ASSERT_TRUE(price->unlockWithPasswordForPtModel("2468", first));
     EXPECT_TRUE(price->isEditableForPtModel(first));
-    EXPECT_FALSE(price->isEditableForPtModel(second));
+    // One password serves every line of the document, those added after it too.
+    EXPECT_TRUE(price->isEditableForPtModel(second));
+    EXPECT_TRUE(price->isEditableForPtModel(add(*tran, "C")));
     // The unlock belongs to this document's copy of the policy.
     EXPECT_TRUE(tran->getDocumentViewPolicyForColumn("price")->isEditableForPtModel(first));
     EXPECT_FALSE(newReceipt()->getDocumentViewPolicyForColumn("price")->isEditableForPtModel(first));

@@ -1,5 +1,12 @@
 #include "CompletionFixture.h"
 
+#include "support/FitCheck.h"
+
+#include "core/Language.h"
+#include "db/PersistentRecord.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
+
 #include "records/Dt.h"
 #include "retail/print/SetupPrinters.h"
 #include "ui/TopContainerViewController.h"
@@ -9,6 +16,7 @@
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -225,4 +233,58 @@ TEST_F(CompletionTest, DocumentUnderAnAgreementCloses)
     EXPECT_EQ(screen->doneButton()->translationKey(), QStringLiteral("buttonDone"));
     screen->didDoneButtonTapped(screen->doneButton());
     EXPECT_TRUE(saleScreen.userInfos.isEmpty());
+}
+
+// Till expenses paid out of the register: the finished document says the expense is recorded, shows no
+// change and names no customer, in both languages and at both sizes; a sale beside it keeps its words.
+TEST_F(CompletionTest, AFinishedTillExpenseSaysItIsRecordedWithoutChangeOrCustomer)
+{
+    db.exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('TEX', 'Till expense payment', -1)");
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+            "handwritten, allows_variable_type) VALUES ('EXO', 'Till expenses', 4, 0, 0, 1, 0, 'TEX', 0, 'EXP')");
+    db.exec("UPDATE document_setup SET allowed_doccodes_variable = 'EXO'");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'EXO', 0)");
+    db.exec("INSERT INTO document_print_setup (store, cash_register, doccode, mydata_service) VALUES "
+            "('S1', 'CR1', 'EXO', '')");
+    db.exec("INSERT INTO variable (code, descr, variable_type, vat_category) VALUES ('EXP01', 'Cleaning', 'EXP', 1)");
+    PersistentRecord::uncacheAllModels();
+    setReceiptMode("EXO", 0);
+    setReceiptMode("INV", 0);
+    auto expense = newSale("EXO");
+    Error error;
+    ASSERT_TRUE(expense->addVariableModels({Variable::cachedVariable(QStringLiteral("EXP01"))}, &error))
+        << error.errorMessage().toStdString();
+    ASSERT_TRUE(expense->refreshTransactionModelWithValueForColumn(expense->variableTranModelsArray().first(), 12.40,
+                                                                   QStringLiteral("linevalue"), &error));
+    finalize(*expense);
+    const auto sale = finishedSale();
+
+    const QString previous = Language::currentLanguage();
+    const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
+    for (const QString& language : FitCheck::languages()) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : FitCheck::screenSizes()) {
+            SCOPED_TRACE((language + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            window->resize(size);
+            delete screen;
+            screen = nullptr;
+            show(expense, 0.0);
+            EXPECT_EQ(screen->saleCompletedLabel()->text(), Language::translate(QStringLiteral("labelExpenseRecorded")));
+            EXPECT_FALSE(screen->changesView()->isVisible()) << "a change of nothing is shown";
+            EXPECT_FALSE(screen->changeDataLabel()->isVisible());
+            EXPECT_NE(screen->emailTextField()->placeholderText(),
+                      Language::translate(QStringLiteral("placeholderCustomerEmail")));
+            const QStringList clipped = FitCheck::clippedTextsAt(screen, size);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
+            if (!shots.isEmpty())
+                screen->grab().save(QDir(shots).filePath(
+                    QStringLiteral("completion_expense_%1_%2x%3.png").arg(language).arg(size.width()).arg(size.height())));
+        }
+        delete screen;
+        screen = nullptr;
+        show(sale, 4.5);
+        EXPECT_NE(screen->saleCompletedLabel()->text(), Language::translate(QStringLiteral("labelExpenseRecorded")));
+        EXPECT_TRUE(screen->changesView()->isVisible());
+    }
+    Language::setCurrentLanguage(previous);
 }

@@ -211,6 +211,38 @@ TEST_F(SalesHistoryTest, FromTheRegisterPaymentWaysArePresetTogetherAndAWholeCod
     EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 2, 5, 30}));
 }
 
+// The register's cash row (its cash payment ways and an empty last entry) lists that opening's cash payments
+// and movements; money taken out reads negative, with its currency.
+TEST_F(SalesHistoryTest, TheCashRowOfTheRegisterListsPaymentsAndMovementsWithMoneyOutNegative)
+{
+    db->exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('COUT', 'Cash out', -1)");
+    db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+             "payway_doctype, payway, sign, value, map_tran_pos) VALUES (31, 'PDA1', 1, 'S1', 'CR1', 'U1', 0, ?, ?, "
+             "'COUT', '1', -1, 20, 500)",
+             {at(15), at(15)});
+    PersistentRecord::uncacheAllModels();
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setPosTranMaster(opening(QDateTime(today, QTime(7, 0))));
+    history->setSelectedPaywayArray({QStringLiteral("1"), QString()});
+    show(history);
+    EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 5, 30, 31}));
+
+    QMap<qint64, QString> amounts;
+    XLNTableView* table = history->transactionsHistoryTableView();
+    for (int section = 0; section < table->numberOfSections(); ++section) {
+        for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
+            auto* cell = qobject_cast<TransactionsHistoryTableViewCell*>(table->cellForRowAtIndexPath({section, row}));
+            if (cell && cell->modelObject().canConvert<RetailTransactionsObject>())
+                amounts.insert(cell->modelObject().value<RetailTransactionsObject>().map, cell->valueLabel()->text());
+        }
+    }
+    const auto& money = GlobalFormatters::currencyFormatter();
+    EXPECT_EQ(amounts.value(30), money.stringFromNumber(50.0)) << "money in";
+    EXPECT_EQ(amounts.value(31), money.stringFromNumber(-20.0)) << "money out";
+    EXPECT_TRUE(amounts.value(31).contains(QStringLiteral("€")));
+    EXPECT_TRUE(amounts.value(31).contains(QLatin1Char('-')) || amounts.value(31).contains(QChar(0x2212)));
+}
+
 TEST_F(SalesHistoryTest, TheEInvoicingButtonListsOnlyFailedDocumentsAndAnOpeningOfYesterdayWidensThePeriod)
 {
     auto* history = newFromXib<SalesHistoryViewController>();

@@ -11,7 +11,7 @@ class Pt;
 class DocumentViewPolicyPasswordVerifyDelegate {
 public:
     virtual ~DocumentViewPolicyPasswordVerifyDelegate() = default;
-    // The policy was unlocked for the line (or for every line without one).
+    // The policy was unlocked for every line of the document.
     virtual void documentViewPolicyPasswordVerifyViewControllerDidUnlock(
         DocumentViewPolicyPasswordVerifyViewController* vc) = 0;
 };

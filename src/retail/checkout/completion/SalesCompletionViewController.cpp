@@ -7,7 +7,9 @@
 #include "records/Customer.h"
 #include "records/DocumentRelative.h"
 #include "records/DocumentSetup.h"
+#include "records/Document.h"
 #include "records/Dt.h"
+#include "records/PaywayDoctype.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/ui/PrintersSelectionPicker.h"
@@ -214,11 +216,14 @@ void SalesCompletionViewController::applyLanguage()
         m_sendEmailButton->applyTranslationKey(QStringLiteral("buttonSend"));
     if (m_printReceiptButton->translationKey().isEmpty())
         m_printReceiptButton->applyTranslationKey(QStringLiteral("buttonPrint"));
+    const bool expense = isTillExpense();
     if (m_saleCompletedLabel->translationKey().isEmpty())
-        m_saleCompletedLabel->applyTranslationKey(QStringLiteral("labelSaleCompleted"));
+        m_saleCompletedLabel->applyTranslationKey(expense ? QStringLiteral("labelExpenseRecorded")
+                                                          : QStringLiteral("labelSaleCompleted"));
     m_changeTitleLabel->applyTranslationKey(QStringLiteral("labelGiveCustomerChange"));
     m_warningMessageLabel->applyTranslationKey(QStringLiteral("messageCustomerValidationEmail"));
-    m_emailTextField->applyPlaceholderTranslationKey(QStringLiteral("placeholderCustomerEmail"));
+    m_emailTextField->applyPlaceholderTranslationKey(expense ? QStringLiteral("placeholderEmailAddress")
+                                                             : QStringLiteral("placeholderCustomerEmail"));
 }
 
 void SalesCompletionViewController::viewWillAppearForFirstTime()
@@ -263,6 +268,9 @@ void SalesCompletionViewController::loadMainViewInfo()
     m_printOptionsTableView->setFixedHeight(int(m_optionsArray.size()) * tableViewHeightForRow());
     m_changeDataLabel->setText(
         GlobalFormatters::currencyFormatter().stringFromNumber(getCheckedForNull(m_changesValue)));
+    // Paid out of the till, nothing is handed back: no change to read.
+    if (isTillExpense())
+        m_changesBottomView->hide();
     // E-mail is offered only when the device has a sender and mail is on.
     if (!EmailSettings::isEnabled()) {
         m_emailRemoved = true;
@@ -276,7 +284,8 @@ void SalesCompletionViewController::updateUIForEmptyOptionsArray()
     m_printOptionsTableView->hide();
     m_salesCompletionOptionsView->hide();
     m_saleCompletedImageView->setFixedSize(128, 128);
-    m_saleCompletedLabel->applyTranslationKey(QStringLiteral("labelCompleted"));
+    m_saleCompletedLabel->applyTranslationKey(isTillExpense() ? QStringLiteral("labelExpenseRecorded")
+                                                              : QStringLiteral("labelCompleted"));
     m_saleCompletedImageView->applyImageName(QStringLiteral("bubbleOkImage"));
     m_saleCompletedImageView->applyTintColorName(QStringLiteral("salesCompletionImageBackroungColor"));
 }
@@ -461,6 +470,17 @@ bool SalesCompletionViewController::shouldAllowNextTransaction() const
 {
     const auto sale = m_tranObject.lock();
     return sale && (sale->isCustomerTransaction() || sale->isGiftCardTransaction()) && !sale->agdModel();
+}
+
+bool SalesCompletionViewController::isTillExpense() const
+{
+    const auto sale = m_tranObject.lock();
+    const auto header = sale ? sale->dt() : nullptr;
+    if (!header || !sale->isVariableTransaction())
+        return false;
+    const auto document = Document::cachedDocument(header->doccode());
+    const auto payment = document ? PaywayDoctype::cachedPaywayDoctypeForCode(document->payway_doctype()) : nullptr;
+    return payment && payment->sign().value_or(1) < 0;
 }
 
 void SalesCompletionViewController::didDoneButtonTapped(QObject* sender)

@@ -72,6 +72,8 @@ public:
     void presentPrintFormItemsSelectionVCWithPrintFormObject(PrintTranFormObject* job);
     void updateUIForEmptyOptionsArray();
     bool shouldAllowNextTransaction() const;
+    // Money paid out of the till against expense lines: no sale, no change given, no customer.
+    bool isTillExpense() const;
     void continueToNextTransaction();
     void nextDoccodeForCustomer(const QString& doccode, const QString& customer);
 
@@ -129,6 +131,7 @@ public:
     XLNTextField* emailTextField() const { return m_emailTextField; }
     XLNLabel* saleCompletedLabel() const { return m_saleCompletedLabel; }
     XLNLabel* changeDataLabel() const { return m_changeDataLabel; }
+    XLNView* changesView() const { return m_changesBottomView; }
     XLNLabel* printReceiptDataLabel() const { return m_printReceiptDataLabel; }
     XLNLabel* warningMessageLabel() const { return m_warningMessageLabel; }
     XLNView* warningView() const { return m_warningView; }

@@ -1,6 +1,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
+#include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 #include "core/Language.h"
 #include "records/Item.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 ReceiptTranDetailItemViewController::ReceiptTranDetailItemViewController(QWidget* parent)
     : XLNViewController(parent)
@@ -63,6 +66,8 @@ void ReceiptTranDetailItemViewController::loadView()
     m_filterField->setShouldHaveHideView(false);
     m_filterField->textField()->applyPlaceholderTranslationKey(QStringLiteral("placeholderReceiptItemFilter"));
     m_filterField->addMultiDelegate(this);
+    // A scan with the cursor left in the filter counts its item instead of narrowing the rows to its code.
+    new XLNScanPassThrough(m_filterField->textField(), [this](const QString& code) { return takeScannedCode(code); });
     m_filterField->setContentsMargins(8, 0, 8, 4);
     // A wrongly scanned row leaves by the red Delete beside the filter: the selected row, when allowed.
     auto* filterRow = new QHBoxLayout;
@@ -452,8 +457,35 @@ void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(
                                                                               const std::shared_ptr<Item>& item)
 {
     Q_UNUSED(search);
-    if (m_methods && item)
+    if (!m_methods || !item)
+        return;
+    // A scan right after the receipt was opened, while its lines are still being read, is kept for them.
+    if (m_methods->isLoading()) {
+        m_scannedWhileLoading.append(item);
+        return;
+    }
+    m_methods->addItemModels({item});
+}
+
+void ReceiptTranDetailItemViewController::receiptTranDetailMethodsDidFinishLoading(ReceiptTranDetailMethods* methods)
+{
+    Q_UNUSED(methods);
+    const auto items = std::exchange(m_scannedWhileLoading, {});
+    for (const auto& item : items) {
+        if (!m_methods || m_methods->isLoading())
+            break;
         m_methods->addItemModels({item});
+    }
+}
+
+bool ReceiptTranDetailItemViewController::takeScannedCode(const QString& code)
+{
+    const auto master = m_methods ? m_methods->tranMaster() : nullptr;
+    if (!m_itemSearch || !master || master->isClosed() || code.isEmpty())
+        return false;
+    m_itemSearch->searchField()->setText(code);
+    m_itemSearch->searchBarSearchButtonClicked();
+    return true;
 }
 
 void ReceiptTranDetailItemViewController::itemSearchViewControllerDidPresentBarcodeScanner(

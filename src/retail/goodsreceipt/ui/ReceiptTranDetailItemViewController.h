@@ -37,6 +37,9 @@ public:
     ReceiptTranDetailMethods* tranDetailMethods() const { return m_methods; }
 
     void refreshItemsView();
+    // A code a scanner typed elsewhere on the receipt (its filter, a notes box) counted as a scan into the
+    // item search; false when the receipt takes no items now (closed), so the code stays where it was typed.
+    bool takeScannedCode(const QString& code);
 
     ItemSearchViewController* itemSearchViewController() const { return m_itemSearch; }
     SearchTextFieldView* filterTextFieldView() const { return m_filterField; }
@@ -65,6 +68,7 @@ public:
     // Engine.
     void receiptTranDetailMethodsShouldRefreshView(ReceiptTranDetailMethods* methods) override;
     void receiptTranDetailMethodsShouldBecomeSearchBarFirstResponder(ReceiptTranDetailMethods* methods) override;
+    void receiptTranDetailMethodsDidFinishLoading(ReceiptTranDetailMethods* methods) override;
     bool receiptTranDetailMethodsPresentNumPadForTranDetailObject(ReceiptTranDetailMethods* methods,
                                                                  const ReceiptTranDetailObjectPtr& object,
                                                                  QObject* fromView, const QString& column) override;
@@ -125,4 +129,6 @@ private:
     QList<ShownRow> m_shownRows;
     bool m_shownOpen = false;
     bool m_resultsShown = false;
+    // Items scanned while the receipt was still loading, counted in order once it has loaded.
+    QList<std::shared_ptr<Item>> m_scannedWhileLoading;
 };

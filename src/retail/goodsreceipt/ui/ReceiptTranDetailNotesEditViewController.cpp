@@ -116,8 +116,15 @@ void ReceiptTranDetailNotesEditViewController::buildEditViewController()
 EditTableViewCell* ReceiptTranDetailNotesEditViewController::getEditCellNibForIdentifierAndTableView(
     const QString& identifier, XLNTableView* tableView)
 {
-    if (identifier == NotesIdentifier)
-        return new ReceiptNotesEditTableViewCell;
+    if (identifier == NotesIdentifier) {
+        auto* cell = new ReceiptNotesEditTableViewCell;
+        // A scan with the cursor left in the notes counts its item; the notes keep what was typed.
+        const QPointer<ReceiptTranDetailNotesEditViewController> self(this);
+        new XLNScanPassThrough(cell->notesTextView(), [self](const QString& code) {
+            return self && self->m_scanHandler && self->m_scanHandler(code);
+        });
+        return cell;
+    }
     return EditCustomListViewController::getEditCellNibForIdentifierAndTableView(identifier, tableView);
 }
 

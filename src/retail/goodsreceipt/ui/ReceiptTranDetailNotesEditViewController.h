@@ -3,6 +3,7 @@
 #include "retail/goodsreceipt/ReceiptTranGrouping.h"
 #include "ui/controls/EditCustomListViewController.h"
 #include "ui/controls/EditTableViewCell.h"
+#include "ui/XLNScanInput.h"
 
 #include <QPointer>
 
@@ -39,6 +40,8 @@ public:
     void loadWithTranDetailMethodsModel(ReceiptTranDetailMethods* methods, const ReceiptTranBoxPtr& box,
                                         bool openedForTranDetailBoxVC);
     bool isEditable() const;
+    // Where a scanner's burst typed into a notes box goes instead (the receipt's scan).
+    void setScanHandler(XLNScanPassThrough::ScanHandler handler) { m_scanHandler = std::move(handler); }
     // The record Done saves, none when the form only shows.
     std::shared_ptr<PersistentRecord> editedRecord() const { return m_edited; }
 
@@ -59,4 +62,5 @@ private:
     bool m_openedForBoxVC = false;
     std::shared_ptr<PersistentRecord> m_edited;
     bool m_saved = false;
+    XLNScanPassThrough::ScanHandler m_scanHandler;
 };

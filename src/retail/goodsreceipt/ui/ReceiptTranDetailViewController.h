@@ -4,6 +4,7 @@
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNScanInput.h"
 #include "ui/controls/ActionMenuButton.h"
 #include "ui/controls/FilterViewControllerDelegate.h"
 #include "ui/controls/PasswordVerifyViewController.h"
@@ -109,6 +110,8 @@ private:
     void loadMenuButton();
     void refreshMenuButton();
     void loadContainerViewControllers();
+    // A scan typed into a notes box, handed to the item search.
+    XLNScanPassThrough::ScanHandler scanIntoItems() const;
     void unlockReceipt();
     void presentDocumentDetails(const std::shared_ptr<class SalesTransactionObject>& tran);
 

@@ -348,23 +348,28 @@ void SalesItemDetailsTableViewCell::didTapFadedRow()
     if (!m_entry)
         return;
     const QString code = m_entry->code();
-    if (code != QStringLiteral("disc_perc") && code != QStringLiteral("disc_value"))
-        return;
+    const bool discount = code == QStringLiteral("disc_perc") || code == QStringLiteral("disc_value");
     XLNViewController* screen = nullptr;
     for (QWidget* w = parentWidget(); w && !screen; w = w->parentWidget())
         screen = qobject_cast<XLNViewController*>(w);
-    const auto pt = m_entry->objectRecord<Pt>();
-    const auto policy = pt ? DiscPolicy::cachedDiscPolicy(pt->disc_policy()) : nullptr;
-    if (policy && policy->hasNoDisc()) {
-        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
-                                          QStringLiteral("alertMessageLineTakesNoDiscount"), screen);
-        return;
+    if (discount) {
+        // An item that takes no discount says so before any lock is offered: no password would help.
+        const auto pt = m_entry->objectRecord<Pt>();
+        const auto policy = pt ? DiscPolicy::cachedDiscPolicy(pt->disc_policy()) : nullptr;
+        if (policy && policy->hasNoDisc()) {
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                              QStringLiteral("alertMessageLineTakesNoDiscount"), screen);
+            return;
+        }
     }
+    // Any field locked by the document (price, quantity, discount) offers its unlock when tapped.
     if (m_entry->isProtected().value_or(0) == 2) {
         if (auto* d = m_delegate.get())
             d->salesItemDetailsTableViewCellDidTapLockedValue(this);
         return;
     }
+    if (!discount)
+        return;
     AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
                                       QStringLiteral("alertMessageLineDiscountFixed"), screen);
 }

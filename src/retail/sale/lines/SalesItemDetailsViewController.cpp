@@ -519,20 +519,23 @@ void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidUnlockButto
                                                                                         XLNButton* button)
 {
     Q_UNUSED(button)
-    presentUnlockForCell(cell, QString());
+    presentUnlockForCell(cell);
 }
 
 void SalesItemDetailsViewController::salesItemDetailsTableViewCellDidTapLockedValue(SalesItemDetailsTableViewCell* cell)
 {
-    // The prompt itself says the value is locked and what one unlock opens.
-    presentUnlockForCell(cell, QStringLiteral("labelDiscountLockedUnlockOffer"));
+    presentUnlockForCell(cell);
 }
 
-void SalesItemDetailsViewController::presentUnlockForCell(SalesItemDetailsTableViewCell* cell, const QString& messageKey)
+void SalesItemDetailsViewController::presentUnlockForCell(SalesItemDetailsTableViewCell* cell)
 {
     const auto entry = cell ? cell->modelObject() : nullptr;
     if (!entry)
         return;
+    // The prompt itself says what is locked and that one unlock opens it on every line of the document.
+    const QString messageKey = isDiscountCode(entry->code()) ? QStringLiteral("labelDiscountLockedUnlockOffer")
+                               : entry->code() == kQty   ? QStringLiteral("labelQuantityLockedUnlockOffer")
+                                                         : QStringLiteral("labelPriceLockedUnlockOffer");
     const auto policy = policyForRowCode(entry->code());
     if (!policy)
         return;

@@ -93,7 +93,7 @@ public:
     void salesItemDetailsTableViewCellDidUnlockButtonTapped(SalesItemDetailsTableViewCell* cell, XLNButton* button) override;
     void salesItemDetailsTableViewCellDidTapLockedValue(SalesItemDetailsTableViewCell* cell) override;
     // The password prompt of a locked row, with `messageKey` above the field (none: the bare prompt).
-    void presentUnlockForCell(SalesItemDetailsTableViewCell* cell, const QString& messageKey);
+    void presentUnlockForCell(SalesItemDetailsTableViewCell* cell);
     void salesmanSelectionViewDidSelectSalesmanForModel(SalesmanSelectionView* view,
                                                         const std::shared_ptr<PersistentRecord>& model) override;
     // The disc-limit screen's choice for the working copy ("disc_limit_policy_data_id", a text): applied

@@ -1,0 +1,170 @@
+// A wedge scanner types into whatever has the focus: its codes reach the receipt's scan whether the receipt
+// is still being read or the cursor was left in the filter or a notes box.
+
+#include "ReceiptScreenFixture.h"
+
+#include "support/Taps.h"
+
+#include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
+#include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/SearchTextFieldView.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class ReceiptScans : public ReceiptScreenTest {
+protected:
+    static void activate(QWidget* screen)
+    {
+        screen->window()->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(screen->window(), 2000);
+    }
+    static QString textOf(QWidget* field)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->text();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->toPlainText();
+        return {};
+    }
+    // The notes box that takes typing on the sheet shown last.
+    static QPlainTextEdit* typedNotesBox()
+    {
+        const auto sheets = TopContainerViewController::visibleContainers();
+        if (sheets.isEmpty())
+            return nullptr;
+        for (auto* cell : sheets.last()->findChildren<ReceiptNotesEditTableViewCell*>()) {
+            if (!cell->notesTextView()->isReadOnly() && cell->notesTextView()->isVisible())
+                return cell->notesTextView();
+        }
+        return nullptr;
+    }
+    qint64 scannedE() { return count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'E'"); }
+};
+
+} // namespace
+
+// Codes scanned the moment a long receipt opens, before its lines are read, are counted once they are, each
+// once; a closed receipt takes none.
+TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
+{
+    struct Case {
+        const char* name;
+        bool closed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"open", false, {"A 2/30000/29998", "B 2/2/0", "C 1/1/0"}},
+        {"closed", true, {"A 2/30000/29998"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
+        // Long enough to be still reading while the scanner types.
+        db->exec("INSERT INTO receipt_tran_detail2 (map, pda, line, item, qty) WITH RECURSIVE n(i) AS "
+                 "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) SELECT ?, ?, i, 'A', 1 FROM n",
+                 {*header->map(), header->pda()});
+        if (c.closed) {
+            db->exec("UPDATE receipt_tran_master SET is_closed = 1 WHERE map = ?", {*header->map()});
+            header->load();
+        }
+        // The screen is up and has the keyboard when the receipt starts loading, as when opened from the list.
+        engine = std::make_unique<ReceiptTranDetailMethods>();
+        auto* screen = newViewController<ReceiptTranDetailViewController>();
+        screen->loadWithReceiptTranDetailMethods(engine.get());
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
+        QTest::qWait(0);
+        activate(screen);
+        QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
+        engine->loadWithReceiptTranMaster(header);
+
+        Taps::scan(QStringLiteral("1002"), screen);
+        Taps::scan(QStringLiteral("1003"), screen);
+        Taps::scan(QStringLiteral("1002"), screen);
+        ASSERT_TRUE(engine->isLoading()) << "the receipt loaded before the scans: nothing was tried";
+        EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail2 WHERE item <> 'A'"), 0)
+            << "counted before the receipt was read";
+
+        ASSERT_TRUE(finished.wait(30000));
+        Taps::settle();
+        EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), c.expected);
+        EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item <> 'A'"), c.closed ? 0 : 3);
+        screen->closeVC();
+        QTest::qWait(0);
+        db->exec("DELETE FROM receipt_tran_detail");
+        db->exec("DELETE FROM receipt_tran_detail2");
+    }
+}
+
+// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the field keeps what was typed into it by hand, and Done saves only that.
+TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAlone)
+{
+    const auto header = e1Receipt();
+    auto* screen = openScreen(header);
+    activate(screen);
+    ASSERT_NE(screen->boxesViewController(), nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* saved; // counts the notes Done wrote as typed; none for the filter
+    };
+    const Case cases[] = {
+        {"filter", [screen] { return screen->itemsViewController()->filterTextFieldView()->textField(); }, nullptr},
+        {"box notes",
+         [screen]() -> QWidget* {
+             auto* box = static_cast<ReceiptTranDetailBoxTableViewCell*>(
+                 screen->boxesViewController()->boxTableView()->cellForRowAtIndexPath({0, 0}));
+             if (!box || !Taps::tapName(QStringLiteral("boxNotesButton"), box))
+                 return nullptr;
+             return typedNotesBox();
+         },
+         "SELECT count(*) FROM receipt_tran_box WHERE box_number = 'B1' AND box_notes_receipt = 'Wet'"},
+        {"receipt notes",
+         [screen]() -> QWidget* {
+             screen->presentReceiptTranDetailNotesViewController();
+             Taps::settle();
+             return typedNotesBox();
+         },
+         "SELECT count(*) FROM receipt_tran_master WHERE notes = 'Wet'"},
+    };
+    qint64 expectedE = scannedE();
+    ASSERT_EQ(expectedE, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* field = c.open();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(Taps::tap(field));
+        Taps::typeByHand(QStringLiteral("Wet"), 120, screen);
+        ASSERT_EQ(textOf(field), QStringLiteral("Wet")) << "typing by hand did not reach the field";
+
+        // A moment later, as a hand moves from the keys to the scanner.
+        QTest::qWait(300);
+        Taps::scan(QStringLiteral("1005"), screen);
+        ++expectedE;
+        EXPECT_EQ(scannedE(), expectedE) << "the scan did not count its item";
+        EXPECT_EQ(textOf(field), QStringLiteral("Wet")) << "the code was typed into the field";
+
+        if (c.saved) {
+            auto* notes = qobject_cast<ReceiptTranDetailNotesEditViewController*>(
+                TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+            ASSERT_NE(notes, nullptr);
+            notes->didDoneButtonTapped(nullptr);
+            Taps::settle();
+            EXPECT_EQ(count(QString::fromLatin1(c.saved)), 1);
+        } else {
+            screen->itemsViewController()->filterTextFieldView()->clearText();
+            Taps::settle();
+        }
+    }
+}
