@@ -5,29 +5,96 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
+#include "db/RecordCacheGeneration.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <map>
+
 namespace {
 
-// Every finished sale document of the opening, signed by its document type, counting only lines of
-// saleable item types; a return counts in the value but is no receipt.
-// The opening's documents are read through their index, then their lines, items and item types by key, in
-// that order: the planner is not left to choose, since the statistics it would choose by are sampled and,
-// with thousands of documents to an opening, take every opening for the whole table (a year of documents
-// walked by document type, or every item scanned). An item's type comes from an index of the two columns:
-// the rows of a large catalogue are read from disk line by line.
+// Every line of the opening's finished sale documents, signed by its document type; a return counts in the
+// value but is no receipt. Whether a line counts (its item's type is one of sales) is answered afterwards by
+// the counted items below, not by an item and item-type lookup per line: a year's catalogue makes each such
+// lookup a walk down a large index, thousands of times per refresh.
+// The opening's documents are read through their index, then their lines by key, in that order: the planner
+// is not left to choose, since the statistics it would choose by are sampled and, with thousands of
+// documents to an opening, take every opening for the whole table (a year of documents walked by document
+// type).
 const QString kSalesValuesSql = QStringLiteral(
-    "select dt.map, \n"
-    "sum((document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value)) as value, \n"
-    "case when document.is_return = 1 then 0 else 1 end cnt \n"
+    "select dt.map, document.is_return, pt.item, \n"
+    "(document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value) as value \n"
     "from dt indexed by dt_shift \n"
     "cross join document on document.code = dt.doccode \n"
     "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
-    "cross join item indexed by item_sale_type on item.code = pt.item \n"
-    "cross join itemtype on itemtype.code = item.itemtype \n"
-    "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 and ifnull(itemtype.vsales, 0) = 1 \n"
+    "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 \n"
     "and dt.store = ? \n"
     "and dt.pda = ? \n"
-    "and dt.map_tran_pos = ? \n"
-    "group by dt.map, document.is_return \n");
+    "and dt.map_tran_pos = ? \n");
+
+// Whether an item's type counts it as a sale, per item code, kept between refreshes of the sums. Items read
+// once stay known until the records' caches are emptied (a received catalogue empties them) or another
+// database is opened; only items not known yet are looked up, all in one statement per few hundred.
+class CountedItems {
+public:
+    QHash<QString, bool> countedOf(const QSet<QString>& codes)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString file = DatabaseConnection::databaseFile();
+        const quint64 generation = recordCacheGeneration();
+        if (file != m_file || generation != m_generation) {
+            m_counted.clear();
+            m_file = file;
+            m_generation = generation;
+        }
+        QStringList unknown;
+        for (const QString& code : codes) {
+            if (!m_counted.contains(code))
+                unknown << code;
+        }
+        // SQLite's bound values per statement are limited; a few hundred keep well within every build's.
+        constexpr int Chunk = 400;
+        for (int at = 0; at < unknown.size(); at += Chunk) {
+            const QStringList chunk = unknown.mid(at, Chunk);
+            QStringList marks;
+            QVariantList binds;
+            for (const QString& code : chunk) {
+                marks << QStringLiteral("?");
+                binds << code;
+            }
+            Error error;
+            const Rows rows = DatabaseConnection::forCurrentThread().query(
+                QStringLiteral("select item.code, ifnull(itemtype.vsales, 0) = 1 as counted from item "
+                               "join itemtype on itemtype.code = item.itemtype where item.code in (%1)")
+                    .arg(marks.join(QLatin1Char(','))),
+                binds, &error);
+            if (error)
+                continue; // not remembered: asked again at the next refresh
+            for (const Row& row : rows)
+                m_counted.insert(row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("counted")).toBool());
+            // An item without a type, or not in the catalogue, does not count; it is not remembered, so
+            // that a later catalogue that brings it is read.
+        }
+        QHash<QString, bool> out;
+        for (const QString& code : codes)
+            out.insert(code, m_counted.value(code, false));
+        return out;
+    }
+
+private:
+    QMutex m_mutex;
+    QString m_file;
+    quint64 m_generation = 0;
+    QHash<QString, bool> m_counted;
+};
+
+CountedItems& countedItems()
+{
+    static CountedItems items;
+    return items;
+}
 
 double sumOfKey(const Rows& rows, const QString& key)
 {
@@ -49,11 +116,36 @@ Rows SalesReportInfoObject::getSalesValuesArray()
     const auto opening = GlobalsRetail::activePosTranMaster();
     if (!opening || !opening->map())
         return {};
-    Rows rows = DatabaseConnection::forCurrentThread().query(kSalesValuesSql,
-                                                             {opening->store(), opening->pda(), *opening->map()});
-    for (Row& row : rows) {
-        const auto value = optionalNumber(row.value(QStringLiteral("value")));
-        row.insert(QStringLiteral("value"), value ? QVariant(withRoundedDouble(*value)) : QVariant());
+    const Rows lines = DatabaseConnection::forCurrentThread().query(kSalesValuesSql,
+                                                                    {opening->store(), opening->pda(), *opening->map()});
+    QSet<QString> items;
+    for (const Row& line : lines)
+        items.insert(line.value(QStringLiteral("item")).toString());
+    const QHash<QString, bool> counted = countedItems().countedOf(items);
+
+    // Per document (in the order of their numbers): the sum of its counted lines; a document without one
+    // is left out.
+    struct Sum {
+        double value = 0;
+        bool anyValue = false;
+        bool isReturn = false;
+    };
+    std::map<qint64, Sum> documents;
+    for (const Row& line : lines) {
+        if (!counted.value(line.value(QStringLiteral("item")).toString()))
+            continue;
+        Sum& sum = documents[line.value(QStringLiteral("map")).toLongLong()];
+        sum.isReturn = line.value(QStringLiteral("is_return")).toInt() == 1;
+        if (const auto value = optionalNumber(line.value(QStringLiteral("value")))) {
+            sum.value += *value;
+            sum.anyValue = true;
+        }
+    }
+    Rows rows;
+    for (const auto& [map, sum] : documents) {
+        rows.append(Row{{QStringLiteral("map"), map},
+                        {QStringLiteral("value"), sum.anyValue ? QVariant(withRoundedDouble(sum.value)) : QVariant()},
+                        {QStringLiteral("cnt"), sum.isReturn ? 0 : 1}});
     }
     return rows;
 }
