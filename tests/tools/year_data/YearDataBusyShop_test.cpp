@@ -179,7 +179,8 @@ TEST_F(YearDataBusyShopTest, DaysFollowTheWeekAndEveryDocumentIsOfTheDevicesStor
 }
 
 // A folder made at night holds no document, payment, opening or goods receipt of today later than the
-// clock read when it was done (the till would take its clock for one that is behind).
+// clock read when it was done (the till would take its clock for one that is behind). The goods receipt's
+// completion is stamped by the system clock, not the device's, and is left out.
 TEST_F(YearDataBusyShopTest, TodayEndsBeforeTheClockOfTheNightItWasMade)
 {
     const QDateTime today = QDate::currentDate().startOfDay();
@@ -190,7 +191,7 @@ TEST_F(YearDataBusyShopTest, TodayEndsBeforeTheClockOfTheNightItWasMade)
     } moments[] = {
         {"dt", "curdate"}, {"dt", "insdate"}, {"dt_temp", "curdate"}, {"ct", "curdate"},
         {"pos_tran_master", "start"}, {"attendance", "start"}, {"receipt_tran_master", "startdate"},
-        {"receipt_tran_master", "finishdate"}, {"giftcard_tran", "curdate"},
+        {"giftcard_tran", "curdate"},
     };
     for (const auto& m : moments) {
         SCOPED_TRACE(std::string(m.table) + "." + m.column);
