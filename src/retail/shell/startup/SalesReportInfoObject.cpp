@@ -1,15 +1,15 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 
 #include "core/NumberMethods.h"
+#include "db/RecordCacheGeneration.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
-#include "db/RecordCacheGeneration.h"
-
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <map>
 
@@ -116,11 +116,31 @@ Rows SalesReportInfoObject::getSalesValuesArray()
     const auto opening = GlobalsRetail::activePosTranMaster();
     if (!opening || !opening->map())
         return {};
-    const Rows lines = DatabaseConnection::forCurrentThread().query(kSalesValuesSql,
-                                                                    {opening->store(), opening->pda(), *opening->map()});
+    // A day's lines (thousands) are read straight off the statement, not as a row map each.
+    struct Line {
+        qint64 map = 0;
+        bool isReturn = false;
+        QString item;
+        std::optional<double> value;
+    };
+    QList<Line> lines;
     QSet<QString> items;
-    for (const Row& line : lines)
-        items.insert(line.value(QStringLiteral("item")).toString());
+    {
+        QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+        q.setForwardOnly(true);
+        if (!q.prepare(kSalesValuesSql))
+            return {};
+        q.bindValue(0, opening->store());
+        q.bindValue(1, opening->pda());
+        q.bindValue(2, *opening->map());
+        if (!q.exec())
+            return {};
+        while (q.next()) {
+            Line line{q.value(0).toLongLong(), q.value(1).toInt() == 1, q.value(2).toString(), optionalNumber(q.value(3))};
+            items.insert(line.item);
+            lines.append(std::move(line));
+        }
+    }
     const QHash<QString, bool> counted = countedItems().countedOf(items);
 
     // Per document (in the order of their numbers): the sum of its counted lines; a document without one
@@ -131,13 +151,13 @@ Rows SalesReportInfoObject::getSalesValuesArray()
         bool isReturn = false;
     };
     std::map<qint64, Sum> documents;
-    for (const Row& line : lines) {
-        if (!counted.value(line.value(QStringLiteral("item")).toString()))
+    for (const Line& line : std::as_const(lines)) {
+        if (!counted.value(line.item))
             continue;
-        Sum& sum = documents[line.value(QStringLiteral("map")).toLongLong()];
-        sum.isReturn = line.value(QStringLiteral("is_return")).toInt() == 1;
-        if (const auto value = optionalNumber(line.value(QStringLiteral("value")))) {
-            sum.value += *value;
+        Sum& sum = documents[line.map];
+        sum.isReturn = line.isReturn;
+        if (line.value) {
+            sum.value += *line.value;
             sum.anyValue = true;
         }
     }
