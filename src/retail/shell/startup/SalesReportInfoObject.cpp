@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -34,12 +35,25 @@ const QString kSalesValuesSql = QStringLiteral(
     "and dt.pda = ? \n"
     "and dt.map_tran_pos = ? \n");
 
+// Whether the items of the opening's lines count, for the items not known yet: one statement, the item of
+// each line looked up by key (as the sums once did on every refresh).
+const QString kCountedItemsSql = QStringLiteral(
+    "select distinct pt.item, ifnull(itemtype.vsales, 0) = 1 as counted \n"
+    "from dt indexed by dt_shift \n"
+    "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
+    "cross join item indexed by item_sale_type on item.code = pt.item \n"
+    "cross join itemtype on itemtype.code = item.itemtype \n"
+    "where dt.store = ? \n"
+    "and dt.pda = ? \n"
+    "and dt.map_tran_pos = ? \n");
+
 // Whether an item's type counts it as a sale, per item code, kept between refreshes of the sums. Items read
 // once stay known until the records' caches are emptied (a received catalogue empties them) or another
-// database is opened; only items not known yet are looked up, all in one statement per few hundred.
+// database is opened; when an opening has lines of items not known yet, its items are read in one
+// statement.
 class CountedItems {
 public:
-    QHash<QString, bool> countedOf(const QSet<QString>& codes)
+    QHash<QString, bool> countedOf(const QSet<QString>& codes, const QVariantList& opening)
     {
         QMutexLocker lock(&m_mutex);
         const QString file = DatabaseConnection::databaseFile();
@@ -49,31 +63,19 @@ public:
             m_file = file;
             m_generation = generation;
         }
-        QStringList unknown;
-        for (const QString& code : codes) {
-            if (!m_counted.contains(code))
-                unknown << code;
-        }
-        // SQLite's bound values per statement are limited; a few hundred keep well within every build's.
-        constexpr int Chunk = 400;
-        for (int at = 0; at < unknown.size(); at += Chunk) {
-            const QStringList chunk = unknown.mid(at, Chunk);
-            QStringList marks;
-            QVariantList binds;
-            for (const QString& code : chunk) {
-                marks << QStringLiteral("?");
-                binds << code;
+        const bool anyUnknown = std::any_of(codes.cbegin(), codes.cend(),
+                                            [this](const QString& code) { return !m_counted.contains(code); });
+        if (anyUnknown) {
+            QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+            q.setForwardOnly(true);
+            if (q.prepare(kCountedItemsSql)) {
+                for (int i = 0; i < opening.size(); ++i)
+                    q.bindValue(i, opening.at(i));
+                if (q.exec()) {
+                    while (q.next())
+                        m_counted.insert(q.value(0).toString(), q.value(1).toBool());
+                }
             }
-            Error error;
-            const Rows rows = DatabaseConnection::forCurrentThread().query(
-                QStringLiteral("select item.code, ifnull(itemtype.vsales, 0) = 1 as counted from item "
-                               "join itemtype on itemtype.code = item.itemtype where item.code in (%1)")
-                    .arg(marks.join(QLatin1Char(','))),
-                binds, &error);
-            if (error)
-                continue; // not remembered: asked again at the next refresh
-            for (const Row& row : rows)
-                m_counted.insert(row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("counted")).toBool());
             // An item without a type, or not in the catalogue, does not count; it is not remembered, so
             // that a later catalogue that brings it is read.
         }
@@ -125,14 +127,14 @@ Rows SalesReportInfoObject::getSalesValuesArray()
     };
     QList<Line> lines;
     QSet<QString> items;
+    const QVariantList binds{opening->store(), opening->pda(), *opening->map()};
     {
         QSqlQuery q(DatabaseConnection::forCurrentThread().database());
         q.setForwardOnly(true);
         if (!q.prepare(kSalesValuesSql))
             return {};
-        q.bindValue(0, opening->store());
-        q.bindValue(1, opening->pda());
-        q.bindValue(2, *opening->map());
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds.at(i));
         if (!q.exec())
             return {};
         while (q.next()) {
@@ -141,7 +143,7 @@ Rows SalesReportInfoObject::getSalesValuesArray()
             lines.append(std::move(line));
         }
     }
-    const QHash<QString, bool> counted = countedItems().countedOf(items);
+    const QHash<QString, bool> counted = countedItems().countedOf(items, binds);
 
     // Per document (in the order of their numbers): the sum of its counted lines; a document without one
     // is left out.
