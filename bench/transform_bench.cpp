@@ -192,7 +192,19 @@ void BM_TransformBatchAgainstOneSalePaired(benchmark::State& state)
 {
     transformOpen(10000, true);
     const auto sources = batchSources();
-    runPairedRatio(state, 8, 3, {{}, finalizeOneSale}, {{}, [&sources] { return transformBatchPerDocument(sources); }});
+    // A sample of the reference is ten sales (per sale): one sale alone is a single commit, whose wait on the
+    // disk would make the pair's ratio that wait's rather than the work's.
+    const auto tenSales = [] {
+        double seconds = 0;
+        for (int n = 0; n < 10; ++n) {
+            const double one = finalizeOneSale();
+            if (one < 0)
+                return -1.0;
+            seconds += one;
+        }
+        return seconds / 10;
+    };
+    runPairedRatio(state, 10, 5, {{}, tenSales}, {{}, [&sources] { return transformBatchPerDocument(sources); }});
 }
 BENCHMARK(BM_TransformBatchPerDocument)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
