@@ -12,9 +12,12 @@
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
 // Every time is the median of five repetitions; each is also compared with the week's (its ratio is
-// printed). The folders are made on first use below the system's temporary folder (or
-// TAMEIO_BENCH_DATA_DIR) and kept for the next run; the runs only add what a cashier's session adds.
+// printed). The ratio goals (launch to login <= 1.3, shift sums <= 1.5) are measured apart, the week and
+// the days interleaved in one run, so that the machine's load falls on both alike (support/PairedRatio.h).
+// The folders are made on first use below the system's temporary folder (or TAMEIO_BENCH_DATA_DIR) and
+// kept for the next run; the runs only add what a cashier's session adds.
 #include "support/GuiTestApplication.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 
 #include "YearData.h"
@@ -411,6 +414,65 @@ void BM_ShiftSums(benchmark::State& state)
     }
 }
 
+// The week (A) against the days (B), interleaved in one run (support/PairedRatio.h): launch to login and
+// the shift sums, whose goals are ratios. Only one application runs at a time: entering a side ends the
+// other's.
+std::unique_ptr<RunningApp>& pairedApp()
+{
+    static std::unique_ptr<RunningApp> app;
+    return app;
+}
+
+PairedSide launchSide(int days)
+{
+    return {[days] {
+                pairedApp().reset();
+                RunningApp warm; // a folder's first start brings its database up to date
+                warm.launch(folderOf(days));
+            },
+            [days] {
+                RunningApp app;
+                const double ms = app.launch(folderOf(days));
+                return ms < 0 ? -1.0 : ms / 1e3;
+            }};
+}
+
+void BM_LaunchToLoginPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, launchSide(Week), launchSide(Days));
+}
+
+PairedSide shiftSumsSide(int days)
+{
+    return {[days] {
+                pairedApp().reset();
+                auto app = std::make_unique<RunningApp>();
+                if (app->launch(folderOf(days)) >= 0 && app->loginAndSettle() && GlobalsRetail::hasValidPosTranMaster())
+                    pairedApp() = std::move(app);
+            },
+            [] {
+                RunningApp* app = pairedApp().get();
+                if (!app)
+                    return -1.0;
+                QElapsedTimer t;
+                t.start();
+                XLNViewController* menu = app->mainScreen()->didUsersButtonTapped(nullptr);
+                QCoreApplication::processEvents();
+                const double s = double(t.nsecsElapsed()) / 1e9;
+                for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                    c->dismissWithReturnedObject();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return menu ? s : -1.0;
+            }};
+}
+
+void BM_ShiftSumsPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 6, 5, shiftSumsSide(Week), shiftSumsSide(Days));
+    pairedApp().reset();
+}
+
 double largest(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
@@ -421,6 +483,8 @@ double largest(const std::vector<double>& v)
         ->ComputeStatistics("max", largest)->Unit(benchmark::kMillisecond)
 
 CASHIER_BENCH(BM_LaunchToLogin);
+BENCHMARK(BM_LaunchToLoginPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShiftSumsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 CASHIER_BENCH(BM_SalesHistoryToday);
 CASHIER_BENCH(BM_StoreTransactionsToday);
 CASHIER_BENCH(BM_ItemSearchFirstKey);
@@ -436,19 +500,21 @@ std::string run(const char* name, int days, const char* stat = "median")
 std::vector<BenchGoal> goals()
 {
     std::vector<BenchGoal> g;
-    auto both = [&](const char* name, double ms, double ratio) {
+    // Each run's median under its limit, its ratio to the week's printed; the ratio goals are paired.
+    auto both = [&](const char* name, double ms) {
         if (ms > 0)
             g.push_back(msAtMost(run(name, Days), ms));
-        g.push_back(ratio > 0 ? ratioAtMost(run(name, Days), run(name, Week), ratio)
-                              : ratioReported(run(name, Days), run(name, Week)));
+        g.push_back(ratioReported(run(name, Days), run(name, Week)));
     };
-    both("BM_LaunchToLogin", 0, 1.3);
-    both("BM_SalesHistoryToday", 300, 0);
-    both("BM_StoreTransactionsToday", 300, 0);
-    both("BM_ItemSearchFirstKey", 50, 0);
-    both("BM_ItemSearchLaterKey", 20, 0);
-    both("BM_CustomerSearchFirstLetter", 50, 0);
-    both("BM_ShiftSums", 50, 1.5);
+    both("BM_LaunchToLogin", 0);
+    both("BM_SalesHistoryToday", 300);
+    both("BM_StoreTransactionsToday", 300);
+    both("BM_ItemSearchFirstKey", 50);
+    both("BM_ItemSearchLaterKey", 20);
+    both("BM_CustomerSearchFirstLetter", 50);
+    both("BM_ShiftSums", 50);
+    g.push_back(pairedRatioAtMost("BM_LaunchToLoginPaired/iterations:1", 1.3));
+    g.push_back(pairedRatioAtMost("BM_ShiftSumsPaired/iterations:1", 1.5));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));

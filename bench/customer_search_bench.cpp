@@ -1,6 +1,8 @@
 // The customer search as the cashier types: surname prefixes (Greek, with and without accents, and
 // Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The median per
-// search must stay under 20 ms at 100,000 and grow at most twice from 1,000.
+// search must stay under 20 ms at 100,000 and grow at most twice from 1,000 (the two catalogues searched
+// interleaved: support/PairedRatio.h).
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -10,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -78,8 +82,35 @@ void BM_CustomerSearchAsTyped(benchmark::State& state)
 
 BENCHMARK(BM_CustomerSearchAsTyped)->Arg(1000)->Arg(100000)->UseManualTime()->Iterations(700)->Unit(benchmark::kMillisecond);
 
+// The catalogue of `count` customers, read from a database of its own; a sample searches every typed text.
+PairedSide catalogueSide(int count)
+{
+    std::shared_ptr<const CustomerSearchCatalogue> catalogue;
+    {
+        TempDatabase db;
+        fill(count);
+        catalogue = std::make_shared<const CustomerSearchCatalogue>(CustomerSearchCatalogue::load());
+    }
+    return {{}, [catalogue, count] {
+                if (catalogue->customerCount() != count)
+                    return -1.0;
+                const auto start = Clock::now();
+                size_t found = 0;
+                for (const QString& typed : kTyped)
+                    found += size_t(catalogue->search(typed).size());
+                benchmark::DoNotOptimize(found);
+                return std::chrono::duration<double>(Clock::now() - start).count();
+            }};
+}
+
+// 1,000 (A) against 100,000 (B), interleaved.
+void BM_CustomerSearchAsTypedPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, catalogueSide(1000), catalogueSide(100000));
+}
+BENCHMARK(BM_CustomerSearchAsTypedPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_CustomerSearchAsTyped/100000/iterations:700/manual_time",
-                                             "BM_CustomerSearchAsTyped/1000/iterations:700/manual_time", 2.0),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_CustomerSearchAsTypedPaired/iterations:1", 2.0),
                                  msAtMost("BM_CustomerSearchAsTyped/100000/iterations:700/manual_time", 20))

@@ -5,6 +5,7 @@
 // median under 10 ms). The generated databases are kept in the benchmarks' data folder (details_bench_<n>.sqlite).
 #include "support/CoreTestApplication.h"
 #include "support/HistoryBenchData.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 
 #include "core/DateTimeMethods.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -115,41 +117,64 @@ void detailsOpen(int documents)
                                     [documents] { detailsFill(documents); });
 }
 
+// What the details screen does on its first appearance, without drawing; false when the measured document
+// was not found whole.
+bool openDocumentDetails()
+{
+    PersistentRecord::uncacheAllModels();
+    RetailTransactionsObject row;
+    row.map = detailsMeasuredMap;
+    row.pda = QStringLiteral("PDA1");
+    const auto dt = Dt::loadWithMapAndPda(row.map, row.pda);
+    auto tran = std::make_shared<SalesTransactionObject>();
+    Error error;
+    if (!dt || !tran->loadTransaction(dt, &error) || tran->ptModelsArray().size() != 10)
+        return false;
+    row.addDtToObject(dt->copy());
+    const auto relatives = row.relativesRetailObjectsArray();
+    const auto payments = Ct::fetchCtWithDescriptionsForDtMapAndPda(dt->map(), dt->pda());
+    const auto trace = MyDataDocumentTrace::initWithMapAndPda(dt->map(), dt->pda());
+    if (relatives.isEmpty() || payments.size() != 2 || !trace)
+        return false;
+    benchmark::DoNotOptimize(dt->customerModel());
+    benchmark::DoNotOptimize(tran->isCancelationActive());
+    for (const auto& ct : payments)
+        benchmark::DoNotOptimize(ct->paywayDescr());
+    return true;
+}
+
 void BM_OpenDocumentDetails(benchmark::State& state)
 {
     detailsOpen(int(state.range(0)));
     for (auto _ : state) {
-        // What the details screen does on its first appearance, without drawing.
-        PersistentRecord::uncacheAllModels();
-        RetailTransactionsObject row;
-        row.map = detailsMeasuredMap;
-        row.pda = QStringLiteral("PDA1");
-        const auto dt = Dt::loadWithMapAndPda(row.map, row.pda);
-        auto tran = std::make_shared<SalesTransactionObject>();
-        Error error;
-        if (!dt || !tran->loadTransaction(dt, &error) || tran->ptModelsArray().size() != 10) {
-            state.SkipWithError("expected the measured document with its 10 lines");
+        if (!openDocumentDetails()) {
+            state.SkipWithError("expected the measured document with its 10 lines, relatives, two payments and a trace");
             break;
         }
-        row.addDtToObject(dt->copy());
-        const auto relatives = row.relativesRetailObjectsArray();
-        const auto payments = Ct::fetchCtWithDescriptionsForDtMapAndPda(dt->map(), dt->pda());
-        const auto trace = MyDataDocumentTrace::initWithMapAndPda(dt->map(), dt->pda());
-        if (relatives.isEmpty() || payments.size() != 2 || !trace) {
-            state.SkipWithError("expected relatives, two payments and a trace");
-            break;
-        }
-        benchmark::DoNotOptimize(dt->customerModel());
-        benchmark::DoNotOptimize(tran->isCancelationActive());
-        for (const auto& ct : payments)
-            benchmark::DoNotOptimize(ct->paywayDescr());
     }
 }
+
+PairedSide detailsSide(int documents)
+{
+    return {[documents] { detailsOpen(documents); },
+            [] {
+                QElapsedTimer t;
+                t.start();
+                return openDocumentDetails() ? double(t.nsecsElapsed()) / 1e9 : -1.0;
+            }};
+}
+
+// 10,000 (A) against 1,000,000 (B), interleaved.
+void BM_OpenDocumentDetailsPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, detailsSide(10000), detailsSide(1000000));
+}
+BENCHMARK(BM_OpenDocumentDetailsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenDocumentDetails)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median",
-                                             "BM_OpenDocumentDetails/10000/repeats:5_median", 1.5),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_OpenDocumentDetailsPaired/iterations:1", 1.5),
                                  msAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median", 10))

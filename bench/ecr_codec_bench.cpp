@@ -2,11 +2,14 @@
 //  - arriving as buffers of 100,000 frames or as 100 buffers of 1,000: the reader must not copy the
 //    buffer's tail per frame (ratio 100000 / 1000 <= 1.2);
 //  - cut at random points or whole: buffering across reads costs at most twice (ratio cut / whole <= 2).
+// Both ratios are timed interleaved (support/PairedRatio.h).
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 
 #include "retail/checkout/terminal/EcrFrameReader.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
@@ -80,7 +83,49 @@ void BM_ReadApprovalsCut(benchmark::State& state)
 }
 BENCHMARK(BM_ReadApprovalsCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Every frame read from `chunks` by one reader; seconds, negative when approvals were lost.
+double readChunks(const QList<QByteArray>& chunks, int repeat)
+{
+    QElapsedTimer t;
+    t.start();
+    EcrFrameReader reader;
+    int approved = 0;
+    for (int r = 0; r < repeat; ++r) {
+        for (const QByteArray& chunk : chunks)
+            approved += readAll(reader, chunk);
+    }
+    return approved == totalFrames ? double(t.nsecsElapsed()) / 1e9 : -1.0;
+}
+
+PairedSide chunksSide(QList<QByteArray> chunks, int repeat)
+{
+    return {{}, [chunks = std::move(chunks), repeat] { return readChunks(chunks, repeat); }};
+}
+
+// The same frames in buffers of 1,000 (A) and of 100,000 (B), interleaved.
+void BM_ReadApprovalsPerBufferPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 3, chunksSide({approvals(1000)}, totalFrames / 1000),
+                   chunksSide({approvals(100000)}, totalFrames / 100000));
+}
+BENCHMARK(BM_ReadApprovalsPerBufferPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Whole (A) against cut at random (B), interleaved.
+void BM_ReadApprovalsCutPaired(benchmark::State& state)
+{
+    const QByteArray buffer = approvals(totalFrames);
+    QList<QByteArray> cut;
+    QRandomGenerator random(42);
+    for (qsizetype pos = 0; pos < buffer.size();) {
+        const qsizetype length = 1 + random.bounded(200);
+        cut << buffer.mid(pos, length);
+        pos += length;
+    }
+    runPairedRatio(state, 12, 3, chunksSide({buffer}, 1), chunksSide(cut, 1));
+}
+BENCHMARK(BM_ReadApprovalsCutPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ReadApprovalsPerBuffer/100000", "BM_ReadApprovalsPerBuffer/1000", 1.2),
-                                 ratioAtMost("BM_ReadApprovalsCut/1", "BM_ReadApprovalsCut/0", 2.0))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ReadApprovalsPerBufferPaired/iterations:1", 1.2),
+                                 pairedRatioAtMost("BM_ReadApprovalsCutPaired/iterations:1", 2.0))

@@ -1,13 +1,16 @@
 // The resend's read of unsent e-invoicing traces, with 10,000 and 1,000,000 traces of which 20 are unsent:
 // the partial index on the unsent condition keeps the read from depending on the table's size
-// (ratio 1,000,000 / 10,000 <= 1.5).
+// (ratio 1,000,000 / 10,000 <= 1.5, the two read interleaved: support/PairedRatio.h).
 #include "support/CoreTestApplication.h"
+#include "support/HistoryBenchData.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -48,6 +51,32 @@ void BM_FetchUnsentTraces(benchmark::State& state)
 }
 BENCHMARK(BM_FetchUnsentTraces)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// `traces` traces kept as a database of their own; a sample is ten reads.
+PairedSide tracesSide(int traces)
+{
+    return {[traces] {
+                HistoryBenchData::benchSession();
+                HistoryBenchData::benchOpenKept(QStringLiteral("einvoicing_bench_%1.sqlite").arg(traces),
+                                                [traces] { fill(traces, 20); });
+            },
+            [] {
+                QElapsedTimer t;
+                t.start();
+                for (int n = 0; n < 10; ++n) {
+                    if (MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size() != 20)
+                        return -1.0;
+                }
+                return double(t.nsecsElapsed()) / 1e9;
+            }};
+}
+
+// 10,000 (A) against 1,000,000 (B), interleaved.
+void BM_FetchUnsentTracesPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, tracesSide(10000), tracesSide(1000000));
+}
+BENCHMARK(BM_FetchUnsentTracesPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_FetchUnsentTraces/1000000", "BM_FetchUnsentTraces/10000", 1.5))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_FetchUnsentTracesPaired/iterations:1", 1.5))

@@ -1,6 +1,9 @@
 // The item search as the cashier types: prefixes of 1 to 4 Greek letters (with and without accents)
 // and code prefixes, over catalogues of 2,000 and 200,000 items. The median per search must stay
-// under 20 ms at 200,000 and grow at most twice from 2,000.
+// under 20 ms at 200,000 and grow at most twice from 2,000 (the two catalogues searched interleaved, each
+// kept as a database of its own: support/PairedRatio.h).
+#include "support/HistoryBenchData.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -68,8 +71,35 @@ void BM_ItemSearchAsTyped(benchmark::State& state)
 
 BENCHMARK(BM_ItemSearchAsTyped)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// A catalogue of `count` items (kept between runs), every typed prefix searched once per sample.
+PairedSide catalogueSide(int count)
+{
+    return {[count] {
+                HistoryBenchData::benchSession();
+                HistoryBenchData::benchOpenKept(QStringLiteral("item_search_%1.sqlite").arg(count), [count] {
+                    QSqlQuery(DatabaseConnection::forCurrentThread().database())
+                        .exec(QStringLiteral("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)"));
+                    fill(count);
+                    ItemSearchCatalogue::indexAllQueued();
+                });
+            },
+            [] {
+                const auto start = Clock::now();
+                int found = 0;
+                for (const QString& typed : kTyped)
+                    found += int(ItemSearchCatalogue::search(typed).size());
+                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                return found > 0 ? seconds : -1.0;
+            }};
+}
+
+void BM_ItemSearchAsTypedPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, catalogueSide(2000), catalogueSide(200000));
+}
+BENCHMARK(BM_ItemSearchAsTypedPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time",
-                                             "BM_ItemSearchAsTyped/2000/iterations:600/manual_time", 2.0),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ItemSearchAsTypedPaired/iterations:1", 2.0),
                                  msAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time", 20))

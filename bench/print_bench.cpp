@@ -1,13 +1,18 @@
 // Drawing a receipt to PDF (rows of seven labels, 30 and 300 rows) and finding the printers of a form in a
-// list of 50. The ratio 300/30 rows shows whether drawing grows with the rows and no faster.
+// list of 50. The ratio 300/30 rows shows whether drawing grows with the rows and no faster (the two drawn
+// interleaved: support/PairedRatio.h).
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
 #include "print/PrintMethods.h"
 #include "retail/print/SetupPrinters.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -75,6 +80,25 @@ BENCHMARK(BM_Pdf30Rows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 BENCHMARK(BM_Pdf300Rows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PrintersForForm50)->Unit(benchmark::kMicrosecond);
 
+PairedSide pdfSide(int count)
+{
+    return {{}, [content = std::make_shared<TextRowsContent>(testRows(count))] {
+                QElapsedTimer t;
+                t.start();
+                const QByteArray pdf = PrintMethods::getPdfDataFromView(*content, QSizeF(299, 0),
+                                                                       {{"leftMargin", 10}, {"rightMargin", 10}});
+                return pdf.isEmpty() ? -1.0 : double(t.nsecsElapsed()) / 1e9;
+            }};
+}
+
+// 30 rows (A) against 300 (B), interleaved.
+void BM_Pdf300Against30RowsPaired(benchmark::State& state)
+{
+    app();
+    runPairedRatio(state, 12, 3, pdfSide(30), pdfSide(300));
+}
+BENCHMARK(BM_Pdf300Against30RowsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_Pdf300Rows/repeats:5_median", "BM_Pdf30Rows/repeats:5_median", 12))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_Pdf300Against30RowsPaired/iterations:1", 12))

@@ -1,6 +1,7 @@
 // The print-server document of a receipt with header and footer templates (30 and 300 lines), and the
 // filling of a template of 200 column tags against one of 20. The ratios show that the document grows
 // with its lines and that a template is scanned once (replaced text is never scanned again).
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -16,6 +17,7 @@
 #include "retail/print/templates/PrintFormSetupDetail.h"
 #include "retail/sale/SalesTransactionObject.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -91,9 +93,14 @@ void BM_ReceiptJson300Lines(benchmark::State& state)
     receiptJson(state, 300);
 }
 
-void templateOfTags(benchmark::State& state, int tags)
+// A template of `tags` pairs of tags and what it fills them from.
+struct TagsTemplate {
+    QString html;
+    TemplateModels models;
+};
+
+TagsTemplate tagsTemplate(int tags)
 {
-    jsonBenchApp();
     auto dt = Dt::create();
     dt->setSeq_nr(125);
     auto customer = Customer::create();
@@ -103,11 +110,38 @@ void templateOfTags(benchmark::State& state, int tags)
         html += QStringLiteral("Γραμμή %1 <column table=customer; name=c%1>customer.lname</column> "
                                "<column table=dt; name=n%1>seq_nr</column><br>\n")
                     .arg(i % 2 ? i : i + 1);
-    const TemplateModels models{customer, dt};
+    return {html, TemplateModels{customer, dt}};
+}
+
+void templateOfTags(benchmark::State& state, int tags)
+{
+    jsonBenchApp();
+    const TagsTemplate t = tagsTemplate(tags);
     for (auto _ : state) {
         PrintFormSetupDetail::ColumnsDictionary columns;
-        benchmark::DoNotOptimize(PrintFormSetupDetail::getHtmlStringFrom(html, models, &columns).size());
+        benchmark::DoNotOptimize(PrintFormSetupDetail::getHtmlStringFrom(t.html, t.models, &columns).size());
     }
+}
+
+// A sample is 50 fillings.
+PairedSide tagsSide(int tags)
+{
+    return {{}, [t = std::make_shared<TagsTemplate>(tagsTemplate(tags))] {
+                QElapsedTimer timer;
+                timer.start();
+                for (int n = 0; n < 50; ++n) {
+                    PrintFormSetupDetail::ColumnsDictionary columns;
+                    benchmark::DoNotOptimize(PrintFormSetupDetail::getHtmlStringFrom(t->html, t->models, &columns).size());
+                }
+                return double(timer.nsecsElapsed()) / 1e9;
+            }};
+}
+
+// 20 tags (A) against 200 (B), interleaved.
+void BM_Template200Against20TagsPaired(benchmark::State& state)
+{
+    jsonBenchApp();
+    runPairedRatio(state, 12, 5, tagsSide(10), tagsSide(100));
 }
 
 void BM_Template20Tags(benchmark::State& state)
@@ -124,9 +158,10 @@ BENCHMARK(BM_ReceiptJson30Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 BENCHMARK(BM_ReceiptJson300Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Template20Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Template200Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Template200Against20TagsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
     ratioAtMost("BM_ReceiptJson300Lines/repeats:5_median", "BM_ReceiptJson30Lines/repeats:5_median", 12),
-    ratioAtMost("BM_Template200Tags/repeats:5_median", "BM_Template20Tags/repeats:5_median", 12))
+    pairedRatioAtMost("BM_Template200Against20TagsPaired/iterations:1", 12))

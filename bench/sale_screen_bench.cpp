@@ -1,7 +1,8 @@
 // The sale screen at the counter: a barcode typed into the screen's search field and Enter, until its
 // row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5), and the 100th scan of a sale
-// against its 5th (medians of five repetitions, <= 1.5).
+// against its 5th (<= 1.5, the two timed interleaved on one till: support/PairedRatio.h).
 #include "support/GuiTestApplication.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -135,6 +136,22 @@ void BM_NthScanOfASale(benchmark::State& state)
     }
 }
 
+// The 5th scan (A) against the 100th (B) of a sale, interleaved on one till.
+void BM_NthScanOfASalePaired(benchmark::State& state)
+{
+    Till till(2000);
+    const auto nthScan = [&till](int nth) {
+        return PairedSide{{}, [&till, nth] {
+                              till.screen->discardChangesWithAlert(false);
+                              for (int i = 1; i < nth; ++i)
+                                  till.scan(i % 2000);
+                              return till.scan(nth % 2000);
+                          }};
+    };
+    runPairedRatio(state, 8, 4, nthScan(5), nthScan(100));
+}
+
+BENCHMARK(BM_NthScanOfASalePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanUntilRowShows)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->Repetitions(5)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
@@ -143,5 +160,4 @@ BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ScanUntilRowShows/200000/iterations:200/manual_time",
                                              "BM_ScanUntilRowShows/2000/iterations:200/manual_time", 1.5),
-                                 ratioAtMost("BM_NthScanOfASale/100/iterations:4/repeats:5/manual_time_median",
-                                             "BM_NthScanOfASale/5/iterations:4/repeats:5/manual_time_median", 1.5))
+                                 pairedRatioAtMost("BM_NthScanOfASalePaired/iterations:1", 1.5))

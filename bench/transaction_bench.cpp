@@ -1,7 +1,10 @@
 // The document object on a real database file:
 // - adding an item by barcode to an open document, with catalogues of 2,000 and 200,000 items (median and
-//   95th percentile per add; the add must not depend on the catalogue's size);
+//   95th percentile per add; the add must not depend on the catalogue's size: the two timed interleaved,
+//   support/PairedRatio.h);
 // - finishing a 10-line sale, against plain prepared inserts of the same rows in one transaction.
+#include "support/HistoryBenchData.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -29,6 +32,40 @@ QString barcodeOf(int i)
     return QStringLiteral("52%1").arg(i, 10, 10, QLatin1Char('0'));
 }
 
+// The store, customer, VAT rates, receipt document and `itemCount` items of the current database.
+void fillSaleCatalogue(int itemCount)
+{
+    auto& sql = DatabaseConnection::forCurrentThread().database();
+    QSqlQuery setup(sql);
+    for (const char* statement : {
+             "INSERT INTO store (code, descr, def_customer) VALUES ('S1', 'Store', '00001')",
+             "INSERT INTO customer (code, fname) VALUES ('00001', 'Retail')",
+             "INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24), (2, '13%', 13)",
+             "INSERT INTO document (code, descr, type, exp_val, imp_val, payway_doctype) "
+             "VALUES ('RCP', 'Receipt', 3, 1, 0, 'PS')",
+         })
+        setup.exec(QString::fromLatin1(statement));
+    sql.transaction();
+    QSqlQuery q(sql);
+    q.prepare("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 0; i < itemCount; ++i) {
+        q.bindValue(0, QStringLiteral("I%1").arg(i));
+        q.bindValue(1, QStringLiteral("Item %1").arg(i));
+        q.bindValue(2, barcodeOf(i));
+        q.bindValue(3, i % 2 ? 1 : 2);
+        q.bindValue(4, 0.5 + (i % 997) / 10.0);
+        q.exec();
+    }
+    sql.commit();
+}
+
+std::unique_ptr<TransactionsObject> newReceipt()
+{
+    auto tran = std::make_unique<TransactionsObject>();
+    tran->createTransactionWithDocCode(QStringLiteral("RCP"));
+    return tran;
+}
+
 struct Fixture {
     TempDatabase db;
     int items = 0;
@@ -36,32 +73,10 @@ struct Fixture {
     explicit Fixture(int itemCount)
         : items(itemCount)
     {
-        db.exec("INSERT INTO store (code, descr, def_customer) VALUES ('S1', 'Store', '00001')");
-        db.exec("INSERT INTO customer (code, fname) VALUES ('00001', 'Retail')");
-        db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24), (2, '13%', 13)");
-        db.exec("INSERT INTO document (code, descr, type, exp_val, imp_val, payway_doctype) "
-                "VALUES ('RCP', 'Receipt', 3, 1, 0, 'PS')");
-        auto& sql = DatabaseConnection::forCurrentThread().database();
-        sql.transaction();
-        QSqlQuery q(sql);
-        q.prepare("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES (?, ?, ?, ?, ?)");
-        for (int i = 0; i < itemCount; ++i) {
-            q.bindValue(0, QStringLiteral("I%1").arg(i));
-            q.bindValue(1, QStringLiteral("Item %1").arg(i));
-            q.bindValue(2, barcodeOf(i));
-            q.bindValue(3, i % 2 ? 1 : 2);
-            q.bindValue(4, 0.5 + (i % 997) / 10.0);
-            q.exec();
-        }
-        sql.commit();
+        fillSaleCatalogue(itemCount);
     }
 
-    std::unique_ptr<TransactionsObject> newSale()
-    {
-        auto tran = std::make_unique<TransactionsObject>();
-        tran->createTransactionWithDocCode(QStringLiteral("RCP"));
-        return tran;
-    }
+    std::unique_ptr<TransactionsObject> newSale() { return newReceipt(); }
 };
 
 double percentile(std::vector<double> v, double p)
@@ -197,10 +212,39 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
     state.counters["ratio"] = p50 > 0 ? f50 / p50 : 0;
 }
 
+// A sale of 30 lines added by barcode on a copy of a kept database of `items` items; a sample is the 30 adds.
+PairedSide barcodeSide(int items)
+{
+    return {[items] {
+                HistoryBenchData::benchSession();
+                HistoryBenchData::benchOpenKeptCopy(QStringLiteral("barcode_bench_%1.sqlite").arg(items),
+                                                    [items] { fillSaleCatalogue(items); });
+            },
+            [items] {
+                auto tran = newReceipt();
+                double seconds = 0;
+                for (int line = 0; line < 30; ++line) {
+                    const QString barcode = barcodeOf(int(QRandomGenerator::global()->bounded(items)));
+                    const auto start = Clock::now();
+                    const bool added = bool(tran->addItemWithBarcode(barcode));
+                    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+                    if (!added)
+                        return -1.0;
+                }
+                tran->deleteTransactionWithError(nullptr);
+                return seconds;
+            }};
+}
+
+void BM_AddItemByBarcodePaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, barcodeSide(2000), barcodeSide(200000));
+}
+BENCHMARK(BM_AddItemByBarcodePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AddItemByBarcode)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinalizeSaleAgainstPlainInserts)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_AddItemByBarcode/200000/iterations:3000/manual_time",
-                                             "BM_AddItemByBarcode/2000/iterations:3000/manual_time", 1.5))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_AddItemByBarcodePaired/iterations:1", 1.5))

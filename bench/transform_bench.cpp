@@ -2,8 +2,10 @@
 // 10,000 and 1,000,000 finished documents (the history benches' data, support/HistoryBenchData.h); the
 // window holds the same 200 orders in both, so the index dt (store, doccode, insdate) must keep the fetch from
 // depending on the table's size (ratio 1,000,000 / 10,000 <= 1.5). The batch: 50 orders turned into invoices
-// on the batch's worker, per document, against finalising one sale alone in the same run (<= 1.5 x).
+// on the batch's worker, per document, against finalising one sale alone in the same run (<= 1.5 x). Both
+// ratios are measured interleaved (support/PairedRatio.h).
 #include "support/HistoryBenchData.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -94,48 +96,121 @@ void BM_TransformCandidates(benchmark::State& state)
 BENCHMARK(BM_TransformCandidates)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// One sale of one line created and finalised on this thread: the reference.
+PairedSide candidatesSide(int documents)
+{
+    return {[documents] { transformOpen(documents); },
+            [] {
+                const QDateTime to(windowEnd, QTime(0, 0));
+                const auto start = std::chrono::steady_clock::now();
+                Error error;
+                const auto rows = DocumentTransformSelectionViewController::fetchCandidates(
+                    QStringLiteral("PAR"), to.addSecs(-2592000), to, &error);
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                return error || rows.size() != windowOrders ? -1.0 : s;
+            }};
+}
+
+// 10,000 (A) against 1,000,000 (B), interleaved.
+void BM_TransformCandidatesPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, candidatesSide(10000), candidatesSide(1000000));
+}
+BENCHMARK(BM_TransformCandidatesPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One sale of one line created and finalised on this thread: the reference. Seconds; negative on failure.
+double finalizeOneSale()
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto sale = std::make_shared<SalesTransactionObject>();
+    sale->setShouldCreateTempTransaction(false);
+    Error error;
+    if (!sale->createTransactionWithDocCodeForCustomerCode(QStringLiteral("ALP"), QStringLiteral("C0001"), &error)
+        || !sale->addItemWithCode(QStringLiteral("X"), 2, &error) || !sale->finalizeTransactionWithError(&error))
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_FinalizeOneSale(benchmark::State& state)
 {
     transformOpen(10000, true);
     for (auto _ : state) {
-        auto sale = std::make_shared<SalesTransactionObject>();
-        sale->setShouldCreateTempTransaction(false);
-        Error error;
-        if (!sale->createTransactionWithDocCodeForCustomerCode(QStringLiteral("ALP"), QStringLiteral("C0001"), &error)
-            || !sale->addItemWithCode(QStringLiteral("X"), 2, &error) || !sale->finalizeTransactionWithError(&error))
+        if (finalizeOneSale() < 0)
             state.SkipWithError("the sale could not be finalised");
     }
 }
 BENCHMARK(BM_FinalizeOneSale)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// 50 orders through the batch (worker thread, queued reports), timed per document.
+constexpr int batchOrders = 50;
+
+QList<std::shared_ptr<Dt>> batchSources()
+{
+    QList<std::shared_ptr<Dt>> sources;
+    for (int i = 0; i < batchOrders; ++i)
+        sources.append(Dt::loadWithMapAndPda(8000000 + i, QStringLiteral("PDA1")));
+    return sources;
+}
+
+// The orders through the batch (worker thread, queued reports); seconds per document, negative when the
+// batch did not finish or a document was not transformed.
+double transformBatchPerDocument(const QList<std::shared_ptr<Dt>>& sources)
+{
+    DocumentTransformBatch batch;
+    batch.loadToBeTransfromedDtModels(sources, QStringLiteral("TPY"));
+    QEventLoop loop;
+    QObject::connect(&batch, &DocumentTransformBatch::transformationsFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    const auto start = std::chrono::steady_clock::now();
+    batch.completeTransformations();
+    loop.exec();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!batch.shouldRefreshStoreTransactions() || batch.isRunning())
+        return -1;
+    for (const auto& source : sources) {
+        const auto result = batch.resultForDt(source);
+        if (!result || result->error)
+            return -1;
+    }
+    return took.count() / double(sources.size());
+}
+
 void BM_TransformBatchPerDocument(benchmark::State& state)
 {
     transformOpen(10000, true);
-    QList<std::shared_ptr<Dt>> sources;
-    for (int i = 0; i < 50; ++i)
-        sources.append(Dt::loadWithMapAndPda(8000000 + i, QStringLiteral("PDA1")));
+    const auto sources = batchSources();
     for (auto _ : state) {
-        DocumentTransformBatch batch;
-        batch.loadToBeTransfromedDtModels(sources, QStringLiteral("TPY"));
-        QEventLoop loop;
-        QObject::connect(&batch, &DocumentTransformBatch::transformationsFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        const auto start = std::chrono::steady_clock::now();
-        batch.completeTransformations();
-        loop.exec();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / 50.0);
-        if (!batch.shouldRefreshStoreTransactions() || batch.isRunning())
+        const double perDocument = transformBatchPerDocument(sources);
+        if (perDocument < 0) {
             state.SkipWithError("the batch did not transform");
+            break;
+        }
+        state.SetIterationTime(perDocument);
     }
+}
+
+// One sale finalised (A) against the batch per document (B), interleaved on one database.
+void BM_TransformBatchAgainstOneSalePaired(benchmark::State& state)
+{
+    transformOpen(10000, true);
+    const auto sources = batchSources();
+    // A sample of the reference is ten sales (per sale): one sale alone is a single commit, whose wait on the
+    // disk would make the pair's ratio that wait's rather than the work's.
+    const auto tenSales = [] {
+        double seconds = 0;
+        for (int n = 0; n < 10; ++n) {
+            const double one = finalizeOneSale();
+            if (one < 0)
+                return -1.0;
+            seconds += one;
+        }
+        return seconds / 10;
+    };
+    runPairedRatio(state, 10, 5, {{}, tenSales}, {{}, [&sources] { return transformBatchPerDocument(sources); }});
 }
 BENCHMARK(BM_TransformBatchPerDocument)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TransformBatchAgainstOneSalePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
-    ratioAtMost("BM_TransformCandidates/1000000/repeats:5_median", "BM_TransformCandidates/10000/repeats:5_median", 1.5),
-    ratioAtMost("BM_TransformBatchPerDocument/iterations:3/repeats:5/manual_time_median", "BM_FinalizeOneSale/repeats:5_median", 1.5))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_TransformCandidatesPaired/iterations:1", 1.5),
+                                 pairedRatioAtMost("BM_TransformBatchAgainstOneSalePaired/iterations:1", 1.5))

@@ -16,10 +16,15 @@
 #include "db/Schema.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace HistoryBenchData {
@@ -44,6 +49,54 @@ inline void benchCloseDatabase()
     DatabaseConnection::setDatabaseFile(QString());
 }
 
+// The index TAMEIO_BENCH_WITHOUT_INDEX names, to check that the goals catch a regression: the benchmarks
+// then work on copies of their databases without it. Empty when unset; a name that is no plain SQL name is
+// refused (it is pasted into a statement).
+inline QString benchIndexLeftOut()
+{
+    const QString name = qEnvironmentVariable("TAMEIO_BENCH_WITHOUT_INDEX");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.isEmpty() && !plain.match(name).hasMatch()) {
+        std::fprintf(stderr, "TAMEIO_BENCH_WITHOUT_INDEX: not an index name: %s\n", qPrintable(name));
+        std::exit(2);
+    }
+    return name;
+}
+
+// Opens a benchmark's database file. Its schema is brought up to date at its first opening in the program;
+// later openings (a paired ratio goes back and forth between two databases) only switch this thread's
+// connection to it, as fast as it can be. `scratch`: the file is a copy of the program's own, free to change.
+inline void benchOpenFile(const QString& path, bool scratch = false)
+{
+    static QHash<QString, QString> opened; // the file asked for, and the file opened for it
+    static QTemporaryDir regressed;
+    const auto known = opened.constFind(path);
+    if (known != opened.constEnd()) {
+        if (DatabaseConnection::databaseFile() != known.value()) {
+            PersistentRecord::uncacheAllModels();
+            DatabaseConnection::closeForCurrentThread();
+            DatabaseConnection::setDatabaseFile(known.value());
+        }
+        return;
+    }
+    PersistentRecord::uncacheAllModels();
+    const QString without = benchIndexLeftOut();
+    QString file = path;
+    if (!without.isEmpty() && !scratch) {
+        // Never on the kept database: the next run would measure the regression as the norm.
+        DatabaseConnection::closeForCurrentThread();
+        DatabaseConnection::setDatabaseFile(QString());
+        file = regressed.filePath(QString::number(opened.size()) + QLatin1Char('_') + QFileInfo(path).fileName());
+        QFile::copy(path, file);
+    }
+    Schema::openDatabase(file);
+    if (!without.isEmpty()) {
+        QSqlQuery(DatabaseConnection::forCurrentThread().database()).exec(QStringLiteral("DROP INDEX IF EXISTS ") + without);
+        std::fprintf(stderr, "%s: without the index %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(without));
+    }
+    opened.insert(path, file);
+}
+
 // Opens the kept database `name`, made first by `fill` when missing. It is made under another name and
 // renamed when complete, so that an interrupted run leaves nothing half-made to be reused.
 inline void benchOpenKept(const QString& name, const std::function<void()>& fill)
@@ -60,7 +113,21 @@ inline void benchOpenKept(const QString& name, const std::function<void()>& fill
         benchCloseDatabase();
         QFile::rename(part, path);
     }
-    Schema::openDatabase(path);
+    benchOpenFile(path);
+}
+
+// As `benchOpenKept`, on a copy made once per program in a temporary folder removed at its end: for a
+// benchmark that writes and yet must find the database as it was made on the next run.
+inline void benchOpenKeptCopy(const QString& name, const std::function<void()>& fill)
+{
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath(name);
+    if (!QFile::exists(copy)) {
+        benchOpenKept(name, fill);
+        benchCloseDatabase();
+        QFile::copy(QDir(benchDataFolder()).filePath(name), copy);
+    }
+    benchOpenFile(copy, true);
 }
 
 inline const QDate benchDay(2026, 6, 15);
@@ -220,9 +287,8 @@ inline void benchOpenCopy(int documents, const QString& prefix = QStringLiteral(
         benchCloseDatabase();
         QFile::copy(QDir(benchDataFolder()).filePath(benchFileName(documents, prefix)), copy);
     }
-    PersistentRecord::uncacheAllModels();
     benchSession();
-    Schema::openDatabase(copy);
+    benchOpenFile(copy, true);
 }
 
 } // namespace HistoryBenchData

@@ -11,10 +11,11 @@
 
 // What a benchmark program promises: a run's time (its median, when it repeats) under a limit in
 // milliseconds, a counter of a run under a limit, or one run's time at most so many times another's.
-// Each goal is checked after the runs; a goal missed, a run missing or a run that ended in an error makes
+// A paired ratio (support/PairedRatio.h) is the median of ratios measured interleaved in one run, the goal
+// for anything compared with something else on a machine that may be busy. Each goal is checked after the runs; a goal missed, a run missing or a run that ended in an error makes
 // the program end with 1, so that `./tameio bench` fails.
 struct BenchGoal {
-    enum Kind { Milliseconds, Counter, Ratio };
+    enum Kind { Milliseconds, Counter, Ratio, PairedRatio };
     Kind kind;
     std::string run;
     std::string other; // the counter's name, or the run of the ratio's denominator
@@ -81,6 +82,11 @@ public:
             case BenchGoal::Ratio:
                 value = m_ms[g.other] > 0 ? m_ms[g.run] / m_ms[g.other] : 0;
                 what = "ratio " + g.run + " / " + g.other;
+                break;
+            case BenchGoal::PairedRatio:
+                value = m_counters[g.run][g.other];
+                what = "paired ratio " + g.run + " (median B/A of "
+                    + std::to_string(int(m_counters[g.run]["pairs"])) + " pairs)";
                 break;
             }
             if (std::isinf(g.limit)) {

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/DataFolder.h"
+#include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
@@ -126,7 +127,7 @@ bool addCustomers(DatabaseConnection& db, int wanted, QRandomGenerator& rng, Err
 }
 
 // A few returns of today beside the demo's sales, made by the sale object as the till makes them.
-bool addReturns(const QDate& today, Error* error)
+bool addReturns(const QDate& today, const QDateTime& now, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const QStringList items = codesOf(db, QStringLiteral("SELECT code FROM item WHERE active = 1 AND price > 0 "
@@ -141,7 +142,7 @@ bool addReturns(const QDate& today, Error* error)
     for (int n = 0; n < 2; ++n) {
         auto sale = std::make_shared<SalesTransactionObject>();
         sale->setShouldCreateTempTransaction(false);
-        const QDateTime when(today, QTime(10, 17 + n, 3));
+        const QDateTime when = madeUpMomentOfDay(today, QTime(10, 17 + n, 3), now);
         Error e;
         if (!sale->createTransactionWithDocCode(QStringLiteral("PEP"), &e)) {
             qWarning("year data: no return documents: %s", qPrintable(e.errorMessage()));
@@ -235,7 +236,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
         return false;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-    if (!addReturns(options.today, error))
+    if (!addReturns(options.today, options.now, error))
         return false;
     say(QStringLiteral("demo device ready (%1 s)").arg(clock.elapsed() / 1000));
 
@@ -264,6 +265,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     // Its gift cards, goods receipts and long sales, made once today by the application's objects and then
     // copied.
     YearDataShop shop;
+    shop.setNow(options.now);
     if (!shop.makeOriginals(db, stores.first(), options.today, itemCodes, error))
         return false;
     templates += YearDataCopy::readDocuments(db, error, shop.longSales());
@@ -306,7 +308,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
             // The day's opening of each store's register: closed in the evening, today's still open.
             QHash<QString, qint64> opening;
             for (int s = 0; s < stores.size(); ++s) {
-                const QDateTime start(day, QTime(7, 0, s));
+                const QDateTime start = madeUpMomentOfDay(day, QTime(7, 0, s), options.now);
                 const qint64 map = GlobalMethods::getKeydateFromDate(start) + 1;
                 opening.insert(stores.at(s), map);
                 QVariantMap master{{QStringLiteral("map"), map}, {QStringLiteral("pda"), pda},
@@ -356,7 +358,8 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                     row.insert(QStringLiteral("from_map"), newMapOf.value(from));
                     row.insert(QStringLiteral("to_map"), newMapOf.value(to));
                     if (row.contains(QStringLiteral("curdate")))
-                        row.insert(QStringLiteral("curdate"), QDateTime(day, QTime(12, 0)));
+                        row.insert(QStringLiteral("curdate"),
+                                   madeUpMomentOfDay(day, QTime(12, 0), options.now));
                     if (!insertRow(db, DtRelative::staticRecordClass(), row, e))
                         return false;
                 }
@@ -368,7 +371,8 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
                     return false;
                 const YearDataCopy::Document& t = templates.at(nextTemplate);
                 nextTemplate = (nextTemplate + 1) % int(templates.size());
-                const QDateTime when = QDateTime(day, QTime(8, 0)).addMSecs(spanMs * n / std::max(1, wanted) + 1 + n % 7);
+                const QDateTime when = madeUpMomentOfDay(
+                    day, QTime(8, 0).addMSecs(int(spanMs * n / std::max(1, wanted) + 1 + n % 7)), options.now);
                 const qint64 map = YearDataCopy::freeKey(taken, when);
                 newMapOf.insert(t.map, map);
                 mix.startCopy(rng);

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -22,12 +23,15 @@ struct YearDataOptions {
     int items = 200000;
     int customers = 100000;
     QDate today = QDate::currentDate();
+    // Today's documents, openings and goods lie before this moment (core/MadeUpMoments.h): a
+    // folder made at night would otherwise hold documents ahead of the clock.
+    QDateTime now = QDateTime::currentDateTime();
 };
 
 class YearData {
 public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
-    static constexpr int Version = 7;
+    static constexpr int Version = 8;
 
     // Fills the folder, inside an application object (goods receipts load on its event loop). `progress`
     // hears a line now and then. False and the error on failure.

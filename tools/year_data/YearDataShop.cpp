@@ -1,6 +1,7 @@
 #include "YearDataShop.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "records/Document.h"
@@ -101,11 +102,11 @@ bool YearDataShop::makeGiftcards(DatabaseConnection& db, const QDate& today, Err
     if (!setup || setup->doccode_issue_giftcard().isEmpty() || setup->doccode_sales().isEmpty())
         return shopFail(error, QStringLiteral("the store sells no gift cards"));
     m_card = nextCardNumber();
-    const auto issue = newDocumentAt(setup->doccode_issue_giftcard(), QDateTime(today, QTime(20, 1, 7)), error);
+    const auto issue = newDocumentAt(setup->doccode_issue_giftcard(), at(today, QTime(20, 1, 7)), error);
     if (!issue || !issue->addGiftcardWithCodeAndValue(m_card, 50.0, error) || !payInCash(*issue, error)
         || !issue->finalizeTransactionWithError(error))
         return false;
-    const auto use = newDocumentAt(setup->doccode_sales(), QDateTime(today, QTime(20, 4, 41)), error);
+    const auto use = newDocumentAt(setup->doccode_sales(), at(today, QTime(20, 4, 41)), error);
     if (!use || !use->addItemWithCode(m_items.first(), 2, error))
         return false;
     const double fromCard = std::min(15.0, use->totalPayValue());
@@ -131,7 +132,7 @@ bool YearDataShop::makeLongSales(const QDate& today, Error* error)
         return shopFail(error, QStringLiteral("the store has no sales document"));
     const int count = int(std::size(LongSaleLines));
     for (int s = 0; s < count; ++s) {
-        const auto sale = newDocumentAt(setup->doccode_sales(), QDateTime(today, QTime(19, 3 + 7 * s, 19)), error);
+        const auto sale = newDocumentAt(setup->doccode_sales(), at(today, QTime(19, 3 + 7 * s, 19)), error);
         if (!sale)
             return false;
         // Consecutive items of the catalogue: no two lines on one item.
@@ -159,7 +160,7 @@ bool YearDataShop::makeReceipt(DatabaseConnection& db, const QDate& today, Error
     if (!policy)
         return shopFail(error, QStringLiteral("the store has no policy for free goods receipts"));
     // The goods come in before the shop opens; the counted lines match the expected ones.
-    const QDateTime start(today, QTime(7, 5));
+    const QDateTime start = at(today, QTime(7, 5));
     auto header = ReceiptTranMaster::initWithDefaultValues();
     header->setMap(GlobalMethods::getKeydateFromDate(start));
     header->setStartdate(start);
@@ -226,7 +227,7 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     QStringList issued;
     const int cards = MinCardsPerDay + int(rng.bounded(MaxCardsPerDay - MinCardsPerDay + 1));
     for (int i = 0; i < cards; ++i) {
-        const QDateTime when(day, QTime(20, 2 + 9 * i, 11));
+        const QDateTime when = at(day, QTime(20, 2 + 9 * i, 11));
         const QString card = nextCardNumber();
         if (!YearDataCopy::copyDocument(db, m_issue, YearDataCopy::freeKey(taken, when), when, opening, seq,
                                         cardEdit(card), error))
@@ -236,7 +237,7 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     }
     const int uses = std::min(int(m_unusedCards.size()), 1 + int(rng.bounded(MaxCardUsesPerDay)));
     for (int i = 0; i < uses; ++i) {
-        const QDateTime when(day, QTime(20, 6 + 9 * i, 37));
+        const QDateTime when = at(day, QTime(20, 6 + 9 * i, 37));
         if (!YearDataCopy::copyDocument(db, m_use, YearDataCopy::freeKey(taken, when), when, opening, seq,
                                         cardEdit(m_unusedCards.takeFirst()), error))
             return false;
@@ -246,17 +247,23 @@ bool YearDataShop::copyDay(DatabaseConnection& db, const QDate& day, qint64 open
     // Goods come in before the shop opens.
     const int receipts = 1 + int(rng.bounded(MaxReceiptsPerDay));
     for (int i = 0; i < receipts; ++i) {
-        if (!copyReceipt(db, QDateTime(day, QTime(7, 10 + 15 * i, 5)), opening, seq, taken, rng, error))
+        if (!copyReceipt(db, day, QTime(7, 10 + 15 * i, 5), opening, seq, taken, rng, error))
             return false;
     }
     return true;
 }
 
-bool YearDataShop::copyReceipt(DatabaseConnection& db, const QDateTime& when, qint64 opening,
+QDateTime YearDataShop::at(const QDate& day, const QTime& time) const
+{
+    return madeUpMomentOfDay(day, time, m_now);
+}
+
+bool YearDataShop::copyReceipt(DatabaseConnection& db, const QDate& day, const QTime& time, qint64 opening,
                                QHash<QString, qint64>& seq, QSet<qint64>& taken, QRandomGenerator& rng, Error* error)
 {
+    const QDateTime when = at(day, time);
     const qint64 map = GlobalMethods::getKeydateFromDate(when);
-    const QDateTime done = when.addSecs(12 * 60);
+    const QDateTime done = at(day, time.addSecs(12 * 60));
     const qint64 documentMap = YearDataCopy::freeKey(taken, done);
     // Other items each time, a line each.
     QHash<QString, QString> itemOf;

@@ -3,6 +3,7 @@
 #include "YearDataCopy.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -20,6 +21,9 @@ public:
     static constexpr int MaxCardsPerDay = 5;
     static constexpr int MaxCardUsesPerDay = 2;
     static constexpr int MaxReceiptsPerDay = 3;
+
+    // The clock the shop's times of today stay behind (core/MadeUpMoments.h).
+    void setNow(const QDateTime& now) { m_now = now; }
 
     // Makes the day's originals with the application's objects in `store`, on today; false and the error
     // on failure. `items` are the items the copies draw from.
@@ -43,10 +47,13 @@ private:
     bool makeGiftcards(DatabaseConnection& db, const QDate& today, Error* error);
     bool makeReceipt(DatabaseConnection& db, const QDate& today, Error* error);
     bool makeLongSales(const QDate& today, Error* error);
-    bool copyReceipt(DatabaseConnection& db, const QDateTime& when, qint64 opening, QHash<QString, qint64>& seq,
-                     QSet<qint64>& taken, QRandomGenerator& rng, Error* error);
+    bool copyReceipt(DatabaseConnection& db, const QDate& day, const QTime& time, qint64 opening,
+                     QHash<QString, qint64>& seq, QSet<qint64>& taken, QRandomGenerator& rng, Error* error);
+    // `time` on `day`, never ahead of the clock on today.
+    QDateTime at(const QDate& day, const QTime& time) const;
     QString nextCardNumber();
 
+    QDateTime m_now = QDateTime::currentDateTime();
     QString m_pda;
     QStringList m_items;
     // The card of the originals, and what its use took from it.

@@ -3,4 +3,4 @@
 CREATE INDEX IF NOT EXISTS dt_history_device ON dt (store, pda, curdate);
 CREATE INDEX IF NOT EXISTS dt_history_register ON dt (store, cash_register, curdate);
 CREATE INDEX IF NOT EXISTS ct_history_device ON ct (store, pda, curdate);
-CREATE INDEX IF NOT EXISTS dt_temp_history_device ON dt_temp (store, pda);
+CREATE INDEX IF NOT EXISTS dt_temp_history_device ON dt_temp (store, pda, curdate);

@@ -1,8 +1,11 @@
 #include "core/DateTimeMethods.h"
+#include "core/MadeUpMoments.h"
 
 #include "core/GlobalFormatters.h"
 
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,4 +92,15 @@ QDateTime DateTimeMethods::getDateStartForGMTDate(const QDateTime& date)
 QDateTime DateTimeMethods::getDateEndForGMTDate(const QDateTime& date)
 {
     return date.isValid() ? date.toUTC().date().endOfDay(Qt::UTC) : QDateTime();
+}
+
+QDateTime madeUpMomentOfDay(const QDate& day, const QTime& time, const QDateTime& now, const QTime& dayEnd)
+{
+    const QDateTime as(day, time);
+    if (!now.isValid() || day != now.date() || !dayEnd.isValid() || now.time() >= dayEnd)
+        return as;
+    const qint64 end = std::max(1, dayEnd.msecsSinceStartOfDay());
+    const qint64 past = std::max(0, now.time().msecsSinceStartOfDay() - 60 * 1000);
+    const qint64 at = std::min<qint64>(time.msecsSinceStartOfDay(), end);
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(at * past / end)));
 }

@@ -84,21 +84,6 @@ QString dbDateTimeText(const QDate& date, const QTime& time)
     return text;
 }
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds, Error* error)
-{
-    if (!q.prepare(sql)) {
-        setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
-        return false;
-    }
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, DatabaseConnection::toSqlValue(binds.at(i)));
-    if (!q.exec()) {
-        setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QVariant DatabaseConnection::toSqlValue(const QVariant& v)
@@ -244,23 +229,45 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
     Rows rows;
     if (!open(error))
         return rows;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds, error))
+    // A reading statement is kept prepared: parsing it again was most of a short read's time (loading a
+    // document runs a dozen of them). Kept ones are finished after each use, so that none holds a read
+    // open; a statement of other text (a schema statement, an EXPLAIN) is not kept.
+    const bool keep = sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    std::shared_ptr<QSqlQuery> q = keep ? m_statements.value(sql) : nullptr;
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            setError(error, errorFromSql(q->lastError().text(), sql));
+            return rows;
+        }
+        if (keep) {
+            if (m_statements.size() > 400)
+                m_statements.clear();
+            m_statements.insert(sql, q);
+        }
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, toSqlValue(binds.at(i)));
+    if (!q->exec()) {
+        setError(error, errorFromSql(q->lastError().text(), sql));
+        q->finish();
         return rows;
-    const QSqlRecord rec = q.record();
+    }
+    const QSqlRecord rec = q->record();
     const int n = rec.count();
     QStringList names;
     for (int i = 0; i < n; ++i)
         names << rec.fieldName(i);
-    while (q.next()) {
+    while (q->next()) {
         Row row;
         for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
+            const QVariant v = q->value(i);
             row.insert(names.at(i), v.isNull() ? QVariant() : v);
         }
         rows.append(row);
     }
+    q->finish();
     return rows;
 }
 
@@ -289,7 +296,7 @@ int DatabaseConnection::execute(const QString& sql, const QVariantList& binds, E
         // Schema statements and one-off texts are not worth keeping.
         if (sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("UPDATE"))
             || sql.startsWith(QLatin1String("DELETE"))) {
-            if (m_statements.size() > 200)
+            if (m_statements.size() > 400)
                 m_statements.clear();
             m_statements.insert(sql, q);
         }

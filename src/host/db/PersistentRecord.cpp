@@ -1,4 +1,5 @@
 #include "db/PersistentRecord.h"
+#include "db/RecordCacheGeneration.h"
 
 #include "core/GlobalMethods.h"
 
@@ -6,6 +7,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/RecordWritePlan.h"
 
+#include <QAtomicInteger>
 #include <QMutex>
 #include <QVarLengthArray>
 
@@ -25,6 +27,12 @@ QHash<QString, QHash<QString, std::shared_ptr<PersistentRecord>>>& caches()
 {
     static QHash<QString, QHash<QString, std::shared_ptr<PersistentRecord>>> c;
     return c;
+}
+
+QAtomicInteger<quint64>& cacheGenerations()
+{
+    static QAtomicInteger<quint64> n;
+    return n;
 }
 
 bool isNullValue(const QVariant& v)
@@ -619,10 +627,17 @@ void PersistentRecord::uncacheClassModelDictionary(const RecordClass& cls)
 {
     QMutexLocker lock(&cacheMutex());
     caches().remove(cls.className);
+    cacheGenerations().fetchAndAddOrdered(1);
 }
 
 void PersistentRecord::uncacheAllModels()
 {
     QMutexLocker lock(&cacheMutex());
     caches().clear();
+    cacheGenerations().fetchAndAddOrdered(1);
+}
+
+quint64 recordCacheGeneration()
+{
+    return cacheGenerations().loadAcquire();
 }

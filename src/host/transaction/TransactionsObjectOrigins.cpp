@@ -140,6 +140,9 @@ QList<std::shared_ptr<Pt>> TransactionsObject::copiedLinesFrom(const std::shared
         std::shared_ptr<Pt> line = m_state.useTemp ? std::shared_ptr<Pt>(PtTemp::initWithDefaultValues())
                                                    : Pt::initWithDefaultValues();
         line->copyFromModel(*from, kNotCopied);
+        // The source line has read its item already: the copy is not to read it again.
+        if (const auto item = from->itemModel())
+            line->setItemModel(item);
         line->setDt_disc_value(0.0);
         line->setCanceled(0);
         line->setFrom_map(source->dt()->map());

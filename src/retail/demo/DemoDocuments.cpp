@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
+#include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/Language.h"
@@ -154,6 +155,7 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
     const QString previousUser = globals.iuserCode();
     const QString previousRegister = GlobalsDelegateObject::cashRegisterCode();
     QRandomGenerator rng(20240315);
+    const QDateTime now = GlobalMethods::now();
     QList<std::shared_ptr<SalesTransactionObject>> made;
     qint64 mark = 100000000000001LL;
     std::shared_ptr<SalesTransactionObject> toCancel;
@@ -168,7 +170,9 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
                     const QDate day = today.addDays(-back);
                     for (int n = 0; n < SalesPerDay; ++n) {
                         // Spread over the opening hours, a few minutes apart between the stores.
-                        const QDateTime when(day, QTime(9, 0).addSecs(n * 70 * 60 + int(rng.bounded(40)) * 60 + s * 7));
+                        // Today's never ahead of the clock (a device started at night).
+                        const QDateTime when = madeUpMomentOfDay(
+                            day, QTime(9, 0).addSecs(n * 70 * 60 + int(rng.bounded(40)) * 60 + s * 7), now);
                         const QString doccode = n == 2 ? QStringLiteral("TPY") : QStringLiteral("ALP");
                         if (!makeSale(when, doccode, items, rng, outcomeFor(s, back, n), mark++, made, e))
                             return false;

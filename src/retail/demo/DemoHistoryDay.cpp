@@ -1,5 +1,6 @@
 #include "retail/demo/DemoHistoryDay.h"
 
+#include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
@@ -89,7 +90,10 @@ bool DemoHistoryDay::makeTodaysHistoryWithError(const QDate& today, const QStrin
 {
     if (items.size() < 3)
         return true;
-    const auto at = [&](int hour, int minute) { return QDateTime(today, QTime(hour, minute, 30)); };
+    const QDateTime now = GlobalMethods::now();
+    const auto at = [&](int hour, int minute) {
+        return madeUpMomentOfDay(today, QTime(hour, minute, 30), now);
+    };
 
     // An order of the customer, invoiced later the same day (its quantities carried over).
     auto order = demoHistorySale(at(10, 5), QStringLiteral("PAR"), {items.at(0), items.at(1)}, false, made, error);
@@ -142,7 +146,8 @@ bool DemoHistoryDay::finishAfterCommitWithError(const QDate& today, const QStrin
         return true;
     // A sale left parked: it is written to the parked tables as it is made, outside any other transaction.
     QList<std::shared_ptr<SalesTransactionObject>> parked;
-    return demoHistorySale(QDateTime(today, QTime(18, 5, 30)), QStringLiteral("ALP"), {items.at(0), items.at(2)}, true,
+    return demoHistorySale(madeUpMomentOfDay(today, QTime(18, 5, 30), GlobalMethods::now()),
+                           QStringLiteral("ALP"), {items.at(0), items.at(2)}, true,
                            parked, error)
            != nullptr;
 }

@@ -1,6 +1,7 @@
 #include "LanguageScope.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/MadeUpMoments.h"
 
 #include <gtest/gtest.h>
 
@@ -83,4 +84,44 @@ TEST(DateTimeMethods, displayTexts)
         EXPECT_TRUE(greek.startsWith(QStringLiteral("04 Δεκ"))) << greek.toStdString();
         EXPECT_TRUE(greek.endsWith(QStringLiteral(" 2024")));
     }
+}
+
+// Made-up documents of today (the demo's, a generated shop's) never lie ahead of the clock: a device
+// started at night would otherwise take its own clock for one that is behind.
+TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
+{
+    const QDate day(2024, 12, 4);
+    const QList<QTime> times{QTime(7, 0), QTime(8, 0, 0, 1), QTime(10, 5, 30), QTime(18, 5, 30), QTime(20, 33, 11)};
+    struct Case {
+        const char* name;
+        QDateTime now;
+        bool asGiven;
+    } cases[] = {
+        {"two at night", at(2024, 12, 4, 2, 0), false},
+        {"a minute after midnight", at(2024, 12, 4, 0, 1), false},
+        {"midday", at(2024, 12, 4, 12, 0), false},
+        {"after the shop day", at(2024, 12, 4, 21, 30), true},
+        {"the next day", at(2024, 12, 5, 2, 0), true},
+        {"the day before", at(2024, 12, 3, 23, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDateTime previous;
+        for (const QTime& time : times) {
+            const QDateTime got = madeUpMomentOfDay(day, time, c.now);
+            EXPECT_EQ(got.date(), day);
+            if (c.asGiven) {
+                EXPECT_EQ(got.time(), time);
+            } else {
+                EXPECT_LE(got, c.now.addSecs(-59)) << got.toString(Qt::ISODateWithMs).toStdString();
+                if (previous.isValid())
+                    EXPECT_GE(got, previous) << "the order of the day holds";
+            }
+            previous = got;
+        }
+    }
+    // Midday: the morning opening lands in the night, the evening's last document just before noon.
+    const QDateTime noon = at(2024, 12, 4, 12, 0);
+    EXPECT_LT(madeUpMomentOfDay(day, QTime(7, 0), noon), at(2024, 12, 4, 4, 1));
+    EXPECT_GT(madeUpMomentOfDay(day, QTime(20, 59), noon), at(2024, 12, 4, 11, 50));
 }

@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
@@ -261,7 +262,7 @@ TEST_F(ShiftTotalsTest, SumsReadOnlyTheOpeningThroughItsIndexesWithAnyStatistics
         EXPECT_TRUE(sales.startsWith("SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)")
                     || sales.contains("; SEARCH dt USING INDEX dt_shift (store=? AND pda=? AND map_tran_pos=?)"))
             << sales.toStdString();
-        EXPECT_TRUE(sales.contains("SEARCH item USING COVERING INDEX item_sale_type (code=?)")) << sales.toStdString();
+        EXPECT_FALSE(sales.contains("SEARCH item")) << "an item looked up per line: " << sales.toStdString();
         // Only a table of a few rows (the item types) may be read through.
         EXPECT_FALSE(sales.contains(QRegularExpression("SCAN (dt|document|pt|item)\\b"))) << sales.toStdString();
         const QString payments = planOf(Ct::cashRegisterPaywaysStatement(), paymentBinds);
@@ -276,6 +277,43 @@ TEST_F(ShiftTotalsTest, SumsReadOnlyTheOpeningThroughItsIndexesWithAnyStatistics
             EXPECT_EQ(got[i].descr, expected[i].descr) << i;
         }
     }
+}
+
+// Whether an item counts is remembered between refreshes; a received catalogue (which empties the records'
+// caches) changes the answer, an item first missing from the catalogue counts once it is there, and a shift
+// of more different items than one lookup statement takes counts each of them.
+TEST_F(ShiftTotalsTest, CountedItemsFollowTheCatalogue)
+{
+    addSale(1001);
+    ASSERT_EQ(rows()[0].value, 12.40);
+
+    db->exec("UPDATE item SET itemtype = 'GOODS' WHERE code = 'TESTER'");
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(rows()[0].value, 16.12) << "the sample item became goods";
+
+    db->exec("UPDATE itemtype SET vsales = 0 WHERE code = 'GOODS'");
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(rows()[0].value, 0.0) << "goods no longer count";
+    EXPECT_EQ(rows()[1].descr, "0");
+    db->exec("UPDATE itemtype SET vsales = 1 WHERE code = 'GOODS'");
+    PersistentRecord::uncacheAllModels();
+
+    addDocument(1002, "SAL");
+    addLine(1002, 1, "NEWITEM", 1.00, 0.24);
+    EXPECT_EQ(rows()[0].value, 16.12) << "an item not in the catalogue does not count";
+    db->exec("INSERT INTO item (code, itemtype, vat_category) VALUES ('NEWITEM', 'GOODS', 1)");
+    EXPECT_EQ(rows()[0].value, 17.36) << "the item arrived";
+    EXPECT_EQ(rows()[1].descr, "2");
+
+    // 900 more items, every third a sample, on one document.
+    addDocument(1003, "SAL");
+    for (int i = 0; i < 900; ++i) {
+        const QString code = QStringLiteral("MANY%1").arg(i);
+        db->exec("INSERT INTO item (code, itemtype, vat_category) VALUES (?, ?, 1)", {code, i % 3 ? "GOODS" : "SAMPLE"});
+        addLine(1003, i + 1, code, 1.00, 0.00);
+    }
+    EXPECT_EQ(rows()[0].value, 617.36) << "600 of them count";
+    EXPECT_EQ(rows()[1].descr, "3");
 }
 
 // The rows share the table's height but stay readable (the table scrolls when they do not fit).

@@ -4,6 +4,8 @@
 #include "YearDataShop.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/DateTimeMethods.h"
+#include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,8 +44,16 @@ protected:
         options.documentsPerDay = PerDay;
         options.items = 3000;
         options.customers = 0;
+        // Made at two at night, on a clock that runs on from there: nothing of today may lie ahead of it.
+        const QDateTime night(QDate::currentDate(), QTime(2, 0));
+        QElapsedTimer running;
+        running.start();
+        GlobalMethods::setClock([night, running] { return night.addMSecs(running.elapsed()); });
+        options.now = night;
         Error error;
         s_made = YearData::generate(options, &error);
+        s_madeBy = GlobalMethods::now();
+        GlobalMethods::setClock({});
         s_error = error.errorMessage() + QLatin1Char(' ') + error.detail();
         // Before the demo's week: only copies.
         s_copiesBefore = QDate::currentDate().addDays(-6).startOfDay();
@@ -68,6 +79,7 @@ protected:
     static inline bool s_made = false;
     static inline QString s_error;
     static inline QDateTime s_copiesBefore;
+    static inline QDateTime s_madeBy;
 };
 
 TEST_F(YearDataBusyShopTest, AboutAThirdOfTheSalesArePaidByCardSomeSplitWithCash)
@@ -164,6 +176,32 @@ TEST_F(YearDataBusyShopTest, DaysFollowTheWeekAndEveryDocumentIsOfTheDevicesStor
     EXPECT_GE(today, PerDay);
     EXPECT_GE(todayHere, PerDay - 20);
     (void)db;
+}
+
+// A folder made at night holds no document, payment, opening or goods receipt of today later than the
+// clock read when it was done (the till would take its clock for one that is behind). The goods receipt's
+// completion is stamped by the system clock, not the device's, and is left out.
+TEST_F(YearDataBusyShopTest, TodayEndsBeforeTheClockOfTheNightItWasMade)
+{
+    const QDateTime today = QDate::currentDate().startOfDay();
+    ASSERT_GE(busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ?", {today}), PerDay);
+    const struct {
+        const char* table;
+        const char* column;
+    } moments[] = {
+        {"dt", "curdate"}, {"dt", "insdate"}, {"dt_temp", "curdate"}, {"ct", "curdate"},
+        {"pos_tran_master", "start"}, {"attendance", "start"}, {"receipt_tran_master", "startdate"},
+        {"giftcard_tran", "curdate"},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::string(m.table) + "." + m.column);
+        const Rows latest = DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("SELECT MAX(%1) AS latest FROM %2").arg(QLatin1String(m.column), QLatin1String(m.table)));
+        ASSERT_FALSE(latest.isEmpty());
+        const QString text = latest.first().value(QStringLiteral("latest")).toString();
+        EXPECT_FALSE(text.isEmpty()) << "nothing made";
+        EXPECT_LE(text, DateTimeMethods::getDateTimeStringFromDate(s_madeBy)) << "made by " << s_madeBy.toString().toStdString();
+    }
 }
 
 TEST_F(YearDataBusyShopTest, TheNextSaleOfTheTillTakesTheNextNumber)

@@ -1,33 +1,102 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 
 #include "core/NumberMethods.h"
+#include "db/RecordCacheGeneration.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+
 namespace {
 
-// Every finished sale document of the opening, signed by its document type, counting only lines of
-// saleable item types; a return counts in the value but is no receipt.
-// The opening's documents are read through their index, then their lines, items and item types by key, in
-// that order: the planner is not left to choose, since the statistics it would choose by are sampled and,
-// with thousands of documents to an opening, take every opening for the whole table (a year of documents
-// walked by document type, or every item scanned). An item's type comes from an index of the two columns:
-// the rows of a large catalogue are read from disk line by line.
+// Every line of the opening's finished sale documents, signed by its document type; a return counts in the
+// value but is no receipt. Whether a line counts (its item's type is one of sales) is answered afterwards by
+// the counted items below, not by an item and item-type lookup per line: a year's catalogue makes each such
+// lookup a walk down a large index, thousands of times per refresh.
+// The opening's documents are read through their index, then their lines by key, in that order: the planner
+// is not left to choose, since the statistics it would choose by are sampled and, with thousands of
+// documents to an opening, take every opening for the whole table (a year of documents walked by document
+// type).
 const QString kSalesValuesSql = QStringLiteral(
-    "select dt.map, \n"
-    "sum((document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value)) as value, \n"
-    "case when document.is_return = 1 then 0 else 1 end cnt \n"
+    "select dt.map, document.is_return, pt.item, \n"
+    "(document.exp_val - document.imp_val) * (pt.netvalue + pt.vat_value) as value \n"
     "from dt indexed by dt_shift \n"
     "cross join document on document.code = dt.doccode \n"
     "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
-    "cross join item indexed by item_sale_type on item.code = pt.item \n"
-    "cross join itemtype on itemtype.code = item.itemtype \n"
-    "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 and ifnull(itemtype.vsales, 0) = 1 \n"
+    "where document.type = 3 and document.is_opposite = 0 and dt.canceled = 0 \n"
     "and dt.store = ? \n"
     "and dt.pda = ? \n"
-    "and dt.map_tran_pos = ? \n"
-    "group by dt.map, document.is_return \n");
+    "and dt.map_tran_pos = ? \n");
+
+// Whether the items of the opening's lines count, for the items not known yet: one statement, the item of
+// each line looked up by key (as the sums once did on every refresh).
+const QString kCountedItemsSql = QStringLiteral(
+    "select distinct pt.item, ifnull(itemtype.vsales, 0) = 1 as counted \n"
+    "from dt indexed by dt_shift \n"
+    "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
+    "cross join item indexed by item_sale_type on item.code = pt.item \n"
+    "cross join itemtype on itemtype.code = item.itemtype \n"
+    "where dt.store = ? \n"
+    "and dt.pda = ? \n"
+    "and dt.map_tran_pos = ? \n");
+
+// Whether an item's type counts it as a sale, per item code, kept between refreshes of the sums. Items read
+// once stay known until the records' caches are emptied (a received catalogue empties them) or another
+// database is opened; when an opening has lines of items not known yet, its items are read in one
+// statement.
+class CountedItems {
+public:
+    QHash<QString, bool> countedOf(const QSet<QString>& codes, const QVariantList& opening)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString file = DatabaseConnection::databaseFile();
+        const quint64 generation = recordCacheGeneration();
+        if (file != m_file || generation != m_generation) {
+            m_counted.clear();
+            m_file = file;
+            m_generation = generation;
+        }
+        const bool anyUnknown = std::any_of(codes.cbegin(), codes.cend(),
+                                            [this](const QString& code) { return !m_counted.contains(code); });
+        if (anyUnknown) {
+            QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+            q.setForwardOnly(true);
+            if (q.prepare(kCountedItemsSql)) {
+                for (int i = 0; i < opening.size(); ++i)
+                    q.bindValue(i, opening.at(i));
+                if (q.exec()) {
+                    while (q.next())
+                        m_counted.insert(q.value(0).toString(), q.value(1).toBool());
+                }
+            }
+            // An item without a type, or not in the catalogue, does not count; it is not remembered, so
+            // that a later catalogue that brings it is read.
+        }
+        QHash<QString, bool> out;
+        for (const QString& code : codes)
+            out.insert(code, m_counted.value(code, false));
+        return out;
+    }
+
+private:
+    QMutex m_mutex;
+    QString m_file;
+    quint64 m_generation = 0;
+    QHash<QString, bool> m_counted;
+};
+
+CountedItems& countedItems()
+{
+    static CountedItems items;
+    return items;
+}
 
 double sumOfKey(const Rows& rows, const QString& key)
 {
@@ -49,11 +118,56 @@ Rows SalesReportInfoObject::getSalesValuesArray()
     const auto opening = GlobalsRetail::activePosTranMaster();
     if (!opening || !opening->map())
         return {};
-    Rows rows = DatabaseConnection::forCurrentThread().query(kSalesValuesSql,
-                                                             {opening->store(), opening->pda(), *opening->map()});
-    for (Row& row : rows) {
-        const auto value = optionalNumber(row.value(QStringLiteral("value")));
-        row.insert(QStringLiteral("value"), value ? QVariant(withRoundedDouble(*value)) : QVariant());
+    // A day's lines (thousands) are read straight off the statement, not as a row map each.
+    struct Line {
+        qint64 map = 0;
+        bool isReturn = false;
+        QString item;
+        std::optional<double> value;
+    };
+    QList<Line> lines;
+    QSet<QString> items;
+    const QVariantList binds{opening->store(), opening->pda(), *opening->map()};
+    {
+        QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+        q.setForwardOnly(true);
+        if (!q.prepare(kSalesValuesSql))
+            return {};
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds.at(i));
+        if (!q.exec())
+            return {};
+        while (q.next()) {
+            Line line{q.value(0).toLongLong(), q.value(1).toInt() == 1, q.value(2).toString(), optionalNumber(q.value(3))};
+            items.insert(line.item);
+            lines.append(std::move(line));
+        }
+    }
+    const QHash<QString, bool> counted = countedItems().countedOf(items, binds);
+
+    // Per document (in the order of their numbers): the sum of its counted lines; a document without one
+    // is left out.
+    struct Sum {
+        double value = 0;
+        bool anyValue = false;
+        bool isReturn = false;
+    };
+    std::map<qint64, Sum> documents;
+    for (const Line& line : std::as_const(lines)) {
+        if (!counted.value(line.item))
+            continue;
+        Sum& sum = documents[line.map];
+        sum.isReturn = line.isReturn;
+        if (line.value) {
+            sum.value += *line.value;
+            sum.anyValue = true;
+        }
+    }
+    Rows rows;
+    for (const auto& [map, sum] : documents) {
+        rows.append(Row{{QStringLiteral("map"), map},
+                        {QStringLiteral("value"), sum.anyValue ? QVariant(withRoundedDouble(sum.value)) : QVariant()},
+                        {QStringLiteral("cnt"), sum.isReturn ? 0 : 1}});
     }
     return rows;
 }
