@@ -19,6 +19,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SaleScreen.h"
 
 #include "YearData.h"
 
@@ -41,14 +42,12 @@
 #include "sync/SynchroDB.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
-#include "ui/controls/MenuItem.h"
 #include "ui/customer/CustomerListViewController.h"
 #include "ui/transaction/ItemSearchViewController.h"
 #include "ui/transaction/SearchCatalogues.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -261,25 +260,8 @@ void BM_StoreTransactionsToday(benchmark::State& state)
 SalesContainerViewController* openSaleScreen(RunningApp& app)
 {
     auto* screen = new SalesContainerViewController(app.mainScreen());
-    screen->xlnDidConstruct();
-    MenuItem item;
-    screen->shouldOpenMenuItemFromViewController(&item, nullptr);
-    screen->resize(1024, 768);
-    screen->show();
-    screen->didOpenMenuItemFromViewController(&item, nullptr);
-    QCoreApplication::processEvents();
+    openAsItsTileDoes(screen);
     return screen;
-}
-
-// Text typed key by key as a keyboard types it (any script).
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 // One key typed into the item search until its results show; answers the seconds (negative: none).

@@ -10,6 +10,7 @@
 // the system's temporary folder) and kept.
 #include "support/GuiTestApplication.h"
 #include "support/RatioReporter.h"
+#include "support/SaleScreen.h"
 
 #include "YearData.h"
 
@@ -28,14 +29,12 @@
 #include "sync/SynchroDB.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
-#include "ui/controls/MenuItem.h"
 #include "ui/transaction/ItemSearchViewController.h"
 #include "ui/transaction/SearchCatalogues.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -108,16 +107,6 @@ bool asAfterAnUpdate(const QString& folder)
         && db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, &e) >= 0;
 }
 
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 // Milliseconds from the key until the search lists results; negative when none came.
 double keyToResults(ItemSearchViewController* search, const QString& key)
 {
@@ -170,13 +159,7 @@ void BM_FirstKeyAtTheFirstStartAfterAnUpdate(benchmark::State& state)
             break;
         }
         auto* screen = new SalesContainerViewController(mainScreen());
-        screen->xlnDidConstruct();
-        MenuItem item;
-        screen->shouldOpenMenuItemFromViewController(&item, nullptr);
-        screen->resize(1024, 768);
-        screen->show();
-        screen->didOpenMenuItemFromViewController(&item, nullptr);
-        QCoreApplication::processEvents();
+        openAsItsTileDoes(screen);
         ItemSearchViewController* search = screen->salesViewControler()->itemSearchViewController();
         search->searchField()->setFocus();
         // The start's alerts (a clock behind the folder's newest document, say) are answered as the cashier

@@ -4,6 +4,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SaleScreen.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -13,7 +14,6 @@
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
-#include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QRandomGenerator>
@@ -74,12 +74,7 @@ struct Till {
         GlobalsDelegateObject::applyLoginAttendance(attendance, true);
         GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
         screen = std::make_unique<SalesContainerViewController>();
-        screen->xlnDidConstruct();
-        MenuItem item;
-        screen->shouldOpenMenuItemFromViewController(&item, nullptr);
-        screen->resize(1024, 768);
-        screen->show();
-        screen->didOpenMenuItemFromViewController(&item, nullptr);
+        openAsItsTileDoes(screen.get());
         GuiTestApplication::processEvents();
     }
     ~Till()
