@@ -212,6 +212,12 @@ void XLNButton::applyImageName(const QString& imageName)
     applySkin();
 }
 
+void XLNButton::setTextAlignedRight(bool right)
+{
+    m_textRight = right;
+    applySkin();
+}
+
 void XLNButton::applyButtonStyle(Style style)
 {
     m_style = style;
@@ -225,6 +231,10 @@ void XLNButton::applyButtonStyle(Style style)
         m_textColorName = QStringLiteral("buttonText");
         break;
     case Primary:
+        // Back to the primary fill: a button that was secondary (a marked row, a filter that is on) shows
+        // the change instead of keeping the colours it had.
+        m_backgroundColorName = QStringLiteral("buttonBackgroundColor");
+        m_textColorName = QStringLiteral("buttonTextColor");
         break;
     }
     applySkin();
@@ -241,12 +251,13 @@ void XLNButton::applySkin()
         return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %6;"
-                                 " border-radius: 8px; padding: 6px 12px; }"
+                                 " border-radius: 8px; padding: 6px 12px; %7}"
                                  "QPushButton:pressed { background-color: %3; border: 2px solid %6; }"
                                  "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
                       .arg(Theme::cssColor(m_backgroundColorName), Theme::cssColor(m_textColorName), css(pressed),
                            Theme::cssColor(m_backgroundColorName + QStringLiteral("||35")),
-                           Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge)));
+                           Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge),
+                           m_textRight ? QStringLiteral("text-align: right; padding-right: 16px; ") : QString()));
     setFont(Theme::font(m_fontRole));
     if (!m_imageName.isEmpty()) {
         setIcon(Theme::image(m_imageName));

@@ -119,6 +119,8 @@ public:
     enum Style { Primary, Secondary, Destructive };
     void applyButtonStyle(Style style);
     Style buttonStyle() const { return m_style; }
+    // An amount shown on a button reads at its right edge, like every amount; the button keeps its flat fill.
+    void setTextAlignedRight(bool right);
     // The font the text is drawn in now: smaller than the role's font while a long text shrinks to fit.
     QFont fittedFont() const;
     QSize sizeHint() const override;
@@ -133,6 +135,7 @@ private:
     QSize textArea() const;
     XLNTapGuard m_tapGuard;
     Style m_style = Primary;
+    bool m_textRight = false;
     QString m_translationKey;
     QString m_textColorName = QStringLiteral("buttonTextColor");
     QString m_backgroundColorName = QStringLiteral("buttonBackgroundColor");
