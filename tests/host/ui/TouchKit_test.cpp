@@ -225,6 +225,11 @@ TEST_F(TouchKitTest, ADateYearsAwayIsPickedWithFewLargeTaps)
                     EXPECT_GE(std::min(shown->width(), shown->height()), XLNMinimumTouchSize)
                         << shown->objectName().toStdString();
             }
+            if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
+                window->grab().save(QStringLiteral("%1/date-picker-%2-%3x%4.png")
+                                        .arg(dir, QString::fromLatin1(step.name))
+                                        .arg(size.width())
+                                        .arg(size.height()));
             const QStringList unreadable = FitCheck::unreadableTexts(picker->view());
             EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
         }
