@@ -29,6 +29,11 @@ void scaleWidget(QWidget* widget, qreal scale)
     const int baseHeight = widget->property(kBaseHeight).toInt();
     if (baseHeight > 0)
         widget->setMinimumHeight(qRound(baseHeight * scale));
+    // A kit button fits its text from its role's font each time it paints: it is told the scale instead.
+    if (auto* button = qobject_cast<XLNButton*>(widget)) {
+        button->setFontScale(scale);
+        return;
+    }
     const qreal baseFont = widget->property(kBaseFontSize).toReal();
     if (baseFont > 0) {
         QFont f = widget->font();

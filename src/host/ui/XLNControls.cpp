@@ -212,6 +212,23 @@ void XLNButton::applyImageName(const QString& imageName)
     applySkin();
 }
 
+QFont XLNButton::baseFont() const
+{
+    QFont f = Theme::font(m_fontRole);
+    if (m_fontScale != 1.0)
+        f.setPointSizeF(f.pointSizeF() * m_fontScale);
+    return f;
+}
+
+void XLNButton::setFontScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_fontScale))
+        return;
+    m_fontScale = scale;
+    applySkin();
+    updateGeometry();
+}
+
 void XLNButton::setTextAlignedRight(bool right)
 {
     m_textRight = right;
@@ -258,7 +275,7 @@ void XLNButton::applySkin()
                            Theme::cssColor(m_backgroundColorName + QStringLiteral("||35")),
                            Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge),
                            m_textRight ? QStringLiteral("text-align: right; padding-right: 16px; ") : QString()));
-    setFont(Theme::font(m_fontRole));
+    setFont(baseFont());
     if (!m_imageName.isEmpty()) {
         setIcon(Theme::image(m_imageName));
         setIconSize(QSize(28, 28));
@@ -284,7 +301,7 @@ QSize XLNButton::textArea() const
 
 QFont XLNButton::fittedFont() const
 {
-    const QFont base = Theme::font(m_fontRole);
+    const QFont base = baseFont();
     if (text().isEmpty())
         return base;
     return XLNTouch::fittedFont(base, text(), textArea(), 0.6);
@@ -294,7 +311,7 @@ QSize XLNButton::sizeHint() const
 {
     // Asked with the role's own font, so that a shrunk text does not shrink the room it is given.
     QSize hint = QPushButton::sizeHint();
-    const QFont base = Theme::font(m_fontRole);
+    const QFont base = baseFont();
     if (font() != base && !text().isEmpty()) {
         int wide = 0, narrow = 0;
         for (const QString& line : text().split(QLatin1Char('\n'))) {

@@ -121,6 +121,8 @@ public:
     Style buttonStyle() const { return m_style; }
     // An amount shown on a button reads at its right edge, like every amount; the button keeps its flat fill.
     void setTextAlignedRight(bool right);
+    // Its text drawn larger than its role's size by `scale` (a form that grows with a large screen).
+    void setFontScale(qreal scale);
     // The font the text is drawn in now: smaller than the role's font while a long text shrinks to fit.
     QFont fittedFont() const;
     QSize sizeHint() const override;
@@ -136,6 +138,8 @@ private:
     XLNTapGuard m_tapGuard;
     Style m_style = Primary;
     bool m_textRight = false;
+    qreal m_fontScale = 1.0;
+    QFont baseFont() const;
     QString m_translationKey;
     QString m_textColorName = QStringLiteral("buttonTextColor");
     QString m_backgroundColorName = QStringLiteral("buttonBackgroundColor");

@@ -240,6 +240,7 @@ TEST_F(LoginRTTest, TheLoginGrowsWithTheScreen)
         QSize button;
         QSize field;
         qreal fontSize = 0;
+        qreal buttonFontSize = 0;
     };
     QList<Measure> measured;
     for (const QSize& size : FitCheck::screenSizes()) {
@@ -247,8 +248,10 @@ TEST_F(LoginRTTest, TheLoginGrowsWithTheScreen)
         UserLoginRTViewController* login = startupLogin();
         ASSERT_TRUE(login);
         GuiTestApplication::processEvents();
+        login->loginButton()->repaint(); // a button fits its font as it paints
         measured.append({login->loginButton()->size(), login->userNameTextField()->size(),
-                         QFontInfo(login->userNameTextField()->font()).pointSizeF()});
+                         QFontInfo(login->userNameTextField()->font()).pointSizeF(),
+                         QFontInfo(login->loginButton()->font()).pointSizeF()});
         delete startup;
         startup = nullptr;
         GuiTestApplication::processEvents();
@@ -259,6 +262,7 @@ TEST_F(LoginRTTest, TheLoginGrowsWithTheScreen)
     EXPECT_GE(measured[1].field.width(), measured[0].field.width() * 13 / 10);
     EXPECT_GE(measured[1].field.height(), measured[0].field.height() * 13 / 10);
     EXPECT_GE(measured[1].fontSize, measured[0].fontSize * 1.3);
+    EXPECT_GE(measured[1].buttonFontSize, measured[0].buttonFontSize * 1.3);
     window->resize(1024, 768);
 }
 
