@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QColor>
 #include <QFontInfo>
 #include <QGraphicsEffect>
@@ -270,6 +272,27 @@ QStringList FitCheck::cutBoxes(QWidget* root)
     return problems;
 }
 
+QStringList FitCheck::desktopScrolling(QWidget* root)
+{
+    QStringList problems;
+    for (QWidget* w : shownWidgets(root)) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (!area)
+            continue;
+        const QString name = QStringLiteral("%1 '%2'").arg(QString::fromLatin1(area->metaObject()->className()),
+                                                           area->objectName());
+        const bool scrolls = area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
+        if (scrolls && !QScroller::hasScroller(area->viewport()))
+            problems.append(name + QStringLiteral(" scrolls but not by dragging"));
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            const int thickness = bar->orientation() == Qt::Vertical ? bar->width() : bar->height();
+            if (bar->isVisible() && thickness > kThinIndicator)
+                problems.append(name + QStringLiteral(" shows a scroll bar %1 px thick").arg(thickness));
+        }
+    }
+    return problems;
+}
+
 QStringList FitCheck::amountsWithoutCurrency(QWidget* root)
 {
     // Two decimals after a comma or a point, not part of a longer number (a date, a time, a code) and not a
@@ -283,6 +306,8 @@ QStringList FitCheck::amountsWithoutCurrency(QWidget* root)
             text = plainText(label);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             text = button->text().remove(QLatin1Char('&'));
+        else if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isReadOnly())
+            text = field->text(); // a value shown (a pad opens to change it), not one being typed
         else
             continue;
         // A sign anywhere in the text covers it: "4 × 6,20 €" or "€6.20".

@@ -26,7 +26,7 @@ public:
     // 3:1 for large text (18 and over, or bold 14 and over). A faded widget (an opacity effect: not
     // available now) is passed.
     static QStringList lowContrastTexts(QWidget* root);
-    // Every visible label and button showing an amount (a number with two decimals, "6,20", "1.234,56")
+    // Every visible label, button and read-only field showing an amount (a number with two decimals, "6,20", "1.234,56")
     // without the currency sign beside it: amounts are read in the locale's money format (6,20 €).
     static QStringList amountsWithoutCurrency(QWidget* root);
     // Every visible box of any kind (a row, a key pad, a panel) that reaches past its parent where no scroll
@@ -34,6 +34,10 @@ public:
     static QStringList cutBoxes(QWidget* root);
     // Clipped, too small, or cut off: the whole of what a person could not read or reach.
     static QStringList unreadableOrCut(QWidget* root) { return unreadableTexts(root) + cutBoxes(root); }
+    // Every visible list or scroll area that scrolls without a finger's drag (no kinetic scroller on it), or
+    // shows a scroll bar thicker than a thin indicator: lists are dragged, not worked with desktop bars.
+    static constexpr int kThinIndicator = 6;
+    static QStringList desktopScrolling(QWidget* root);
     // The contrast ratio of two colours (1 to 21).
     static qreal contrastRatio(const QColor& a, const QColor& b);
     // Shows `root` at `size`, lets its layouts settle, then checks it.

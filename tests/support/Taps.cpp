@@ -6,6 +6,8 @@
 #include "ui/XLNViewController.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -344,3 +346,25 @@ void settle()
 }
 
 } // namespace Taps
+
+bool Taps::tapCalendarDay(QCalendarWidget* calendar, int day)
+{
+    auto* days = calendar ? calendar->findChild<QTableView*>() : nullptr;
+    if (!days) {
+        ADD_FAILURE() << "no calendar";
+        return false;
+    }
+    QAbstractItemModel* model = days->model();
+    const QDate wanted(calendar->yearShown(), calendar->monthShown(), day);
+    // Days of the neighbouring months share the first and last rows: in the first week a number past 7 is
+    // the month before's, in the fifth and sixth one under 15 the month after's.
+    for (int row = 1; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (model->data(index, Qt::DisplayRole).toInt() != day || (row == 1 && day > 7) || (row >= 5 && day < 15))
+                continue;
+            return wanted.isValid() && tap(days->viewport(), days->visualRect(index).center());
+        }
+    ADD_FAILURE() << "day " << day << " is not shown";
+    return false;
+}

@@ -11,6 +11,8 @@ class TopContainerViewController;
 // overlay, a sheet, a popover) and keys go to the window's focus, wherever the app left it. Nothing here
 // calls a slot or moves the focus itself, so a screen that loses its focus or deletes the widget under the
 // finger shows it in the test (and under the sanitizer build, a use-after-free fails the test).
+class QCalendarWidget;
+
 namespace Taps {
 
 // Every visible button or label that shows `text` (or its translation, `text` taken as a key; a kit
@@ -59,5 +61,9 @@ TopContainerViewController* topSheet();
 
 // Runs what the last event queued (deferred deletions and queued calls), a few rounds.
 void settle();
+
+// A tap on the day `day` of the month a calendar shows (not a neighbouring month's day in the same grid);
+// fails like tap when the day is not shown.
+bool tapCalendarDay(QCalendarWidget* calendar, int day);
 
 } // namespace Taps

@@ -10,6 +10,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A plain layer painted with one theme colour (the veil over the background until the main area shows).
@@ -113,11 +115,15 @@ void AppStartupViewController::layoutLayers()
         m_blurImageView->setGeometry(area);
     m_appMainContainerView->setGeometry(area);
 
-    const int logoHeight = area.height() >= 700 ? 96 : 56;
-    const int loginWidth = qMin(560, area.width() - 32);
-    const int loginHeight = qMin(440, area.height() - logoHeight - 64);
+    // The logo and the login card grow with the screen from their size at 1024x768, so a large terminal
+    // shows a login as easy to hit as a small one, not a small card in an empty screen.
+    const qreal scale = std::clamp(std::min(area.width() / 1024.0, area.height() / 768.0), 1.0, 1.6);
+    const int logoHeight = area.height() >= 700 ? qRound(96 * scale) : 56;
+    const int loginWidth = qMin(qRound(560 * scale), area.width() - 32);
+    const int loginHeight = qMin(qRound(440 * scale), area.height() - logoHeight - 64);
     const int top = qMax(16, (area.height() - loginHeight - logoHeight - 24) / 2);
-    m_logoImageView->setGeometry((area.width() - 320) / 2, top, 320, logoHeight);
+    const int logoWidth = qRound(320 * scale);
+    m_logoImageView->setGeometry((area.width() - logoWidth) / 2, top, logoWidth, logoHeight);
     if (m_userLoginContainerView)
         m_userLoginContainerView->setGeometry((area.width() - loginWidth) / 2, top + logoHeight + 24, loginWidth,
                                               loginHeight);

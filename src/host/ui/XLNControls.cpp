@@ -212,6 +212,29 @@ void XLNButton::applyImageName(const QString& imageName)
     applySkin();
 }
 
+QFont XLNButton::baseFont() const
+{
+    QFont f = Theme::font(m_fontRole);
+    if (m_fontScale != 1.0)
+        f.setPointSizeF(f.pointSizeF() * m_fontScale);
+    return f;
+}
+
+void XLNButton::setFontScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_fontScale))
+        return;
+    m_fontScale = scale;
+    applySkin();
+    updateGeometry();
+}
+
+void XLNButton::setTextAlignedRight(bool right)
+{
+    m_textRight = right;
+    applySkin();
+}
+
 void XLNButton::applyButtonStyle(Style style)
 {
     m_style = style;
@@ -225,6 +248,10 @@ void XLNButton::applyButtonStyle(Style style)
         m_textColorName = QStringLiteral("buttonText");
         break;
     case Primary:
+        // Back to the primary fill: a button that was secondary (a marked row, a filter that is on) shows
+        // the change instead of keeping the colours it had.
+        m_backgroundColorName = QStringLiteral("buttonBackgroundColor");
+        m_textColorName = QStringLiteral("buttonTextColor");
         break;
     }
     applySkin();
@@ -241,13 +268,14 @@ void XLNButton::applySkin()
         return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %6;"
-                                 " border-radius: 8px; padding: 6px 12px; }"
+                                 " border-radius: 8px; padding: 6px 12px; %7}"
                                  "QPushButton:pressed { background-color: %3; border: 2px solid %6; }"
                                  "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
                       .arg(Theme::cssColor(m_backgroundColorName), Theme::cssColor(m_textColorName), css(pressed),
                            Theme::cssColor(m_backgroundColorName + QStringLiteral("||35")),
-                           Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge)));
-    setFont(Theme::font(m_fontRole));
+                           Theme::cssColor(m_textColorName + QStringLiteral("||60")), css(edge),
+                           m_textRight ? QStringLiteral("text-align: right; padding-right: 16px; ") : QString()));
+    setFont(baseFont());
     if (!m_imageName.isEmpty()) {
         setIcon(Theme::image(m_imageName));
         setIconSize(QSize(28, 28));
@@ -273,7 +301,7 @@ QSize XLNButton::textArea() const
 
 QFont XLNButton::fittedFont() const
 {
-    const QFont base = Theme::font(m_fontRole);
+    const QFont base = baseFont();
     if (text().isEmpty())
         return base;
     return XLNTouch::fittedFont(base, text(), textArea(), 0.6);
@@ -283,7 +311,7 @@ QSize XLNButton::sizeHint() const
 {
     // Asked with the role's own font, so that a shrunk text does not shrink the room it is given.
     QSize hint = QPushButton::sizeHint();
-    const QFont base = Theme::font(m_fontRole);
+    const QFont base = baseFont();
     if (font() != base && !text().isEmpty()) {
         int wide = 0, narrow = 0;
         for (const QString& line : text().split(QLatin1Char('\n'))) {

@@ -1,12 +1,14 @@
 #include "ui/XLNTouch.h"
 
 #include "core/Theme.h"
+#include "ui/XLNViewController.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
@@ -75,6 +77,25 @@ void enableTouchScrolling(QAbstractScrollArea* area)
     const QString sheet = thinScrollBarStyleSheet();
     area->verticalScrollBar()->setStyleSheet(sheet);
     area->horizontalScrollBar()->setStyleSheet(sheet);
+}
+
+void applyNoteBoxLook(QPlainTextEdit* box, bool scrolls)
+{
+    if (!box)
+        return;
+    if (scrolls)
+        enableTouchScrolling(box);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFont(Theme::font(QStringLiteral("fontBody")));
+    box->setMinimumHeight(qMax(box->minimumHeight(), XLNMinimumTouchSize));
+    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; border: 1px solid %3;"
+                                      " border-radius: 6px; }"
+                                      "QPlainTextEdit:focus { border: 2px solid %4; }")
+                           .arg(Theme::cssColor(QStringLiteral("textFieldBackgroundColor")),
+                                Theme::cssColor(QStringLiteral("textFieldTextColor")),
+                                Theme::cssColor(QStringLiteral("textFieldBorderColor")),
+                                Theme::cssColor(QStringLiteral("accentColor")))
+                       + thinScrollBarStyleSheet());
 }
 
 QString inLines(const QString& text, const QFont& font, int lines)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractScrollArea;
+class QPlainTextEdit;
 class QMouseEvent;
 class QWidget;
 
@@ -14,6 +15,10 @@ namespace XLNTouch {
 void enableTouchScrolling(QAbstractScrollArea* area);
 // The style sheet of that thin indicator (for scroll areas that keep their own style sheet).
 QString thinScrollBarStyleSheet();
+// A box for notes of several lines looks as the kit's one-line fields: the same fill, frame, rounded
+// corners, focus frame and body type. One that scrolls is dragged by a finger with a thin indicator; one
+// that grows with its text (`scrolls` false) leaves drags to the list around it.
+void applyNoteBoxLook(QPlainTextEdit* box, bool scrolls = true);
 
 // The largest font, from `base` down to `minimumScale` of its size, in which every line of `text` fits
 // `available` (width, and height when `checkHeight`). At the floor it may still not fit.

@@ -74,8 +74,9 @@ QString XLNTwoLineLabel::twoLines(const QString& text, const QFont& font, int wi
     layout.endLayout();
     const QString head = text.left(first.textLength()).trimmed();
     const QString rest = text.mid(first.textLength()).trimmed();
-    // The end stays: it is what tells "… - 1 kg" from "… - 2 lt".
-    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideMiddle, width);
+    // A name is read from its start: what does not fit gives way at the end, never inside a word or the
+    // middle of the name (the whole name is the tool tip and the row's editor's).
+    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
 }
 
 void XLNTwoLineLabel::resizeEvent(QResizeEvent* event)

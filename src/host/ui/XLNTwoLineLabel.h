@@ -2,10 +2,9 @@
 
 #include "ui/XLNViewController.h"
 
-// A name shown on up to two lines, broken at words; what does not fit two lines gives way to "…" inside the
-// second line, whose end stays (the whole text is the tool tip), so that two names that differ at their end
-// ("… - 1 kg", "… - 2 lt") stay apart.
-// Always two lines high, so that no line is cut below.
+// A name shown on up to two lines, broken at words; what does not fit two lines gives way to "…" at the end
+// of the second line (the whole text is the tool tip), so that the name reads from its start and is never
+// cut inside. Always two lines high, so that no line is cut below.
 class XLNTwoLineLabel : public XLNLabel {
     Q_OBJECT
 public:
@@ -13,7 +12,7 @@ public:
 
     void setFullText(const QString& text);
     QString fullText() const { return m_fullText; }
-    // The text as shown in `width` pixels of `font`: whole, or two lines with the middle of the second elided.
+    // The text as shown in `width` pixels of `font`: whole, or two lines with the end of the second elided.
     static QString twoLines(const QString& text, const QFont& font, int width);
     // The same for a label of another kind (a list's column): shows `text` on two lines now and after every
     // change of the label's width or font.

@@ -119,6 +119,10 @@ public:
     enum Style { Primary, Secondary, Destructive };
     void applyButtonStyle(Style style);
     Style buttonStyle() const { return m_style; }
+    // An amount shown on a button reads at its right edge, like every amount; the button keeps its flat fill.
+    void setTextAlignedRight(bool right);
+    // Its text drawn larger than its role's size by `scale` (a form that grows with a large screen).
+    void setFontScale(qreal scale);
     // The font the text is drawn in now: smaller than the role's font while a long text shrinks to fit.
     QFont fittedFont() const;
     QSize sizeHint() const override;
@@ -133,6 +137,9 @@ private:
     QSize textArea() const;
     XLNTapGuard m_tapGuard;
     Style m_style = Primary;
+    bool m_textRight = false;
+    qreal m_fontScale = 1.0;
+    QFont baseFont() const;
     QString m_translationKey;
     QString m_textColorName = QStringLiteral("buttonTextColor");
     QString m_backgroundColorName = QStringLiteral("buttonBackgroundColor");

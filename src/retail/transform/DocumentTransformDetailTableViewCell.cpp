@@ -53,7 +53,7 @@ void DocumentTransformDetailTableViewCell::updateUI()
     m_documentLabel->setText(dt->tradecode());
     if (dt->map()) {
         if (const auto analysis = DtValuesAnalysis::loadWithMapAndPda(*dt->map(), dt->pda()))
-            m_totalValueLabel->setText(GlobalFormatters::decimalFormatter().stringFromNumber(
+            m_totalValueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(
                 analysis->totalvalue().value_or(0)));
     }
 }

@@ -32,13 +32,13 @@ QDateTime transformStartOfToday()
     return DateTimeMethods::getDateStart(QDateTime::currentDateTime());
 }
 
-QString dateText(const QDateTime& date)
-{
-    return date.isValid() ? GlobalFormatters::displayDateFormatter().stringFromDate(date) : QString();
-}
-
 QDateTime parsedDate(const QVariant& value)
 {
+    // The rows hold a day's start; a typed text is read as the screen shows a date.
+    if (value.typeId() == QMetaType::QDateTime)
+        return DateTimeMethods::getDateStart(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
@@ -115,6 +115,8 @@ void DocumentTransformSelectionViewController::buildEditViewController()
         auto date = EditTableViewItem::initWithColumnNameForModel(column, m_form);
         date->setTitleTranslationKey(key);
         date->setIsRequired(true);
+        // Chosen on the touch calendar a tap on the row opens, never typed.
+        date->setItemType(EditTableViewItem::ItemTypeDate);
         addCellItem(date);
     }
 }
@@ -179,8 +181,8 @@ void DocumentTransformSelectionViewController::selectDocumentRelative(const std:
 void DocumentTransformSelectionViewController::didApplyDocumentRelative()
 {
     const QDateTime to = transformStartOfToday();
-    m_form->setColumnValue(kToColumn, dateText(to));
-    m_form->setColumnValue(kFromColumn, dateText(to.addSecs(-kPresetPeriodSeconds)));
+    m_form->setColumnValue(kToColumn, to);
+    m_form->setColumnValue(kFromColumn, to.addSecs(-kPresetPeriodSeconds));
     if (isViewLoaded())
         tableView()->reloadData();
     checkAndEnableNextButton();
@@ -216,7 +218,7 @@ bool DocumentTransformSelectionViewController::applyTypedDate(const QString& col
     const QDateTime date = parsedDate(text);
     if (!acceptsDate(column, date))
         return false;
-    m_form->setColumnValue(column, dateText(date));
+    m_form->setColumnValue(column, date);
     if (isViewLoaded())
         tableView()->reloadData();
     return true;

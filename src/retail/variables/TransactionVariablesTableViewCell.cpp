@@ -64,7 +64,7 @@ void TransactionVariablesTableViewCell::updateUI()
     m_codeLabel->setText(variable ? variable->code() : (m_line ? m_line->variable() : QString()));
     m_salesmanLabel->setText(m_line ? Iuser::getDescrForIuserCode(m_line->salesman()) : QString());
     m_valueField->setText(m_line && m_line->linevalue()
-                              ? GlobalFormatters::decimalFormatter().stringFromNumber(*m_line->linevalue())
+                              ? GlobalFormatters::currencyFormatter().stringFromNumber(*m_line->linevalue())
                               : QString());
     const auto tran = m_tran.lock();
     const bool open = tran && tran->dt() && !tran->isFinalized();

@@ -118,9 +118,12 @@ void TransactionVariablesViewController::checkAddButton()
     if (isDocumentSetUpForVariables()) {
         if (!m_addButton) {
             m_addButton = new XLNButton(searchView());
+            // Named in words beside its mark: a bare small ⊕ is neither read nor easily hit by a finger.
+            m_addButton->setObjectName(QStringLiteral("addVariableButton"));
             m_addButton->applyImageName(QStringLiteral("addButton"));
-            m_addButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-            m_addButton->setToolTip(QStringLiteral("labelVariables"));
+            m_addButton->applyTranslationKey(QStringLiteral("buttonAddVariable"));
+            m_addButton->applyButtonStyle(XLNButton::Secondary);
+            m_addButton->setMinimumSize(2 * XLNMinimumTouchSize, XLNMinimumTouchSize);
             connect(m_addButton, &QPushButton::clicked, this, [this] { didAddVariableButtonTapped(); });
             searchViewAccessoryLayout()->addStretch(1);
             searchViewAccessoryLayout()->addWidget(m_addButton);

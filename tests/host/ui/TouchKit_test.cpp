@@ -1,8 +1,12 @@
 #include "UiTestSupport.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/SettingsBundle.h"
 #include "core/Theme.h"
 #include "ui/XLNDateEdit.h"
+#include "ui/controls/DatePickerViewController.h"
+#include "support/FitCheck.h"
+#include "support/Taps.h"
 #include "ui/controls/ShareSheetViewController.h"
 
 #include <QCalendarWidget>
@@ -17,6 +21,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -169,6 +175,86 @@ TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
         }
         EXPECT_TRUE(popover->isDismissed());
         EXPECT_EQ(edit->openCalendarWidget(), nullptr);
+        delete edit;
+        GuiTestApplication::processEvents();
+    }
+}
+
+// A date years away is a few taps on large keys (the year, earlier years, a year, a month) and one on the day; every key
+// of the picker is a finger's size, the picker grows with the screen, and a date outside the allowed range
+// cannot be reached.
+TEST_F(TouchKitTest, ADateYearsAwayIsPickedWithFewLargeTaps)
+{
+    for (const QSize& size : FitCheck::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        auto* edit = new XLNDateEdit(window.get());
+        edit->setDate(QDate(2026, 12, 15));
+        edit->setMaximumDate(QDate(2027, 6, 30));
+        edit->setGeometry(QRect(QPoint(40, 100), edit->sizeHint()));
+        edit->show();
+        GuiTestApplication::processEvents();
+        ASSERT_TRUE(Taps::tap(edit));
+        auto* popover = TopContainerViewController::visibleContainers().last();
+        auto* picker = qobject_cast<DatePickerViewController*>(popover->containerXLNViewController());
+        ASSERT_TRUE(picker);
+        GuiTestApplication::processEvents();
+        EXPECT_GE(picker->view()->width(), size.width() / 3) << "the picker grows with the screen";
+        EXPECT_EQ(picker->monthButton()->text(), GlobalFormatters::displayLocale().standaloneMonthName(12));
+        EXPECT_EQ(picker->yearButton()->text(), QStringLiteral("2026"));
+
+        struct Step {
+            const char* name;
+            std::function<XLNButton*()> key;
+            DatePickerViewController::Page then;
+        };
+        const QList<Step> steps{
+            {"year", [&] { return picker->yearButton(); }, DatePickerViewController::YearsPage},
+            {"earlier years", [&] { return picker->previousButton(); }, DatePickerViewController::YearsPage},
+            {"2019", [&] { return picker->yearTile(2019); }, DatePickerViewController::MonthsPage},
+            {"March", [&] { return picker->monthTile(3); }, DatePickerViewController::DaysPage},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            XLNButton* key = step.key();
+            ASSERT_TRUE(key);
+            ASSERT_TRUE(Taps::tap(key));
+            EXPECT_EQ(picker->shownPage(), step.then);
+            for (XLNButton* shown : picker->view()->findChildren<XLNButton*>()) {
+                if (shown->isVisible())
+                    EXPECT_GE(std::min(shown->width(), shown->height()), XLNMinimumTouchSize)
+                        << shown->objectName().toStdString();
+            }
+            if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
+                window->grab().save(QStringLiteral("%1/date-picker-%2-%3x%4.png")
+                                        .arg(dir, QString::fromLatin1(step.name))
+                                        .arg(size.width())
+                                        .arg(size.height()));
+            const QStringList unreadable = FitCheck::unreadableTexts(picker->view());
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
+        }
+        EXPECT_EQ(picker->shownYear(), 2019);
+        EXPECT_EQ(picker->shownMonth(), 3);
+        auto* days = picker->calendarWidget()->findChild<QTableView*>();
+        EXPECT_GE(days->rowHeight(3), XLNMinimumTouchSize);
+
+        // Past the last allowed month nothing moves on.
+        ASSERT_TRUE(Taps::tap(picker->yearButton()));
+        ASSERT_TRUE(Taps::tap(picker->nextButton()));
+        ASSERT_TRUE(picker->yearTile(2028));
+        EXPECT_FALSE(picker->yearTile(2028)->isEnabled());
+        EXPECT_FALSE(picker->nextButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(picker->yearTile(2027)));
+        EXPECT_TRUE(picker->monthTile(6)->isEnabled());
+        EXPECT_FALSE(picker->monthTile(7)->isEnabled());
+        EXPECT_FALSE(picker->nextButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(picker->previousButton()));
+        EXPECT_EQ(picker->shownYear(), 2026);
+        ASSERT_TRUE(Taps::tap(picker->monthTile(3)));
+
+        ASSERT_TRUE(Taps::tapCalendarDay(picker->calendarWidget(), 17));
+        EXPECT_EQ(edit->date(), QDate(2026, 3, 17));
+        EXPECT_TRUE(popover->isDismissed());
         delete edit;
         GuiTestApplication::processEvents();
     }

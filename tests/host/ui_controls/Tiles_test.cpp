@@ -1,3 +1,4 @@
+#include "support/FitCheck.h"
 #include "ControlsTestSupport.h"
 
 #include "ui/controls/ActionMenuButton.h"
@@ -55,12 +56,12 @@ TEST_F(TilesTest, ProtectedTilesAreNoPickAndBubblesShowCounts)
     QTest::mouseClick(bar->cellForItemAtIndex(2), Qt::LeftButton);
     EXPECT_EQ(picks.codeids, (QList<int>{7, 8}));
     EXPECT_EQ(picks.unavailable, (QList<int>{9, 9}));
-    // It looks it, red caption or not; a tile that becomes available again looks so.
-    const auto faded = [bar](int i) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->cellForItemAtIndex(i)->graphicsEffect());
-        return fade && fade->opacity() < 0.5;
-    };
+    // It looks it, red caption or not, with its caption still readable; a tile that becomes available again
+    // looks so.
+    const auto faded = [bar](int i) { return bar->cellForItemAtIndex(i)->isFaded(); };
     EXPECT_TRUE(faded(2));
+    const QStringList faint = FitCheck::lowContrastTexts(bar->cellForItemAtIndex(2));
+    EXPECT_TRUE(faint.isEmpty()) << faint.join('\n').toStdString();
     EXPECT_FALSE(faded(1));
     discard->setIsProtected(0);
     bar->refreshView();

@@ -1,6 +1,7 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 #include "support/SearchCatalogueWait.h"
+#include "support/Taps.h"
 #include "support/TempDatabase.h"
 
 #include "concurrent/BackgroundWork.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,33 @@ TEST_F(ItemSearchTest, AtMostFiftyResultsAndEveryItemWriteIsSeen)
     EXPECT_EQ(codesFor("καν"), QStringList{"M1"});
     db.exec("DELETE FROM item WHERE code = 'M1'");
     EXPECT_TRUE(codesFor("καν").isEmpty());
+}
+
+// A long list of results is dragged by a finger (a kinetic scroller on it), with a thin indicator and no
+// desktop scroll bar, and a drag over it chooses no row.
+TEST_F(ItemSearchTest, ManyResultsAreDraggedByAFingerWithoutADesktopScrollBar)
+{
+    for (int i = 0; i < 70; ++i)
+        db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES (?, 'Ποτήρι κρασιού', 1, 2)",
+                {QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'))});
+    ItemSearchViewController search;
+    search.xlnDidConstruct();
+    search.loadViewIfNeeded();
+    search.setDelegate(this);
+    search.view()->resize(1024, 768);
+    search.show();
+    search.shouldSearchBarBecomeFirstResponder(true);
+    typeKeys(search.searchField(), QStringLiteral("ποτηρ"));
+    auto* list = search.view()->findChild<QListWidget*>(QStringLiteral("itemSearchResults"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() == ItemSearchCatalogue::MaxResults; }, 5000));
+    GuiTestApplication::processEvents();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the fixture must not fit the screen";
+    const QStringList problems = FitCheck::desktopScrolling(search.view());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_TRUE(Taps::drag(list->viewport(), QPoint(0, -300)));
+    EXPECT_TRUE(chosen.isEmpty()) << "a drag chooses nothing";
 }
 
 TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)

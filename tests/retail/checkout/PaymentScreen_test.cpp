@@ -19,6 +19,8 @@
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -131,6 +133,21 @@ TEST_F(PaymentScreenTest, CashAboveTheTotalIsCutAndTheChangeReachesTheSaleScreen
     auto* tile = qobject_cast<SalesPaywayCollectionViewCell*>(screen->paywayCollectionView()->cellForItemAtIndexPath({0, 0}));
     ASSERT_TRUE(tile);
     EXPECT_FALSE(tile->isEnabled());
+    // Washed out, its caption still reads on the fill it is drawn on.
+    {
+        GuiTestApplication::processEvents();
+        QWidget* top = tile->window();
+        const QImage shot = top->grab().toImage();
+        const QColor fill = shot.pixelColor(tile->mapTo(top, QPoint(6, tile->height() - 6)));
+        QLabel* caption = nullptr;
+        for (QLabel* label : tile->findChildren<QLabel*>())
+            if (!caption && !label->text().isEmpty())
+                caption = label;
+        ASSERT_TRUE(caption);
+        const QColor ink = caption->palette().color(caption->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                    caption->foregroundRole());
+        EXPECT_GE(FitCheck::contrastRatio(ink, fill), 4.5) << caption->text().toStdString();
+    }
 
     // Done hands the rows over unwritten and tells the sale screen.
     QTest::mouseClick(screen->doneButton(), Qt::LeftButton);

@@ -20,8 +20,12 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -346,6 +350,33 @@ TEST_F(CardPaymentTest, CardAmountScreenFitsInGreekAndEnglish)
             GuiTestApplication::processEvents();
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+// The card amount is a flat field (one fill from top to bottom, not the platform's shaded button) whose
+// amount reads at its right edge.
+TEST_F(CardPaymentTest, TheCardAmountIsAFlatFieldWithItsAmountAtTheRight)
+{
+    auto* card = newFromXib<SalesCardPaywayViewController>();
+    card->loadWithRemainingValueAndPayway(12.5, Payway::cachedPaywayForCode("02"));
+    auto* container = TopContainerViewController::presentVCWithSizeFromVC(card, TopContainerViewController::NarrowTall,
+                                                                          window.get());
+    GuiTestApplication::processEvents();
+    auto* amount = container->panel()->findChild<XLNButton*>(QStringLiteral("remainingValueTextField"));
+    ASSERT_TRUE(amount);
+    const QImage shown = amount->grab().toImage();
+    const int x = shown.width() / 8;
+    const QColor top = shown.pixelColor(x, shown.height() / 4);
+    const QColor bottom = shown.pixelColor(x, shown.height() * 3 / 4);
+    EXPECT_LE(std::abs(top.lightness() - bottom.lightness()), 2) << "a shaded fill";
+    // The text's ink lies in the right half.
+    int leftmostInk = shown.width();
+    for (int px = 0; px < shown.width(); ++px)
+        for (int py = shown.height() / 4; py < shown.height() * 3 / 4 && leftmostInk == shown.width(); ++py)
+            if (std::abs(shown.pixelColor(px, py).lightness() - top.lightness()) > 60)
+                leftmostInk = px;
+    EXPECT_GT(leftmostInk, shown.width() / 2);
+    container->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
 }
 
 TEST_F(CardPaymentTest, AnApprovalIsStoredAsItArrivesAndBookedWithItsSale)

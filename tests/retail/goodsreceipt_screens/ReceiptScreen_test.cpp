@@ -17,6 +17,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptManagementFilePreviewCells.h"
 #include "ui/XLNTwoLineLabel.h"
+#include "support/ShownName.h"
 #include "ui/controls/FilePreviewObject.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
@@ -701,9 +702,9 @@ TEST_F(ReceiptScreen, TheChosenItemRowKeepsEveryTextReadable)
     }
 }
 
-// Two items whose names differ only at their end stay apart on screen: each name on at most two lines
-// within its room; a longer name gives way to "…" inside, keeping its end.
-TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
+// Item names read from their start: each on at most two lines within its room; a longer name gives way to
+// "…" at its end, never inside.
+TEST_F(ReceiptScreen, ItemNamesReadFromTheirStartAndGiveWayOnlyAtTheirEnd)
 {
     db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = 'A'");
     db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 5 lt' WHERE code = 'B'");
@@ -721,10 +722,9 @@ TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
         for (const QString& line : parts)
             EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
         shown << label->text();
+        expectReadsFromItsStart(label->text(), label->toolTip());
     }
-    EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
-    EXPECT_TRUE(shown.at(1).endsWith("5 lt")) << shown.at(1).toStdString();
-    EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+    EXPECT_TRUE(shown.at(2).endsWith(QStringLiteral("…"))) << shown.at(2).toStdString();
 
     // The printed report's row gives the same name two lines and cuts none of its texts.
     for (int row = 0; row < 2; ++row) {
@@ -740,7 +740,7 @@ TEST_F(ReceiptScreen, ItemNamesThatDifferAtTheirEndStayApart)
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
         auto* name = cell.findChild<XLNTwoLineLabel*>();
         ASSERT_TRUE(name);
-        EXPECT_TRUE(name->text().endsWith(row == 0 ? "1 kg" : "5 lt")) << name->text().toStdString();
+        expectReadsFromItsStart(name->text(), name->fullText());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/ShownName.h"
 #include "support/FitCheck.h"
 #include "support/RetailScreenTest.h"
 
@@ -473,9 +474,9 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
     EXPECT_TRUE(registerProblems.isEmpty()) << registerProblems.join(QLatin1Char('\n')).toStdString();
 }
 
-// A long customer name keeps to the row's two lines, every line within its room and its end kept, so no
-// line is cut in half.
-TEST_F(SalesHistoryTest, ALongCustomerNameKeepsToTwoLinesWithItsEnd)
+// A long customer name keeps to the row's two lines, every line within its room, read from its start and
+// giving way only at its end, so no line is cut in half and no name is cut inside.
+TEST_F(SalesHistoryTest, ALongCustomerNameKeepsToTwoLinesReadFromItsStart)
 {
     RetailTransactionsObject row;
     row.status = 1;
@@ -501,7 +502,7 @@ TEST_F(SalesHistoryTest, ALongCustomerNameKeepsToTwoLinesWithItsEnd)
         EXPECT_GE(customer->height(), parts.size() * customer->fontMetrics().lineSpacing());
         for (const QString& line : parts)
             EXPECT_LE(customer->fontMetrics().horizontalAdvance(line), customer->contentsRect().width());
-        EXPECT_TRUE(customer->text().endsWith(QStringLiteral("Κρήτης"))) << customer->text().toStdString();
+        expectReadsFromItsStart(customer->text(), name);
         delete cell;
     }
 }

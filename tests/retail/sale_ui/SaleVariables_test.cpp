@@ -110,7 +110,8 @@ TEST_F(SaleVariablesTest, ARegisterDocumentListsItsVariableLinesAndTakesTheirVal
     auto* cell = qobject_cast<TransactionVariablesTableViewCell*>(
         list->searchResultsTableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->variableTranLinevalueTextfield()->text(), amount(10.01));
+    EXPECT_EQ(cell->variableTranLinevalueTextfield()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(10.01))
+        << "a value reads in money";
     EXPECT_EQ(cell->variableDescrDataLabel()->text(), "Cleaning");
     EXPECT_EQ(screen->paymentButtonValueLabel()->text(), due(15.01));
     EXPECT_EQ(count("SELECT COUNT(*) FROM variable_tran_temp WHERE map = ? AND linevalue IS NOT NULL", {map}), 2);
@@ -260,13 +261,15 @@ TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
     settle();
     typeValue(list, 0, 1234.5);
     screen->resize(window->size());
-    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+    // The lines' values read in money.
+    QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("sale-variables"),
         [&]() -> QWidget* {
             screen->resize(window->size());
             settle();
             return list;
-        });
+        },
+        {}, [](QWidget* shown) { return FitCheck::clippedTexts(shown) + FitCheck::amountsWithoutCurrency(shown); });
     // A line's editor over the sale screen, which is a window of its own: resized and pictured here.
     const auto openEditor = [&](int row, const QString& shot) -> QWidget* {
         screen->resize(window->size());

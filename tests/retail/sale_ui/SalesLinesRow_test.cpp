@@ -1,4 +1,5 @@
 #include "SalesLinesFixture.h"
+#include "support/ShownName.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/NotificationCenter.h"
@@ -203,9 +204,9 @@ TEST_F(SalesLinesTest, QuantitiesCarriedFromAnOrderAreLocked)
     EXPECT_EQ(lines->salesItemDetailsVC(), nullptr);
 }
 
-// Two long descriptions that differ only at their end stay apart: each wraps to two lines at words, every
-// line within the row's room; a text longer than two lines gives way to "…" inside, keeping its end.
-TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesSoItsEndStaysReadable)
+// A long description wraps to two lines at words, every line within the row's room, and reads from its
+// start: a text longer than two lines gives way to "…" at its end, never inside.
+TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesAndGivesWayOnlyAtItsEnd)
 {
     db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 1 kg' WHERE code = '1001'");
     db->exec("UPDATE item SET descr = 'Ελαιόλαδο παρθένο εξαιρετικό Κρήτης ψυχρής έκθλιψης - 2 lt' WHERE code = '1002'");
@@ -229,9 +230,12 @@ TEST_F(SalesLinesTest, ALongDescriptionWrapsToTwoLinesSoItsEndStaysReadable)
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
             shown << label->text();
         }
-        EXPECT_TRUE(shown.at(0).endsWith("1 kg")) << shown.at(0).toStdString();
-        EXPECT_TRUE(shown.at(1).endsWith("2 lt")) << shown.at(1).toStdString();
-        EXPECT_TRUE(shown.at(2).contains(QStringLiteral("…"))) << shown.at(2).toStdString();
+        const QStringList names{rowAt(0)->findChild<XLNLabel*>(QStringLiteral("descrLabel"))->toolTip(),
+                                rowAt(1)->findChild<XLNLabel*>(QStringLiteral("descrLabel"))->toolTip(),
+                                rowAt(2)->findChild<XLNLabel*>(QStringLiteral("descrLabel"))->toolTip()};
+        for (int i = 0; i < 3; ++i)
+            expectReadsFromItsStart(shown.at(i), names.at(i));
+        EXPECT_TRUE(shown.at(2).endsWith(QStringLiteral("…"))) << shown.at(2).toStdString();
     }
     window->resize(1024, 768);
 }

@@ -7,7 +7,9 @@
 #include "retail/shell/startup/SalesmanCollectionViewCell.h"
 #include "retail/shell/startup/SalesmanSelectionTableViewCell.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
+#include "ui/XLNToggle.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
+#include "support/Taps.h"
 
 namespace {
 
@@ -209,6 +211,20 @@ TEST_F(SalesmenTest, PickingATileMovesTheMark)
     tileOf("maria")->selectedSalesmanView()->click();
     GuiTestApplication::processEvents();
     EXPECT_EQ(markedUser(), "maria");
+
+    // The choice is a switch a finger hits: on for the one chosen, off for the others, and a tap on an
+    // off one turns it on and the other off.
+    for (const char* user : {"maria", "petros"}) {
+        auto* toggle = qobject_cast<XLNToggle*>(tileOf(user)->selectedSalesmanView());
+        ASSERT_TRUE(toggle) << user;
+        EXPECT_GE(std::min(toggle->width(), toggle->height()), XLNMinimumTouchSize) << user;
+        EXPECT_EQ(toggle->isOn(), QString(user) == "maria") << user;
+    }
+    ASSERT_TRUE(Taps::tap(tileOf("petros")->selectedSalesmanView()));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(markedUser(), "petros");
+    EXPECT_TRUE(qobject_cast<XLNToggle*>(tileOf("petros")->selectedSalesmanView())->isOn());
+    EXPECT_FALSE(qobject_cast<XLNToggle*>(tileOf("maria")->selectedSalesmanView())->isOn());
 }
 
 TEST_F(SalesmenTest, TilesFollowTheActiveListWhileShown)

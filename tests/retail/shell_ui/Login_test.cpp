@@ -14,6 +14,7 @@
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QFontInfo>
 #include <QTest>
 
 namespace {
@@ -230,6 +231,40 @@ TEST_F(LoginRTTest, InformationLineNamesStoreAndRegister)
     }
 }
 
+
+// The login grows with the screen: on 1920x1080 its fields, button and their text are larger than on
+// 1024x768 by much the same measure as the screen, not a small card in the middle of an empty screen.
+TEST_F(LoginRTTest, TheLoginGrowsWithTheScreen)
+{
+    struct Measure {
+        QSize button;
+        QSize field;
+        qreal fontSize = 0;
+        qreal buttonFontSize = 0;
+    };
+    QList<Measure> measured;
+    for (const QSize& size : FitCheck::screenSizes()) {
+        window->resize(size);
+        UserLoginRTViewController* login = startupLogin();
+        ASSERT_TRUE(login);
+        GuiTestApplication::processEvents();
+        login->loginButton()->repaint(); // a button fits its font as it paints
+        measured.append({login->loginButton()->size(), login->userNameTextField()->size(),
+                         QFontInfo(login->userNameTextField()->font()).pointSizeF(),
+                         QFontInfo(login->loginButton()->font()).pointSizeF()});
+        delete startup;
+        startup = nullptr;
+        GuiTestApplication::processEvents();
+    }
+    ASSERT_EQ(measured.size(), 2);
+    EXPECT_GE(measured[1].button.width(), measured[0].button.width() * 13 / 10);
+    EXPECT_GE(measured[1].button.height(), measured[0].button.height() * 13 / 10);
+    EXPECT_GE(measured[1].field.width(), measured[0].field.width() * 13 / 10);
+    EXPECT_GE(measured[1].field.height(), measured[0].field.height() * 13 / 10);
+    EXPECT_GE(measured[1].fontSize, measured[0].fontSize * 1.3);
+    EXPECT_GE(measured[1].buttonFontSize, measured[0].buttonFontSize * 1.3);
+    window->resize(1024, 768);
+}
 
 TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
 {

@@ -67,7 +67,8 @@ TEST_F(StoreTransactionsFitTest, PickerFitsEveryLanguageAndSize)
 TEST_F(StoreTransactionsFitTest, CashMovementWithBalanceFitsEveryLanguageAndSize)
 {
     answerBalance("CR2", "100.00", "30.00");
-    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+    // Its amount reads in money (30,00 €) like the balance beside it.
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("cash-movement"),
         [&]() -> QWidget* {
             auto* form = newViewController<TransactionDoctypeViewController>();
@@ -85,7 +86,8 @@ TEST_F(StoreTransactionsFitTest, CashMovementWithBalanceFitsEveryLanguageAndSize
             GuiTestApplication::processEvents();
             return nullptr;
         },
-        [&] { closeAll(); });
+        [&] { closeAll(); },
+        [](QWidget* shown) { return FitCheck::unreadableTexts(shown) + FitCheck::amountsWithoutCurrency(shown); });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 

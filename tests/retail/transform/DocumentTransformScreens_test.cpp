@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
@@ -13,6 +14,8 @@
 #include "retail/transform/DocumentTransformCompletionViewController.h"
 #include "retail/transform/DocumentTransformDetailViewController.h"
 #include "retail/transform/DocumentTransformSelectionViewController.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/DatePickerViewController.h"
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/EditTableViewItem.h"
 #include "ui/AlertControllerMethods.h"
@@ -221,6 +224,49 @@ TEST_F(TransformScreensTest, ThePeriodFieldsAskForADateInEveryLanguage)
     Language::setCurrentLanguage("el");
 }
 
+// A period's day is chosen on the touch calendar a tap on its row opens, not typed: a day of the month
+// before moves "from" there; a day after today is refused and "to" stays.
+TEST_F(TransformScreensTest, ThePeriodsDaysAreTappedOnTheCalendar)
+{
+    auto* screen = show(newViewController<DocumentTransformSelectionViewController>());
+    const QDateTime today = DateTimeMethods::getDateStart(QDateTime::currentDateTime());
+    const QDate monthBeforeFrom = QDate(screen->dateFrom().date().year(), screen->dateFrom().date().month(), 1).addMonths(-1);
+    struct Case {
+        const char* column;
+        int monthsOn; // keys tapped: -1 the previous month, 1 the next
+        QDate day;
+        bool accepted;
+    };
+    const QDate nextMonth = QDate(today.date().year(), today.date().month(), 1).addMonths(1);
+    for (const Case& c : {Case{"dateFrom", -1, monthBeforeFrom.addDays(9), true},
+                          Case{"dateTo", 1, nextMonth.addDays(9), false}}) {
+        SCOPED_TRACE(c.column);
+        const QDateTime before = QString(c.column) == "dateTo" ? screen->dateTo() : screen->dateFrom();
+        EditTableViewCell* row = nullptr;
+        for (int i = 0; i < screen->tableView()->numberOfRowsInSection(0); ++i) {
+            auto* cell = qobject_cast<EditTableViewCell*>(screen->tableView()->cellForRowAtIndexPath({0, i}));
+            if (cell && cell->editTableViewItem() && cell->editTableViewItem()->columnName() == c.column)
+                row = cell;
+        }
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->textField()->isReadOnly()) << "a date is not typed by finger";
+        ASSERT_TRUE(Taps::tap(row->textField()));
+        auto* picker = qobject_cast<DatePickerViewController*>(
+            TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->selectedDate(), before.date()) << "it opens on the row's day";
+        ASSERT_TRUE(Taps::tap(c.monthsOn < 0 ? picker->previousButton() : picker->nextButton()));
+        ASSERT_TRUE(Taps::tapCalendarDay(picker->calendarWidget(), c.day.day()));
+        const QDateTime after = QString(c.column) == "dateTo" ? screen->dateTo() : screen->dateFrom();
+        EXPECT_EQ(after, c.accepted ? c.day.startOfDay() : before);
+        EXPECT_EQ(row->textField()->text(),
+                  GlobalFormatters::displayDateFormatter().stringFromDate(after)) << "the row shows the day kept";
+        for (TopContainerViewController* open : TopContainerViewController::visibleContainers())
+            open->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
 TEST_F(TransformScreensTest, TheCandidatesCoverTheWholeLastDayAndLeaveTransformedOnesOut)
 {
     const auto notes = deliveryNotes({"C0001", "C0004"});
@@ -323,7 +369,8 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
             delete navigation;
             navigation = nullptr;
         });
-    problems += FitCheck::unreadableTextsInEveryLanguageAndSize(
+    // The documents' totals read in money.
+    problems += FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("transform-documents"),
         [&]() -> QWidget* {
             auto* detail = newFromXib<DocumentTransformDetailViewController>();
@@ -336,7 +383,8 @@ TEST_F(TransformScreensTest, TheScreensFitInEveryLanguageAndSize)
         [&] {
             delete navigation;
             navigation = nullptr;
-        });
+        },
+        [](QWidget* shown) { return FitCheck::unreadableTexts(shown) + FitCheck::amountsWithoutCurrency(shown); });
     problems += FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transform-batch"),
         [&]() -> QWidget* {

@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr qreal kUnavailableTileOpacity = 0.4;
 constexpr int kTileMargin = 10;
 constexpr int kCompactTileMargin = 6;
 
@@ -27,11 +26,22 @@ qreal contrast(const QColor& a, const QColor& b)
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
+// The fill of a tile that takes no tap now: its own colour washed out towards a pale grey, so it reads as
+// not available while a dark caption on it stays readable.
+QColor fadedFill(const QColor& fill)
+{
+    // Towards a light grey, not white: a white tile (a plain action) fades too.
+    const QColor page = Theme::color(QStringLiteral("separatorColor"));
+    constexpr qreal kept = 0.3;
+    return QColor::fromRgbF(fill.redF() * kept + page.redF() * (1 - kept), fill.greenF() * kept + page.greenF() * (1 - kept),
+                            fill.blueF() * kept + page.blueF() * (1 - kept));
+}
+
 // On a tile of its own colour (a document type, a destructive verb) the caption and icon take the text
 // colour that reads best on it: light on a dark fill, dark on a light one.
-QString textColorNameOn(const QString& background)
+QString textColorNameOn(const QString& background, bool faded = false)
 {
-    const QColor fill = Theme::color(background);
+    const QColor fill = faded ? fadedFill(Theme::color(background)) : Theme::color(background);
     const QString light = QStringLiteral("textOnPrimary");
     const QString dark = QStringLiteral("text");
     return contrast(Theme::color(light), fill) >= contrast(Theme::color(dark), fill) ? light : dark;
@@ -68,10 +78,16 @@ void DataPickerCollectionViewCell::updateUI()
     if (!m_entry)
         return;
     m_titleLabel->setText(m_entry->displayText());
+    // A tile that is not available looks it: its fill washed out and its frame dashed, whatever colour its
+    // caption has (a red verb included); the caption turns dark so it still reads. It still takes a tap, so
+    // that its owner can say why it does nothing now.
+    m_faded = m_entry->isProtectedEntry();
     const QString onFill = m_entry->imageBackgroundColorName().isEmpty()
-        ? QString()
-        : textColorNameOn(m_entry->imageBackgroundColorName());
-    if (!m_entry->labelTextColorName().isEmpty())
+        ? (m_faded ? QStringLiteral("text") : QString())
+        : textColorNameOn(m_entry->imageBackgroundColorName(), m_faded);
+    if (m_faded)
+        m_titleLabel->applyThemeTextColorName(onFill);
+    else if (!m_entry->labelTextColorName().isEmpty())
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
     else if (!onFill.isEmpty())
         m_titleLabel->applyThemeTextColorName(onFill);
@@ -91,17 +107,6 @@ void DataPickerCollectionViewCell::updateUI()
     m_bubbleLabel->setText(bubble > 0 ? QString::number(bubble) : QString());
     m_bubbleLabel->setVisible(bubble > 0);
     m_bubbleLabel->raise();
-    // A tile that is not available looks it: faded, whatever colour its caption has (a red verb included).
-    // It still takes a tap, so that its owner can say why it does nothing now.
-    const bool available = !m_entry->isProtectedEntry();
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!available && !fade) {
-        fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(kUnavailableTileOpacity);
-        setGraphicsEffect(fade);
-    } else if (available && fade) {
-        setGraphicsEffect(nullptr);
-    }
 }
 
 void DataPickerCollectionViewCell::setCompact(bool compact)
@@ -144,11 +149,16 @@ void DataPickerCollectionViewCell::paintEvent(QPaintEvent* event)
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-        if (m_entry && !m_entry->imageBackgroundColorName().isEmpty())
-            p.fillPath(card, Theme::color(m_entry->imageBackgroundColorName()));
-        else
-            p.fillPath(card, Theme::color(QStringLiteral("surface")));
-        p.setPen(QPen(Theme::color(QStringLiteral("border")), 1.5));
+        QColor fill = m_entry && !m_entry->imageBackgroundColorName().isEmpty()
+            ? Theme::color(m_entry->imageBackgroundColorName())
+            : Theme::color(QStringLiteral("surface"));
+        if (m_faded)
+            fill = fadedFill(fill);
+        p.fillPath(card, fill);
+        QPen frame(Theme::color(m_faded ? QStringLiteral("secondaryTextColor") : QStringLiteral("border")), 1.5);
+        if (m_faded)
+            frame.setStyle(Qt::DashLine);
+        p.setPen(frame);
         p.drawPath(card);
     }
     XLNCollectionViewCell::paintEvent(event);

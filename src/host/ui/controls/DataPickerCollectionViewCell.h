@@ -17,6 +17,8 @@ public:
 
     XLNLabel* titleLabel() const { return m_titleLabel; }
     XLNLabel* bubbleLabel() const { return m_bubbleLabel; }
+    // A tile that takes no tap now: its fill is washed out and its frame dashed, its caption stays readable.
+    bool isFaded() const { return m_faded; }
 
     // A compact tile (a strip of two rows) shows its caption alone, centred, with narrower margins.
     void setCompact(bool compact);
@@ -34,4 +36,5 @@ private:
     XLNLabel* m_titleLabel;
     XLNLabel* m_bubbleLabel;
     bool m_compact = false;
+    bool m_faded = false;
 };

@@ -110,6 +110,8 @@ QString EditTableViewItem::displayValueForValue(const QVariant& value) const
         return GlobalFormatters::displayDateTimeFormatter().stringFromDate(date);
     if (m_keyboardType == KeyboardNumberPad)
         return GlobalFormatters::numFormatter().stringFromNumber(value);
+    if (m_keyboardType == KeyboardDecimalPad && m_showsCurrency)
+        return GlobalFormatters::currencyFormatter().stringFromNumber(value);
     if (m_keyboardType == KeyboardDecimalPad)
         return GlobalFormatters::decimalFormatter().stringFromNumber(value);
     return value.toString();

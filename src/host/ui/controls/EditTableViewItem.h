@@ -45,6 +45,9 @@ public:
     int keyboardType() const { return m_keyboardType; }
     void setKeyboardType(int type) { m_keyboardType = type; }
     bool isNumeric() const { return m_keyboardType == KeyboardNumberPad || m_keyboardType == KeyboardDecimalPad; }
+    // A decimal row holding money shows its value in the locale's money format (12,50 €).
+    void setShowsCurrency(bool shows) { m_showsCurrency = shows; }
+    bool showsCurrency() const { return m_showsCurrency; }
     // Decimals a number pad offers for this row (none for whole numbers).
     int decimalDigits() const;
 
@@ -110,6 +113,7 @@ private:
     QString m_title;
     QString m_titleKey;
     int m_keyboardType = KeyboardDefault;
+    bool m_showsCurrency = false;
     bool m_displayOnly = false;
     bool m_required = false;
     QString m_leftImageName;

@@ -261,9 +261,8 @@ void MapView::paintGraticule(QPainter& painter) const
     QPen pen(Theme::color(QStringLiteral("mapGraticuleColor")));
     pen.setWidthF(1.0);
     painter.setPen(pen);
-    QFont font = painter.font();
-    font.setPointSizeF(qMax(7.0, font.pointSizeF() * 0.8));
-    painter.setFont(font);
+    // The degrees along the edges are read like any caption: never under the caption size.
+    painter.setFont(Theme::font(QStringLiteral("fontSmall")));
     const int decimals = qMax(0, int(std::ceil(-std::log10(step))));
     const QColor textColor = Theme::color(QStringLiteral("mapGraticuleTextColor"));
     for (double lon = std::floor(northWest.longitude / step) * step; lon <= southEast.longitude; lon += step) {

@@ -4,6 +4,7 @@
 
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
+#include "ui/controls/ActivityItemsSource.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
 #include "ui/controls/ShareSheetViewController.h"
 

@@ -1,6 +1,7 @@
 #include "ui/transaction/GiftcardSearchViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNTouch.h"
 #include "core/Language.h"
 #include "records/Document.h"
 #include "records/Dt.h"
@@ -71,6 +72,8 @@ GiftcardSearchViewController::GiftcardSearchViewController(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_rowsView);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    XLNTouch::enableTouchScrolling(scroll);
     left->addWidget(scroll, 1);
 
     auto* totalRow = new QHBoxLayout();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNTouch.h"
 #include "core/Globals.h"
 #include "records/Item.h"
 #include "ui/transaction/SearchCatalogues.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QScroller>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,7 +85,9 @@ void ItemSearchViewController::loadView()
     // Results are read from a step away and tapped with a finger: body type, not the list's default.
     XLNTheme::applyThemeFontName(m_results, QStringLiteral("fontBody"));
     m_results->setVisible(false);
-    QScroller::grabGesture(m_results->viewport(), QScroller::LeftMouseButtonGesture);
+    // Dragged by a finger, with a thin indicator instead of a desktop scroll bar.
+    XLNTouch::enableTouchScrolling(m_results);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_results, 1);
 
     connect(m_field, &QLineEdit::textEdited, this, [this] { refreshResults(); });

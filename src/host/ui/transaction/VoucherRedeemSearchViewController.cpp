@@ -1,6 +1,7 @@
 #include "ui/transaction/VoucherRedeemSearchViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNTouch.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/VoucherTran.h"
 #include "transaction/TransactionsObject.h"
@@ -62,6 +63,8 @@ VoucherRedeemSearchViewController::VoucherRedeemSearchViewController(QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_rowsView);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    XLNTouch::enableTouchScrolling(scroll);
     layout->addWidget(scroll, 1);
 
     for (auto [title, value] : {std::pair{m_discountTitleLabel, m_discountValueLabel}, std::pair{m_payTitleLabel, m_payValueLabel}}) {

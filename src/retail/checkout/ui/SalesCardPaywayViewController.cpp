@@ -23,6 +23,9 @@ SalesCardPaywayViewController::SalesCardPaywayViewController(QWidget* parent)
     m_hintLabel->setWordWrap(true);
     m_amountButton->setObjectName(QStringLiteral("remainingValueTextField"));
     m_amountButton->setMinimumHeight(72);
+    // Amounts read right-aligned, like every amount of the till; the button's own style keeps it flat
+    // (a style sheet of its own would have replaced the fill with the platform's shaded button).
+    m_amountButton->setTextAlignedRight(true);
     m_amountButton->setAccessibleName(QStringLiteral("amount"));
     m_doneButton->setMinimumHeight(64);
     layout->addWidget(m_paywayLabel);
@@ -74,8 +77,6 @@ void SalesCardPaywayViewController::loadValues()
     m_paywayLabel->setText(Payway::getDescrForPayway(m_payway));
     m_amountButton->setText(m_cardPayValue ? GlobalFormatters::currencyFormatter().stringFromNumber(*m_cardPayValue)
                                            : QString());
-    // Amounts read right-aligned, like every amount of the till.
-    m_amountButton->setStyleSheet(QStringLiteral("text-align: right; padding-right: 16px;"));
 }
 
 NumPadViewController* SalesCardPaywayViewController::openNumPad()

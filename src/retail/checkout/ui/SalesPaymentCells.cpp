@@ -102,16 +102,13 @@ void SalesPaywayCollectionViewCell::refresh()
     caption.remove(QChar(0x0301));
     m_titleLabel->setText(caption.normalized(QString::NormalizationForm_C));
     m_titleLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
-    m_titleLabel->applyThemeTextColorName(QStringLiteral("salesPaymentCellTextColor"));
+    // A tile that takes no payment now (nothing remains) is washed out, its caption dark so it still reads:
+    // a faded whole would have left light text on a pale fill.
+    const QString textColor = m_tile->isDisabled ? QStringLiteral("text") : QStringLiteral("salesPaymentCellTextColor");
+    m_titleLabel->applyThemeTextColorName(textColor);
     m_imageView->applyImageName(m_tile->imageName);
-    m_imageView->applyTintColorName(QStringLiteral("salesPaymentCellTextColor"));
-    applyThemeBackgroundColorName(m_tile->backgroundColorName);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(effect);
-    }
-    effect->setOpacity(m_tile->isDisabled ? 0.6 : 1.0);
+    m_imageView->applyTintColorName(textColor);
+    applyThemeBackgroundColorName(m_tile->backgroundColorName + (m_tile->isDisabled ? QStringLiteral("||30") : QString()));
     // A faded tile still takes a tap: its screen says why it does nothing now.
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setEnabled(!m_tile->isDisabled);

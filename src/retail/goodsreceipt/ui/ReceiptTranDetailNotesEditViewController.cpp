@@ -4,6 +4,7 @@
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNTouch.h"
 
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -16,7 +17,7 @@ ReceiptNotesEditTableViewCell::ReceiptNotesEditTableViewCell(QWidget* parent)
     m_notes->setObjectName(QStringLiteral("receiptNotesTextView"));
     m_notes->setMinimumHeight(4 * XLNMinimumTouchSize);
     m_notes->setTabChangesFocus(true);
-    XLNTheme::applyThemeFontName(m_notes, QStringLiteral("fontBody"));
+    XLNTouch::applyNoteBoxLook(m_notes);
     layout()->replaceWidget(textField(), m_notes);
     setMinimumHeight(4 * XLNMinimumTouchSize + 16);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {

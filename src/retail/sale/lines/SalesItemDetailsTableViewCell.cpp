@@ -7,6 +7,7 @@
 #include "records/Justification.h"
 #include "records/Pt.h"
 #include "retail/sale/lines/SalesLineDiscLimit.h"
+#include "ui/XLNTouch.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     m_notes = new QPlainTextEdit(valueBox);
     m_notes->setObjectName(QStringLiteral("notesTextView"));
     // Notes read at the size of the other fields (the widget's own default is a desktop's small print).
-    XLNTheme::applyThemeFontName(m_notes, QStringLiteral("fontBody"));
+    XLNTouch::applyNoteBoxLook(m_notes, false);
     m_notes->setTabChangesFocus(true);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

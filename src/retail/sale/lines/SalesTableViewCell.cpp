@@ -14,6 +14,7 @@
 #include "transaction/TransactionsObject.h"
 #include "ui/XLNTwoLineLabel.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -118,22 +119,25 @@ void SalesTableViewCell::awakeFromNib()
     details->addSpacing(12);
     details->addWidget(m_sizeTitleLabel);
     details->addWidget(m_sizeLabel);
-    details->addStretch(1);
-    itemColumn->addWidget(m_itemDetailsView);
-    row->addLayout(itemColumn, 1);
 
-    m_itemBatchView = new QWidget(this);
+    // The batch's expiry shares the line under the name, so that a row with one takes no room from the
+    // columns on its right and the quantities stay in one column.
+    m_itemBatchView = new QWidget(m_itemDetailsView);
     m_itemBatchView->setObjectName(QStringLiteral("itemBatchView"));
-    auto* batch = new QVBoxLayout(m_itemBatchView);
-    batch->setContentsMargins(0, 0, 0, 0);
-    batch->setSpacing(0);
+    auto* batch = new QHBoxLayout(m_itemBatchView);
+    // Its gap from the size is its own margin, so a row without a batch gives that room to the size.
+    batch->setContentsMargins(12, 0, 0, 0);
+    batch->setSpacing(4);
     m_itemBatchExpiredTitleLabel = rowLabel(m_itemBatchView, QStringLiteral("itemBatchExpiredTitleLabel"),
                                             QStringLiteral("fontSmall"));
     m_itemBatchExpiredDateLabel = rowLabel(m_itemBatchView, QStringLiteral("itemBatchExpiredDateLabel"),
-                                           QStringLiteral("fontBody"));
+                                           QStringLiteral("fontSmall"));
     batch->addWidget(m_itemBatchExpiredTitleLabel);
     batch->addWidget(m_itemBatchExpiredDateLabel);
-    row->addWidget(m_itemBatchView);
+    details->addWidget(m_itemBatchView);
+    details->addStretch(1);
+    itemColumn->addWidget(m_itemDetailsView);
+    row->addLayout(itemColumn, 1);
 
     auto* salesman = new QVBoxLayout;
     salesman->setSpacing(0);
@@ -153,7 +157,12 @@ void SalesTableViewCell::awakeFromNib()
     m_quantityChangeButton = new XLNButton(this);
     m_quantityChangeButton->setObjectName(QStringLiteral("quantityChangeButton"));
     m_quantityChangeButton->applyButtonStyle(XLNButton::Secondary);
-    m_quantityChangeButton->setMinimumSize(64, XLNMinimumTouchSize);
+    // Every column right of the name has a width of its own, the same on every row whatever its text (an
+    // amount shrinks its font instead), so the quantity boxes stand in one column down the list.
+    const QFontMetrics body(Theme::font(QStringLiteral("fontBody")));
+    const QFontMetrics small(Theme::font(QStringLiteral("fontSmall")));
+    m_quantityChangeButton->setFixedSize(qMax(72, body.horizontalAdvance(QStringLiteral("9.999")) + 16),
+                                         XLNMinimumTouchSize);
     m_quantityChangeButton->setFocusPolicy(Qt::NoFocus);
     auto* qtyLayout = new QHBoxLayout(m_quantityChangeButton);
     qtyLayout->setContentsMargins(4, 0, 4, 0);
@@ -170,7 +179,7 @@ void SalesTableViewCell::awakeFromNib()
     row->addWidget(m_multiplierImageView);
 
     m_itemPriceLabel = amountLabel(this, QStringLiteral("itemPriceLabel"));
-    m_itemPriceLabel->setMinimumWidth(80);
+    m_itemPriceLabel->setFixedWidth(body.horizontalAdvance(QStringLiteral("9.999,99 €")) + 4);
     row->addWidget(m_itemPriceLabel);
 
     auto* discount = new QVBoxLayout;
@@ -181,7 +190,9 @@ void SalesTableViewCell::awakeFromNib()
     discount->addWidget(m_discPercentLabel);
     discount->addWidget(m_itemDiscountLabel);
     auto* discountBox = new QWidget(this);
-    discountBox->setMinimumWidth(84);
+    discountBox->setFixedWidth(qMax(body.horizontalAdvance(QStringLiteral("99,99%")),
+                                    small.horizontalAdvance(QStringLiteral("(- 999,99 €)")))
+                               + 4);
     discountBox->setLayout(discount);
     discount->setContentsMargins(0, 0, 0, 0);
     row->addWidget(discountBox);
@@ -193,7 +204,8 @@ void SalesTableViewCell::awakeFromNib()
 
     m_itemValueLabel = amountLabel(this, QStringLiteral("itemValueLabel"));
     m_itemValueLabel->applyThemeFontName(QStringLiteral("fontAmount"));
-    m_itemValueLabel->setMinimumWidth(104);
+    m_itemValueLabel->setFixedWidth(
+        QFontMetrics(Theme::font(QStringLiteral("fontAmount"))).horizontalAdvance(QStringLiteral("99,99 €")) + 4);
     row->addWidget(m_itemValueLabel);
 
     m_alertImageView = new XLNImageView(this);
@@ -371,7 +383,10 @@ void SalesTableViewCell::updateUI()
     m_itemBatchView->setVisible(!expired.isEmpty());
 
     const bool variants = item && item->item_mode().value_or(0) != 0;
-    m_itemDetailsView->setVisible(variants);
+    for (QWidget* w : {static_cast<QWidget*>(m_colorTitleLabel), static_cast<QWidget*>(m_colorLabel),
+                       static_cast<QWidget*>(m_sizeTitleLabel), static_cast<QWidget*>(m_sizeLabel)})
+        w->setVisible(variants);
+    m_itemDetailsView->setVisible(variants || !expired.isEmpty());
     if (variants) {
         m_colorLabel->setText(item->colordescr().isEmpty() ? item->colorcode() : item->colordescr());
         m_sizeLabel->setText(item->sizedescr().isEmpty() ? item->sizecode() : item->sizedescr());

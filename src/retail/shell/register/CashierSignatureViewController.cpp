@@ -41,8 +41,6 @@ CashierSignatureViewController::CashierSignatureViewController(QWidget* parent)
     statusRow->addWidget(m_statusActionMenuButton, 1);
     layout->addLayout(statusRow);
 
-    XLNTheme::applyThemeFontName(m_notesTextView, QStringLiteral("fontBody"));
-    XLNTouch::enableTouchScrolling(m_notesTextView);
     m_notesTextView->setMinimumHeight(2 * XLNMinimumTouchSize);
     m_notesTextView->setMaximumHeight(3 * XLNMinimumTouchSize);
     layout->addWidget(m_notesTextView);
@@ -99,9 +97,7 @@ void CashierSignatureViewController::applySkin()
     m_signatureContainerView->setObjectName(QStringLiteral("signatureContainerView"));
     m_signatureContainerView->setStyleSheet(QStringLiteral("#signatureContainerView { border: 1px solid %1; }")
                                                 .arg(Theme::cssColor(QStringLiteral("textFieldBorderColor"))));
-    m_notesTextView->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 4px; color: %2;")
-                                       .arg(Theme::cssColor(QStringLiteral("textFieldBorderColor")),
-                                            Theme::cssColor(QStringLiteral("themeColor5"))));
+    XLNTouch::applyNoteBoxLook(m_notesTextView);
 }
 
 void CashierSignatureViewController::applyLanguage()

@@ -7,6 +7,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/DeferredTap.h"
 #include "ui/ViewAlpha.h"
+#include "ui/XLNToggle.h"
 #include "ui/controls/UserProfilePhotoObject.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     , m_salesmanNameLabel(new XLNLabel(m_containerView))
     , m_dateTimeLabel(new XLNLabel(m_containerView))
     , m_closeSalesmanShiftButton(new XLNButton(m_containerView))
-    , m_selectedSalesmanView(new XLNButton(m_containerView))
+    , m_selectedSalesmanView(new XLNToggle(m_containerView))
     , m_selectedSalesmainImageView(new XLNImageView(m_selectedSalesmanView))
 {
     auto* outer = new QVBoxLayout(this);
@@ -34,13 +35,9 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     texts->addWidget(m_salesmanNameLabel);
     texts->addWidget(m_dateTimeLabel);
 
-    auto* markLayout = new QHBoxLayout(m_selectedSalesmanView);
-    markLayout->setContentsMargins(0, 0, 0, 0);
-    markLayout->addWidget(m_selectedSalesmainImageView, 0, Qt::AlignCenter);
-    m_selectedSalesmainImageView->setFixedSize(28, 28);
-    m_selectedSalesmainImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_selectedSalesmanView->setFlat(true);
-    m_selectedSalesmanView->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    // The salesman the sales are made for is chosen with a switch a finger sees and hits, not a small mark.
+    m_selectedSalesmanView->setObjectName(QStringLiteral("selectedSalesmanToggle"));
+    m_selectedSalesmainImageView->hide();
 
     m_salesmanUserButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     m_closeSalesmanShiftButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
@@ -108,13 +105,7 @@ void SalesmanCollectionViewCell::setAttendanceSalesman(const std::shared_ptr<Att
 void SalesmanCollectionViewCell::applySelectionMarkState(int state)
 {
     m_markState = state;
-    const bool selected = state == MarkSelected;
-    m_selectedSalesmainImageView->applyImageName(selected ? QStringLiteral("check") : QString());
-    m_selectedSalesmainImageView->applyTintColorName(selected ? QStringLiteral("salesmanSelectedCircleIconTick")
-                                                              : QString());
-    XLNTheme::applyThemeBackgroundColorName(m_selectedSalesmainImageView,
-                                            selected ? QStringLiteral("salesmanSelectedCircleIconBackground")
-                                                     : QStringLiteral("salesmanUnSelectedCircleIconBackground"));
+    static_cast<XLNToggle*>(m_selectedSalesmanView)->setOn(state == MarkSelected);
 }
 
 void SalesmanCollectionViewCell::didSelectSalesmanButtonTapped()

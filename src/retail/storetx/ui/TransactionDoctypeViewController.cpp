@@ -175,6 +175,7 @@ void TransactionDoctypeViewController::buildEditViewController()
     value->setTitleTranslationKey(QStringLiteral("labelAmount"));
     value->setLeftImageNameFromBundlePath(QStringLiteral("lineValueImageView"), 91);
     value->setKeyboardType(EditTableViewItem::KeyboardDecimalPad);
+    value->setShowsCurrency(true);
     value->setIsRequired(true);
     value->setIsDisplayOnly(isViewingMode());
     addCellItem(value);
