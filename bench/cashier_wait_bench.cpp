@@ -16,6 +16,7 @@
 // the days interleaved in one run, so that the machine's load falls on both alike (support/PairedRatio.h).
 // The folders are made on first use below the system's temporary folder (or TAMEIO_BENCH_DATA_DIR) and
 // kept for the next run; the runs only add what a cashier's session adds.
+#include "support/EndApplication.h"
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -155,18 +156,7 @@ public:
     }
     ~RunningApp()
     {
-        SearchCatalogues::shared().forgetAll(); // waits for a read under way
-        SynchroDB::sharedSynchroDB().stopSynchronizer(); // its thread must not outlive the database
-        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
-            c->deleteLater();
-        GlobalsRetail::applyPosTranMaster(nullptr);
-        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-        m_app.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PersistentRecord::uncacheAllModels();
-        DatabaseConnection::setDatabaseFile(QString());
-        DataFolderLock::release();
+        endApplication(m_app);
     }
 
 private:

@@ -8,6 +8,7 @@
 // queued for the index when the first key was answered (so a run where the index was already full shows).
 // The folder (a week of documents, 200,000 items) is made on first use below $TAMEIO_BENCH_DATA_DIR (or
 // the system's temporary folder) and kept.
+#include "support/EndApplication.h"
 #include "support/GuiTestApplication.h"
 #include "support/RatioReporter.h"
 #include "support/SaleScreen.h"
@@ -179,18 +180,7 @@ void BM_FirstKeyAtTheFirstStartAfterAnUpdate(benchmark::State& state)
         state.SetIterationTime(first / 1e3);
         state.counters["second_key_ms"] = second;
         delete screen;
-        SearchCatalogues::shared().forgetAll();
-        SynchroDB::sharedSynchroDB().stopSynchronizer();
-        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
-            c->deleteLater();
-        GlobalsRetail::applyPosTranMaster(nullptr);
-        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-        app.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PersistentRecord::uncacheAllModels();
-        DatabaseConnection::setDatabaseFile(QString());
-        DataFolderLock::release();
+        endApplication(app);
     }
 }
 

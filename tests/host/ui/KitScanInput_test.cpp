@@ -39,6 +39,17 @@ protected:
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);
         Taps::settle();
     }
+    // A quantity pad showing 3 over the screen, its answers going to `codes`.
+    NumPadViewController* openQuantityPad(NumPadViewControllerDelegate* codes)
+    {
+        auto* pad = newFromXib<NumPadViewController>();
+        pad->setDelegate(codes);
+        pad->applyDecimalDigits(0);
+        pad->applySelectedNumber(3.0);
+        pad->presentAsKeyboardFromViewController(screen);
+        Taps::settle();
+        return pad;
+    }
     XLNViewController* screen = nullptr;
     QLineEdit* search = nullptr;
     QLineEdit* note = nullptr;
@@ -112,12 +123,7 @@ TEST_F(ScanInputTest, AScanReachesTheSearchWhereverATapLeftTheFocusButNotATypedF
 TEST_F(ScanInputTest, AScanIntoAnOpenQuantityPadIsNoQuantityWhileTypedDigitsAre)
 {
     PadCodes codes;
-    auto* pad = newFromXib<NumPadViewController>();
-    pad->setDelegate(&codes);
-    pad->applyDecimalDigits(0);
-    pad->applySelectedNumber(3.0);
-    pad->presentAsKeyboardFromViewController(screen);
-    Taps::settle();
+    openQuantityPad(&codes);
     Taps::scan(QStringLiteral("100002"));
     EXPECT_EQ(codes.scanned, QStringList{QStringLiteral("100002")});
     EXPECT_EQ(codes.done, 0) << "the code became a number";
@@ -176,12 +182,7 @@ TEST_F(ScanInputTest, ThePaceOfKeysIsWhenTheyWereTypedNotWhenABusyTillReadThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PadCodes codes;
-        auto* pad = newFromXib<NumPadViewController>();
-        pad->setDelegate(&codes);
-        pad->applyDecimalDigits(0);
-        pad->applySelectedNumber(3.0);
-        pad->presentAsKeyboardFromViewController(screen);
-        Taps::settle();
+        openQuantityPad(&codes);
         ASSERT_FALSE(Taps::visibleSheets().isEmpty());
         {
             std::optional<BusyTill> busy;
