@@ -102,17 +102,23 @@ std::shared_ptr<PersistentRecord> makeRecord(const QStringList& cols, qint64 map
     return r;
 }
 
+// A sale's records: its header, ten lines and two payments.
+RecordList saleRecords(qint64 map)
+{
+    RecordList list = {makeRecord<BenchHeader>(kHeader, map, 0)};
+    for (int i = 1; i <= 10; ++i)
+        list << makeRecord<BenchLine>(kLine, map, i);
+    for (int i = 1; i <= 2; ++i)
+        list << makeRecord<BenchPay>(kPay, map, i);
+    return list;
+}
+
 void BM_MapperSaveSale(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state) {
         state.PauseTiming();
-        const qint64 map = f.next++;
-        RecordList list = {makeRecord<BenchHeader>(kHeader, map, 0)};
-        for (int i = 1; i <= 10; ++i)
-            list << makeRecord<BenchLine>(kLine, map, i);
-        for (int i = 1; i <= 2; ++i)
-            list << makeRecord<BenchPay>(kPay, map, i);
+        const RecordList list = saleRecords(f.next++);
         state.ResumeTiming();
         Error e;
         if (!PersistentRecord::saveModelsArray(list, &e))
@@ -201,13 +207,7 @@ void BM_MapperAgainstPlainPaired(benchmark::State& state)
     const PairedSide b{{}, [&] {
                            std::vector<RecordList> sales;
                            for (int n = 0; n < 20; ++n) {
-                               const qint64 map = f.next++;
-                               RecordList list = {makeRecord<BenchHeader>(kHeader, map, 0)};
-                               for (int i = 1; i <= 10; ++i)
-                                   list << makeRecord<BenchLine>(kLine, map, i);
-                               for (int i = 1; i <= 2; ++i)
-                                   list << makeRecord<BenchPay>(kPay, map, i);
-                               sales.push_back(list);
+                               sales.push_back(saleRecords(f.next++));
                            }
                            const auto start = Clock::now();
                            for (const RecordList& list : sales) {
