@@ -471,10 +471,13 @@ void ReceiptTranDetailItemViewController::receiptTranDetailMethodsDidFinishLoadi
 {
     Q_UNUSED(methods);
     const auto items = std::exchange(m_scannedWhileLoading, {});
-    for (const auto& item : items) {
-        if (!m_methods || m_methods->isLoading())
-            break;
-        m_methods->addItemModels({item});
+    for (qsizetype i = 0; i < items.size() && m_methods; ++i) {
+        // Read again meanwhile: the rest waits for that load to end.
+        if (m_methods->isLoading()) {
+            m_scannedWhileLoading = items.mid(i) + m_scannedWhileLoading;
+            return;
+        }
+        m_methods->addItemModels({items.at(i)});
     }
 }
 
