@@ -21,6 +21,7 @@
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/SaleScreen.h"
+#include "support/WaitFor.h"
 
 #include "YearData.h"
 
@@ -74,19 +75,6 @@ double residentMegabytes()
     const int read = std::fscanf(f, "%ld %ld", &size, &resident);
     std::fclose(f);
     return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-// Processes events until `done` holds or `ms` have passed; answers whether it holds.
-bool waitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 QString folderOf(int days)

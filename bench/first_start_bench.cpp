@@ -12,6 +12,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/RatioReporter.h"
 #include "support/SaleScreen.h"
+#include "support/WaitFor.h"
 
 #include "YearData.h"
 
@@ -47,18 +48,6 @@
 namespace {
 
 constexpr int Items = 200000;
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QString catalogueFolder()
 {
@@ -115,7 +104,7 @@ double keyToResults(ItemSearchViewController* search, const QString& key)
     t.start();
     const int before = search->resultsList()->count();
     typeText(search->searchField(), key);
-    if (!waitUntil([&] { return search->resultsList()->count() > 0 && (before == 0 || !search->results().isEmpty()); }, 60000))
+    if (!waitFor([&] { return search->resultsList()->count() > 0 && (before == 0 || !search->results().isEmpty()); }, 60000))
         return -1;
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -144,7 +133,7 @@ void BM_FirstKeyAtTheFirstStartAfterAnUpdate(benchmark::State& state)
         auto app = std::make_unique<AppDelegate>();
         const bool started = app->applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")});
         auto* login = started && app->startupViewController() ? app->startupViewController()->loginViewController() : nullptr;
-        if (!login || !waitUntil([login] { return login->isVisible(); }, 120000)) {
+        if (!login || !waitFor([login] { return login->isVisible(); }, 120000)) {
             state.SkipWithError("the application did not start");
             break;
         }
@@ -155,7 +144,7 @@ void BM_FirstKeyAtTheFirstStartAfterAnUpdate(benchmark::State& state)
         auto mainScreen = [&app] {
             return qobject_cast<AppMainRTViewController*>(app->startupViewController()->appMainViewController());
         };
-        if (!waitUntil([&] { return mainScreen() != nullptr; }, 60000)) {
+        if (!waitFor([&] { return mainScreen() != nullptr; }, 60000)) {
             state.SkipWithError("the cashier could not log in");
             break;
         }
