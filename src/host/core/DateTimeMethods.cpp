@@ -41,6 +41,58 @@ QString DateTimeMethods::getDateTimeStringFromDate(const QDateTime& date)
     return GlobalFormatters::dbDateTimeFormatter().stringFromDate(date);
 }
 
+namespace {
+
+// Digits at [from, from + count) of `s`, or -1.
+int digitsAt(QStringView s, qsizetype from, int count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored forms read by position: a document's load reads a dozen dates, a list two per row, and the
+// format parser cost more than the rest of a row.
+QDateTime storedFormByPosition(QStringView s)
+{
+    const qsizetype n = s.size();
+    if ((n != 16 && n != 19 && n != 23) || s[4] != u'-' || s[7] != u'-' || (s[10] != u' ' && s[10] != u'T')
+        || s[13] != u':' || (n >= 19 && s[16] != u':') || (n == 23 && s[19] != u'.'))
+        return QDateTime();
+    const int year = digitsAt(s, 0, 4), month = digitsAt(s, 5, 2), day = digitsAt(s, 8, 2);
+    const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2);
+    const int second = n >= 19 ? digitsAt(s, 17, 2) : 0, msec = n == 23 ? digitsAt(s, 20, 3) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || msec < 0)
+        return QDateTime();
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+} // namespace
+
+QDateTime DateTimeMethods::dateFromDbText(const QString& text)
+{
+    const QString s = text.trimmed();
+    const QDateTime quick = storedFormByPosition(s);
+    if (quick.isValid())
+        return quick;
+    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                             QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"),
+                             QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
+        const QDateTime d = QDateTime::fromString(s, f);
+        if (d.isValid())
+            return d;
+    }
+    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.startOfDay() : QDateTime();
+}
+
 int DateTimeMethods::getDayDiffFromToDate(const QDateTime& from, const QDateTime& to)
 {
     if (!from.isValid() || !to.isValid())

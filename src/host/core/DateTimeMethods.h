@@ -18,6 +18,10 @@ public:
     static QString getDisplayDateMonthStringFromDate(const QDateTime& date);
     // The database's date-time text, "2024-12-14 09:05:03.120".
     static QString getDateTimeStringFromDate(const QDateTime& date);
+    // A stored date-time read back as local time: "yyyy-MM-dd HH:mm:ss.zzz", older rows without the
+    // milliseconds or seconds, a 'T' for the space; a text that only starts with a date gives its day's
+    // start; anything else an invalid date.
+    static QDateTime dateFromDbText(const QString& text);
 
     // Whole calendar days from `from` to `to`: 1 from 23:59 to 00:01 of the next day, negative backwards.
     static int getDayDiffFromToDate(const QDateTime& from, const QDateTime& to);

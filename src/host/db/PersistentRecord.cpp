@@ -1,6 +1,7 @@
 #include "db/PersistentRecord.h"
 #include "db/RecordCacheGeneration.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/GlobalMethods.h"
 
 #include "core/Globals.h"
@@ -163,15 +164,7 @@ QDateTime PersistentRecord::dateValue(const QString& c) const
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    for (const QString& f : {kDateFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
-                             QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
-        const QDateTime d = QDateTime::fromString(s, f);
-        if (d.isValid())
-            return d;
-    }
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.startOfDay() : QDateTime();
+    return DateTimeMethods::dateFromDbText(v.toString());
 }
 
 QByteArray PersistentRecord::dataValue(const QString& c) const

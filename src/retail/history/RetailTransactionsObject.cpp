@@ -1,5 +1,6 @@
 #include "retail/history/RetailTransactionsObject.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
@@ -38,31 +39,7 @@ QDateTime historyRowDate(const QVariant& v)
         return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
-    const QString s = v.toString().trimmed();
-    // The stored form "yyyy-MM-dd HH:mm:ss[.zzz]" read by position: a list reads two dates per row, and
-    // the format parser costs more than the rest of the row.
-    if ((s.size() == 19 || s.size() == 23) && s.at(4) == QLatin1Char('-') && s.at(10) == QLatin1Char(' ')) {
-        bool ok = true;
-        const auto number = [&](int from, int length) {
-            bool partOk = false;
-            const int value = QStringView(s).mid(from, length).toInt(&partOk);
-            ok = ok && partOk;
-            return value;
-        };
-        const QDate date(number(0, 4), number(5, 2), number(8, 2));
-        const QTime time(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0);
-        if (ok && date.isValid() && time.isValid())
-            return QDateTime(date, time);
-    }
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                             QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                             QStringLiteral("yyyy-MM-dd HH:mm")}) {
-        const QDateTime d = QDateTime::fromString(s, f);
-        if (d.isValid())
-            return d;
-    }
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.startOfDay() : QDateTime();
+    return DateTimeMethods::dateFromDbText(v.toString());
 }
 
 // One part of the related-documents statement: the columns of a related row, with the relation key given as

@@ -1,5 +1,6 @@
 #include "retail/shell/GlobalsRetail.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/SettingsBundle.h"
@@ -62,7 +63,7 @@ QDateTime GlobalsRetail::lastActiveDate()
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     const QString text = v.toString();
-    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, kDateFormat);
+    return text.isEmpty() ? QDateTime() : DateTimeMethods::dateFromDbText(text);
 }
 
 void GlobalsRetail::applyLastActiveDate(const QDateTime& date)

@@ -125,3 +125,40 @@ TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
     EXPECT_LT(madeUpMomentOfDay(day, QTime(7, 0), noon), at(2024, 12, 4, 4, 1));
     EXPECT_GT(madeUpMomentOfDay(day, QTime(20, 59), noon), at(2024, 12, 4, 11, 50));
 }
+
+// Stored texts are read by position; each form must read as the format parser reads it, and a text the
+// positions do not fit (a wrong digit, a day that does not exist) as before.
+TEST(DateTimeMethods, storedTextsReadAsTheirFormats)
+{
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-06-15 10:23:45.123", at(2026, 6, 15, 10, 23, 45, 123)},
+        {"2026-06-15 10:23:45", at(2026, 6, 15, 10, 23, 45)},
+        {"2026-06-15 10:23", at(2026, 6, 15, 10, 23)},
+        {"2026-06-15T10:23:45.120", at(2026, 6, 15, 10, 23, 45, 120)},
+        {"2026-06-15T10:23:45", at(2026, 6, 15, 10, 23, 45)},
+        {"  2026-12-31 23:59:59.999 ", at(2026, 12, 31, 23, 59, 59, 999)},
+        {"2024-02-29 00:00:00.000", at(2024, 2, 29)},
+        {"2026-06-15", at(2026, 6, 15)},
+        {"2026-06-15 late", at(2026, 6, 15)},
+        {"2026-02-30 10:00:00.000", QDateTime()},
+        {"2026-06-15 24:00:00.000", at(2026, 6, 15)},
+        {"2026-06-15 10:2x:45.123", at(2026, 6, 15)},
+        {"20260615 102345", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        const QDateTime read = DateTimeMethods::dateFromDbText(QString::fromUtf8(c.text));
+        EXPECT_EQ(read, c.expected) << c.text;
+        EXPECT_EQ(read.isValid(), c.expected.isValid()) << c.text;
+        if (read.isValid())
+            EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << c.text;
+    }
+    // The written form reads back to the same moment, and as Qt's own parser of that format reads it.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString written = DateTimeMethods::getDateTimeStringFromDate(now);
+    EXPECT_EQ(DateTimeMethods::dateFromDbText(written), now);
+    EXPECT_EQ(DateTimeMethods::dateFromDbText(written), QDateTime::fromString(written, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+}
