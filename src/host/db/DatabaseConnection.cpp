@@ -173,6 +173,7 @@ DatabaseConnection::~DatabaseConnection()
 {
     m_writeShapes.clear();
     m_statements.clear();
+    m_reads.clear(); // SQLite refuses to close a connection with statements left
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -200,6 +201,7 @@ bool DatabaseConnection::open(Error* error)
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData())) {
             WriteTurns::install(sqlite, &m_busyWait);
+            m_reads.attach(sqlite);
             sqlite3_create_function_v2(sqlite, "text_contains", 2,
                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                        textContains, nullptr, nullptr, nullptr);
@@ -230,44 +232,17 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
     if (!open(error))
         return rows;
     // A reading statement is kept prepared: parsing it again was most of a short read's time (loading a
-    // document runs a dozen of them). Kept ones are finished after each use, so that none holds a read
-    // open; a statement of other text (a schema statement, an EXPLAIN) is not kept.
+    // document runs a dozen of them); a statement of other text (a schema statement, an EXPLAIN) is not kept.
     const bool keep = sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
-    std::shared_ptr<QSqlQuery> q = keep ? m_statements.value(sql) : nullptr;
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) {
-            setError(error, errorFromSql(q->lastError().text(), sql));
-            return rows;
-        }
-        if (keep) {
-            if (m_statements.size() > 400)
-                m_statements.clear();
-            m_statements.insert(sql, q);
-        }
+    QVariantList values;
+    values.reserve(binds.size());
+    for (const QVariant& v : binds)
+        values.append(toSqlValue(v));
+    QString failure;
+    if (!m_reads.run(sql, values, keep, &rows, &failure)) {
+        setError(error, errorFromSql(failure, sql));
+        rows.clear();
     }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, toSqlValue(binds.at(i)));
-    if (!q->exec()) {
-        setError(error, errorFromSql(q->lastError().text(), sql));
-        q->finish();
-        return rows;
-    }
-    const QSqlRecord rec = q->record();
-    const int n = rec.count();
-    QStringList names;
-    for (int i = 0; i < n; ++i)
-        names << rec.fieldName(i);
-    while (q->next()) {
-        Row row;
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q->value(i);
-            row.insert(names.at(i), v.isNull() ? QVariant() : v);
-        }
-        rows.append(row);
-    }
-    q->finish();
     return rows;
 }
 
@@ -421,5 +396,6 @@ void DatabaseConnection::forgetTableColumns()
     m_columns.clear();
     // A changed table invalidates statements prepared against it.
     m_statements.clear();
+    m_reads.clear();
     m_writeShapes.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/SqliteReads.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -106,6 +107,8 @@ private:
     QList<std::function<void()>> m_onCommit;
     QList<std::function<void()>> m_onRollback;
     QHash<QString, QStringList> m_columns;
+    // Reading statements, kept prepared by text (those of `query`).
+    SqliteReads m_reads;
     // Prepared statements of `execute`, reused by text: a sale writes the same few inserts many times.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     QHash<quintptr, std::shared_ptr<RecordWriteShape>> m_writeShapes;

@@ -102,3 +102,82 @@ TEST(DatabaseConnectionTest, TheWriteAheadLogGoesBackUnderItsBound)
     EXPECT_EQ(walSize(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM bulk")), 1);
 }
+
+// Reads come back in the forms the rest of the code compares: integers as qlonglong, reals as double, text
+// (Greek too) as QString, blobs as bytes, NULL as an invalid value; every bound form reaches SQLite as the
+// same value; a wrong statement or a wrong number of values is an error and the connection reads on.
+TEST(DatabaseConnectionTest, ReadsGiveEachStoredFormBack)
+{
+    TempDatabase db;
+    DatabaseConnection& c = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(c.execute(QStringLiteral("CREATE TABLE forms (i INTEGER, r REAL, t TEXT, b BLOB, n TEXT, d TEXT)")), 0);
+    const QDateTime when(QDate(2026, 6, 15), QTime(10, 23, 45, 120));
+    ASSERT_GE(c.execute(QStringLiteral("INSERT INTO forms VALUES (?, ?, ?, ?, ?, ?)"),
+                        {qint64(1) << 40, 2.5, QStringLiteral("Κούπα 'x'"), QByteArray("\0\1\2", 3), QVariant(), when}),
+              0);
+
+    Error e;
+    const Rows rows = c.query(QStringLiteral("SELECT * FROM forms"), {}, &e);
+    ASSERT_FALSE(e) << e.detail().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    const Row& row = rows.first();
+    EXPECT_EQ(row.keys(), (QStringList{"b", "d", "i", "n", "r", "t"}));
+    EXPECT_EQ(row["i"].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(row["i"].toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(row["r"].typeId(), QMetaType::Double);
+    EXPECT_EQ(row["r"].toDouble(), 2.5);
+    EXPECT_EQ(row["t"].typeId(), QMetaType::QString);
+    EXPECT_EQ(row["t"].toString(), QStringLiteral("Κούπα 'x'"));
+    EXPECT_EQ(row["b"].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(row["b"].toByteArray(), QByteArray("\0\1\2", 3));
+    EXPECT_FALSE(row["n"].isValid());
+    EXPECT_EQ(row["d"].toString(), QStringLiteral("2026-06-15 10:23:45.120"));
+
+    // Each bound form finds the row it was stored as.
+    const struct {
+        const char* where;
+        QVariant value;
+    } binds[] = {
+        {"i = ?", qint64(1) << 40},     {"r = ?", 2.5},   {"r = ?", 2.5f},
+        {"t = ?", QStringLiteral("Κούπα 'x'")}, {"b = ?", QByteArray("\0\1\2", 3)},
+        {"d = ?", when},                {"n IS ?", QVariant()}, {"i > ?", true},
+        {"i > ?", int(7)},              {"i > ?", uint(7)},
+    };
+    for (const auto& b : binds) {
+        const Rows found = c.query(QStringLiteral("SELECT count(*) AS n FROM forms WHERE ") + QLatin1String(b.where),
+                                   {b.value}, &e);
+        ASSERT_FALSE(e) << b.where;
+        EXPECT_EQ(found.first()["n"].toInt(), 1) << b.where << " " << b.value.typeName();
+    }
+
+    Error missing;
+    EXPECT_TRUE(c.query(QStringLiteral("SELECT * FROM no_such_table"), {}, &missing).isEmpty());
+    EXPECT_TRUE(missing.detail().contains(QStringLiteral("no_such_table"))) << missing.detail().toStdString();
+    Error count;
+    EXPECT_TRUE(c.query(QStringLiteral("SELECT * FROM forms WHERE i = ? AND r = ?"), {1}, &count).isEmpty());
+    EXPECT_TRUE(count) << "one value for two places";
+    EXPECT_EQ(c.query(QStringLiteral("SELECT * FROM forms WHERE i = ? AND r = ?"), {qint64(1) << 40, 2.5}).size(), 1);
+}
+
+// A read kept prepared follows its table: a column added later appears in `SELECT *`, and a kept read holds
+// no snapshot open, so it sees another connection's commit and never keeps the log from being emptied.
+TEST(DatabaseConnectionTest, AKeptReadFollowsTheTableAndHoldsNothingOpen)
+{
+    TempDatabase db;
+    DatabaseConnection& c = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(c.execute(QStringLiteral("CREATE TABLE kept (a INTEGER)")), 0);
+    ASSERT_GE(c.execute(QStringLiteral("INSERT INTO kept VALUES (1)")), 0);
+    const QString all = QStringLiteral("SELECT * FROM kept ORDER BY a");
+    ASSERT_EQ(c.query(all).first().keys(), QStringList{"a"});
+
+    auto other = DatabaseConnection::openSeparate(db.path());
+    ASSERT_GE(other->execute(QStringLiteral("ALTER TABLE kept ADD COLUMN b TEXT DEFAULT 'x'")), 0);
+    ASSERT_GE(other->execute(QStringLiteral("INSERT INTO kept VALUES (2, 'y')")), 0);
+    const Rows after = c.query(all);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after.first().keys(), (QStringList{"a", "b"}));
+    EXPECT_EQ(after.last()["b"].toString(), QStringLiteral("y"));
+
+    EXPECT_TRUE(other->checkpointTruncate());
+    EXPECT_EQ(QFileInfo(db.path() + QStringLiteral("-wal")).size(), 0) << "no read of the kept statement left open";
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Reading statements of one connection, run on SQLite itself rather than through Qt's driver: the driver
+// describes every column afresh (name, type, table) on each run, which cost twice the read of a short row,
+// and a document's load runs a dozen reads. Values come back as the driver gives them: integers as
+// qlonglong, reals as double, text as QString, blobs as QByteArray, NULL as an invalid QVariant.
+class SqliteReads {
+public:
+    SqliteReads() = default;
+    ~SqliteReads();
+    SqliteReads(const SqliteReads&) = delete;
+    SqliteReads& operator=(const SqliteReads&) = delete;
+
+    // The connection's handle; kept statements of an earlier one are finalised.
+    void attach(sqlite3* handle);
+    // Finalises every kept statement (a changed table, the connection's close).
+    void clear();
+
+    // Runs `sql` with `binds` (already in SQLite's forms) and reads every row, keyed by column name. A kept
+    // statement stays prepared for the next run with the same text; each is reset after its run, so none
+    // holds a read open. False with `failure` set when SQLite refused.
+    bool run(const QString& sql, const QVariantList& binds, bool keep, QList<QVariantMap>* rows, QString* failure);
+
+private:
+    struct Statement {
+        sqlite3_stmt* stmt = nullptr;
+        QList<QByteArray> rawNames; // as SQLite names the columns; a new preparation may rename them
+        QStringList names;
+    };
+    bool prepare(const QString& sql, bool keep, Statement* out, QString* failure);
+    bool bind(Statement& s, const QVariantList& binds, QString* failure);
+    void refreshNames(Statement& s);
+
+    sqlite3* m_handle = nullptr;
+    QHash<QString, Statement> m_kept;
+};
