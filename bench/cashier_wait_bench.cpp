@@ -7,7 +7,8 @@
 //    < 150 MB added to the process);
 //  - the item search's first key after the start, and every later key (< 50 ms and < 20 ms);
 //  - the customer search's first letter, each time it opens (< 50 ms);
-//  - the shift sums of the user menu (< 50 ms, flat).
+//  - the shift sums of the user menu (< 50 ms, flat), opened once the work begun at login has ended (it
+//    learns which of the day's items count as sales, as a cashier's first tap would find it done).
 // The item search's first key is typed a second and a half after the main screen showed, whether or not
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
@@ -29,6 +30,7 @@
 #include "app/AppStartupViewController.h"
 #include "app/DataFolderLock.h"
 #include "app/GlobalsDelegateObject.h"
+#include "concurrent/BackgroundWork.h"
 #include "app/UserLoginViewController.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
@@ -353,7 +355,8 @@ void BM_CustomerSearchFirstLetter(benchmark::State& state)
 void BM_ShiftSums(benchmark::State& state)
 {
     RunningApp app;
-    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()) {
+    if (app.launch(folderOf(int(state.range(0)))) < 0 || !app.loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()
+        || !waitFor([] { return BackgroundWork::outstanding() == 0; }, 60000)) {
         state.SkipWithError("the cashier could not log in to today's opening");
         return;
     }

@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -314,6 +315,24 @@ TEST_F(ShiftTotalsTest, CountedItemsFollowTheCatalogue)
     }
     EXPECT_EQ(rows()[0].value, 617.36) << "600 of them count";
     EXPECT_EQ(rows()[1].descr, "3");
+}
+
+// What the worker started at login learns gives the sums a refresh would read itself, and a later sale of an
+// item it did not see is read at the next refresh.
+TEST_F(ShiftTotalsTest, ItemsLearnedAtLoginCountAsTheSumsRead)
+{
+    addSale(1001);
+    QObject screen;
+    SalesReportInfoObject::learnCountedItemsInBackground(&screen);
+    ASSERT_TRUE(BackgroundWork::waitForAll(10000));
+    EXPECT_EQ(rows()[0].value, 12.40) << "the sample line does not count";
+
+    db->exec("INSERT INTO item (code, itemtype, vat_category) VALUES ('COAT', 'GOODS', 1)");
+    addDocument(1002, "SAL");
+    addLine(1002, 1, "COAT", 50.00, 12.00);
+    addLine(1002, 2, "BAG", 1.00, 0.24);
+    EXPECT_EQ(rows()[0].value, 74.40) << "the coat counts, the bag does not";
+    EXPECT_EQ(rows()[1].descr, "2");
 }
 
 // The rows share the table's height but stay readable (the table scrolls when they do not fit).

@@ -1,5 +1,6 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/NumberMethods.h"
 #include "db/RecordCacheGeneration.h"
 #include "retail/shell/Ct.h"
@@ -7,6 +8,8 @@
 #include "retail/shell/PosTranMaster.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
 #include <QSqlQuery>
@@ -35,25 +38,20 @@ const QString kSalesValuesSql = QStringLiteral(
     "and dt.pda = ? \n"
     "and dt.map_tran_pos = ? \n");
 
-// Whether the items of the opening's lines count, for the items not known yet: one statement, the item of
-// each line looked up by key (as the sums once did on every refresh).
+// Whether items count, for the codes not known yet (a JSON array): looked up in the order of their codes, so
+// that the catalogue's index is read page after page rather than once per line at random.
 const QString kCountedItemsSql = QStringLiteral(
-    "select distinct pt.item, ifnull(itemtype.vsales, 0) = 1 as counted \n"
-    "from dt indexed by dt_shift \n"
-    "cross join pt on pt.map = dt.map and pt.pda = dt.pda \n"
-    "cross join item indexed by item_sale_type on item.code = pt.item \n"
+    "select item.code, ifnull(itemtype.vsales, 0) = 1 as counted \n"
+    "from item indexed by item_sale_type \n"
     "cross join itemtype on itemtype.code = item.itemtype \n"
-    "where dt.store = ? \n"
-    "and dt.pda = ? \n"
-    "and dt.map_tran_pos = ? \n");
+    "where item.code in (select value from json_each(?)) \n");
 
 // Whether an item's type counts it as a sale, per item code, kept between refreshes of the sums. Items read
 // once stay known until the records' caches are emptied (a received catalogue empties them) or another
-// database is opened; when an opening has lines of items not known yet, its items are read in one
-// statement.
+// database is opened; only the items not known yet are read, in one statement.
 class CountedItems {
 public:
-    QHash<QString, bool> countedOf(const QSet<QString>& codes, const QVariantList& opening)
+    QHash<QString, bool> countedOf(const QSet<QString>& codes)
     {
         QMutexLocker lock(&m_mutex);
         const QString file = DatabaseConnection::databaseFile();
@@ -63,19 +61,16 @@ public:
             m_file = file;
             m_generation = generation;
         }
-        const bool anyUnknown = std::any_of(codes.cbegin(), codes.cend(),
-                                            [this](const QString& code) { return !m_counted.contains(code); });
-        if (anyUnknown) {
-            QSqlQuery q(DatabaseConnection::forCurrentThread().database());
-            q.setForwardOnly(true);
-            if (q.prepare(kCountedItemsSql)) {
-                for (int i = 0; i < opening.size(); ++i)
-                    q.bindValue(i, opening.at(i));
-                if (q.exec()) {
-                    while (q.next())
-                        m_counted.insert(q.value(0).toString(), q.value(1).toBool());
-                }
-            }
+        QJsonArray unknown;
+        for (const QString& code : codes) {
+            if (!m_counted.contains(code))
+                unknown.append(code);
+        }
+        if (!unknown.isEmpty()) {
+            const Rows rows = DatabaseConnection::forCurrentThread().query(
+                kCountedItemsSql, {QString::fromUtf8(QJsonDocument(unknown).toJson(QJsonDocument::Compact))});
+            for (const Row& row : rows)
+                m_counted.insert(row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("counted")).toBool());
             // An item without a type, or not in the catalogue, does not count; it is not remembered, so
             // that a later catalogue that brings it is read.
         }
@@ -106,6 +101,41 @@ double sumOfKey(const Rows& rows, const QString& key)
     return sum;
 }
 
+// A line of the opening's finished sale documents, read straight off the statement (a day is thousands),
+// not as a row map each.
+struct SalesLine {
+    qint64 map = 0;
+    bool isReturn = false;
+    QString item;
+    std::optional<double> value;
+};
+
+bool readSalesLines(const QVariantList& opening, QList<SalesLine>* lines, QSet<QString>* items)
+{
+    QSqlQuery q(DatabaseConnection::forCurrentThread().database());
+    q.setForwardOnly(true);
+    if (!q.prepare(kSalesValuesSql))
+        return false;
+    for (int i = 0; i < opening.size(); ++i)
+        q.bindValue(i, opening.at(i));
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+        SalesLine line{q.value(0).toLongLong(), q.value(1).toInt() == 1, q.value(2).toString(), optionalNumber(q.value(3))};
+        items->insert(line.item);
+        lines->append(std::move(line));
+    }
+    return true;
+}
+
+QVariantList activeOpeningBinds()
+{
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    if (!opening || !opening->map())
+        return {};
+    return {opening->store(), opening->pda(), *opening->map()};
+}
+
 } // namespace
 
 QString SalesReportInfoObject::salesValuesStatement()
@@ -113,37 +143,32 @@ QString SalesReportInfoObject::salesValuesStatement()
     return kSalesValuesSql;
 }
 
+void SalesReportInfoObject::learnCountedItemsInBackground(QObject* context)
+{
+    const QVariantList opening = activeOpeningBinds();
+    if (opening.isEmpty())
+        return;
+    BackgroundWork::run(
+        context,
+        [opening](const BackgroundTask& task) {
+            QList<SalesLine> lines;
+            QSet<QString> items;
+            if (!task.isCancelled() && readSalesLines(opening, &lines, &items))
+                countedItems().countedOf(items);
+        },
+        [] {});
+}
+
 Rows SalesReportInfoObject::getSalesValuesArray()
 {
-    const auto opening = GlobalsRetail::activePosTranMaster();
-    if (!opening || !opening->map())
+    const QVariantList binds = activeOpeningBinds();
+    if (binds.isEmpty())
         return {};
-    // A day's lines (thousands) are read straight off the statement, not as a row map each.
-    struct Line {
-        qint64 map = 0;
-        bool isReturn = false;
-        QString item;
-        std::optional<double> value;
-    };
-    QList<Line> lines;
+    QList<SalesLine> lines;
     QSet<QString> items;
-    const QVariantList binds{opening->store(), opening->pda(), *opening->map()};
-    {
-        QSqlQuery q(DatabaseConnection::forCurrentThread().database());
-        q.setForwardOnly(true);
-        if (!q.prepare(kSalesValuesSql))
-            return {};
-        for (int i = 0; i < binds.size(); ++i)
-            q.bindValue(i, binds.at(i));
-        if (!q.exec())
-            return {};
-        while (q.next()) {
-            Line line{q.value(0).toLongLong(), q.value(1).toInt() == 1, q.value(2).toString(), optionalNumber(q.value(3))};
-            items.insert(line.item);
-            lines.append(std::move(line));
-        }
-    }
-    const QHash<QString, bool> counted = countedItems().countedOf(items, binds);
+    if (!readSalesLines(binds, &lines, &items))
+        return {};
+    const QHash<QString, bool> counted = countedItems().countedOf(items);
 
     // Per document (in the order of their numbers): the sum of its counted lines; a document without one
     // is left out.
@@ -153,7 +178,7 @@ Rows SalesReportInfoObject::getSalesValuesArray()
         bool isReturn = false;
     };
     std::map<qint64, Sum> documents;
-    for (const Line& line : std::as_const(lines)) {
+    for (const SalesLine& line : std::as_const(lines)) {
         if (!counted.value(line.item))
             continue;
         Sum& sum = documents[line.map];

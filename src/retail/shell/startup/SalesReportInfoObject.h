@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -36,6 +37,9 @@ public:
     // One row per counted document of the active opening: "map", "value" (rounded to cents) and "cnt"
     // (0 for a return, else 1). None without an active opening.
     static Rows getSalesValuesArray();
+    // Learns on a worker whether the items sold in the active opening count as sales, so that the first
+    // refresh of the sums after a login (the user menu on a busy day) does not read them.
+    static void learnCountedItemsInBackground(QObject* context);
     // The statement behind it (store, pda and opening bound), for reading its plan.
     static QString salesValuesStatement();
     // The opening's payment-way sums by payment-way type, in the order they came; type 1 always has an

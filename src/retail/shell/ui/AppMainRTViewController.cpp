@@ -11,6 +11,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/OpenRegisterOwner.h"
 #include "retail/shell/PosPerStore.h"
+#include "retail/shell/startup/SalesReportInfoObject.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
@@ -130,6 +131,7 @@ void AppMainRTViewController::viewDidAppearForFirstTime()
     XLNViewController::viewDidAppearForFirstTime();
     // Before any sale of this run: approvals still waiting now belong to no sale that can book them.
     UnbookedCardApprovals::showIfAny(this);
+    SalesReportInfoObject::learnCountedItemsInBackground(this);
 }
 
 void AppMainRTViewController::updateStatusBar()
