@@ -200,24 +200,9 @@ bool TransactionsObject::loadState(const std::shared_ptr<Dt>& dt, State& state, 
         setError(error, TransactionErrors::noDocument());
         return false;
     }
-    Error e;
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const QVariantList key = {*dt->map(), dt->pda()};
-    if (dt->isTemporary()) {
-        for (const auto& line :
-             db.queryAs<PtTemp>(QStringLiteral("SELECT * FROM pt_temp WHERE map = ? AND pda = ? ORDER BY line"), key, &e))
-            state.lines.append(line);
-    } else {
-        for (const auto& line :
-             db.queryAs<Pt>(QStringLiteral("SELECT * FROM pt WHERE map = ? AND pda = ? ORDER BY line"), key, &e))
-            state.lines.append(line);
-    }
-    if (e) {
-        setError(error, e);
+    if (!loadStoredLines(dt, &state.lines, error))
         return false;
-    }
-    for (const auto& line : state.lines)
-        line->refreshDerivedValues();
+    Error e;
     if (dt->isFinalized()) {
         state.valueAnalysis = DtValuesAnalysis::loadWithMapAndPda(*dt->map(), dt->pda());
         state.vatAnalysis = DtVatAnalysis::fetchForMapAndPda(*dt->map(), dt->pda(), &e);
@@ -230,6 +215,33 @@ bool TransactionsObject::loadState(const std::shared_ptr<Dt>& dt, State& state, 
         return false;
     state.dt = dt;
     state.useTemp = dt->isTemporary();
+    return true;
+}
+
+bool TransactionsObject::loadStoredLines(const std::shared_ptr<Dt>& dt, QList<std::shared_ptr<Pt>>* lines, Error* error)
+{
+    if (!dt || !dt->map()) {
+        setError(error, TransactionErrors::noDocument());
+        return false;
+    }
+    Error e;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QVariantList key = {*dt->map(), dt->pda()};
+    if (dt->isTemporary()) {
+        for (const auto& line :
+             db.queryAs<PtTemp>(QStringLiteral("SELECT * FROM pt_temp WHERE map = ? AND pda = ? ORDER BY line"), key, &e))
+            lines->append(line);
+    } else {
+        for (const auto& line :
+             db.queryAs<Pt>(QStringLiteral("SELECT * FROM pt WHERE map = ? AND pda = ? ORDER BY line"), key, &e))
+            lines->append(line);
+    }
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    for (const auto& line : *lines)
+        line->refreshDerivedValues();
     return true;
 }
 

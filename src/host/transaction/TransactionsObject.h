@@ -410,6 +410,8 @@ private:
     // Puts a document into the object and runs the hooks; undone when it cannot be written.
     bool applyDocument(State state, bool created, bool restored, Error* error);
     static bool loadState(const std::shared_ptr<Dt>& dt, State& state, Error* error);
+    // The document's stored lines (of its temporary tables while it is one), their derived values filled.
+    static bool loadStoredLines(const std::shared_ptr<Dt>& dt, QList<std::shared_ptr<Pt>>* lines, Error* error);
 
     void recalculate();
     // A line as the last recomputation left it: its revision then, the inputs read from it and the
@@ -452,9 +454,16 @@ private:
 
     qint64 nextLineNumber() const;
     void loadOrigins();
-    QList<std::shared_ptr<Pt>> copiedLinesFrom(const std::shared_ptr<TransactionsObject>& source);
+    // A source of a transformation: its header and lines, and its object when the caller had one loaded.
+    struct TransformSource {
+        std::shared_ptr<Dt> dt;
+        QList<std::shared_ptr<Pt>> lines;
+        std::shared_ptr<TransactionsObject> object;
+    };
+    QList<std::shared_ptr<Pt>> copiedLinesFrom(const TransformSource& source);
     bool transformFromObjects(const QList<std::shared_ptr<TransactionsObject>>& sources, const QString& fromColumn,
                               Error* error);
+    bool transformFromSources(const QList<TransformSource>& sources, const QString& fromColumn, Error* error);
     std::shared_ptr<TransactionsObject> originObjectFor(Origin& origin);
     void adoptFinalized(const std::shared_ptr<Dt>& finalDt, const QList<std::shared_ptr<Pt>>& finalLines);
     RecordList relativesToSave() const;

@@ -303,7 +303,7 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
     otherDt->setMapcancel(dt->map());
     otherDt->setDisc_perc(dt->disc_perc());
     otherDt->setDisc_value(dt->disc_value());
-    if (!other->addPtModels(other->copiedLinesFrom(self), &e, false)) {
+    if (!other->addPtModels(other->copiedLinesFrom({dt, m_state.lines, self}), &e, false)) {
         undo();
         setError(error, e);
         return false;

@@ -131,12 +131,12 @@ QList<std::shared_ptr<DocumentRelative>> TransactionsObject::getTransformedDocum
     return DocumentRelative::getTransformationRulesIntoDoccode(m_state.dt->doccode(), codes);
 }
 
-QList<std::shared_ptr<Pt>> TransactionsObject::copiedLinesFrom(const std::shared_ptr<TransactionsObject>& source)
+QList<std::shared_ptr<Pt>> TransactionsObject::copiedLinesFrom(const TransformSource& source)
 {
     QList<std::shared_ptr<Pt>> out;
-    if (!source || !source->dt())
+    if (!source.dt)
         return out;
-    for (const auto& from : source->ptModelsArray()) {
+    for (const auto& from : source.lines) {
         std::shared_ptr<Pt> line = m_state.useTemp ? std::shared_ptr<Pt>(PtTemp::initWithDefaultValues())
                                                    : Pt::initWithDefaultValues();
         line->copyFromModel(*from, kNotCopied);
@@ -145,8 +145,8 @@ QList<std::shared_ptr<Pt>> TransactionsObject::copiedLinesFrom(const std::shared
             line->setItemModel(item);
         line->setDt_disc_value(0.0);
         line->setCanceled(0);
-        line->setFrom_map(source->dt()->map());
-        line->setFrom_pda(source->dt()->pda());
+        line->setFrom_map(source.dt->map());
+        line->setFrom_pda(source.dt->pda());
         line->setFrom_line(from->line());
         line->calculateValues();
         out.append(line);
@@ -169,20 +169,34 @@ bool TransactionsObject::transformTransactionToDocCode(const std::shared_ptr<Tra
 bool TransactionsObject::transformFromTransactions(const QList<std::shared_ptr<Dt>>& sources, const QString& fromColumn,
                                                    Error* error)
 {
-    QList<std::shared_ptr<TransactionsObject>> objects;
+    // Only the sources' lines are read: the copy needs no more, and a batch of transformations would read
+    // each source's payments, analyses and rules for nothing. Whoever asks for a source's object later
+    // (a print, a cancellation) has it loaded whole then.
+    QList<TransformSource> read;
     for (const auto& dt : sources) {
         if (!dt)
             continue;
-        auto object = newTransactionObject();
-        if (!object->loadTransaction(dt, error))
+        TransformSource source{dt, {}, nullptr};
+        if (!loadStoredLines(dt, &source.lines, error))
             return false;
-        objects.append(object);
+        read.append(std::move(source));
     }
-    return transformFromObjects(objects, fromColumn, error);
+    return transformFromSources(read, fromColumn, error);
 }
 
 bool TransactionsObject::transformFromObjects(const QList<std::shared_ptr<TransactionsObject>>& sources,
                                               const QString& fromColumn, Error* error)
+{
+    QList<TransformSource> read;
+    for (const auto& object : sources) {
+        if (object && object->dt())
+            read.append(TransformSource{object->dt(), object->ptModelsArray(), object});
+    }
+    return transformFromSources(read, fromColumn, error);
+}
+
+bool TransactionsObject::transformFromSources(const QList<TransformSource>& sources, const QString& fromColumn,
+                                              Error* error)
 {
     if (!requireEditable(error))
         return false;
@@ -214,18 +228,18 @@ bool TransactionsObject::transformFromObjects(const QList<std::shared_ptr<Transa
             }
             for (const auto& source : sources) {
                 Origin o;
-                o.map = source->dt()->map().value_or(0);
-                o.pda = source->dt()->pda();
+                o.map = source.dt->map().value_or(0);
+                o.pda = source.dt->pda();
                 o.type = OriginTransformed;
                 o.column = fromColumn;
-                o.dt = source->dt();
-                o.object = source;
+                o.dt = source.dt;
+                o.object = source.object;
                 m_state.origins.append(o);
             }
             // One source: the new document keeps its document discount, so it adds up the same.
             if (sources.size() == 1) {
-                m_state.dt->setDisc_perc(sources.first()->dt()->disc_perc());
-                m_state.dt->setDisc_value(sources.first()->dt()->disc_value());
+                m_state.dt->setDisc_perc(sources.first().dt->disc_perc());
+                m_state.dt->setDisc_value(sources.first().dt->disc_value());
             }
             return true;
         },

@@ -58,6 +58,36 @@ TEST_F(TransactionTest, TransformationKeepsTheLinkToItsOrigin)
     EXPECT_EQ(reloaded.getOriginTranObjectsArray().first()->ptModelsArray().size(), 2);
 }
 
+// Made from the stored source (as a batch does) the new document equals the one made from the loaded source;
+// the source's own object is loaded whole only when asked for, with its lines and its total.
+TEST_F(TransactionTest, TransformationFromTheStoredSourceEqualsTheOneFromItsObject)
+{
+    auto order = newReceipt(QStringLiteral("ORD"));
+    const auto source = finishedOrder(this, order);
+    auto fromObject = std::make_shared<RecordingTransaction>();
+    ASSERT_TRUE(fromObject->transformTransactionToDocCode(order, QStringLiteral("INV")));
+    auto fromStored = newReceipt(QStringLiteral("INV"));
+    Error error;
+    ASSERT_TRUE(fromStored->transformFromTransactions({Dt::loadWithMapAndPda(*source->map(), QStringLiteral("PDA1"))},
+                                                      QStringLiteral("transformedDt"), &error))
+        << error.messageTranslationKey().toStdString();
+
+    ASSERT_EQ(fromStored->ptModelsArray().size(), fromObject->ptModelsArray().size());
+    for (int i = 0; i < fromStored->ptModelsArray().size(); ++i) {
+        const auto& a = fromStored->ptModelsArray().at(i);
+        const auto& b = fromObject->ptModelsArray().at(i);
+        EXPECT_EQ(a->item(), b->item()) << i;
+        EXPECT_EQ(a->qty(), b->qty()) << i;
+        EXPECT_EQ(a->netvalue(), b->netvalue()) << i;
+        EXPECT_EQ(a->from_line(), b->from_line()) << i;
+    }
+    EXPECT_DOUBLE_EQ(fromStored->totalPayValue(), order->totalPayValue());
+    const auto origins = fromStored->getOriginTranObjectsArray();
+    ASSERT_EQ(origins.size(), 1);
+    EXPECT_EQ(origins.first()->ptModelsArray().size(), 2);
+    EXPECT_DOUBLE_EQ(origins.first()->totalPayValue(), order->totalPayValue());
+}
+
 TEST_F(TransactionTest, ParkedTransformationKeepsItsSources)
 {
     auto order = newReceipt(QStringLiteral("ORD"));
