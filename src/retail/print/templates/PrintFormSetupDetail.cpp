@@ -174,7 +174,11 @@ QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const Templ
     if (html.isEmpty() || models.isEmpty())
         return html;
     ColumnsDictionary found;
-    QString text = html;
+    // The page is written anew as the template is read: a replacement made in place would move the rest of
+    // a long template once per tag.
+    const QString& text = html;
+    QString out;
+    out.reserve(html.size() + html.size() / 2);
     qsizetype position = 0;
     while (position < text.size()) {
         const qsizetype open = text.indexOf(kColumnOpen, position, Qt::CaseInsensitive);
@@ -213,12 +217,14 @@ QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const Templ
                 }
             }
         }
-        text.replace(open, tagEnd - open, replacement);
-        position = open + replacement.size();
+        out += QStringView(text).mid(position, open - position);
+        out += replacement;
+        position = tagEnd;
     }
+    out += QStringView(text).mid(position);
     if (columns)
         *columns = found;
-    return text;
+    return out;
 }
 
 QString PrintFormSetupDetail::textForValue(const QVariant& value, const QString& format)
