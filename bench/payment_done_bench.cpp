@@ -157,7 +157,7 @@ PairedSide tenSales(double (*one)())
 void BM_DoneAgainstFinalizePaired(benchmark::State& state)
 {
     till();
-    runPairedRatio(state, 12, 5, tenSales(finalizeWithRowsHandedOver), tenSales(doneThenFinalize));
+    runPairedRatio(state, 20, 3, tenSales(finalizeWithRowsHandedOver), tenSales(doneThenFinalize));
 }
 
 BENCHMARK(BM_DoneThenFinalize)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);

@@ -156,7 +156,7 @@ void BM_ScanUntilRowShowsPaired(benchmark::State& state)
 {
     Till few(2000);
     Till many(200000);
-    runPairedRatio(state, 10, 5, scanSide(few, 2000), scanSide(many, 200000));
+    runPairedRatio(state, 16, 5, scanSide(few, 2000), scanSide(many, 200000));
 }
 
 // The k-th scan of a sale (k = 5 or 100): a long sale must not slow the till down.
