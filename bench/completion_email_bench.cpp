@@ -143,7 +143,7 @@ void BM_TypeAddress200Against2LinesPaired(benchmark::State& state)
         state.SkipWithError("the receipt makes no PDF");
         return;
     }
-    runPairedRatio(state, 20, 5, typingSide(few), typingSide(many));
+    runPairedRatio(state, 30, 5, typingSide(few), typingSide(many));
 }
 
 BENCHMARK(BM_TypeAddress200Lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
