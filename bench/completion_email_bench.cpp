@@ -1,7 +1,9 @@
 // Typing a 25-character address into the e-mail field of the completion screen, for a 200-line receipt
 // against a 2-line one. Each keystroke only checks the address and asks whether the receipt can make a PDF;
-// it never draws the receipt, so the two should cost the same (ratio <= 1.2).
+// it never draws the receipt, so the two should cost the same (ratio <= 1.2, the two timed interleaved:
+// support/PairedRatio.h).
 #include "support/GuiTestApplication.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -73,27 +75,40 @@ CompletionTill& completionTill()
     return instance;
 }
 
-void typeAddressIntoReceiptOf(benchmark::State& state, int lines)
+const QString kAddress = QStringLiteral("maria.konstantinou@shop.gr").left(25);
+
+// The completion screen of a finished receipt of `lines` lines, shown; nullptr when the receipt makes no PDF.
+std::unique_ptr<SalesCompletionViewController> completionOfReceipt(int lines)
 {
     auto sale = completionTill().finishedSale(lines);
-    auto* screen = newFromXib<SalesCompletionViewController>();
+    std::unique_ptr<SalesCompletionViewController> screen(newFromXib<SalesCompletionViewController>());
     screen->loadWithTransactionObjectAndChanges(sale, 0.0);
     screen->resize(1024, 768);
     screen->show();
     QCoreApplication::processEvents();
-    if (!screen->receiptCanMakePdf()) {
+    if (!screen->receiptCanMakePdf())
+        return nullptr;
+    return screen;
+}
+
+// The address typed into an emptied field; seconds.
+double typeAddress(SalesCompletionViewController* screen)
+{
+    screen->emailTextField()->clear();
+    const auto start = Clock::now();
+    QTest::keyClicks(screen->emailTextField(), kAddress);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void typeAddressIntoReceiptOf(benchmark::State& state, int lines)
+{
+    const auto screen = completionOfReceipt(lines);
+    if (!screen) {
         state.SkipWithError("the receipt makes no PDF");
-        delete screen;
         return;
     }
-    const QString address = QStringLiteral("maria.konstantinou@shop.gr").left(25);
-    for (auto _ : state) {
-        screen->emailTextField()->clear();
-        const auto start = Clock::now();
-        QTest::keyClicks(screen->emailTextField(), address);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    delete screen;
+    for (auto _ : state)
+        state.SetIterationTime(typeAddress(screen.get()));
 }
 
 void BM_TypeAddress200Lines(benchmark::State& state)
@@ -106,10 +121,35 @@ void BM_TypeAddress2Lines(benchmark::State& state)
     typeAddressIntoReceiptOf(state, 2);
 }
 
+// A sample is the address typed ten times (per address), so that one keystroke held up by the scheduler
+// weighs little; the side's screen is shown in front while it is typed into.
+PairedSide typingSide(const std::shared_ptr<SalesCompletionViewController>& screen)
+{
+    return {[screen] { screen->raise(); },
+            [screen] {
+                double seconds = 0;
+                for (int n = 0; n < 10; ++n)
+                    seconds += typeAddress(screen.get());
+                return seconds / 10;
+            }};
+}
+
+// A 2-line receipt (A) against a 200-line one (B), interleaved, each on a screen of its own.
+void BM_TypeAddress200Against2LinesPaired(benchmark::State& state)
+{
+    const std::shared_ptr<SalesCompletionViewController> few = completionOfReceipt(2);
+    const std::shared_ptr<SalesCompletionViewController> many = completionOfReceipt(200);
+    if (!few || !many) {
+        state.SkipWithError("the receipt makes no PDF");
+        return;
+    }
+    runPairedRatio(state, 30, 5, typingSide(few), typingSide(many));
+}
+
 BENCHMARK(BM_TypeAddress200Lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeAddress2Lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeAddress200Against2LinesPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_TypeAddress200Lines/iterations:200/manual_time",
-                                             "BM_TypeAddress2Lines/iterations:200/manual_time", 1.2))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_TypeAddress200Against2LinesPaired/iterations:1", 1.2))

@@ -1,7 +1,8 @@
 // Done on the payment screen of a 10-line sale with 3 payment rows, followed by the sale's finalisation,
 // against finalising the same sale with the rows already handed over. Done writes nothing of its own, so the
-// two should cost the same (ratio <= 1.15).
+// two should cost the same (ratio <= 1.15, the two timed interleaved on one till: support/PairedRatio.h).
 #include "support/CoreTestApplication.h"
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/TempDatabase.h"
 
@@ -89,42 +90,80 @@ Till& till()
     return instance;
 }
 
-void BM_DoneThenFinalize(benchmark::State& state)
+// Done then the finalisation of a fresh sale, timed (the sale and its rows are made untimed); seconds,
+// negative when either failed.
+double doneThenFinalize()
+{
+    auto sale = till().tenLineSale();
+    const auto rows = Till::threeRows(sale);
+    const auto start = Clock::now();
+    Error error;
+    bool ok = sale->applyCtModelsAndUpdateWithError(rows, false, &error);
+    ok = ok && sale->finalizeTransactionWithError(&error);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+// The finalisation of a fresh sale whose rows were handed over, timed; seconds, negative when it failed.
+double finalizeWithRowsHandedOver()
+{
+    auto sale = till().tenLineSale();
+    sale->setCtModelsArray(Till::threeRows(sale));
+    const auto start = Clock::now();
+    const bool ok = sale->finalizeTransactionWithError(nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+void timeEach(benchmark::State& state, double (*one)())
 {
     for (auto _ : state) {
-        auto sale = till().tenLineSale();
-        const auto rows = Till::threeRows(sale);
-        const auto start = Clock::now();
-        Error error;
-        bool ok = sale->applyCtModelsAndUpdateWithError(rows, false, &error);
-        ok = ok && sale->finalizeTransactionWithError(&error);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!ok) {
+        const double seconds = one();
+        if (seconds < 0) {
             state.SkipWithError("done or finalisation failed");
             break;
         }
+        state.SetIterationTime(seconds);
     }
+}
+
+void BM_DoneThenFinalize(benchmark::State& state)
+{
+    timeEach(state, doneThenFinalize);
 }
 
 void BM_FinalizeWithRowsHandedOver(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto sale = till().tenLineSale();
-        sale->setCtModelsArray(Till::threeRows(sale));
-        const auto start = Clock::now();
-        const bool ok = sale->finalizeTransactionWithError(nullptr);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!ok) {
-            state.SkipWithError("finalisation failed");
-            break;
-        }
-    }
+    timeEach(state, finalizeWithRowsHandedOver);
+}
+
+// A sample is ten sales (per sale): one finalisation is a single commit, whose wait on the disk would make
+// the pair's ratio that wait's rather than the work's.
+PairedSide tenSales(double (*one)())
+{
+    return {{}, [one] {
+                double seconds = 0;
+                for (int n = 0; n < 10; ++n) {
+                    const double s = one();
+                    if (s < 0)
+                        return -1.0;
+                    seconds += s;
+                }
+                return seconds / 10;
+            }};
+}
+
+// The rows handed over (A) against Done (B), interleaved on one till.
+void BM_DoneAgainstFinalizePaired(benchmark::State& state)
+{
+    till();
+    runPairedRatio(state, 20, 3, tenSales(finalizeWithRowsHandedOver), tenSales(doneThenFinalize));
 }
 
 BENCHMARK(BM_DoneThenFinalize)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinalizeWithRowsHandedOver)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoneAgainstFinalizePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_DoneThenFinalize/iterations:300/manual_time",
-                                             "BM_FinalizeWithRowsHandedOver/iterations:300/manual_time", 1.15))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_DoneAgainstFinalizePaired/iterations:1", 1.15))

@@ -1,8 +1,10 @@
-// The print-server document of a receipt with header and footer templates (30 and 300 lines), and the
-// filling of a template of 200 column tags against one of 20. The ratios show that the document grows
-// with its lines and that a template is scanned once (replaced text is never scanned again).
+// The print-server document of a receipt with header and footer templates, 300 lines against 30 (each in
+// a database of its own), and the filling of a template of 200 column tags against one of 20. The ratios
+// (each <= 12, both sides timed interleaved: support/PairedRatio.h) show that the document grows with its
+// lines no faster than they do and that a template is scanned once (replaced text is never scanned again).
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SwitchDatabase.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -69,18 +71,34 @@ std::shared_ptr<SalesTransactionObject> receiptWithLines(TempDatabase& db, int l
     return sale;
 }
 
+// A receipt of `lines` lines in a database of its own, and the print-server job of it.
+struct ReceiptJsonJob {
+    TempDatabase db;
+    PrintTranFormMethods::JsonJob job;
+
+    explicit ReceiptJsonJob(int lines)
+    {
+        const auto sale = receiptWithLines(db, lines);
+        const RecordList lineRecords(sale->ptModelsArray().cbegin(), sale->ptModelsArray().cend());
+        job = {sale, 0, PrintForm::cachedPrintFormForCode(QStringLiteral("SRVR")), {}, lineRecords};
+    }
+
+    // Answers whether the document was made.
+    bool json() const
+    {
+        Error error;
+        const QByteArray data = PrintTranFormMethods::getJSONDataForJob(job, &error);
+        benchmark::DoNotOptimize(data.size());
+        return !error && !data.isEmpty();
+    }
+};
+
 void receiptJson(benchmark::State& state, int lines)
 {
     jsonBenchApp();
-    TempDatabase db;
-    const auto sale = receiptWithLines(db, lines);
-    const RecordList lineRecords(sale->ptModelsArray().cbegin(), sale->ptModelsArray().cend());
-    const PrintTranFormMethods::JsonJob job{sale, 0, PrintForm::cachedPrintFormForCode(QStringLiteral("SRVR")), {},
-                                            lineRecords};
-    for (auto _ : state) {
-        Error error;
-        benchmark::DoNotOptimize(PrintTranFormMethods::getJSONDataForJob(job, &error).size());
-    }
+    const ReceiptJsonJob receipt(lines);
+    for (auto _ : state)
+        receipt.json();
 }
 
 void BM_ReceiptJson30Lines(benchmark::State& state)
@@ -91,6 +109,32 @@ void BM_ReceiptJson30Lines(benchmark::State& state)
 void BM_ReceiptJson300Lines(benchmark::State& state)
 {
     receiptJson(state, 300);
+}
+
+// A sample is 10 documents, in the receipt's own database.
+PairedSide receiptJsonSide(int lines)
+{
+    const auto receipt = std::make_shared<ReceiptJsonJob>(lines);
+    return {[receipt] {
+                qputenv("TAMEIO_DATA_DIR", receipt->db.dir().toUtf8());
+                switchDatabaseTo(receipt->db.path());
+            },
+            [receipt] {
+                QElapsedTimer timer;
+                timer.start();
+                for (int n = 0; n < 10; ++n) {
+                    if (!receipt->json())
+                        return -1.0;
+                }
+                return double(timer.nsecsElapsed()) / 1e9;
+            }};
+}
+
+// 30 lines (A) against 300 (B), interleaved.
+void BM_ReceiptJson300Against30LinesPaired(benchmark::State& state)
+{
+    jsonBenchApp();
+    runPairedRatio(state, 12, 5, receiptJsonSide(30), receiptJsonSide(300));
 }
 
 // A template of `tags` pairs of tags and what it fills them from.
@@ -159,9 +203,10 @@ BENCHMARK(BM_ReceiptJson300Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)
 BENCHMARK(BM_Template20Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Template200Tags)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Template200Against20TagsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptJson300Against30LinesPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
-    ratioAtMost("BM_ReceiptJson300Lines/repeats:5_median", "BM_ReceiptJson30Lines/repeats:5_median", 12),
+    pairedRatioAtMost("BM_ReceiptJson300Against30LinesPaired/iterations:1", 12),
     pairedRatioAtMost("BM_Template200Against20TagsPaired/iterations:1", 12))

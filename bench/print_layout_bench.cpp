@@ -1,9 +1,12 @@
 // Drawing a till receipt from its layout table to PDF: 30 lines on a 79 mm roll with the header and footer
 // templates, three VAT rates and two payments (a thermal printer needs about a second for such a receipt,
-// so a median under 20 ms keeps the till waiting on paper only), the same with 300 lines (the ratio shows that
-// drawing grows with the lines and no faster), and ten vouchers as ten PDFs against one voucher (the header
-// and footer are built once per table, so ten should cost about ten times one).
+// so a median under 20 ms keeps the till waiting on paper only), the same with 300 lines (ratio 300 / 30 <= 12:
+// drawing grows with the lines and no faster), and ten vouchers as ten PDFs against one voucher (ratio <= 12:
+// the header and footer are built once per table, so ten should cost about ten times one). Both ratios are
+// timed interleaved (support/PairedRatio.h), each receipt in a database of its own.
+#include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SwitchDatabase.h"
 #include "support/TempDatabase.h"
 
 #include "core/Globals.h"
@@ -16,8 +19,12 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -91,31 +98,29 @@ struct LayoutBenchDocument {
 const QSizeF kLayoutBenchRoll(79 * 96 / 25.4, 0);
 const QVariantMap kLayoutBenchMargins{{QStringLiteral("leftMargin"), 10}, {QStringLiteral("rightMargin"), 10}};
 
-void receiptToPdf(benchmark::State& state, int lines)
+// The receipt's lines as the table applies them.
+QList<std::shared_ptr<PersistentRecord>> receiptItems(const LayoutBenchDocument& doc)
 {
-    layoutBenchApp();
-    LayoutBenchDocument doc(lines);
     QList<std::shared_ptr<PersistentRecord>> items;
     for (const auto& pt : doc.sale->ptModelsArray())
         items << pt;
-    if (items.size() != lines) {
-        state.SkipWithError("the lines were not read");
-        return;
-    }
-    for (auto _ : state) {
-        // A new table each time, as each print job builds its own.
-        PrintFormTableView table;
-        table.loadWithTransactionObjectAndPrintFormForType(doc.sale.get(), doc.receiptForm, 0);
-        table.applyItems(items);
-        const QByteArray pdf = PrintMethods::getPdfDataFromView(table, kLayoutBenchRoll, kLayoutBenchMargins);
-        benchmark::DoNotOptimize(pdf.size());
-    }
+    return items;
 }
 
-void vouchersToPdfs(benchmark::State& state, int count)
+// One receipt drawn to PDF; answers whether it made one.
+bool receiptPdf(const LayoutBenchDocument& doc, const QList<std::shared_ptr<PersistentRecord>>& items)
 {
-    layoutBenchApp();
-    LayoutBenchDocument doc(1);
+    // A new table each time, as each print job builds its own.
+    PrintFormTableView table;
+    table.loadWithTransactionObjectAndPrintFormForType(doc.sale.get(), doc.receiptForm, 0);
+    table.applyItems(items);
+    const QByteArray pdf = PrintMethods::getPdfDataFromView(table, kLayoutBenchRoll, kLayoutBenchMargins);
+    benchmark::DoNotOptimize(pdf.size());
+    return !pdf.isEmpty();
+}
+
+QList<std::shared_ptr<PersistentRecord>> vouchersOf(int count)
+{
     QList<std::shared_ptr<PersistentRecord>> vouchers;
     for (int i = 0; i < count; ++i) {
         auto voucher = VoucherTran::create();
@@ -124,14 +129,44 @@ void vouchersToPdfs(benchmark::State& state, int count)
         voucher->setValue(20.0);
         vouchers << voucher;
     }
-    for (auto _ : state) {
-        PrintFormTableView table;
-        table.loadWithTransactionObjectAndPrintFormForType(doc.sale.get(), doc.voucherForm, 2);
-        for (const auto& voucher : vouchers) {
-            table.applyItems({voucher});
-            benchmark::DoNotOptimize(PrintMethods::getPdfDataFromView(table, kLayoutBenchRoll, {}).size());
-        }
+    return vouchers;
+}
+
+// The vouchers drawn as a PDF each from one table; answers whether each made one.
+bool voucherPdfs(const LayoutBenchDocument& doc, const QList<std::shared_ptr<PersistentRecord>>& vouchers)
+{
+    PrintFormTableView table;
+    table.loadWithTransactionObjectAndPrintFormForType(doc.sale.get(), doc.voucherForm, 2);
+    bool each = true;
+    for (const auto& voucher : vouchers) {
+        table.applyItems({voucher});
+        const QByteArray pdf = PrintMethods::getPdfDataFromView(table, kLayoutBenchRoll, {});
+        benchmark::DoNotOptimize(pdf.size());
+        each = each && !pdf.isEmpty();
     }
+    return each;
+}
+
+void receiptToPdf(benchmark::State& state, int lines)
+{
+    layoutBenchApp();
+    LayoutBenchDocument doc(lines);
+    const auto items = receiptItems(doc);
+    if (items.size() != lines) {
+        state.SkipWithError("the lines were not read");
+        return;
+    }
+    for (auto _ : state)
+        receiptPdf(doc, items);
+}
+
+void vouchersToPdfs(benchmark::State& state, int count)
+{
+    layoutBenchApp();
+    LayoutBenchDocument doc(1);
+    const auto vouchers = vouchersOf(count);
+    for (auto _ : state)
+        voucherPdfs(doc, vouchers);
 }
 
 void BM_Receipt30Lines(benchmark::State& state)
@@ -154,13 +189,59 @@ void BM_TenVouchers(benchmark::State& state)
     vouchersToPdfs(state, 10);
 }
 
+// Seconds `draw` took; negative when it failed.
+double secondsOf(const std::function<bool()>& draw)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return draw() ? double(timer.nsecsElapsed()) / 1e9 : -1.0;
+}
+
+// A receipt of `lines` lines in a database of its own; a sample is one receipt.
+PairedSide receiptSide(int lines)
+{
+    const auto doc = std::make_shared<LayoutBenchDocument>(lines);
+    const auto items = receiptItems(*doc);
+    return {[doc] {
+                qputenv("TAMEIO_DATA_DIR", doc->db.dir().toUtf8());
+                switchDatabaseTo(doc->db.path());
+            },
+            [doc, items, lines] {
+                if (items.size() != lines) // the lines were not read
+                    return -1.0;
+                return secondsOf([&] { return receiptPdf(*doc, items); });
+            }};
+}
+
+// 30 lines (A) against 300 (B), interleaved.
+void BM_Receipt300Against30LinesPaired(benchmark::State& state)
+{
+    layoutBenchApp();
+    runPairedRatio(state, 12, 3, receiptSide(30), receiptSide(300));
+}
+
+// One voucher (A) against ten (B), interleaved on one document.
+void BM_TenAgainstOneVoucherPaired(benchmark::State& state)
+{
+    layoutBenchApp();
+    const auto doc = std::make_shared<LayoutBenchDocument>(1);
+    const auto side = [doc](int count) {
+        return PairedSide{{}, [doc, vouchers = vouchersOf(count)] {
+                              return secondsOf([&] { return voucherPdfs(*doc, vouchers); });
+                          }};
+    };
+    runPairedRatio(state, 12, 3, side(1), side(10));
+}
+
 BENCHMARK(BM_Receipt30Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Receipt300Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OneVoucher)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TenVouchers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Receipt300Against30LinesPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenAgainstOneVoucherPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_Receipt300Lines/repeats:5_median", "BM_Receipt30Lines/repeats:5_median", 12),
-                                 ratioAtMost("BM_TenVouchers/repeats:5_median", "BM_OneVoucher/repeats:5_median", 12),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_Receipt300Against30LinesPaired/iterations:1", 12),
+                                 pairedRatioAtMost("BM_TenAgainstOneVoucherPaired/iterations:1", 12),
                                  msAtMost("BM_Receipt30Lines/repeats:5_median", 20))

@@ -1,10 +1,12 @@
 // The sale screen at the counter: a barcode typed into the screen's search field and Enter, until its
-// row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5), and the 100th scan of a sale
-// against its 5th (<= 1.5, the two timed interleaved on one till: support/PairedRatio.h).
+// row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5, the two timed interleaved on two
+// tills, each with a database of its own), and the 100th scan of a sale against its 5th (<= 1.5, the two
+// timed interleaved on one till). Both ratios are paired: support/PairedRatio.h.
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/SaleScreen.h"
+#include "support/SwitchDatabase.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -14,6 +16,7 @@
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
+#include "ui/transaction/SearchCatalogues.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QRandomGenerator>
@@ -35,6 +38,8 @@ struct Till {
     TempDatabase db;
     std::unique_ptr<GlobalsRetail> globals;
     std::unique_ptr<SalesContainerViewController> screen;
+    std::shared_ptr<Attendance> attendance;
+    int linesOnScreen = 0;
 
     explicit Till(int items)
     {
@@ -68,7 +73,7 @@ struct Till {
             q.exec();
         }
         sql.commit();
-        auto attendance = Attendance::initWithDefaultValues();
+        attendance = Attendance::initWithDefaultValues();
         attendance->setIuser(QStringLiteral("U1"));
         attendance->setStore(QStringLiteral("S1"));
         GlobalsDelegateObject::applyLoginAttendance(attendance, true);
@@ -79,10 +84,36 @@ struct Till {
     }
     ~Till()
     {
+        enter(); // another till may have been used since this one
         screen.reset();
         GlobalsRetail::applyPosTranMaster(nullptr);
         GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
         globals.reset();
+    }
+
+    // Makes this till the current one again after another was made or used: its database and data folder,
+    // its globals and login, and no catalogue or cache read from the other's database.
+    void enter()
+    {
+        SearchCatalogues::shared().forgetAll();
+        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
+        switchDatabaseTo(db.path());
+        SalesMenuListMethods::forgetCaches();
+        GlobalsDelegateObject::installGlobalsDelegate(globals.get());
+        GlobalsDelegateObject::applyCurrentAttendance(attendance);
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        GuiTestApplication::processEvents();
+    }
+
+    // A scan of a random item of the catalogue's `items`; the sale is discarded, untimed, every 20 lines.
+    double scanAny(int items)
+    {
+        if (linesOnScreen == 20) {
+            screen->discardChangesWithAlert(false);
+            linesOnScreen = 0;
+        }
+        ++linesOnScreen;
+        return scan(int(QRandomGenerator::global()->bounded(items)));
     }
 
     // Types the barcode and Enter, and waits until its row is on the screen; answers the seconds.
@@ -103,17 +134,29 @@ struct Till {
 void BM_ScanUntilRowShows(benchmark::State& state)
 {
     Till till(int(state.range(0)));
-    int lines = 0;
-    for (auto _ : state) {
-        if (lines == 20) {
-            state.PauseTiming();
-            till.screen->discardChangesWithAlert(false);
-            lines = 0;
-            state.ResumeTiming();
-        }
-        state.SetIterationTime(till.scan(int(QRandomGenerator::global()->bounded(int(state.range(0))))));
-        ++lines;
-    }
+    for (auto _ : state)
+        state.SetIterationTime(till.scanAny(int(state.range(0))));
+}
+
+// A till with a catalogue of `items`; a sample is five scans (per scan), so that one held up by the
+// scheduler weighs little.
+PairedSide scanSide(Till& till, int items)
+{
+    return {[&till] { till.enter(); },
+            [&till, items] {
+                double seconds = 0;
+                for (int n = 0; n < 5; ++n)
+                    seconds += till.scanAny(items);
+                return seconds / 5;
+            }};
+}
+
+// 2,000 items (A) against 200,000 (B), interleaved on two tills.
+void BM_ScanUntilRowShowsPaired(benchmark::State& state)
+{
+    Till few(2000);
+    Till many(200000);
+    runPairedRatio(state, 16, 5, scanSide(few, 2000), scanSide(many, 200000));
 }
 
 // The k-th scan of a sale (k = 5 or 100): a long sale must not slow the till down.
@@ -147,12 +190,12 @@ void BM_NthScanOfASalePaired(benchmark::State& state)
 }
 
 BENCHMARK(BM_NthScanOfASalePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanUntilRowShowsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanUntilRowShows)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->Repetitions(5)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(ratioAtMost("BM_ScanUntilRowShows/200000/iterations:200/manual_time",
-                                             "BM_ScanUntilRowShows/2000/iterations:200/manual_time", 1.5),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanUntilRowShowsPaired/iterations:1", 1.5),
                                  pairedRatioAtMost("BM_NthScanOfASalePaired/iterations:1", 1.5))

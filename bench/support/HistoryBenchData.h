@@ -8,6 +8,7 @@
 // finds the database as it was made.
 
 #include "support/CoreTestApplication.h"
+#include "support/SwitchDatabase.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/Globals.h"
@@ -72,11 +73,7 @@ inline void benchOpenFile(const QString& path, bool scratch = false)
     static QTemporaryDir regressed;
     const auto known = opened.constFind(path);
     if (known != opened.constEnd()) {
-        if (DatabaseConnection::databaseFile() != known.value()) {
-            PersistentRecord::uncacheAllModels();
-            DatabaseConnection::closeForCurrentThread();
-            DatabaseConnection::setDatabaseFile(known.value());
-        }
+        switchDatabaseTo(known.value());
         return;
     }
     PersistentRecord::uncacheAllModels();
