@@ -137,27 +137,13 @@ void BM_FinalizeWithRowsHandedOver(benchmark::State& state)
     timeEach(state, finalizeWithRowsHandedOver);
 }
 
-// A sample is ten sales (per sale): one finalisation is a single commit, whose wait on the disk would make
-// the pair's ratio that wait's rather than the work's.
-PairedSide tenSales(double (*one)())
-{
-    return {{}, [one] {
-                double seconds = 0;
-                for (int n = 0; n < 10; ++n) {
-                    const double s = one();
-                    if (s < 0)
-                        return -1.0;
-                    seconds += s;
-                }
-                return seconds / 10;
-            }};
-}
-
 // The rows handed over (A) against Done (B), interleaved on one till.
 void BM_DoneAgainstFinalizePaired(benchmark::State& state)
 {
     till();
-    runPairedRatio(state, 20, 3, tenSales(finalizeWithRowsHandedOver), tenSales(doneThenFinalize));
+    // A sample is ten sales (per sale): one finalisation is a single commit.
+    runPairedRatio(state, 20, 3, {{}, perRunOf(10, finalizeWithRowsHandedOver)},
+                   {{}, perRunOf(10, doneThenFinalize)});
 }
 
 BENCHMARK(BM_DoneThenFinalize)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);

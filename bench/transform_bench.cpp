@@ -192,20 +192,10 @@ void BM_TransformBatchAgainstOneSalePaired(benchmark::State& state)
 {
     transformOpen(10000, true);
     const auto sources = batchSources();
-    // A sample of the reference is ten sales (per sale): one sale alone is a single commit, whose wait on the
-    // disk would make the pair's ratio that wait's rather than the work's. The disk's waits still spread the
-    // pairs (0.9 to 1.8 on a quiet machine), so there are sixteen of them.
-    const auto tenSales = [] {
-        double seconds = 0;
-        for (int n = 0; n < 10; ++n) {
-            const double one = finalizeOneSale();
-            if (one < 0)
-                return -1.0;
-            seconds += one;
-        }
-        return seconds / 10;
-    };
-    runPairedRatio(state, 16, 5, {{}, tenSales}, {{}, [&sources] { return transformBatchPerDocument(sources); }});
+    // A sample of the reference is ten sales (per sale). The disk's waits still spread the pairs (0.9 to 1.8 on
+    // a quiet machine), so there are sixteen of them.
+    runPairedRatio(state, 16, 5, {{}, perRunOf(10, finalizeOneSale)},
+                   {{}, [&sources] { return transformBatchPerDocument(sources); }});
 }
 BENCHMARK(BM_TransformBatchPerDocument)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);

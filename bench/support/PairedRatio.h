@@ -45,6 +45,23 @@ inline double pairedMedian(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// A sample of `runs` runs of `one` (seconds each, negative on failure), in seconds per run: for work whose
+// single run is one commit, whose wait on the disk would make a pair's ratio that wait's rather than the
+// work's.
+inline std::function<double()> perRunOf(int runs, std::function<double()> one)
+{
+    return [runs, one = std::move(one)] {
+        double seconds = 0;
+        for (int n = 0; n < runs; ++n) {
+            const double s = one();
+            if (s < 0)
+                return -1.0;
+            seconds += s;
+        }
+        return seconds / runs;
+    };
+}
+
 // `pairs` pairs of blocks of `perBlock` samples each, the order of A and B swapped every pair.
 inline PairedRatio measurePairedRatio(int pairs, int perBlock, const PairedSide& a, const PairedSide& b)
 {
