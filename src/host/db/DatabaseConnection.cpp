@@ -226,11 +226,11 @@ Error DatabaseConnection::errorFromSql(const QString& message, const QString& sq
         .withDetail(message + QStringLiteral(" [") + sql.simplified() + QStringLiteral("]"));
 }
 
-Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Error* error)
+bool DatabaseConnection::read(const QString& sql, const QVariantList& binds, const SqliteReads::RowHandler& row,
+                              Error* error)
 {
-    Rows rows;
     if (!open(error))
-        return rows;
+        return false;
     // A reading statement is kept prepared: parsing it again was most of a short read's time (loading a
     // document runs a dozen of them); a statement of other text (a schema statement, an EXPLAIN) is not kept.
     const bool keep = sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
@@ -239,11 +239,34 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
     for (const QVariant& v : binds)
         values.append(toSqlValue(v));
     QString failure;
-    if (!m_reads.run(sql, values, keep, &rows, &failure)) {
+    if (!m_reads.run(sql, values, keep, row, &failure)) {
         setError(error, errorFromSql(failure, sql));
-        rows.clear();
+        return false;
     }
+    return true;
+}
+
+Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Error* error)
+{
+    Rows rows;
+    const bool ok = read(
+        sql, binds,
+        [&rows](const QStringList& names, const QVariantList& values) {
+            Row row;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                row.insert(names.at(i), values.at(i));
+            rows.append(std::move(row));
+        },
+        error);
+    if (!ok)
+        rows.clear();
     return rows;
+}
+
+bool DatabaseConnection::forEachRow(const QString& sql, const QVariantList& binds,
+                                    const std::function<void(const QVariantList&)>& row, Error* error)
+{
+    return read(sql, binds, [&row](const QStringList&, const QVariantList& values) { row(values); }, error);
 }
 
 QList<std::shared_ptr<PersistentRecord>> DatabaseConnection::queryAsModelClass(const QString& sql,

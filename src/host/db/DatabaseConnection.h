@@ -53,6 +53,10 @@ public:
 
     // Rows as dictionaries keyed by column name; SQL NULL stays a null QVariant (never 0 or "").
     Rows query(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr);
+    // Each row's values in column order, straight off the statement: for a read of thousands of rows, where a
+    // dictionary per row would cost more than the row. False (and `error`) when the read failed.
+    bool forEachRow(const QString& sql, const QVariantList& binds, const std::function<void(const QVariantList&)>& row,
+                    Error* error = nullptr);
     // Rows as records of a class; columns the table lacks are kept on the record but never written.
     QList<std::shared_ptr<PersistentRecord>> queryAsModelClass(const QString& sql, const RecordClass& cls,
                                                                const QVariantList& binds = {},
@@ -97,6 +101,7 @@ public:
 private:
     explicit DatabaseConnection(const QString& path);
     bool open(Error* error);
+    bool read(const QString& sql, const QVariantList& binds, const SqliteReads::RowHandler& row, Error* error);
 
     QSqlDatabase m_db;
     QString m_name;

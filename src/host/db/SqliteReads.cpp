@@ -121,7 +121,7 @@ void SqliteReads::refreshNames(Statement& s)
     }
 }
 
-bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, QList<QVariantMap>* rows, QString* failure)
+bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, const RowHandler& row, QString* failure)
 {
     if (!m_handle) {
         *failure = QStringLiteral("Not open");
@@ -149,6 +149,7 @@ bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, 
     } done{s->stmt, !keep};
     if (!bind(*s, binds, failure))
         return false;
+    QVariantList values;
     for (;;) {
         const int rc = sqlite3_step(s->stmt);
         if (rc == SQLITE_DONE)
@@ -158,9 +159,9 @@ bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, 
             return false;
         }
         refreshNames(*s);
-        QVariantMap row;
+        values.resize(s->names.size());
         for (int i = 0; i < s->names.size(); ++i) {
-            QVariant v;
+            QVariant& v = values[i];
             switch (sqlite3_column_type(s->stmt, i)) {
             case SQLITE_INTEGER:
                 v = qlonglong(sqlite3_column_int64(s->stmt, i));
@@ -178,11 +179,11 @@ bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, 
                 break;
             }
             default:
+                v = QVariant();
                 break;
             }
-            row.insert(s->names.at(i), v);
         }
-        rows->append(std::move(row));
+        row(s->names, values);
     }
     return true;
 }

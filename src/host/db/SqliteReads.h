@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,10 +29,12 @@ public:
     // Finalises every kept statement (a changed table, the connection's close).
     void clear();
 
-    // Runs `sql` with `binds` (already in SQLite's forms) and reads every row, keyed by column name. A kept
-    // statement stays prepared for the next run with the same text; each is reset after its run, so none
-    // holds a read open. False with `failure` set when SQLite refused.
-    bool run(const QString& sql, const QVariantList& binds, bool keep, QList<QVariantMap>* rows, QString* failure);
+    // Runs `sql` with `binds` (already in SQLite's forms) and hands each row to `row`: the column names and
+    // the values in their order (one list, refilled for every row). A kept statement stays prepared for the
+    // next run with the same text; each is reset after its run, so none holds a read open. False with
+    // `failure` set when SQLite refused.
+    using RowHandler = std::function<void(const QStringList& names, const QVariantList& values)>;
+    bool run(const QString& sql, const QVariantList& binds, bool keep, const RowHandler& row, QString* failure);
 
 private:
     struct Statement {

@@ -150,6 +150,16 @@ TEST(DatabaseConnectionTest, ReadsGiveEachStoredFormBack)
         EXPECT_EQ(found.first()["n"].toInt(), 1) << b.where << " " << b.value.typeName();
     }
 
+    // Read straight off the statement: the values in column order, the same forms.
+    QList<QVariantList> streamed;
+    EXPECT_TRUE(c.forEachRow(QStringLiteral("SELECT t, i, n FROM forms WHERE r > ?"), {1.0},
+                             [&](const QVariantList& values) { streamed.append(values); }));
+    ASSERT_EQ(streamed.size(), 1);
+    EXPECT_EQ(streamed.first(), (QVariantList{QStringLiteral("Κούπα 'x'"), qlonglong(1) << 40, QVariant()}));
+    Error streamError;
+    EXPECT_FALSE(c.forEachRow(QStringLiteral("SELECT * FROM no_such_table"), {}, [](const QVariantList&) {}, &streamError));
+    EXPECT_TRUE(streamError);
+
     Error missing;
     EXPECT_TRUE(c.query(QStringLiteral("SELECT * FROM no_such_table"), {}, &missing).isEmpty());
     EXPECT_TRUE(missing.detail().contains(QStringLiteral("no_such_table"))) << missing.detail().toStdString();

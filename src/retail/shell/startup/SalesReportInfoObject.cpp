@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <map>
@@ -112,20 +111,11 @@ struct SalesLine {
 
 bool readSalesLines(const QVariantList& opening, QList<SalesLine>* lines, QSet<QString>* items)
 {
-    QSqlQuery q(DatabaseConnection::forCurrentThread().database());
-    q.setForwardOnly(true);
-    if (!q.prepare(kSalesValuesSql))
-        return false;
-    for (int i = 0; i < opening.size(); ++i)
-        q.bindValue(i, opening.at(i));
-    if (!q.exec())
-        return false;
-    while (q.next()) {
-        SalesLine line{q.value(0).toLongLong(), q.value(1).toInt() == 1, q.value(2).toString(), optionalNumber(q.value(3))};
+    return DatabaseConnection::forCurrentThread().forEachRow(kSalesValuesSql, opening, [&](const QVariantList& v) {
+        SalesLine line{v.at(0).toLongLong(), v.at(1).toInt() == 1, v.at(2).toString(), optionalNumber(v.at(3))};
         items->insert(line.item);
         lines->append(std::move(line));
-    }
-    return true;
+    });
 }
 
 QVariantList activeOpeningBinds()
