@@ -126,12 +126,7 @@ void BM_TypeAddress2Lines(benchmark::State& state)
 PairedSide typingSide(const std::shared_ptr<SalesCompletionViewController>& screen)
 {
     return {[screen] { screen->raise(); },
-            [screen] {
-                double seconds = 0;
-                for (int n = 0; n < 10; ++n)
-                    seconds += typeAddress(screen.get());
-                return seconds / 10;
-            }};
+            perRunOf(10, [screen] { return typeAddress(screen.get()); })};
 }
 
 // A 2-line receipt (A) against a 200-line one (B), interleaved, each on a screen of its own.

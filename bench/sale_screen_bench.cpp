@@ -143,12 +143,7 @@ void BM_ScanUntilRowShows(benchmark::State& state)
 PairedSide scanSide(Till& till, int items)
 {
     return {[&till] { till.enter(); },
-            [&till, items] {
-                double seconds = 0;
-                for (int n = 0; n < 5; ++n)
-                    seconds += till.scanAny(items);
-                return seconds / 5;
-            }};
+            perRunOf(5, [&till, items] { return till.scanAny(items); })};
 }
 
 // 2,000 items (A) against 200,000 (B), interleaved on two tills.

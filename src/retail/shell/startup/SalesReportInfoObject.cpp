@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QSet>
 
-#include <algorithm>
 #include <map>
 
 namespace {
