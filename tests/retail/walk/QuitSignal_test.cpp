@@ -1,4 +1,4 @@
-// A device's shutdown is a quit: SIGTERM to the application with an empty sale on screen ends it as closing
+// A device's shutdown is a quit: SIGTERM (and SIGINT, SIGHUP) to the application with an empty sale on screen ends it as closing
 // its window does (the empty sale is not left parked, the settings copy takes what the run added), and the
 // empty sales a kill left parked go at the next start while a parked sale with anything in it stays. The test
 // program runs itself as the application: a child started with TAMEIO_SIGNAL_CHILD_DIR logs in there, opens
@@ -126,7 +126,7 @@ TEST_F(QuitSignalWalk, ChildSellsUntilItEnds)
     std::exit(code);
 }
 
-TEST_F(QuitSignalWalk, SigtermWithAnEmptySaleOnScreenEndsAsAClosedWindow)
+TEST_F(QuitSignalWalk, ShutdownAndTerminalSignalsWithAnEmptySaleOnScreenEndAsAClosedWindow)
 {
     startChild(QStringLiteral("first"));
     readFolder();
@@ -139,17 +139,23 @@ TEST_F(QuitSignalWalk, SigtermWithAnEmptySaleOnScreenEndsAsAClosedWindow)
         << "the first login's register is not in the copy taken at the start";
     DatabaseConnection::setDatabaseFile(QString());
 
-    ::kill(pid_t(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(10000);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal, not as a quit";
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-
-    readFolder();
-    EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM dt_temp")), 0) << "an empty sale was left parked";
-    const QString copied = folderText(
-        QStringLiteral("SELECT value FROM device_setting WHERE key = '%1'").arg(GlobalsDelegateObject::CashRegisterCodeKey));
-    EXPECT_TRUE(copied.contains(chosenRegister)) << "the settings copy was not refreshed: " << copied.toStdString();
+    // A shutdown, then Ctrl-C and a closed terminal on the runs after it.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        if (signal != SIGTERM)
+            startChild(QString());
+        ::kill(pid_t(child.processId()), signal);
+        const bool ended = child.waitForFinished(10000);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal, not as a quit";
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        readFolder();
+        EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM dt_temp")), 0) << "an empty sale was left parked";
+        const QString copied = folderText(
+            QStringLiteral("SELECT value FROM device_setting WHERE key = '%1'").arg(GlobalsDelegateObject::CashRegisterCodeKey));
+        EXPECT_TRUE(copied.contains(chosenRegister)) << "the settings copy was not refreshed: " << copied.toStdString();
+        DatabaseConnection::setDatabaseFile(QString());
+    }
 }
 
 TEST_F(QuitSignalWalk, EmptySalesAKillLeftParkedGoAtTheNextStart)
