@@ -1,8 +1,8 @@
-// A device's shutdown is a quit: SIGTERM (and SIGINT, SIGHUP) to the application with an empty sale on screen ends it as closing
-// its window does (the empty sale is not left parked, the settings copy takes what the run added), and the
-// empty sales a kill left parked go at the next start while a parked sale with anything in it stays. The test
-// program runs itself as the application: a child started with TAMEIO_SIGNAL_CHILD_DIR logs in there, opens
-// a sale and waits for its end.
+// A device's shutdown is a quit: SIGTERM (and SIGINT, SIGHUP) to the application with an empty sale on
+// screen ends it as closing its window does (the empty sale is not left parked, the settings copy takes what
+// the run added), and the empty sales a kill left parked go at the next start while a parked sale with
+// anything in it stays. The test program runs itself as the application: a child started with
+// TAMEIO_SIGNAL_CHILD_DIR logs in there, opens a sale and waits for its end.
 
 #include "WalkFixture.h"
 
