@@ -93,7 +93,8 @@ void SalesCardRequestCell::refresh()
                               .arg(way));
     const auto& money = GlobalFormatters::currencyFormatter();
     m_valueLabel->setText(money.stringFromNumber(m_request->amount().value_or(0)));
-    QString detail = Language::translate(QStringLiteral("labelCardRequestDetail"))
+    QString detail = Language::translate(pending ? QStringLiteral("labelCardRequestDetail")
+                                                 : QStringLiteral("labelCardRequestDetailAnswered"))
                          .arg(m_request->referenceText().isEmpty() ? QStringLiteral("-") : m_request->referenceText(),
                               CardRequest::momentText(m_request->curdate()));
     // The terminal answered, but its approval could not be written: what it said, for the cashier to confirm.
