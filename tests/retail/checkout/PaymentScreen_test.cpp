@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
@@ -300,6 +301,8 @@ TEST_F(PaymentScreenTest, AGiftCardIsTakenOnlyThroughItsSheet)
     screen = nullptr;
 
     db->exec("INSERT INTO giftcard_scenario (code, descr, allows_redeem, payway_redeem) VALUES ('GC1', 'Cards', 1, '40')");
+    db->exec("INSERT INTO giftcard_tran (map, pda, line, code1, type, value, canceled) "
+             "VALUES (5, 'BO', 1, '9000000000018', 1, 50.00, 0)");
     db->exec("UPDATE store SET giftcard_scenario = 'GC1'");
     PersistentRecord::uncacheAllModels();
     show(sale);
@@ -328,9 +331,21 @@ TEST_F(PaymentScreenTest, AGiftCardIsTakenOnlyThroughItsSheet)
     ASSERT_TRUE(sheet) << "a gift card needs its card";
     EXPECT_TRUE(sheet->isRedeemMode());
     EXPECT_EQ(screen->selectedPaywayMethodsArray(), rowsBefore) << "no bare gift-card row";
+    // The card pays what is due (its sheet's own offer): its redemption becomes a locked row and the cash
+    // offered gives way.
+    sheet->codeField()->setText(QStringLiteral("9000000000018"));
+    ASSERT_TRUE(Taps::tap(sheet->addButton()));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(sale->giftCardPaywayTranArray().size(), 1) << sheet->messageLabel()->text().toStdString();
     containers.last()->dismissWithReturnedObject();
     GuiTestApplication::processEvents();
-    EXPECT_EQ(screen->selectedPaywayMethodsArray(), rowsBefore);
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 1);
+    const auto giftRow = screen->selectedPaywayMethodsArray().first();
+    EXPECT_EQ(giftRow->payway(), "40");
+    EXPECT_EQ(giftRow->isFromGiftCard(), 1);
+    EXPECT_EQ(giftRow->value(), 10.0);
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 0.0);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
     delete screen;
     screen = nullptr;
 
