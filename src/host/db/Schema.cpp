@@ -425,12 +425,13 @@ QString Schema::backupFileFor(const QString& databaseFile)
 {
     const QFileInfo info(databaseFile);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString ending = info.suffix() + DatabaseBackup::suffix();
     QString file = info.absoluteDir().filePath(
-        QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, info.suffix()));
+        QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, ending));
     // Two upgrades in one second (a retried start) keep both copies.
     for (int n = 2; QFileInfo::exists(file); ++n)
         file = info.absoluteDir().filePath(
-            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(info.suffix()));
+            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(ending));
     return file;
 }
 
@@ -439,9 +440,11 @@ QStringList Schema::removeOlderBackups(const QString& databaseFile, int keep)
     const QFileInfo info(databaseFile);
     QDir folder(info.absoluteDir().filePath(QStringLiteral("backups")));
     // Only the names `backupFileFor` gives: whatever else someone put there is not ours to remove.
-    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
+    // Earlier builds kept their copies uncompressed; a copy cut off by a kill was left as its .part.
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2(?:%3(?:\\.part)?)?$")
                                       .arg(QRegularExpression::escape(info.completeBaseName()),
-                                           QRegularExpression::escape(info.suffix())));
+                                           QRegularExpression::escape(info.suffix()),
+                                           QRegularExpression::escape(DatabaseBackup::suffix())));
     struct Copy {
         QString stamp;
         int number = 1;
