@@ -7,6 +7,7 @@
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/Globals.h"
@@ -171,10 +172,17 @@ void BM_OpenDocumentDetailsPaired(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDocumentDetailsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The details at 1,000,000 (B) against the reference workload (A), interleaved.
+void BM_OpenDocumentDetailsAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("document-details", detailsSide(1000000), 10));
+}
+BENCHMARK(BM_OpenDocumentDetailsAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenDocumentDetails)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_OpenDocumentDetailsPaired/iterations:1", 1.5),
-                                 msAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median", 10))
+                                 pairedRatioAtMost("BM_OpenDocumentDetailsAgainstReference/iterations:1", 0))

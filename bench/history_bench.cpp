@@ -8,6 +8,7 @@
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 
 #include "retail/history/RetailTransactionsObject.h"
 
@@ -106,9 +107,23 @@ void BM_StoreHistoryDayPaired(benchmark::State& state)
 }
 BENCHMARK(BM_StoreHistoryDayPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The day's fetch at 1,000,000 (B) against the reference workload (A), interleaved.
+void BM_SalesHistoryDayAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("history-sales-day", historySide(1000000, salesFetch)));
+}
+BENCHMARK(BM_SalesHistoryDayAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoreHistoryDayAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("history-store-day", historySide(1000000, storeFetch)));
+}
+BENCHMARK(BM_StoreHistoryDayAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
     pairedRatioAtMost("BM_SalesHistoryDayPaired/iterations:1", 1.5),
     pairedRatioAtMost("BM_StoreHistoryDayPaired/iterations:1", 1.5),
-    msAtMost("BM_SalesHistoryDay/1000000/repeats:5_median", 20), msAtMost("BM_StoreHistoryDay/1000000/repeats:5_median", 20))
+    pairedRatioAtMost("BM_SalesHistoryDayAgainstReference/iterations:1", 0),
+    pairedRatioAtMost("BM_StoreHistoryDayAgainstReference/iterations:1", 0))

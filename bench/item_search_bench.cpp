@@ -7,6 +7,7 @@
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -121,8 +122,31 @@ void BM_ItemSearchAsTypedPaired(benchmark::State& state)
 }
 BENCHMARK(BM_ItemSearchAsTypedPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every typed prefix on 200,000 items (B) against the reference workload (A), interleaved.
+void BM_ItemSearchAsTypedAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("item-search-as-typed", catalogueSide(200000)));
+}
+BENCHMARK(BM_ItemSearchAsTypedAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two words no item has together, read through the longer one's range on 200,000 items.
+void BM_ItemSearchWordsNeverTogetherAgainstReference(benchmark::State& state)
+{
+    const PairedSide catalogue = catalogueSide(200000);
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(),
+                   namedPath("item-search-words-never-together", {catalogue.enter, [] {
+                                  const auto start = Clock::now();
+                                  for (int n = 0; n < 5; ++n) {
+                                      if (!ItemSearchCatalogue::search(kNeverTogether).isEmpty())
+                                          return -1.0;
+                                  }
+                                  return std::chrono::duration<double>(Clock::now() - start).count();
+                              }}));
+}
+BENCHMARK(BM_ItemSearchWordsNeverTogetherAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ItemSearchAsTypedPaired/iterations:1", 2.0),
-                                 msAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time", 20),
-                                 msAtMost("BM_ItemSearchWordsNeverTogether/200000/iterations:200", 20))
+                                 pairedRatioAtMost("BM_ItemSearchAsTypedAgainstReference/iterations:1", 0),
+                                 pairedRatioAtMost("BM_ItemSearchWordsNeverTogetherAgainstReference/iterations:1", 0))

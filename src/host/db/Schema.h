@@ -39,9 +39,9 @@ public:
     // upgrade's transaction, after the schema steps, and only when an existing database is upgraded.
     using UpgradeStep = std::function<bool(DatabaseConnection&, Error*)>;
 
-    // What an upgrade is doing, for whoever shows it: the copy before it (`done` of `total` pages), then the
-    // steps themselves (0 of 1, then 1 of 1). Told first before the copy begins; only when an existing
-    // database is upgraded.
+    // What an upgrade is doing, for whoever shows it: the copy before it (`done` of `total` bytes), then the
+    // steps themselves (`done` of `total` statements, the last when they are committed). Told first before
+    // the copy begins; only when an existing database is upgraded.
     enum class UpgradeStage { Copying, Updating };
     using UpgradeProgress = std::function<void(UpgradeStage stage, qint64 done, qint64 total)>;
     // For every upgrade of this process from now on (empty: nobody is told).
