@@ -3,12 +3,12 @@
 // about a million documents, by default). Each run starts the application on the folder as main() does
 // (database, start-up steps, login screen), logs the demo cashier in and then times:
 //  - launch to login: from the start to the login screen, flat in the number of documents;
-//  - today's sales history and the store transactions: from the tap until the list shows (< 300 ms, and
-//    < 150 MB added to the process);
-//  - the item search's first key after the start, and every later key (< 50 ms and < 20 ms);
-//  - the customer search's first letter, each time it opens (< 50 ms);
-//  - the shift sums of the user menu (< 50 ms, flat), opened once the work begun at login has ended (it
-//    learns which of the day's items count as sales, as a cashier's first tap would find it done).
+//  - today's sales history and the store transactions: from the tap until the list shows (< 150 MB added
+//    to the process);
+//  - the item search's first key after the start, and every later key;
+//  - the customer search's first letter, each time it opens;
+//  - the shift sums of the user menu (flat), opened once the work begun at login has ended (it learns which
+//    of the day's items count as sales, as a cashier's first tap would find it done).
 // The item search's first key is typed a second and a half after the main screen showed, whether or not
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
@@ -498,18 +498,20 @@ ItemSearchViewController* referenceItemSearch()
 }
 
 // A screen of the running application on the days, its timed path named for TAMEIO_BENCH_TWICE.
-PairedSide onTheDays(const char* path, std::function<double(RunningApp&)> once)
+PairedSide onTheDays(const char* path, std::function<double(RunningApp&)> once, int runs = 1)
 {
-    return namedPath(path, {[] { referenceApp(); },
-                            [once = std::move(once)] {
-                                RunningApp* app = referenceApp();
-                                return app ? once(*app) : -1.0;
-                            }});
+    return namedPath(path,
+                     {[] { referenceApp(); },
+                      [once = std::move(once)] {
+                          RunningApp* app = referenceApp();
+                          return app ? once(*app) : -1.0;
+                      }},
+                     runs);
 }
 
 void BM_SalesHistoryAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 6, 3, ReferenceWorkload::side(), onTheDays("sales-history", [](RunningApp& app) {
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("sales-history", [](RunningApp& app) {
                        return historyListOnce<SalesHistoryViewController>(
                            app, SalesHistoryViewController::storyboardName(),
                            SalesHistoryViewController::storyboardIdentifier(),
@@ -519,7 +521,7 @@ void BM_SalesHistoryAgainstReference(benchmark::State& state)
 
 void BM_StoreTransactionsAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 6, 3, ReferenceWorkload::side(), onTheDays("store-transactions", [](RunningApp& app) {
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("store-transactions", [](RunningApp& app) {
                        return historyListOnce<StoreTransactionsHistoryViewController>(
                            app, StoreTransactionsHistoryViewController::storyboardName(),
                            StoreTransactionsHistoryViewController::storyboardIdentifier(),
@@ -550,13 +552,14 @@ double itemSearchFirstKeyOnce()
 
 void BM_ItemSearchFirstKeyAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 5, 1, ReferenceWorkload::side(),
+    runPairedRatio(state, 7, 1, ReferenceWorkload::side(),
                    namedPath("item-search-first-key", {{}, [] { return itemSearchFirstKeyOnce(); }}));
 }
 
 void BM_ItemSearchLaterKeyAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 6, 5, ReferenceWorkload::side(), onTheDays("item-search-later-key", [](RunningApp&) {
+    // A key is well under a millisecond: five keys a sample.
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("item-search-later-key", [](RunningApp&) {
                        ItemSearchViewController* search = referenceItemSearch();
                        if (!search)
                            return -1.0;
@@ -567,7 +570,7 @@ void BM_ItemSearchLaterKeyAgainstReference(benchmark::State& state)
                        if (!waitFor([search] { return search->resultsList()->count() > 0; }, 30000))
                            return -1.0;
                        return typeItemKey(search, QStringLiteral("ο"));
-                   }));
+                   }, 5));
 }
 
 double customerSearchFirstLetterOnce(RunningApp& app)
@@ -593,13 +596,13 @@ double customerSearchFirstLetterOnce(RunningApp& app)
 
 void BM_CustomerSearchFirstLetterAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 6, 3, ReferenceWorkload::side(),
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(),
                    onTheDays("customer-search-first-letter", customerSearchFirstLetterOnce));
 }
 
 void BM_ShiftSumsAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 6, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
+    runPairedRatio(state, 8, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
     referenceSaleScreen = nullptr;
     pairedApp().reset();
     referenceAppDays = 0;
@@ -644,13 +647,13 @@ std::vector<BenchGoal> goals()
         g.push_back(ratioReported(run(name, Days), run(name, Week)));
     g.push_back(pairedRatioAtMost("BM_LaunchToLoginPaired/iterations:1", 1.3));
     g.push_back(pairedRatioAtMost("BM_ShiftSumsPaired/iterations:1", 1.5));
-    // Each screen on the days, in reference workloads (about 1.5 times today's figure).
-    g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 0));
-    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 0));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0));
-    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 0));
-    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 0));
+    // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
+    g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
+    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 3.7));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.14));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.07));
+    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 0.93));
+    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 3.1));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));

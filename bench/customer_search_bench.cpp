@@ -1,7 +1,7 @@
 // The customer search as the cashier types: surname prefixes (Greek, with and without accents, and
-// Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The median per
-// search must stay under 20 ms at 100,000 and grow at most twice from 1,000 (the two catalogues searched
-// interleaved: support/PairedRatio.h).
+// Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The searches at
+// 100,000 must take at most so many reference workloads (support/ReferenceWorkload.h) and grow at most
+// twice from 1,000 (the two catalogues searched interleaved: support/PairedRatio.h).
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
@@ -121,4 +121,4 @@ BENCHMARK(BM_CustomerSearchAsTypedAgainstReference)->Iterations(1)->Unit(benchma
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_CustomerSearchAsTypedPaired/iterations:1", 2.0),
-                                 pairedRatioAtMost("BM_CustomerSearchAsTypedAgainstReference/iterations:1", 0))
+                                 pairedRatioAtMost("BM_CustomerSearchAsTypedAgainstReference/iterations:1", 0.008))
