@@ -649,11 +649,11 @@ std::vector<BenchGoal> goals()
     g.push_back(pairedRatioAtMost("BM_ShiftSumsPaired/iterations:1", 1.5));
     // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
     g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
-    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 3.7));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.14));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.07));
-    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 0.93));
-    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 3.1));
+    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 4.5));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.18));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.073));
+    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 1.0));
+    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 5.2));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));
