@@ -471,13 +471,20 @@ void BM_ShiftSumsPaired(benchmark::State& state)
 int referenceAppDays = 0;
 SalesContainerViewController* referenceSaleScreen = nullptr;
 
+// Ends the application the comparisons kept running: while the application object is still there to end it
+// (after main it would wait for its threads forever).
+void endPairedApp()
+{
+    referenceSaleScreen = nullptr;
+    pairedApp().reset();
+    referenceAppDays = 0;
+}
+
 RunningApp* referenceApp()
 {
     if (pairedApp() && referenceAppDays == Days)
         return pairedApp().get();
-    referenceSaleScreen = nullptr;
-    pairedApp().reset();
-    referenceAppDays = 0;
+    endPairedApp();
     auto app = std::make_unique<RunningApp>();
     if (app->launch(folderOf(Days)) < 0 || !app->loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()
         || !waitFor([] { return BackgroundWork::outstanding() == 0; }, 60000))
@@ -535,9 +542,7 @@ void BM_StoreTransactionsAgainstReference(benchmark::State& state)
 // first), logs in and walks to the sale screen as BM_ItemSearchFirstKey does, and times the key alone.
 double itemSearchFirstKeyOnce()
 {
-    referenceSaleScreen = nullptr;
-    pairedApp().reset();
-    referenceAppDays = 0;
+    endPairedApp();
     RunningApp app;
     if (app.launch(folderOf(Days)) < 0 || !app.login())
         return -1.0;
@@ -603,10 +608,8 @@ void BM_CustomerSearchFirstLetterAgainstReference(benchmark::State& state)
 void BM_ShiftSumsAgainstReference(benchmark::State& state)
 {
     runPairedRatio(state, 8, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
-    referenceSaleScreen = nullptr;
-    pairedApp().reset();
-    referenceAppDays = 0;
 }
+
 
 double largest(const std::vector<double>& v)
 {
@@ -670,6 +673,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(goals(), filtered);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    endPairedApp();
     benchmark::Shutdown();
     return reporter.failed() ? 1 : 0;
 }
