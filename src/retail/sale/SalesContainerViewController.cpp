@@ -524,7 +524,10 @@ void SalesContainerViewController::refreshPaymentButton()
         // The amount with its currency, as every amount the cashier reads out.
         m_paymentButtonValueLabel->setText(
             GlobalFormatters::currencyFormatter().stringFromNumber(paymentButtonValue()));
-        m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
+        // A register document's lines are variables, not items: no count of items to show.
+        m_paymentButtonQtyLabel->setText(object && object->isVariableTransaction()
+                                             ? QString()
+                                             : GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
             m_paymentButton->setEnabled(enabled);
@@ -754,7 +757,8 @@ void SalesContainerViewController::loadLeftBottomMenuView()
         leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelBottomMenu"));
         leftBottomMenuButton()->setEnabled(!leftBottomMenuListArray().isEmpty());
     } else {
-        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelSalesBottomMenuPark"));
+        // The verb; the history's state of a parked document reads "Parked".
+        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelBottomMenuPark"));
         leftBottomMenuButton()->setEnabled(tranObject() && tranObject()->useTemporaryModels());
     }
 }
@@ -916,7 +920,8 @@ void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
     if (parkedItems > 0 && (!self || !self->isVisible()))
         AlertControllerMethods::showAlertWithTitleAndMessage(
             QStringLiteral("alertTitleSaleParked"),
-            Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
+            parkedItems == 1 ? Language::translate(QStringLiteral("alertMessageSaleParkedOnLeavingOne"))
+                             : Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
 }
 
 bool SalesContainerViewController::canBeDismissed() const
