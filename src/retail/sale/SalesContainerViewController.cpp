@@ -102,11 +102,15 @@ bool SalesContainerViewController::shouldOpenMenuItemFromViewController(MenuItem
     if (!GlobalsRetail::hasValidPosTranMaster()) {
         // The register may be open in another user's shift: then it is that cashier's to sell on.
         const QString otherCashier = otherCashierNameOfOpenRegister();
+        // Or closed while another user's shift is on: only that user ends it, before anyone opens the register.
+        const QString otherShift = otherCashier.isEmpty() ? otherUserNameOfOpenShift() : QString();
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             item ? item->menuLabel : QStringLiteral("menuLabelSales"),
-            otherCashier.isEmpty()
-                ? QStringLiteral("alertMessageNoActivePosTranMaster")
-                : Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier),
+            !otherCashier.isEmpty()
+                ? Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier)
+                : !otherShift.isEmpty()
+                ? Language::translate(QStringLiteral("alertMessageSalesOtherUserShift")).arg(otherShift)
+                : QStringLiteral("alertMessageNoActivePosTranMaster"),
             presenting);
         return false;
     }

@@ -103,6 +103,13 @@ TEST_P(BadgeShiftWalk, TheManagersShiftFromTheBadgeEndsByHisOwnHandAndFreesTheTi
     login(cashier, QStringLiteral("1234"));
     const QString closed = Language::translate(QStringLiteral("statusRegisterClosed"));
     EXPECT_EQ(registerState(), closed);
+    const QString managerName = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(manager));
+    // Sales say whose shift holds the till and the way to end it, not "open the register", which she cannot.
+    const QStringList tiles = mainTiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    ASSERT_TRUE(Taps::tapText(tiles.first()));
+    EXPECT_EQ(lastAlert().message, Language::translate(QStringLiteral("alertMessageSalesOtherUserShift")).arg(managerName));
+    closeEverySheet();
     ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
     CashierProfileTableViewCell* registerRow = cashierRow(false);
     ASSERT_NE(registerRow, nullptr);
@@ -110,7 +117,6 @@ TEST_P(BadgeShiftWalk, TheManagersShiftFromTheBadgeEndsByHisOwnHandAndFreesTheTi
     ASSERT_TRUE(Taps::tap(registerRow->cashierActionButton()));
     auto alert = lastAlert();
     shot(QStringLiteral("badge-shift-other-user-") + tag());
-    const QString managerName = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(manager));
     EXPECT_EQ(alert.titleKey, QStringLiteral("alertTitleOtherUserShift"));
     EXPECT_EQ(alert.message,
               Language::translate(QStringLiteral("alertMessageOtherUserShiftRegisterClosed")).arg(managerName));
