@@ -459,8 +459,9 @@ void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(
     Q_UNUSED(search);
     if (!m_methods || !item)
         return;
-    // A scan right after the receipt was opened, while its lines are still being read, is kept for them.
-    if (m_methods->isLoading()) {
+    // A scan right after the receipt was opened, while its lines are still being read (or until a read that
+    // failed is done again), is kept for them.
+    if (m_methods->isLoading() || m_methods->loadFailed()) {
         m_scannedWhileLoading.append(item);
         return;
     }
