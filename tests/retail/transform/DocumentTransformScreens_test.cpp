@@ -317,7 +317,7 @@ TEST_F(TransformScreensTest, ACandidateReadThatFailsIsToldAndNextWorksAgain)
     QSignalSpy fetched(screen, &DocumentTransformSelectionViewController::candidatesFetched);
     BackgroundWork::failNextWorkFor("DocumentTransformSelectionViewController");
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNext"), screen->window()));
-    ASSERT_TRUE(fetched.wait(10000)) << "the screen still waits for a read that has ended";
+    ASSERT_TRUE(!fetched.isEmpty() || fetched.wait(10000)) << "the screen still waits for a read that has ended";
     EXPECT_EQ(fetched.first().first().toInt(), 0);
     const XLNProgressHUD* hud = XLNProgressHUD::HUDForView(screen->view());
     EXPECT_TRUE(!hud || !hud->isVisible()) << "still busy";
@@ -331,7 +331,7 @@ TEST_F(TransformScreensTest, ACandidateReadThatFailsIsToldAndNextWorksAgain)
 
     fetched.clear();
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNext"), screen->window()));
-    ASSERT_TRUE(fetched.wait(10000));
+    ASSERT_TRUE(!fetched.isEmpty() || fetched.wait(10000));
     EXPECT_EQ(fetched.first().first().toInt(), 2);
     GuiTestApplication::processEvents();
     EXPECT_TRUE(qobject_cast<DocumentTransformDetailViewController*>(navigation->topViewController()));
