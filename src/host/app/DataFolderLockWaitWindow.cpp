@@ -39,6 +39,11 @@ QString DataFolderLockWaitWindow::text() const
     return m_text->text();
 }
 
+void DataFolderLockWaitWindow::setText(const QString& text)
+{
+    m_text->setText(text);
+}
+
 std::unique_ptr<DataFolderLockWaitWindow> DataFolderLockWaitWindow::showNotice(const QString& text)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -13,6 +13,7 @@ class DataFolderLockWaitWindow : public QWidget {
 public:
     explicit DataFolderLockWaitWindow(const QString& text, QWidget* parent = nullptr);
     QString text() const;
+    void setText(const QString& text);
 
     // Shown (full screen unless --windowed) and drawn at once, in an application with widgets; null elsewhere.
     static std::unique_ptr<DataFolderLockWaitWindow> showNotice(const QString& text);
