@@ -422,9 +422,11 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
 // of another connection, as the counter's save would.
 TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIsLeft)
 {
-    addItems("B", 3 * ItemSearchCatalogue::IndexBatch, "Βάζο μέλι");
+    // More than a search reads quickly, a batch of them already in.
+    const int added = 3 * ItemSearchCatalogue::MaxQueuedRead;
+    addItems("B", added, "Βάζο μέλι");
     ASSERT_EQ(ItemSearchCatalogue::indexQueued(), ItemSearchCatalogue::IndexBatch) << "partly done";
-    const int left = 2 * ItemSearchCatalogue::IndexBatch + 5;
+    const int left = added - ItemSearchCatalogue::IndexBatch + 5;
     ASSERT_EQ(ItemSearchCatalogue::queuedItems(100000), left);
     auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
     ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
@@ -480,7 +482,7 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
 // hand and entered before their list came are still found.
 TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearchPerKey)
 {
-    addItems("B", 3 * ItemSearchCatalogue::IndexBatch, "Βάζο μέλι");
+    addItems("B", 3 * ItemSearchCatalogue::MaxQueuedRead, "Βάζο μέλι");
     auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
     ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
 
