@@ -49,6 +49,9 @@ protected:
 
 bool takesCodesItself(const QWidget* w)
 {
+    // A password is where a badge is scanned.
+    if (auto* line = qobject_cast<const QLineEdit*>(w); line && line->echoMode() != QLineEdit::Normal)
+        return true;
     for (; w; w = w->parentWidget()) {
         if (w->property(TakesCodesProperty).toBool())
             return true;

@@ -21,7 +21,8 @@ class QWidget;
 //   Enter; covered by a sheet, or with its field hidden, its `covered` handler takes the code (adds the
 //   item, or refuses it with a word and a sound).
 // - A field takes a burst typed into it only where it declares that it takes codes (`markTakesCodes`: an
-//   item search, a card number, a number pad, which read their own bursts). A burst typed into any other
+//   item search, a card number, a number pad, which read their own bursts), and a password field (a badge
+//   is scanned into it). A burst typed into any other
 //   text field (a search of customers, an e-mail address, notes) is taken back out of it, the field's
 //   text as before the burst, and routed; its Enter reaches nothing. A burst no screen takes stays where
 //   it was typed, with its Enter.
