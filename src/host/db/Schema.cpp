@@ -610,12 +610,18 @@ bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* repo
     return false;
 }
 
-void Schema::ensureStatistics(DatabaseConnection& db)
+bool Schema::hasStatistics(DatabaseConnection& db)
 {
     Error e;
     const Rows have = db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"), {}, &e);
-    if (!e && !have.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}, &e).isEmpty())
+    return !e && !have.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}, &e).isEmpty();
+}
+
+void Schema::ensureStatistics(DatabaseConnection& db)
+{
+    if (hasStatistics(db))
         return;
+    Error e;
     db.execute(QStringLiteral("PRAGMA analysis_limit = 400"), {}, &e);
     if (db.execute(QStringLiteral("ANALYZE"), {}, &e) < 0)
         qWarning().noquote() << "the query planner's statistics could not be made:" << e.detail();
