@@ -202,20 +202,21 @@ bool DatabaseConnection::open(Error* error)
     // A large transaction grows the write-ahead log; without a limit its file would keep that size for good.
     q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(WalSizeLimit));
     // The driver's object lives in its plugin: its table of virtual functions tells which library that is.
-    static const auto sameLibrary = [this] {
-        std::pair<bool, QString> out;
-        out.first = driverUsesLinkedSqlite(*reinterpret_cast<void* const*>(m_db.driver()), &out.second);
+    // Checked once per process; never destroyed, since a worker may open a connection while the program ends.
+    static const auto* const sameLibrary = [this] {
+        auto* out = new std::pair<bool, QString>();
+        out->first = driverUsesLinkedSqlite(*reinterpret_cast<void* const*>(m_db.driver()), &out->second);
         return out;
     }();
     const QVariant handle = m_db.driver()->handle();
     sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
         ? *static_cast<sqlite3* const*>(handle.constData())
         : nullptr;
-    if (!sameLibrary.first || !sqlite) {
-        qCritical().noquote() << "the database driver cannot be used:" << sameLibrary.second;
+    if (!sameLibrary->first || !sqlite) {
+        const QString why = sqlite ? sameLibrary->second : QStringLiteral("the driver gives no SQLite handle");
+        qCritical().noquote() << "the database driver cannot be used:" << why;
         m_db.close();
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageSqliteLibraryMismatch"))
-                            .withDetail(sameLibrary.second));
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageSqliteLibraryMismatch")).withDetail(why));
         return false;
     }
     m_handle = sqlite;

@@ -25,7 +25,7 @@ qint64 value(const QString& sql)
     return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
 }
 
-QString onDisk(const QString& key)
+QString settingOnDisk(const QString& key)
 {
     return QSettings(SettingsBundle::settingsFile(), QSettings::IniFormat).value(key).toString();
 }
@@ -72,16 +72,16 @@ TEST_F(AppFolderTest, EachStepOfTheStartDoesItsPartAlone)
     EXPECT_FALSE(state.pda.isEmpty());
     EXPECT_FALSE(state.settingsLost);
     EXPECT_EQ(Globals::sharedSingletonInstance().pda(), state.pda);
-    EXPECT_EQ(onDisk(AppDelegate::DeviceCodeKey), state.pda);
+    EXPECT_EQ(settingOnDisk(AppDelegate::DeviceCodeKey), state.pda);
     EXPECT_FALSE(RemoteSetupIpad::isInitializationCompleted());
 
     ASSERT_TRUE(StartSteps::setUpFreshDevice(state, &error)) << error.detail().toStdString();
     EXPECT_TRUE(RemoteSetupIpad::isInitializationCompleted());
     EXPECT_EQ(value(QStringLiteral("SELECT demo FROM device_identity")), 1);
-    EXPECT_EQ(onDisk(BackOfficeSettings::UrlKey), AppDelegate::DemoBackOfficeUrl);
+    EXPECT_EQ(settingOnDisk(BackOfficeSettings::UrlKey), AppDelegate::DemoBackOfficeUrl);
 
     StartSteps::keepPinLock(state);
-    EXPECT_EQ(onDisk(QStringLiteral("PinSecurityActive")), QStringLiteral("true"));
+    EXPECT_EQ(settingOnDisk(QStringLiteral("PinSecurityActive")), QStringLiteral("true"));
     StartSteps::keepSettingsCopy(state);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM device_setting WHERE key = 'BackOfficeUrl'")), 1);
     EXPECT_TRUE(state.notices.isEmpty());
@@ -92,7 +92,7 @@ TEST_F(AppFolderTest, EachStepOfTheStartDoesItsPartAlone)
     EXPECT_TRUE(next.settingsLost);
     EXPECT_EQ(next.pda, state.pda) << "the database's code";
     StartSteps::restoreLostSettings(next);
-    EXPECT_EQ(onDisk(BackOfficeSettings::UrlKey), AppDelegate::DemoBackOfficeUrl);
+    EXPECT_EQ(settingOnDisk(BackOfficeSettings::UrlKey), AppDelegate::DemoBackOfficeUrl);
     ASSERT_EQ(next.notices.size(), 1);
     EXPECT_EQ(next.notices.first().titleKey, QStringLiteral("alertTitleSettingsLost"));
 
