@@ -170,5 +170,9 @@ DatabaseUpdateWindow::LongStep::LongStep(const QString& titleKey)
 
 DatabaseUpdateWindow::LongStep::~LongStep()
 {
-    delete m_window;
+    // As after an upgrade: no black screen between this window and the start's next one.
+    if (m_window && m_window->isVisible())
+        new UpdateWindowHandOver(m_window);
+    else
+        delete m_window;
 }

@@ -37,7 +37,8 @@ public:
     };
 
     // Shows the window at once, drawn, saying `titleKey`, while the returned scope lives: a long step of the
-    // start that holds the event loop (in an application with widgets; elsewhere nothing is shown).
+    // start that holds the event loop (in an application with widgets; elsewhere nothing is shown). It stays
+    // after it until the start's next window shows, as the upgrade's does.
     class LongStep {
     public:
         explicit LongStep(const QString& titleKey);

@@ -254,8 +254,20 @@ TEST_F(AppUpgradeTest, ThePlannersStatisticsAreMadeWithTheirWindowShown)
     EXPECT_TRUE(seen.analyzed);
     EXPECT_EQ(seen.shown, Language::translate(QStringLiteral("labelDatabasePreparing")));
     EXPECT_TRUE(Schema::hasStatistics(db));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->objectName() == QLatin1String("databaseUpdateWindow") && w->isVisible()) << "the window stays";
+    // It goes when the start's next window shows.
+    const auto windowShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("databaseUpdateWindow") && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(windowShown()) << "no black screen before the next window";
+    {
+        QWidget next;
+        next.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!windowShown(), 5000);
+    }
 
     seen = Seen();
     watch();
