@@ -5,14 +5,20 @@
 
 #include "support/Taps.h"
 
+#include "concurrent/BackgroundWork.h"
+#include "core/Language.h"
+#include "records/Item.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNProgressHUD.h"
 #include "ui/controls/SearchTextFieldView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -106,7 +112,59 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
     }
 }
 
-// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the field keeps what was typed into it by hand, and Done saves only that.
+// The receipt's read ends by a fault: the busy cover goes and the cashier is asked, in their language,
+// whether to read it again; nothing is written to a receipt whose lines are not known. Yes reads it again,
+// and so does a scan after No (the scan is counted, once, when the read has succeeded).
+TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
+{
+    const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
+    engine = std::make_unique<ReceiptTranDetailMethods>();
+    auto* screen = newViewController<ReceiptTranDetailViewController>();
+    screen->loadWithReceiptTranDetailMethods(engine.get());
+    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
+    QTest::qWait(0);
+    activate(screen);
+    QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
+    for (const char* answer : {"buttonYes", "buttonNo"}) {
+        SCOPED_TRACE(answer);
+        finished.clear();
+        BackgroundWork::failNextWorkFor("ReceiptTranDetailMethods");
+        engine->loadWithReceiptTranMaster(header);
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << "the screen still waits for a read that has ended";
+        Taps::settle();
+        EXPECT_FALSE(engine->isLoading());
+        ASSERT_TRUE(engine->loadFailed());
+        const XLNProgressHUD* hud = XLNProgressHUD::HUDForView(screen->view());
+        EXPECT_TRUE(!hud || !hud->isVisible()) << "still busy";
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_FALSE(alerts.isEmpty());
+        EXPECT_EQ(alerts.last().titleKey, QStringLiteral("alertTitleReceiptNotRead"));
+        EXPECT_EQ(alerts.last().kind, int(AlertControllerMethods::KindQuestion));
+        EXPECT_TRUE(alerts.last().message.contains(Language::translate(QStringLiteral("alertMessageBackgroundWorkFailed"))))
+            << alerts.last().message.toStdString();
+        EXPECT_FALSE(engine->addItemModels({Item::fetchItemWithCode(QStringLiteral("B"))})) << "written to an unread receipt";
+
+        finished.clear();
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(answer)));
+        Taps::settle();
+        if (QString::fromLatin1(answer) == QStringLiteral("buttonNo")) {
+            EXPECT_TRUE(engine->loadFailed());
+            activate(screen);
+            Taps::scan(QStringLiteral("1002"), screen);
+        }
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+        Taps::settle();
+        EXPECT_FALSE(engine->loadFailed());
+    }
+    EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item <> 'A'"), 1);
+    EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'B'"), 1);
+    screen->closeVC();
+    QTest::qWait(0);
+}
+
+// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the
+// field keeps what was typed into it by hand and the focus, so the words typed next join them, and Done saves
+// only those.
 TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAlone)
 {
     const auto header = e1Receipt();
@@ -129,14 +187,14 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
                  return nullptr;
              return typedNotesBox();
          },
-         "SELECT count(*) FROM receipt_tran_box WHERE box_number = 'B1' AND box_notes_receipt = 'Wet'"},
+         "SELECT count(*) FROM receipt_tran_box WHERE box_number = 'B1' AND box_notes_receipt = 'Wet box'"},
         {"receipt notes",
          [screen]() -> QWidget* {
              screen->presentReceiptTranDetailNotesViewController();
              Taps::settle();
              return typedNotesBox();
          },
-         "SELECT count(*) FROM receipt_tran_master WHERE notes = 'Wet'"},
+         "SELECT count(*) FROM receipt_tran_master WHERE notes = 'Wet box'"},
     };
     qint64 expectedE = scannedE();
     ASSERT_EQ(expectedE, 1);
@@ -154,6 +212,9 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
         ++expectedE;
         EXPECT_EQ(scannedE(), expectedE) << "the scan did not count its item";
         EXPECT_EQ(textOf(field), QStringLiteral("Wet")) << "the code was typed into the field";
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the focus left the field typed into";
+        Taps::typeByHand(QStringLiteral(" box"), 120, screen);
+        EXPECT_EQ(textOf(field), QStringLiteral("Wet box")) << "words typed after the scan were lost";
 
         if (c.saved) {
             auto* notes = qobject_cast<ReceiptTranDetailNotesEditViewController*>(

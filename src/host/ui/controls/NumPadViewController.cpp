@@ -5,6 +5,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNScanRouter.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -36,7 +37,7 @@ NumPadViewController::NumPadViewController(QWidget* parent)
     , m_keys(new QWidget(view()))
 {
     setFocusPolicy(Qt::StrongFocus);
-    XLNStrayKeysToField::markTakesScans(this);
+    XLNScanRouter::markTakesCodes(this);
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
@@ -537,7 +538,7 @@ void NumPadViewController::rebuildKeys()
 void NumPadViewControllerDelegate::numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad,
                                                                             const QString& code)
 {
-    XLNStrayKeysToField::deliverScan(code, pad);
+    XLNScanRouter::deliver(code, pad);
 }
 
 void NumPadViewController::didReceiveScannedCode(const QString& code)
@@ -554,7 +555,7 @@ void NumPadViewController::didReceiveScannedCode(const QString& code)
     if (auto* d = m_delegate.get())
         d->numPadViewControllerDidReceiveScannedCode(this, code);
     else
-        XLNStrayKeysToField::deliverScan(code, window);
+        XLNScanRouter::deliver(code, window);
 }
 
 void NumPadViewController::didCancelTapped()

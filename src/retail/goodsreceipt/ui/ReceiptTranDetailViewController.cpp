@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 
+#include "core/Language.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kAcceptAllTitle = QStringLiteral("labelAcceptAll");
 const QString kCancelAllTitle = QStringLiteral("labelCancelAll");
 const QString kUnlockTitle = QStringLiteral("alertTitleUnlockReceipt");
+const QString kReceiptNotReadTitle = QStringLiteral("alertTitleReceiptNotRead");
 
 ReceiptTranDetailViewController::DocumentDetailsPresenter& documentDetailsPresenter()
 {
@@ -217,11 +219,6 @@ void ReceiptTranDetailViewController::refreshMenuButton()
     m_menuButton->setActionPickerMutableArray(getMenuButtonItemsArray());
 }
 
-XLNScanPassThrough::ScanHandler ReceiptTranDetailViewController::scanIntoItems() const
-{
-    return [items = m_items](const QString& code) { return items && items->takeScannedCode(code); };
-}
-
 void ReceiptTranDetailViewController::loadContainerViewControllers()
 {
     m_items = newViewController<ReceiptTranDetailItemViewController>();
@@ -232,7 +229,6 @@ void ReceiptTranDetailViewController::loadContainerViewControllers()
         m_boxes = newViewController<ReceiptTranDetailBoxViewController>();
         setChildViewControllerToView(m_boxes, m_leftContainer);
         m_boxes->loadWithTranDetailMethods(m_methods);
-        m_boxes->setScanHandler(scanIntoItems());
     } else {
         m_leftContainer->hide();
         m_verticalSeparator->hide();
@@ -338,6 +334,8 @@ void ReceiptTranDetailViewController::alertControllerMethodsDidSelectAlertAction
         m_methods->acceptAll(false);
     else if (titleKey == kUnlockTitle)
         presentPasswordVerificationVC();
+    else if (titleKey == kReceiptNotReadTitle && m_methods->loadFailed())
+        m_methods->loadWithReceiptTranMaster(m_methods->tranMaster());
 }
 
 void ReceiptTranDetailViewController::didUnlockButtonTapped()
@@ -442,7 +440,6 @@ XLNViewController* ReceiptTranDetailViewController::presentReceiptTranDetailNote
         return nullptr;
     auto* notes = newFromXib<ReceiptTranDetailNotesEditViewController>();
     notes->loadWithTranDetailMethods(m_methods);
-    notes->setScanHandler(scanIntoItems());
     if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
             notes, TopContainerViewController::NarrowTall, this))
         container->addDelegate(this);
@@ -481,6 +478,22 @@ void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFinishLoading(R
     if (isViewLoaded())
         XLNProgressHUD::hideHUDForView(view());
     refreshVC();
+}
+
+void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFailLoading(ReceiptTranDetailMethods* methods,
+                                                                            const Error& error)
+{
+    Q_UNUSED(methods);
+    if (isViewLoaded())
+        XLNProgressHUD::hideHUDForView(view());
+    refreshVC();
+    if (error.isNull())
+        return; // cancelled: the application is closing
+    logUpdateError(error.errorMessage());
+    // The receipt stays closed to writes until it is read: Yes reads it again.
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kReceiptNotReadTitle,
+                                      Language::translate(QStringLiteral("alertMessageReceiptNotRead")).arg(error.errorMessage()),
+                                      this);
 }
 
 void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFailWithError(ReceiptTranDetailMethods* methods,

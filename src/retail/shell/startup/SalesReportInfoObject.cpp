@@ -172,7 +172,8 @@ void SalesReportInfoObject::learnCountedItemsInBackground(QObject* context)
             if (!task.isCancelled() && readSalesLines(opening, &lines, &items))
                 countedItems().countedOf(items);
         },
-        [] {});
+        // Only a warm-up: the sums read what is missing themselves, so a failure (logged) changes nothing.
+        [](const BackgroundResult<void>&) {});
 }
 
 Rows SalesReportInfoObject::getSalesValuesArray()
