@@ -2,6 +2,7 @@
 
 #include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
+#include "sync/BackOfficeSettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ public:
     static inline const QString DeviceCodeKey = QStringLiteral("DeviceCode");
     static inline const QString DemoPacketPath = QStringLiteral(":/demo/initial.json");
     // The demo back office among the demo peers; a fresh demo device's settings name it.
-    static inline const QString DemoBackOfficeUrl = QStringLiteral("http://127.0.0.1:18460");
+    static inline const QString DemoBackOfficeUrl = BackOfficeSettings::DemoUrl;
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;

@@ -63,10 +63,34 @@ void DatabaseUpdateWindow::showProgress(Schema::UpgradeStage stage, qint64 done,
     }
 }
 
+void DatabaseUpdateWindow::showStep(const QString& titleKey)
+{
+    m_title->applyTranslationKey(titleKey);
+    m_bar->setRange(0, 0);
+    m_progress->clear();
+}
+
 QString DatabaseUpdateWindow::progressText() const
 {
     return m_progress->text();
 }
+
+namespace {
+
+// Full screen, as the application's window will be, or a window of a developer's size.
+void showAsTheStartsWindow(QWidget* window)
+{
+    if (QCoreApplication::arguments().contains(QStringLiteral("--windowed"))) {
+        window->resize(1024, 768);
+        window->show();
+    } else {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->geometry());
+        window->showFullScreen();
+    }
+}
+
+} // namespace
 
 DatabaseUpdateWindow::Watch::Watch()
 {
@@ -79,14 +103,7 @@ DatabaseUpdateWindow::Watch::Watch()
         if (first) {
             m_window = new DatabaseUpdateWindow;
             m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-            if (QCoreApplication::arguments().contains(QStringLiteral("--windowed"))) {
-                m_window->resize(1024, 768);
-                m_window->show();
-            } else {
-                if (const QScreen* screen = QGuiApplication::primaryScreen())
-                    m_window->setGeometry(screen->geometry());
-                m_window->showFullScreen();
-            }
+            showAsTheStartsWindow(m_window);
         }
         m_window->showProgress(stage, done, total);
         // The copy steps come every few megabytes; the screen is drawn a few times a second at most.
@@ -132,6 +149,28 @@ private:
 DatabaseUpdateWindow::Watch::~Watch()
 {
     Schema::setUpgradeProgress({});
+    if (m_window && m_window->isVisible())
+        new UpdateWindowHandOver(m_window);
+    else
+        delete m_window;
+}
+
+DatabaseUpdateWindow::LongStep::LongStep(const QString& titleKey)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    m_window = new DatabaseUpdateWindow;
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->showStep(titleKey);
+    showAsTheStartsWindow(m_window);
+    // Drawn before the step takes the event loop.
+    m_window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+DatabaseUpdateWindow::LongStep::~LongStep()
+{
+    // As after an upgrade: no black screen between this window and the start's next one.
     if (m_window && m_window->isVisible())
         new UpdateWindowHandOver(m_window);
     else

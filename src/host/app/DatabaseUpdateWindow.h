@@ -18,6 +18,8 @@ public:
 
     // The stage and how far it is; the window is drawn at once (the upgrade holds the event loop).
     void showProgress(Schema::UpgradeStage stage, qint64 done, qint64 total);
+    // A step of the start without a measure of how far it is: what is under way (`titleKey`), a moving bar.
+    void showStep(const QString& titleKey);
     QString progressText() const;
 
     // Shows the window for every upgrade of this process while the returned scope lives (in an application
@@ -29,6 +31,20 @@ public:
         ~Watch();
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
+
+    private:
+        DatabaseUpdateWindow* m_window = nullptr;
+    };
+
+    // Shows the window at once, drawn, saying `titleKey`, while the returned scope lives: a long step of the
+    // start that holds the event loop (in an application with widgets; elsewhere nothing is shown). It stays
+    // after it until the start's next window shows, as the upgrade's does.
+    class LongStep {
+    public:
+        explicit LongStep(const QString& titleKey);
+        ~LongStep();
+        LongStep(const LongStep&) = delete;
+        LongStep& operator=(const LongStep&) = delete;
 
     private:
         DatabaseUpdateWindow* m_window = nullptr;

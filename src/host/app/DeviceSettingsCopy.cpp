@@ -2,21 +2,75 @@
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
+#include "app/IdleTimeMonitor.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "print/ExternalAccessoryManager.h"
+#include "print/PrintMethods.h"
+#include "sync/BackOfficeSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
-// The moment's state, not the shop's setup: given back stale it would date documents or pick a salesman.
-bool isSessionState(const QString& key)
+// The keys worth giving back: the shop's setup of the device that nobody would know to enter again. What
+// is not named here (the moment's state, such as the last active date or salesman, a key of a later build
+// or typed by hand) is not copied: given back stale it would date documents or pick a salesman.
+const QStringList& keysGivenBack()
 {
-    return key == QLatin1String("LastActiveDate") || key == GlobalsDelegateObject::LastSalesmanCodeKey
-        || key == AppDelegate::DeviceCodeKey;
+    static const QStringList keys{
+        GlobalsDelegateObject::CashRegisterCodeKey,
+        GlobalsDelegateObject::PinSecurityActiveKey,
+        IdleTimeMonitor::IdleTimeMinutesKey,
+        BackOfficeSettings::UrlKey,
+        BackOfficeSettings::ReportUrlKey,
+        BackOfficeSettings::ApiKeyKey, // by its name only: the start says it must be entered again
+        BackOfficeSettings::TimeoutKey,
+        BackOfficeSettings::MaxAnswerMegabytesKey,
+        PrintMethods::PrintAssistantUrlKey,
+        ExternalAccessoryManager::AccessoriesSettingKey,
+        QStringLiteral("LanguageSelection"),
+        QStringLiteral("NetworkPrinterURIs"),
+        QStringLiteral("TerminalExchangeLimitSeconds"),
+        QStringLiteral("AmountMaximum"),
+        QStringLiteral("EInvoicingTimeoutSeconds"),
+        QStringLiteral("EInvoicingResendMinutes"),
+        QStringLiteral("shareFolder"),
+        QStringLiteral("ItemImagesFolder"),
+        QStringLiteral("DevicePosition"),
+        QStringLiteral("Email/email"),
+        QStringLiteral("Email/status"),
+        QStringLiteral("Email/url"),
+        QStringLiteral("Email/user"),
+        QStringLiteral("Email/starttls"),
+        QStringLiteral("Email/connectTimeoutSeconds"),
+        QStringLiteral("Email/timeoutSeconds"),
+    };
+    return keys;
+}
+
+// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's).
+bool holdsPassword(const QVariant& value)
+{
+    const QStringList texts = value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList
+        ? value.toStringList()
+        : QStringList{value.toString()};
+    for (const QString& text : texts) {
+        if (!text.contains(QLatin1Char('@')))
+            continue;
+        const QUrl url(text.trimmed(), QUrl::TolerantMode);
+        if (!url.password().isEmpty())
+            return true;
+        // One the parser does not take for an address still counts when it looks like one.
+        static const QRegularExpression userInfo(QStringLiteral("://[^/@\\s]*:[^/@\\s]*@"));
+        if (userInfo.match(text).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QString encoded(const QVariant& value)
@@ -71,10 +125,12 @@ bool DeviceSettingsCopy::keep(DatabaseConnection& db, Error* error)
         [&](Error* e) {
             if (db.execute(QStringLiteral("DELETE FROM device_setting"), {}, e) < 0)
                 return false;
-            for (const QString& key : settings.allKeys()) {
-                if (isSessionState(key))
+            for (const QString& key : keysGivenBack()) {
+                if (!settings.contains(key))
                     continue;
-                const QVariant value = isSecret(key) ? QVariant() : QVariant(encoded(settings.value(key)));
+                const QVariant held = settings.value(key);
+                // A secret, and an address with a password in it, is kept by its name only.
+                const QVariant value = isSecret(key) || holdsPassword(held) ? QVariant() : QVariant(encoded(held));
                 if (db.execute(QStringLiteral("INSERT INTO device_setting (key, value) VALUES (?, ?)"), {key, value}, e) < 0)
                     return false;
             }

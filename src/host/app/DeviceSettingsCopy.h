@@ -8,11 +8,12 @@
 class DatabaseConnection;
 
 // The settings file's values kept in the database (table device_setting), so that a lost settings file gives
-// back the register and the peers' addresses. Secrets are never copied: only their names, so that the start
-// can say which ones were lost.
+// back the register and the peers' addresses: the keys of the device's setup, named in a list. Secrets, and
+// addresses with a user's password in them, are never copied: only their names, so that the start can say
+// which ones were lost.
 class DeviceSettingsCopy {
 public:
-    // Replaces the copy with the settings file's values as they are now; a file that lacks the device's code
+    // Replaces the copy with the settings file's values of the keys worth giving back as they are now; a file that lacks the device's code
     // (lost or made anew since the start) leaves the copy as it is.
     static bool keep(DatabaseConnection& db, Error* error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/WriteTurns.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -109,6 +110,7 @@ qint64 clearKeptOutColumns(DatabaseConnection& db, const RecordClass& cls, const
         changed += n;
         checked = upTo;
         QThread::msleep(2);
+        WriteTurns::letOthersWrite();
     }
     return changed;
 }
@@ -164,6 +166,7 @@ qint64 pruneTransferred(DatabaseConnection& db, const std::function<bool()>& can
                 break;
             // A writer waiting at the counter takes the lock between two batches.
             QThread::msleep(2);
+            WriteTurns::letOthersWrite();
         }
     }
     return removed;
@@ -171,6 +174,8 @@ qint64 pruneTransferred(DatabaseConnection& db, const std::function<bool()>& can
 
 void run(const std::function<bool()>& cancelled)
 {
+    // Background writing: a save at the counter that finds the lock taken is let in between two batches.
+    const WriteTurns::Background background;
     Error e;
     const qint64 removed = pruneTransferred(DatabaseConnection::forCurrentThread(), cancelled, &e);
     if (removed < 0)

@@ -26,10 +26,7 @@ sqlite3* sqliteHandle(DatabaseConnection& db)
 {
     // The driver opens lazily: a statement makes sure the handle exists.
     db.query(QStringLiteral("SELECT 1"));
-    const QVariant handle = db.database().driver() ? db.database().driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
+    return db.sqliteHandle();
 }
 
 Error backupError(const QString& file, const QString& detail)

@@ -5,6 +5,7 @@
 #include "db/WriteTurns.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QDateTime>
 #include <QMutex>
 #include <QSqlError>
@@ -17,6 +18,8 @@
 
 #include <cstring>
 #include <limits>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -174,6 +177,7 @@ DatabaseConnection::~DatabaseConnection()
     m_writeShapes.clear();
     m_statements.clear();
     m_reads.clear(); // SQLite refuses to close a connection with statements left
+    m_handle = nullptr;
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -197,15 +201,53 @@ bool DatabaseConnection::open(Error* error)
     q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     // A large transaction grows the write-ahead log; without a limit its file would keep that size for good.
     q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(WalSizeLimit));
+    // The driver's object lives in its plugin: its table of virtual functions tells which library that is.
+    // Checked once per process; never destroyed, since a worker may open a connection while the program ends.
+    static const auto* const sameLibrary = [this] {
+        auto* out = new std::pair<bool, QString>();
+        out->first = driverUsesLinkedSqlite(*reinterpret_cast<void* const*>(m_db.driver()), &out->second);
+        return out;
+    }();
     const QVariant handle = m_db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData())) {
-            WriteTurns::install(sqlite, &m_busyWait);
-            m_reads.attach(sqlite);
-            sqlite3_create_function_v2(sqlite, "text_contains", 2,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                       textContains, nullptr, nullptr, nullptr);
-        }
+    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    if (!sameLibrary->first || !sqlite) {
+        const QString why = sqlite ? sameLibrary->second : QStringLiteral("the driver gives no SQLite handle");
+        qCritical().noquote() << "the database driver cannot be used:" << why;
+        m_db.close();
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageSqliteLibraryMismatch")).withDetail(why));
+        return false;
+    }
+    m_handle = sqlite;
+    WriteTurns::install(sqlite, &m_busyWait);
+    m_reads.attach(sqlite);
+    sqlite3_create_function_v2(sqlite, "text_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, textContains, nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool DatabaseConnection::driverUsesLinkedSqlite(const void* driverAddress, QString* why)
+{
+    const auto say = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    Dl_info info{};
+    if (!driverAddress || !dladdr(driverAddress, &info) || !info.dli_fname)
+        return say(QStringLiteral("the driver's library is unknown"));
+    // The library as the driver's own symbols see it: itself, then what it was linked with.
+    void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return say(QStringLiteral("the driver's library %1 is not loaded").arg(QString::fromLocal8Bit(info.dli_fname)));
+    const void* theirs = dlsym(library, "sqlite3_libversion");
+    dlclose(library);
+    const void* ours = reinterpret_cast<const void*>(&sqlite3_libversion);
+    if (theirs != ours) {
+        return say(QStringLiteral("%1 does not use the SQLite this program is linked with (%2, %3)")
+                       .arg(QString::fromLocal8Bit(info.dli_fname), QString::fromLatin1(sqlite3_libversion()),
+                            theirs ? QStringLiteral("another copy") : QStringLiteral("a copy of its own")));
     }
     return true;
 }
@@ -256,6 +298,7 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
             for (qsizetype i = 0; i < names.size(); ++i)
                 row.insert(names.at(i), values.at(i));
             rows.append(std::move(row));
+            return true;
         },
         error);
     if (!ok)
@@ -266,7 +309,19 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
 bool DatabaseConnection::forEachRow(const QString& sql, const QVariantList& binds,
                                     const std::function<void(const QVariantList&)>& row, Error* error)
 {
-    return read(sql, binds, [&row](const QStringList&, const QVariantList& values) { row(values); }, error);
+    return read(
+        sql, binds,
+        [&row](const QStringList&, const QVariantList& values) {
+            row(values);
+            return true;
+        },
+        error);
+}
+
+bool DatabaseConnection::forEachRowWhile(const QString& sql, const QVariantList& binds,
+                                         const std::function<bool(const QVariantList&)>& row, Error* error)
+{
+    return read(sql, binds, [&row](const QStringList&, const QVariantList& values) { return row(values); }, error);
 }
 
 QList<std::shared_ptr<PersistentRecord>> DatabaseConnection::queryAsModelClass(const QString& sql,

@@ -19,6 +19,8 @@ class PersistentRecord;
 struct RecordClass;
 struct RecordWriteShape;
 
+struct sqlite3;
+
 using Row = QVariantMap;
 using Rows = QList<Row>;
 
@@ -57,6 +59,10 @@ public:
     // dictionary per row would cost more than the row. False (and `error`) when the read failed.
     bool forEachRow(const QString& sql, const QVariantList& binds, const std::function<void(const QVariantList&)>& row,
                     Error* error = nullptr);
+    // As `forEachRow`, until `row` answers false: a read of a long range that needs its first few matches.
+    // A row handler may read again on this connection (any text), but not write.
+    bool forEachRowWhile(const QString& sql, const QVariantList& binds,
+                         const std::function<bool(const QVariantList&)>& row, Error* error = nullptr);
     // Rows as records of a class; columns the table lacks are kept on the record but never written.
     QList<std::shared_ptr<PersistentRecord>> queryAsModelClass(const QString& sql, const RecordClass& cls,
                                                                const QVariantList& binds = {},
@@ -95,6 +101,14 @@ public:
     void forgetTableColumns();
 
     QSqlDatabase& database() { return m_db; }
+    // SQLite's own handle of the open connection (functions of the application's own are made on it);
+    // nullptr when it is not open.
+    sqlite3* sqliteHandle() const { return m_handle; }
+
+    // Whether Qt's SQLite driver works on the SQLite this program is linked with: reads and functions go to
+    // the driver's handle directly, and a handle of another copy of the library would be used by the wrong
+    // code. `driverAddress` is any address inside the driver's library. Every connection checks it at open.
+    static bool driverUsesLinkedSqlite(const void* driverAddress, QString* why = nullptr);
 
     static Error errorFromSql(const QString& message, const QString& sql);
 
@@ -104,6 +118,7 @@ private:
     bool read(const QString& sql, const QVariantList& binds, const SqliteReads::RowHandler& row, Error* error);
 
     QSqlDatabase m_db;
+    sqlite3* m_handle = nullptr;
     QString m_name;
     QString m_path;
     QElapsedTimer m_busyWait; // the wait for the write lock under way

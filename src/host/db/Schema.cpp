@@ -434,10 +434,18 @@ QString Schema::backupFileFor(const QString& databaseFile)
     const QString ending = info.suffix() + DatabaseBackup::suffix();
     QString file = info.absoluteDir().filePath(
         QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, ending));
-    // Two upgrades in one second (a retried start) keep both copies.
-    for (int n = 2; QFileInfo::exists(file); ++n)
+    // Two upgrades in one second (a retried start) keep both copies, the later one numbered above every copy
+    // of that second: the first may be gone already (only the newest is kept), and the number orders them.
+    int highest = QFileInfo::exists(file) ? 1 : 0;
+    const QRegularExpression numbered(QStringLiteral("^%1-%2-(\\d+)\\.").arg(QRegularExpression::escape(info.completeBaseName()), stamp));
+    for (const QString& f : QDir(info.absoluteDir().filePath(QStringLiteral("backups"))).entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = numbered.match(f);
+        if (m.hasMatch())
+            highest = std::max(highest, m.captured(1).toInt());
+    }
+    if (highest > 0)
         file = info.absoluteDir().filePath(
-            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(ending));
+            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(highest + 1).arg(ending));
     return file;
 }
 
@@ -628,12 +636,18 @@ bool Schema::openDatabase(const QString& path, Error* error, SchemaUpgrade* repo
     return false;
 }
 
-void Schema::ensureStatistics(DatabaseConnection& db)
+bool Schema::hasStatistics(DatabaseConnection& db)
 {
     Error e;
     const Rows have = db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"), {}, &e);
-    if (!e && !have.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}, &e).isEmpty())
+    return !e && !have.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}, &e).isEmpty();
+}
+
+void Schema::ensureStatistics(DatabaseConnection& db)
+{
+    if (hasStatistics(db))
         return;
+    Error e;
     db.execute(QStringLiteral("PRAGMA analysis_limit = 400"), {}, &e);
     if (db.execute(QStringLiteral("ANALYZE"), {}, &e) < 0)
         qWarning().noquote() << "the query planner's statistics could not be made:" << e.detail();

@@ -75,9 +75,12 @@ public:
     static QStringList removeOlderBackups(const QString& databaseFile, int keep);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
     static QStringList statements(const QString& text);
+    // Whether the database has the query planner's statistics (sqlite_stat1 with rows).
+    static bool hasStatistics(DatabaseConnection& db);
     // Statistics for the query planner, so that a year of documents still picks the narrow index. A
-    // database without any gets them at once from a bounded sample of each index (milliseconds, whatever
-    // its size); `optimize`, run when the application ends, brings them up to date as the tables grow.
+    // database without any gets them at once from a bounded sample of each index (seconds on a year's
+    // data: the start shows a window meanwhile); `optimize`, run when the application ends, brings them up
+    // to date as the tables grow.
     static void ensureStatistics(DatabaseConnection& db);
     static void optimize(DatabaseConnection& db);
 };

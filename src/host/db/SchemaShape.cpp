@@ -2,8 +2,6 @@
 
 #include "db/DatabaseConnection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -190,30 +188,28 @@ SchemaShape SchemaShape::of(DatabaseConnection& db, Error* error)
         "SELECT m.name, m.sql, c.name, c.type, c.\"notnull\", c.dflt_value, c.pk "
         "FROM sqlite_master m, pragma_table_info(m.name) c "
         "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, c.cid");
-    db.query(QStringLiteral("SELECT 1"), {}, &e); // opens the connection when it is not yet
-    QSqlQuery columns(db.database());
-    columns.setForwardOnly(true);
-    if (!e && !columns.exec(columnsSql))
-        e = DatabaseConnection::errorFromSql(columns.lastError().text(), columnsSql);
     QString current;
     QMap<QString, QString> declared;
     Table* table = nullptr;
-    while (!e && columns.next()) {
-        const QString name = columns.value(0).toString();
-        if (name != current) {
-            current = name;
-            declared = columnDeclarations(columns.value(1).toString());
-            table = &shape.tables[name];
-        }
-        Column col;
-        col.name = columns.value(2).toString();
-        col.type = columns.value(3).toString();
-        col.defaultValue = columns.value(5).isNull() ? QString() : columns.value(5).toString();
-        col.notNull = columns.value(4).toInt() != 0;
-        col.pk = columns.value(6).toInt();
-        col.declaration = declared.value(col.name.toLower());
-        table->columns.append(col);
-    }
+    db.forEachRow(
+        columnsSql, {},
+        [&](const QVariantList& columns) {
+            const QString name = columns.value(0).toString();
+            if (name != current) {
+                current = name;
+                declared = columnDeclarations(columns.value(1).toString());
+                table = &shape.tables[name];
+            }
+            Column col;
+            col.name = columns.value(2).toString();
+            col.type = columns.value(3).toString();
+            col.defaultValue = columns.value(5).isNull() ? QString() : columns.value(5).toString();
+            col.notNull = columns.value(4).toInt() != 0;
+            col.pk = columns.value(6).toInt();
+            col.declaration = declared.value(col.name.toLower());
+            table->columns.append(col);
+        },
+        &e);
     const Rows objects = db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
                                                  "WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"),
                                   {}, &e);

@@ -27,14 +27,17 @@ void SqliteReads::attach(sqlite3* handle)
     m_handle = handle;
 }
 
+SqliteReads::Statement::~Statement()
+{
+    sqlite3_finalize(stmt);
+}
+
 void SqliteReads::clear()
 {
-    for (const Statement& s : std::as_const(m_kept))
-        sqlite3_finalize(s.stmt);
     m_kept.clear();
 }
 
-bool SqliteReads::prepare(const QString& sql, bool keep, Statement* out, QString* failure)
+std::shared_ptr<SqliteReads::Statement> SqliteReads::prepare(const QString& sql, bool keep, QString* failure)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -43,14 +46,15 @@ bool SqliteReads::prepare(const QString& sql, bool keep, Statement* out, QString
         != SQLITE_OK) {
         *failure = sqliteMessage(m_handle);
         sqlite3_finalize(stmt);
-        return false;
+        return nullptr;
     }
     if (!stmt) {
         *failure = QStringLiteral("No statement");
-        return false;
+        return nullptr;
     }
+    auto out = std::make_shared<Statement>();
     out->stmt = stmt;
-    return true;
+    return out;
 }
 
 bool SqliteReads::bind(Statement& s, const QVariantList& binds, QString* failure)
@@ -127,26 +131,36 @@ bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, 
         *failure = QStringLiteral("Not open");
         return false;
     }
-    if (keep && !m_kept.contains(sql) && m_kept.size() >= MaxKept)
-        clear(); // statements of one-off texts (a filter typed once) must not pile up: start over
-    Statement once;
-    Statement* s = keep ? &m_kept[sql] : &once;
-    if (!s->stmt && !prepare(sql, keep, s, failure)) {
-        if (keep)
-            m_kept.remove(sql);
-        return false;
+    std::shared_ptr<Statement> s;
+    if (keep) {
+        const auto found = m_kept.find(sql);
+        if (found == m_kept.end()) {
+            if (m_kept.size() >= size_t(MaxKept))
+                clear(); // statements of one-off texts (a filter typed once) must not pile up: start over
+            s = prepare(sql, true, failure);
+            if (!s)
+                return false;
+            m_kept.emplace(sql, s);
+        } else if (!found->second->running) {
+            s = found->second;
+        }
+    }
+    // Not kept, or the kept one is under way (a read of the same text in its row handler): resetting it
+    // would start the outer read over. A statement of its own, finalised after.
+    if (!s) {
+        s = prepare(sql, false, failure);
+        if (!s)
+            return false;
     }
     struct Done {
-        sqlite3_stmt* stmt;
-        bool finalize;
+        Statement& s;
         ~Done()
         {
-            if (finalize)
-                sqlite3_finalize(stmt);
-            else
-                sqlite3_reset(stmt);
+            s.running = false;
+            sqlite3_reset(s.stmt);
         }
-    } done{s->stmt, !keep};
+    } done{*s};
+    s->running = true;
     if (!bind(*s, binds, failure))
         return false;
     QVariantList values;
@@ -183,7 +197,8 @@ bool SqliteReads::run(const QString& sql, const QVariantList& binds, bool keep, 
                 break;
             }
         }
-        row(s->names, values);
+        if (!row(s->names, values))
+            break;
     }
     return true;
 }

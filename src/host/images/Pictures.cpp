@@ -7,6 +7,7 @@
 #include "records/Item.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -31,10 +32,20 @@ QHash<QString, HeldPicture>& heldUserPhotos()
     return held;
 }
 
-QHash<QString, HeldPicture>& heldItemImages()
+// By item code, each costing its pixels' bytes; the least recently asked for goes first past the limit.
+QCache<QString, HeldPicture>& heldItemImages()
 {
-    static QHash<QString, HeldPicture> held;
+    static QCache<QString, HeldPicture> held(Pictures::kHeldItemBytes);
     return held;
+}
+
+qint64 bytesOf(const HeldPicture& picture)
+{
+    // A missing picture is held too (no file is looked for again), for the little its key costs.
+    const qint64 pixels = picture.pixmap.isNull()
+        ? 0
+        : qint64(picture.pixmap.width()) * picture.pixmap.height() * ((picture.pixmap.depth() + 7) / 8);
+    return pixels + 64 + picture.key.size() * 2;
 }
 
 const QStringList& imageSuffixes()
@@ -164,8 +175,7 @@ QPixmap Pictures::itemImage(const Item& item)
                             ? QStringLiteral("item:") + code
                             : QStringLiteral("item:%1:%2").arg(code).arg(qHash(sent), 0, 16);
     auto& held = heldItemImages();
-    auto found = held.constFind(code);
-    if (found != held.cend() && found->key == key)
+    if (const HeldPicture* found = held.object(code); found && found->key == key)
         return found->pixmap;
     HeldPicture picture{key, {}};
     if (!sent.isEmpty()) {
@@ -186,7 +196,8 @@ QPixmap Pictures::itemImage(const Item& item)
             }
         }
     }
-    held.insert(code, picture);
+    const qint64 cost = bytesOf(picture);
+    held.insert(code, new HeldPicture(picture), cost);
     return picture.pixmap;
 }
 
@@ -206,4 +217,9 @@ void Pictures::forgetPictures()
 {
     heldUserPhotos().clear();
     heldItemImages().clear();
+}
+
+qint64 Pictures::heldItemBytes()
+{
+    return heldItemImages().totalCost();
 }

@@ -8,8 +8,8 @@
 
 class Item;
 
-// Item pictures and user photos. Each is read and scaled down once per process and then held in memory,
-// so a list row that shows one reads no file; every view is handed the same QPixmap, whose scaled copies
+// Item pictures and user photos. Each is read and scaled down once and then held in memory (item pictures
+// up to `kHeldItemBytes`, the least recently shown going first), so a list row that shows one reads no file; every view is handed the same QPixmap, whose scaled copies
 // the kit's image views share. A picture that is missing or cannot be read answers a null pixmap, and
 // the view shows its fallback image.
 //
@@ -23,6 +23,9 @@ public:
     static const QString UserPhotoChangedNotif;
     // The longest side a picture is kept at: a row, a tile or a photo button never needs more.
     static constexpr int kKeptSide = 256;
+    // The memory item pictures are held in: about a hundred and twenty at the kept size, more than a list, a
+    // sale and the tiles show at once; a catalogue browsed end to end would otherwise stay in memory whole.
+    static constexpr qint64 kHeldItemBytes = 32LL * 1024 * 1024;
 
     static QPixmap userPhoto(const QString& iuserCode);
     // Copies the image file in as the user's photo. A file that is no readable image, or a failed copy,
@@ -36,4 +39,6 @@ public:
     static QStringList imageFilesInFolder(const QString& folder);
     // Forgets what was read (a new process starts with nothing).
     static void forgetPictures();
+    // The bytes of the item pictures held now (for tests).
+    static qint64 heldItemBytes();
 };

@@ -2,6 +2,8 @@
 
 #include "core/NumericSetting.h"
 #include "core/SettingsBundle.h"
+#include "db/DatabaseConnection.h"
+#include "db/DeviceRole.h"
 
 namespace {
 
@@ -23,6 +25,18 @@ QUrl readUrl(const QString& key)
     return url;
 }
 
+// Records the device as a shop's when a back office other than the demo's is used. A read of one kept
+// statement next to a request to a peer; a write only when the recorded role changes.
+void noteBackOfficeInUse(const QUrl& url)
+{
+    if (url.isEmpty() || BackOfficeSettings::isDemo(url.toString()))
+        return;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error e;
+    if (DeviceRole::recordedDemo(db, &e).value_or(true) && !e)
+        DeviceRole::recordDemo(db, false, &e);
+}
+
 } // namespace
 
 QUrl BackOfficeSettings::baseUrl(int urlType)
@@ -32,7 +46,9 @@ QUrl BackOfficeSettings::baseUrl(int urlType)
         if (!report.isEmpty())
             return report;
     }
-    return readUrl(UrlKey);
+    const QUrl url = readUrl(UrlKey);
+    noteBackOfficeInUse(url);
+    return url;
 }
 
 QUrl BackOfficeSettings::endpointUrl(const QUrl& base, const QString& endpoint)

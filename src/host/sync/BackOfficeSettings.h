@@ -17,8 +17,14 @@ public:
     static inline const QString ApiKeyKey = QStringLiteral("BackOfficeApiKey");
     static inline const QString TimeoutKey = QStringLiteral("BackOfficeTimeoutSeconds");
     static inline const QString MaxAnswerMegabytesKey = QStringLiteral("BackOfficeMaxAnswerMegabytes");
+    // The demo back office among the demo peers; a fresh demo device's settings name it.
+    static inline const QString DemoUrl = QStringLiteral("http://127.0.0.1:18460");
+    // No back office, or the demo's: the device is a demo device.
+    static bool isDemo(const QString& url) { return url.trimmed().isEmpty() || url.trimmed() == DemoUrl; }
 
-    // The base address without a trailing slash; empty when none (or no http/https address) is set.
+    // The base address without a trailing slash; empty when none (or no http/https address) is set. A back
+    // office of the shop's own, once in use, makes the device a shop's in the database at once: a settings
+    // file lost before the next start must not leave it a demo device.
     static QUrl baseUrl(int urlType = JSON_URL_DEFAULT);
     // `base` with `endpoint` ("query", "ping") appended to its path.
     static QUrl endpointUrl(const QUrl& base, const QString& endpoint);

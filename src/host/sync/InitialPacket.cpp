@@ -1,6 +1,6 @@
 #include "sync/InitialPacket.h"
 
-#include "app/OwedPacket.h"
+#include "db/OwedPacket.h"
 #include "core/Globals.h"
 #include "db/WriteTurns.h"
 #include "db/DatabaseConnection.h"

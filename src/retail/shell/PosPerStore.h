@@ -10,7 +10,7 @@ class PaywayDoctype;
 
 // The settings of one cash register of a store (synchronised, read only): its name and series, active
 // period, whether it is a main register, and how its openings, closings and transfers are booked.
-// `reopen_cr_passkey` arrives in clear: it is compared, never logged or shown.
+// `reopen_cr_passkey` arrives in clear and is kept as its digest (PasswordDigest): never logged or shown.
 class PosPerStore : public PersistentRecord {
     TAMEIO_RECORD(PosPerStore)
 public:
@@ -51,6 +51,10 @@ public:
                                                                         const QString& cashRegister);
     // The device's own register in the logged-in store.
     static std::shared_ptr<PosPerStore> globalPosPerStore();
+
+    // A reopen passkey that arrived in clear (every back office sends it so, an older version kept it so)
+    // becomes its digest. Run on arrival of a packet and at every start; the unlock prompt verifies either.
+    static bool digestClearReopenPasskeysWithError(Error* error);
 
     // The main registers of a store (the logged-in one when `store` is null) active today, by code.
     // An empty store gives none.

@@ -2,6 +2,7 @@
 
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shell/PosPerStore.h"
 #include "sync/SyncLog.h"
 
 void SynchroRetail::synchroDBPreparePacketSynchroStatusWithDbConnection(SynchroDB* synchroDB, SynchroStatus& status,
@@ -31,5 +32,11 @@ void SynchroRetail::synchroDBCompleteActionForPacketSynchroStatusWithDbConnectio
         Error error;
         if (!ReceiptPolicy::digestClearReopenPasskeysWithError(&error))
             qCWarning(lcSync) << "receipt passkeys not digested:" << error.errorMessage() << error.detail();
+    }
+    // So does a register's.
+    if (status.tables.contains(QStringLiteral("pos_per_store"))) {
+        Error error;
+        if (!PosPerStore::digestClearReopenPasskeysWithError(&error))
+            qCWarning(lcSync) << "register passkeys not digested:" << error.errorMessage() << error.detail();
     }
 }

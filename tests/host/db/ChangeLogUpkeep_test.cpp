@@ -4,12 +4,15 @@
 #include "concurrent/BackgroundWork.h"
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 #include "retail/shell/Ct.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +124,40 @@ TEST(ChangeLogUpkeepTest, OlderLogRowsNoLongerRepeatWhatTheRecordKeeps)
     EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM ct_log WHERE notes IS NOT NULL")), 1);
     EXPECT_EQ(ChangeLogUpkeep::clearKeptOutColumns(own, bulky), 0);
+}
+
+// The tidy-up writes as background work, as a packet and the word index do: a save at the counter that finds
+// the lock taken goes first between two of its batches. Every row it removes is removed so marked.
+TEST(ChangeLogUpkeepTest, TheTidyUpWritesAsBackgroundWork)
+{
+    CoreTestApplication::ensure();
+    TempDatabase db;
+    DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+    ASSERT_TRUE(own.inTransaction([&](Error* e) {
+        for (int i = 1; i <= 30; ++i) {
+            if (own.execute(QStringLiteral("INSERT INTO ct_log (log_action, log_transfer, log_transfer2, map, pda, line) "
+                                           "VALUES ('I', 1, 1, ?, 'PDA1', 1)"),
+                            {i}, e)
+                < 0)
+                return false;
+        }
+        return true;
+    }));
+    // What the writing thread was marked as, row by row, seen from inside the statement.
+    QList<bool> marked;
+    ASSERT_EQ(sqlite3_create_function_v2(
+                  own.sqliteHandle(), "marked_background", 0, SQLITE_UTF8, &marked,
+                  [](sqlite3_context* context, int, sqlite3_value**) {
+                      static_cast<QList<bool>*>(sqlite3_user_data(context))->append(WriteTurns::isBackground());
+                      sqlite3_result_int(context, 1);
+                  },
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db.exec(QStringLiteral("CREATE TEMP TRIGGER seen_removed AFTER DELETE ON main.ct_log BEGIN SELECT marked_background(); END"));
+
+    ChangeLogUpkeep::run({});
+    EXPECT_EQ(marked.size(), 30);
+    EXPECT_EQ(marked.count(true), marked.size());
+    EXPECT_FALSE(WriteTurns::isBackground()) << "only while it runs";
+    db.exec(QStringLiteral("DROP TRIGGER temp.seen_removed"));
 }

@@ -191,3 +191,83 @@ TEST(DatabaseConnectionTest, AKeptReadFollowsTheTableAndHoldsNothingOpen)
     EXPECT_TRUE(other->checkpointTruncate());
     EXPECT_EQ(QFileInfo(db.path() + QStringLiteral("-wal")).size(), 0) << "no read of the kept statement left open";
 }
+
+// A row handler that reads again: the same text (which must not start the outer read over), another text,
+// another text after the kept statements were cleared (a changed table) and past the number kept. The
+// outer read goes on where it was, each inner read answers whole, and a read can stop early.
+TEST(DatabaseConnectionTest, AReadInsideAReadLeavesTheOuterOneWhereItWas)
+{
+    TempDatabase db;
+    DatabaseConnection& c = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(c.execute(QStringLiteral("CREATE TABLE nest (a INTEGER)")), 0);
+    ASSERT_GE(c.execute(QStringLiteral("INSERT INTO nest VALUES (1), (2), (3)")), 0);
+    const QString all = QStringLiteral("SELECT a FROM nest ORDER BY a");
+    const QString upTo = QStringLiteral("SELECT count(*) AS n FROM nest WHERE a <= ?");
+    const auto count = [&](qlonglong a) { return c.query(upTo, {a}).value(0).value(QStringLiteral("n")).toLongLong(); };
+    const struct {
+        const char* name;
+        std::function<bool(qlonglong)> inner; // whether the inner read answered right
+    } cases[] = {
+        {"the same text", [&](qlonglong) { return c.query(all).size() == 3; }},
+        {"another text", [&](qlonglong a) { return count(a) == a; }},
+        {"another text after the kept ones were cleared",
+         [&](qlonglong a) {
+             c.forgetTableColumns();
+             return count(a) == a;
+         }},
+        {"more texts than are kept",
+         [&](qlonglong a) {
+             for (int n = 0; n < 450; ++n) {
+                 if (c.query(QStringLiteral("SELECT ? + %1 AS v").arg(n), {a}).value(0).value(QStringLiteral("v")).toLongLong() != a + n)
+                     return false;
+             }
+             return count(a) == a;
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.forgetTableColumns();
+        c.query(all); // kept prepared before the outer read begins
+        QList<qlonglong> outer;
+        int innerWrong = 0;
+        Error e;
+        const bool ok = c.forEachRow(
+            all, {},
+            [&](const QVariantList& v) {
+                outer << v.value(0).toLongLong();
+                // A read started over would run for ever: a few rows past the table's are enough to tell.
+                if (outer.size() <= 6 && !k.inner(v.value(0).toLongLong()))
+                    ++innerWrong;
+            },
+            &e);
+        EXPECT_TRUE(ok) << e.detail().toStdString();
+        EXPECT_EQ(outer, (QList<qlonglong>{1, 2, 3}));
+        EXPECT_EQ(innerWrong, 0);
+        EXPECT_EQ(c.query(all).size(), 3) << "the kept statement reads whole afterwards";
+    }
+
+    QList<qlonglong> firstTwo;
+    EXPECT_TRUE(c.forEachRowWhile(all, {}, [&](const QVariantList& v) {
+        firstTwo << v.value(0).toLongLong();
+        return firstTwo.size() < 2;
+    }));
+    EXPECT_EQ(firstTwo, (QList<qlonglong>{1, 2}));
+    EXPECT_EQ(c.query(all).size(), 3) << "a read stopped early holds nothing";
+}
+
+// Reads and the application's functions go to the driver's SQLite handle: the driver must use the SQLite
+// this program is linked with. It does here; a library that reaches no SQLite, or another copy, is refused.
+TEST(DatabaseConnectionTest, TheDriversSqliteIsTheLinkedOneAndAnyOtherIsRefused)
+{
+    TempDatabase db;
+    DatabaseConnection& c = DatabaseConnection::forCurrentThread();
+    ASSERT_EQ(c.query(QStringLiteral("SELECT 1 AS one")).size(), 1);
+    ASSERT_NE(c.sqliteHandle(), nullptr);
+    QString why;
+    EXPECT_TRUE(DatabaseConnection::driverUsesLinkedSqlite(*reinterpret_cast<void* const*>(c.database().driver()), &why))
+        << why.toStdString();
+    // Qt's core library links no SQLite: a driver living there would bring a copy of its own.
+    EXPECT_FALSE(DatabaseConnection::driverUsesLinkedSqlite(reinterpret_cast<const void*>(&qVersion), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("SQLite"))) << why.toStdString();
+    EXPECT_FALSE(DatabaseConnection::driverUsesLinkedSqlite(nullptr, &why));
+}

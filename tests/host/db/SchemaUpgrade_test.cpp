@@ -521,3 +521,25 @@ TEST_F(SchemaUpgradeTest, AnUpgradeWhoseCopyCannotBeWrittenStopsCleanly)
     EXPECT_TRUE(report.upgraded);
     EXPECT_EQ(backupsIn(folder), QStringList{QFileInfo(report.backupFile).fileName()});
 }
+
+// Upgrades in one second (starts retried quickly): the later copy is numbered above every copy of that
+// second, also when the first one is already gone (only the newest is kept), so the newest stays newest.
+TEST(SchemaBackupNameTest, ALaterCopyInTheSameSecondIsNumberedAboveEveryCopyOfIt)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("tameio.sqlite"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backups")));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        // The second copy of this second is kept; the first one went.
+        const QString kept = dir.filePath(QStringLiteral("backups/tameio-%1-2.sqlite.zst").arg(stamp));
+        QFile(kept).open(QIODevice::WriteOnly);
+        const QString next = Schema::backupFileFor(database);
+        QFile::remove(kept);
+        if (!next.contains(stamp))
+            continue; // the second ended in between
+        EXPECT_TRUE(next.endsWith(QStringLiteral("tameio-%1-3.sqlite.zst").arg(stamp))) << next.toStdString();
+        return;
+    }
+    FAIL() << "no two reads of the clock in one second";
+}

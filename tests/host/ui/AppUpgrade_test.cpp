@@ -7,17 +7,21 @@
 
 #include "app/AppDelegate.h"
 #include "app/DatabaseUpdateWindow.h"
+#include "app/StartSteps.h"
 #include "core/DataFolder.h"
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -210,4 +214,72 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
             });
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A database without the query planner's statistics gets them at the start (ANALYZE reads every index:
+// seconds on a year's data): the window says so before ANALYZE begins, and goes after. A database that has
+// them shows none. The window is readable in both languages at both screen sizes.
+TEST_F(AppUpgradeTest, ThePlannersStatisticsAreMadeWithTheirWindowShown)
+{
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    Error error;
+    ASSERT_TRUE(AppDelegate::prepareDataWithError(&error)) << error.detail().toStdString();
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    ASSERT_GE(db.execute(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1")), 0);
+    ASSERT_FALSE(Schema::hasStatistics(db));
+    // What the screen showed when SQLite was given the ANALYZE to run.
+    struct Seen {
+        bool analyzed = false;
+        QString shown;
+    } seen;
+    const auto watch = [&] {
+        sqlite3_set_authorizer(
+            db.sqliteHandle(),
+            [](void* data, int action, const char*, const char*, const char*, const char*) {
+                auto* s = static_cast<Seen*>(data);
+                if (action != SQLITE_ANALYZE)
+                    return SQLITE_OK;
+                s->analyzed = true;
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() == QLatin1String("databaseUpdateWindow") && w->isVisible())
+                        s->shown = w->findChild<QLabel*>(QStringLiteral("databaseUpdateTitle"))->text();
+                }
+                return SQLITE_OK;
+            },
+            &seen);
+    };
+    watch();
+    StartSteps::makePlannerStatistics(db);
+    sqlite3_set_authorizer(db.sqliteHandle(), nullptr, nullptr);
+    EXPECT_TRUE(seen.analyzed);
+    EXPECT_EQ(seen.shown, Language::translate(QStringLiteral("labelDatabasePreparing")));
+    EXPECT_TRUE(Schema::hasStatistics(db));
+    // It goes when the start's next window shows.
+    const auto windowShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("databaseUpdateWindow") && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(windowShown()) << "no black screen before the next window";
+    {
+        QWidget next;
+        next.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!windowShown(), 5000);
+    }
+
+    seen = Seen();
+    watch();
+    StartSteps::makePlannerStatistics(db);
+    sqlite3_set_authorizer(db.sqliteHandle(), nullptr, nullptr);
+    EXPECT_FALSE(seen.analyzed) << "statistics made again";
+
+    DatabaseUpdateWindow shown;
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        &shown, QStringLiteral("database-preparing"), [&]() -> QWidget* {
+            shown.showStep(QStringLiteral("labelDatabasePreparing"));
+            return &shown;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,6 +1,10 @@
 #include "RegisterContainerFixture.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/PasswordDigest.h"
+#include "retail/shell/PosPerStore.h"
+#include "retail/shell/SynchroRetail.h"
+#include "sync/SynchroDB.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
@@ -230,6 +234,58 @@ INSTANTIATE_TEST_SUITE_P(PassKeys, ResumeUnlockTest,
                                            PassKeyCase{"Secret 1", "secret 1", false},
                                            PassKeyCase{"Secret 1", "Secret 1 ", false},
                                            PassKeyCase{"Secret 1", QString(), false}));
+
+// The register's reopen passkey arrives in clear (a packet, or kept so by an older version): the packet's
+// arrival and the start keep its digest only, and the key typed at the prompt still unlocks.
+TEST_F(RegisterContainerTest, TheReopenPasskeyIsKeptAsADigestAndStillUnlocks)
+{
+    setRegisterSettings(100.0, 0, QStringLiteral("Secret 1"));
+    const auto stored = [] {
+        return DatabaseConnection::forCurrentThread()
+            .query(QStringLiteral("SELECT reopen_cr_passkey FROM pos_per_store WHERE cash_register = 'CR1'"))
+            .value(0)
+            .value(QStringLiteral("reopen_cr_passkey"))
+            .toString();
+    };
+    {
+        SynchroRetail delegate;
+        SynchroStatus arrived;
+        arrived.packet = QStringLiteral("initial");
+        arrived.tables = {QStringLiteral("pos_per_store")};
+        delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, arrived,
+                                                                               DatabaseConnection::forCurrentThread());
+    }
+    const QString digest = stored();
+    EXPECT_TRUE(PasswordDigest::isWellFormed(digest));
+    EXPECT_TRUE(PasswordDigest::verify(QStringLiteral("Secret 1"), digest));
+    // The start's step leaves a digest as it is and digests one an older version kept in clear.
+    Error error;
+    ASSERT_TRUE(PosPerStore::digestClearReopenPasskeysWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(stored(), digest);
+    db->exec("UPDATE pos_per_store SET reopen_cr_passkey = 'Secret 1' WHERE cash_register = 'CR1'");
+    ASSERT_TRUE(PosPerStore::digestClearReopenPasskeysWithError(&error)) << error.detail().toStdString();
+    EXPECT_TRUE(PasswordDigest::isWellFormed(stored()));
+    EXPECT_NE(stored(), digest) << "a salt of its own";
+
+    addOpening(OpeningMap, today(8), today(9));
+    auto* container = showContainer(0);
+    CashierResumeViewController* resume = showPastClosing(container, loadOpening(), true);
+    ASSERT_NE(resume, nullptr);
+    resume->didUnlockCashierButtonTapped();
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    GuiTestApplication::processEvents();
+    PasswordVerifyViewController* prompt = resume->passwordVerifyViewController();
+    ASSERT_NE(prompt, nullptr);
+    prompt->passwordTextField()->setText(stored());
+    prompt->verifyEnteredPassword();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(db->scalar("SELECT closed FROM pos_tran_master WHERE map = ?", {OpeningMap}), 1) << "the digest is no key";
+    prompt->passwordTextField()->setText(QStringLiteral("Secret 1"));
+    prompt->verifyEnteredPassword();
+    GuiTestApplication::processEvents();
+    EXPECT_NE(GlobalsRetail::activePosTranMaster(), nullptr);
+    EXPECT_EQ(db->scalar("SELECT closed FROM pos_tran_master WHERE map = ?", {OpeningMap}), 0);
+}
 
 TEST_F(RegisterContainerTest, AnsweringNoToTheQuestionsChangesNothing)
 {

@@ -5,9 +5,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -74,12 +71,6 @@ QString prefixEnd(const QString& prefix)
     if (last >= 0xD800 && last <= 0xDFFF)
         last = 0xE000;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-}
-
-bool sqlFailed(QSqlQuery& q, const QString& sql, Error* error)
-{
-    setError(error, DatabaseConnection::errorFromSql(q.lastError().text(), sql));
-    return false;
 }
 
 // Texts in SQLite's order (by code point), which the index is read in: UTF-16 units above the surrogates
@@ -186,10 +177,7 @@ bool haveLeastWord(DatabaseConnection& db, Error* error)
     Error e;
     if (!db.query(QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'item_least_word'"), {}, &e).isEmpty())
         return true;
-    const QVariant handle = db.database().driver() ? db.database().driver()->handle() : QVariant();
-    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3* const*>(handle.constData())
-        : nullptr;
+    sqlite3* sqlite = db.sqliteHandle();
     if (!sqlite || sqlite3_create_function_v2(sqlite, "item_least_word", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               itemLeastWord, nullptr, nullptr, nullptr)
             != SQLITE_OK) {
@@ -212,22 +200,16 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
         return false;
-    QSqlQuery q(db.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return sqlFailed(q, sql, error);
-    q.bindValue(0, lead);
-    q.bindValue(1, others.isEmpty() ? QString() : WordMark + others.join(WordMark));
-    q.bindValue(2, limit);
-    if (!q.exec())
-        return sqlFailed(q, sql, error);
-    while (q.next()) {
-        out->append({q.value(4).toString(),
-                     ItemSearchCatalogue::Hit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                              q.value(3).toDouble()}});
-    }
-    if (q.lastError().isValid())
-        return sqlFailed(q, sql, error);
+    const QVariantList binds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark), limit};
+    if (!db.forEachRow(
+            sql, binds,
+            [out](const QVariantList& v) {
+                out->append({v.value(4).toString(),
+                             ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                      v.value(2).toString(), v.value(3).toDouble()}});
+            },
+            error))
+        return false;
     // SQLite's order of text is the order of code points, as `Match`'s.
     std::sort(out->begin(), out->end());
     return true;
@@ -303,12 +285,6 @@ int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalis
                 "SELECT p.code, i.descr, i.barcode, i.active FROM "
                 "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
                 "LEFT JOIN item i ON i.code = p.code ORDER BY p.code");
-            QSqlQuery q(db.database());
-            q.setForwardOnly(true);
-            q.prepare(read);
-            q.bindValue(0, batch);
-            if (!q.exec())
-                return sqlFailed(q, read, e);
             QString first;
             QString last;
             // (word, code, words), in the index's order: each batch then walks the index once, not all over it.
@@ -319,18 +295,23 @@ int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalis
                 bool operator<(const Entry& o) const { return word < o.word || (word == o.word && code < o.code); }
             };
             std::vector<Entry> rows;
-            while (q.next()) {
-                last = q.value(0).toString();
-                if (taken++ == 0)
-                    first = last;
-                // A deleted or inactive item leaves no words.
-                if (q.value(3).toInt() == 0)
-                    continue;
-                const QStringList words = itemWords(last, q.value(2).toString(), q.value(1).toString(), normalised);
-                const QString all = WordMark + words.join(WordMark);
-                for (const QString& w : words)
-                    rows.push_back({w, last, all});
-            }
+            const bool fetched = db.forEachRow(
+                read, {batch},
+                [&](const QVariantList& v) {
+                    last = v.value(0).toString();
+                    if (taken++ == 0)
+                        first = last;
+                    // A deleted or inactive item leaves no words.
+                    if (v.value(3).toInt() == 0)
+                        return;
+                    const QStringList words = itemWords(last, v.value(2).toString(), v.value(1).toString(), normalised);
+                    const QString all = WordMark + words.join(WordMark);
+                    for (const QString& w : words)
+                        rows.push_back({w, last, all});
+                },
+                e);
+            if (!fetched)
+                return false;
             if (taken == 0)
                 return true;
             std::sort(rows.begin(), rows.end());
@@ -341,25 +322,20 @@ int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalis
                 return false;
             // Many rows a statement: a whole catalogue is millions of words.
             constexpr size_t RowsPerInsert = 100;
-            QSqlQuery insert(db.database());
-            QString insertSql;
             for (size_t at = 0; at < rows.size(); at += RowsPerInsert) {
                 const size_t count = std::min(RowsPerInsert, rows.size() - at);
-                if (at == 0 || count < RowsPerInsert) {
-                    QStringList values;
-                    for (size_t n = 0; n < count; ++n)
-                        values << QStringLiteral("(?, ?, ?)");
-                    insertSql = QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + values.join(u',');
-                    if (!insert.prepare(insertSql))
-                        return sqlFailed(insert, insertSql, e);
-                }
+                QStringList places;
+                QVariantList values;
+                values.reserve(qsizetype(3 * count));
                 for (size_t n = 0; n < count; ++n) {
-                    insert.bindValue(int(3 * n), rows[at + n].word);
-                    insert.bindValue(int(3 * n + 1), rows[at + n].code);
-                    insert.bindValue(int(3 * n + 2), rows[at + n].words);
+                    places << QStringLiteral("(?, ?, ?)");
+                    values << rows[at + n].word << rows[at + n].code << rows[at + n].words;
                 }
-                if (!insert.exec())
-                    return sqlFailed(insert, insertSql, e);
+                // Two texts at most (a full statement and the last one), each kept prepared by the connection.
+                if (db.execute(QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + places.join(u','),
+                               values, e)
+                    < 0)
+                    return false;
             }
             return db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"),
                               {first, last}, e)
@@ -431,61 +407,9 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         sql += QStringLiteral(" AND text_contains(w.words, ?)");
     sql += QStringLiteral(" ORDER BY w.word, w.code");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    QSqlQuery q(db.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        sqlFailed(q, sql, error);
-        return out;
-    }
-    int bound = 0;
-    q.bindValue(bound++, scanned);
-    q.bindValue(bound++, prefixEnd(scanned));
+    QVariantList binds{scanned, prefixEnd(scanned)};
     for (const QString& t : onRow)
-        q.bindValue(bound++, WordMark + t);
-    if (!q.exec()) {
-        sqlFailed(q, sql, error);
-        return out;
-    }
-    // A rare word's matches, each at the least of its words the longest typed word starts, in that order.
-    QList<Match> fromRare;
-    if (rare >= 0) {
-        QSet<QString> seen;
-        while (q.next()) {
-            Match m;
-            m.hit.code = q.value(1).toString();
-            if (seen.contains(m.hit.code))
-                continue;
-            seen.insert(m.hit.code);
-            m.word = leastWordStarting(q.value(2).toString(), lead);
-            fromRare.append(std::move(m));
-        }
-        if (q.lastError().isValid()) {
-            sqlFailed(q, sql, error);
-            return out;
-        }
-        std::sort(fromRare.begin(), fromRare.end());
-    }
-    auto rareMatch = fromRare.cbegin();
-    auto nextIndexed = [&](Match& m) {
-        if (rare >= 0) {
-            if (rareMatch == fromRare.cend())
-                return false;
-            m = *rareMatch++;
-            return true;
-        }
-        if (!q.next())
-            return false;
-        m.word = q.value(0).toString();
-        m.hit.code = q.value(1).toString();
-        return true;
-    };
-    static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
-    QSqlQuery item(db.database());
-    item.setForwardOnly(true);
-    if (!item.prepare(itemSql)) {
-        sqlFailed(item, itemSql, error);
-        return out;
-    }
+        binds << WordMark + t;
 
     // An item counts once, at the first (least) of its words that matched.
     QSet<QString> taken;
@@ -496,26 +420,69 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         }
     };
     auto queuedHit = fromQueue.cbegin();
-    Match m;
-    while (out.size() < limit && nextIndexed(m)) {
+    static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
+    bool itemFailed = false;
+    // One indexed match: the item is read (a read inside the index's read), listed in its place among the
+    // queued ones. Answers whether more are wanted.
+    auto consider = [&](Match& m) {
         if (taken.contains(m.hit.code))
-            continue;
+            return true;
         for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
             add(queuedHit->hit);
-        item.bindValue(0, m.hit.code);
-        if (!item.exec()) {
-            sqlFailed(item, itemSql, error);
-            return {};
+        Error itemError;
+        const Rows item = db.query(itemSql, {m.hit.code}, &itemError);
+        if (itemError) {
+            setError(error, itemError);
+            itemFailed = true;
+            return false;
         }
         // Deleted or made inactive by a write that came between the two reads.
-        if (!item.next())
-            continue;
-        m.hit.descr = item.value(0).toString();
-        m.hit.barcode = item.value(1).toString();
-        m.hit.price = item.value(2).toDouble();
-        item.finish();
+        if (item.isEmpty())
+            return true;
+        m.hit.descr = item.first().value(QStringLiteral("descr")).toString();
+        m.hit.barcode = item.first().value(QStringLiteral("barcode")).toString();
+        m.hit.price = item.first().value(QStringLiteral("price")).toDouble();
         add(m.hit);
+        return out.size() < limit;
+    };
+    if (rare >= 0) {
+        // A rare word's matches, each at the least of its words the longest typed word starts, in that order.
+        QList<Match> fromRare;
+        QSet<QString> seen;
+        const bool read = db.forEachRow(
+            sql, binds,
+            [&](const QVariantList& v) {
+                Match m;
+                m.hit.code = v.value(1).toString();
+                if (seen.contains(m.hit.code))
+                    return;
+                seen.insert(m.hit.code);
+                m.word = leastWordStarting(v.value(2).toString(), lead);
+                fromRare.append(std::move(m));
+            },
+            error);
+        if (!read)
+            return out;
+        std::sort(fromRare.begin(), fromRare.end());
+        for (Match& m : fromRare) {
+            if (out.size() >= limit || !consider(m))
+                break;
+        }
+    } else if (limit > 0) {
+        const bool read = db.forEachRowWhile(
+            sql, binds,
+            [&](const QVariantList& v) {
+                Match m;
+                m.word = v.value(0).toString();
+                m.hit.code = v.value(1).toString();
+                return consider(m);
+            },
+            error);
+        if (!read && !itemFailed)
+            return out;
     }
+    if (itemFailed)
+        return {};
     for (; queuedHit != fromQueue.cend(); ++queuedHit)
         add(queuedHit->hit);
     return out;

@@ -246,13 +246,14 @@ void ItemSearchViewController::searchInBackground()
             answer.hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &answer.error);
             return answer;
         },
-        [this, generation, text](BackgroundResult<Answer> result) {
+        [this, generation, text](const BackgroundResult<Answer>& result) {
+            // A search given up for a newer one (or the quit) shows nothing; one that threw shows its failure.
             if (result.isCancelled() || generation != m_searchGeneration || m_field->text().trimmed() != text)
                 return;
             if (result.isFailed())
                 presentHits({}, result.error());
             else
-                presentHits(std::move(result.value().hits), result.value().error);
+                presentHits(result.value().hits, result.value().error);
         });
 }
 

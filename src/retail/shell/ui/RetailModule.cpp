@@ -26,6 +26,7 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
@@ -54,6 +55,8 @@ void registerRetailModule()
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
     // Receipt reopen passkeys an older version kept in clear become digests.
     AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
+    // So do the registers' reopen passkeys.
+    AppDelegate::addStartStep(&PosPerStore::digestClearReopenPasskeysWithError);
     // The e-invoice JSON and answers an older version also wrote into the traces' log rows.
     ChangeLogUpkeep::clearFromOlderRows(MyDataDocumentTrace::staticRecordClass());
     ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class DatabaseConnection;
 
 // A packet the device owes itself until it has gone in (table owed_packet): written in the transaction that
@@ -16,7 +18,9 @@ public:
     static QString fileKey(const QString& file) { return QStringLiteral("file:") + file; }
 
     static bool owe(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
-    static bool isOwed(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
+    // No answer (and `error`) when the table could not be read: a failed read is never "not owed".
+    [[nodiscard]] static std::optional<bool> isOwed(DatabaseConnection& db, const QString& packet,
+                                                    Error* error = nullptr);
     static bool settle(DatabaseConnection& db, const QString& packet, Error* error = nullptr);
     // Keeps why the last try failed; the packet stays owed.
     static void noteFailure(DatabaseConnection& db, const QString& packet, const QString& why);

@@ -1,4 +1,4 @@
-#include "app/OwedPacket.h"
+#include "db/OwedPacket.h"
 
 #include "db/DatabaseConnection.h"
 
@@ -11,9 +11,15 @@ bool OwedPacket::owe(DatabaseConnection& db, const QString& packet, Error* error
         >= 0;
 }
 
-bool OwedPacket::isOwed(DatabaseConnection& db, const QString& packet, Error* error)
+std::optional<bool> OwedPacket::isOwed(DatabaseConnection& db, const QString& packet, Error* error)
 {
-    return !db.query(QStringLiteral("SELECT 1 FROM owed_packet WHERE packet = ?"), {packet}, error).isEmpty();
+    Error e;
+    const Rows rows = db.query(QStringLiteral("SELECT 1 FROM owed_packet WHERE packet = ?"), {packet}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return !rows.isEmpty();
 }
 
 bool OwedPacket::settle(DatabaseConnection& db, const QString& packet, Error* error)
