@@ -403,10 +403,14 @@ void TopContainerViewController::placePanel()
     } else if (m_custom) {
         const QMargins& in = m_customInsets;
         QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Medium, area);
-        s = s.boundedTo(area);
-        int x, y, w = s.width(), h = s.height();
         const bool lFree = in.left() == FreeInset, rFree = in.right() == FreeInset;
         const bool tFree = in.top() == FreeInset, bFree = in.bottom() == FreeInset;
+        // Within the window less its fixed insets: a panel kept off the bottom edge must not be pushed past
+        // the top one instead.
+        const QSize room(area.width() - (lFree ? 0 : in.left()) - (rFree ? 0 : in.right()),
+                         area.height() - (tFree ? 0 : in.top()) - (bFree ? 0 : in.bottom()));
+        s = s.boundedTo(room.expandedTo(QSize(XLNMinimumTouchSize, XLNMinimumTouchSize))).boundedTo(area);
+        int x, y, w = s.width(), h = s.height();
         if (lFree && rFree) {
             x = (area.width() - w) / 2;
         } else if (!lFree && !rFree) {

@@ -63,7 +63,7 @@ TEST_F(SalesLinesTest, TheSalesmanChipShowsTheWholeName)
     const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         screen.get(), QStringLiteral("sale_salesman_chip"), [&]() -> QWidget* { return chip; }, {},
         [](QWidget* root) {
-            QStringList found = FitCheck::unreadableOrCut(root);
+            QStringList found = FitCheck::notWholeOnScreen(root);
             if (!root->parentWidget()->rect().contains(root->geometry()))
                 found << QStringLiteral("the chip is cut by the bar it stands in");
             return found;

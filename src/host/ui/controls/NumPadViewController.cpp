@@ -580,8 +580,10 @@ void NumPadViewController::presentAsKeyboardFromViewController(XLNViewController
     const int height = std::max(560, minimumSizeHint().height());
     m_errorLabel->setVisible(errorShown);
     m_errorLabel->setText(errorText());
+    // Kept off the window's bottom edge, so that its last row and frame are seen whole above it.
     constexpr int Free = TopContainerViewController::FreeInset;
+    constexpr int BottomMargin = 16;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
-        this, false, from, false, QSize(width, height), QMargins(Free, Free, Free, 0));
+        this, false, from, false, QSize(width, height), QMargins(Free, Free, Free, BottomMargin));
     setFocus();
 }

@@ -165,6 +165,8 @@ private:
     QPointer<AlertControllerMethods> m_requestQuestion;
     void refreshUnansweredCardRequests();
     void askAboutUnansweredCardRequest();
+    // A tap on the faded Complete: what is left to pay, or the card payment that awaits its answer.
+    void sayWhyDoneIsFaded();
     void settleUnansweredCardRequest(bool approved);
     void exchangeEnded(TcpSocketConnectionMethods* client);
 

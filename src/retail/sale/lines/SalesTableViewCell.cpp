@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -246,6 +247,14 @@ void SalesTableViewCell::applyLanguage()
     m_colorTitleLabel->setText(Language::translate(QStringLiteral("labelColor")) + QLatin1Char(':'));
     m_sizeTitleLabel->setText(Language::translate(QStringLiteral("labelSize")) + QLatin1Char(':'));
     updateUI();
+}
+
+void SalesTableViewCell::resizeEvent(QResizeEvent* event)
+{
+    TransactionMainTableViewCell::resizeEvent(event);
+    const int column = std::clamp(width() / 9, 96, 160);
+    if (m_salesmanLabel && m_salesmanLabel->width() != column)
+        m_salesmanLabel->setFixedWidth(column);
 }
 
 void SalesTableViewCell::showPictures()

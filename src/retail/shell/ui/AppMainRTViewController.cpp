@@ -15,6 +15,7 @@
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNTwoLineLabel.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/controls/MenuViewController.h"
 
@@ -23,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kBadgeHeight = 52;
@@ -44,7 +47,7 @@ void AppMainRTViewController::loadView()
     // The status bar: where and on which register the user works, its state, the time, and the user badge.
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
-    m_storeLabel = new XLNLabel(view());
+    m_storeLabel = new XLNTwoLineLabel(view());
     m_storeLabel->setObjectName(QStringLiteral("statusStoreLabel"));
     m_registerLabel = new XLNLabel(view());
     m_registerLabel->setObjectName(QStringLiteral("statusRegisterLabel"));
@@ -57,12 +60,20 @@ void AppMainRTViewController::loadView()
     m_clockLabel->setObjectName(QStringLiteral("statusClockLabel"));
     m_clockLabel->setAdjustsFontSizeToFitWidth(true);
     m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The place takes the room the clock and the badge leave: the store on two lines at most, and under it
+    // the register with its state, so that a long store name or "Open by <name>" never pushes the badge
+    // off a 1024 px screen. The clock keeps the width of a whole date.
+    m_storeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* place = new QVBoxLayout;
     place->setSpacing(2);
     place->addWidget(m_storeLabel);
-    place->addWidget(m_registerLabel);
+    auto* registerRow = new QHBoxLayout;
+    registerRow->setSpacing(12);
+    registerRow->addWidget(m_registerLabel);
+    registerRow->addWidget(m_registerStateLabel, 0, Qt::AlignVCenter);
+    registerRow->addStretch(1);
+    place->addLayout(registerRow);
     top->addLayout(place, 1);
-    top->addWidget(m_registerStateLabel, 0, Qt::AlignVCenter);
     top->addWidget(m_clockLabel, 0, Qt::AlignVCenter);
     auto* clock = new QTimer(this);
     clock->setInterval(15 * 1000);
@@ -86,6 +97,7 @@ void AppMainRTViewController::loadView()
     m_userImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_userLabel = new XLNLabel(m_usersView);
     m_userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userLabel->setElidesAtEnd(true);
     m_userArrowImageView = new XLNImageView(m_usersView);
     m_userArrowImageView->setFixedSize(18, 18);
     m_userArrowImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -139,7 +151,7 @@ void AppMainRTViewController::updateStatusBar()
     if (!m_storeLabel)
         return;
     const QString storeCode = Globals::sharedSingletonInstance().storeCode();
-    m_storeLabel->setText(Store::getDescrForStoreCode(storeCode));
+    static_cast<XLNTwoLineLabel*>(m_storeLabel)->setFullText(Store::getDescrForStoreCode(storeCode));
     const auto reg = PosPerStore::globalPosPerStore();
     m_registerLabel->setText(reg ? Language::translate(QStringLiteral("statusRegister"))
                                        .arg(reg->descr().isEmpty() ? reg->cash_register() : reg->descr())
@@ -175,6 +187,8 @@ void AppMainRTViewController::applySkin()
     m_registerLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     m_registerStateLabel->applyThemeFontName(QStringLiteral("fontButton"));
     m_clockLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    // The whole date at its own size: the clock gives up no room to the names beside it.
+    m_clockLabel->setMinimumWidth(m_clockLabel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 8);
     m_usersView->setStyleSheet(
         QStringLiteral("#usersView { background-color: %1; border: 1px solid %2; border-radius: 9px; }")
             .arg(Theme::cssColor(QStringLiteral("userViewBackgroundColor")),
@@ -194,8 +208,12 @@ void AppMainRTViewController::applySkin()
 void AppMainRTViewController::fitBadgeWidth()
 {
     // The badge grows with the name rather than squeezing it under the mark.
+    // Up to a third of the screen; a longer name ends in "…" (the whole name is the tool tip).
     const int needed = m_userLabel->fontMetrics().horizontalAdvance(m_userLabel->text()) + kMarkSide + 18 + 60;
-    m_usersView->setMinimumWidth(qMax(220, needed));
+    const int most = std::max(220, view()->width() / 3);
+    m_usersView->setMinimumWidth(std::min(std::max(220, needed), most));
+    m_usersView->setMaximumWidth(std::max(220, needed));
+    m_userLabel->setToolTip(m_userLabel->text());
 }
 
 void AppMainRTViewController::applyUserImageColor()
