@@ -434,6 +434,8 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
                 if (!root->rect().contains(inWindow))
                     found << QStringLiteral("pad %1x%2 at %3,%4 leaves the window")
                                  .arg(inWindow.width()).arg(inWindow.height()).arg(inWindow.x()).arg(inWindow.y());
+                else if (inWindow.bottom() > root->rect().bottom() - 16)
+                    found << QStringLiteral("pad runs to the window's bottom edge (its frame is not seen)");
                 if (pad && pad->minimumSizeHint().height() > panel->height())
                     found << QStringLiteral("pad needs %1 px high, has %2")
                                  .arg(pad->minimumSizeHint().height()).arg(panel->height());

@@ -4,6 +4,7 @@
 #include "ui/controls/DataPickerCollectionViewController.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "db/PersistentRecord.h"
 #include "records/Attendance.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
@@ -257,8 +258,10 @@ TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
 // is cut or drawn over another text.
 TEST_F(MainScreenTest, TheTopBarReadsWholeWithLongTextsAtBothSizes)
 {
+    db->exec(QStringLiteral("INSERT OR IGNORE INTO store (code) VALUES ('S1')"));
     db->exec(QStringLiteral("UPDATE store SET descr = ? WHERE code = 'S1'"),
              {QStringLiteral("Κεντρικό Κατάστημα Αθηνών Ερμού και Πραξιτέλους γωνία")});
+    PersistentRecord::uncacheAllModels();
     addUser(QStringLiteral("A"), 2, QStringLiteral("pw"), QStringLiteral("Κωνσταντίνα Παπαδοπούλου"));
     addUser(QStringLiteral("M"), 1, QStringLiteral("pw"), QStringLiteral("Αλέξανδρος Χατζηγεωργίου"));
     addCashierAttendance(1, QStringLiteral("A"));

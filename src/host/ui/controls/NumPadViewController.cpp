@@ -11,6 +11,8 @@
 #include <QLayoutItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int KeySize = 64;
@@ -576,7 +578,8 @@ void NumPadViewController::presentAsKeyboardFromViewController(XLNViewController
     m_errorLabel->show();
     if (QLayout* own = layout())
         own->activate();
-    const int width = 480;
+    // Wider for a third mode key ("Final amount"), so that every key keeps its text at full size.
+    const int width = std::clamp(sizeHint().width(), 480, 640);
     const int height = std::max(560, minimumSizeHint().height());
     m_errorLabel->setVisible(errorShown);
     m_errorLabel->setText(errorText());

@@ -48,11 +48,12 @@ void ReceiptPolicySelectionViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonNext"));
     rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
-    refreshDateRanges();
 }
 
 void ReceiptPolicySelectionViewController::refreshDateRanges()
 {
+    if (!m_fromItem || !m_toItem)
+        return;
     // The calendar fades what the period refuses: a day after today, "from" after "to".
     const QDate from = m_criteria->value(kFrom).toDateTime().date();
     const QDate to = m_criteria->value(kTo).toDateTime().date();
@@ -172,6 +173,7 @@ void ReceiptPolicySelectionViewController::applyPolicy()
         writeDate(m_toItem, QVariant(), true);
     }
     rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+    refreshDateRanges();
 }
 
 bool ReceiptPolicySelectionViewController::editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(

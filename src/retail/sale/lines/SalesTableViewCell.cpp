@@ -252,7 +252,8 @@ void SalesTableViewCell::applyLanguage()
 void SalesTableViewCell::resizeEvent(QResizeEvent* event)
 {
     TransactionMainTableViewCell::resizeEvent(event);
-    const int column = std::clamp(width() / 9, 96, 160);
+    // 96 px up to a 1100 px row (its other columns need the rest there), more as the row grows.
+    const int column = std::clamp(96 + (width() - 1100) / 4, 96, 160);
     if (m_salesmanLabel && m_salesmanLabel->width() != column)
         m_salesmanLabel->setFixedWidth(column);
 }

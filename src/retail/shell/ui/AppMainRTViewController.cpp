@@ -53,7 +53,9 @@ void AppMainRTViewController::loadView()
     m_registerLabel->setObjectName(QStringLiteral("statusRegisterLabel"));
     m_registerStateLabel = new XLNLabel(view());
     m_registerStateLabel->setObjectName(QStringLiteral("statusRegisterStateLabel"));
-    m_registerStateLabel->setWordWrap(false);
+    // "Open by <name>" takes a second line rather than push the badge off a 1024 px screen.
+    m_registerStateLabel->setWordWrap(true);
+    m_registerStateLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_registerStateLabel->setAlignment(Qt::AlignCenter);
     m_registerStateLabel->setMinimumHeight(32);
     m_clockLabel = new XLNLabel(view());
@@ -91,6 +93,7 @@ void AppMainRTViewController::loadView()
     m_usersButton->setObjectName(QStringLiteral("usersButton"));
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersView->installEventFilter(this);
+    view()->installEventFilter(this);
     m_userImageView = new XLNImageView(m_usersView);
     m_userImageView->setObjectName(QStringLiteral("userImageView"));
     m_userImageView->setFixedSize(kMarkSide, kMarkSide);
@@ -118,6 +121,10 @@ void AppMainRTViewController::loadView()
 
 bool AppMainRTViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view() && event->type() == QEvent::Resize && m_userLabel) {
+        fitBadgeWidth();
+        fitStateChip();
+    }
     if (watched == m_usersView && event->type() == QEvent::Resize && m_usersButton) {
         m_usersButton->setGeometry(m_usersView->rect().adjusted(1, 1, -1, -1));
         m_usersButton->lower();
@@ -170,6 +177,15 @@ void AppMainRTViewController::updateStatusBar()
     const QDateTime now = QDateTime::currentDateTime();
     m_clockLabel->setText(GlobalFormatters::displayDateFormatter().stringFromDate(now) + QLatin1Char('\n')
                           + GlobalFormatters::displayTimeFormatter().stringFromDate(now));
+    fitStateChip();
+}
+
+void AppMainRTViewController::fitStateChip()
+{
+    // On one line where the bar has room; a second line only when it has not (the chip's padding is 12 px
+    // each side).
+    const int oneLine = m_registerStateLabel->fontMetrics().horizontalAdvance(m_registerStateLabel->text()) + 26;
+    m_registerStateLabel->setMinimumWidth(std::min(oneLine, view()->width() * 55 / 100));
 }
 
 void AppMainRTViewController::applyLanguage()
@@ -186,6 +202,8 @@ void AppMainRTViewController::applySkin()
     m_storeLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_registerLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     m_registerStateLabel->applyThemeFontName(QStringLiteral("fontButton"));
+    // Its line and the chip's padding (4 px above and below) whole.
+    m_registerStateLabel->setMinimumHeight(std::max(32, m_registerStateLabel->fontMetrics().height() + 10));
     m_clockLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     // The whole date at its own size: the clock gives up no room to the names beside it.
     m_clockLabel->setMinimumWidth(m_clockLabel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 8);
@@ -208,11 +226,10 @@ void AppMainRTViewController::applySkin()
 void AppMainRTViewController::fitBadgeWidth()
 {
     // The badge grows with the name rather than squeezing it under the mark.
-    // Up to a third of the screen; a longer name ends in "…" (the whole name is the tool tip).
+    // Up to a quarter of the screen; a longer name ends in "…" (the whole name is the tool tip).
     const int needed = m_userLabel->fontMetrics().horizontalAdvance(m_userLabel->text()) + kMarkSide + 18 + 60;
-    const int most = std::max(220, view()->width() / 3);
-    m_usersView->setMinimumWidth(std::min(std::max(220, needed), most));
-    m_usersView->setMaximumWidth(std::max(220, needed));
+    const int most = std::max(220, view()->width() / 4);
+    m_usersView->setFixedWidth(std::min(std::max(220, needed), most));
     m_userLabel->setToolTip(m_userLabel->text());
 }
 
