@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "retail/checkout/CardRequest.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -31,7 +32,7 @@ QString CardApproval::saleKey(std::optional<qint64> map, const QString& pda)
 std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnectionObject& object,
                                                            const QString& payway, std::optional<qint64> saleMap,
                                                            const QString& salePda, Error* error,
-                                                           const QString& refusal)
+                                                           const QString& refusal, const QString& reference)
 {
     setError(error, Error());
     auto approval = CardApproval::initWithDefaultValues();
@@ -59,6 +60,8 @@ std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnec
     approval->setState(why.isEmpty() ? Waiting : Refund);
     if (!why.isEmpty())
         approval->setRefusal(why);
+    if (!reference.isEmpty())
+        approval->setReference(reference);
     approval->setCurdate(QDateTime::currentDateTime());
     approval->prepareInsert();
     if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
@@ -70,11 +73,43 @@ bool CardApproval::markForRefund(const std::shared_ptr<CardApproval>& approval, 
 {
     if (!approval)
         return true;
-    approval->setState(Refund);
-    approval->setRefusal(refusal);
-    approval->setUpddate(QDateTime::currentDateTime());
-    approval->prepareUpdate();
-    return approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Approval,
+                                                    approval->map().value_or(0), approval->pda(), Waiting, Refund,
+                                                    {{QStringLiteral("refusal"), refusal}}, error);
+    if (outcome == Outcome::Moved) {
+        approval->setState(Refund);
+        approval->setRefusal(refusal);
+    }
+    return outcome != Outcome::Failed;
+}
+
+CardApproval::Outcome CardApproval::book(DatabaseConnection& db, Error* error)
+{
+    const Outcome outcome = CardRequestStates::move(db, CardRequestStates::Record::Approval, map().value_or(0), pda(),
+                                                    Waiting, Booked, {}, error);
+    if (outcome == Outcome::Moved)
+        db.afterCommit([self = std::static_pointer_cast<CardApproval>(shared_from_this())] { self->setState(Booked); });
+    return outcome;
+}
+
+bool CardApproval::linkRow(qint64 line, Error* error)
+{
+    // Only while it waits: a booked or settled approval keeps the row it had.
+    const int changed = DatabaseConnection::forCurrentThread().execute(
+        QStringLiteral("UPDATE card_approval SET ct_line = ?, upddate = ? WHERE map = ? AND pda = ? AND state = ?"),
+        {line, QDateTime::currentDateTime(), map().value_or(0), pda(), int(Waiting)}, error);
+    if (changed > 0)
+        setCt_line(line);
+    return changed >= 0;
+}
+
+QList<std::shared_ptr<CardApproval>> CardApproval::fetchBookedForSale(std::optional<qint64> saleMap, const QString& salePda)
+{
+    if (!saleMap || salePda.isEmpty())
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<CardApproval>(
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY curdate, map"),
+        {*saleMap, salePda, int(Booked)});
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
@@ -84,8 +119,8 @@ QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::opti
         return {};
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
     return conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
-                                                     "AND state = 0 ORDER BY curdate, map"),
-                                      {*saleMap, salePda});
+                                                     "AND state = ? ORDER BY curdate, map"),
+                                      {*saleMap, salePda, int(Waiting)});
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)
@@ -113,7 +148,7 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
                           a->cardpan_masked().isEmpty() ? QStringLiteral("-") : a->cardpan_masked(),
                           a->auth_code().isEmpty() ? QStringLiteral("-") : a->auth_code(),
                           a->rrn().isEmpty() ? QStringLiteral("-") : a->rrn(),
-                          QLocale().toString(a->curdate(), QLocale::ShortFormat));
+                          CardRequest::momentText(a->curdate()));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -121,13 +156,13 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
 bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    // One settled meanwhile (booked with its sale, settled elsewhere) is Taken: nothing more for it.
     return db.inTransaction(
         [&](Error* e) {
             for (const auto& a : approvals) {
-                a->setState(Settled);
-                a->setUpddate(QDateTime::currentDateTime());
-                a->prepareUpdate();
-                if (!a->saveOnConnection(db, e))
+                if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Approval, a->map().value_or(0), a->pda(),
+                                                   {Waiting, Refund}, Settled, {}, e)
+                    == Outcome::Failed)
                     return false;
             }
             return true;

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "retail/checkout/CardRequestStates.h"
 
 #include <QDateTime>
 
@@ -13,9 +14,10 @@ class TcpSocketConnectionObject;
 class CardApproval : public PersistentRecord {
     TAMEIO_RECORD(CardApproval)
 public:
-    // Refund: approved, but not a payment of its sale (above what was asked, its amount unreadable, or no
-    // longer needed); listed for a refund on the terminal until the cashier confirms, never a row.
-    enum State { Waiting = 0, Booked = 1, Settled = 2, Refund = 3 };
+    // Its states and their moves are CardRequestStates'.
+    using State = CardRequestStates::ApprovalState;
+    using enum CardRequestStates::ApprovalState;
+    using Outcome = CardRequestStates::Outcome;
 
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -43,14 +45,23 @@ public:
     // Writes the approval of `object` (amount rounded to cents, card data; only the last four digits of
     // the card number are kept) for the sale `saleMap`/`salePda`, and answers it; nullptr with the error
     // when it could not be written. With a `refusal` (a translation key) it is stored for a refund: an
-    // unreadable amount is stored as 0 with the refusal saying so.
+    // unreadable amount is stored as 0 with the refusal saying so. `reference` names the request when the
+    // cashier confirmed an approval whose answer was not stored.
     static std::shared_ptr<CardApproval> recordApproval(const TcpSocketConnectionObject& object,
                                                         const QString& payway, std::optional<qint64> saleMap,
                                                         const QString& salePda, Error* error = nullptr,
-                                                        const QString& refusal = QString());
+                                                        const QString& refusal = QString(),
+                                                        const QString& reference = QString());
     // An approval taken off its sale: kept for a refund with the reason given.
     static bool markForRefund(const std::shared_ptr<CardApproval>& approval, const QString& refusal,
                               Error* error = nullptr);
+    // Its sale is finished with its row (inside the sale's own write).
+    Outcome book(DatabaseConnection& db, Error* error = nullptr);
+    // Names the row it became while it waits for its sale; false only when the write failed.
+    bool linkRow(qint64 line, Error* error = nullptr);
+    // The approvals booked with a finished sale's rows.
+    static QList<std::shared_ptr<CardApproval>> fetchBookedForSale(std::optional<qint64> saleMap,
+                                                                  const QString& salePda);
     // Why an approval could not be read as an amount (its refusal).
     static inline const QString UnreadableAmount = QStringLiteral("alertMessageCardApprovalWithoutAmount");
     // The approvals of a sale still waiting for it, oldest first.

@@ -7,10 +7,11 @@
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "retail/checkout/CardApproval.h"
-#include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 
-#include <QLocale>
+#include <QHash>
 #include <QSet>
+
+#include <cmath>
 
 TAMEIO_DEFINE_RECORD(CardRequest, {.table = "card_request", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "amount", "state"}})
 
@@ -20,6 +21,12 @@ QSet<QString>& runningCardRequests()
 {
     static QSet<QString> running;
     return running;
+}
+
+QHash<QString, TcpSocketConnectionObject>& cardUnstoredAnswers()
+{
+    static QHash<QString, TcpSocketConnectionObject> answers;
+    return answers;
 }
 
 QString cardRequestKey(const CardRequest& request)
@@ -53,24 +60,35 @@ std::shared_ptr<CardRequest> CardRequest::recordSent(const TcpSocketConnectionOb
     return request;
 }
 
-bool CardRequest::markAnswered(const std::shared_ptr<CardApproval>& approval, Error* error)
+CardRequest::Outcome CardRequest::terminalAnswered(DatabaseConnection& db, const std::shared_ptr<CardApproval>& approval,
+                                                   Error* error)
 {
-    setState(Answered);
+    QVariantMap also;
     if (approval) {
-        setApproval_map(approval->map());
-        setApproval_pda(approval->pda());
+        also.insert(QStringLiteral("approval_map"), approval->map().value_or(0));
+        also.insert(QStringLiteral("approval_pda"), approval->pda());
     }
-    setUpddate(QDateTime::currentDateTime());
-    prepareUpdate();
-    return saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+    const Outcome outcome = CardRequestStates::moveFromAny(db, CardRequestStates::Record::Request, map().value_or(0), pda(),
+                                                           {Sent, ConfirmedNotApproved}, Answered, also, error);
+    if (outcome == Outcome::Moved) {
+        db.afterCommit([self = std::static_pointer_cast<CardRequest>(shared_from_this()), also] {
+            self->setState(Answered);
+            if (!also.isEmpty()) {
+                self->setApproval_map(also.value(QStringLiteral("approval_map")).toLongLong());
+                self->setApproval_pda(also.value(QStringLiteral("approval_pda")).toString());
+            }
+        });
+    }
+    return outcome;
 }
 
-bool CardRequest::markNotSent(Error* error)
+CardRequest::Outcome CardRequest::markNotSent(Error* error)
 {
-    setState(NotSent);
-    setUpddate(QDateTime::currentDateTime());
-    prepareUpdate();
-    return saveOnConnection(DatabaseConnection::forCurrentThread(), error);
+    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Request,
+                                                    map().value_or(0), pda(), Sent, NotSent, {}, error);
+    if (outcome == Outcome::Moved)
+        setState(NotSent);
+    return outcome;
 }
 
 QString CardRequest::referenceText() const
@@ -78,30 +96,56 @@ QString CardRequest::referenceText() const
     return session_number() ? QString::number(*session_number()) : QString();
 }
 
-bool CardRequest::settleByCashier(bool approved, Error* error)
+CardRequest::Outcome CardRequest::settle(bool approved, Error* error)
 {
+    setError(error, Error());
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    return db.inTransaction(
+    const auto answer = unstoredAnswer(*this);
+    bool taken = false;
+    const bool ok = db.inTransaction(
         [&](Error* e) {
+            QVariantMap also;
             if (approved) {
-                TcpSocketConnectionObject object;
-                object.amount = amount();
-                const auto approval = CardApproval::recordApproval(object, payway(), dt_map(), dt_pda(), e);
+                // The terminal's own answer when it came but could not be stored; else what was asked.
+                TcpSocketConnectionObject object = answer.value_or(TcpSocketConnectionObject());
+                const bool readable = answer && object.amount && std::isfinite(*object.amount)
+                    && withRoundedDouble(*object.amount) > 0
+                    && withRoundedDouble(*object.amount) <= withRoundedDouble(amount().value_or(0));
+                if (!readable)
+                    object.amount = amount();
+                const auto approval = CardApproval::recordApproval(object, payway(), dt_map(), dt_pda(), e, QString(),
+                                                                   referenceText());
                 if (!approval)
                     return false;
-                approval->setReference(referenceText());
-                approval->prepareUpdate();
-                if (!approval->saveOnConnection(db, e))
-                    return false;
-                setApproval_map(approval->map());
-                setApproval_pda(approval->pda());
+                also.insert(QStringLiteral("approval_map"), approval->map().value_or(0));
+                also.insert(QStringLiteral("approval_pda"), approval->pda());
             }
-            setState(approved ? ConfirmedApproved : ConfirmedNotApproved);
-            setUpddate(QDateTime::currentDateTime());
-            prepareUpdate();
-            return saveOnConnection(db, e);
+            const Outcome outcome = CardRequestStates::move(db, CardRequestStates::Record::Request, map().value_or(0),
+                                                            pda(), Sent, approved ? ConfirmedApproved : ConfirmedNotApproved,
+                                                            also, e);
+            // Settled meanwhile (the terminal's late answer, another screen): the approval written above goes.
+            taken = outcome == Outcome::Taken;
+            return outcome == Outcome::Moved;
         },
         error);
+    if (taken) {
+        setError(error, Error());
+        return Outcome::Taken;
+    }
+    if (!ok)
+        return Outcome::Failed;
+    setState(approved ? ConfirmedApproved : ConfirmedNotApproved);
+    cardUnstoredAnswers().remove(cardRequestKey(*this));
+    return Outcome::Moved;
+}
+
+CardRequest::Outcome CardRequest::undoNotApproved(Error* error)
+{
+    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Request,
+                                                    map().value_or(0), pda(), ConfirmedNotApproved, Sent, {}, error);
+    if (outcome == Outcome::Moved)
+        setState(Sent);
+    return outcome;
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
@@ -111,13 +155,21 @@ QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::opt
         return {};
     QList<std::shared_ptr<CardRequest>> out;
     for (const auto& request : DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
-             QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = 0 "
+             QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
                             "ORDER BY curdate, map"),
-             {*saleMap, salePda})) {
-        if (!isRunning(*request))
-            out.append(request);
-    }
+             {*saleMap, salePda, int(Sent)}))
+        out.append(request);
     return out;
+}
+
+QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda)
+{
+    if (!saleMap || salePda.isEmpty())
+        return {};
+    return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
+        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) "
+                       "ORDER BY curdate, map"),
+        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)});
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnanswered(bool saleGone)
@@ -127,13 +179,20 @@ QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnanswered(bool saleGone)
                                                    "AND t.pda = r.dt_pda)")
                                   : QString();
     for (const auto& request : DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
-             QStringLiteral("SELECT r.* FROM card_request r WHERE r.pda = ? AND r.state = 0") + gone
+             QStringLiteral("SELECT r.* FROM card_request r WHERE r.pda = ? AND r.state = ?") + gone
                  + QStringLiteral(" ORDER BY r.curdate, r.map"),
-             {Globals::sharedSingletonInstance().pda()})) {
+             {Globals::sharedSingletonInstance().pda(), int(Sent)})) {
         if (!isRunning(*request))
             out.append(request);
     }
     return out;
+}
+
+QString CardRequest::momentText(const QDateTime& moment)
+{
+    DateFormatter formatter = GlobalFormatters::dumyDisplayDateFormatter();
+    formatter.setDateFormat(QStringLiteral("d MMM yyyy HH:mm"));
+    return formatter.stringFromDate(moment);
 }
 
 QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& requests)
@@ -143,7 +202,7 @@ QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& request
         lines << Language::translate(QStringLiteral("messageCardRequestLine"))
                      .arg(GlobalFormatters::currencyFormatter().stringFromNumber(r->amount().value_or(0)),
                           r->referenceText().isEmpty() ? QStringLiteral("-") : r->referenceText(),
-                          QLocale().toString(r->curdate(), QLocale::ShortFormat));
+                          momentText(r->curdate()));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -151,13 +210,13 @@ QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& request
 bool CardRequest::settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    // A request settled meanwhile (Taken) is no longer the cashier's to confirm: nothing more for it.
     return db.inTransaction(
         [&](Error* e) {
             for (const auto& r : requests) {
-                r->setState(SettledByHand);
-                r->setUpddate(QDateTime::currentDateTime());
-                r->prepareUpdate();
-                if (!r->saveOnConnection(db, e))
+                if (CardRequestStates::move(db, CardRequestStates::Record::Request, r->map().value_or(0), r->pda(),
+                                            Sent, SettledByHand, {}, e)
+                    == Outcome::Failed)
                     return false;
             }
             return true;
@@ -178,4 +237,17 @@ void CardRequest::setRunning(const std::shared_ptr<CardRequest>& request, bool r
 bool CardRequest::isRunning(const CardRequest& request)
 {
     return runningCardRequests().contains(cardRequestKey(request));
+}
+
+void CardRequest::noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer)
+{
+    cardUnstoredAnswers().insert(cardRequestKey(request), answer);
+}
+
+std::optional<TcpSocketConnectionObject> CardRequest::unstoredAnswer(const CardRequest& request)
+{
+    const auto it = cardUnstoredAnswers().constFind(cardRequestKey(request));
+    if (it == cardUnstoredAnswers().constEnd())
+        return std::nullopt;
+    return *it;
 }

@@ -2,19 +2,23 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "retail/checkout/CardRequestStates.h"
+#include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 
 #include <QDateTime>
 
 class CardApproval;
-class TcpSocketConnectionObject;
 
 // A card payment sent to the terminal, written down before it is sent: after a kill while the terminal
-// worked it tells that the card may have been charged, and its amount stays held until the terminal's
-// answer or the cashier settles it.
+// worked it tells that the card may have been charged, and its amount stays held (a row of its sale's
+// payment list) until the terminal's answer or the cashier settles it. Its states and their moves are
+// CardRequestStates'.
 class CardRequest : public PersistentRecord {
     TAMEIO_RECORD(CardRequest)
 public:
-    enum State { Sent = 0, Answered = 1, ConfirmedApproved = 2, ConfirmedNotApproved = 3, NotSent = 4, SettledByHand = 5 };
+    using State = CardRequestStates::RequestState;
+    using enum CardRequestStates::RequestState;
+    using Outcome = CardRequestStates::Outcome;
 
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -37,23 +41,36 @@ public:
     static std::shared_ptr<CardRequest> recordSent(const TcpSocketConnectionObject& object, const QString& payway,
                                                    std::optional<qint64> saleMap, const QString& salePda,
                                                    const QString& terminal, Error* error = nullptr);
-    // The terminal answered (`approval`: the approval stored for it, if any).
-    bool markAnswered(const std::shared_ptr<CardApproval>& approval, Error* error = nullptr);
+    // The terminal answered (`approval`: the approval stored for it in the same write, none for a decline).
+    // Its answer counts over a cashier's "not approved"; after the cashier's "approved" it is Taken.
+    Outcome terminalAnswered(DatabaseConnection& db, const std::shared_ptr<CardApproval>& approval,
+                             Error* error = nullptr);
     // Nothing reached the terminal: the card cannot have been charged.
-    bool markNotSent(Error* error = nullptr);
-    // The cashier read the terminal: approved writes an approval of the amount asked, carrying the
-    // request's reference, waiting for the sale (so it becomes its row, once); not approved drops it.
-    bool settleByCashier(bool approved, Error* error = nullptr);
+    Outcome markNotSent(Error* error = nullptr);
+    // The cashier read the terminal: approved writes an approval (the terminal's own data when its answer
+    // arrived but could not be stored, else the amount asked with the request's reference), waiting for the
+    // sale, so it becomes its row once; not approved leaves the amount to pay. Taken when the request was
+    // settled meanwhile (nothing is written then).
+    Outcome settle(bool approved, Error* error = nullptr);
+    bool settleByCashier(bool approved, Error* error = nullptr) { return settle(approved, error) != Outcome::Failed; }
+    // A "not approved" tapped by mistake: the request is pending again.
+    Outcome undoNotApproved(Error* error = nullptr);
     // The request's own reference, as the terminal shows it.
     QString referenceText() const;
 
-    // Requests of the sale sent without an answer, oldest first, leaving out those whose exchange still
-    // runs in this process (their answer may yet come).
+    // Requests of the sale sent without an answer, oldest first, whether their exchange still runs in this
+    // process or died with an earlier one.
     static QList<std::shared_ptr<CardRequest>> fetchUnansweredForSale(std::optional<qint64> saleMap,
                                                                      const QString& salePda);
+    // Those and the ones the cashier said were not approved (which may be undone while the sale is open):
+    // the card requests its payment list shows, oldest first.
+    static QList<std::shared_ptr<CardRequest>> fetchListedForSale(std::optional<qint64> saleMap,
+                                                                 const QString& salePda);
     // Every request of this device sent without an answer whose exchange is not running, oldest first;
     // with `saleGone` only those whose sale is no longer parked (no payment screen will ask about them).
     static QList<std::shared_ptr<CardRequest>> fetchUnanswered(bool saleGone = false);
+    // A request's moment as the cashier reads it, in the till's language ("16 Δεκ 2026 10:41").
+    static QString momentText(const QDateTime& moment);
     // One line per request for the cashier: amount, reference, time.
     static QString describe(const QList<std::shared_ptr<CardRequest>>& requests);
     // Marks requests listed for the cashier as settled by hand; true when all were written.
@@ -62,4 +79,9 @@ public:
     // The exchanges running in this process, by the request's key.
     static void setRunning(const std::shared_ptr<CardRequest>& request, bool running);
     static bool isRunning(const CardRequest& request);
+
+    // The terminal's approval of a request that could not be stored (a full disk, a lock held too long):
+    // kept in this process only, shown on the request's pending row, and stored when the cashier settles it.
+    static void noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer);
+    static std::optional<TcpSocketConnectionObject> unstoredAnswer(const CardRequest& request);
 };

@@ -29,6 +29,11 @@ void SalesPaymentRows::setRemainingValue(double value)
     m_remainingValue = withRoundedDouble(value);
 }
 
+void SalesPaymentRows::setPendingValue(double value)
+{
+    m_pendingValue = withRoundedDouble(value);
+}
+
 double SalesPaymentRows::sumValue() const
 {
     double sum = 0;
@@ -88,21 +93,23 @@ SalesPaymentRows::Added SalesPaymentRows::createCtAndAddToArrayForPaywayAndValue
 void SalesPaymentRows::checkBottomViewStatus()
 {
     const double total = withRoundedDouble(m_totalPayValue);
-    m_remainingValue = withRoundedDouble(m_totalPayValue - sumValue());
-    if (!m_doneEnabled && total >= 0 && equalAmounts(m_remainingValue, 0))
+    m_remainingValue = withRoundedDouble(m_totalPayValue - sumValue() - m_pendingValue);
+    const bool settled = equalAmounts(m_pendingValue, 0);
+    if (!m_doneEnabled && total >= 0 && settled && equalAmounts(m_remainingValue, 0))
         m_doneEnabled = true;
-    else if (m_doneEnabled && !equalAmounts(m_remainingValue, 0))
+    else if (m_doneEnabled && (!settled || !equalAmounts(m_remainingValue, 0)))
         m_doneEnabled = false;
 }
 
 bool SalesPaymentRows::areTilesDisabled() const
 {
-    return m_doneEnabled || sumValue() > withRoundedDouble(m_totalPayValue);
+    return m_doneEnabled || sumValue() > withRoundedDouble(m_totalPayValue)
+        || (m_pendingValue > 0 && withRoundedDouble(m_remainingValue) <= 0);
 }
 
 bool SalesPaymentRows::hasFooter() const
 {
-    return !m_rows.isEmpty() && withRoundedDouble(m_remainingValue) != 0;
+    return (!m_rows.isEmpty() || m_pendingValue > 0) && withRoundedDouble(m_remainingValue) != 0;
 }
 
 QString SalesPaymentRows::footerTranslationKey() const
@@ -116,7 +123,7 @@ bool SalesPaymentRows::shouldProceedDone() const
     const double sum = sumValue();
     const double total = withRoundedDouble(m_totalPayValue);
     const qsizetype n = m_rows.size();
-    if (!m_header || !equalAmounts(sum, total))
+    if (!m_header || !equalAmounts(sum, total) || !equalAmounts(m_pendingValue, 0))
         return false;
     return (n > 0 && total > 0) || (n == 0 && total == 0);
 }

@@ -32,6 +32,10 @@ public:
     void setTotalPayValue(double value);
     double remainingValue() const { return m_remainingValue; }
     void setRemainingValue(double value);
+    // The amount of the card requests of the sale whose outcome is still unknown: held, as if paid, but Done
+    // stays off until each is settled. Call checkBottomViewStatus() after.
+    double pendingValue() const { return m_pendingValue; }
+    void setPendingValue(double value);
     double sumValue() const;
 
     // A new row of the document for the payment way, not yet in the list; line one past the list's highest.
@@ -47,12 +51,12 @@ public:
     // the change. Does not recompute: call checkBottomViewStatus().
     Added createCtAndAddToArrayForPaywayAndValue(std::shared_ptr<Payway> payway, std::optional<double> value = {});
 
-    // Recomputes the remaining value and the Done gate: on when nothing remains and the total is not
-    // negative, off when something remains or the rows exceed the total.
+    // Recomputes the remaining value (after the rows and the pending card requests) and the Done gate: on
+    // when nothing remains, nothing is pending and the total is not negative, off otherwise.
     void checkBottomViewStatus();
     bool isDoneEnabled() const { return m_doneEnabled; }
     void setDoneEnabled(bool enabled) { m_doneEnabled = enabled; }
-    // Every tile is off while Done is on or the rows exceed the total.
+    // Every tile is off while Done is on, the rows exceed the total, or pending requests hold the rest.
     bool areTilesDisabled() const;
     // The footer under the list: shown while there are rows and something remains (or is exceeded).
     bool hasFooter() const;
@@ -88,5 +92,6 @@ private:
     QString m_paywayDoctype;
     double m_totalPayValue = 0;
     double m_remainingValue = 0;
+    double m_pendingValue = 0;
     bool m_doneEnabled = false;
 };

@@ -279,14 +279,17 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         out.removeAll(row);
         out.append(row);
     }
-    // The card approvals that became rows are booked with them, in the same transaction.
+    // The card approvals that became rows are booked with them, in the same transaction (the records are
+    // prepared inside it); one settled meanwhile is not booked again.
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda())) {
         for (const auto& row : rows) {
             if (SalesPaymentRows::approvalOfRow(*row, {approval})) {
-                approval->setState(CardApproval::Booked);
-                approval->setUpddate(QDateTime::currentDateTime());
-                approval->prepareUpdate();
-                out.append(approval);
+                Error bookError;
+                if (approval->book(db, &bookError) == CardApproval::Outcome::Failed) {
+                    setError(error, bookError);
+                    return {};
+                }
                 break;
             }
         }

@@ -197,3 +197,36 @@ TEST_F(PaymentRowsTest, TilesFollowTheWaysTheTypeAllows)
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("04"), "nbgIcon");
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("07"), "bankGeneralIcon");
 }
+
+// A card payment whose outcome is unknown holds its amount: what remains is counted after it, and Done stays
+// off until it is settled, even when the rows cover the rest.
+TEST_F(PaymentRowsTest, APendingCardPaymentHoldsItsAmountAndKeepsDoneOff)
+{
+    const struct {
+        double pending;
+        QList<double> given;
+        double remaining;
+        bool done;
+        bool tilesOff;
+    } cases[] = {
+        {12.99, {}, 22.01, false, false},
+        {12.99, {22.01}, 0, false, true},
+        // Cash above what remains after the pending payment is cut to it.
+        {12.99, {30}, 0, false, true},
+        {0, {35}, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pending);
+        SalesPaymentRows rows = rowsFor(35);
+        rows.setPendingValue(c.pending);
+        for (const double value : c.given) {
+            rows.checkBottomViewStatus();
+            rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode("01"), value);
+        }
+        rows.checkBottomViewStatus();
+        EXPECT_DOUBLE_EQ(rows.remainingValue(), c.remaining);
+        EXPECT_EQ(rows.isDoneEnabled(), c.done);
+        EXPECT_EQ(rows.shouldProceedDone(), c.done);
+        EXPECT_EQ(rows.areTilesDisabled(), c.tilesOff);
+    }
+}

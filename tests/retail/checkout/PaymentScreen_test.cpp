@@ -19,6 +19,7 @@
 #include "ui/controls/ModelDataPickerTableViewCell.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QFile>
@@ -277,6 +278,91 @@ TEST_F(PaymentScreenTest, PickerMarksUsedWaysAndAddsARowForWhatRemains)
     const auto entries = screen->getCardPaywayObjectFromArray(tiles.at(1)->paywayAvailables);
     EXPECT_FALSE(entries.at(0)->isSelectedAsChecked());
     EXPECT_TRUE(entries.at(1)->isSelectedAsChecked());
+}
+
+// Other -> gift card: the gift-card sheet opens (its number, its balance, its redemption) and no row is
+// added by the tap; where the sheet cannot open (no redemption for the store, a finished sale's payments),
+// the gift-card way is not offered at all.
+TEST_F(PaymentScreenTest, AGiftCardIsTakenOnlyThroughItsSheet)
+{
+    const auto otherWays = [&] {
+        QStringList codes;
+        for (const auto& tile : screen->availablePaywayObjectArray()) {
+            if (tile->code != QLatin1String("other"))
+                continue;
+            for (const auto& way : tile->paywayAvailables)
+                codes << way->code();
+        }
+        return codes;
+    };
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    EXPECT_EQ(otherWays(), QStringList{"30"}) << "no redemption for the store: not offered";
+    delete screen;
+    screen = nullptr;
+
+    db->exec("INSERT INTO giftcard_scenario (code, descr, allows_redeem, payway_redeem) VALUES ('GC1', 'Cards', 1, '40')");
+    db->exec("INSERT INTO giftcard_tran (map, pda, line, code1, type, value, canceled) "
+             "VALUES (5, 'BO', 1, '9000000000018', 1, 50.00, 0)");
+    db->exec("UPDATE store SET giftcard_scenario = 'GC1'");
+    PersistentRecord::uncacheAllModels();
+    show(sale);
+    ASSERT_EQ(otherWays(), (QStringList{"30", "40"}));
+    // Part paid in cash: the tiles take taps.
+    screen->selectedPaywayMethodsArray().first()->setValue(4);
+    screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    const auto rowsBefore = screen->selectedPaywayMethodsArray();
+    int other = -1;
+    for (int i = 0; i < screen->availablePaywayObjectArray().size(); ++i) {
+        if (screen->availablePaywayObjectArray().at(i)->code == QLatin1String("other"))
+            other = i;
+    }
+    ASSERT_GE(other, 0);
+    screen->didSelectTileAtIndex(other);
+    GuiTestApplication::processEvents();
+    auto containers = TopContainerViewController::visibleContainers();
+    ASSERT_FALSE(containers.isEmpty());
+    auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
+    ASSERT_TRUE(picker);
+    picker->didSelectRow(1); // "40", the gift card
+    GuiTestApplication::processEvents();
+    containers = TopContainerViewController::visibleContainers();
+    ASSERT_FALSE(containers.isEmpty());
+    auto* sheet = qobject_cast<GiftcardSearchViewController*>(containers.last()->containerXLNViewController());
+    ASSERT_TRUE(sheet) << "a gift card needs its card";
+    EXPECT_TRUE(sheet->isRedeemMode());
+    EXPECT_EQ(screen->selectedPaywayMethodsArray(), rowsBefore) << "no bare gift-card row";
+    // The card pays what is due (its sheet's own offer): its redemption becomes a locked row and the cash
+    // offered gives way.
+    sheet->codeField()->setText(QStringLiteral("9000000000018"));
+    ASSERT_TRUE(Taps::tap(sheet->addButton()));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(sale->giftCardPaywayTranArray().size(), 1) << sheet->messageLabel()->text().toStdString();
+    containers.last()->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 1);
+    const auto giftRow = screen->selectedPaywayMethodsArray().first();
+    EXPECT_EQ(giftRow->payway(), "40");
+    EXPECT_EQ(giftRow->isFromGiftCard(), 1);
+    EXPECT_EQ(giftRow->value(), 10.0);
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 0.0);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    delete screen;
+    screen = nullptr;
+
+    // A finished sale's payments: no gift-card way to add.
+    auto finished = finishedSale();
+    auto* edit = newViewController<SalesPaymentViewController>();
+    edit->setTranObject(finished);
+    TopContainerViewController::presentVCWithSizeFromVC(edit, TopContainerViewController::Medium, window.get());
+    GuiTestApplication::processEvents();
+    QStringList finishedWays;
+    for (const auto& tile : edit->availablePaywayObjectArray()) {
+        for (const auto& way : tile->paywayAvailables)
+            finishedWays << way->code();
+    }
+    EXPECT_FALSE(finishedWays.contains("40")) << finishedWays.join(",").toStdString();
 }
 
 // The terminal's own card way heads the list and says it charges the card; every other card way says it only

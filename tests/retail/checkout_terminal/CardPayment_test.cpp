@@ -2,12 +2,17 @@
 
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/Language.h"
+#include "core/NumberMethods.h"
 #include "records/Payway.h"
 #include "records/Dt.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
+#include "retail/checkout/ui/SalesCardRequestCell.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
@@ -20,12 +25,15 @@
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
 
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -128,6 +136,25 @@ protected:
             << error.detail().toStdString();
         showPaymentScreenAgain();
         GuiTestApplication::processEvents();
+    }
+
+    // The row of the payment list that shows the `i`th card request, below the payment rows.
+    SalesCardRequestCell* requestCell(int i = 0)
+    {
+        GuiTestApplication::processEvents();
+        const int row = int(screen->selectedPaywayMethodsArray().size()) + i;
+        return qobject_cast<SalesCardRequestCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, row}));
+    }
+
+    qint64 requestState() { return count("SELECT state FROM card_request WHERE dt_map = ?", {*sale->dt()->map()}); }
+
+    static bool padIsOpen()
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (qobject_cast<NumPadViewController*>(w) && w->isVisible())
+                return true;
+        }
+        return false;
     }
 
     QList<double> rowValues()
@@ -244,7 +271,11 @@ TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
     charge(35);
     ASSERT_TRUE(waitIdle(5000));
     closeAlerts();
-    // The cashier took cash instead and finished; then the terminal approves after all.
+    // The cashier read "not approved" on the terminal, took cash instead and finished; then the terminal
+    // approves after all.
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+    GuiTestApplication::processEvents();
     screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
     screen->didDoneButtonTapped(screen->doneButton());
     ASSERT_EQ(saleScreen.calls, 1);
@@ -463,75 +494,264 @@ TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE amount = 50 AND state = 3"), 1);
 }
 
-// Killed while the terminal worked on 12.99 of a sale of 35.00: after the restart the payment screen says
-// that the payment was sent without an answer, offers and takes nothing until the cashier says what the
-// terminal shows, and then holds the payment once (approved, with its reference) or drops it.
-TEST_F(CardPaymentTest, ACardPaymentInFlightAtAKillIsHeldUntilTheCashierSaysWhatTheTerminalShows)
+// 12.99 of a sale of 35.00 sent, and the terminal falls silent: the screen times out, the exchange keeps
+// listening, and later the till is killed. Through all of it the charge is a row of the payment list with its
+// amount, reference and time (in the till's language), "outcome unknown" and the two answers; Escape, a tap
+// beside, Back and Pay again and the restart change nothing, and the cash offered is the rest after it. Only
+// a tap on an answer settles it; "Not approved" can be undone while the sale is open.
+TEST_F(CardPaymentTest, ACardPaymentWithoutAnAnswerIsAPendingRowUntilAnAnswerIsTapped)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    showSaleOf35();
+    charge(12.99);
+    ASSERT_TRUE(waitIdle(5000)) << "the screen's own time-out";
+    closeAlerts();
+    ASSERT_TRUE(screen->socketConnectionMethods()) << "the exchange still listens";
+    EXPECT_EQ(requestState(), CardRequest::Sent);
+    const qint64 reference = count("SELECT session_number FROM card_request WHERE dt_map = ?", {*sale->dt()->map()});
+    const QDateTime sent = CardRequest::fetchUnansweredForSale(sale->dt()->map(), sale->dt()->pda()).value(0)->curdate();
+    const QString cardA = Payway::getDescrForPayway(Payway::cachedPaywayForCode("02"));
+
+    const auto expectPending = [&](const char* where, QList<double> rows) {
+        SCOPED_TRACE(where);
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << alertTexts().join(" / ").toStdString();
+        EXPECT_EQ(requestState(), CardRequest::Sent);
+        EXPECT_EQ(rowValues(), rows);
+        EXPECT_DOUBLE_EQ(screen->remainingValue(), withRoundedDouble(22.01 - std::accumulate(rows.begin(), rows.end(), 0.0)));
+        EXPECT_FALSE(screen->doneButton()->isEnabled());
+        SalesCardRequestCell* cell = requestCell();
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_EQ(cell->valueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(12.99));
+        EXPECT_EQ(cell->titleLabel()->text(), Language::translate("labelCardRequestOutcomeUnknown").arg(cardA));
+        const QString detail = cell->detailLabel()->text();
+        EXPECT_TRUE(detail.contains(QString::number(reference))) << detail.toStdString();
+        // The Greek till says the month in Greek.
+        EXPECT_TRUE(detail.contains(QLocale(QLocale::Greek).toString(sent, "MMM yyyy"))) << detail.toStdString();
+        EXPECT_FALSE(detail.contains(QLocale(QLocale::English).toString(sent, "MMM"))) << detail.toStdString();
+        EXPECT_TRUE(cell->approvedButton()->isVisible());
+        EXPECT_TRUE(cell->notApprovedButton()->isVisible());
+        EXPECT_FALSE(cell->undoButton()->isVisible());
+    };
+    ASSERT_NO_FATAL_FAILURE(expectPending("after the time-out", {}));
+
+    // Escape and a tap beside the row: nothing changes.
+    Taps::pressKey(Qt::Key_Escape, window.get());
+    const QWidget* list = screen->paywayTableView()->viewport();
+    Taps::tap(screen->paywayTableView()->viewport(), QPoint(list->width() / 2, list->height() - 8));
+    Taps::tap(screen->footerLabel()->isVisible() ? static_cast<QWidget*>(screen->footerLabel()) : screen->bottomView());
+    ASSERT_NO_FATAL_FAILURE(expectPending("after Escape and a tap beside", {}));
+
+    // Back and Pay again: the same screen shown again, then a new one (its rows kept with the sale).
+    screen->hide();
+    GuiTestApplication::processEvents();
+    screen->show();
+    ASSERT_NO_FATAL_FAILURE(expectPending("shown again", {}));
+    showPaymentScreenAgain();
+    ASSERT_NO_FATAL_FAILURE(expectPending("a new payment screen", {22.01}));
+
+    // kill -9: the exchange and the screen vanish; the parked sale is read back without its kept rows. What
+    // the screen offers is the cash after the pending charge.
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    ASSERT_NO_FATAL_FAILURE(expectPending("after a restart", {22.01}));
+    Taps::pressKey(Qt::Key_Escape, window.get());
+    ASSERT_NO_FATAL_FAILURE(expectPending("Escape after the restart", {22.01}));
+
+    // "Not approved", then undone.
+    ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(requestState(), CardRequest::ConfirmedNotApproved);
+    EXPECT_EQ(rowValues(), QList<double>{22.01});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 12.99);
+    ASSERT_TRUE(requestCell());
+    EXPECT_EQ(requestCell()->titleLabel()->text(), Language::translate("labelCardRequestNotApproved").arg(cardA));
+    EXPECT_TRUE(requestCell()->undoButton()->isVisible());
+    EXPECT_FALSE(requestCell()->approvedButton()->isVisible());
+    ASSERT_TRUE(Taps::tap(requestCell()->undoButton()));
+    ASSERT_NO_FATAL_FAILURE(expectPending("undone", {22.01}));
+
+    // "Approved on the terminal": one card row with its reference, stored; Done can finish the sale.
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(requestState(), CardRequest::ConfirmedApproved);
+    ASSERT_EQ(rowValues(), (QList<double>{22.01, 12.99}));
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().last()->payway(), "02");
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().last()->notes(), QString::number(reference));
+    EXPECT_FALSE(screen->hasUnansweredCardRequest());
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 0 AND amount = 12.99 AND reference = ?",
+                    {*sale->dt()->map(), QString::number(reference)}),
+              1);
+
+    // Another restart holds the approved payment once and asks nothing.
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(rowValues(), QList<double>{12.99});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 22.01);
+    EXPECT_EQ(requestCell(), nullptr);
+}
+
+// The payment screen with card payments in its list (one whose outcome is unknown with what the terminal
+// said, one said not approved) reads whole at both sizes in both languages. With TAMEIO_SCREENSHOT_DIR set,
+// its pictures are left there.
+TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEnglish)
+{
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("payment-card-pending"),
+        [&]() -> QWidget* {
+            sale = newSale();
+            add(*sale, "A", 3);
+            add(*sale, "B", 2);
+            const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz");
+            for (const int state : {int(CardRequest::Sent), int(CardRequest::ConfirmedNotApproved)}) {
+                db->exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, session_number, state, "
+                         "curdate) VALUES (?, 'PDA1', ?, 'PDA1', '02', ?, ?, ?, ?)",
+                         {GlobalMethods::keydate(), *sale->dt()->map(), state == 0 ? 12.99 : 1234.56,
+                          state == 0 ? 654321 : 654322, state, now});
+            }
+            TcpSocketConnectionObject answer;
+            answer.amount = 12.99;
+            answer.cardpanMasked = "****1234";
+            answer.authCode = 123456;
+            CardRequest::noteUnstoredAnswer(*CardRequest::fetchUnansweredForSale(sale->dt()->map(), "PDA1").first(), answer);
+            showPaymentScreenAgain();
+            EXPECT_TRUE(requestCell(0) && requestCell(1));
+            return screen.data();
+        },
+        [&] { delete screen.data(); });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+// The terminal's late answer and the cashier's answer meet on one guarded write: whichever is stored first
+// stands, and the other adds nothing. A late approval after "Not approved" is the terminal's word and counts.
+TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(2500);
+    const struct {
+        const char* name;
+        bool approved;
+        qint64 state;
+    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::ConfirmedApproved},
+                 {"not approved, then its approval", false, CardRequest::Answered}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showSaleOf35();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(requestCell());
+        ASSERT_TRUE(Taps::tap(c.approved ? requestCell()->approvedButton() : requestCell()->notApprovedButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+        GuiTestApplication::processEvents();
+        closeAlerts();
+        EXPECT_EQ(requestState(), c.state);
+        EXPECT_EQ(rowValues(), QList<double>{10.0});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ?", {*sale->dt()->map()}), 1);
+        showPaymentScreenAgain();
+        EXPECT_EQ(rowValues(), QList<double>{10.0});
+        EXPECT_EQ(requestCell(), nullptr);
+        delete screen.data();
+    }
+}
+
+// The terminal approves, but the approval cannot be written (the disk refuses it): no row is made of it. The
+// charge stays pending with what the terminal said; settled once the disk takes writes again, it is stored
+// and makes exactly one row.
+TEST_F(CardPaymentTest, AnApprovalThatCouldNotBeStoredStaysPendingAndMakesOneRowWhenSettled)
 {
     useSimulator();
-    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
-    for (const bool approved : {true, false}) {
-        SCOPED_TRACE(approved ? "the terminal shows it approved" : "the terminal shows it not approved");
-        showSaleOf35();
-        const QVariantList saleKey = {*sale->dt()->map(), sale->dt()->pda()};
-        const int framesBefore = int(terminal.receivedFrames().size());
-        charge(12.99);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.receivedFrames().size() > framesBefore; }, 5000));
-        // Written down before it went out.
-        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = 0 "
-                        "AND amount = 12.99 AND payway = '02' AND terminal LIKE '127.0.0.1:%' AND curdate IS NOT NULL",
-                        saleKey),
-                  1);
-        const qint64 reference = count("SELECT session_number FROM card_request WHERE dt_map = ?", {saleKey.first()});
+    showSaleOf35();
+    db->exec("CREATE TRIGGER refuse_approval BEFORE INSERT ON card_approval "
+             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty()) << "a row without a stored approval";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval"), 0);
+    EXPECT_EQ(requestState(), CardRequest::Sent);
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
+    EXPECT_EQ(saleScreen.calls, 0);
+    ASSERT_TRUE(requestCell());
+    const QString detail = requestCell()->detailLabel()->text();
+    EXPECT_TRUE(detail.contains("1234")) << detail.toStdString();
+    EXPECT_TRUE(detail.contains("123456")) << detail.toStdString();
 
-        // kill -9: the exchange and the screen vanish without a word; the parked sale is read back.
-        delete screen->socketConnectionMethods();
-        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    // Still refused: the answer fails, the row stays as it was.
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
+    closeAlerts();
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+    EXPECT_EQ(requestState(), CardRequest::Sent);
 
-        ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
-        const auto question = AlertControllerMethods::visibleAlerts().first();
-        EXPECT_EQ(question.kind, int(AlertControllerMethods::KindQuestion));
-        EXPECT_TRUE(question.message.startsWith(Language::translate("alertMessageNoConnectionWithPOS")));
-        EXPECT_TRUE(question.message.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99)))
-            << question.message.toStdString();
-        EXPECT_TRUE(question.message.contains(QString::number(reference))) << question.message.toStdString();
-        // Nothing is offered or taken in the meantime: no cash row for 35.00, a tapped tile adds nothing.
-        EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
-        EXPECT_FALSE(screen->doneButton()->isEnabled());
-        auto* cashTile = qobject_cast<SalesPaywayCollectionViewCell*>(
-            screen->paywayCollectionView()->cellForItemAtIndexPath({0, 0}));
-        ASSERT_TRUE(cashTile);
-        QTest::mouseClick(cashTile, Qt::LeftButton);
-        GuiTestApplication::processEvents();
-        EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
-        EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "asked once, not once per tap";
+    db->exec("DROP TRIGGER refuse_approval");
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(rowValues(), QList<double>{10.0});
+    EXPECT_EQ(requestState(), CardRequest::ConfirmedApproved);
+    // Stored with the terminal's own data.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0 AND amount = 10 AND cardpan_masked = '1234' "
+                    "AND auth_code = '123456'"),
+              1);
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    EXPECT_EQ(rowValues(), QList<double>{10.0});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
+    EXPECT_EQ(requestCell(), nullptr);
+}
 
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(approved ? AlertControllerMethods::ActionYes
-                                                                    : AlertControllerMethods::ActionNo));
-        GuiTestApplication::processEvents();
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
-        if (approved) {
-            ASSERT_EQ(rowValues(), QList<double>{12.99});
-            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "02");
-            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->notes(), QString::number(reference));
-            EXPECT_DOUBLE_EQ(screen->remainingValue(), 22.01);
-            EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = 0 "
-                            "AND amount = 12.99 AND reference = ?",
-                            {saleKey.at(0), saleKey.at(1), QString::number(reference)}),
-                      1);
-        } else {
-            EXPECT_EQ(rowValues(), QList<double>{35.0}) << "the whole amount is offered again";
-            EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ?", {saleKey.first()}), 0);
-        }
-        EXPECT_EQ(count("SELECT state FROM card_request WHERE dt_map = ?", {saleKey.first()}), approved ? 2 : 3);
+// A finished sale's payments opened from the history: the row of a booked approval takes no pad and has
+// no clear button (even with the terminal set up otherwise now), and the alert names nothing it cannot do.
+TEST_F(CardPaymentTest, AFinishedSalesApprovedRowTakesNoPadAndNoClearButton)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(10.99);
+    ASSERT_TRUE(waitIdle());
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    screen->didDoneButtonTapped(screen->doneButton());
+    ASSERT_EQ(saleScreen.calls, 1);
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+    const qint64 map = *sale->dt()->map();
+    delete screen.data();
+    // The terminal was taken out of service since: the row's way is no longer the active terminal's.
+    writeTerminals({});
+    auto finished = std::make_shared<SalesTransactionObject>();
+    ASSERT_TRUE(finished->loadTransaction(Dt::loadWithMapAndPda(map, "PDA1"), &error));
 
-        // Another restart asks nothing more and holds the approved payment once.
-        ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
-        EXPECT_EQ(rowValues(), approved ? QList<double>{12.99} : QList<double>{35.0});
-        delete screen.data();
-        closeAlerts();
+    auto* edit = newViewController<SalesPaymentViewController>();
+    edit->setTranObject(finished);
+    TopContainerViewController::presentVCWithSizeFromVC(edit, TopContainerViewController::Medium, window.get());
+    GuiTestApplication::processEvents();
+    int cardIndex = -1;
+    for (int i = 0; i < edit->selectedPaywayMethodsArray().size(); ++i) {
+        if (edit->selectedPaywayMethodsArray().at(i)->payway() == "02")
+            cardIndex = i;
     }
+    ASSERT_GE(cardIndex, 0);
+    auto* cardCell = qobject_cast<SalesPaymentTableViewCell*>(edit->paywayTableView()->cellForRowAtIndexPath({0, cardIndex}));
+    auto* cashCell = qobject_cast<SalesPaymentTableViewCell*>(edit->paywayTableView()->cellForRowAtIndexPath({0, 1 - cardIndex}));
+    ASSERT_TRUE(cardCell && cashCell);
+    EXPECT_FALSE(cardCell->clearButton()->isVisible());
+    EXPECT_TRUE(cashCell->clearButton()->isVisible());
+    ASSERT_TRUE(Taps::tap(cardCell));
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(padIsOpen());
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message,
+              Language::translate("alertMessageCardRowAmountFixed")
+                  .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10.99)));
+    closeAlerts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '02' AND value = 10.99", {map}), 1);
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+        container->dismissWithReturnedObject();
 }
 
 // The terminal's answer settles the request as it arrives, even after the reply time-out; an exchange
@@ -551,17 +771,18 @@ TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequest
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     EXPECT_FALSE(screen->hasUnansweredCardRequest());
 
-    // The terminal closes the link without an answer: the exchange is over, the screen asks.
+    // The terminal closes the link without an answer: the exchange is over, the charge stays pending.
     terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 200},
                             EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Close, {}, 0}});
     charge(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->hasUnansweredCardRequest(); }, 5000));
-    GuiTestApplication::processEvents();
-    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
-    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().kind, int(AlertControllerMethods::KindQuestion));
-    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
     GuiTestApplication::processEvents();
     closeAlerts();
+    EXPECT_TRUE(screen->hasUnansweredCardRequest());
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+    GuiTestApplication::processEvents();
     EXPECT_FALSE(screen->hasUnansweredCardRequest());
     EXPECT_EQ(rowValues(), QList<double>{12.34});
 

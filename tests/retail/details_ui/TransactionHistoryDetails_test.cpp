@@ -6,7 +6,12 @@
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "core/GlobalFormatters.h"
+#include "retail/checkout/ui/SalesPaymentCells.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/history/details/TransactionHistoryInfoCells.h"
+#include "retail/shell/Ct.h"
+#include "ui/controls/NumPadViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -18,6 +23,7 @@
 #include "sync/InitialPacket.h"
 #include "sync/SynchroMethods.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTest>
@@ -541,4 +547,59 @@ TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
             screen->closeVC();
         GuiTestApplication::processEvents();
     }
+}
+
+// History -> a finished sale -> the payments' pencil: the row of a payment the terminal approved and the
+// sale booked takes no pad and has no clear button (the register would count cash the drawer does not hold);
+// the alert says its amount is fixed and names nothing the screen does not offer. The cash row still edits.
+TEST_F(DetailsTest, APaymentTheTerminalApprovedIsFixedInTheFinishedSalesPaymentEditor)
+{
+    auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 3}}, {{QStringLiteral("10"), 10.99}, {QStringLiteral("01"), 7.61}},
+                             QString(), 1301, QDateTime::currentDateTime());
+    ASSERT_TRUE(sale);
+    const qint64 cardLine = db.scalar("SELECT line FROM ct WHERE map = 1301 AND payway = '10'");
+    db.exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, ct_line, payway, amount, cardpan_masked, auth_code, "
+            "state) VALUES (7001, ?, 1301, ?, ?, '10', 10.99, '1234', '123456', 1)",
+            {sale->dt()->pda(), sale->dt()->pda(), cardLine});
+    auto* details = showDetails(rowFor(*sale));
+    int paymentsRow = -1;
+    for (int i = 0; i < details->detailsTransactionInfoArray().size(); ++i) {
+        if (!details->detailsTransactionInfoArray().at(i)->hasCodeid())
+            paymentsRow = i;
+    }
+    ASSERT_GE(paymentsRow, 0);
+    ASSERT_TRUE(Taps::tap(details->tranHistoryDetailsInfoTableView()->cellForRowAtIndexPath({0, paymentsRow})));
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(Taps::topSheet());
+    auto* editor = Taps::topSheet()->findChild<SalesPaymentViewController*>();
+    ASSERT_TRUE(editor) << "the payments' pencil opens the payment editor";
+    SalesPaymentTableViewCell* card = nullptr;
+    SalesPaymentTableViewCell* cash = nullptr;
+    for (int i = 0; i < editor->selectedPaywayMethodsArray().size(); ++i) {
+        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(editor->paywayTableView()->cellForRowAtIndexPath({0, i}));
+        ASSERT_TRUE(cell);
+        (cell->ct()->payway() == QLatin1String("10") ? card : cash) = cell;
+    }
+    ASSERT_TRUE(card && cash);
+    const auto padShown = [] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (qobject_cast<NumPadViewController*>(w) && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(card->clearButton()->isVisible());
+    ASSERT_TRUE(Taps::tap(card));
+    GuiTestApplication::processEvents();
+    EXPECT_FALSE(padShown()) << "the approved row opened its pad";
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message,
+              Language::translate(QStringLiteral("alertMessageCardRowAmountFixed"))
+                  .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10.99)));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(Taps::tap(cash));
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(padShown()) << "the cash row still edits";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ct WHERE map = 1301 AND payway = '10' AND value = 10.99"), 1);
 }

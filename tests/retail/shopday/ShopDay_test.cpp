@@ -383,7 +383,7 @@ TEST_F(ShopDayTest, CardRoadChildRunsUntilKilled)
 }
 
 // After every kill: every request the terminal received was written down before it went out; one without
-// an answer is what the payment screen of its parked sale asks about; no approval stands for two requests
+// an answer is a pending row on the payment screen of its parked sale; no approval stands for two requests
 // or is a row twice. The cashier then answers with what the terminal shows (it approves all it received).
 TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
 {

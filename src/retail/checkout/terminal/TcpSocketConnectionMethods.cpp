@@ -324,18 +324,32 @@ void TcpSocketConnectionMethods::recordApproval(const QString& refusal)
 {
     Error error;
     std::shared_ptr<CardApproval> approval;
-    // The approval and the request's answer are one write: after a kill the request is never asked about
-    // again while its approval is already a row.
-    const bool ok = DatabaseConnection::forCurrentThread().inTransaction(
+    bool taken = false;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    // The approval and the request's answer are one write: after a kill the request is never pending again
+    // while its approval is already a row.
+    const bool ok = db.inTransaction(
         [&](Error* e) {
             approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
                                                     m_salePda, e, refusal);
-            return approval && (!m_request || m_request->markAnswered(approval, e));
+            if (!approval)
+                return false;
+            if (!m_request)
+                return true;
+            const auto outcome = m_request->terminalAnswered(db, approval, e);
+            // The cashier confirmed it from the terminal's screen first: that approval stands, this one goes.
+            taken = outcome == CardRequest::Outcome::Taken;
+            return outcome == CardRequest::Outcome::Moved;
         },
         &error);
+    if (taken)
+        return;
     if (!ok) {
-        // Still reported: the cashier sees the approval and its data even when the disk refused it.
+        // Not stored: no row can be made of it. The request stays pending on its sale's payment list, with
+        // what the terminal said, until the cashier settles it (which stores it then).
         qWarning().noquote() << "card approval not stored:" << error.errorMessage();
+        if (m_request)
+            CardRequest::noteUnstoredAnswer(*m_request, m_object);
         return;
     }
     // An approval of no readable amount is kept for a refund; the screen hears of it as such.
@@ -347,10 +361,11 @@ void TcpSocketConnectionMethods::recordApproval(const QString& refusal)
 
 void TcpSocketConnectionMethods::recordAnswered()
 {
-    if (!m_request || m_request->state() != CardRequest::Sent)
+    if (!m_request)
         return;
     Error error;
-    if (!m_request->markAnswered(nullptr, &error))
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    if (m_request->terminalAnswered(db, nullptr, &error) == CardRequest::Outcome::Failed)
         qWarning().noquote() << "card request answer not stored:" << error.errorMessage();
 }
 
@@ -417,9 +432,9 @@ void TcpSocketConnectionMethods::finish()
     m_finished = true;
     if (m_request) {
         // Nothing went out: the card cannot have been charged. Sent and unanswered, it stays for the cashier.
-        if (m_request->state() == CardRequest::Sent && !m_sent) {
+        if (!m_sent) {
             Error error;
-            if (!m_request->markNotSent(&error))
+            if (m_request->markNotSent(&error) == CardRequest::Outcome::Failed)
                 qWarning().noquote() << "card request not closed:" << error.errorMessage();
         }
         CardRequest::setRunning(m_request, false);

@@ -47,7 +47,7 @@ void SalesPaymentTableViewCell::applySkin()
     m_clearButton->applyThemeBackgroundColorName(QStringLiteral("salesPaymentClearButtonBackgroundColor"));
 }
 
-void SalesPaymentTableViewCell::setCt(const std::shared_ptr<Ct>& row, const QString& terminalPayway)
+void SalesPaymentTableViewCell::setCt(const std::shared_ptr<Ct>& row, bool removable)
 {
     m_ct = row;
     if (!row)
@@ -59,9 +59,7 @@ void SalesPaymentTableViewCell::setCt(const std::shared_ptr<Ct>& row, const QStr
     m_titleLabel->setText(row->paywayDescr());
     m_imageView->applyImageName(Payway::getImageNameForPaywayType(row->paywayType()));
     m_imageView->applyTintColorName(QStringLiteral("salesPaymentRowCellImageTintColor"));
-    const bool locked = row->isFromGiftCard().value_or(0) == 1
-                        || (!terminalPayway.isEmpty() && row->payway() == terminalPayway);
-    m_clearButton->setVisible(!locked);
+    m_clearButton->setVisible(removable);
 }
 
 SalesPaywayCollectionViewCell::SalesPaywayCollectionViewCell(QWidget* parent)

@@ -14,15 +14,15 @@ public:
     virtual void salesPaymentTableViewCellDidClearButtonTapped(SalesPaymentTableViewCell* cell) = 0;
 };
 
-// One payment row: the way's image and description, the amount, and a clear button (none on a gift-card
-// mirror or on a row of the active terminal's way).
+// One payment row: the way's image and description, the amount, and a clear button where the screen lets
+// the row go (never on a gift-card mirror, a row of the active terminal's way or a booked card approval).
 class SalesPaymentTableViewCell : public XLNTableViewCell {
     Q_OBJECT
 public:
     explicit SalesPaymentTableViewCell(QWidget* parent = nullptr);
     void applySkin() override;
 
-    void setCt(const std::shared_ptr<Ct>& row, const QString& terminalPayway);
+    void setCt(const std::shared_ptr<Ct>& row, bool removable);
     std::shared_ptr<Ct> ct() const { return m_ct; }
     void setPaymentCellDelegate(SalesPaymentTableViewCellDelegate* delegate) { m_delegate = delegate; }
     XLNButton* clearButton() const { return m_clearButton; }

@@ -6,6 +6,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
+#include "records/GiftcardScenario.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
@@ -23,9 +24,12 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "core/Theme.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QLocale>
 #include <cmath>
@@ -37,7 +41,6 @@ const QString kRefreshCashRegisterNotif = QStringLiteral("refreshCashRegisterNot
 const QString kAlertTitleError = QStringLiteral("alertTitleError");
 const QString kModificationError = QStringLiteral("alertMessagePaywayModificationError");
 const QString kCardPaymentTitle = QStringLiteral("alertTitleCardPayment");
-const QString kUnansweredRequestInfo = QStringLiteral("cardRequestUnanswered");
 
 } // namespace
 
@@ -95,8 +98,6 @@ SalesPaymentViewController::~SalesPaymentViewController()
 {
     if (m_noAnswerAlert)
         m_noAnswerAlert->dismissWithoutAnswer();
-    if (m_requestQuestion)
-        m_requestQuestion->dismissWithoutAnswer();
     keepRowsWithSale();
 }
 
@@ -209,73 +210,88 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
     }
     if (!header->isFinalized()) {
         adoptCardApprovals();
-        refreshUnansweredCardRequests();
+        refreshCardRequests();
     }
     return m_rows;
 }
 
-void SalesPaymentViewController::refreshUnansweredCardRequests()
+bool SalesPaymentViewController::hasUnansweredCardRequest() const
+{
+    return std::any_of(m_cardRequests.cbegin(), m_cardRequests.cend(),
+                       [](const std::shared_ptr<CardRequest>& r) { return r->state() == CardRequest::Sent; });
+}
+
+void SalesPaymentViewController::refreshCardRequests()
 {
     const auto header = m_rows.header();
-    m_unansweredRequests = header && !header->isFinalized()
-        ? CardRequest::fetchUnansweredForSale(header->map(), header->pda())
+    m_cardRequests = header && !header->isFinalized() && !m_handedOver
+        ? CardRequest::fetchListedForSale(header->map(), header->pda())
         : QList<std::shared_ptr<CardRequest>>();
-}
-
-void SalesPaymentViewController::askAboutUnansweredCardRequest()
-{
-    if (m_unansweredRequests.isEmpty() || m_requestQuestion)
-        return;
-    const auto& request = m_unansweredRequests.first();
-    // The words of the no-answer alert, then what only the terminal's screen can tell now.
-    const QString text = Language::translate(QStringLiteral("alertMessageNoConnectionWithPOS")) + QStringLiteral("\n\n")
-        + Language::translate(QStringLiteral("alertMessageCardRequestUnanswered"))
-              .arg(GlobalFormatters::currencyFormatter().stringFromNumber(request->amount().value_or(0)),
-                   request->referenceText().isEmpty() ? QStringLiteral("-") : request->referenceText(),
-                   QLocale().toString(request->curdate(), QLocale::ShortFormat));
-    if (m_noAnswerAlert)
-        m_noAnswerAlert->dismissWithoutAnswer();
-    m_requestQuestion = AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kCardPaymentTitle, text,
-                                                          this, kUnansweredRequestInfo);
-}
-
-void SalesPaymentViewController::settleUnansweredCardRequest(bool approved)
-{
-    if (m_unansweredRequests.isEmpty())
-        return;
-    Error error;
-    if (!m_unansweredRequests.first()->settleByCashier(approved, &error)) {
-        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
-        return;
+    double pending = 0;
+    for (const auto& request : m_cardRequests) {
+        if (request->state() == CardRequest::Sent)
+            pending = withRoundedDouble(pending + request->amount().value_or(0));
     }
-    // An approval confirmed becomes the sale's row as any stored approval does.
+    m_rows.setPendingValue(pending);
+}
+
+void SalesPaymentViewController::showStoredCardState()
+{
+    if (!m_rows.header() || isFinalized())
+        return;
     adoptCardApprovals();
-    refreshUnansweredCardRequests();
-    const double total = withRoundedDouble(m_rows.totalPayValue());
-    if (!hasUnansweredCardRequest() && m_rows.rows().isEmpty() && total > 0) {
-        // As the screen offers a sale with no row: the whole amount in the default way.
-        m_rows.setRemainingValue(m_rows.totalPayValue());
-        const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
-        if (doctype && !doctype->payway().isEmpty())
-            m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
-    }
+    refreshCardRequests();
     keepRowsWithSale();
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
-    reloadRows();
-    if (hasUnansweredCardRequest())
-        QMetaObject::invokeMethod(this, [this] { askAboutUnansweredCardRequest(); }, Qt::QueuedConnection);
+    // The cells are the table's, and the tap that led here may come from one of them.
+    QMetaObject::invokeMethod(this, [this] { reloadRows(); }, Qt::QueuedConnection);
+}
+
+void SalesPaymentViewController::answerCardRequest(const std::shared_ptr<CardRequest>& request,
+                                                   SalesCardRequestCell::Answer answer)
+{
+    if (!request || isFinalized() || m_handedOver)
+        return;
+    Error error;
+    CardRequest::Outcome outcome = CardRequest::Outcome::Taken;
+    switch (answer) {
+    case SalesCardRequestCell::Answer::Approved:
+        outcome = request->settle(true, &error);
+        break;
+    case SalesCardRequestCell::Answer::NotApproved:
+        outcome = request->settle(false, &error);
+        break;
+    case SalesCardRequestCell::Answer::Undo:
+        outcome = request->undoNotApproved(&error);
+        break;
+    }
+    // Failed: the row stays as it was (nothing was written). Taken: the terminal or another screen settled
+    // it first; the list shows what is stored now either way.
+    if (outcome == CardRequest::Outcome::Failed)
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+    // What "not approved" leaves to pay shows as remaining: the cashier picks the way (the terminal may
+    // still answer, and its approval then becomes the row).
+    showStoredCardState();
+}
+
+SalesCardRequestCell* SalesPaymentViewController::cellForCardRequest(const std::shared_ptr<CardRequest>& request) const
+{
+    for (int i = 0; i < m_cardRequests.size(); ++i) {
+        if (m_cardRequests.at(i)->isEqualToRecord(*request)) {
+            return qobject_cast<SalesCardRequestCell*>(
+                m_paywayTableView->cellForRowAtIndexPath({0, int(m_rows.rows().size()) + i}));
+        }
+    }
+    return nullptr;
 }
 
 void SalesPaymentViewController::exchangeEnded(TcpSocketConnectionMethods* client)
 {
     Q_UNUSED(client);
+    // An exchange that ended without an answer leaves its request pending: the list shows it as stored.
     if (m_handedOver || isFinalized())
         return;
-    refreshUnansweredCardRequests();
-    if (!hasUnansweredCardRequest())
-        return;
-    checkBottomViewStatusForSumAndCashValue(std::nullopt);
-    askAboutUnansweredCardRequest();
+    showStoredCardState();
 }
 
 void SalesPaymentViewController::adoptCardApprovals()
@@ -285,10 +301,9 @@ void SalesPaymentViewController::adoptCardApprovals()
         return;
     // Approvals of this sale that arrived before a restart or while the screen was away become rows.
     const auto changed = m_rows.adoptCardApprovals(CardApproval::fetchWaitingForSale(header->map(), header->pda()));
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     for (const auto& approval : changed) {
         Error error;
-        if (!approval->saveOnConnection(db, &error))
+        if (!approval->linkRow(approval->ct_line().value_or(0), &error))
             qWarning().noquote() << "card approval not linked to its row:" << error.errorMessage();
     }
     if (!changed.isEmpty())
@@ -330,19 +345,17 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
     const double total = withRoundedDouble(m_rows.totalPayValue());
     if (!m_rows.paywayDoctype().isEmpty() && total >= 0) {
         if (m_rows.rows().isEmpty())
-            m_rows.setRemainingValue(m_rows.totalPayValue());
+            m_rows.setRemainingValue(m_rows.totalPayValue() - m_rows.pendingValue());
         // An even exchange (total 0) gets no row of 0: Done turns on by itself and hands over nothing.
-        // A card payment without an answer holds its amount: nothing is offered before the cashier answers.
+        // A card payment without an answer holds its amount: what is offered is the rest after it.
         const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
         if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty()
-            && !hasUnansweredCardRequest())
+            && withRoundedDouble(m_rows.remainingValue()) > 0)
             m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
     }
     m_shouldRefreshView = false;
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     reloadRows();
-    if (hasUnansweredCardRequest())
-        QMetaObject::invokeMethod(this, [this] { askAboutUnansweredCardRequest(); }, Qt::QueuedConnection);
 }
 
 void SalesPaymentViewController::viewWillAppear()
@@ -354,6 +367,10 @@ void SalesPaymentViewController::viewWillAppear()
         paymentRows();
         if (!sale->isGiftCardTransaction() && m_rows.mirrorGiftCardRedemptions(sale->giftCardPaywayTranArray()))
             m_shouldRefreshView = true;
+        // What the terminal or the cashier settled while the screen was away.
+        adoptCardApprovals();
+        refreshCardRequests();
+        m_shouldRefreshView = true;
         for (const auto& row : m_rows.rows())
             row->setCustomer(header->customer());
     }
@@ -388,12 +405,11 @@ std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPaywayAn
 void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::optional<double> change)
 {
     m_rows.checkBottomViewStatus();
-    const bool held = hasUnansweredCardRequest() && !isFinalized();
-    setDoneEnabled(m_rows.isDoneEnabled() && !held);
+    setDoneEnabled(m_rows.isDoneEnabled());
     m_change = withRoundedDouble(change.value_or(0));
     m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_change));
     refreshFooter();
-    const bool tilesOff = m_rows.areTilesDisabled() || held;
+    const bool tilesOff = m_rows.areTilesDisabled();
     for (const auto& tile : availablePaywayObjectArray())
         tile->isDisabled = tilesOff;
     m_paywayCollectionView->reloadData();
@@ -441,17 +457,16 @@ NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
     const auto row = rows.at(index);
     if (row->isFromGiftCard().value_or(0) == 1)
         return nullptr;
-    const auto header = m_rows.header();
-    if (header && !header->isFinalized()) {
-        // The terminal charged exactly this: any other amount would be a payment no approval covers.
-        if (SalesPaymentRows::approvalOfRow(*row, CardApproval::fetchWaitingForSale(header->map(), header->pda()))) {
-            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-                kCardPaymentTitle,
-                Language::translate(QStringLiteral("alertMessageCardRowAmountFixed"))
-                    .arg(GlobalFormatters::currencyFormatter().stringFromNumber(row->value().value_or(0))),
-                this);
-            return nullptr;
-        }
+    // The terminal charged exactly this, on an open sale or a finished one: any other amount would be a
+    // payment no approval covers. The alert names only what this screen allows.
+    if (approvalOfRow(*row)) {
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            kCardPaymentTitle,
+            Language::translate(isRowRemovable(*row) ? QStringLiteral("alertMessageCardRowAmountFixedRemovable")
+                                                     : QStringLiteral("alertMessageCardRowAmountFixed"))
+                .arg(GlobalFormatters::currencyFormatter().stringFromNumber(row->value().value_or(0))),
+            this);
+        return nullptr;
     }
     auto* pad = newFromXib<NumPadViewController>();
     pad->setEditTextViewDelegate(this);
@@ -491,14 +506,13 @@ void SalesPaymentViewController::numPadViewControllerDidTappedButtonCode(NumPadV
 void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(SalesPaymentTableViewCell* cell)
 {
     const int index = m_rows.rows().indexOf(cell->ct());
-    if (index < 0)
+    if (index < 0 || !isRowRemovable(*cell->ct()))
         return;
     const auto header = m_rows.header();
     if (header && !header->isFinalized()) {
         // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal):
         // it does not come back as a row.
-        if (const auto approval = SalesPaymentRows::approvalOfRow(
-                *cell->ct(), CardApproval::fetchWaitingForSale(header->map(), header->pda()))) {
+        if (const auto approval = approvalOfRow(*cell->ct())) {
             Error error;
             if (!CardApproval::settle({approval}, &error)) {
                 AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
@@ -519,7 +533,10 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
     const auto sale = salesTranObject();
     paymentRows();
     if (hasUnansweredCardRequest() && !isFinalized()) {
-        askAboutUnansweredCardRequest();
+        // Held until the cashier answers the card payment's row (or the terminal does).
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessagePaymentCardPending"), this);
+        checkBottomViewStatusForSumAndCashValue(std::nullopt);
         return;
     }
     if (!sale || !m_rows.shouldProceedDone()) {
@@ -588,11 +605,6 @@ void SalesPaymentViewController::alertControllerMethodsDidSelectAlertActionTypeW
     AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
 {
     Q_UNUSED(alert);
-    if (titleKey == kCardPaymentTitle && info.toString() == kUnansweredRequestInfo) {
-        if (actionType == AlertControllerMethods::ActionYes || actionType == AlertControllerMethods::ActionNo)
-            settleUnansweredCardRequest(actionType == AlertControllerMethods::ActionYes);
-        return;
-    }
     if (actionType == 1 && titleKey == kAlertTitleError && info.toString() == kModificationError)
         XLNViewController::didCloseButtonTapped(nullptr);
 }
@@ -617,8 +629,65 @@ QList<std::shared_ptr<SalesPaywayObject>> SalesPaymentViewController::availableP
     if (!m_tilesMade && !m_rows.paywayDoctype().isEmpty()) {
         m_tiles = SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype(m_rows.paywayDoctype());
         m_tilesMade = true;
+        // A gift card pays only through its sheet: where the sheet cannot open, its ways are not offered.
+        if (!canOpenGiftcardSheet()) {
+            for (const auto& tile : m_tiles) {
+                tile->paywayAvailables.removeIf(
+                    [](const std::shared_ptr<Payway>& p) { return p && p->type().value_or(0) == Payway::GiftCard; });
+            }
+            m_tiles.removeIf([](const std::shared_ptr<SalesPaywayObject>& t) { return t->paywayAvailables.isEmpty(); });
+        }
     }
     return m_tiles;
+}
+
+bool SalesPaymentViewController::canOpenGiftcardSheet() const
+{
+    const auto sale = salesTranObject();
+    return sale && !isFinalized() && !sale->isGiftCardTransaction() && GiftcardScenario::isGiftcardRedeemModuleActive();
+}
+
+GiftcardSearchViewController* SalesPaymentViewController::openGiftcardSheet()
+{
+    const auto sale = salesTranObject();
+    if (!sale || !canOpenGiftcardSheet())
+        return nullptr;
+    auto* sheet = newViewController<GiftcardSearchViewController>();
+    sheet->loadWithTransactionObject(sale);
+    auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
+        sheet, TopContainerViewController::BottomSheet, this);
+    if (!container)
+        return nullptr;
+    connect(container, &QObject::destroyed, this, [this] { giftcardSheetClosed(); });
+    return sheet;
+}
+
+void SalesPaymentViewController::giftcardSheetClosed()
+{
+    const auto sale = salesTranObject();
+    if (!sale || isFinalized() || m_handedOver)
+        return;
+    paymentRows();
+    if (!m_rows.mirrorGiftCardRedemptions(sale->giftCardPaywayTranArray()))
+        return;
+    m_rows.checkBottomViewStatus();
+    // The cards pay part of what cash was offered for: the cash rows give way, newest first.
+    double excess = -withRoundedDouble(m_rows.remainingValue());
+    auto& rows = m_rows.rows();
+    for (qsizetype i = rows.size() - 1; i >= 0 && excess > 0; --i) {
+        const auto row = rows.at(i);
+        if (row->paywayType().value_or(0) != Payway::Cash || row->isFromGiftCard().value_or(0) == 1)
+            continue;
+        const double cut = std::min(excess, withRoundedDouble(row->value().value_or(0)));
+        excess = withRoundedDouble(excess - cut);
+        if (withRoundedDouble(row->value().value_or(0) - cut) <= 0)
+            rows.removeAt(i);
+        else
+            row->setValue(withRoundedDouble(row->value().value_or(0) - cut));
+    }
+    keepRowsWithSale();
+    checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    reloadRows();
 }
 
 ModelDataPickerObjectList SalesPaymentViewController::getCardPaywayObjectFromArray(
@@ -661,10 +730,6 @@ void SalesPaymentViewController::didSelectTileAtIndex(int index)
     const auto header = m_rows.header();
     if (!header || !header->documentModel())
         return;
-    if (hasUnansweredCardRequest() && !isFinalized()) {
-        askAboutUnansweredCardRequest();
-        return;
-    }
     const auto tiles = availablePaywayObjectArray();
     if (index < 0 || index >= tiles.size() || tiles.at(index)->isDisabled)
         return;
@@ -722,6 +787,11 @@ void SalesPaymentViewController::didModelDataPickerDoneButtonTappedWithSelectedI
     const auto payway = items.first()->objectRecord<Payway>();
     if (!payway)
         return;
+    // A gift card is taken from its sheet (its number, its balance), never as a bare row.
+    if (payway->type().value_or(0) == Payway::GiftCard) {
+        openGiftcardSheet();
+        return;
+    }
     // The way of the only active terminal is charged on the terminal; any other way adds a row for what remains.
     const QString terminalPayway = SetupPos::activePosPayway();
     if (!terminalPayway.isEmpty() && payway->code() == terminalPayway && !isFinalized()) {
@@ -750,16 +820,26 @@ void SalesPaymentViewController::salesCashPaywayViewControllerDidDoneButtonTappe
 int SalesPaymentViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
 {
     Q_UNUSED(tableView);
-    return section == 0 ? int(m_rows.rows().size()) : 0;
+    return section == 0 ? int(m_rows.rows().size() + m_cardRequests.size()) : 0;
 }
 
 XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
                                                                              const XLNIndexPath& indexPath)
 {
     Q_UNUSED(tableView);
+    const int rowCount = int(m_rows.rows().size());
+    if (indexPath.row >= rowCount) {
+        // Below the payment rows, the card payments whose outcome is unknown (or said not approved).
+        auto* cell = newFromXib<SalesCardRequestCell>();
+        cell->setRequest(m_cardRequests.value(indexPath.row - rowCount));
+        cell->setOnAnswer([this](SalesCardRequestCell* c, SalesCardRequestCell::Answer answer) {
+            answerCardRequest(c->request(), answer);
+        });
+        return cell;
+    }
     auto* cell = newFromXib<SalesPaymentTableViewCell>();
-    const auto active = SetupPos::activePosPayway();
-    cell->setCt(m_rows.rows().value(indexPath.row), active);
+    const auto row = m_rows.rows().value(indexPath.row);
+    cell->setCt(row, row && isRowRemovable(*row));
     cell->setPaymentCellDelegate(this);
     return cell;
 }
@@ -767,7 +847,30 @@ XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLN
 void SalesPaymentViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* tableView, const XLNIndexPath& indexPath)
 {
     tableView->deselectAll();
-    editRowAtIndex(indexPath.row);
+    if (indexPath.row < m_rows.rows().size())
+        editRowAtIndex(indexPath.row);
+}
+
+std::shared_ptr<CardApproval> SalesPaymentViewController::approvalOfRow(const Ct& row) const
+{
+    const auto header = m_rows.header();
+    if (!header)
+        return nullptr;
+    return SalesPaymentRows::approvalOfRow(row, header->isFinalized()
+                                                    ? CardApproval::fetchBookedForSale(header->map(), header->pda())
+                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()));
+}
+
+bool SalesPaymentViewController::isRowRemovable(const Ct& row) const
+{
+    if (row.isFromGiftCard().value_or(0) == 1)
+        return false;
+    // A row of the only active terminal's way stands for a charge on it; a finished sale's row of a booked
+    // approval is what the terminal settled.
+    const QString terminal = SetupPos::activePosPayway();
+    if (!terminal.isEmpty() && row.payway() == terminal)
+        return false;
+    return !(isFinalized() && approvalOfRow(row));
 }
 
 int SalesPaymentViewController::collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section)
@@ -831,6 +934,9 @@ void SalesPaymentViewController::salesCardPaywayViewControllerDidDoneButtonTappe
     connect(client, &TcpSocketConnectionMethods::finished, this, [this, client] { exchangeEnded(client); });
     m_socketConnectionMethods->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
         salesTranObject(), payway, withRoundedDouble(cardPayValue));
+    // The request is written before it goes out: from now on it is a row of the list until it is settled.
+    if (m_waitingForTerminal)
+        showStoredCardState();
 }
 
 void SalesPaymentViewController::endWaitingForTerminal(TcpSocketConnectionMethods* client)
@@ -853,7 +959,16 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
         m_noAnswerAlert->dismissWithoutAnswer();
     if (error) {
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
+        showStoredCardState();
         return;
+    }
+    if (!object.approvalMap) {
+        // Not stored (a full disk, a lock held too long), or confirmed by the cashier before it came: no
+        // row of it. An unstored one leaves its request pending with what the terminal said.
+        if (object.amount && std::isfinite(*object.amount) && withRoundedDouble(*object.amount) > 0) {
+            showStoredCardState();
+            return;
+        }
     }
     if (!object.amount || !std::isfinite(*object.amount) || withRoundedDouble(*object.amount) <= 0) {
         // Approved, but for no amount this screen can read: a row would be a guess.
@@ -867,6 +982,9 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
     // clear it: the cashier sees the approval instead.
     // More than remains (the rest shrank while the terminal worked) would be cut and handed out as change.
+    // Its request is answered now: what remains is counted without it.
+    refreshCardRequests();
+    m_rows.checkBottomViewStatus();
     if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0
         || withRoundedDouble(*object.amount) > withRoundedDouble(m_rows.remainingValue())) {
         // Said not to be added: it is kept for a refund, and never comes back as a row of this sale.
@@ -877,20 +995,13 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
                 qWarning().noquote() << "card approval not kept for a refund:" << refundError.errorMessage();
         }
         showUnrecordedCardApproval(object, this);
+        showStoredCardState();
         return;
     }
-    const auto row = createCtAndAddToArrayForPaywayAndValue(payway, withRoundedDouble(*object.amount));
-    if (row && object.approvalMap) {
-        if (const auto approval = CardApproval::loadWithKey({*object.approvalMap, object.approvalPda})) {
-            approval->setCt_line(row->line());
-            approval->prepareUpdate();
-            Error linkError;
-            if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), &linkError))
-                qWarning().noquote() << "card approval not linked to its row:" << linkError.errorMessage();
-        }
-    }
-    keepRowsWithSale();
-    if (withRoundedDouble(m_rows.remainingValue()) == 0)
+    Q_UNUSED(payway);
+    // A row is made only from the stored approval, by the one road every stored approval takes.
+    showStoredCardState();
+    if (withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest())
         didDoneButtonTapped(nullptr);
 }
 
@@ -898,6 +1009,7 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsConnectionTimeoutErro
                                                                                 const Error& error)
 {
     endWaitingForTerminal(client);
+    showStoredCardState();
     if (!error)
         return;
     if (client && client->wasRequestSent() && error.code() == 0) {
@@ -928,7 +1040,9 @@ void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConne
 void SalesPaymentViewController::sayWhyDoneIsFaded()
 {
     if (hasUnansweredCardRequest() && !isFinalized()) {
-        askAboutUnansweredCardRequest();
+        // The card payment's row in the list is answered first.
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessagePaymentCardPending"), this);
         return;
     }
     const double remaining = withRoundedDouble(m_rows.remainingValue());
@@ -941,13 +1055,10 @@ void SalesPaymentViewController::sayWhyDoneIsFaded()
 
 void SalesPaymentViewController::sayWhyTilesAreFaded()
 {
-    // Held by a card payment whose outcome is unknown: the question about it is the reason (asked once).
-    if (hasUnansweredCardRequest() && !isFinalized()) {
-        askAboutUnansweredCardRequest();
-        return;
-    }
     QString message;
-    if (isFinalized() || m_handedOver)
+    if (hasUnansweredCardRequest() && !isFinalized() && !m_handedOver && withRoundedDouble(m_rows.remainingValue()) <= 0)
+        message = QStringLiteral("alertMessagePaymentCardPending");
+    else if (isFinalized() || m_handedOver)
         message = QStringLiteral("alertMessagePaymentTilesFinished");
     else if (withRoundedDouble(m_rows.remainingValue()) < 0)
         message = QStringLiteral("alertMessagePaymentTilesOverpaid");

@@ -3,6 +3,7 @@
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionMethods.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
+#include "retail/checkout/ui/SalesCardRequestCell.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/sale/SalesCheckoutScreens.h"
@@ -16,7 +17,9 @@
 
 #include <memory>
 
+class CardApproval;
 class CardRequest;
+class GiftcardSearchViewController;
 class ModelDataPickerTableViewController;
 class SalesPaywayObject;
 
@@ -126,10 +129,17 @@ public:
     // An approval that can no longer become a row (the sale was handed over, or nothing remains): the
     // cashier is shown its amount, card and authorisation code, to settle it by hand.
     static void showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc);
-    // A card payment of this sale sent without an answer (a kill while the terminal worked, or an exchange
-    // that ended in silence): its amount is held, nothing is taken and Done stays off, until the cashier
-    // says what the terminal shows.
-    bool hasUnansweredCardRequest() const { return !m_unansweredRequests.isEmpty(); }
+    // The card payments of this sale sent without a stored answer (its exchange still running, or one that
+    // died with an earlier process): each is a row of the payment list below the payment rows, its amount
+    // held, Done off until the cashier answers it or the terminal does. Read from the stored requests.
+    bool hasUnansweredCardRequest() const;
+    QList<std::shared_ptr<CardRequest>> listedCardRequests() const { return m_cardRequests; }
+    // The cashier's answer on a request's row.
+    void answerCardRequest(const std::shared_ptr<CardRequest>& request, SalesCardRequestCell::Answer answer);
+    // The row of the payment list that shows `request`, nullptr when none is made.
+    SalesCardRequestCell* cellForCardRequest(const std::shared_ptr<CardRequest>& request) const;
+    // Other -> a gift-card way: the gift-card sheet (number, balance, redemption), never a bare row.
+    GiftcardSearchViewController* openGiftcardSheet();
 
 private:
     std::shared_ptr<SalesTransactionObject> salesTranObject() const { return m_tranObject.lock(); }
@@ -161,14 +171,21 @@ private:
     QPointer<AlertControllerMethods> m_noAnswerAlert;
     bool m_handedOver = false;
     void endWaitingForTerminal(TcpSocketConnectionMethods* client);
-    QList<std::shared_ptr<CardRequest>> m_unansweredRequests;
-    QPointer<AlertControllerMethods> m_requestQuestion;
-    void refreshUnansweredCardRequests();
-    void askAboutUnansweredCardRequest();
+    // The card requests the list shows (sent without an answer, or said not approved), as stored.
+    QList<std::shared_ptr<CardRequest>> m_cardRequests;
+    // Reads the sale's card requests and approvals again and shows them: the one road by which a card
+    // outcome reaches the screen.
+    void refreshCardRequests();
+    void showStoredCardState();
     // A tap on the faded Complete: what is left to pay, or the card payment that awaits its answer.
     void sayWhyDoneIsFaded();
-    void settleUnansweredCardRequest(bool approved);
     void exchangeEnded(TcpSocketConnectionMethods* client);
+    // The approval a row stands for: waiting for this sale, or booked with it once finished.
+    std::shared_ptr<CardApproval> approvalOfRow(const Ct& row) const;
+    bool isRowRemovable(const Ct& row) const;
+    // Gift cards are redeemed through their sheet, offered only where it can open.
+    bool canOpenGiftcardSheet() const;
+    void giftcardSheetClosed();
 
     XLNCollectionView* m_paywayCollectionView;
     XLNTableView* m_paywayTableView;
