@@ -251,7 +251,7 @@ void TransactionHistoryItemTableViewCell::resizeEvent(QResizeEvent* event)
 {
     ModelTableViewCell::resizeEvent(event);
     // The salesman's column grows with a wide row: a name cut on 1024x768 reads whole on 1920x1080.
-    const int column = std::clamp(110 + (width() - 1100) / 4, 110, 170);
+    const int column = std::clamp(110 + (width() - 1100) / 4, 110, 210);
     if (m_salesmanLabel->width() != column)
         m_salesmanLabel->setFixedWidth(column);
 }

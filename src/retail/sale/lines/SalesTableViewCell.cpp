@@ -253,7 +253,7 @@ void SalesTableViewCell::resizeEvent(QResizeEvent* event)
 {
     TransactionMainTableViewCell::resizeEvent(event);
     // 96 px up to a 1100 px row (its other columns need the rest there), more as the row grows.
-    const int column = std::clamp(96 + (width() - 1100) / 4, 96, 160);
+    const int column = std::clamp(96 + (width() - 1100) / 4, 96, 200);
     if (m_salesmanLabel && m_salesmanLabel->width() != column)
         m_salesmanLabel->setFixedWidth(column);
 }
