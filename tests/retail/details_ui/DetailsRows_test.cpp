@@ -12,6 +12,7 @@
 #include "retail/shell/Ct.h"
 #include "support/FitCheck.h"
 #include "support/TestPictures.h"
+#include "images/Pictures.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QFontMetrics>
@@ -235,6 +236,7 @@ TEST_F(DetailsTest, ALineRowShowsTheItemsPictureAndTheSalesmansPhoto)
     EXPECT_TRUE(photo->imageName().isEmpty()) << "the photo, not the fixed picture";
     EXPECT_EQ(TestPictures::centreColour(photo), QColor(170, 0, 120));
     EXPECT_EQ(y->findChild<XLNButton*>(QStringLiteral("salesmanButton"))->imageName(), QStringLiteral("user"));
+    Pictures::forgetPictures(); // the next test starts without these pictures
 }
 
 namespace {

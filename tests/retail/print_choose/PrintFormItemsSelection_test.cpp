@@ -440,4 +440,5 @@ TEST_F(PrintFormItemsSelectionTest, ChangeCardRowsShowTheItemsPicture)
     PrintTranFormObject plainJob(plain, 1);
     vc = present(plainJob, false);
     EXPECT_EQ(vc->cellAt(0)->itemImageView()->imageName(), QStringLiteral("offerIcon"));
+    Pictures::forgetPictures();
 }

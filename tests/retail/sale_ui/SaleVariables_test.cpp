@@ -4,6 +4,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/Taps.h"
 #include "support/TestPictures.h"
+#include "images/Pictures.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -355,4 +356,5 @@ TEST_F(SaleVariablesTest, TheFadedPaymentOfAnEmptyExpenseSaysWhyAndItsRowsShowTh
     EXPECT_TRUE(withSalesman->salesmanImageView()->imageName().isEmpty()) << "the photo, not the fixed picture";
     EXPECT_EQ(TestPictures::centreColour(withSalesman->salesmanImageView()), QColor(0, 140, 70));
     EXPECT_FALSE(without->salesmanImageView()->isVisible()) << "no salesman, no picture";
+    Pictures::forgetPictures(); // the next test starts without this photo
 }

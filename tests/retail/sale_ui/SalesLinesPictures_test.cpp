@@ -133,4 +133,5 @@ TEST_F(SalesLinesTest, TheEditorAndTheSalesmanChipsShowThePictureAndThePhoto)
     editor->closeVC();
     settle();
     QFile::remove(photo);
+    Pictures::forgetPictures(); // the next test starts without this photo
 }

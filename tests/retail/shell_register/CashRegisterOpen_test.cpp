@@ -6,6 +6,7 @@
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
 #include "support/TestPictures.h"
+#include "images/Pictures.h"
 #include "ui/AlertControllerMethods.h"
 
 namespace {
@@ -290,4 +291,5 @@ TEST_F(CashRegisterOpenTest, ClosuresShowTheClosingCashiersPhoto)
     ASSERT_TRUE(cell());
     EXPECT_TRUE(cell()->cashierImageView()->imageName().isEmpty());
     EXPECT_EQ(TestPictures::centreColour(cell()->cashierImageView()), QColor(170, 0, 120));
+    Pictures::forgetPictures(); // the next test starts without this photo
 }
