@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/QuitSignals.h"
 #include "concurrent/BackgroundWork.h"
 #include "retail/shell/ui/RetailModule.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     if (!delegate.applicationDidFinishLaunching())
         return 1;
+    // A shutdown (SIGTERM), Ctrl-C and a closed terminal end the application as closing its window does.
+    QuitSignals::install([&delegate](int) { delegate.closeWindow(); });
     const int code = app.exec();
     // Background work (a list's loads, an e-mail) was cancelled by the quit; it ends before the database
     // connections and Qt go away.

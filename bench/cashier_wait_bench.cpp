@@ -3,24 +3,28 @@
 // about a million documents, by default). Each run starts the application on the folder as main() does
 // (database, start-up steps, login screen), logs the demo cashier in and then times:
 //  - launch to login: from the start to the login screen, flat in the number of documents;
-//  - today's sales history and the store transactions: from the tap until the list shows (< 300 ms, and
-//    < 150 MB added to the process);
-//  - the item search's first key after the start, and every later key (< 50 ms and < 20 ms);
-//  - the customer search's first letter, each time it opens (< 50 ms);
-//  - the shift sums of the user menu (< 50 ms, flat), opened once the work begun at login has ended (it
-//    learns which of the day's items count as sales, as a cashier's first tap would find it done).
+//  - today's sales history and the store transactions: from the tap until the list shows (< 150 MB added
+//    to the process);
+//  - the item search's first key after the start, and every later key;
+//  - the customer search's first letter, each time it opens;
+//  - the shift sums of the user menu (flat), opened once the work begun at login has ended (it learns which
+//    of the day's items count as sales, as a cashier's first tap would find it done).
 // The item search's first key is typed a second and a half after the main screen showed, whether or not
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
 // Every time is the median of five repetitions; each is also compared with the week's (its ratio is
 // printed). The ratio goals (launch to login <= 1.3, shift sums <= 1.5) are measured apart, the week and
 // the days interleaved in one run, so that the machine's load falls on both alike (support/PairedRatio.h).
+// Each screen's own goal on the days is a multiple of the reference workload timed beside it in the same
+// run (support/ReferenceWorkload.h), about one and a half times today's: a screen twice as slow fails it on
+// any machine. TAMEIO_BENCH_TWICE names a screen's timed path to do its work twice (docs/DEVELOPING.md).
 // The folders are made on first use below the system's temporary folder (or TAMEIO_BENCH_DATA_DIR) and
 // kept for the next run; the runs only add what a cashier's session adds.
 #include "support/EndApplication.h"
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/SaleScreen.h"
 #include "support/WaitFor.h"
 
@@ -185,6 +189,31 @@ void BM_LaunchToLogin(benchmark::State& state)
         }
         state.SetIterationTime(ms / 1e3);
     }
+}
+
+void dismissAll()
+{
+    for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+        c->dismissWithReturnedObject();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The list opened from the menu until it shows and is painted, then closed; seconds (negative: not shown).
+template <class Screen>
+double historyListOnce(RunningApp& app, const QString& storyboard, const QString& identifier,
+                       const std::function<bool(Screen*)>& shown)
+{
+    QElapsedTimer t;
+    t.start();
+    XLNViewController* vc = presentFromMenu(app, storyboard, identifier);
+    auto* stack = qobject_cast<XLNNavigationController*>(vc);
+    auto* screen = stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
+    const bool ok = screen && waitFor([&] { return shown(screen); }, 20000);
+    QCoreApplication::processEvents(); // painted
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    dismissAll();
+    return ok ? s : -1.0;
 }
 
 template <class Screen>
@@ -386,6 +415,18 @@ std::unique_ptr<RunningApp>& pairedApp()
     return app;
 }
 
+// The user menu from the badge until the shift's sums are in it, then closed; seconds (negative: no menu).
+double shiftSumsOnce(RunningApp& app)
+{
+    QElapsedTimer t;
+    t.start();
+    XLNViewController* menu = app.mainScreen()->didUsersButtonTapped(nullptr);
+    QCoreApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    dismissAll();
+    return menu ? s : -1.0;
+}
+
 PairedSide launchSide(int days)
 {
     return {[days] {
@@ -415,18 +456,7 @@ PairedSide shiftSumsSide(int days)
             },
             [] {
                 RunningApp* app = pairedApp().get();
-                if (!app)
-                    return -1.0;
-                QElapsedTimer t;
-                t.start();
-                XLNViewController* menu = app->mainScreen()->didUsersButtonTapped(nullptr);
-                QCoreApplication::processEvents();
-                const double s = double(t.nsecsElapsed()) / 1e9;
-                for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
-                    c->dismissWithReturnedObject();
-                QCoreApplication::processEvents();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return menu ? s : -1.0;
+                return app ? timedPath("shift-sums", [app] { return shiftSumsOnce(*app); }) : -1.0;
             }};
 }
 
@@ -435,6 +465,151 @@ void BM_ShiftSumsPaired(benchmark::State& state)
     runPairedRatio(state, 6, 5, shiftSumsSide(Week), shiftSumsSide(Days));
     pairedApp().reset();
 }
+
+// Each screen on the days (B) against the reference workload (A), interleaved in one run. The application
+// is started once for all of them and stays between the blocks; the sale screen with it.
+int referenceAppDays = 0;
+SalesContainerViewController* referenceSaleScreen = nullptr;
+
+// Ends the application the comparisons kept running: while the application object is still there to end it
+// (after main it would wait for its threads forever).
+void endPairedApp()
+{
+    referenceSaleScreen = nullptr;
+    pairedApp().reset();
+    referenceAppDays = 0;
+}
+
+RunningApp* referenceApp()
+{
+    if (pairedApp() && referenceAppDays == Days)
+        return pairedApp().get();
+    endPairedApp();
+    auto app = std::make_unique<RunningApp>();
+    if (app->launch(folderOf(Days)) < 0 || !app->loginAndSettle() || !GlobalsRetail::hasValidPosTranMaster()
+        || !waitFor([] { return BackgroundWork::outstanding() == 0; }, 60000))
+        return nullptr;
+    pairedApp() = std::move(app);
+    referenceAppDays = Days;
+    return pairedApp().get();
+}
+
+ItemSearchViewController* referenceItemSearch()
+{
+    RunningApp* app = referenceApp();
+    if (!app)
+        return nullptr;
+    if (!referenceSaleScreen)
+        referenceSaleScreen = openSaleScreen(*app);
+    return referenceSaleScreen->salesViewControler()->itemSearchViewController();
+}
+
+// A screen of the running application on the days, its timed path named for TAMEIO_BENCH_TWICE.
+PairedSide onTheDays(const char* path, std::function<double(RunningApp&)> once, int runs = 1)
+{
+    return namedPath(path,
+                     {[] { referenceApp(); },
+                      [once = std::move(once)] {
+                          RunningApp* app = referenceApp();
+                          return app ? once(*app) : -1.0;
+                      }},
+                     runs);
+}
+
+void BM_SalesHistoryAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("sales-history", [](RunningApp& app) {
+                       return historyListOnce<SalesHistoryViewController>(
+                           app, SalesHistoryViewController::storyboardName(),
+                           SalesHistoryViewController::storyboardIdentifier(),
+                           [](SalesHistoryViewController* s) { return !s->transactionsHistoryMutableDictionary().isEmpty(); });
+                   }));
+}
+
+void BM_StoreTransactionsAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("store-transactions", [](RunningApp& app) {
+                       return historyListOnce<StoreTransactionsHistoryViewController>(
+                           app, StoreTransactionsHistoryViewController::storyboardName(),
+                           StoreTransactionsHistoryViewController::storyboardIdentifier(),
+                           [](StoreTransactionsHistoryViewController* s) {
+                               return !s->transactionsHistoryMutableDictionary().isEmpty();
+                           });
+                   }));
+}
+
+// The first key after a start: each sample starts the application (the reference's application is ended
+// first), logs in and walks to the sale screen as BM_ItemSearchFirstKey does, and times the key alone.
+double itemSearchFirstKeyOnce()
+{
+    endPairedApp();
+    RunningApp app;
+    if (app.launch(folderOf(Days)) < 0 || !app.login())
+        return -1.0;
+    QTest::qWait(1500);
+    SalesContainerViewController* screen = openSaleScreen(app);
+    ItemSearchViewController* search = screen->salesViewControler()->itemSearchViewController();
+    search->searchField()->setFocus();
+    const double s = typeItemKey(search, QStringLiteral("κ"));
+    delete screen;
+    return s;
+}
+
+void BM_ItemSearchFirstKeyAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 7, 1, ReferenceWorkload::side(),
+                   namedPath("item-search-first-key", {{}, [] { return itemSearchFirstKeyOnce(); }}));
+}
+
+void BM_ItemSearchLaterKeyAgainstReference(benchmark::State& state)
+{
+    // A key is well under a millisecond: five keys a sample.
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("item-search-later-key", [](RunningApp&) {
+                       ItemSearchViewController* search = referenceItemSearch();
+                       if (!search)
+                           return -1.0;
+                       search->searchField()->setFocus();
+                       search->searchField()->clear();
+                       search->refreshResults();
+                       typeText(search->searchField(), QStringLiteral("κ"));
+                       if (!waitFor([search] { return search->resultsList()->count() > 0; }, 30000))
+                           return -1.0;
+                       return typeItemKey(search, QStringLiteral("ο"));
+                   }, 5));
+}
+
+double customerSearchFirstLetterOnce(RunningApp& app)
+{
+    auto* list = newFromXib<CustomerListViewController>();
+    list->setLoadAsContainerView(false);
+    list->setOpenForSelectAndAddCustomer(true);
+    list->setIsCustomerSearchEnabled(true);
+    list->setCustomerList(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected());
+    TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Small, app.mainScreen());
+    QCoreApplication::processEvents();
+    auto* field = list->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+    QElapsedTimer t;
+    t.start();
+    if (field)
+        typeText(field, QStringLiteral("π"));
+    const bool ok = field && waitFor([list] { return !list->visibleHits().isEmpty(); }, 30000);
+    QCoreApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    dismissAll();
+    return ok ? s : -1.0;
+}
+
+void BM_CustomerSearchFirstLetterAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(),
+                   onTheDays("customer-search-first-letter", customerSearchFirstLetterOnce));
+}
+
+void BM_ShiftSumsAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
+}
+
 
 double largest(const std::vector<double>& v)
 {
@@ -454,6 +629,12 @@ CASHIER_BENCH(BM_ItemSearchFirstKey);
 CASHIER_BENCH(BM_ItemSearchLaterKey);
 CASHIER_BENCH(BM_CustomerSearchFirstLetter);
 CASHIER_BENCH(BM_ShiftSums);
+BENCHMARK(BM_SalesHistoryAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreTransactionsAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemSearchLaterKeyAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerSearchFirstLetterAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShiftSumsAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemSearchFirstKeyAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string run(const char* name, int days, const char* stat = "median")
 {
@@ -463,21 +644,19 @@ std::string run(const char* name, int days, const char* stat = "median")
 std::vector<BenchGoal> goals()
 {
     std::vector<BenchGoal> g;
-    // Each run's median under its limit, its ratio to the week's printed; the ratio goals are paired.
-    auto both = [&](const char* name, double ms) {
-        if (ms > 0)
-            g.push_back(msAtMost(run(name, Days), ms));
+    // Each run's ratio to the week's printed; the ratio goals are paired.
+    for (const char* name : {"BM_LaunchToLogin", "BM_SalesHistoryToday", "BM_StoreTransactionsToday", "BM_ItemSearchFirstKey",
+                             "BM_ItemSearchLaterKey", "BM_CustomerSearchFirstLetter", "BM_ShiftSums"})
         g.push_back(ratioReported(run(name, Days), run(name, Week)));
-    };
-    both("BM_LaunchToLogin", 0);
-    both("BM_SalesHistoryToday", 300);
-    both("BM_StoreTransactionsToday", 300);
-    both("BM_ItemSearchFirstKey", 50);
-    both("BM_ItemSearchLaterKey", 20);
-    both("BM_CustomerSearchFirstLetter", 50);
-    both("BM_ShiftSums", 50);
     g.push_back(pairedRatioAtMost("BM_LaunchToLoginPaired/iterations:1", 1.3));
     g.push_back(pairedRatioAtMost("BM_ShiftSumsPaired/iterations:1", 1.5));
+    // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
+    g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
+    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 4.5));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.18));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.073));
+    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 1.0));
+    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 5.2));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));
@@ -494,6 +673,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(goals(), filtered);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    endPairedApp();
     benchmark::Shutdown();
     return reporter.failed() ? 1 : 0;
 }

@@ -1,9 +1,10 @@
 // The customer search as the cashier types: surname prefixes (Greek, with and without accents, and
-// Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The median per
-// search must stay under 20 ms at 100,000 and grow at most twice from 1,000 (the two catalogues searched
-// interleaved: support/PairedRatio.h).
+// Latin), mobile prefixes and VAT-number prefixes, over 1,000 and 100,000 customers. The searches at
+// 100,000 must take at most so many reference workloads (support/ReferenceWorkload.h) and grow at most
+// twice from 1,000 (the two catalogues searched interleaved: support/PairedRatio.h).
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -110,7 +111,14 @@ void BM_CustomerSearchAsTypedPaired(benchmark::State& state)
 }
 BENCHMARK(BM_CustomerSearchAsTypedPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every typed text on 100,000 customers (B) against the reference workload (A), interleaved.
+void BM_CustomerSearchAsTypedAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("customer-search-as-typed", catalogueSide(100000), 30));
+}
+BENCHMARK(BM_CustomerSearchAsTypedAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_CustomerSearchAsTypedPaired/iterations:1", 2.0),
-                                 msAtMost("BM_CustomerSearchAsTyped/100000/iterations:700/manual_time", 20))
+                                 pairedRatioAtMost("BM_CustomerSearchAsTypedAgainstReference/iterations:1", 0.008))

@@ -1,12 +1,13 @@
 // Opening a document's details: the header and its 10 lines loaded into the document object, the related
 // documents, the payment rows with their descriptions, the e-invoicing trace, and the main and detail rows
 // built, over 10,000 and 1,000,000 finished documents (10 lines each for the measured one, 2 for the rest).
-// The lookups go by key, so the time must not depend on the table's size (ratio 1,000,000 / 10,000 <= 1.5;
-// median under 10 ms). The generated databases are kept in the benchmarks' data folder (details_bench_<n>.sqlite).
+// The lookups go by key, so the time must not depend on the table's size (ratio 1,000,000 / 10,000 <= 1.5),
+// and at 1,000,000 it takes at most so many reference workloads (support/ReferenceWorkload.h). The generated databases are kept in the benchmarks' data folder (details_bench_<n>.sqlite).
 #include "support/CoreTestApplication.h"
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 
 #include "core/DateTimeMethods.h"
 #include "core/Globals.h"
@@ -171,10 +172,17 @@ void BM_OpenDocumentDetailsPaired(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDocumentDetailsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The details at 1,000,000 (B) against the reference workload (A), interleaved.
+void BM_OpenDocumentDetailsAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("document-details", detailsSide(1000000), 10));
+}
+BENCHMARK(BM_OpenDocumentDetailsAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenDocumentDetails)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_OpenDocumentDetailsPaired/iterations:1", 1.5),
-                                 msAtMost("BM_OpenDocumentDetails/1000000/repeats:5_median", 10))
+                                 pairedRatioAtMost("BM_OpenDocumentDetailsAgainstReference/iterations:1", 0.08))

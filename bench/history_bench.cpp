@@ -2,12 +2,13 @@
 // built and their texts read as the list reads them) and the store history (store documents, parked ones and
 // cash movements), over 10,000 and 1,000,000 finished documents of two stores and two devices. The measured
 // day holds the same 400 documents in both, so the day's indexes must keep the fetch from depending on the
-// table's size (ratio 1,000,000 / 10,000 <= 1.5, the two timed interleaved: support/PairedRatio.h; median
-// under 20 ms at 1,000,000).
+// table's size (ratio 1,000,000 / 10,000 <= 1.5, the two timed interleaved: support/PairedRatio.h), and each
+// fetch at 1,000,000 takes at most so many reference workloads (support/ReferenceWorkload.h).
 // The generated databases (support/HistoryBenchData.h) are kept in the working folder and reused.
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 
 #include "retail/history/RetailTransactionsObject.h"
 
@@ -106,9 +107,24 @@ void BM_StoreHistoryDayPaired(benchmark::State& state)
 }
 BENCHMARK(BM_StoreHistoryDayPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The day's fetch at 1,000,000 (B) against the reference workload (A), interleaved.
+void BM_SalesHistoryDayAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("history-sales-day", historySide(1000000, salesFetch)));
+}
+BENCHMARK(BM_SalesHistoryDayAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoreHistoryDayAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("history-store-day", historySide(1000000, storeFetch), 5));
+}
+BENCHMARK(BM_StoreHistoryDayAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
     pairedRatioAtMost("BM_SalesHistoryDayPaired/iterations:1", 1.5),
     pairedRatioAtMost("BM_StoreHistoryDayPaired/iterations:1", 1.5),
-    msAtMost("BM_SalesHistoryDay/1000000/repeats:5_median", 20), msAtMost("BM_StoreHistoryDay/1000000/repeats:5_median", 20))
+    // In reference workloads, about one and a half times today's figure (docs/DEVELOPING.md).
+    pairedRatioAtMost("BM_SalesHistoryDayAgainstReference/iterations:1", 1.3),
+    pairedRatioAtMost("BM_StoreHistoryDayAgainstReference/iterations:1", 0.22))

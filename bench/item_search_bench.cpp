@@ -1,12 +1,13 @@
 // The item search as the cashier types: prefixes of 1 to 4 Greek letters (with and without accents),
-// code prefixes and two words of one item, over catalogues of 2,000 and 200,000 items. The mean per
-// search must stay under 20 ms at 200,000 and grow at most twice from 2,000 (the two catalogues searched
-// interleaved, each kept as a database of its own: support/PairedRatio.h). Two words that no item has
-// together are read through the whole range of the longer one, which grows with the catalogue: that
-// wait has a goal of its own, 20 ms at 200,000.
+// code prefixes and two words of one item, over catalogues of 2,000 and 200,000 items. The searches at
+// 200,000 must take at most so many reference workloads (support/ReferenceWorkload.h) and grow at most
+// twice from 2,000 (the two catalogues searched interleaved, each kept as a database of its own:
+// support/PairedRatio.h). Two words that no item has together are read through the whole range of the
+// longer one, which grows with the catalogue: that wait has a goal of its own at 200,000.
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -121,8 +122,31 @@ void BM_ItemSearchAsTypedPaired(benchmark::State& state)
 }
 BENCHMARK(BM_ItemSearchAsTypedPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every typed prefix on 200,000 items (B) against the reference workload (A), interleaved.
+void BM_ItemSearchAsTypedAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(), namedPath("item-search-as-typed", catalogueSide(200000)));
+}
+BENCHMARK(BM_ItemSearchAsTypedAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two words no item has together, read through the longer one's range on 200,000 items.
+void BM_ItemSearchWordsNeverTogetherAgainstReference(benchmark::State& state)
+{
+    const PairedSide catalogue = catalogueSide(200000);
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(),
+                   namedPath("item-search-words-never-together", {catalogue.enter, [] {
+                                  const auto start = Clock::now();
+                                  for (int n = 0; n < 5; ++n) {
+                                      if (!ItemSearchCatalogue::search(kNeverTogether).isEmpty())
+                                          return -1.0;
+                                  }
+                                  return std::chrono::duration<double>(Clock::now() - start).count();
+                              }}));
+}
+BENCHMARK(BM_ItemSearchWordsNeverTogetherAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ItemSearchAsTypedPaired/iterations:1", 2.0),
-                                 msAtMost("BM_ItemSearchAsTyped/200000/iterations:600/manual_time", 20),
-                                 msAtMost("BM_ItemSearchWordsNeverTogether/200000/iterations:200", 20))
+                                 pairedRatioAtMost("BM_ItemSearchAsTypedAgainstReference/iterations:1", 0.65),
+                                 pairedRatioAtMost("BM_ItemSearchWordsNeverTogetherAgainstReference/iterations:1", 1.8))

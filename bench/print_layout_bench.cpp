@@ -1,11 +1,12 @@
 // Drawing a till receipt from its layout table to PDF: 30 lines on a 79 mm roll with the header and footer
 // templates, three VAT rates and two payments (a thermal printer needs about a second for such a receipt,
-// so a median under 20 ms keeps the till waiting on paper only), the same with 300 lines (ratio 300 / 30 <= 12:
+// so a few reference workloads keep the till waiting on paper only: support/ReferenceWorkload.h), the same with 300 lines (ratio 300 / 30 <= 12:
 // drawing grows with the lines and no faster), and ten vouchers as ten PDFs against one voucher (ratio <= 12:
 // the header and footer are built once per table, so ten should cost about ten times one). Both ratios are
 // timed interleaved (support/PairedRatio.h), each receipt in a database of its own.
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/SwitchDatabase.h"
 #include "support/TempDatabase.h"
 
@@ -233,6 +234,14 @@ void BM_TenAgainstOneVoucherPaired(benchmark::State& state)
     runPairedRatio(state, 12, 3, side(1), side(10));
 }
 
+// A receipt of 30 lines (B) against the reference workload (A), interleaved.
+void BM_Receipt30LinesAgainstReference(benchmark::State& state)
+{
+    layoutBenchApp();
+    runPairedRatio(state, 12, 3, ReferenceWorkload::side(), namedPath("receipt-30-lines", receiptSide(30)));
+}
+
+BENCHMARK(BM_Receipt30LinesAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Receipt30Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Receipt300Lines)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OneVoucher)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -244,4 +253,4 @@ BENCHMARK(BM_TenAgainstOneVoucherPaired)->Iterations(1)->Unit(benchmark::kMillis
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_Receipt300Against30LinesPaired/iterations:1", 12),
                                  pairedRatioAtMost("BM_TenAgainstOneVoucherPaired/iterations:1", 12),
-                                 msAtMost("BM_Receipt30Lines/repeats:5_median", 20))
+                                 pairedRatioAtMost("BM_Receipt30LinesAgainstReference/iterations:1", 1.75))

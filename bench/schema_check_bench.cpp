@@ -2,12 +2,14 @@
 // (SQLite's own description of each table, index and trigger, compared), against running every declaring
 // file's CREATE ... IF NOT EXISTS in one transaction, which finds nothing to do either.
 #include "support/RatioReporter.h"
+#include "support/ReferenceWorkload.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -49,11 +51,28 @@ void BM_RunEveryDeclaringFile(benchmark::State& state)
     }
 }
 
+// The check (B) against the reference workload (A), interleaved.
+void BM_StartCheckAgainstReference(benchmark::State& state)
+{
+    TempDatabase db;
+    DatabaseConnection& connection = DatabaseConnection::forCurrentThread();
+    Schema::expectedShape();
+    runPairedRatio(state, 12, 3, ReferenceWorkload::side(), namedPath("schema-check", {{}, [&connection] {
+                                                                          QElapsedTimer t;
+                                                                          t.start();
+                                                                          SchemaUpgrade report;
+                                                                          const bool ok = Schema::apply(connection, nullptr, &report);
+                                                                          return ok && !report.upgraded ? double(t.nsecsElapsed()) / 1e9 : -1.0;
+                                                                      }}));
+}
+
 BENCHMARK(BM_StartCheckOfAnUpToDateDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartCheckAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunEveryDeclaringFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// The check is part of every start: it stays well under what a cashier would notice.
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(msAtMost("BM_StartCheckOfAnUpToDateDatabase", 50),
+// The check is part of every start: it stays well under what a cashier would notice, at most so many
+// reference workloads (support/ReferenceWorkload.h).
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_StartCheckAgainstReference/iterations:1", 1.15),
                                  ratioReported("BM_StartCheckOfAnUpToDateDatabase", "BM_RunEveryDeclaringFile"))

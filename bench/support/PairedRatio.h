@@ -120,7 +120,7 @@ inline void reportPairedRatio(benchmark::State& state, const PairedRatio& r)
     std::string label = "B/A per pair:";
     char one[16];
     for (double x : r.ratios) {
-        std::snprintf(one, sizeof one, " %.2f", x);
+        std::snprintf(one, sizeof one, x < 0.1 ? " %.3g" : " %.2f", x);
         label += one;
     }
     state.SetLabel(label);

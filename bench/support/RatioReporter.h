@@ -95,7 +95,9 @@ public:
             }
             const bool met = value <= g.limit;
             m_failed = m_failed || !met;
-            std::printf("goal %s: %.2f <= %.2f: %s\n", what.c_str(), value, g.limit, met ? "ok" : "MISSED");
+            // Ratios against the reference workload are small numbers: three significant digits.
+            std::printf(value < 0.1 ? "goal %s: %.3g <= %.3g: %s\n" : "goal %s: %.2f <= %.2f: %s\n", what.c_str(), value,
+                        g.limit, met ? "ok" : "MISSED");
         }
         std::fflush(stdout);
     }

@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 // Lives on the peer's thread; reads HTTP/1.1 requests one after the other on each connection.
 class FakeEInvoicingProvider::Server : public QTcpServer {
@@ -81,10 +82,23 @@ private:
                 : status == 404                     ? "Not Found"
                 : status == 502                     ? "Bad Gateway"
                                                     : "Error";
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
-                          "Content-Type: " + contentType + "\r\n"
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                          + (keep ? "" : "Connection: close\r\n") + "\r\n" + body);
+            const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n"
+                                      "Content-Type: " + contentType + "\r\n"
+                                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                                      + (keep ? "" : "Connection: close\r\n") + "\r\n" + body;
+            const int delay = m_owner->answerDelayMilliseconds();
+            if (delay > 0) {
+                // A slow provider: the request was taken (and a document accepted) now, the answer goes later.
+                QTimer::singleShot(delay, socket, [socket, answer, keep] {
+                    socket->write(answer);
+                    if (!keep)
+                        socket->disconnectFromHost();
+                });
+                if (!keep)
+                    return;
+                continue;
+            }
+            socket->write(answer);
             if (!keep) {
                 socket->disconnectFromHost();
                 return;
@@ -213,6 +227,18 @@ void FakeEInvoicingProvider::queueModes(const QList<Mode>& modes)
 {
     QMutexLocker lock(&m_mutex);
     m_queued += modes;
+}
+
+void FakeEInvoicingProvider::setAnswerDelayMilliseconds(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answerDelayMs = milliseconds;
+}
+
+int FakeEInvoicingProvider::answerDelayMilliseconds() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_answerDelayMs;
 }
 
 void FakeEInvoicingProvider::setExpectedApiKey(const QString& key)

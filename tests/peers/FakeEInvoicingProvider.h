@@ -59,6 +59,9 @@ public:
 
     void setMode(Mode mode);
     void queueModes(const QList<Mode>& modes);
+    // Each answer leaves this long after its request came (the document is taken at once): a slow provider.
+    void setAnswerDelayMilliseconds(int milliseconds);
+    int answerDelayMilliseconds() const;
     // The key each request must carry; empty: none is checked.
     void setExpectedApiKey(const QString& key);
     // False: every connection is closed after its answer, as a server without keep-alive does. True (the
@@ -86,6 +89,7 @@ private:
     QByteArray m_tlsKey;
     bool m_keepsConnections = true;
     int m_connections = 0;
+    int m_answerDelayMs = 0;
     Mode m_mode = Mode::Accept;
     QList<Mode> m_queued;
     QString m_expectedKey;

@@ -22,6 +22,7 @@
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosTranMaster.h"
 #include "sync/RemoteSetupIpad.h"
+#include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -415,6 +416,10 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     if (!RemoteSetupIpad::applyChosenStoreCodeForPda(stores.first(), pda, error))
         return false;
     GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
+    // A shop's word index has long taken in every item it sells: the first start finds none queued.
+    if (!ItemSearchCatalogue::indexAllQueued(error))
+        return false;
+    say(QStringLiteral("word index filled (%1 s)").arg(clock.elapsed() / 1000));
     // No statistics for the query planner: the application must do without them or make its own.
     db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     say(QStringLiteral("done: %1 documents, %2 gift cards (%3 used), %4 goods receipts in %5 s")

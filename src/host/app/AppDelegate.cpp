@@ -74,6 +74,14 @@ QWidget* AppDelegate::window() const
     return m_startup;
 }
 
+void AppDelegate::closeWindow()
+{
+    if (m_startup)
+        m_startup->close();
+    // Also when another top-level window (an alert's, an update's) would keep the application going.
+    QCoreApplication::quit();
+}
+
 namespace {
 
 QList<std::function<bool(Error*)>>& startSteps()
@@ -379,6 +387,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     Schema::ensureStatistics(DatabaseConnection::forCurrentThread());
     startUpkeep();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
+        // its thread ends, before the database is tidied and long before any of the process's statics go.
+        SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
         Schema::optimize(DatabaseConnection::forCurrentThread());
         // Nobody waits at the counter any more: the write-ahead log goes back into the database.
         DatabaseConnection::forCurrentThread().checkpointTruncate();

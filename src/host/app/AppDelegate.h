@@ -33,6 +33,10 @@ public:
     // --check-start ends the application once its first screen is shown (status 0), to check an installation.
     bool applicationDidFinishLaunching(const QStringList& arguments = {});
     QWidget* window() const;
+    // Ends the application as closing its window does (a shutdown's or a terminal's signal).
+    void closeWindow();
+    // How long the quit waits for the synchroniser to store what it has received and end.
+    static constexpr int QuitSynchronizerMilliseconds = 1500;
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
@@ -53,9 +55,10 @@ void DatabaseUpdateWindow::showProgress(Schema::UpgradeStage stage, qint64 done,
         m_bar->setValue(percent);
         m_progress->setText(Language::translate(QStringLiteral("labelDatabaseUpdateCopying")).arg(percent));
     } else {
-        // The steps run in one transaction: no measure of how far they are.
-        m_bar->setRange(0, done >= total ? 1 : 0);
-        m_bar->setValue(done >= total ? 1 : 0);
+        // The steps' statements done of those there are.
+        const int steps = int(std::clamp<qint64>(total, 1, 1000000));
+        m_bar->setRange(0, steps);
+        m_bar->setValue(int(std::clamp<qint64>(done, 0, steps)));
         m_progress->setText(Language::translate(QStringLiteral("labelDatabaseUpdateSteps")));
     }
 }
@@ -95,8 +98,42 @@ DatabaseUpdateWindow::Watch::Watch()
     });
 }
 
+namespace {
+
+// Keeps the update's window on the screen after the upgrade until the start shows its next window (the
+// login, an alert), so that no black screen comes between the two.
+class UpdateWindowHandOver : public QObject {
+public:
+    explicit UpdateWindowHandOver(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched != m_window) {
+            auto* shown = qobject_cast<QWidget*>(watched);
+            if (shown && shown->isWindow() && !shown->isHidden()) {
+                qApp->removeEventFilter(this);
+                if (m_window)
+                    m_window->deleteLater();
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
 DatabaseUpdateWindow::Watch::~Watch()
 {
     Schema::setUpgradeProgress({});
-    delete m_window;
+    if (m_window && m_window->isVisible())
+        new UpdateWindowHandOver(m_window);
+    else
+        delete m_window;
 }

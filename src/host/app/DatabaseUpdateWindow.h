@@ -21,7 +21,8 @@ public:
     QString progressText() const;
 
     // Shows the window for every upgrade of this process while the returned scope lives (in an application
-    // with widgets; elsewhere nothing is shown), and takes it away after.
+    // with widgets; elsewhere nothing is shown). A window shown stays after it until the next window of the
+    // start shows, and goes then.
     class Watch {
     public:
         Watch();

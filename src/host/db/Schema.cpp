@@ -102,11 +102,14 @@ bool loadSource(const QString& root, SchemaSource* source, Error* error)
     return true;
 }
 
-bool runStatements(DatabaseConnection& db, const QString& text, Error* error)
+// `tick`, when given, hears each statement done (an upgrade's window shows how far the steps are).
+bool runStatements(DatabaseConnection& db, const QString& text, Error* error, const std::function<void()>& tick = {})
 {
     for (const QString& s : Schema::statements(text)) {
         if (db.execute(s, {}, error) < 0)
             return false;
+        if (tick)
+            tick();
     }
     return true;
 }
@@ -247,7 +250,8 @@ QList<SchemaMigration> pendingMigrations(DatabaseConnection& db, const SchemaSou
 // The steps that make a fresh database and upgrade an old one alike. `expected` is null for a fresh
 // database; `afterDeclared` runs once the declaring files have run.
 bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const ExpectedSchema* expected,
-                    const std::function<bool(Error*)>& afterDeclared, Error* error)
+                    const std::function<bool(Error*)>& afterDeclared, Error* error,
+                    const std::function<void()>& tick = {})
 {
     if (db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migration (library TEXT NOT NULL, "
                                   "number INTEGER NOT NULL, applied TEXT, PRIMARY KEY (library, number))"),
@@ -257,7 +261,7 @@ bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const Ex
     if (expected && !addDeclaredColumns(db, *expected, error))
         return false;
     for (const SchemaFileText& f : source.files) {
-        if (!runStatements(db, f.text, error))
+        if (!runStatements(db, f.text, error, tick))
             return false;
     }
     db.forgetTableColumns();
@@ -266,7 +270,7 @@ bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const Ex
     const QList<SchemaMigration> pending = pendingMigrations(db, source, error);
     for (const SchemaMigration& m : pending) {
         Error e;
-        if (!runStatements(db, m.text, &e)) {
+        if (!runStatements(db, m.text, &e, tick)) {
             setError(error, e.withDetail(m.name + QStringLiteral(": ") + e.detail()));
             return false;
         }
@@ -280,7 +284,7 @@ bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const Ex
     // the declaring files made on it: they are made again, so that what the files declare always holds.
     if (!pending.isEmpty()) {
         for (const SchemaFileText& f : source.files) {
-            if (!runStatements(db, f.text, error))
+            if (!runStatements(db, f.text, error, tick))
                 return false;
         }
         db.forgetTableColumns();
@@ -288,6 +292,8 @@ bool runSchemaSteps(DatabaseConnection& db, const SchemaSource& source, const Ex
     for (const QString& t : source.logged) {
         if (!ensureLogTable(db, t, error))
             return false;
+        if (tick)
+            tick();
     }
     return true;
 }
@@ -425,12 +431,13 @@ QString Schema::backupFileFor(const QString& databaseFile)
 {
     const QFileInfo info(databaseFile);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString ending = info.suffix() + DatabaseBackup::suffix();
     QString file = info.absoluteDir().filePath(
-        QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, info.suffix()));
+        QStringLiteral("backups/%1-%2.%3").arg(info.completeBaseName(), stamp, ending));
     // Two upgrades in one second (a retried start) keep both copies.
     for (int n = 2; QFileInfo::exists(file); ++n)
         file = info.absoluteDir().filePath(
-            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(info.suffix()));
+            QStringLiteral("backups/%1-%2-%3.%4").arg(info.completeBaseName(), stamp).arg(n).arg(ending));
     return file;
 }
 
@@ -439,9 +446,11 @@ QStringList Schema::removeOlderBackups(const QString& databaseFile, int keep)
     const QFileInfo info(databaseFile);
     QDir folder(info.absoluteDir().filePath(QStringLiteral("backups")));
     // Only the names `backupFileFor` gives: whatever else someone put there is not ours to remove.
-    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
+    // Earlier builds kept their copies uncompressed; a copy cut off by a kill was left as its .part.
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2(?:%3(?:\\.part)?)?$")
                                       .arg(QRegularExpression::escape(info.completeBaseName()),
-                                           QRegularExpression::escape(info.suffix())));
+                                           QRegularExpression::escape(info.suffix()),
+                                           QRegularExpression::escape(DatabaseBackup::suffix())));
     struct Copy {
         QString stamp;
         int number = 1;
@@ -562,12 +571,21 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
             if (!removed.isEmpty())
                 qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
         }
-        tell(UpgradeStage::Updating, 0, 1);
+        // The steps' statements, counted beforehand, are the measure of how far the upgrade is; the work that
+        // belongs to it is the last one.
+        qint64 steps = 1 + source.logged.size();
+        for (const SchemaFileText& f : source.files)
+            steps += statements(f.text).size() * (pending.isEmpty() ? 1 : 2);
+        for (const SchemaMigration& m : pending)
+            steps += statements(m.text).size();
+        qint64 stepsDone = 0;
+        const auto tick = [&] { tell(UpgradeStage::Updating, std::min(++stepsDone, steps - 1), steps); };
+        tell(UpgradeStage::Updating, 0, steps);
         qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
                           << done.backupFile;
         const bool ok = db.inTransaction(
             [&](Error* step) {
-                return runSchemaSteps(db, source, &expected, {}, step) && (!duringUpgrade || duringUpgrade(db, step));
+                return runSchemaSteps(db, source, &expected, {}, step, tick) && (!duringUpgrade || duringUpgrade(db, step));
             },
             &e);
         db.forgetTableColumns();
@@ -578,7 +596,7 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
             return false;
         }
         done.upgraded = true;
-        tell(UpgradeStage::Updating, 1, 1);
+        tell(UpgradeStage::Updating, steps, steps);
         have = SchemaShape::of(db, &e);
     }
     done.remaining = remainingDifferences(expected, have);

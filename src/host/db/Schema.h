@@ -39,9 +39,9 @@ public:
     // upgrade's transaction, after the schema steps, and only when an existing database is upgraded.
     using UpgradeStep = std::function<bool(DatabaseConnection&, Error*)>;
 
-    // What an upgrade is doing, for whoever shows it: the copy before it (`done` of `total` pages), then the
-    // steps themselves (0 of 1, then 1 of 1). Told first before the copy begins; only when an existing
-    // database is upgraded.
+    // What an upgrade is doing, for whoever shows it: the copy before it (`done` of `total` bytes), then the
+    // steps themselves (`done` of `total` statements, the last when they are committed). Told first before
+    // the copy begins; only when an existing database is upgraded.
     enum class UpgradeStage { Copying, Updating };
     using UpgradeProgress = std::function<void(UpgradeStage stage, qint64 done, qint64 total)>;
     // For every upgrade of this process from now on (empty: nobody is told).
@@ -63,13 +63,15 @@ public:
     // triggers the declaring files name that it lacks (what only the database has is not counted).
     static QList<SchemaShape::Difference> check(DatabaseConnection& db, const QString& root = resourceRoot(),
                                                 Error* error = nullptr);
-    // Where the copy of `databaseFile` taken before an upgrade at this moment goes.
+    // Where the copy of `databaseFile` taken before an upgrade at this moment goes (compressed: see
+    // DatabaseBackup).
     static QString backupFileFor(const QString& databaseFile);
-    // How many of those copies stay: the database as the previous build left it (the way back to that
-    // build) and the one before (an update that went wrong unnoticed and was followed by another). An older
-    // copy is the sales of months ago: the newer ones hold all of it.
-    static constexpr int BackupsKept = 2;
-    // Removes all but the `keep` newest copies of `databaseFile` in backups/; answers the removed names.
+    // How many of those copies stay: the database as the previous build left it, the way back to that build.
+    // An older copy is the sales of months ago, which the newer one holds too, and a year's copy is hundreds
+    // of megabytes.
+    static constexpr int BackupsKept = 1;
+    // Removes all but the `keep` newest copies of `databaseFile` in backups/ (the uncompressed ones of
+    // earlier builds among them); answers the removed names.
     static QStringList removeOlderBackups(const QString& databaseFile, int keep);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
     static QStringList statements(const QString& text);

@@ -465,7 +465,8 @@ void BoundedReply::sendAsync(const PeerRequest& request, int timeoutMs, qint64 m
     postPeerTransfer(t, task);
 }
 
-BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs, qint64 maxBytes)
+BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs, qint64 maxBytes,
+                                      const BackgroundTask& owner)
 {
     QEventLoop loop;
     // Outlives this call: an answer that arrives after the wait ended (the application quit) finds no loop
@@ -481,6 +482,7 @@ BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs,
         task.finish();
     };
     postPeerTransfer(t, task);
+    owner.onCancel([task] { task.cancel(); });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (*answer)
         return **answer;

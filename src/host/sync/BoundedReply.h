@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 #include "sync/PeerRequest.h"
 
@@ -49,8 +50,10 @@ public:
     // included (the exchange itself runs on the peer thread). More than `maxBytes` of body (announced by
     // Content-Length, or arriving) ends the exchange as TooLarge, as does a head over 64 KB; an answer cut
     // before its announced end, its last chunk or the end of its head is Incomplete. The application's quit
-    // ends the wait at once (NetworkError) and the exchange with it.
-    static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
+    // ends the wait at once (NetworkError) and the exchange with it, as does the cancel of `owner` (the
+    // work the exchange is part of), also when it came before the call.
+    static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes,
+                                   const BackgroundTask& owner = BackgroundTask());
     // The same without waiting: `done` runs once, on `context`'s thread (the application's without one),
     // when the exchange has ended; never when `context` is gone by then. The quit cancels the exchange.
     static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,

@@ -6,6 +6,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "sync/RemoteSetupIpad.h"
+#include "sync/SynchroDB.h"
 #include "sync/SynchroMethods.h"
 
 #include <QElapsedTimer>
@@ -56,8 +57,9 @@ QString quotedName(const QString& name)
 // Tables the schema itself keeps; a packet has no business there.
 bool isReservedTable(const QString& table)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return !identifier.match(table).hasMatch() || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+    // Never destroyed: packets are applied on the synchroniser's thread.
+    static const auto* identifier = new QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return !identifier->match(table).hasMatch() || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
         || table.compare(QLatin1String("schema_migration"), Qt::CaseInsensitive) == 0
         || table.compare(QLatin1String("remote_setup_ipad"), Qt::CaseInsensitive) == 0;
 }
@@ -270,6 +272,12 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
         first = false;
         if (next >= writes.size())
             break;
+        // The quit stops a packet from a file between two pieces: it stays owed and is applied again, whole,
+        // at the next start.
+        if (!owed.isEmpty() && SynchroDB::currentPacketTask().isCancelled()) {
+            setError(error, Error::errorWithText(QStringLiteral("the application ended; the packet is applied again at the next start")));
+            return false;
+        }
         WriteTurns::letOthersWrite();
     }
     if (tables)

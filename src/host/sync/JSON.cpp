@@ -56,10 +56,11 @@ QString JSON::quoteSqlLiteral(const QString& text)
 
 QString JSON::statementForSending(const QString& text)
 {
-    static const QRegularExpression leadingComma(QStringLiteral("^(\\s*EXEC\\s+[A-Za-z0-9_.\\[\\]]+)\\s*,\\s*"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+    // Never destroyed: remote queries are sent from worker threads.
+    static const auto* leadingComma = new QRegularExpression(
+        QStringLiteral("^(\\s*EXEC\\s+[A-Za-z0-9_.\\[\\]]+)\\s*,\\s*"), QRegularExpression::CaseInsensitiveOption);
     QString out = text;
-    out.replace(leadingComma, QStringLiteral("\\1 "));
+    out.replace(*leadingComma, QStringLiteral("\\1 "));
     return out;
 }
 

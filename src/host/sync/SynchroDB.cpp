@@ -7,12 +7,16 @@
 #include "sync/SyncLog.h"
 #include "sync/SynchroMethods.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QThread>
 
 #include <exception>
 
 namespace {
+
+// The task of the packet the synchroniser's thread has in hand.
+thread_local const BackgroundTask* packetInHand = nullptr;
 
 bool isInitialPacket(const SynchroStatus& s)
 {
@@ -59,6 +63,8 @@ std::shared_ptr<SynchroDelegateObject> SynchroDB::synchroDelegate() const
 void SynchroDB::addPacket(const SynchroStatus& packet)
 {
     QMutexLocker lock(&m_mutex);
+    if (m_quit)
+        return;
     m_queue.append(packet);
     ensureThread();
     m_wake.wakeAll();
@@ -119,10 +125,38 @@ void SynchroDB::stopSynchronizer()
         thread->wait();
 }
 
+bool SynchroDB::quitSynchronizer(int timeoutMs)
+{
+    QThread* thread = nullptr;
+    BackgroundTask inHand;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_quit = true;
+        m_stop = true;
+        m_queue.clear();
+        m_wake.wakeAll();
+        thread = m_thread;
+        inHand = m_packetTask;
+    }
+    inHand.cancel();
+    if (!thread || QThread::currentThread() == thread)
+        return !thread;
+    if (thread->wait(QDeadlineTimer(timeoutMs)))
+        return true;
+    qCWarning(lcSync) << "the synchroniser did not end within" << timeoutMs << "ms of the quit";
+    return false;
+}
+
+BackgroundTask SynchroDB::currentPacketTask()
+{
+    return packetInHand ? *packetInHand : BackgroundTask();
+}
+
 void SynchroDB::runLoop()
 {
     for (;;) {
         SynchroStatus status;
+        BackgroundTask task;
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.isEmpty() && !m_stop)
@@ -130,8 +164,16 @@ void SynchroDB::runLoop()
             if (m_stop)
                 break;
             status = m_queue.takeFirst();
+            // Counted as background work: the quit cancels it like the rest.
+            m_packetTask = BackgroundWork::track(nullptr);
+            task = m_packetTask;
         }
+        packetInHand = &task;
         runPacket(status);
+        packetInHand = nullptr;
+        task.finish();
+        QMutexLocker lock(&m_mutex);
+        m_packetTask = BackgroundTask();
     }
     DatabaseConnection::closeForCurrentThread();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 #include "sync/SynchroDelegateObject.h"
 #include "sync/SynchroStatus.h"
@@ -33,7 +34,15 @@ public:
     // Drops the queued packets and ends the thread once the packet in hand (if any) is done. Called from the
     // synchroniser's own thread (a hook, an observer there) it only asks, without waiting.
     void stopSynchronizer();
+    // The application's quit, before any of the process's statics go: drops what is queued, cancels the
+    // packet in hand (its exchanges end at once; what it has received is still stored by its completion)
+    // and waits at most `timeoutMs` for the thread to end. No packet is taken afterwards. True when the
+    // thread has ended.
+    bool quitSynchronizer(int timeoutMs);
     bool isRunning() const;
+    // The packet in hand's own task, on the synchroniser's thread (empty elsewhere): cancelled by the quit,
+    // so that the packet's steps stop between two pieces of work and its exchanges end.
+    static BackgroundTask currentPacketTask();
 
     // Applies the initial packet in a file on the calling thread's connection, in one transaction.
     static bool applyInitialPacketFile(const QString& path, Error* error = nullptr);
@@ -48,6 +57,8 @@ private:
     QWaitCondition m_wake;
     QList<SynchroStatus> m_queue;
     bool m_stop = false;
+    bool m_quit = false;
+    BackgroundTask m_packetTask;
     QThread* m_thread = nullptr;
     std::shared_ptr<SynchroDelegateObject> m_delegate;
 };

@@ -91,11 +91,12 @@ QString EInvoicingMethods::decimalText(double value)
 QVariant EInvoicingMethods::numberFromText(const QString& text)
 {
     const QString t = text.trimmed();
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,18}$"));
-    if (whole.match(t).hasMatch())
+    // Never destroyed: the resend reads marks on the synchroniser's thread.
+    static const auto* whole = new QRegularExpression(QStringLiteral("^-?[0-9]{1,18}$"));
+    if (whole->match(t).hasMatch())
         return QVariant(t.toLongLong());
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
-    if (decimal.match(t).hasMatch())
+    static const auto* decimal = new QRegularExpression(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    if (decimal->match(t).hasMatch())
         return QVariant(t.toDouble());
     return QVariant();
 }

@@ -27,16 +27,17 @@
 
 namespace {
 
+// Never destroyed: the synchroniser's thread may still end a post while the process's statics go.
 QMutex& inFlightMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto* mutex = new QMutex;
+    return *mutex;
 }
 
 QSet<QString>& inFlight()
 {
-    static QSet<QString> keys;
-    return keys;
+    static auto* keys = new QSet<QString>;
+    return *keys;
 }
 
 QString inFlightKey(qint64 map, const QString& pda)
@@ -329,7 +330,7 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
 }
 
 std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing(
-    const QByteArray& json, const std::shared_ptr<MyDataService>& service, Error* error)
+    const QByteArray& json, const std::shared_ptr<MyDataService>& service, Error* error, const BackgroundTask& owner)
 {
     setError(error, Error());
     if (json.isEmpty())
@@ -342,8 +343,8 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing
     }
     // Waited on, with a bound, on the calling thread (the synchroniser's).
     const int timeoutMs = requestTimeoutMilliseconds();
-    const BoundedReplyResult result =
-        BoundedReply::send(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes());
+    const BoundedReplyResult result = BoundedReply::send(getRequestForMyDataService(*service, json), timeoutMs,
+                                                         BackOfficeSettings::maxAnswerBytes(), owner);
     const Error requestErr = requestErrorOfResult(result, timeoutMs);
     updateMyDataDocumentTraceFromResponseData(trace.get(), service, result.body, requestErr, error);
     return trace;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 #include "sync/PeerRequest.h"
 
@@ -75,10 +76,12 @@ public:
                                           const std::shared_ptr<MyDataDocumentTrace>& answer)>;
     static void sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
                                                Completion completion);
-    // Posts stored JSON and waits for the answer on the calling thread (its own network manager).
+    // Posts stored JSON and waits for the answer on the calling thread; the cancel of `owner` (the resend
+    // packet's task, at the quit) ends the wait at once, without an answer.
     static std::shared_ptr<MyDataDocumentTrace> sendJSONDataForInvoicing(const QByteArray& json,
                                                                           const std::shared_ptr<MyDataService>& service,
-                                                                          Error* error);
+                                                                          Error* error,
+                                                                          const BackgroundTask& owner = BackgroundTask());
 
     // ---- One post per document at a time, shared by the sale's send and the resend packet.
     static bool tryBeginSendingDocument(qint64 map, const QString& pda);

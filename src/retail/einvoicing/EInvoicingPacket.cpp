@@ -1,10 +1,12 @@
 #include "retail/einvoicing/EInvoicingPacket.h"
 
 #include "db/DatabaseConnection.h"
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/SyncLog.h"
+#include "sync/SynchroDB.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,17 +33,18 @@ QByteArray refreshedJson(const MyDataDocumentTrace& trace)
 
 // The provider's answers that settled a document (a mark, or the platform already holds it) but could not be
 // saved (a full disk): kept until they are, and the document is never posted again meanwhile, as a second
-// post only earns "duplicate" and the mark is lost for good.
+// post only earns "duplicate" and the mark is lost for good. Never destroyed: the synchroniser's thread
+// uses them.
 QMutex& unstoredAnswersMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto* mutex = new QMutex;
+    return *mutex;
 }
 
 QHash<QString, std::shared_ptr<MyDataDocumentTrace>>& unstoredAnswers()
 {
-    static QHash<QString, std::shared_ptr<MyDataDocumentTrace>> answers;
-    return answers;
+    static auto* answers = new QHash<QString, std::shared_ptr<MyDataDocumentTrace>>;
+    return *answers;
 }
 
 QString unstoredKey(qint64 map, const QString& pda)
@@ -76,8 +79,51 @@ void EInvoicingPacket::keepUnstoredAnswer(const MyDataDocumentTrace& answer)
                                  : std::static_pointer_cast<MyDataDocumentTrace>(
                                        PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), stored.first()));
     kept->copyAllFromModel(answer);
+    // On the disk too: a kill or a quit before the disk has room again loses nothing.
+    if (!EInvoicingAnswerJournal::keep(*kept))
+        qCWarning(lcSync) << "e-invoicing answer of document" << map << answer.pda() << "(mark" << answer.mark()
+                          << ") kept in memory only";
     QMutexLocker lock(&unstoredAnswersMutex());
     unstoredAnswers().insert(unstoredKey(map, answer.pda()), kept);
+}
+
+void EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db)
+{
+    Error openError;
+    if (!EInvoicingAnswerJournal::open(&openError)) {
+        qCWarning(lcSync) << "the e-invoicing answer journal cannot be made:" << openError.errorMessage() << openError.detail();
+        return;
+    }
+    QStringList stored;
+    for (const QVariantMap& values : EInvoicingAnswerJournal::answers()) {
+        const qint64 map = values.value(QStringLiteral("map")).toLongLong();
+        const QString pda = values.value(QStringLiteral("pda")).toString();
+        // The answer on the document's row as it is stored (its JSON stays), saved as the resend saves it.
+        const Rows rows = db.query(QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, pda});
+        auto trace = rows.isEmpty() ? MyDataDocumentTrace::create()
+                                    : std::static_pointer_cast<MyDataDocumentTrace>(
+                                          PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), rows.first()));
+        for (auto it = values.begin(); it != values.end(); ++it)
+            trace->setColumnValue(it.key(), it.value());
+        trace->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(trace->mydata_service()).get());
+        if (rows.isEmpty())
+            trace->prepareInsert();
+        else
+            trace->prepareUpdate();
+        Error error;
+        if (trace->saveUnlessSettledOnConnection(db, &error)) {
+            qCInfo(lcSync) << "e-invoicing answer of document" << map << pda << "(mark" << trace->mark()
+                           << ") stored from the journal";
+            stored << EInvoicingAnswerJournal::documentKey(map, pda);
+            continue;
+        }
+        // Still no room: it waits in memory as well, and the resend stores it rather than posting again.
+        qCWarning(lcSync) << "e-invoicing answer of document" << map << pda << "not stored from the journal:"
+                          << error.errorMessage() << error.detail();
+        QMutexLocker lock(&unstoredAnswersMutex());
+        unstoredAnswers().insert(unstoredKey(map, pda), trace);
+    }
+    EInvoicingAnswerJournal::forget(stored);
 }
 
 bool EInvoicingPacket::isEInvoicingPacket(const SynchroStatus& status)
@@ -120,7 +166,11 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
     status.total_statements = int(traces.size());
     status.statements = int(traces.size());
     QVariantList answered;
+    // Cancelled by the quit: no further post, and the one under way ends; what came back is still stored.
+    const BackgroundTask packet = SynchroDB::currentPacketTask();
     for (const auto& trace : traces) {
+        if (packet.isCancelled())
+            break;
         const qint64 map = trace->map().value_or(0);
         // A sale is posting this document right now: its own answer will be saved; the next run sees it.
         if (!EInvoicingMethods::tryBeginSendingDocument(map, trace->pda()))
@@ -141,15 +191,19 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         std::shared_ptr<MyDataDocumentTrace> answer;
         try {
             answer = EInvoicingMethods::sendJSONDataForInvoicing(
-                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error);
+                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, packet);
         } catch (...) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
             throw;
         }
+        bool keptOnDisk = true;
         if (answer) {
             trace->mergeAnswerTrace(*answer);
             trace->prepareUpdate();
             answered.append(QVariant::fromValue(trace));
+            // On the disk until the completion has stored it: a kill meanwhile loses no mark.
+            if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform())
+                keptOnDisk = EInvoicingAnswerJournal::keep(*trace);
         } else {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
         }
@@ -158,6 +212,12 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
             status.error_text = error.errorMessage();
             status.error_code = int(error.code());
         }
+        if (!keptOnDisk) {
+            // A document is posted only while its answer has a place on the disk: the rest wait for the
+            // next run, once this one's answers are stored.
+            qCWarning(lcSync) << "the e-invoicing answer journal takes no more answers; the next run posts the rest";
+            break;
+        }
     }
     status.transferDataArray = answered;
 }
@@ -165,6 +225,7 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
 void EInvoicingPacket::completeEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db)
 {
     QVariantList stored;
+    QStringList storedKeys;
     int unstored = 0;
     Error firstFailure;
     for (const auto& trace : tracesOfStatus(status)) {
@@ -174,6 +235,7 @@ void EInvoicingPacket::completeEInvoicingPacketSynchroStatus(SynchroStatus& stat
         const bool saved = trace->saveUnlessSettledOnConnection(db, &error);
         if (saved) {
             stored.append(QVariant::fromValue(trace));
+            storedKeys << EInvoicingAnswerJournal::documentKey(map, trace->pda());
             QMutexLocker lock(&unstoredAnswersMutex());
             unstoredAnswers().remove(key);
         } else if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform()) {
@@ -191,6 +253,7 @@ void EInvoicingPacket::completeEInvoicingPacketSynchroStatus(SynchroStatus& stat
         }
         EInvoicingMethods::endSendingDocument(map, trace->pda());
     }
+    EInvoicingAnswerJournal::forget(storedKeys);
     // Only what was saved is reported as answered: a screen showing the document takes its mark from here.
     status.transferDataArray = stored;
     if (unstored > 0) {

@@ -17,7 +17,9 @@ inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
 // send posts each one's stored JSON again (with "isDelayedCode" of its last outcome and the time of the
 // resend), complete saves the answered traces. A document posted by a sale right now is left for the next
 // run; a trace authenticated or cancelled meanwhile is not overwritten. An answer that settled a document
-// but could not be saved is kept and saved again by the next run, which does not post that document again.
+// is kept in the answer journal from its arrival until it is saved; one that could not be saved is saved
+// again by the next run (or the next start, from the journal), which does not post that document again.
+// The quit cancels the packet: no further post, and the answers received are saved.
 class EInvoicingPacket {
 public:
     static bool isEInvoicingPacket(const SynchroStatus& status);
@@ -32,6 +34,10 @@ public:
     // An answer that settled a document but whose save failed elsewhere (the sale's own send): the next run
     // saves it in place of posting the document again.
     static void keepUnstoredAnswer(const MyDataDocumentTrace& answer);
+    // At the start: opens the answer journal (reserving its space) and stores the answers a kill, a power
+    // cut or a quit on a full disk left in it, without posting their documents again. What still cannot be
+    // stored waits in memory too, and the resend stores it in place of posting.
+    static void storeJournaledAnswers(DatabaseConnection& db);
 
     // A packet status ready to queue.
     static SynchroStatus newPacketStatus();

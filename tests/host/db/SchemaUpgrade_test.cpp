@@ -2,6 +2,8 @@
 // made by builds that changed the schema (tools/schema_fixture.py makes one), each upgraded here to equal a
 // fresh database while every row it held stays as it was.
 #include "support/CoreTestApplication.h"
+#include "support/RestoredCopy.h"
+#include "support/SmallDisk.h"
 #include "support/SqlDump.h"
 #include "support/TempDatabase.h"
 
@@ -146,7 +148,9 @@ TEST_F(SchemaUpgradeTest, EveryLandedDatabaseBecomesAFreshOneAndKeepsEveryRow)
         ASSERT_EQ(backupsIn(folder).size(), 1);
         EXPECT_EQ(report.backupFile, folder + QStringLiteral("/backups/") + backupsIn(folder).first());
         {
-            auto copy = DatabaseConnection::openSeparate(report.backupFile);
+            const QString restored = restoredCopy(report.backupFile);
+            ASSERT_FALSE(restored.isEmpty()) << report.backupFile.toStdString();
+            auto copy = DatabaseConnection::openSeparate(restored);
             const Contents kept = contentsOf(*copy);
             EXPECT_EQ(kept.rows, before.rows);
             EXPECT_EQ(kept.columns, before.columns);
@@ -339,10 +343,10 @@ TEST(SchemaStatementsTest, SplitsWhereSQLiteEndsAStatement)
     }
 }
 
-// Every update copies the database first; only the newest copies stay, the oldest going once the new one
-// is whole. The order is the time in the name, then the number of a second copy in one second; files that
-// are not the upgrade's copies stay whatever their names.
-TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopiesAndNothingElseOfItsOwn)
+// Every update copies the database first; only the newest copy stays, the older ones (compressed, an earlier
+// build's uncompressed ones, one a kill cut off) going once the new one is whole. Files that are not the
+// upgrade's copies stay whatever their names.
+TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopyAndNothingElseOfItsOwn)
 {
     const QString folder = m_dir.filePath(QStringLiteral("kept"));
     const QString path = folder + QStringLiteral("/tameio.sqlite");
@@ -357,11 +361,13 @@ TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopiesAndNothingElseOfItsOwn)
     const Existing existing[] = {
         {"tameio-20250101-101010.sqlite", false},
         {"tameio-20261130-235959-10.sqlite", false},
-        {"tameio-20261201-090000.sqlite", false},
-        {"tameio-20261201-090000-2.sqlite", true},
+        {"tameio-20261201-090000.sqlite.zst", false},
+        {"tameio-20261201-090000-2.sqlite.zst", false},
+        {"tameio-20261202-090000.sqlite.zst.part", false},
         {"tameio-damaged.sqlite", true},
-        {"other-20200101-000000.sqlite", true},
+        {"other-20200101-000000.sqlite.zst", true},
         {"tameio-20200101-000000.sqlite.txt", true},
+        {"tameio-20200101-000000.sqlite.zst.txt", true},
     };
     for (const Existing& e : existing)
         writeText(folder + QStringLiteral("/backups/") + QLatin1String(e.name), QStringLiteral("copy"));
@@ -378,7 +384,9 @@ TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopiesAndNothingElseOfItsOwn)
     }
     expected.sort();
     EXPECT_EQ(backupsIn(folder), expected);
-    auto copy = DatabaseConnection::openSeparate(report.backupFile);
+    const QString restored = restoredCopy(report.backupFile);
+    ASSERT_FALSE(restored.isEmpty());
+    auto copy = DatabaseConnection::openSeparate(restored);
     EXPECT_GT(copy->query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master")).value(0).value(QStringLiteral("n")).toInt(), 50)
         << "the kept copy is whole";
 }
@@ -406,4 +414,110 @@ TEST_F(SchemaUpgradeTest, ADatabaseLackingAChangeLogIndexIsUpgradedToHaveIt)
                   1);
         EXPECT_EQ(backupsIn(folder).size(), 1);
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A database of a few megabytes of sales-like rows, closed with a declared index missing (what a new build
+// finds): its next schema step upgrades it.
+void makeDatabaseToUpgrade(const QString& path)
+{
+    auto db = DatabaseConnection::openSeparate(path);
+    Error error;
+    ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(db->inTransaction([&](Error* e) {
+        for (int n = 0; n < 20000; ++n) {
+            if (db->execute(QStringLiteral("INSERT INTO item (code, descr, barcode, price, vat_category, active) VALUES (?, ?, ?, ?, 1, 1)"),
+                            {QStringLiteral("C%1").arg(n, 6, 10, QLatin1Char('0')),
+                             QStringLiteral("Είδος %1 κόκκινο βαμβακερό").arg(n % 997),
+                             QStringLiteral("52%1").arg(n, 11, 10, QLatin1Char('0')), 1.5 + n % 40},
+                            e)
+                < 0)
+                return false;
+        }
+        return true;
+    }, &error)) << error.detail().toStdString();
+    ASSERT_GE(db->execute(QStringLiteral("DROP INDEX mydata_document_trace_unsent")), 0);
+}
+
+} // namespace
+
+// The copy an upgrade keeps is one file, compressed, and the README's `zstd -d` gives back the database
+// byte for byte as it was before the upgrade, whatever copies earlier updates had left.
+TEST_F(SchemaUpgradeTest, AnUpgradeKeepsOneCompressedCopyThatRestoresToTheDatabaseAsItWas)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("restore"));
+    const QString path = folder + QStringLiteral("/tameio.sqlite");
+    QDir().mkpath(folder + QStringLiteral("/backups"));
+    ASSERT_NO_FATAL_FAILURE(makeDatabaseToUpgrade(path));
+    // An earlier build's uncompressed copy, and one of the last update.
+    ASSERT_TRUE(QFile::copy(path, folder + QStringLiteral("/backups/tameio-20261101-080000.sqlite")));
+    ASSERT_TRUE(writeText(folder + QStringLiteral("/backups/tameio-20261201-080000.sqlite.zst"), QStringLiteral("copy")));
+    const QByteArray before = bytesOf(path);
+    ASSERT_GT(before.size(), 2 * 1024 * 1024);
+
+    auto db = DatabaseConnection::openSeparate(path);
+    Error error;
+    SchemaUpgrade report;
+    ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+    ASSERT_TRUE(report.upgraded);
+    EXPECT_EQ(backupsIn(folder), QStringList{QFileInfo(report.backupFile).fileName()});
+    EXPECT_TRUE(report.backupFile.endsWith(QStringLiteral(".sqlite.zst"))) << report.backupFile.toStdString();
+    EXPECT_LT(QFileInfo(report.backupFile).size(), before.size() / 3) << "compressed";
+    EXPECT_EQ(QFileInfo(report.backupFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    const QString restored = folder + QStringLiteral("/restored.sqlite");
+    QString why;
+    ASSERT_TRUE(restoreCopy(report.backupFile, restored, &why)) << why.toStdString();
+    EXPECT_TRUE(bytesOf(restored) == before) << "the restored database differs from the one copied";
+    auto copy = DatabaseConnection::openSeparate(restored);
+    EXPECT_EQ(copy->query(QStringLiteral("PRAGMA integrity_check")).value(0).first().toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copy->query(QStringLiteral("SELECT count(*) FROM item WHERE code LIKE 'C%'")).value(0).first().toInt(), 20000);
+}
+
+// A copy that cannot be written (the disk full) stops the upgrade before its first step: the database stays
+// as it was and takes writes again at once, nothing half-written is left in backups/, and the copy an
+// earlier update left stays.
+TEST_F(SchemaUpgradeTest, AnUpgradeWhoseCopyCannotBeWrittenStopsCleanly)
+{
+    SmallDisk disk(24LL * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString folder = disk.path();
+    const QString path = folder + QStringLiteral("/tameio.sqlite");
+    ASSERT_NO_FATAL_FAILURE(makeDatabaseToUpgrade(path));
+    const QString earlier = folder + QStringLiteral("/backups/tameio-20261201-080000.sqlite.zst");
+    ASSERT_TRUE(writeText(earlier, QStringLiteral("the copy of the last update")));
+    auto db = DatabaseConnection::openSeparate(path);
+    const Contents before = contentsOf(*db);
+    ASSERT_GT(disk.fill(), 0);
+
+    Error error;
+    SchemaUpgrade report;
+    EXPECT_FALSE(Schema::apply(*db, &error, &report));
+    EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageDatabaseBackupFailed"));
+    EXPECT_TRUE(error.detail().contains(QStringLiteral("space")) || error.detail().contains(QStringLiteral("full")))
+        << "the cause is named: " << error.detail().toStdString();
+    EXPECT_FALSE(report.upgraded);
+    EXPECT_EQ(backupsIn(folder), QStringList{QFileInfo(earlier).fileName()});
+    EXPECT_EQ(readText(earlier), QStringLiteral("the copy of the last update"));
+    EXPECT_EQ(contentsOf(*db).rows, before.rows);
+    EXPECT_TRUE(db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'mydata_document_trace_unsent'")).isEmpty())
+        << "no step ran";
+
+    // The lock the copy took is gone: with room again, this connection and another write at once.
+    disk.release();
+    EXPECT_GE(db->execute(QStringLiteral("UPDATE item SET price = price + 1 WHERE code = 'C000001'")), 0);
+    auto other = DatabaseConnection::openSeparate(path);
+    EXPECT_GE(other->execute(QStringLiteral("UPDATE item SET price = price + 1 WHERE code = 'C000002'")), 0);
+    other.reset();
+    ASSERT_TRUE(Schema::apply(*db, &error, &report)) << error.detail().toStdString();
+    EXPECT_TRUE(report.upgraded);
+    EXPECT_EQ(backupsIn(folder), QStringList{QFileInfo(report.backupFile).fileName()});
 }

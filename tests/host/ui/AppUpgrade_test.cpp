@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -122,8 +123,9 @@ TEST_F(AppUpgradeTest, WhatTheDatabaseStillLacksIsNamedAtTheStartInBothLanguages
 }
 
 // The copy to backups/ and the schema steps of a large database take seconds before any other window
-// exists: a window says that the database is being updated, and how far, from before the copy begins until
-// the upgrade is done, readable in both languages at both screen sizes.
+// exists: a window says that the database is being updated, and how far (the copy, then the steps), from
+// before the copy begins until the next window of the start shows, readable in both languages at both
+// screen sizes.
 TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
 {
     loadSqlDump(schemaFixtureFolder() + QStringLiteral("/2026-12-14-c2c6f05.sql"), DataFolder::databaseFile());
@@ -134,6 +136,8 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
     struct Seen {
         bool copyBegun;
         QString progress;
+        int bar;
+        int barEnd;
     };
     QList<Seen> seen;
     const auto updateWindow = [] {
@@ -147,9 +151,12 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
     sampler.setInterval(0);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         QWidget* w = updateWindow();
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
+            const auto* bar = w->findChild<QProgressBar*>(QStringLiteral("databaseUpdateBar"));
             seen.append({QDir(backups).exists() && !QDir(backups).entryList(QDir::Files).isEmpty(),
-                         w->findChild<QLabel*>(QStringLiteral("databaseUpdateProgress"))->text()});
+                         w->findChild<QLabel*>(QStringLiteral("databaseUpdateProgress"))->text(), bar->value(),
+                         bar->maximum()});
+        }
     });
     sampler.start();
     Error error;
@@ -165,8 +172,25 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
     texts.removeDuplicates();
     EXPECT_TRUE(texts.contains(QStringLiteral("Backup copy of the database: 100%"))) << texts.join(" | ").toStdString();
     EXPECT_EQ(texts.last(), QStringLiteral("Updating the tables, please wait"));
-    EXPECT_EQ(updateWindow(), nullptr) << "the window stays after the upgrade";
     EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 1);
+    // The steps are measured: the bar counts them, and stands full once they are done.
+    QSet<int> stepsSeen;
+    for (const Seen& s : seen) {
+        if (s.progress == texts.last())
+            stepsSeen.insert(s.bar);
+    }
+    EXPECT_GT(seen.last().barEnd, 10) << "the steps are counted";
+    EXPECT_GE(stepsSeen.size(), 2) << "the bar moved during the steps";
+    // No black screen until the start's next window: the update's window stays, full, until one shows.
+    QWidget* window = updateWindow();
+    ASSERT_NE(window, nullptr) << "the window went before the next one came";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QProgressBar*>(QStringLiteral("databaseUpdateBar"))->value(), seen.last().barEnd);
+    QWidget next;
+    next.show();
+    GuiTestApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(updateWindow(), nullptr) << "the window stays after the next one showed";
 
     // A start with nothing to upgrade shows none.
     seen.clear();

@@ -1,6 +1,7 @@
 // A shop's data folder over many days, started anew each morning: it grows with the sales and e-invoicing
 // traces it keeps, not with change-log rows the back office has taken, upgrade copies or the write-ahead log.
 #include "support/GuiTestApplication.h"
+#include "support/RestoredCopy.h"
 
 #include "app/AppDelegate.h"
 #include "core/DataFolder.h"
@@ -217,14 +218,17 @@ TEST_F(DataFolderGrowthTest, OverManyDaysTheFolderGrowsOnlyWithWhatIsKept)
     EXPECT_LE(grown - keptGrown, 96 * 1024) << grown << " bytes on disk, " << keptGrown << " kept";
     EXPECT_LE(sizeOf(database + QStringLiteral("-wal")), DatabaseConnection::WalSizeLimit);
 
-    // Three upgrades, the two newest copies kept: those of the third and fourth mornings.
+    // Three upgrades, the newest copy kept (the fourth morning's), compressed: restored, it holds the sales of
+    // the three days before.
     const QStringList copies = copiesIn(DataFolder::path());
     ASSERT_EQ(copies.size(), Schema::BackupsKept);
     QList<qint64> salesInCopies;
     for (const QString& copy : copies) {
-        const auto opened = DatabaseConnection::openSeparate(DataFolder::path() + QStringLiteral("/backups/") + copy);
+        const QString restored = restoredCopy(DataFolder::path() + QStringLiteral("/backups/") + copy);
+        ASSERT_FALSE(restored.isEmpty()) << copy.toStdString();
+        const auto opened = DatabaseConnection::openSeparate(restored);
         salesInCopies << opened->query(QStringLiteral("SELECT count(*) AS n FROM ct WHERE map < ?"), {qint64(GrowthDays + 1) * 1000000}).value(0).value(QStringLiteral("n")).toLongLong();
     }
     std::sort(salesInCopies.begin(), salesInCopies.end());
-    EXPECT_EQ(salesInCopies, (QList<qint64>{2 * SalesPerDay, 3 * SalesPerDay}));
+    EXPECT_EQ(salesInCopies, (QList<qint64>{3 * SalesPerDay}));
 }

@@ -251,3 +251,14 @@ TEST_F(YearDataBusyShopTest, TheNextSaleOfTheTillTakesTheNextNumber)
 }
 
 } // namespace
+
+// A shop's word index has taken in its catalogue long ago: the first start on the folder finds nothing queued,
+// and every active item, the generator's own among them, is in the index.
+TEST_F(YearDataBusyShopTest, TheWordIndexHoldsEveryActiveItemAndNoneIsQueued)
+{
+    EXPECT_EQ(busyScalar("SELECT COUNT(*) FROM item_search_pending"), 0);
+    EXPECT_GT(busyScalar("SELECT COUNT(*) FROM item WHERE code LIKE 'Y%' AND active <> 0"), 2000);
+    EXPECT_EQ(busyScalar("SELECT COUNT(*) FROM item i WHERE i.active <> 0 AND NOT EXISTS "
+                         "(SELECT 1 FROM item_search_word w WHERE w.code = i.code)"),
+              0);
+}

@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
 #include "db/ChangeLogUpkeep.h"
+#include "db/DatabaseConnection.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "settings/GeneralSettingsViewController.h"
@@ -14,12 +15,14 @@
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/history/details/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
+#include "retail/sale/EmptyParkedSales.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -30,6 +33,8 @@
 #include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
 #include "retail/storetx/ui/TransactionDoctypeViewController.h"
 #include "retail/transform/DocumentTransformSelectionViewController.h"
+
+#include <QDebug>
 
 void registerRetailModule()
 {
@@ -73,6 +78,19 @@ void registerRetailModule()
                                                 &PrinterSetupViewController::savedDisplayValue);
     // A data folder without a terminal list gets the demo terminal.
     AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
+    // E-invoicing answers a kill or a quit on a full disk left in the journal are stored, not posted again;
+    // the journal's space is reserved while there is room. Neither step stops a start on a full disk.
+    AppDelegate::addStartStep([](Error*) {
+        EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+        return true;
+    });
+    // Empty sales a kill left parked go.
+    AppDelegate::addStartStep([](Error*) {
+        Error error;
+        if (!EmptyParkedSales::dropWithError(&error))
+            qWarning().noquote() << "empty parked sales not dropped:" << error.errorMessage() << error.detail();
+        return true;
+    });
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::PaymentIdentifier,
                                                    [] { return new SalesPaymentViewController; });

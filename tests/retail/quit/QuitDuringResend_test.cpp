@@ -1,0 +1,336 @@
+// The application closed, ended by a signal, killed, or left on a full disk while the e-invoicing resend posts
+// to the provider: every answer it received is stored (at once, or from the answer journal at the next start),
+// no document is posted a second time, and the quit ends within two seconds. The test program runs itself as
+// the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that data folder and takes its
+// orders ("resend", "close") on its standard input.
+#include "support/GuiTestApplication.h"
+#include "support/SmallDisk.h"
+
+#include "peers/FakeEInvoicingProvider.h"
+
+#include "app/AppDelegate.h"
+#include "app/DataFolderLock.h"
+#include "app/QuitSignals.h"
+#include "concurrent/BackgroundWork.h"
+#include "core/Globals.h"
+#include "core/NotificationCenter.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/shell/SynchroRetail.h"
+#include "retail/shell/ui/RetailModule.h"
+#include "sync/SynchroDB.h"
+#include "sync/SynchroMethods.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+using Mode = FakeEInvoicingProvider::Mode;
+
+namespace {
+
+const char* const kQuitChildFolder = "TAMEIO_QUIT_CHILD_DIR";
+constexpr int kResentDocuments = 4;
+constexpr qint64 kFirstDocument = 240316100000001LL;
+// What a quit may take, the synchroniser's end and the database's tidying included.
+constexpr int kQuitBoundMs = 2000;
+
+// The data folder's database, read on this thread's connection.
+qint64 scalarOf(const QString& sql)
+{
+    const Rows rows = DatabaseConnection::forCurrentThread().query(sql);
+    return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
+}
+
+qint64 storedMarks()
+{
+    return scalarOf(QStringLiteral("select count(*) from mydata_document_trace where status = 1 and ifnull(mark, '') <> ''"));
+}
+
+// Everything this process holds of the folder goes, as when a process ends.
+void closeFolderHere()
+{
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::setDatabaseFile(QString());
+    Globals::sharedSingletonInstance().setPda(QString());
+}
+
+// The start of the next process on `folder` (its start steps, the journal's among them), in this one.
+bool startHere(const QString& folder, Error* error)
+{
+    closeFolderHere();
+    qputenv("TAMEIO_DATA_DIR", folder.toUtf8());
+    return AppDelegate::prepareDataWithError(error);
+}
+
+} // namespace
+
+class QuitDuringResendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiTestApplication::ensure();
+        registerRetailModule();
+        m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
+        qputenv("TAMEIO_NO_DEMO_DOCUMENTS", "1");
+    }
+
+    void TearDown() override
+    {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        closeFolderHere();
+        qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
+    }
+
+    // A demo device on `folder` whose e-invoicing service is the loopback provider, with documents not yet
+    // sent, the first one newest (the resend posts newest first).
+    void prepareFolder(const QString& folder)
+    {
+        ASSERT_TRUE(provider.start());
+        Error error;
+        ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        ASSERT_GE(db.execute(QStringLiteral("INSERT OR REPLACE INTO mydata_service (code, descr, apikey, vatnumber, url_rest_api) "
+                                            "VALUES ('QSRV', 'provider', '', '123456789', ?)"),
+                             {provider.invoicesUrl()}),
+                  0);
+        for (int i = 0; i < kResentDocuments; ++i) {
+            const QJsonObject document{{QStringLiteral("series"), QStringLiteral("ALP")},
+                                       {QStringLiteral("number"), QString::number(m_nextNumber + i)},
+                                       {QStringLiteral("isDelayedCode"), 0},
+                                       {QStringLiteral("issuer"), QJsonObject{{QStringLiteral("vat"), QStringLiteral("EL123456789")}}}};
+            ASSERT_GE(db.execute(QStringLiteral("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, send_data, canceled, curdate) "
+                                                "VALUES (?, 'PDA-Q', 'QSRV', -1, ?, 0, ?)"),
+                                 {kFirstDocument + i, QString::fromUtf8(QJsonDocument(document).toJson()),
+                                  QStringLiteral("2024-03-16 12:%1:00.000").arg(59 - i, 2, 10, QLatin1Char('0'))}),
+                      0);
+        }
+        // The provider takes each number once: another folder's documents are other documents.
+        m_nextNumber += kResentDocuments;
+        closeFolderHere();
+    }
+
+    // The application on `folder` in a child process, once it says it is up.
+    void startChild(const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kQuitChildFolder), folder);
+        env.insert(QStringLiteral("TAMEIO_DATA_DIR"), folder);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=QuitDuringResendTest.ChildRunsTheApplication")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_FALSE(waitForChildLine("ready", 60000).isEmpty()) << child.readAllStandardError().toStdString();
+    }
+
+    // Waits (bounded) for a line of the child's that starts with `prefix`; the line, or empty.
+    QByteArray waitForChildLine(const QByteArray& prefix, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (!child.canReadLine()) {
+                if (child.state() != QProcess::Running)
+                    return QByteArray();
+                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+                continue;
+            }
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith(prefix))
+                return line;
+        }
+        return QByteArray();
+    }
+
+    // Waits (bounded) until the provider has taken `posts` documents.
+    bool waitForPosts(int posts)
+    {
+        return QTest::qWaitFor([&] { return provider.postCount() >= posts || child.state() != QProcess::Running; }, 60000)
+            && provider.postCount() >= posts;
+    }
+
+    // Whether the child ended by itself, normally, within the quit's bound of the moment it was told.
+    void expectQuitWithinBound(const QElapsedTimer& told)
+    {
+        const bool ended = child.waitForFinished(kQuitBoundMs);
+        EXPECT_TRUE(ended) << "the quit took more than " << kQuitBoundMs << " ms";
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+        EXPECT_LE(told.elapsed(), 30000);
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    }
+
+    void tellChild(const QByteArray& order)
+    {
+        child.write(order + '\n');
+        child.waitForBytesWritten(5000);
+    }
+
+    FakeEInvoicingProvider provider;
+    QProcess child;
+
+private:
+    QByteArray m_previousDataDir;
+    int m_nextNumber = 48;
+};
+
+// The child: the application as main() runs it, with the resend started on order.
+TEST_F(QuitDuringResendTest, ChildRunsTheApplication)
+{
+    const QString folder = qEnvironmentVariable(kQuitChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the quit tests' child";
+    int code = 0;
+    {
+        AppDelegate delegate;
+        ASSERT_TRUE(delegate.applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")}));
+        QuitSignals::install([&delegate](int) { delegate.closeWindow(); });
+        if (!SynchroDB::sharedSynchroDB().synchroDelegate())
+            SynchroDB::sharedSynchroDB().setSynchroDelegate(std::make_shared<SynchroRetail>());
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, SYNC_POST_NOTIF, [](const Notification& n) {
+            const auto status = SynchroMethods::getSynchroStatusForModuleAndNotification(SYNC_SEND_API_EINVOICING, n);
+            if (!status)
+                return;
+            std::printf("packet %d %d\n", status->status, status->error_code);
+            std::fflush(stdout);
+        });
+        QSocketNotifier orders(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&orders, &QSocketNotifier::activated, &orders, [&delegate] {
+            char line[64] = {};
+            const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+            const QByteArray order = QByteArray(line, int(qMax<ssize_t>(0, n))).trimmed();
+            if (order == "resend")
+                SynchroDB::sharedSynchroDB().addPacket(EInvoicingPacket::newPacketStatus());
+            else if (order == "close")
+                delegate.closeWindow();
+        });
+        std::printf("ready\n");
+        std::fflush(stdout);
+        code = QApplication::exec();
+        BackgroundWork::waitForAll(15000);
+        NotificationCenter::defaultCenter().removeObserver(&observer);
+    }
+    DataFolderLock::release();
+    std::fflush(stdout);
+    // Ends as main() ends: the process's statics go now.
+    std::exit(code);
+}
+
+// Closed (its window, or a shutdown's SIGTERM) while the provider, slow to answer, has two documents answered
+// and the third under way: the two marks are stored, nothing more is posted, and the quit ends at once.
+TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEndsAtOnce)
+{
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "window closed");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        prepareFolder(folder);
+        provider.setAnswerDelayMilliseconds(3000);
+        const int postedBefore = provider.postCount();
+        startChild(folder);
+        tellChild("resend");
+        ASSERT_TRUE(waitForPosts(postedBefore + 3)) << child.readAllStandardError().toStdString();
+        QElapsedTimer told;
+        told.start();
+        if (bySignal)
+            ::kill(pid_t(child.processId()), SIGTERM);
+        else
+            tellChild("close");
+        expectQuitWithinBound(told);
+        EXPECT_EQ(provider.postCount(), postedBefore + 3) << "nothing posted after the quit";
+
+        DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
+        EXPECT_EQ(storedMarks(), 2) << "the two answers received are stored";
+        EXPECT_EQ(scalarOf(QStringLiteral("select count(*) from mydata_document_trace where status = 1 and map in (%1, %2)")
+                               .arg(kFirstDocument)
+                               .arg(kFirstDocument + 1)),
+                  2);
+        closeFolderHere();
+        provider.setAnswerDelayMilliseconds(0);
+    }
+}
+
+// Killed while the provider, slow to answer, has two documents answered and the third under way: the two
+// answers, received but not yet stored, are in the journal, and the next start stores them without a post.
+TEST_F(QuitDuringResendTest, KilledDuringTheResendItsAnswersAreStoredAtTheNextStartWithoutPostingAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    prepareFolder(folder);
+    provider.setAnswerDelayMilliseconds(3000);
+    startChild(folder);
+    tellChild("resend");
+    ASSERT_TRUE(waitForPosts(3)) << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
+    ASSERT_EQ(storedMarks(), 0) << "the kill came before the packet stored anything";
+    Error error;
+    ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+    EXPECT_EQ(storedMarks(), 2) << "the answers received before the kill are stored from the journal";
+    EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
+    EXPECT_EQ(provider.postCount(), 3) << "stored, not posted again";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+}
+
+// The disk is full when the provider accepts: no answer can be stored, and a shutdown (SIGTERM) comes before
+// there is room again. The answers wait in the journal whose space was reserved at the start; the quit still
+// ends at once, and the next start, with room, stores every mark without posting a document again.
+TEST_F(QuitDuringResendTest, AFullDiskKeepsTheAnswersInTheJournalForTheNextStart)
+{
+    SmallDisk disk(64LL * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString folder = QDir(disk.path()).filePath(QStringLiteral("data"));
+    prepareFolder(folder);
+    startChild(folder);
+    ASSERT_TRUE(QFileInfo(QDir(folder).filePath(EInvoicingAnswerJournal::FileName)).size() >= EInvoicingAnswerJournal::FileBytes)
+        << "the journal's space is reserved at the start";
+    ASSERT_GT(disk.fill(), 0);
+    tellChild("resend");
+    const QByteArray packet = waitForChildLine("packet", 60000);
+    ASSERT_FALSE(packet.isEmpty()) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(packet, QByteArray("packet -1 ") + QByteArray::number(EInvoicingPacket::AnswersNotStoredCode));
+    EXPECT_EQ(provider.postCount(), kResentDocuments);
+    QElapsedTimer told;
+    told.start();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    expectQuitWithinBound(told);
+
+    disk.release();
+    DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
+    ASSERT_EQ(storedMarks(), 0) << "nothing could be stored on the full disk";
+    Error error;
+    ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+    EXPECT_EQ(storedMarks(), kResentDocuments) << "every mark is stored from the journal";
+    EXPECT_EQ(scalarOf(QStringLiteral("select count(distinct mark) from mydata_document_trace where status = 1")), kResentDocuments);
+    EXPECT_EQ(provider.postCount(), kResentDocuments) << "stored, not posted again";
+    EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
+    // The folder's files are let go before the small disk is.
+    closeFolderHere();
+}
