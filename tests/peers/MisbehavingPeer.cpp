@@ -61,14 +61,23 @@ void MisbehavingPeer::sendRawAndClose(const QByteArray& raw)
 {
     QMutexLocker lock(&m_mutex);
     m_endless = false;
+    m_hold = false;
     m_raw = raw;
     m_dripMs = 0;
+}
+
+void MisbehavingPeer::holdWithoutAnswer()
+{
+    QMutexLocker lock(&m_mutex);
+    m_endless = false;
+    m_hold = true;
 }
 
 void MisbehavingPeer::dripRawAndClose(const QByteArray& raw, int intervalMs)
 {
     QMutexLocker lock(&m_mutex);
     m_endless = false;
+    m_hold = false;
     m_raw = raw;
     m_dripMs = intervalMs;
 }
@@ -96,7 +105,10 @@ void MisbehavingPeer::serve(QTcpSocket* socket)
             return;
         socket->readAll();
         socket->setProperty("answered", true);
+        ++m_taken;
         QMutexLocker lock(&m_mutex);
+        if (m_hold)
+            return;
         if (!m_endless && m_dripMs > 0) {
             auto* timer = new QTimer(socket);
             auto left = std::make_shared<QByteArray>(m_raw);

@@ -30,7 +30,11 @@ public:
     void sendRawAndClose(const QByteArray& raw);
     // These bytes one at a time, `intervalMs` apart, then the connection is closed.
     void dripRawAndClose(const QByteArray& raw, int intervalMs);
+    // Takes each request whole and never answers (the connection stays open until the client leaves).
+    void holdWithoutAnswer();
     qint64 bytesSent() const { return m_sent.load(); }
+    // Requests read whole so far.
+    int requestsTaken() const { return m_taken.load(); }
 
 private:
     void serve(QTcpSocket* socket);
@@ -43,6 +47,8 @@ private:
     bool m_endless = false;
     QByteArray m_raw;
     int m_dripMs = 0;
+    bool m_hold = false;
     qint64 m_limit = 0;
     std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_taken{0};
 };

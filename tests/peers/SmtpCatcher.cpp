@@ -61,6 +61,8 @@ bool SmtpCatcher::start(quint16 port, int waitMs)
     } else {
         args << QStringLiteral("--maildir") << m_maildir;
     }
+    if (m_mode == Stall)
+        args << QStringLiteral("--stall-after-data");
     if (m_mode == Login)
         args << QStringLiteral("--user") << m_user << QStringLiteral("--password-file") << m_passwordFile;
     // Debian's own python3: one earlier on PATH may lack aiosmtpd.

@@ -16,7 +16,8 @@ public:
     enum Mode {
         Open,   // takes every message, no login
         Login,  // a login with the user and the password in the password file is required; a wrong one gets 535
-        Silent  // accepts connections and never answers
+        Silent, // accepts connections and never answers
+        Stall   // takes and keeps each message, never answers its end
     };
 
     explicit SmtpCatcher(Mode mode = Open);

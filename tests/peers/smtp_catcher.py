@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """A loopback SMTP server that keeps every message it receives as one file of a Maildir.
 
-    smtp_catcher.py --port 0 --maildir DIR [--user NAME --password-file FILE] [--silent]
+    smtp_catcher.py --port 0 --maildir DIR [--user NAME --password-file FILE] [--silent | --stall-after-data]
 
 Listens on 127.0.0.1 only and prints "ready PORT" once it accepts connections (port 0: a free one).
 With --user, a client must log in (AUTH PLAIN or LOGIN, also without TLS: loopback only) with that name
 and the password held in FILE; a wrong login is answered 535 and the message is refused. --silent
-accepts connections and never answers, for clients that must give up on their own. Runs under Debian's
+accepts connections and never answers, for clients that must give up on their own; --stall-after-data
+takes and keeps each message but never answers its end. Runs under Debian's
 python3 with python3-aiosmtpd; it is stopped by its process id.
 """
 import argparse
@@ -31,7 +32,8 @@ except ImportError:  # a python3 other than the system's may come first on PATH
 
 
 class MaildirHandler:
-    def __init__(self, path):
+    def __init__(self, path, stall=False):
+        self.stall = stall
         # A folder made beforehand (by whoever started the catcher) still needs Maildir's own three.
         for sub in ("tmp", "new", "cur"):
             os.makedirs(os.path.join(path, sub), exist_ok=True)
@@ -42,6 +44,9 @@ class MaildirHandler:
         self.box.add(message)
         sys.stdout.write("message from %s to %s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos)))
         sys.stdout.flush()
+        if self.stall:
+            # The message is in; its end is never answered (until the client hangs up).
+            await asyncio.Event().wait()
         return "250 Message accepted"
 
 
@@ -75,6 +80,7 @@ def main():
     parser.add_argument("--user", default="")
     parser.add_argument("--password-file", default="")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--stall-after-data", action="store_true")
     args = parser.parse_args()
     if not args.silent and not args.maildir:
         parser.error("--maildir is required")
@@ -91,7 +97,7 @@ def main():
     if args.silent:
         server = loop.run_until_complete(asyncio.start_server(silent_client, sock=sock))
     else:
-        handler = MaildirHandler(args.maildir)
+        handler = MaildirHandler(args.maildir, stall=args.stall_after_data)
         authenticator = FileAuthenticator(args.user, args.password_file) if args.user else None
 
         def factory():

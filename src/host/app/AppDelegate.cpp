@@ -4,6 +4,7 @@
 #include "app/DatabaseUpdateWindow.h"
 #include "core/DataFolder.h"
 #include "app/DataFolderLock.h"
+#include "app/DataFolderLockWaitWindow.h"
 #include "app/DataFolderModes.h"
 #include "app/DeviceSettingsCopy.h"
 #include "app/OwedPacket.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -377,8 +379,15 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     Error error;
     QStringList schemaGaps;
     QList<StartNotice> notices;
-    // One running application per data folder; a second start says so and ends.
-    if (!DataFolderLock::acquire(DataFolder::path(), &error) || !prepareDataWithError(&error, &schemaGaps, &notices)) {
+    // One running application per data folder; a second start says so and ends. One while the previous run
+    // is still closing says that, and waits for it (bounded).
+    std::unique_ptr<DataFolderLockWaitWindow> closingNotice;
+    const bool locked = DataFolderLock::acquire(DataFolder::path(), &error, [&closingNotice](const Error& notice) {
+        qInfo().noquote() << "start-up:" << notice.errorMessage();
+        closingNotice = DataFolderLockWaitWindow::showNotice(notice.errorMessage());
+    });
+    closingNotice.reset();
+    if (!locked || !prepareDataWithError(&error, &schemaGaps, &notices)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
         showStartupError(error);
         return false;

@@ -222,15 +222,11 @@ BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)
 {
     const BackgroundTask task = BackgroundWorkAccess::make(newTask(context));
     QThreadPool::globalInstance()->start([task, work = std::move(work), deliver = std::move(deliver)] {
-        if (!task.isCancelled()) {
-            bool done = false;
-            runGuarded("a task", [&] {
-                work(task);
-                done = true;
-            });
-            if (done && deliver)
-                task.post(deliver);
-        }
+        // Work cancelled before it began is not begun; its owner still hears that it ended.
+        if (!task.isCancelled())
+            runGuarded("a task", [&] { work(task); });
+        if (deliver)
+            task.post(deliver);
         DatabaseConnection::closeForCurrentThread();
         task.finish();
     });
@@ -242,6 +238,54 @@ BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)
     }) == 0;
     Q_UNUSED(stopsAtExit);
     return task;
+}
+
+Error failureOf(std::exception_ptr thrown)
+{
+    QString what = QStringLiteral("an exception");
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+        what = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    qWarning("background work: a task ended by an exception: %s", qPrintable(what));
+    // The cashier reads that it did not finish and may try again; what was thrown is for the log.
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageBackgroundWorkFailed")).withDetail(what);
+}
+
+namespace {
+
+// Never destroyed, like the registry: work may start while the process's statics go.
+struct InjectedFault {
+    QMutex mutex;
+    QByteArray contextClass;
+};
+
+InjectedFault& injectedFault()
+{
+    static auto* fault = new InjectedFault;
+    return *fault;
+}
+
+} // namespace
+
+void failNextWorkFor(const char* contextClass)
+{
+    InjectedFault& f = injectedFault();
+    QMutexLocker lock(&f.mutex);
+    f.contextClass = contextClass;
+}
+
+bool takesInjectedFault(QObject* context)
+{
+    InjectedFault& f = injectedFault();
+    QMutexLocker lock(&f.mutex);
+    QObject* target = defaultContext(context);
+    if (f.contextClass.isEmpty() || !target || !target->inherits(f.contextClass.constData()))
+        return false;
+    f.contextClass.clear();
+    return true;
 }
 
 BackgroundTask track(QObject* context)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "concurrent/BackgroundWorkResult.h"
+
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -16,9 +20,9 @@ public:
     BackgroundTask() = default;
 
     bool isCancelled() const;
-    // Asks the work to stop: it is not started (nor answers) if it has not been, and it is told by
-    // `isCancelled`; what it still posts or answers is delivered as usual, and says that it stopped. The
-    // handlers given to `onCancel` run here, once.
+    // Asks the work to stop: it is not started if it has not been, and it is told by `isCancelled`; what it
+    // still posts is delivered as usual, and its delivery says that it was cancelled. The handlers given to
+    // `onCancel` run here, once.
     void cancel() const;
     // `handler` runs (on the cancelling thread) when the task is cancelled; at once when it already is.
     void onCancel(std::function<void()> handler) const;
@@ -46,54 +50,77 @@ private:
 // Work run on a pool thread with its answer delivered on the thread of a context object, only if that
 // object still lives when the answer arrives; every piece is tracked, so that the application's quit
 // cancels what is outstanding and waits (bounded) for it, and a test's database goes only after it.
-// The work's own database connection is closed when it ends (a pool thread outlives its work); an
-// exception thrown by the work or the delivery is logged and goes no further.
+// The work's own database connection is closed when it ends (a pool thread outlives its work). The
+// delivery always comes (to a living context): the answer, the failure of work that threw, or the
+// cancellation; an exception thrown by a delivery or a step is logged and goes no further.
 namespace BackgroundWork {
 
 // The context when none is given: the application object (its GUI thread).
 QObject* defaultContext(QObject* context);
 
-// The untyped core of `run`: `work` on a pool thread, then `deliver` on `context`'s thread (see above).
+// The untyped core of `run`: `work` on a pool thread unless cancelled first, then `deliver` on `context`'s
+// thread either way (see above).
 BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)> work, std::function<void()> deliver);
 
 // A tracked task whose work runs elsewhere (a peer's thread): outstanding until `finish`, cancelled at the
 // quit like the rest; `post` delivers to `context` as for pool work.
 BackgroundTask track(QObject* context);
 
-// Runs `work()` or `work(task)` on a pool thread and hands its answer to `deliver(answer)` (`deliver()` for
-// work without one) on `context`'s thread (the application's when nullptr), never once it is gone.
+// The failure handed on for work that threw (logged here with what it threw).
+Error failureOf(std::exception_ptr thrown);
+
+// For tests of the screens that wait on work: the next work run for a context of class `contextClass`
+// (or a subclass) throws instead of running, as no data can make it do on demand.
+void failNextWorkFor(const char* contextClass);
+// Whether the work about to run for `context` is the one a test asked to fail (asked once per work).
+bool takesInjectedFault(QObject* context);
+
+// Runs `work()` or `work(task)` on a pool thread and hands a `BackgroundResult` of its answer (`void` for
+// work without one) to `deliver(result)` on `context`'s thread (the application's when nullptr), never
+// once it is gone. Cancelled before or while it ran, the result is `cancelled`; thrown, `failed`.
 template <class Work, class Deliver>
 BackgroundTask run(QObject* context, Work work, Deliver deliver)
 {
     constexpr bool takesTask = std::is_invocable_v<Work, const BackgroundTask&>;
     using Answer = typename std::conditional_t<takesTask, std::invoke_result<Work, const BackgroundTask&>,
                                                std::invoke_result<Work>>::type;
+    using Result = BackgroundResult<Answer>;
+    static_assert(std::is_invocable_v<Deliver, Result>, "the delivery takes the work's BackgroundResult");
     auto call = [work = std::move(work)](const BackgroundTask& task) mutable -> decltype(auto) {
         if constexpr (takesTask)
             return work(task);
         else
             return work();
     };
-    if constexpr (std::is_void_v<Answer>) {
-        return start(
-            context, [call = std::move(call)](const BackgroundTask& task) mutable { call(task); },
-            [deliver = std::move(deliver)]() mutable { deliver(); });
-    } else {
-        auto answer = std::make_shared<std::optional<Answer>>();
-        return start(
-            context, [answer, call = std::move(call)](const BackgroundTask& task) mutable { answer->emplace(call(task)); },
-            [answer, deliver = std::move(deliver)]() mutable {
-                if (*answer)
-                    deliver(std::move(**answer));
-            });
-    }
+    // Written by the work's thread before the delivery is posted, read on the context's after it arrives.
+    auto result = std::make_shared<Result>(Result::cancelled());
+    return start(
+        context,
+        [result, call = std::move(call), injected = takesInjectedFault(context)](const BackgroundTask& task) mutable {
+            try {
+                if (injected)
+                    throw std::runtime_error("a fault a test asked for");
+                if constexpr (std::is_void_v<Answer>) {
+                    call(task);
+                    *result = Result::answered();
+                } else {
+                    *result = Result::answered(call(task));
+                }
+            } catch (...) {
+                *result = Result::failed(failureOf(std::current_exception()));
+                return;
+            }
+            if (task.isCancelled())
+                *result = Result::cancelled();
+        },
+        [result, deliver = std::move(deliver)]() mutable { deliver(std::move(*result)); });
 }
 
 // Work whose end nobody waits for (it reports by itself, or not at all).
 template <class Work>
 BackgroundTask run(Work work)
 {
-    return run(nullptr, std::move(work), [](auto&&...) {});
+    return run(nullptr, std::move(work), [](auto&&) {});
 }
 
 // How many tasks have not ended yet.

@@ -1,4 +1,5 @@
 #include "core/Language.h"
+#include "core/LanguageOverride.h"
 
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
@@ -100,10 +101,32 @@ void announce(const QString& code)
 
 } // namespace
 
+namespace {
+// The language of the work under way on this thread (LanguageOverride), empty for the screen's.
+thread_local QString languageOverride;
+} // namespace
+
+LanguageOverride::LanguageOverride(const QString& code) : m_outer(languageOverride)
+{
+    if (tableExists(code))
+        languageOverride = code;
+}
+
+LanguageOverride::~LanguageOverride()
+{
+    languageOverride = m_outer;
+}
+
+QString LanguageOverride::translateIn(const QString& key, const QString& code)
+{
+    const LanguageOverride in(code);
+    return Language::translate(key);
+}
+
 QString Language::translate(const QString& key)
 {
     QMutexLocker lock(&mutex());
-    const auto& t = table(current());
+    const auto& t = table(languageOverride.isEmpty() ? current() : languageOverride);
     auto it = t.find(key);
     return it == t.end() ? key : it.value();
 }

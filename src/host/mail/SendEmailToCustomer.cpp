@@ -14,7 +14,8 @@ SendEmailToCustomer::SendEmailToCustomer(QObject* parent)
 }
 
 Error SendEmailToCustomer::sendNow(const QString& address, const QString& subject, const QString& body,
-                                   const QByteArray& data, SendEmailOperation* operation, const QString& attachmentName)
+                                   const QByteArray& data, SendEmailOperation* operation, const QString& attachmentName,
+                                   const std::function<bool()>& cancelled)
 {
     if (operation)
         *operation = {address, subject, {}};
@@ -42,7 +43,7 @@ Error SendEmailToCustomer::sendNow(const QString& address, const QString& subjec
     message.messageId = QStringLiteral("<%1@%2>")
                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                  settings.email.mid(settings.email.indexOf(QLatin1Char('@')) + 1));
-    error = SmtpTransfer::send(settings, password, settings.email, address, message.compose());
+    error = SmtpTransfer::send(settings, password, settings.email, address, message.compose(), cancelled);
     password.fill(QLatin1Char('\0'));
     if (operation && !error)
         operation->messageId = message.messageId;
@@ -61,12 +62,20 @@ void SendEmailToCustomer::sendEmailInBackgroundToAddressWithSubjectBodyData(cons
     // have gone with a parent screen).
     BackgroundWork::run(
         this,
-        [address, subject, body, data, name = m_attachmentName] {
+        [address, subject, body, data, name = m_attachmentName](const BackgroundTask& task) {
             SendEmailOperation operation;
-            const Error error = sendNow(address, subject, body, data, &operation, name);
+            // The quit cancels the task: a relay that stalls does not hold the application's end.
+            const Error error = sendNow(address, subject, body, data, &operation, name, [&task] { return task.isCancelled(); });
             return std::pair(operation, error);
         },
-        [this](const std::pair<SendEmailOperation, Error>& sent) { answer(sent.first, sent.second); });
+        [this, address, subject](const BackgroundResult<std::pair<SendEmailOperation, Error>>& sent) {
+            if (sent.isAnswered())
+                answer(sent.value().first, sent.value().second);
+            else
+                answer({address, subject, {}},
+                       sent.isFailed() ? sent.error()
+                                       : Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailCancelled")));
+        });
 }
 
 void SendEmailToCustomer::answer(const SendEmailOperation& operation, const Error& error)

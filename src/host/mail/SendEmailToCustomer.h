@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class SendEmailToCustomer;
 
 // What was sent: the address, the subject and the message id (empty when nothing left).
@@ -50,10 +52,12 @@ public:
     // The attachment's file name ("receipt.pdf" unless set); before sending.
     void setAttachmentName(const QString& name) { m_attachmentName = name; }
 
-    // Sends on the calling thread and answers there (tools and the background work itself).
+    // Sends on the calling thread and answers there (tools and the background work itself); the transfer
+    // stops soon after `cancelled` answers true.
     static Error sendNow(const QString& address, const QString& subject, const QString& body,
                          const QByteArray& data, SendEmailOperation* operation = nullptr,
-                         const QString& attachmentName = QStringLiteral("receipt.pdf"));
+                         const QString& attachmentName = QStringLiteral("receipt.pdf"),
+                         const std::function<bool()>& cancelled = {});
 
 signals:
     // After the delegate (if any) was told.

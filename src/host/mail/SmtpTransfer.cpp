@@ -4,7 +4,10 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -37,6 +40,39 @@ size_t keepReply(char* buffer, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// The conversation's socket, and the task's cancel. A cancelled transfer shuts its socket down: libcurl's
+// own abort would still wait, closing the connection, for the server to answer its QUIT.
+struct Conversation {
+    const std::function<bool()>* cancelled = nullptr;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+};
+
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    auto* conversation = static_cast<Conversation*>(user);
+    conversation->socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return conversation->socket;
+}
+
+int closeSocket(void* user, curl_socket_t socket)
+{
+    auto* conversation = static_cast<Conversation*>(user);
+    if (conversation->socket == socket)
+        conversation->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
+}
+
+// libcurl asks about once a second and after every piece of data: a non-zero answer ends the transfer.
+int answerCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* conversation = static_cast<Conversation*>(user);
+    if (!*conversation->cancelled || !(*conversation->cancelled)())
+        return 0;
+    if (conversation->socket != CURL_SOCKET_BAD)
+        ::shutdown(conversation->socket, SHUT_RDWR);
+    return 1;
+}
+
 void initialiseCurlOnce()
 {
     static std::once_flag once;
@@ -53,7 +89,7 @@ Error failure(const QString& reason)
 } // namespace
 
 Error SmtpTransfer::send(const EmailSettingsValues& settings, const QString& password, const QString& sender,
-                         const QString& recipient, const QByteArray& message)
+                         const QString& recipient, const QByteArray& message, const std::function<bool()>& cancelled)
 {
     const QUrl relay(settings.relayUrl);
     const QString scheme = relay.scheme().toLower();
@@ -90,6 +126,16 @@ Error SmtpTransfer::send(const EmailSettingsValues& settings, const QString& pas
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(settings.totalTimeoutMs));
+    // Without it a relay that takes the message and never answers its end is waited for far beyond the limit.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, long((settings.totalTimeoutMs + 999) / 1000)));
+    Conversation conversation{&cancelled};
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &conversation);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &conversation);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, answerCancel);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &conversation);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Nothing of the conversation (the login among it) is ever written out.
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
@@ -120,7 +166,9 @@ Error SmtpTransfer::send(const EmailSettingsValues& settings, const QString& pas
     else
         why = QString::fromUtf8(curl_easy_strerror(code));
     Error e = failure(why);
-    if (code == CURLE_OPERATION_TIMEDOUT)
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailCancelled")).withDetail(why);
+    else if (code == CURLE_OPERATION_TIMEDOUT)
         e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailTimedOut"))
                 .withArguments({settings.relayUrl})
                 .withDetail(why);

@@ -8,12 +8,52 @@
 #include <cups/cups.h>
 
 #include <atomic>
+#include <ctime>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 std::atomic<int> busyRetryMs{10000};
 std::atomic<int> jobStateMs{10000};
 constexpr int kConnectMs = 5000;
+// How long a printer may stay silent in the middle of a request.
+constexpr time_t kSilenceSeconds = 15;
+// How often a wait on the printer stops to ask whether the print was cancelled.
+constexpr double kCancelPollSeconds = 0.2;
+
+using Cancelled = std::function<bool()>;
+
+bool isCancelled(const Cancelled& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+// Asked by the print system whenever a read or write has waited `kCancelPollSeconds` in vain: go on
+// waiting (1) unless the print was cancelled or the printer has been silent too long.
+int keepWaiting(http_t* http, void* user)
+{
+    const auto* cancelled = static_cast<const Cancelled*>(user);
+    if (isCancelled(*cancelled))
+        return 0;
+    return std::time(nullptr) - httpGetActivity(http) < kSilenceSeconds ? 1 : 0;
+}
+
+// A pause between two questions to the printer that ends early when the print is cancelled.
+bool pauseUnlessCancelled(int ms, const Cancelled& cancelled)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (isCancelled(cancelled))
+            return false;
+        QThread::msleep(50);
+    }
+    return !isCancelled(cancelled);
+}
+
+Error cancelledError()
+{
+    return Error::errorWithTranslationKey(QStringLiteral("messagePrintCancelled"), 109, PrintMethods::PrintErrorDomain);
+}
 
 Error printerError(const QString& text, qint64 code)
 {
@@ -44,7 +84,8 @@ ipp_t* newRequest(ipp_op_t op, const QByteArray& uri)
 }
 
 // Sends one document; the job id, or 0 with the error.
-int sendJob(http_t* http, const QByteArray& uri, const QByteArray& resource, const QByteArray& pdf, Error* error)
+int sendJob(http_t* http, const QByteArray& uri, const QByteArray& resource, const QByteArray& pdf, Error* error,
+            const Cancelled& cancelled)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -58,11 +99,19 @@ int sendJob(http_t* http, const QByteArray& uri, const QByteArray& resource, con
             status = cupsWriteRequestData(http, pdf.constData(), size_t(pdf.size()));
         ipp_t* response = status == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, resource.constData()) : nullptr;
         ippDelete(request);
+        if (isCancelled(cancelled)) {
+            ippDelete(response);
+            *error = cancelledError();
+            return 0;
+        }
         const ipp_status_t ippStatus = response ? ippGetStatusCode(response) : cupsLastError();
         if (ippStatus == IPP_STATUS_ERROR_BUSY && elapsed.elapsed() < busyRetryMs) {
             ippDelete(response);
             // A worker thread waiting for a busy printer: nothing to await but time.
-            QThread::msleep(200);
+            if (!pauseUnlessCancelled(200, cancelled)) {
+                *error = cancelledError();
+                return 0;
+            }
             continue;
         }
         if (ippStatus > IPP_STATUS_OK_CONFLICTING || !response) {
@@ -78,7 +127,8 @@ int sendJob(http_t* http, const QByteArray& uri, const QByteArray& resource, con
 }
 
 // Follows a job to its end; false with the printer's words when it was aborted or cancelled.
-bool followJob(http_t* http, const QByteArray& uri, const QByteArray& resource, int jobId, Error* error)
+bool followJob(http_t* http, const QByteArray& uri, const QByteArray& resource, int jobId, Error* error,
+               const Cancelled& cancelled)
 {
     if (jobId <= 0)
         return true;
@@ -100,7 +150,9 @@ bool followJob(http_t* http, const QByteArray& uri, const QByteArray& resource, 
             return false;
         }
         ippDelete(response);
-        QThread::msleep(100);
+        // Cancelled after the printer took the job: it prints, which counts as sent.
+        if (!pauseUnlessCancelled(100, cancelled))
+            return true;
     }
     // Still printing after the bound: the printer has the job, which counts as sent.
     return true;
@@ -108,7 +160,8 @@ bool followJob(http_t* http, const QByteArray& uri, const QByteArray& resource, 
 
 } // namespace
 
-bool IppPrintJob::printPdfs(const QList<QByteArray>& pdfs, const QUrl& printerURL, Error* error)
+bool IppPrintJob::printPdfs(const QList<QByteArray>& pdfs, const QUrl& printerURL, Error* error,
+                            const std::function<bool()>& cancelled)
 {
     const bool secure = printerURL.scheme().compare(QLatin1String("ipps"), Qt::CaseInsensitive) == 0;
     const QByteArray host = printerURL.host().toUtf8();
@@ -116,20 +169,35 @@ bool IppPrintJob::printPdfs(const QList<QByteArray>& pdfs, const QUrl& printerUR
     QByteArray resource = printerURL.path(QUrl::FullyEncoded).toUtf8();
     if (resource.isEmpty())
         resource = "/";
-    int cancel = 0;
-    http_t* http = httpConnect2(host.constData(), printerURL.port(631), nullptr, AF_UNSPEC,
-                                secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, kConnectMs, &cancel);
+    // The connection is tried in short attempts, so that a cancel between them is heard.
+    http_t* http = nullptr;
+    QElapsedTimer connecting;
+    connecting.start();
+    while (!http && !isCancelled(cancelled) && connecting.elapsed() < kConnectMs) {
+        int cancel = 0;
+        const qint64 before = connecting.elapsed();
+        const int attemptMs = int(std::min<qint64>(500, kConnectMs - before));
+        http = httpConnect2(host.constData(), printerURL.port(631), nullptr, AF_UNSPEC,
+                            secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, attemptMs, &cancel);
+        // Refused (or no such host) rather than unanswered: another attempt changes nothing.
+        if (!http && connecting.elapsed() - before < attemptMs - 100)
+            break;
+    }
+    if (!http && isCancelled(cancelled)) {
+        *error = cancelledError();
+        return false;
+    }
     if (!http) {
         *error = Error::errorWithTranslationKey(QStringLiteral("messagePrinterUnreachable"), 108,
                                                 PrintMethods::PrintErrorDomain)
                      .withArguments({printerURL.host()});
         return false;
     }
-    httpSetTimeout(http, 15.0, nullptr, nullptr);
+    httpSetTimeout(http, kCancelPollSeconds, keepWaiting, const_cast<Cancelled*>(&cancelled));
     bool ok = true;
     for (const QByteArray& pdf : pdfs) {
-        const int jobId = sendJob(http, uri, resource, pdf, error);
-        if (jobId == 0 || !followJob(http, uri, resource, jobId, error)) {
+        const int jobId = sendJob(http, uri, resource, pdf, error, cancelled);
+        if (jobId == 0 || !followJob(http, uri, resource, jobId, error, cancelled)) {
             ok = false;
             break;
         }

@@ -106,7 +106,7 @@ QList<NetworkPrinterBrowser::Found> NetworkPrinterBrowser::enumerateDestinations
     return dests.found;
 }
 
-void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> completion, QObject* context)
+void NetworkPrinterBrowser::browse(std::function<void(const BackgroundResult<QList<Found>>&)> completion, QObject* context)
 {
     const QStringList uris = configuredURIs();
     BackgroundWork::run(
@@ -123,5 +123,5 @@ void NetworkPrinterBrowser::browse(std::function<void(const QList<Found>&)> comp
             }
             return found;
         },
-        [completion](const QList<Found>& found) { completion(found); });
+        [completion](const BackgroundResult<QList<Found>>& found) { completion(found); });
 }

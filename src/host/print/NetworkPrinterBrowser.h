@@ -1,5 +1,7 @@
 #pragma once
 
+#include "concurrent/BackgroundWorkResult.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,8 @@ public:
         QUrl url;
         QString displayName;
     };
-    static void browse(std::function<void(const QList<Found>&)> completion, QObject* context = nullptr);
+    // The printers found, or why the search failed; cancelled at the quit.
+    static void browse(std::function<void(const BackgroundResult<QList<Found>>&)> completion, QObject* context = nullptr);
     // Blocking: the name a printer gives itself, empty when it does not answer in time.
     static QString printerNameAt(const QUrl& url, int timeoutMs = 2000);
     static QStringList configuredURIs();

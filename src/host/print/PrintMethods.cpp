@@ -151,12 +151,21 @@ bool PrintMethods::printDataArray(const QList<QByteArray>& pdfs, const QUrl& pri
     }
     BackgroundWork::run(
         nullptr,
-        [pdfs, printerURL] {
+        [pdfs, printerURL](const BackgroundTask& task) {
             Error failure;
-            const bool ok = IppPrintJob::printPdfs(pdfs, printerURL, &failure);
+            // The quit stops a printer that stalls: the transfer gives up within a moment.
+            const bool ok = IppPrintJob::printPdfs(pdfs, printerURL, &failure, [&task] { return task.isCancelled(); });
             return std::pair(ok, failure);
         },
-        [completion](const std::pair<bool, Error>& outcome) { completion(outcome.first, outcome.second); });
+        [completion](const BackgroundResult<std::pair<bool, Error>>& outcome) {
+            if (outcome.isAnswered())
+                completion(outcome.value().first, outcome.value().second);
+            else if (outcome.isFailed())
+                completion(false, outcome.error());
+            else
+                completion(false, Error::errorWithTranslationKey(QStringLiteral("messagePrintCancelled"), 109,
+                                                                 PrintErrorDomain));
+        });
     return true;
 }
 

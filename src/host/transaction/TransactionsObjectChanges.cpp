@@ -402,7 +402,9 @@ bool TransactionsObject::applyDiscPerc(std::optional<double> perc, Error* error)
 bool TransactionsObject::applyDiscValue(std::optional<double> value, Error* error)
 {
     const std::optional<double> cents = value ? std::optional<double>(fromCents(toCents(*value))) : std::nullopt;
-    return applyDocumentDiscount(kDiscValue, shouldApplyDiscValue(value), std::nullopt, cents, error);
+    // The percent becomes 0, not empty: a document discounted by an amount reads as one (an empty percent
+    // is a document whose discount was never given).
+    return applyDocumentDiscount(kDiscValue, shouldApplyDiscValue(value), 0.0, cents, error);
 }
 
 // A document discount is either a percent or an amount: setting one clears the other.

@@ -77,11 +77,14 @@ std::shared_ptr<ModelDataPickerObject> SalesSummaryRows::headerRow(const Transac
 
 QString SalesSummaryRows::discountPadStartButtonCode(const TransactionsObject& tran)
 {
-    // A document without discount holds 0 in both (a missing analysis counts the same).
+    // A percent never given (a new sale's) or not 0: the percentage. A percent of 0 is a discount given
+    // as an amount: that amount, or the final amount when it too is 0.
     const auto analysis = tran.valueAnalysis();
-    if (analysis && present(analysis->disc_perc()))
+    const std::optional<double> perc = analysis ? analysis->disc_perc() : std::nullopt;
+    if (!perc || withRoundedDouble(*perc) != 0)
         return NUMPAD_BUTTON_PERC;
-    if (analysis && present(analysis->disc_value()))
+    const std::optional<double> value = analysis->disc_value();
+    if (!value || withRoundedDouble(*value) != 0)
         return NUMPAD_BUTTON_AMOUNT;
     return NUMPAD_BUTTON_CUSTOM;
 }

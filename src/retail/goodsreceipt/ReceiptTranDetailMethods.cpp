@@ -99,11 +99,28 @@ void ReceiptTranDetailMethods::loadWithReceiptTranMaster(const std::shared_ptr<R
     m_g.shouldBeGroupedByBox = result->fromDocs;
 
     m_loading = true;
+    m_loadFailed = false;
     m_delegates.forEachDelegate([this](ReceiptTranDetailMethodsDelegate* d) { d->receiptTranDetailMethodsDidStartLoading(this); });
     emit loadingStarted();
 
     BackgroundWork::run(
-        this, [result] { runLoad(*result); }, [this, result] { applyLoad(result); });
+        this, [result] { runLoad(*result); },
+        [this, result](const BackgroundResult<void>& loaded) {
+            if (loaded.isAnswered())
+                applyLoad(result);
+            else
+                failLoad(result->generation, loaded.error());
+        });
+}
+
+void ReceiptTranDetailMethods::failLoad(quint64 generation, const Error& error)
+{
+    if (generation != m_loadGeneration)
+        return; // a newer load is under way
+    m_loading = false;
+    m_loadFailed = true;
+    m_delegates.forEachDelegate([&](ReceiptTranDetailMethodsDelegate* d) { d->receiptTranDetailMethodsDidFailLoading(this, error); });
+    emit loadingFinished();
 }
 
 void ReceiptTranDetailMethods::runLoad(LoadResult& r)
@@ -293,7 +310,7 @@ void ReceiptTranDetailMethods::applyBoxFilter(const QString& text)
 bool ReceiptTranDetailMethods::updateTranBox(const ReceiptTranBoxPtr& box, Error* error)
 {
     setError(error, Error());
-    if (m_loading || !box)
+    if (isUnread() || !box)
         return false;
     Error e;
     if (!box->map() || box->pda().isEmpty())
@@ -346,7 +363,7 @@ int ReceiptTranDetailMethods::getRowForTranDetailObject(const ReceiptTranDetailO
 
 bool ReceiptTranDetailMethods::canEditTranDetailObject(const ReceiptTranDetailObjectPtr& object) const
 {
-    return object && !object->isAggregate() && m_tranMaster && !m_tranMaster->isClosed() && !m_loading;
+    return object && !object->isAggregate() && m_tranMaster && !m_tranMaster->isClosed() && !isUnread();
 }
 
 bool ReceiptTranDetailMethods::canDeleteTranDetailObjectAtRow(int row) const

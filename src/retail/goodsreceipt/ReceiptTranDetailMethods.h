@@ -34,6 +34,9 @@ public:
     // Starts over with this header and loads it in the background; returns at once. A newer load wins.
     void loadWithReceiptTranMaster(const std::shared_ptr<ReceiptTranMaster>& tranMaster);
     bool isLoading() const { return m_loading; }
+    // The last load failed (or was cancelled): nothing may be written until a load succeeds, as the lines
+    // and their numbers are not known.
+    bool loadFailed() const { return m_loadFailed; }
     void addDelegate(ReceiptTranDetailMethodsDelegate* delegate) { m_delegates.addDelegate(delegate); }
     void removeDelegate(ReceiptTranDetailMethodsDelegate* delegate) { m_delegates.removeDelegate(delegate); }
 
@@ -160,6 +163,10 @@ private:
     struct LoadResult;
     static void runLoad(LoadResult& result);
     void applyLoad(const std::shared_ptr<LoadResult>& result);
+    // A load that threw or was cancelled: the screens stop waiting and are told why.
+    void failLoad(quint64 generation, const Error& error);
+    // While read, or when the last read did not succeed: no write may go to the receipt.
+    bool isUnread() const { return m_loading || m_loadFailed; }
     void refreshVisibleDetailObjects(bool refreshView, bool itemsOnly);
     void refreshView();
     void refreshBoxView();
@@ -182,5 +189,6 @@ private:
     qint64 m_scanMaxLine = 0;
     qint64 m_docMaxLine = 0;
     bool m_loading = false;
+    bool m_loadFailed = false;
     quint64 m_loadGeneration = 0;
 };

@@ -43,7 +43,7 @@ std::shared_ptr<ReceiptTranDoc> ReceiptTranDetailMethods::lastReceiptTranDoc() c
 
 bool ReceiptTranDetailMethods::shouldFinalize() const
 {
-    return m_tranMaster && !m_tranMaster->isClosed() && !m_g.objects.isEmpty() && !m_loading;
+    return m_tranMaster && !m_tranMaster->isClosed() && !m_g.objects.isEmpty() && !isUnread();
 }
 
 bool ReceiptTranDetailMethods::shouldCreateReceiptTran() const
@@ -175,7 +175,7 @@ bool ReceiptTranDetailMethods::finalizeReceiptTranWithError(Error* error)
 bool ReceiptTranDetailMethods::unlockReceiptTranWithError(Error* error)
 {
     setError(error, Error());
-    if (!m_tranMaster || !m_tranMaster->isClosed() || m_loading)
+    if (!m_tranMaster || !m_tranMaster->isClosed() || isUnread())
         return false;
     const auto header = m_tranMaster;
     const QVariantMap before = header->recordDictionary();

@@ -33,6 +33,12 @@ public:
     // A load started or ended (the screens show and hide their progress indicator).
     virtual void receiptTranDetailMethodsDidStartLoading(ReceiptTranDetailMethods* methods) { Q_UNUSED(methods) }
     virtual void receiptTranDetailMethodsDidFinishLoading(ReceiptTranDetailMethods* methods) { Q_UNUSED(methods) }
+    // A load ended without the receipt's lines: by a fault (`error`), or cancelled (a null error). Scans
+    // kept for the load keep waiting for the next one.
+    virtual void receiptTranDetailMethodsDidFailLoading(ReceiptTranDetailMethods* methods, const Error& error)
+    {
+        Q_UNUSED(methods) Q_UNUSED(error)
+    }
     // A write (scan, typed quantity, deletion, accept or cancel all, box) failed; nothing changed.
     virtual void receiptTranDetailMethodsDidFailWithError(ReceiptTranDetailMethods* methods, const Error& error)
     {

@@ -113,7 +113,7 @@ std::shared_ptr<ReceiptTranDetail> ReceiptTranDetailMethods::getDocItemFromTranD
 
 bool ReceiptTranDetailMethods::addItemModels(const QList<std::shared_ptr<Item>>& items)
 {
-    if (items.isEmpty() || !m_tranMaster || m_tranMaster->isClosed() || m_loading)
+    if (items.isEmpty() || !m_tranMaster || m_tranMaster->isClosed() || isUnread())
         return false;
     const bool merge = items.size() == 1 && shouldMergeScanQty();
     const qint64 defQty = merge ? 0 : 1;
@@ -292,7 +292,7 @@ bool ReceiptTranDetailMethods::removeTranDetailObject(const ReceiptTranDetailObj
 
 bool ReceiptTranDetailMethods::acceptAll(bool accept)
 {
-    if (!m_tranMaster || m_tranMaster->isClosed() || m_loading)
+    if (!m_tranMaster || m_tranMaster->isClosed() || isUnread())
         return false;
     // A row summing boxes stands for the objects of each box.
     ReceiptTranDetailObjects rows;

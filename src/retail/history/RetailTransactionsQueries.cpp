@@ -101,7 +101,7 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
         // The lines' values already carry the document discount, so their sum is what the customer pays; a
         // register document's variable lines count as its lines do.
         columns << QStringLiteral("'' AS payway")
-                << QStringLiteral("ROUND(COALESCE((SELECT SUM(pt_temp.netvalue + pt_temp.vat_value) FROM pt_temp "
+                << QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -1 ELSE 1 END * ROUND(COALESCE((SELECT SUM(pt_temp.netvalue + pt_temp.vat_value) FROM pt_temp "
                                   "WHERE pt_temp.map = dt_temp.map AND pt_temp.pda = dt_temp.pda), 0) "
                                   "+ COALESCE((SELECT SUM(variable_tran_temp.linevalue) FROM variable_tran_temp "
                                   "WHERE variable_tran_temp.map = dt_temp.map AND variable_tran_temp.pda = dt_temp.pda), 0), "
@@ -113,7 +113,8 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
         b << (store ? store->document_relative_scenario() : QString());
         columns << QStringLiteral("COALESCE((SELECT group_concat(payway, ',') FROM (SELECT ct.payway FROM ct "
                                   "WHERE ct.map = dt.map AND ct.pda = dt.pda ORDER BY ct.line)), '') AS payway")
-                << QStringLiteral("dt_values_analysis.totalvalue AS final_value")
+                << QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -dt_values_analysis.totalvalue "
+                                  "ELSE dt_values_analysis.totalvalue END AS final_value")
                 << QStringLiteral("mydata_document_trace.status AS mydata_status")
                 << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM document_relative WHERE document_relative.type = 0 "
                                   "AND document_relative.document_relative_scenario = ? "
@@ -133,7 +134,10 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
                           " LEFT JOIN country_lang_descr ON country_lang_descr.code = country.code"
                           " AND country_lang_descr.language = ?"
                           " LEFT JOIN document_lang_descr ON document_lang_descr.code = %1.doccode"
-                          " AND document_lang_descr.language = ?")
+                          " AND document_lang_descr.language = ?"
+                          // Money out of the till (a till expense, a refund) reads negative, as a cash out does.
+                          " LEFT JOIN payway_doctype AS doc_payway_doctype"
+                          " ON doc_payway_doctype.code = document.payway_doctype")
                .arg(t);
     b << language << language;
     if (!temp)

@@ -104,11 +104,15 @@ bool SalesContainerViewController::shouldOpenMenuItemFromViewController(MenuItem
     if (!GlobalsRetail::hasValidPosTranMaster()) {
         // The register may be open in another user's shift: then it is that cashier's to sell on.
         const QString otherCashier = otherCashierNameOfOpenRegister();
+        // Or closed while another user's shift is on: only that user ends it, before anyone opens the register.
+        const QString otherShift = otherCashier.isEmpty() ? otherUserNameOfOpenShift() : QString();
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             item ? item->menuLabel : QStringLiteral("menuLabelSales"),
-            otherCashier.isEmpty()
-                ? QStringLiteral("alertMessageNoActivePosTranMaster")
-                : Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier),
+            !otherCashier.isEmpty()
+                ? Language::translate(QStringLiteral("alertMessageRegisterOpenByOtherCashier")).arg(otherCashier)
+                : !otherShift.isEmpty()
+                ? Language::translate(QStringLiteral("alertMessageSalesOtherUserShift")).arg(otherShift)
+                : QStringLiteral("alertMessageNoActivePosTranMaster"),
             presenting);
         return false;
     }
@@ -527,7 +531,10 @@ void SalesContainerViewController::refreshPaymentButton()
         // The amount with its currency, as every amount the cashier reads out.
         m_paymentButtonValueLabel->setText(
             GlobalFormatters::currencyFormatter().stringFromNumber(paymentButtonValue()));
-        m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
+        // A register document's lines are variables, not items: no count of items to show.
+        m_paymentButtonQtyLabel->setText(object && object->isVariableTransaction()
+                                             ? QString()
+                                             : GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
             m_paymentButton->setEnabled(enabled);
@@ -769,7 +776,8 @@ void SalesContainerViewController::loadLeftBottomMenuView()
         leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelBottomMenu"));
         leftBottomMenuButton()->setEnabled(!leftBottomMenuListArray().isEmpty());
     } else {
-        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelSalesBottomMenuPark"));
+        // The verb; the history's state of a parked document reads "Parked".
+        leftBottomMenuButton()->applyTranslationKey(QStringLiteral("labelBottomMenuPark"));
         leftBottomMenuButton()->setEnabled(tranObject() && tranObject()->useTemporaryModels());
     }
 }
@@ -931,7 +939,8 @@ void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
     if (parkedItems > 0 && (!self || !self->isVisible()))
         AlertControllerMethods::showAlertWithTitleAndMessage(
             QStringLiteral("alertTitleSaleParked"),
-            Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
+            parkedItems == 1 ? Language::translate(QStringLiteral("alertMessageSaleParkedOnLeavingOne"))
+                             : Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
 }
 
 bool SalesContainerViewController::canBeDismissed() const

@@ -1,6 +1,7 @@
 #include "retail/sale/SalesMasterViewController.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/Language.h"
 #include "records/Document.h"
 #include "records/DocumentRelative.h"
 #include "records/DocumentSetup.h"
@@ -138,8 +139,13 @@ void SalesMasterViewController::didAddCellItem(const std::shared_ptr<EditTableVi
         return;
     item->setIsRequired(true);
     const auto sale = getSalesTranObject();
-    if (sale && sale->documentSequence())
+    if (sale && sale->documentSequence()) {
         item->setIsDisplayOnly(true);
+        // The number in memory goes to whichever sale is finished next: an open sale shows none.
+        const auto header = sale->dt();
+        if (column != QStringLiteral("seq") && header && !header->isFinalized())
+            item->setShownTextInPlaceOfValue(Language::translate(QStringLiteral("labelNumberGivenOnCompletion")));
+    }
 }
 
 bool SalesMasterViewController::isInsDateValidForValueForItem(const QDateTime& value,

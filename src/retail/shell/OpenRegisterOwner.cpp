@@ -18,3 +18,16 @@ QString otherCashierNameOfOpenRegister()
     const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
     return name.isEmpty() ? cashier->iuser() : name;
 }
+
+QString otherUserNameOfOpenShift()
+{
+    const auto opening = GlobalsRetail::activePosTranMaster();
+    const auto cashier = GlobalsRetail::activeCashierAttendance();
+    if ((opening && opening->isOpened()) || !cashier)
+        return QString();
+    const auto current = GlobalsDelegateObject::currentAttendance();
+    if (current && current->iuser() == cashier->iuser())
+        return QString();
+    const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
+    return name.isEmpty() ? cashier->iuser() : name;
+}

@@ -39,7 +39,8 @@ CashRegisterBalanceAnswer fetch(const QString& cashRegister)
     return answer;
 }
 
-void fetchAsync(const QString& cashRegister, QObject* context, std::function<void(CashRegisterBalanceAnswer)> done)
+void fetchAsync(const QString& cashRegister, QObject* context,
+                std::function<void(BackgroundResult<CashRegisterBalanceAnswer>)> done)
 {
     BackgroundWork::run(context, [cashRegister] { return fetch(cashRegister); }, std::move(done));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWorkResult.h"
 #include "core/Error.h"
 
 #include <QObject>
@@ -28,7 +29,8 @@ inline const QString CashPaywayType = QStringLiteral("1");
 // Asks now and waits (bounded by the back office's time-out); any thread.
 CashRegisterBalanceAnswer fetch(const QString& cashRegister);
 // Asks on a pool thread; `done` runs on `context`'s thread afterwards, never when `context` is gone.
-void fetchAsync(const QString& cashRegister, QObject* context, std::function<void(CashRegisterBalanceAnswer)> done);
+void fetchAsync(const QString& cashRegister, QObject* context,
+                std::function<void(BackgroundResult<CashRegisterBalanceAnswer>)> done);
 // Whether a failed balance call is worth a notice (see CashRegisterBalanceAnswer::unavailable).
 bool isWorthTelling(const Error& error);
 

@@ -96,13 +96,20 @@ bool DocumentTransformBatch::completeTransformations()
     BackgroundWork::run(
         this,
         [shared = m_shared, dts = m_dts, code = m_toDoccode, factory, batch = this](const BackgroundTask& task) {
-            run(shared, dts, code, factory, batch, task);
+            return run(shared, dts, code, factory, batch, task);
         },
-        [] {});
+        // After every step of the run; also when it threw or the quit cancelled it, so that the screen
+        // is never left waiting and a new run may begin.
+        [this](const BackgroundResult<bool>& result) {
+            m_running = false;
+            if (result.isFailed())
+                emit transformationsFailed(result.error());
+            emit transformationsFinished(result.isCancelled() || (result.isAnswered() && result.value()));
+        });
     return true;
 }
 
-void DocumentTransformBatch::run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts,
+bool DocumentTransformBatch::run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts,
                                  QString toDoccode, TransactionFactory factory, DocumentTransformBatch* batch,
                                  const BackgroundTask& task)
 {
@@ -156,8 +163,5 @@ void DocumentTransformBatch::run(const std::shared_ptr<Shared>& shared, QList<st
         }
         post([i, n](DocumentTransformBatch* b) { emit b->progressChanged(i + 1, n); });
     }
-    post([cancelled](DocumentTransformBatch* b) {
-        b->m_running = false;
-        emit b->transformationsFinished(cancelled);
-    });
+    return cancelled;
 }

@@ -71,6 +71,8 @@ signals:
     void willTransformRow(int row);
     void didTransformRow(int row, const std::shared_ptr<SalesTransactionObject>& transaction, const Error& error);
     void progressChanged(int done, int total);
+    // The run ended by a fault (before `transformationsFinished`); the documents finished before it stay.
+    void transformationsFailed(const Error& error);
     void transformationsFinished(bool cancelled);
 
 private:
@@ -82,7 +84,7 @@ private:
         QHash<Key, DocumentTransformResult> results;
     };
     static Key keyOf(const Dt& dt);
-    static void run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts, QString toDoccode,
+    static bool run(const std::shared_ptr<Shared>& shared, QList<std::shared_ptr<Dt>> dts, QString toDoccode,
                     TransactionFactory factory, DocumentTransformBatch* batch, const BackgroundTask& task);
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();

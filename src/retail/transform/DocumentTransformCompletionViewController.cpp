@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString& storeNotificationName()
@@ -72,8 +74,13 @@ DocumentTransformCompletionViewController::DocumentTransformCompletionViewContro
         if (m_progressAlert && m_progressAlert->isVisible())
             m_progressAlert->dismissWithoutAnswer();
         m_progressAlert.clear();
+        if (!m_runFailure.isNull())
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                std::exchange(m_runFailure, Error()), QStringLiteral("alertTitleError"), this);
         emit transformationsFinished(cancelled);
     });
+    // Told after the progress has gone: the rows worked on keep their outcomes, the rest may be run again.
+    connect(m_batch, &DocumentTransformBatch::transformationsFailed, this, [this](const Error& error) { m_runFailure = error; });
 }
 
 void DocumentTransformCompletionViewController::setStoreTransactionsNotificationName(const QString& name)

@@ -74,4 +74,6 @@ private:
     QWidget* m_headerContainerView = nullptr;
     DocumentTransformCompletionTableViewCell* m_header = nullptr;
     QPointer<AlertControllerMethods> m_progressAlert;
+    // The fault that ended the last run, shown once its progress has gone.
+    Error m_runFailure;
 };

@@ -271,10 +271,14 @@ void DocumentTransformSelectionViewController::didDoneButtonTapped(QObject* send
             f.candidates = fetchCandidates(code, from, to, &f.error);
             return f;
         },
-        [this, rule](Fetched f) {
+        [this, rule](BackgroundResult<Fetched> result) {
             m_fetching = false;
             checkAndEnableNextButton();
             XLNProgressHUD::hideHUDForView(view());
+            if (result.isCancelled())
+                return;
+            // A read that threw is told like one that failed: Done may be pressed again.
+            Fetched f = result.isAnswered() ? std::move(result).value() : Fetched{{}, result.error()};
             if (f.error) {
                 AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                     f.error, QStringLiteral("alertTitleError"), this);

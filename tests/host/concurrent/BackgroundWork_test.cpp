@@ -46,8 +46,9 @@ TEST_F(BackgroundWorkTest, RunsOnAPoolThreadAndDeliversStepsThenTheAnswerOnTheCo
             worker = QThread::currentThread();
             return QStringLiteral("answer");
         },
-        [&](QString answer) {
-            seen << answer;
+        [&](BackgroundResult<QString> answer) {
+            ASSERT_TRUE(answer.isAnswered());
+            seen << answer.value();
             deliveredOn << QThread::currentThread();
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
@@ -63,7 +64,7 @@ TEST_F(BackgroundWorkTest, RunsOnAPoolThreadAndDeliversStepsThenTheAnswerOnTheCo
             for (int i = 1; i <= 3; ++i)
                 task.post([i, &order] { order << QString::number(i); });
         },
-        [&] { ended = true; });
+        [&](const BackgroundResult<void>& r) { ended = r.isAnswered(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
     EXPECT_EQ(order, (QStringList{"1", "2", "3"}));
 }
@@ -85,7 +86,7 @@ TEST_F(BackgroundWorkTest, DeliversNothingOnceTheContextIsGone)
                 t.post([] {});
                 return 1;
             },
-            [&delivered](int) { delivered = true; });
+            [&delivered](const BackgroundResult<int>&) { delivered = true; });
         if (whileRunning) {
             started.acquire();
             delete context;
@@ -124,8 +125,12 @@ TEST_F(BackgroundWorkTest, TheQuitCancelsOutstandingWorkAndTheWaitIsBounded)
                 QThread::msleep(5);
             }
         },
-        [] {});
-    BackgroundWork::run(&context, [&queuedRan] { queuedRan = true; }, [&queuedRan] { queuedRan = true; });
+        [](const BackgroundResult<void>&) {});
+    // Never begun, it still answers: that it was cancelled.
+    QString queuedAnswer;
+    BackgroundWork::run(&context, [&queuedRan] { queuedRan = true; }, [&queuedAnswer](const BackgroundResult<void>& r) {
+        queuedAnswer = r.isCancelled() ? QStringLiteral("cancelled") : QStringLiteral("other");
+    });
     started.acquire();
     EXPECT_EQ(BackgroundWork::outstanding(), 2);
 
@@ -139,6 +144,7 @@ TEST_F(BackgroundWorkTest, TheQuitCancelsOutstandingWorkAndTheWaitIsBounded)
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     EXPECT_TRUE(stoppedEarly);
     EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(queuedAnswer, QStringLiteral("cancelled"));
     EXPECT_EQ(BackgroundWork::outstanding(), 0);
 
     // The owner's own cancel, and the bounded wait that says when it was not enough.
@@ -156,21 +162,48 @@ TEST_F(BackgroundWorkTest, TheQuitCancelsOutstandingWorkAndTheWaitIsBounded)
     EXPECT_TRUE(stuck.wait(5000));
 }
 
-TEST_F(BackgroundWorkTest, AnExceptionGoesNoFurtherThanItsTask)
+// Work that throws still answers, with its failure in the user's words (what it threw goes to the log);
+// work cancelled while it ran answers "cancelled" whatever it returned; a delivery that throws goes no
+// further than itself.
+TEST_F(BackgroundWorkTest, WorkThatThrowsOrIsCancelledStillAnswersWithThatState)
 {
     QObject context;
     QStringList delivered;
-    BackgroundWork::run(&context, []() -> int { throw std::runtime_error("disk gone"); },
-                        [&delivered](int) { delivered << QStringLiteral("thrown"); });
-    BackgroundWork::run(&context, []() -> int { throw 42; }, [&delivered](int) { delivered << QStringLiteral("42"); });
-    BackgroundWork::run(&context, [] { return 1; }, [](int) { throw std::logic_error("screen gone"); });
-    const BackgroundTask after =
-        BackgroundWork::run(&context, [] { return 2; }, [&delivered](int n) { delivered << QString::number(n); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 5000));
+    const auto tell = [&delivered](const QString& name) {
+        return [&delivered, name](const auto& r) {
+            delivered << name + QLatin1Char(' ')
+                    + (r.isAnswered() ? QStringLiteral("answered") : r.isFailed() ? QStringLiteral("failed") : QStringLiteral("cancelled"))
+                    + (r.isFailed() ? QLatin1Char(' ') + r.error().messageTranslationKey() + QLatin1Char('/') + r.error().detail() : QString());
+        };
+    };
+    BackgroundWork::run(&context, []() -> int { throw std::runtime_error("disk gone"); }, tell("int"));
+    BackgroundWork::run(&context, [] { throw 42; }, tell("void"));
+    BackgroundWork::run(&context, [](const BackgroundTask& task) {
+        task.cancel();
+        return 7;
+    }, tell("cancelled"));
+    BackgroundWork::run(&context, [] { return 1; }, [](const BackgroundResult<int>&) { throw std::logic_error("screen gone"); });
+    BackgroundWork::run(&context, [] { return 2; }, tell("after"));
+    // A test's fault for a context of a class: the next work for it throws, once.
+    BackgroundWork::failNextWorkFor("QObject");
+    BackgroundWork::run(&context, [] { return 3; }, tell("injected"));
+    BackgroundWork::run(&context, [] { return 4; }, tell("next"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 6; }, 5000)) << delivered.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(BackgroundWork::waitForAll(5000));
     settle();
-    EXPECT_EQ(delivered, QStringList{QStringLiteral("2")});
+    delivered.sort();
+    EXPECT_EQ(delivered, (QStringList{
+                             "after answered",
+                             "cancelled cancelled",
+                             "injected failed alertMessageBackgroundWorkFailed/a fault a test asked for",
+                             "int failed alertMessageBackgroundWorkFailed/disk gone",
+                             "next answered",
+                             "void failed alertMessageBackgroundWorkFailed/an exception",
+                         }));
     EXPECT_EQ(BackgroundWork::outstanding(), 0);
+    EXPECT_NE(Error::errorWithTranslationKey(QStringLiteral("alertMessageBackgroundWorkFailed")).errorMessage(),
+              QStringLiteral("alertMessageBackgroundWorkFailed"))
+        << "a text in the user's language";
 }
 
 TEST_F(BackgroundWorkTest, TrackedWorkElsewhereIsCancelledAndWaitedForLikePoolWork)

@@ -1,4 +1,5 @@
 #include "core/Language.h"
+#include "core/LanguageOverride.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 
@@ -11,6 +12,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -156,4 +159,33 @@ TEST(Language, takesTheLanguageSelectedInTheSettings)
     Language::loadLanguageSelection();
     EXPECT_EQ(Language::currentLanguage(), QStringLiteral("el"));
     SettingsBundle::removeSettingsValueForKey(QStringLiteral("LanguageSelection"));
+}
+
+// One piece of work in a language of its own (a paper in the shop's language) leaves the screen's as it is:
+// the override holds on its thread while it lives, nests, and an unknown code changes nothing.
+TEST(LanguageOverrideTest, HoldsOnItsThreadWhileItLivesAndNests)
+{
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    const QString key = QStringLiteral("buttonCancel");
+    const QString english = Language::translate(key);
+    const QString greek = LanguageOverride::translateIn(key, QStringLiteral("el"));
+    ASSERT_NE(english, greek);
+    {
+        const LanguageOverride paper(QStringLiteral("el"));
+        EXPECT_EQ(Language::translate(key), greek);
+        QString onAnotherThread;
+        std::thread other([&] { onAnotherThread = Language::translate(key); });
+        other.join();
+        EXPECT_EQ(onAnotherThread, english) << "another thread keeps the screen's language";
+        {
+            const LanguageOverride inner(QStringLiteral("en"));
+            EXPECT_EQ(Language::translate(key), english);
+        }
+        EXPECT_EQ(Language::translate(key), greek);
+        const LanguageOverride unknown(QStringLiteral("xx"));
+        EXPECT_EQ(Language::translate(key), greek);
+    }
+    EXPECT_EQ(Language::translate(key), english);
+    EXPECT_EQ(Language::currentLanguage(), QStringLiteral("en"));
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }

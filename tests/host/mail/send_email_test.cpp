@@ -1,3 +1,4 @@
+#include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 #include "core/TextMethods.h"
 #include "mail/EmailSettings.h"
@@ -267,6 +268,35 @@ TEST_F(SendEmailTest, AnswerForAGoneDelegateIsDropped)
     ASSERT_TRUE(done.wait(15000));
     QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 5000);
     EXPECT_EQ(catcher.messages().size(), 1);
+}
+
+// A relay that takes the message and never answers its end, with the mail limit at a minute: the quit
+// (which cancels background work) ends the send within a moment, the screen hears that it was not sent,
+// and the application's wait for its work is over long before the limit.
+TEST_F(SendEmailTest, AQuitDuringAStalledSendEndsItWithinAMoment)
+{
+    SmtpCatcher catcher(SmtpCatcher::Stall);
+    ASSERT_TRUE(catcher.start());
+    writeEmailSettings(catcher.url(), {}, 60);
+    bool taken = false;
+    catcher.setLineLogger([&taken](const QString&) { taken = true; });
+    AnswerSink sink;
+    auto* sender = new SendEmailToCustomer;
+    sender->setDelegate(&sink);
+    QSignalSpy done(sender, &SendEmailToCustomer::finished);
+    sender->sendEmailInBackgroundToAddressWithSubjectBodyData(QStringLiteral("a@b.gr"), QStringLiteral("s"),
+                                                              QStringLiteral("b"), pdf);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken; }, 15000)) << catcher.output().toStdString();
+    ASSERT_EQ(catcher.messages().size(), 1);
+    ASSERT_TRUE(sink.errors.isEmpty()) << "answered before the relay stalled";
+
+    BackgroundWork::cancelAll();
+    EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the send still waits for the relay";
+    ASSERT_TRUE(done.wait(5000));
+    ASSERT_EQ(sink.errors.size(), 1);
+    EXPECT_EQ(sink.errors.first().messageTranslationKey(), QStringLiteral("alertMessageEmailCancelled"));
+    EXPECT_FALSE(sink.errors.first().errorMessage().startsWith(QStringLiteral("alertMessage")));
+    EXPECT_TRUE(sink.operations.first().messageId.isEmpty()) << "not taken as sent";
 }
 
 TEST(EmailSettingsTest, DemoRelayWithoutAnEmailGroupAndOffByStatusOrSender)

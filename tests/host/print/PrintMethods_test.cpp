@@ -1,8 +1,10 @@
 #include "peers/FakePrintServer.h"
+#include "peers/MisbehavingPeer.h"
 #include "peers/LoopbackIppPrinter.h"
 #include "peers/LoopbackPrintAssistant.h"
 #include "support/GuiTestApplication.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 #include "print/PrintMethods.h"
 
@@ -154,6 +156,29 @@ TEST_F(PrintMethodsTest, ABusyPrinterIsAskedAgainUntilItIsFree)
     EXPECT_TRUE(first.success) << first.error.errorMessage().toStdString();
     EXPECT_TRUE(second.success) << second.error.errorMessage().toStdString();
     EXPECT_EQ(printer.spooledFiles().size(), 2);
+}
+
+// A printer that takes the job and never answers: the quit (which cancels background work) ends the print
+// within a moment rather than after the printer's silence limit, and the report says it was stopped.
+TEST_F(PrintMethodsTest, AQuitDuringAStalledPrintEndsItWithinAMoment)
+{
+    MisbehavingPeer printer;
+    printer.holdWithoutAnswer();
+    ASSERT_TRUE(printer.start());
+    const QUrl url(printer.url().replace(QStringLiteral("http://"), QStringLiteral("ipp://")) + QStringLiteral("/ipp/print"));
+    const QByteArray pdf = PrintMethods::getPdfDataFromView(TextRowsContent(rows(2)), {299, 0});
+    Report report;
+    Error error;
+    ASSERT_TRUE(PrintMethods::printDataArray({pdf}, url, &error, recordInto(report)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.requestsTaken() > 0; }, 10000));
+    ASSERT_FALSE(report.done) << "the printer answered: " << report.error.errorMessage().toStdString();
+
+    BackgroundWork::cancelAll();
+    EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the print still waits for the printer";
+    QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+    EXPECT_FALSE(report.success);
+    EXPECT_EQ(report.error.messageTranslationKey(), QStringLiteral("messagePrintCancelled"));
+    EXPECT_TRUE(report.onGuiThread);
 }
 
 TEST_F(PrintMethodsTest, FailuresReachTheCompletionWithThePrintersWords)

@@ -160,7 +160,7 @@ TEST_F(CompletionTest, NoReceiptAndNoRowsLeavesOnlyTheCompletedMark)
     EXPECT_FALSE(screen->defaultOptionsView()->isVisible());
     EXPECT_TRUE(screen->optionsArray().isEmpty());
     EXPECT_FALSE(screen->printOptionsTableView()->isVisible());
-    EXPECT_EQ(screen->saleCompletedLabel()->translationKey(), QStringLiteral("labelCompleted"));
+    EXPECT_EQ(screen->saleCompletedLabel()->translationKey(), QStringLiteral("labelSaleCompleted"));
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
 }
 

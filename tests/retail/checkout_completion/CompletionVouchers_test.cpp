@@ -320,8 +320,8 @@ TEST_F(CompletionVoucherTest, RowsFollowWhatTheJobsCanDo)
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(screen->tableViewNumberOfRowsInSection(screen->printOptionsTableView(), 0), c.rows.size());
         EXPECT_EQ(screen->printOptionsTableView()->isVisible(), !c.rows.isEmpty());
-        EXPECT_EQ(screen->saleCompletedLabel()->translationKey(),
-                  c.rows.isEmpty() ? QStringLiteral("labelCompleted") : QStringLiteral("labelSaleCompleted"));
+        // A finished sale says so, with options or without ("Completed" alone is a list's heading).
+        EXPECT_EQ(screen->saleCompletedLabel()->translationKey(), QStringLiteral("labelSaleCompleted"));
         closeScreen();
     }
 }

@@ -58,7 +58,8 @@ TEST_F(SummaryTest, NoDiscountOneRateGivesThreeRows)
     EXPECT_EQ(keys(panel->getSummarySubCategoriesArrayForSection(2)), QStringList({"labelTax"}));
     EXPECT_EQ(panel->getSummarySubCategoriesArrayForSection(2).first()->code(), "24");
     EXPECT_EQ(panel->getSalesSummaryViewControllerHeight(), 200);
-    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_CUSTOM);
+    // A new sale's percent was never given: its pad starts on the percentage.
+    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_PERC);
 
     // A gift card adds its row to the totals.
     auto entry = std::make_shared<GiftCardPaywayTran>();
@@ -77,9 +78,10 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     show(sale);
     NumPadViewController* pad = panel->openDiscountPad();
     ASSERT_TRUE(pad);
-    EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_CUSTOM);
-    // Empty: a figure already there (the amount to pay) was read as a discount of that much.
+    EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_PERC);
     EXPECT_FALSE(pad->getNumberValue().has_value());
+    // The final amount, chosen: empty, as a figure already there (the amount to pay) was read as a discount.
+    pad->applySelectedButtonCode(NUMPAD_BUTTON_CUSTOM);
 
     // A final amount of 18 implies a discount of 2: allowed; of 25 a negative discount: refused.
     EXPECT_TRUE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 18.0));

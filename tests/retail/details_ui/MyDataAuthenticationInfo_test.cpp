@@ -1,6 +1,7 @@
 #include "DetailsFixture.h"
 
 #include "core/Language.h"
+#include "core/LanguageOverride.h"
 #include "records/Dt.h"
 #include "retail/print/DocumentPrintSetup.h"
 #include "retail/history/details/MyDataAuthenticationInfoViewController.h"
@@ -235,8 +236,20 @@ TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesI
         EXPECT_TRUE(stored->mark().isEmpty());
     }
 
-    ASSERT_TRUE(type(QStringLiteral(" 400001234567890 ")));
-    GuiTestApplication::processEvents();
+    // A mark is read back before it is stored: No stores nothing and keeps the typed text.
+    for (const int answer : {AlertControllerMethods::ActionNo, AlertControllerMethods::ActionYes}) {
+        ASSERT_TRUE(type(QStringLiteral(" 400001234567890 ")));
+        GuiTestApplication::processEvents();
+        ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleConfirmMark"));
+        const auto shown = AlertControllerMethods::visibleAlerts().last();
+        EXPECT_EQ(shown.message, Language::translate(QStringLiteral("alertMessageConfirmMark")).arg("400001234567890"));
+        const auto before = storedTrace(*sale);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->status(), 2) << "stored before the Yes";
+        EXPECT_TRUE(before->mark().isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(answer));
+        GuiTestApplication::processEvents();
+    }
     EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")));
     EXPECT_EQ(status->markLabel()->text(), QStringLiteral("400001234567890"));
     EXPECT_FALSE(status->markTextField()->isVisible());
@@ -279,9 +292,13 @@ TEST_F(DetailsTest, TheMarkEntryFitsInBothLanguagesAndSizes)
     QPointer<TransactionHistoryDetailsViewController> details;
     QPointer<MyDataAuthenticationInfoViewController> status;
     QStringList problems;
-    for (const bool refused : {false, true}) {
+    enum State { Entry, Refused, ReadBack };
+    for (const State state : {Entry, Refused, ReadBack}) {
+        const bool refused = state == Refused;
         problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
-            window.get(), refused ? QStringLiteral("details_status_mark_refused") : QStringLiteral("details_status_mark"),
+            window.get(),
+            state == ReadBack ? QStringLiteral("details_status_mark_readback")
+                              : refused ? QStringLiteral("details_status_mark_refused") : QStringLiteral("details_status_mark"),
             [&]() -> QWidget* {
                 details = showDetails(rowFor(*sale));
                 status = openStatus(details);
@@ -294,9 +311,19 @@ TEST_F(DetailsTest, TheMarkEntryFitsInBothLanguagesAndSizes)
                     status->didMarkSaveButtonTapped();
                     GuiTestApplication::processEvents();
                 }
+                if (state == ReadBack) {
+                    QTest::keyClicks(status->markTextField(), QStringLiteral("400001234567890"));
+                    Taps::tap(status->markSaveButton());
+                    GuiTestApplication::processEvents();
+                    if (topAlertTitle() != QStringLiteral("alertTitleConfirmMark"))
+                        ADD_FAILURE() << "no read-back";
+                    return Taps::topSheet();
+                }
                 return status;
             },
             [&] {
+                for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+                    alert->dismissWithoutAnswer();
                 if (status)
                     status->closeVC();
                 if (details)
@@ -349,5 +376,38 @@ TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
         details->closeVC();
         GuiTestApplication::processEvents();
     }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
+// A trace keeps the words it was written with; our own words in it are read back in the screen's language
+// (a document refused while the screen was Greek reads in English on an English screen), the provider's stay.
+TEST_F(DetailsTest, OurWordsInAStoredErrorFollowTheScreensLanguage)
+{
+    auto sale = cashSale(2201);
+    const QString key = QStringLiteral("alertMessageMyDataAuthWrongConfiguration");
+    for (const QString& written : {QStringLiteral("el"), QStringLiteral("en")}) {
+        const QString stored = LanguageOverride::translateIn(key, written) + QStringLiteral("\n(counterPartyVat)");
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, "
+                "upddate) VALUES (2201, 'PDA01', 'SRV', -2, ?, 0, '2024-03-15 10:00:00.000')",
+                {stored});
+        for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
+            SCOPED_TRACE((written + QStringLiteral(" on ") + screen).toStdString());
+            Language::setCurrentLanguage(screen);
+            PersistentRecord::uncacheAllModels();
+            auto* details = showDetails(rowFor(*sale));
+            auto* status = openStatus(details);
+            ASSERT_TRUE(status);
+            EXPECT_EQ(status->errorTextView()->text(), Language::translate(key) + QStringLiteral("\n(counterPartyVat)"));
+            status->closeVC();
+            details->closeVC();
+            GuiTestApplication::processEvents();
+        }
+    }
+    // The provider's words are the provider's.
+    db.exec("UPDATE mydata_document_trace SET message = 'Validation failed:\n [101 : Invalid VAT]' WHERE map = 2201");
+    PersistentRecord::uncacheAllModels();
+    auto* status = openStatus(showDetails(rowFor(*sale)));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->errorTextView()->text(), QStringLiteral("Validation failed:\n [101 : Invalid VAT]"));
     Language::setCurrentLanguage(QStringLiteral("el"));
 }

@@ -5,12 +5,17 @@
 
 #include "support/Taps.h"
 
+#include "concurrent/BackgroundWork.h"
+#include "core/Language.h"
+#include "records/Item.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNProgressHUD.h"
 #include "ui/controls/SearchTextFieldView.h"
 
 #include <QLineEdit>
@@ -107,6 +112,56 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
 }
 
 // A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the field keeps what was typed into it by hand, and Done saves only that.
+// The receipt's read ends by a fault: the busy cover goes and the cashier is asked, in their language,
+// whether to read it again; nothing is written to a receipt whose lines are not known. Yes reads it again,
+// and so does a scan after No (the scan is counted, once, when the read has succeeded).
+TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
+{
+    const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
+    engine = std::make_unique<ReceiptTranDetailMethods>();
+    auto* screen = newViewController<ReceiptTranDetailViewController>();
+    screen->loadWithReceiptTranDetailMethods(engine.get());
+    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
+    QTest::qWait(0);
+    activate(screen);
+    QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
+    for (const char* answer : {"buttonYes", "buttonNo"}) {
+        SCOPED_TRACE(answer);
+        finished.clear();
+        BackgroundWork::failNextWorkFor("ReceiptTranDetailMethods");
+        engine->loadWithReceiptTranMaster(header);
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << "the screen still waits for a read that has ended";
+        Taps::settle();
+        EXPECT_FALSE(engine->isLoading());
+        ASSERT_TRUE(engine->loadFailed());
+        const XLNProgressHUD* hud = XLNProgressHUD::HUDForView(screen->view());
+        EXPECT_TRUE(!hud || !hud->isVisible()) << "still busy";
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_FALSE(alerts.isEmpty());
+        EXPECT_EQ(alerts.last().titleKey, QStringLiteral("alertTitleReceiptNotRead"));
+        EXPECT_EQ(alerts.last().kind, int(AlertControllerMethods::KindQuestion));
+        EXPECT_TRUE(alerts.last().message.contains(Language::translate(QStringLiteral("alertMessageBackgroundWorkFailed"))))
+            << alerts.last().message.toStdString();
+        EXPECT_FALSE(engine->addItemModels({Item::fetchItemWithCode(QStringLiteral("B"))})) << "written to an unread receipt";
+
+        finished.clear();
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(answer)));
+        Taps::settle();
+        if (QString::fromLatin1(answer) == QStringLiteral("buttonNo")) {
+            EXPECT_TRUE(engine->loadFailed());
+            activate(screen);
+            Taps::scan(QStringLiteral("1002"), screen);
+        }
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+        Taps::settle();
+        EXPECT_FALSE(engine->loadFailed());
+    }
+    EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item <> 'A'"), 1);
+    EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'B'"), 1);
+    screen->closeVC();
+    QTest::qWait(0);
+}
+
 TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAlone)
 {
     const auto header = e1Receipt();

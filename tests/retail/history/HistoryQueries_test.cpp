@@ -230,6 +230,47 @@ TEST_F(HistoryQueriesTest, AParkedDocumentCountsItsVariableLines)
     }
 }
 
+// Money out of the till reads negative in every list: a till expense, finished or parked, as a cash out
+// does (its payment document type takes money out); a sale keeps its plain total.
+TEST_F(HistoryQueriesTest, ATillExpenseIsMoneyOutInTheStoreAndRegisterLists)
+{
+    db.exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('TEX', 'Till expenses', -1), ('SC', 'Sale', 1)");
+    db.exec("INSERT INTO document (code, descr, is_opposite, payway_doctype) VALUES ('EXO', 'Expenses', 0, 'TEX')");
+    db.exec("UPDATE document SET payway_doctype = 'SC' WHERE code = 'ALP'");
+    db.exec("UPDATE document_setup SET allowed_doccodes = 'ALP,EXO'");
+    PersistentRecord::uncacheAllModels();
+    finished(40, "PDA1", "EXO", "00001", 12, 1);
+    db.exec("INSERT INTO dt_values_analysis (map, pda, totalvalue) VALUES (40, 'PDA1', 12.4)");
+    payment(40, 1, "1", 12.4);
+    db.exec("UPDATE ct SET sign = -1, payway_doctype = 'TEX' WHERE map = 40");
+    db.exec("INSERT INTO dt_temp (map, pda, store, iuser, doccode, customer, curdate, insdate, status, canceled, "
+            "cash_register, map_tran_pos) VALUES (41, 'PDA1', 'S1', 'U1', 'EXO', '00001', ?, ?, 0, 0, 'CR1', 500)",
+            {at(12), at(12)});
+    db.exec("INSERT INTO variable_tran_temp (map, pda, line, variable, linevalue, vat_value, netvalue) VALUES "
+            "(41, 'PDA1', 1, 'EXP01', 3.50, 0, 3.50)");
+    Error error;
+    const auto store = RetailTransactionsObject::fetchStoreTransactionsHistory(dayStart(), dayEnd(), &error);
+    ASSERT_FALSE(error) << error.errorMessage().toStdString();
+    const auto cashRegister =
+        RetailTransactionsObject::fetchCashRegisterTransactionsThatIncludeCt(dayStart(), dayEnd(), 500, &error);
+    ASSERT_FALSE(error) << error.errorMessage().toStdString();
+    const struct {
+        const char* list;
+        const QList<RetailTransactionsObject>* rows;
+        qint64 map;
+        double value;
+    } cases[] = {{"store, finished expense", &store, 40, -12.40}, {"store, parked expense", &store, 41, -3.50},
+                 {"store, sale", &store, 1, 14.66},           {"register, finished expense", &cashRegister, 40, -12.40},
+                 {"register, sale", &cashRegister, 1, 14.66}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto* row = find(*c.rows, c.map);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(row->final_value);
+        EXPECT_DOUBLE_EQ(*row->final_value, c.value);
+    }
+}
+
 TEST_F(HistoryQueriesTest, RegisterHistoryListsDocumentsWithPaymentsAndMovementsEvenWithoutPaymentTypes)
 {
     Error error;

@@ -420,6 +420,12 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     EXPECT_EQ(cell->backgroundColorName(), QStringLiteral("defaultListCellBackgroundColor"));
     cell = cellFor(done, true);
     EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
+    EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataErrorLabel"));
+    // Held by the platform without its mark: it needs the cashier too, and says what is missing.
+    done.mydata_status = 2;
+    cell = cellFor(done, true);
+    EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
+    EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataHeldLabel"));
     done.mydata_status = 1;
     cell = cellFor(done, true);
     EXPECT_TRUE(cell->myDataErrorLabel()->isHidden());

@@ -224,9 +224,9 @@ TEST_F(PrintedValuesTest, ARegisterDocumentPrintsItsVariableLinesUnderItsOwnTitl
                                                                  << text.toStdString();
 }
 
-// Amounts on paper keep the number format of the store they are printed for; the captions follow the
-// screen's language.
-TEST_F(PrintedValuesTest, AmountsFollowTheStoreAndCaptionsTheScreen)
+// Paper follows one language, the shop's: amounts keep the number format of the store they are printed for,
+// and the captions are in the store's language (as its header and footer are), whatever the screen's.
+TEST_F(PrintedValuesTest, AmountsAndCaptionsFollowTheStoreNotTheScreen)
 {
     const auto sale = workedSale();
     db.exec("INSERT INTO country (code, descr, alpha2) VALUES ('GR', 'Ελλάδα', 'GR'), ('UK', 'United Kingdom', 'GB')");
@@ -235,16 +235,17 @@ TEST_F(PrintedValuesTest, AmountsFollowTheStoreAndCaptionsTheScreen)
         const char* language;
         const char* country;
         QStringList expected;
-        QString absent;
+        QStringList absent;
     };
     const Case cases[] = {
         {"Greek store, English screen", "en", "GR",
-         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Total 15,00"), QStringLiteral("Cash 15,00")},
-         QStringLiteral("12.40")},
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")},
+         {QStringLiteral("12.40"), QStringLiteral("Total 15")}},
         {"Greek store, Greek screen", "el", "GR",
-         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")}, QStringLiteral("12.40")},
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")}, {QStringLiteral("12.40")}},
         {"British store, Greek screen", "el", "UK",
-         {QStringLiteral("R1 1 12.40 0% 24% 12.40"), QStringLiteral("Σύνολο 15.00")}, QStringLiteral("12,40")},
+         {QStringLiteral("R1 1 12.40 0% 24% 12.40"), QStringLiteral("Total 15.00")},
+         {QStringLiteral("12,40"), QStringLiteral("Σύνολο")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +255,8 @@ TEST_F(PrintedValuesTest, AmountsFollowTheStoreAndCaptionsTheScreen)
         const QString text = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())));
         for (const QString& expected : c.expected)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-        EXPECT_FALSE(text.contains(c.absent)) << text.toStdString();
+        for (const QString& absent : c.absent)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
     }
     Language::setCurrentLanguage(QStringLiteral("el"));
 }

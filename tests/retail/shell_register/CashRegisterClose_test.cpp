@@ -2,6 +2,7 @@
 #include "support/FitCheck.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/PosTranDetail.h"
@@ -364,7 +365,11 @@ TEST_P(CashRegisterAfterClosing, ParkedSalesGoAndTheRegisterIsClosedEvenWhenThat
     // The cashier is told first which parked sales the closing deletes; Cancel closes nothing.
     vc->didCashRegisterActionButtonTapped(nullptr);
     ASSERT_EQ(alertTitles(), Strings{"alertTitleCloseRegisterParkedSales"});
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("RCP"));
+    // Named by its lines and total: a parked sale has no number of its own.
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains(
+        Language::translate("labelParkedSaleLines").arg(0) + QStringLiteral(" · ")
+        + GlobalFormatters::currencyFormatter().stringFromNumber(0.0)));
+    EXPECT_FALSE(AlertControllerMethods::visibleAlerts().first().message.contains("RCP"));
     // One sale is spoken of as one ("the parked sale", not "the 1 parked sales").
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.startsWith(
         Language::translate("alertMessageCloseRegisterParkedSale").section(QLatin1Char('\n'), 0, 0)));

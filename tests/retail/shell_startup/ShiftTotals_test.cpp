@@ -342,6 +342,43 @@ int rowHeight(XLNTableView* table, int rows)
     return std::max(40, int(std::floor(float(table->height()) / float(rows))));
 }
 
+// The register closed, the shift still on: the shift's details keep the shift's sales (its openings since
+// it began), not zeros; an opening of another cashier or from before the shift does not count.
+TEST_F(ShiftTotalsTest, AfterTheRegisterClosesTheShiftKeepsItsSales)
+{
+    auto cashier = addStartedAttendance(10, "U1");
+    makeCurrent(cashier);
+    addSale(1001);
+    addPayment(2001, "CASH", 1, 12.40);
+    // Another cashier's opening, and one of this cashier's from before the shift began.
+    db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, "
+             "has_sign) VALUES (501, 'PDA1', 'S1', 'CR1', 'U2', ?, 1, ?, 1, 0), "
+             "(502, 'PDA1', 'S1', 'CR1', 'U1', ?, 1, ?, 1, 0)",
+             {QDateTime::currentDateTime().addSecs(-300), QDateTime::currentDateTime().addSecs(-300),
+              QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(-1)});
+    addDocument(1003, "SAL", 0, 501);
+    addLine(1003, 1, "SHIRT", 100, 24);
+    addDocument(1004, "SAL", 0, 502);
+    addLine(1004, 1, "SHIRT", 200, 48);
+    showScreen();
+    ASSERT_EQ(screen->cashierDetailsArray().first().value(), 12.40);
+
+    db->exec("UPDATE pos_tran_master SET closed = 1, finish = ? WHERE map = ?", {QDateTime::currentDateTime(), kOpening});
+    GlobalsRetail::applyPosTranMaster(nullptr);
+    postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
+    const QList<Row> got = rows();
+    ASSERT_GE(got.size(), 3);
+    EXPECT_EQ(got[0].value, 12.40) << "the shift's sales dropped when its register closed";
+    EXPECT_EQ(got[1].descr, "1");
+    EXPECT_EQ(got[2].value, 12.40);
+    EXPECT_EQ(screen->cashierDetailsArray().first().value(), 12.40) << "the screen's details";
+
+    // The shift ended: nothing of it is shown any more.
+    db->exec("UPDATE attendance SET finish = ? WHERE map = 10", {QDateTime::currentDateTime()});
+    cashier->setFinish(QDateTime::currentDateTime());
+    EXPECT_EQ(rows()[0].value, 0.0);
+}
+
 TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
 {
     auto cashier = addStartedAttendance(10, "U1");

@@ -212,12 +212,16 @@ TEST_F(LoginRTTest, InformationLineNamesStoreAndRegister)
 {
     addStore(QStringLiteral("S1"), QStringLiteral("Athens"));
     addStore(QStringLiteral("S9"), QString());
+    // The register's name beside its code, as every other screen names it; a register without one, the code.
+    db->exec("INSERT INTO pos_per_store (store, cash_register, descr) VALUES ('S1', 'CR1', 'Till 1'), "
+             "('S1', 'CR2', '')");
     struct Case {
         const char* store;
         const char* cashRegister;
         const char* text;
     } cases[] = {
-        {"S1", "CR1", "Athens - CR:CR1"},
+        {"S1", "CR1", "Athens - CR:CR1 (Till 1)"},
+        {"S1", "CR2", "Athens - CR:CR2"},
         {"S1", "", "Athens"},
         {"S9", "CR1", "CR:CR1"},
         {"S404", "CR1", "CR:CR1"},

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -191,6 +192,34 @@ TEST_F(TransformTest, AFailingSourceIsRecordedAndTheRestGoOn)
     EXPECT_EQ(batch.resultForDt(sources.at(1))->error.messageTranslationKey(), "alertMessageSaveFailed");
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'TPY'"), 2);
     EXPECT_TRUE(batch.shouldRefreshStoreTransactions());
+}
+
+// A run that ends by a fault (a new document that cannot even be made) still ends: the fault is told, the
+// document finished before it stays, and a second run does the rest.
+TEST_F(TransformTest, ARunEndedByAFaultIsToldAndTheNextRunDoesTheRest)
+{
+    const auto sources = deliveryNotes({"C0001", "C0004", "C0001"});
+    DocumentTransformBatch batch;
+    batch.loadToBeTransfromedDtModels(sources, "TPY");
+    std::atomic<int> made{0};
+    batch.setTransactionFactory([&made]() -> std::shared_ptr<SalesTransactionObject> {
+        if (++made == 2)
+            throw std::bad_alloc();
+        return std::make_shared<SalesTransactionObject>();
+    });
+    QSignalSpy failed(&batch, &DocumentTransformBatch::transformationsFailed);
+    BatchRun first;
+    ASSERT_TRUE(first.run(batch)) << "the run never ended";
+    EXPECT_FALSE(first.cancelled);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().value<Error>().messageTranslationKey(), "alertMessageBackgroundWorkFailed");
+    EXPECT_FALSE(batch.isRunning());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'TPY'"), 1);
+
+    BatchRun second;
+    ASSERT_TRUE(second.run(batch));
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'TPY'"), 3);
 }
 
 TEST_F(TransformTest, WithoutASequenceEveryDocumentFailsAndNothingIsSaved)

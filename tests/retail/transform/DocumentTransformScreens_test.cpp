@@ -4,6 +4,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/Taps.h"
 
+#include "concurrent/BackgroundWork.h"
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -20,6 +21,7 @@
 #include "ui/controls/EditTableViewItem.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNProgressHUD.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,35 @@ TEST_F(TransformScreensTest, NextOpensTheDocumentChoiceOrSaysThereIsNone)
     auto* detail = qobject_cast<DocumentTransformDetailViewController*>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->modelDataPicker()->count(), 3);
+}
+
+// The read of the documents to transform ends by a fault: the busy cover goes, the cashier reads that it did
+// not finish (in their language), and Next works again and finds them.
+TEST_F(TransformScreensTest, ACandidateReadThatFailsIsToldAndNextWorksAgain)
+{
+    deliveryNotes({"C0001", "C0004"});
+    auto* screen = show(newViewController<DocumentTransformSelectionViewController>());
+    QSignalSpy fetched(screen, &DocumentTransformSelectionViewController::candidatesFetched);
+    BackgroundWork::failNextWorkFor("DocumentTransformSelectionViewController");
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNext"), screen->window()));
+    ASSERT_TRUE(!fetched.isEmpty() || fetched.wait(10000)) << "the screen still waits for a read that has ended";
+    EXPECT_EQ(fetched.first().first().toInt(), 0);
+    const XLNProgressHUD* hud = XLNProgressHUD::HUDForView(screen->view());
+    EXPECT_TRUE(!hud || !hud->isVisible()) << "still busy";
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleError");
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message,
+              Language::translate(QStringLiteral("alertMessageBackgroundWorkFailed")));
+    EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonOK")));
+    GuiTestApplication::processEvents();
+
+    fetched.clear();
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNext"), screen->window()));
+    ASSERT_TRUE(!fetched.isEmpty() || fetched.wait(10000));
+    EXPECT_EQ(fetched.first().first().toInt(), 2);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(qobject_cast<DocumentTransformDetailViewController*>(navigation->topViewController()));
 }
 
 TEST_F(TransformScreensTest, TickingEveryDocumentTurnsSelectAllOnAndDoneSortsBySequenceNumber)

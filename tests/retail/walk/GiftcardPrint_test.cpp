@@ -96,6 +96,8 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     // Printed once, said so on the screen, and nothing to answer.
     QTRY_VERIFY_WITH_TIMEOUT(completion->doneButton()->isEnabled(), 5000);
     EXPECT_EQ(completion->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
+    // Titled by what was done: a gift card issued (not the plural heading of a list).
+    EXPECT_EQ(completion->saleCompletedLabel()->translationKey(), QStringLiteral("labelGiftCardIssued"));
     EXPECT_EQ(Taps::topSheet(), completion->topContainerViewController()) << "something came up over the completion";
     EXPECT_EQ(server.bodies().size(), 1);
 }

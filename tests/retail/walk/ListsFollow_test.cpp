@@ -130,7 +130,7 @@ TEST_F(ListsFollow, AStoreDocumentFinishedOrParkedLeavesItsScreenAndShowsInTheLi
     startStoreDocument(QStringLiteral("DAP"));
     Taps::scan(kItemBarcode);
     Taps::settle();
-    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelSalesBottomMenuPark"), saleOnScreen()));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"), saleOnScreen()));
     Taps::settle();
     EXPECT_EQ(saleOnScreen(), nullptr);
     ASSERT_NE(storeList(), nullptr);

@@ -85,6 +85,8 @@ QVariant EditTableViewItem::firstSelectedObject() const
 
 QString EditTableViewItem::displayValueForValue(const QVariant& value) const
 {
+    if (!m_shownText.isNull())
+        return m_shownText;
     if (m_picker && !m_valueForEntry) {
         QStringList captions;
         for (const auto& entry : m_picker->selectedItemsArray())

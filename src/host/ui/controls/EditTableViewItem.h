@@ -110,6 +110,8 @@ public:
     // The value as the row shows it (numbers in the user's language).
     QString displayValueForValue(const QVariant& value) const;
     QString displayValue() const { return displayValueForValue(columnValue()); }
+    // A text the row shows in place of its value (a number not given yet); the value itself stays.
+    void setShownTextInPlaceOfValue(const QString& text) { m_shownText = text; }
     // A typed value in the column's form: whole numbers for a number pad row, the start of the day for a
     // date row, a null value for empty text.
     QVariant valueForInput(const QVariant& input) const;
@@ -132,4 +134,5 @@ private:
     std::shared_ptr<ModelDataPicker> m_picker;
     std::function<QVariant(const std::shared_ptr<ModelDataPickerObject>&)> m_valueForEntry;
     bool m_valueChanged = false;
+    QString m_shownText;
 };

@@ -90,9 +90,13 @@ int SearchCatalogues::indexQueuedItems()
                 ? QString()
                 : e.detail() + QLatin1Char(' ') + e.errorMessage();
         },
-        [this, generation](QString failure) {
+        [this, generation](const BackgroundResult<QString>& indexed) {
             if (generation != m_generation)
                 return;
+            // Work that threw failed like work that said why; a cancelled one leaves the queue for the next.
+            const QString failure = indexed.isAnswered() ? indexed.value()
+                                    : indexed.isFailed() ? indexed.error().detail()
+                                                         : QString();
             m_itemsIndexing = false;
             m_itemsLeft = 0;
             m_itemsFailed = !failure.isEmpty();
@@ -123,11 +127,13 @@ void SearchCatalogues::refreshCustomers(bool force)
             auto fresh = std::make_shared<CustomerSearchCatalogue>(CustomerSearchCatalogue::load(leftOut, &error));
             return error ? nullptr : fresh;
         },
-        [this, generation, version](std::shared_ptr<CustomerSearchCatalogue> fresh) {
+        [this, generation, version](BackgroundResult<std::shared_ptr<CustomerSearchCatalogue>> read) {
             if (generation != m_generation)
                 return;
             m_customersReading = false;
             m_customersVersion = version;
+            // A read that threw failed like one that said so (cancelled: its generation is gone already).
+            auto fresh = read.isAnswered() ? std::move(read).value() : nullptr;
             if (fresh)
                 m_customers = std::move(fresh);
             else

@@ -15,6 +15,7 @@
 #include "retail/print/ui/PrintersSelectionPicker.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/sale/TillExpense.h"
 #include "ui/ViewAlpha.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -218,8 +219,7 @@ void SalesCompletionViewController::applyLanguage()
         m_printReceiptButton->applyTranslationKey(QStringLiteral("buttonPrint"));
     const bool expense = isTillExpense();
     if (m_saleCompletedLabel->translationKey().isEmpty())
-        m_saleCompletedLabel->applyTranslationKey(expense ? QStringLiteral("labelExpenseRecorded")
-                                                          : QStringLiteral("labelSaleCompleted"));
+        m_saleCompletedLabel->applyTranslationKey(completedTitleKey());
     m_changeTitleLabel->applyTranslationKey(QStringLiteral("labelGiveCustomerChange"));
     m_warningMessageLabel->applyTranslationKey(QStringLiteral("messageCustomerValidationEmail"));
     m_emailTextField->applyPlaceholderTranslationKey(expense ? QStringLiteral("placeholderEmailAddress")
@@ -284,8 +284,7 @@ void SalesCompletionViewController::updateUIForEmptyOptionsArray()
     m_printOptionsTableView->hide();
     m_salesCompletionOptionsView->hide();
     m_saleCompletedImageView->setFixedSize(128, 128);
-    m_saleCompletedLabel->applyTranslationKey(isTillExpense() ? QStringLiteral("labelExpenseRecorded")
-                                                              : QStringLiteral("labelCompleted"));
+    m_saleCompletedLabel->applyTranslationKey(completedTitleKey());
     m_saleCompletedImageView->applyImageName(QStringLiteral("bubbleOkImage"));
     m_saleCompletedImageView->applyTintColorName(QStringLiteral("salesCompletionImageBackroungColor"));
 }
@@ -472,15 +471,25 @@ bool SalesCompletionViewController::shouldAllowNextTransaction() const
     return sale && (sale->isCustomerTransaction() || sale->isGiftCardTransaction()) && !sale->agdModel();
 }
 
+QString SalesCompletionViewController::completedTitleKey() const
+{
+    // What was finished, in a sentence: "Completed" alone reads as the plural of a list's heading.
+    if (isTillExpense())
+        return QStringLiteral("labelExpenseRecorded");
+    const auto sale = m_tranObject.lock();
+    const auto header = sale ? sale->dt() : nullptr;
+    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    if (header && setup && !setup->doccode_issue_giftcard().isEmpty() && header->doccode() == setup->doccode_issue_giftcard())
+        return QStringLiteral("labelGiftCardIssued");
+    if (sale && sale->isCustomerTransaction())
+        return QStringLiteral("labelSaleCompleted");
+    return QStringLiteral("labelDocumentCompleted");
+}
+
 bool SalesCompletionViewController::isTillExpense() const
 {
     const auto sale = m_tranObject.lock();
-    const auto header = sale ? sale->dt() : nullptr;
-    if (!header || !sale->isVariableTransaction())
-        return false;
-    const auto document = Document::cachedDocument(header->doccode());
-    const auto payment = document ? PaywayDoctype::cachedPaywayDoctypeForCode(document->payway_doctype()) : nullptr;
-    return payment && payment->sign().value_or(1) < 0;
+    return ::isTillExpense(sale.get());
 }
 
 void SalesCompletionViewController::didDoneButtonTapped(QObject* sender)

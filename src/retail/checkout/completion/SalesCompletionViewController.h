@@ -74,6 +74,8 @@ public:
     bool shouldAllowNextTransaction() const;
     // Money paid out of the till against expense lines: no sale, no change given, no customer.
     bool isTillExpense() const;
+    // The title of the finished document: a sale, a gift card issued, an expense recorded, another document.
+    QString completedTitleKey() const;
     void continueToNextTransaction();
     void nextDoccodeForCustomer(const QString& doccode, const QString& customer);
 

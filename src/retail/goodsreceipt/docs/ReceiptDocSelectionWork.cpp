@@ -53,13 +53,14 @@ ReceiptModelsResult buildReceiptModels(const ReceiptDocSelectionObjects& chosen)
     return result;
 }
 
-void loadDocListAsync(const QVariantMap& criteria, QObject* context, std::function<void(DocListResult)> done)
+void loadDocListAsync(const QVariantMap& criteria, QObject* context,
+                      std::function<void(BackgroundResult<DocListResult>)> done)
 {
     BackgroundWork::run(context, [criteria] { return loadDocList(criteria); }, std::move(done));
 }
 
 void buildReceiptModelsAsync(const ReceiptDocSelectionObjects& chosen, QObject* context,
-                             std::function<void(ReceiptModelsResult)> done)
+                             std::function<void(BackgroundResult<ReceiptModelsResult>)> done)
 {
     BackgroundWork::run(context, [chosen] { return buildReceiptModels(chosen); }, std::move(done));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWorkResult.h"
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
 #include "retail/goodsreceipt/docs/ReceiptDocSelectionObject.h"
@@ -30,9 +31,11 @@ DocListResult loadDocList(const QVariantMap& criteria);
 // them gives no records at all.
 ReceiptModelsResult buildReceiptModels(const ReceiptDocSelectionObjects& chosen);
 
-// The same on a pool thread; `done` runs on `context`'s thread unless `context` is gone by then.
-void loadDocListAsync(const QVariantMap& criteria, QObject* context, std::function<void(DocListResult)> done);
+// The same on a pool thread; `done` runs on `context`'s thread unless `context` is gone by then (with
+// the failure of a step that threw, or its cancellation at the quit).
+void loadDocListAsync(const QVariantMap& criteria, QObject* context,
+                      std::function<void(BackgroundResult<DocListResult>)> done);
 void buildReceiptModelsAsync(const ReceiptDocSelectionObjects& chosen, QObject* context,
-                             std::function<void(ReceiptModelsResult)> done);
+                             std::function<void(BackgroundResult<ReceiptModelsResult>)> done);
 
 } // namespace ReceiptDocSelectionWork

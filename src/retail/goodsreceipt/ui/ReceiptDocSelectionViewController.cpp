@@ -57,7 +57,9 @@ void ReceiptDocSelectionViewController::refreshDocListData()
     m_shouldRefresh = false;
     m_working = true;
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressLoading"));
-    ReceiptDocSelectionWork::loadDocListAsync(m_criteria, this, [this](ReceiptDocSelectionWork::DocListResult result) {
+    ReceiptDocSelectionWork::loadDocListAsync(m_criteria, this, [this](BackgroundResult<ReceiptDocSelectionWork::DocListResult> read) {
+        // A read that threw is told as one that failed: the list may be refreshed again.
+        auto result = read.isAnswered() ? std::move(read).value() : ReceiptDocSelectionWork::DocListResult{{}, read.error()};
         m_working = false;
         m_docs = result.error ? ReceiptDocSelectionObjects() : result.documents;
         m_selected.clear();
@@ -67,6 +69,8 @@ void ReceiptDocSelectionViewController::refreshDocListData()
         if (result.error)
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                 result.error, QStringLiteral("alertTitleErrorReceiptDocSelectionRefreshData"), this);
+        else if (read.isCancelled())
+            m_shouldRefresh = true;
         emit docListRefreshed();
     });
 }
@@ -132,9 +136,22 @@ void ReceiptDocSelectionViewController::didDoneButtonTapped(QObject* sender)
     applyDoneEnabled();
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressLoading"));
     ReceiptDocSelectionWork::buildReceiptModelsAsync(m_selected, this,
-                                                     [this](ReceiptDocSelectionWork::ReceiptModelsResult result) {
-                                                         finishReceipt(result.records, result.error);
+                                                     [this](BackgroundResult<ReceiptDocSelectionWork::ReceiptModelsResult> built) {
+                                                         if (built.isAnswered())
+                                                             finishReceipt(built.value().records, built.value().error);
+                                                         else if (built.isFailed())
+                                                             finishReceipt({}, built.error());
+                                                         else
+                                                             cancelReceipt();
                                                      });
+}
+
+void ReceiptDocSelectionViewController::cancelReceipt()
+{
+    m_working = false;
+    XLNProgressHUD::hideHUDForView(view());
+    applyDoneEnabled();
+    emit receiptWorkFinished(false);
 }
 
 void ReceiptDocSelectionViewController::finishReceipt(const RecordList& records, const Error& error)

@@ -43,6 +43,8 @@ signals:
 
 private:
     void applyDoneEnabled();
+    // The build was cancelled (the application is closing): the screen stops waiting.
+    void cancelReceipt();
     void finishReceipt(const RecordList& records, const Error& error);
 
     QVariantMap m_criteria;

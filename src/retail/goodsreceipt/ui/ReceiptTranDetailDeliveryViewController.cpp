@@ -6,6 +6,7 @@
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailCompletionViewController.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 
 #include <QGridLayout>

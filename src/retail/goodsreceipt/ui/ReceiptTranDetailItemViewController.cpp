@@ -476,9 +476,12 @@ void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(
     Q_UNUSED(search);
     if (!m_methods || !item)
         return;
-    // A scan right after the receipt was opened, while its lines are still being read, is kept for them.
-    if (m_methods->isLoading()) {
+    // A scan right after the receipt was opened, while its lines are still being read, is kept for them; one
+    // on a receipt whose read failed reads it again (a new failure is told again).
+    if (m_methods->isLoading() || m_methods->loadFailed()) {
         m_scannedWhileLoading.append(item);
+        if (!m_methods->isLoading())
+            m_methods->loadWithReceiptTranMaster(m_methods->tranMaster());
         return;
     }
     m_methods->addItemModels({item});

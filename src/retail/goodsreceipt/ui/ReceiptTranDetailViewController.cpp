@@ -1,5 +1,6 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
 
+#include "core/Language.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kAcceptAllTitle = QStringLiteral("labelAcceptAll");
 const QString kCancelAllTitle = QStringLiteral("labelCancelAll");
 const QString kUnlockTitle = QStringLiteral("alertTitleUnlockReceipt");
+const QString kReceiptNotReadTitle = QStringLiteral("alertTitleReceiptNotRead");
 
 ReceiptTranDetailViewController::DocumentDetailsPresenter& documentDetailsPresenter()
 {
@@ -338,6 +340,8 @@ void ReceiptTranDetailViewController::alertControllerMethodsDidSelectAlertAction
         m_methods->acceptAll(false);
     else if (titleKey == kUnlockTitle)
         presentPasswordVerificationVC();
+    else if (titleKey == kReceiptNotReadTitle && m_methods->loadFailed())
+        m_methods->loadWithReceiptTranMaster(m_methods->tranMaster());
 }
 
 void ReceiptTranDetailViewController::didUnlockButtonTapped()
@@ -481,6 +485,22 @@ void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFinishLoading(R
     if (isViewLoaded())
         XLNProgressHUD::hideHUDForView(view());
     refreshVC();
+}
+
+void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFailLoading(ReceiptTranDetailMethods* methods,
+                                                                            const Error& error)
+{
+    Q_UNUSED(methods);
+    if (isViewLoaded())
+        XLNProgressHUD::hideHUDForView(view());
+    refreshVC();
+    if (error.isNull())
+        return; // cancelled: the application is closing
+    logUpdateError(error.errorMessage());
+    // The receipt stays closed to writes until it is read: Yes reads it again.
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kReceiptNotReadTitle,
+                                      Language::translate(QStringLiteral("alertMessageReceiptNotRead")).arg(error.errorMessage()),
+                                      this);
 }
 
 void ReceiptTranDetailViewController::receiptTranDetailMethodsDidFailWithError(ReceiptTranDetailMethods* methods,

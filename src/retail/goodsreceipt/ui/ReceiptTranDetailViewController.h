@@ -101,6 +101,7 @@ public:
 
     void receiptTranDetailMethodsDidStartLoading(ReceiptTranDetailMethods* methods) override;
     void receiptTranDetailMethodsDidFinishLoading(ReceiptTranDetailMethods* methods) override;
+    void receiptTranDetailMethodsDidFailLoading(ReceiptTranDetailMethods* methods, const Error& error) override;
     void receiptTranDetailMethodsDidFailWithError(ReceiptTranDetailMethods* methods, const Error& error) override;
 
     // The separators' places measured by the first screen, kept for the process.

@@ -3,6 +3,9 @@
 #include "core/DateTimeMethods.h"
 #include "images/BarcodeImages.h"
 #include "records/Dt.h"
+#include "core/Language.h"
+#include "retail/einvoicing/EInvoicingMessageText.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
@@ -239,7 +242,7 @@ void MyDataAuthenticationInfoViewController::updateUI()
     m_markLabel->setText(trace->mark());
     m_uidLabel->setText(trace->uid());
     m_lastUpdateDateLabel->setText(DateTimeMethods::getDisplayDateTimeStringFromDate(trace->upddate()));
-    m_errorTextView->setText(trace->message());
+    m_errorTextView->setText(eInvoicingMessageForScreen(trace->message()));
 }
 
 void MyDataAuthenticationInfoViewController::didQRViewButtonTapped()
@@ -266,13 +269,43 @@ void MyDataAuthenticationInfoViewController::showMarkMessage(const QString& key,
                                                         : XLNTheme::themeColorNameForCode(5));
 }
 
+namespace {
+const QString kConfirmMarkTitle = QStringLiteral("alertTitleConfirmMark");
+} // namespace
+
 void MyDataAuthenticationInfoViewController::didMarkSaveButtonTapped()
 {
     const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
     if (!trace || !m_markEntryView->isVisible())
         return;
+    const QString typed = m_markTextField->text();
+    if (!MyDataDocumentTrace::isValidMark(typed)) {
+        showMarkMessage(QStringLiteral("messageMarkInvalid"), true);
+        return;
+    }
+    // Read back as it will be stored (blanks and leading zeros gone), for the cashier to compare.
+    const QString mark = QString::number(EInvoicingMethods::numberFromText(typed).toLongLong());
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kConfirmMarkTitle,
+                                      Language::translate(QStringLiteral("alertMessageConfirmMark")).arg(mark), this,
+                                      typed);
+}
+
+void MyDataAuthenticationInfoViewController::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (titleKey != kConfirmMarkTitle || actionType != AlertControllerMethods::ActionYes)
+        return;
+    storeMark(info.toString());
+}
+
+void MyDataAuthenticationInfoViewController::storeMark(const QString& typed)
+{
+    const auto trace = m_tranObject ? m_tranObject->myDataDocumentTrace() : nullptr;
+    if (!trace)
+        return;
     Error error;
-    if (!trace->enterMarkOfHeldDocument(m_markTextField->text(), &error)) {
+    if (!trace->enterMarkOfHeldDocument(typed, &error)) {
         // The typed text stays, to be corrected.
         m_markMessageLabel->setText(error.errorMessage());
         m_markMessageLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));

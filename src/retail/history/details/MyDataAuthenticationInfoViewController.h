@@ -1,6 +1,7 @@
 #pragma once
 
 #include "retail/print/PrintJobPresenter.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
 
 #include <QImage>
@@ -21,7 +22,8 @@ class TransactionHistoryDetailsViewController;
 // already holds is not sent again: its mark, fetched from the provider, is typed here and authenticates it.
 class MyDataAuthenticationInfoViewController : public XLNViewController,
                                                public PrintJobPresenter,
-                                               public PrintTranFormObjectDelegate {
+                                               public PrintTranFormObjectDelegate,
+                                               public AlertControllerMethodsDelegate {
     Q_OBJECT
 public:
     explicit MyDataAuthenticationInfoViewController(QWidget* parent = nullptr);
@@ -41,7 +43,10 @@ public:
     void didQRViewButtonTapped();
     void didSendButtonTapped();
     // Takes the typed mark of a document the platform holds; a text that is no mark is refused beside the field.
+    // A mark is shown back for a Yes before it is stored: a digit typed wrong authenticates the wrong document.
     void didMarkSaveButtonTapped();
+    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
     void printTranFormObjectDidPrintingCompleted(PrintTranFormObject* job, bool success, const Error& error) override;
     void printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject* job, bool success,
@@ -68,6 +73,7 @@ public:
 
 private:
     void showMarkMessage(const QString& key, bool refusal);
+    void storeMark(const QString& typed);
 
     std::shared_ptr<SalesTransactionObject> m_tranObject;
     PrintTranFormMethods* m_printTranForm = nullptr;

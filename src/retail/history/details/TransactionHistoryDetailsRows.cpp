@@ -50,7 +50,7 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
     // Only a finished document keeps its number; a parked one is numbered again when it is finished.
     if (row.seq_nr.value_or(0) != 0 && row.status.value_or(1) == 1)
         rows << detailsMainRow(SequenceNumberRow, QStringLiteral("labelSequenceNumber"), QString::number(*row.seq_nr));
-    if (dt && !dt->tradecode().isEmpty())
+    if (dt && dt->isFinalized() && !dt->tradecode().isEmpty())
         rows << detailsMainRow(TradeCodeRow, QStringLiteral("labelTradeCode"), dt->tradecode());
     if (!dt && !row.to_cash_register.isEmpty()) {
         const auto register_ = PosPerStore::cachedPosPerStoreForCashRegister(Globals::sharedSingletonInstance().storeCode(),

@@ -94,8 +94,10 @@ TransactionsHistoryTableViewCell::TransactionsHistoryTableViewCell(QWidget* pare
 
 bool TransactionsHistoryTableViewCell::showsMyDataError(const RetailTransactionsObject& row, bool myDataEnabled)
 {
+    // Not transmitted (-2, -1, 0), or held by the platform without its mark (2): both need the cashier.
     return myDataEnabled && row.mydata_status
-        && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0);
+        && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0
+            || *row.mydata_status == 2);
 }
 
 int TransactionsHistoryTableViewCell::rowHeightFor(const RetailTransactionsObject& row, bool myDataEnabled)
@@ -175,7 +177,8 @@ void TransactionsHistoryTableViewCell::updateUI()
         return;
     const auto row = modelObject().value<RetailTransactionsObject>();
 
-    m_myDataErrorLabel->applyTranslationKey(QStringLiteral("myDataErrorLabel"));
+    m_myDataErrorLabel->applyTranslationKey(row.mydata_status.value_or(0) == 2 ? QStringLiteral("myDataHeldLabel")
+                                                                                : QStringLiteral("myDataErrorLabel"));
     m_myDataErrorLabel->setVisible(showsMyDataError(row, m_isMyDataEnabled));
 
     // Two lines at most, the end of a long name kept, never a line cut in half.

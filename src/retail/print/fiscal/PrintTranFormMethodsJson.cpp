@@ -7,6 +7,7 @@
 #include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
+#include "core/LanguageOverride.h"
 #include "core/TextMethods.h"
 #include "records/ChangeCardScenario.h"
 #include "records/Company.h"
@@ -313,7 +314,11 @@ QString PrintTranFormMethods::cancellationNote(SalesTransactionObject& tran)
         if (origin->seq_nr())
             origins += QStringLiteral(" - ") + QString::number(*origin->seq_nr());
     }
-    QString note = origins.isEmpty() ? QString() : tr_(QStringLiteral("labelCancelationDocument")) + origins;
+    // Paper: in the shop's language, as the rest of the page.
+    QString note = origins.isEmpty() ? QString()
+                                     : LanguageOverride::translateIn(QStringLiteral("labelCancelationDocument"),
+                                                                     PrintFormFormatters::paperLanguage())
+            + origins;
     const QString notes = tran.dt() ? tran.dt()->notes() : QString();
     if (!notes.isEmpty())
         note += QLatin1Char(' ') + notes;

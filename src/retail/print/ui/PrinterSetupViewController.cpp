@@ -486,9 +486,10 @@ void PrinterSetupViewController::browseNetworkPrinters()
     // The panel shows at once with the search under way; the typed address works meanwhile.
     showNetworkChoices({}, true);
     NetworkPrinterBrowser::browse(
-        [this](const QList<NetworkPrinterBrowser::Found>& found) {
+        [this](const BackgroundResult<QList<NetworkPrinterBrowser::Found>>& searched) {
             m_browsing = false;
             QVariantList entries;
+            const QList<NetworkPrinterBrowser::Found> found = searched.isAnswered() ? searched.value() : QList<NetworkPrinterBrowser::Found>();
             for (const auto& f : found) {
                 const QVariantMap entry =
                     SetupPrinters::getPrinterDictionaryFromPrinterObject(NetworkPrinter{f.url, f.displayName});
@@ -498,6 +499,10 @@ void PrinterSetupViewController::browseNetworkPrinters()
                     entries << entry;
             }
             showNetworkChoices(entries, false);
+            // The typed address still works; the search may be opened again.
+            if (searched.isFailed())
+                AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                    searched.error(), QStringLiteral("alertTitlePrinterError"), this);
         },
         this);
 }
@@ -576,9 +581,16 @@ void PrinterSetupViewController::checkTypedPrinterAddress()
         this,
         // The printer must answer an IPP request before it is taken into the list.
         [url] { return NetworkPrinterBrowser::printerNameAt(url, 3000); },
-        [this, url](const QString& name) {
+        [this, url](const BackgroundResult<QString>& checked) {
             m_checkingAddress = false;
             m_checkAddressButton->setEnabled(true);
+            if (checked.isCancelled())
+                return;
+            if (checked.isFailed()) {
+                showAddressMessage(checked.error().errorMessage(), true);
+                return;
+            }
+            const QString name = checked.value();
             if (name.isEmpty()) {
                 showAddressMessage(Language::translate(QStringLiteral("messagePrinterDidNotAnswer")).arg(url.toString()),
                                    true);
@@ -609,15 +621,17 @@ bool PrinterSetupViewController::printTestPage(int row)
     const QString displayName = printer.value(kDisplayName).toString();
     BackgroundWork::run(
         this,
-        [url, pdf] {
+        [url, pdf](const BackgroundTask& task) {
             Error error;
-            const bool printed = IppPrintJob::printPdfs({pdf}, url, &error);
+            const bool printed = IppPrintJob::printPdfs({pdf}, url, &error, [&task] { return task.isCancelled(); });
             return std::pair(printed, error);
         },
-        [this, url, displayName](const std::pair<bool, Error>& outcome) {
-            const auto& [printed, error] = outcome;
+        [this, url, displayName](const BackgroundResult<std::pair<bool, Error>>& outcome) {
             m_testPrintRows.remove(url.toString());
             setTestPageButtonBusy(url.toString(), false);
+            if (outcome.isCancelled())
+                return;
+            const auto [printed, error] = outcome.isAnswered() ? outcome.value() : std::pair(false, outcome.error());
             if (printed)
                 AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
                     QStringLiteral("labelPrinterSetup"),
@@ -738,9 +752,12 @@ void PrinterSetupViewController::synchronizePrinterSettings(int codeid)
                 x.received = SetupSettings::getPrinterSettingsWithError(&x.error);
             return x;
         },
-        [this, codeid](const Exchanged& x) {
+        [this, codeid](const BackgroundResult<Exchanged>& exchanged) {
             m_synchronizing = false;
             XLNProgressHUD::hideHUDForView(this);
+            if (exchanged.isCancelled())
+                return;
+            const Exchanged x = exchanged.isAnswered() ? exchanged.value() : Exchanged{exchanged.error(), {}};
             if (!x.error.isNull()) {
                 AlertControllerMethods::showAlertForErrorWithTitleForViewController(
                     x.error, QStringLiteral("alertTitleSynchronizingSetupDataSettings"), this);

@@ -140,17 +140,22 @@ void PrinterSetupWebPrinterViewController::didNameButtonTapped()
     m_message->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     m_message->show();
     QPointer<PrinterSetupWebPrinterViewController> self(this);
-    NetworkPrinterBrowser::browse([self](const QList<NetworkPrinterBrowser::Found>& found) {
+    NetworkPrinterBrowser::browse([self](const BackgroundResult<QList<NetworkPrinterBrowser::Found>>& searched) {
         if (!self)
             return;
         QStringList names;
+        const QList<NetworkPrinterBrowser::Found> found = searched.isAnswered() ? searched.value() : QList<NetworkPrinterBrowser::Found>();
         for (const auto& f : found) {
             if (!f.displayName.isEmpty() && !names.contains(f.displayName))
                 names << f.displayName;
         }
         self->m_nameButton->setEnabled(true);
-        self->m_message->hide();
         self->m_message->applyThemeTextColorName(QStringLiteral("errorLabelColor"));
+        // A search that failed says why where the search was announced; the name may still be typed.
+        if (searched.isFailed())
+            self->m_message->setText(searched.error().errorMessage());
+        else
+            self->m_message->hide();
         self->showNetworkChoices(names);
     });
 }

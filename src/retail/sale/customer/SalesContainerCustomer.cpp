@@ -7,6 +7,7 @@
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include "retail/sale/SalesModuleSwitches.h"
+#include "retail/sale/TillExpense.h"
 #include "retail/sale/customer/LoyaltyRedeemViewController.h"
 #include "retail/sale/customer/SalesCustomerDiscountView.h"
 #include "retail/sale/customer/SalesCustomerSearchView.h"
@@ -88,7 +89,10 @@ void SalesContainerViewController::loadCustomerViews()
     };
     // Discount limit: only while limits are in use; made once.
     applyViewAlpha(m_customerDiscountContainerView, false);
-    if (tran && tran->isDiscLimitModuleActive()) {
+    // A till expense pays money out: it has no customer to choose and no discount to limit.
+    const bool expense = isTillExpense(tran.get());
+    applyViewAlpha(m_customerSearchContainerView, !expense);
+    if (tran && tran->isDiscLimitModuleActive() && !expense) {
         if (!m_customerDiscountView) {
             m_customerDiscountView = newFromXib<SalesCustomerDiscountView>();
             m_customerDiscountView->setParentViewController(this);

@@ -19,7 +19,7 @@ ItemBalanceLookupResult lookupItemAndBatchNumber(const QString& item, const QStr
 }
 
 void lookupItemAndBatchNumberAsync(const QString& item, const QString& batchNumber, QObject* context,
-                                   std::function<void(ItemBalanceLookupResult)> done)
+                                   std::function<void(BackgroundResult<ItemBalanceLookupResult>)> done)
 {
     BackgroundWork::run(context, [item, batchNumber] { return lookupItemAndBatchNumber(item, batchNumber); },
                         std::move(done));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrent/BackgroundWorkResult.h"
 #include "core/Error.h"
 
 #include <QList>
@@ -27,6 +28,6 @@ namespace ItemBalanceLookup {
 ItemBalanceLookupResult lookupItemAndBatchNumber(const QString& item, const QString& batchNumber);
 // On a pool thread; `done` runs on `context`'s thread, and not at all when `context` is gone by then.
 void lookupItemAndBatchNumberAsync(const QString& item, const QString& batchNumber, QObject* context,
-                                   std::function<void(ItemBalanceLookupResult)> done);
+                                   std::function<void(BackgroundResult<ItemBalanceLookupResult>)> done);
 
 } // namespace ItemBalanceLookup

@@ -207,11 +207,14 @@ void SalesItemBalanceViewController::loadItemBalanceMutableArray()
     m_loading = true;
     XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressLoading"));
     ItemBalanceLookup::lookupItemAndBatchNumberAsync(
-        m_tempPtModel->item(), m_tempPtModel->batch_number(), this, [this](const ItemBalanceLookupResult& result) {
+        m_tempPtModel->item(), m_tempPtModel->batch_number(), this, [this](const BackgroundResult<ItemBalanceLookupResult>& result) {
             m_loading = false;
             XLNProgressHUD::hideHUDForView(view());
-            if (result.online)
-                applyOnlineRecords(result.records);
+            if (result.isCancelled())
+                return;
+            // A lookup that threw shows the device's own record with its notice, as one the back office failed.
+            if (result.isAnswered() && result.value().online)
+                applyOnlineRecords(result.value().records);
             else
                 applyLocalRecord();
             emit itemBalancesLoaded();

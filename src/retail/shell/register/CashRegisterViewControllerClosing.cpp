@@ -10,6 +10,7 @@
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "records/VoucherMethods.h"
+#include "retail/sale/ParkedSaleName.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -156,9 +157,8 @@ bool CashRegisterViewController::askBeforeDeletingParkedSales()
         return true;
     QStringList lines;
     for (const auto& header : parked) {
-        lines << QStringLiteral("%1 %2 · %3")
-                     .arg(header->doccode(), header->seq_nr() ? QString::number(*header->seq_nr()) : QString(),
-                          GlobalFormatters::currencyFormatter().stringFromNumber(header->totalvalue().value_or(0.0)));
+        // The number a parked sale showed is not its own: it is named by its time, lines and total.
+        lines << ParkedSaleName::nameOf(*header);
     }
     AlertControllerMethods::showDestructiveQuestion(
         QStringLiteral("alertTitleCloseRegisterParkedSales"),

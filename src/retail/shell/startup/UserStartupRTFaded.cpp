@@ -12,6 +12,8 @@
 
 namespace {
 const QString kOtherCashierTitle = QStringLiteral("alertTitleOtherCashierShift");
+// The same question while the register is closed: only the shift is the other user's.
+const QString kOtherUserShiftTitle = QStringLiteral("alertTitleOtherUserShift");
 } // namespace
 
 void UserStartupRTViewController::cashierProfileTableViewCellDidTapFadedButton(CashierProfileTableViewCell* cell,
@@ -27,10 +29,17 @@ void UserStartupRTViewController::sayWhyCashierRowIsFaded(CashierProfileTableVie
     const auto current = GlobalsDelegateObject::currentAttendance();
     if (cashier && !(current && current->iuser() == cashier->iuser())) {
         // Another user's shift: only its cashier acts on it. The way to that cashier is a login, here.
-        const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
+        QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
+        if (name.isEmpty())
+            name = cashier->iuser();
+        const auto opening = GlobalsRetail::activePosTranMaster();
+        const bool registerOpen = opening && opening->isOpened();
         AlertControllerMethods::showAlert(
-            AlertControllerMethods::KindQuestion, kOtherCashierTitle,
-            Language::translate(QStringLiteral("alertMessageOtherCashierShift")).arg(name), this);
+            AlertControllerMethods::KindQuestion, registerOpen ? kOtherCashierTitle : kOtherUserShiftTitle,
+            Language::translate(registerOpen ? QStringLiteral("alertMessageOtherCashierShift")
+                                             : QStringLiteral("alertMessageOtherUserShiftRegisterClosed"))
+                .arg(name),
+            this);
         return;
     }
     const auto opening = GlobalsRetail::activePosTranMaster();
@@ -42,7 +51,7 @@ void UserStartupRTViewController::sayWhyCashierRowIsFaded(CashierProfileTableVie
 
 bool UserStartupRTViewController::answerOtherCashierAlert(int actionType, const QString& titleKey)
 {
-    if (titleKey != kOtherCashierTitle)
+    if (titleKey != kOtherCashierTitle && titleKey != kOtherUserShiftTitle)
         return false;
     if (actionType == AlertControllerMethods::ActionYes)
         didAddCashierButtonTapped(nullptr);

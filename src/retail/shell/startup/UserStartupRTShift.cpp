@@ -36,10 +36,30 @@ bool isRegisterOpen()
     return opening && opening->isOpened();
 }
 
+// A login by any road (the start screen, the badge's login sheet) comes with a new attendance. When its user
+// already has a cashier shift open in the store, that shift is the one he works in: made current, his End
+// shift ends it. Otherwise the new attendance.
+std::shared_ptr<Attendance> ownOpenShiftOr(const std::shared_ptr<Attendance>& attendance)
+{
+    if (!attendance || attendance->attid() || attendance->iuser().isEmpty())
+        return attendance;
+    const auto active = GlobalsRetail::activeCashierAttendance();
+    if (active && active->iuser() == attendance->iuser())
+        return active;
+    for (const auto& open : Attendance::fetchAttendancesForTypeForIuserAndStore(Attendance::CashierType,
+                                                                                attendance->iuser(),
+                                                                                attendance->store())) {
+        if (open && open->iuser() == attendance->iuser() && open->isOpened())
+            return open;
+    }
+    return attendance;
+}
+
 } // namespace
 
-void UserStartupRTViewController::checkAndStartShiftForAttendance(const std::shared_ptr<Attendance>& attendance)
+void UserStartupRTViewController::checkAndStartShiftForAttendance(const std::shared_ptr<Attendance>& login)
 {
+    const auto attendance = ownOpenShiftOr(login);
     // A stored attendance that is already finished is no shift to start.
     if (!attendance || (attendance->attid() && !attendance->isOpened()))
         return;
@@ -89,7 +109,12 @@ void UserStartupRTViewController::cashierProfileTableViewCellDidEndShiftButtonTa
 {
     Q_UNUSED(cell);
     Q_UNUSED(button);
-    const auto attendance = GlobalsDelegateObject::currentAttendance();
+    auto attendance = GlobalsDelegateObject::currentAttendance();
+    // The row shows the active cashier shift; the logged-in user acts on it when it is his own, also when
+    // his login came as a new attendance beside it.
+    const auto active = GlobalsRetail::activeCashierAttendance();
+    if ((!attendance || !attendance->isOpened()) && active && attendance && active->iuser() == attendance->iuser())
+        attendance = active;
     if (!attendance || !attendance->isOpened())
         return;
     // The shift row is not refreshed when a register opens: a shift never ends under an open register.

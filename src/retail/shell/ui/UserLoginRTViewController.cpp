@@ -4,6 +4,7 @@
 #include "records/Iuser.h"
 #include "records/Store.h"
 #include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/LoginSetupViewController.h"
 #include "retail/shell/ui/LoginView.h"
 #include "sync/RemoteSetupIpad.h"
@@ -53,6 +54,10 @@ QString UserLoginRTViewController::loginInfoTextForStoreCode(const QString& stor
         if (!text.isEmpty())
             text += QStringLiteral(" - ");
         text += QStringLiteral("CR:%1").arg(cashRegister);
+        // The code as the login has always spelled it, with the register's name every other screen shows.
+        const auto settings = PosPerStore::cachedPosPerStoreForCashRegister(storeCode, cashRegister);
+        if (settings && !settings->descr().isEmpty() && settings->descr() != cashRegister)
+            text += QStringLiteral(" (%1)").arg(settings->descr());
     }
     return text;
 }

@@ -287,8 +287,17 @@ void TransactionDoctypeViewController::callProcedureForCashRegister(const QStrin
     }
     if (m_pendingBalanceRequests++ == 0)
         XLNProgressHUD::showHUDAddedTo(view(), QStringLiteral("progressLoading"));
-    CashRegisterBalance::fetchAsync(cashRegister, this, [this, request](const CashRegisterBalanceAnswer& answer) {
-        didReceiveBalanceAnswer(request, answer);
+    CashRegisterBalance::fetchAsync(cashRegister, this, [this, request, cashRegister](BackgroundResult<CashRegisterBalanceAnswer> asked) {
+        if (asked.isAnswered()) {
+            didReceiveBalanceAnswer(request, asked.value());
+            return;
+        }
+        // A question that threw leaves the balance unavailable (said so); a cancelled one only stops the wait.
+        CashRegisterBalanceAnswer none;
+        none.cashRegister = cashRegister;
+        none.unavailable = asked.isFailed();
+        none.error = asked.error();
+        didReceiveBalanceAnswer(request, none);
     });
 }
 
