@@ -1,5 +1,7 @@
 #include "ui/TopContainerViewController.h"
 
+#include "ui/XLNScanRouter.h"
+
 #include "core/Theme.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/XLNNavigationController.h"
@@ -303,6 +305,8 @@ void TopContainerViewController::showContainer(QWidget* from)
     m_panel->installEventFilter(this);
     placePanel();
     KeyGuard::install();
+    // The scan routers see every key before the guard does.
+    XLNScanRouter::install();
     show();
     raise();
     // What the screen inside presented while it appeared (a printer choice, an alert) lies over it, not

@@ -7,7 +7,7 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/transaction/ItemSearchViewController.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
@@ -39,7 +39,7 @@ bool SalesContainerViewController::takeCoveredScan(const QString& code)
 {
     // A payment under way has its amounts taken: a new line would change them behind the cashier's back.
     if (XLNViewController* checkout = shownCheckoutScreen()) {
-        XLNStrayKeysToField::refusalSound();
+        XLNScanRouter::refusalSound();
         const auto alerts = AlertControllerMethods::visibleAlerts();
         const bool sayingSo = std::any_of(alerts.cbegin(), alerts.cend(),
                                           [](const auto& alert) { return alert.titleKey == kScanRefusedTitle; });

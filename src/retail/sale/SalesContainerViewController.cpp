@@ -30,7 +30,7 @@
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "retail/sale/lines/SalesHeaderSalesman.h"
 #include "retail/sale/lines/SalesViewController.h"
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScanRouter.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -283,10 +283,11 @@ void SalesContainerViewController::loadContainerViews()
             m_mainChild->setTransactionDelegate(this);
             m_mainChild->setItemSearchDelegate(this);
             setChildViewControllerToView(m_mainChild, transactionMainContainerView());
-            // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus.
+            // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus, and
+            // joins the sale under a sheet (or is refused while paying).
             m_mainChild->loadViewIfNeeded();
-            auto* strayKeys = new XLNStrayKeysToField(m_mainChild->itemSearchViewController()->searchField());
-            strayKeys->setCoveredScan([this](const QString& code) { return takeCoveredScan(code); });
+            XLNScanRouter::addScreen(m_mainChild, m_mainChild->itemSearchViewController()->searchField(),
+                                     [this](const QString& code) { return takeCoveredScan(code); });
         }
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());

@@ -6,7 +6,7 @@
 #include "support/BusyTill.h"
 #include "support/Taps.h"
 
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QKeyEvent>
@@ -33,7 +33,7 @@ protected:
         note->setGeometry(10, 70, 300, 48);
         button = new QPushButton(QStringLiteral("Details"), screen->view());
         button->setGeometry(10, 130, 200, 48);
-        new XLNStrayKeysToField(search);
+        XLNScanRouter::addScreen(screen, search);
         screen->show();
         window->activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);

@@ -5,7 +5,7 @@
 #include "support/BusyTill.h"
 #include "support/Taps.h"
 
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QLineEdit>
@@ -23,13 +23,15 @@ protected:
         window->activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);
     }
-    // A screen with a search field taking stray keys, shown as a sheet over `from` (or as the window's page).
-    XLNViewController* screenWithSearch(QLineEdit** field, XLNViewController* from = nullptr)
+    // A screen with a search field taking stray keys and codes (and, covered, `covered` taking them), shown as
+    // a sheet over `from` (or as the window's page).
+    XLNViewController* screenWithSearch(QLineEdit** field, XLNViewController* from = nullptr,
+                                        XLNScanRouter::ScanHandler covered = {})
     {
         auto* screen = newFromXib<XLNViewController>();
         *field = new QLineEdit(screen->view());
         (*field)->setGeometry(10, 10, 300, 48);
-        strayKeys = new XLNStrayKeysToField(*field);
+        XLNScanRouter::addScreen(screen, *field, std::move(covered));
         if (from) {
             TopContainerViewController::presentVCWithSizeFromVC(screen, 1, from);
         } else {
@@ -40,7 +42,6 @@ protected:
         Taps::settle();
         return screen;
     }
-    XLNStrayKeysToField* strayKeys = nullptr;
 };
 
 struct IgnoringPad : NumPadViewControllerDelegate {
@@ -68,7 +69,7 @@ TEST_F(ScanRoutingTest, AScreenOpenedOverAListTakesTheScanThatListDoesNot)
     XLNViewController* receipt = newFromXib<XLNViewController>();
     receiptSearch = new QLineEdit(receipt->view());
     receiptSearch->setGeometry(10, 10, 300, 48);
-    new XLNStrayKeysToField(receiptSearch);
+    XLNScanRouter::addScreen(receipt, receiptSearch);
     TopContainerViewController::presentVCWithSizeFromVC(receipt, 1, list);
     Taps::settle();
     if (QWidget* focus = QApplication::focusWidget())
@@ -81,9 +82,8 @@ TEST_F(ScanRoutingTest, AScreenOpenedOverAListTakesTheScanThatListDoesNot)
 TEST_F(ScanRoutingTest, ACoveredScreenTakesOrRefusesABurstAndItsEnterPressesNothingOnTheSheet)
 {
     QLineEdit* search = nullptr;
-    XLNViewController* screen = screenWithSearch(&search);
     QStringList taken;
-    strayKeys->setCoveredScan([&taken](const QString& code) {
+    XLNViewController* screen = screenWithSearch(&search, nullptr, [&taken](const QString& code) {
         taken << code;
         return true;
     });

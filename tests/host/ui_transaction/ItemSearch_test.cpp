@@ -1,3 +1,4 @@
+#include "support/BusyTill.h"
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 #include "support/SearchCatalogueWait.h"
@@ -80,9 +81,24 @@ protected:
     {
         chosen << item->code();
     }
+    // Every text search's answer passes here before it is listed.
+    QList<ItemSearchCatalogue::Hit> itemSearchViewControllerWillPresentResults(ItemSearchViewController*,
+                                                                           QList<ItemSearchCatalogue::Hit> hits) override
+    {
+        ++presented;
+        return hits;
+    }
+    static QStringList codesOf(const QList<ItemSearchCatalogue::Hit>& hits)
+    {
+        QStringList codes;
+        for (const auto& hit : hits)
+            codes << hit.code;
+        return codes;
+    }
 
     TempDatabase db;
     QStringList chosen;
+    int presented = 0;
 };
 } // namespace
 
@@ -400,14 +416,17 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
 }
 
 // A catalogue that arrived before its word index (a database of an earlier build, a whole catalogue in one
-// packet) goes into the index in the background; meanwhile typed words are answered at once from the
-// catalogue itself, with what is left under the field, readable in both languages at the smallest screen.
-// Here the index work is held back by a writer of another connection, as the counter's save would.
-TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredAtOnceWithWhatIsLeft)
+// packet) goes into the index in the background; meanwhile typed words are answered without waiting for it,
+// from the catalogue itself (off the screen's thread, once the typing pauses), with what is left under the
+// field, readable in both languages at the smallest screen. Here the index work is held back by a writer
+// of another connection, as the counter's save would.
+TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIsLeft)
 {
-    addItems("B", 3 * ItemSearchCatalogue::IndexBatch, "Βάζο μέλι");
+    // More than a search reads quickly, a batch of them already in.
+    const int added = 3 * ItemSearchCatalogue::MaxQueuedRead;
+    addItems("B", added, "Βάζο μέλι");
     ASSERT_EQ(ItemSearchCatalogue::indexQueued(), ItemSearchCatalogue::IndexBatch) << "partly done";
-    const int left = 2 * ItemSearchCatalogue::IndexBatch + 5;
+    const int left = added - ItemSearchCatalogue::IndexBatch + 5;
     ASSERT_EQ(ItemSearchCatalogue::queuedItems(100000), left);
     auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
     ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
@@ -423,21 +442,18 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredAtOnceWithWhatIsLe
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     search.shouldSearchBarBecomeFirstResponder(true);
     typeKeys(search.searchField(), QStringLiteral("κουπ"));
-    QStringList codes;
-    for (const auto& hit : search.results())
-        codes << hit.code;
-    EXPECT_EQ(codes, QStringList({"K100", "K200"})) << "answered at the key, not after the index";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K100", "K200"}); }, 10000))
+        << "not answered while the index waits: " << codesOf(search.results()).join(',').toStdString();
     EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr);
     ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.indexProgressLabel()->isVisible(); }, 5000));
     EXPECT_TRUE(search.indexProgressLabel()->text().contains(GlobalFormatters::numFormatter().stringFromNumber(left)))
         << search.indexProgressLabel()->text().toStdString();
     typeKeys(search.searchField(), QStringLiteral(" λευ"));
-    ASSERT_EQ(search.results().size(), 1);
-    EXPECT_EQ(search.results().first().code, QStringLiteral("K100"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList{"K100"}; }, 10000));
     search.searchField()->clear();
     typeKeys(search.searchField(), QStringLiteral("βαζ μελ"));
-    EXPECT_EQ(search.results().size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == ItemSearchCatalogue::MaxResults; }, 10000));
 
     const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         &window, QStringLiteral("item-search-index-progress"), [&]() -> QWidget* {
@@ -458,10 +474,69 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredAtOnceWithWhatIsLe
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
     search.searchField()->clear();
     QTest::keyClicks(search.searchField(), "k2");
-    codes.clear();
-    for (const auto& hit : search.results())
-        codes << hit.code;
-    EXPECT_EQ(codes, QStringList({"K200", "K250"}));
+    EXPECT_EQ(codesOf(search.results()), QStringList({"K200", "K250"})) << "a short queue answers at the key";
+}
+
+// While a whole catalogue waits for the word index, a text search passes over every queued item: a scanner's
+// burst is a code, found by its barcode at its Enter, and none of its keys runs a search; words typed by
+// hand and entered before their list came are still found.
+TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearchPerKey)
+{
+    addItems("B", 3 * ItemSearchCatalogue::MaxQueuedRead, "Βάζο μέλι");
+    auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
+    ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
+
+    QWidget window;
+    window.resize(1024, 768);
+    ItemSearchViewController search(&window);
+    search.loadViewIfNeeded();
+    search.setDelegate(this);
+    search.view()->setGeometry(0, 0, 1024, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    search.shouldSearchBarBecomeFirstResponder(true);
+
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"a burst", [&] { Taps::scan(QStringLiteral("5200000000028"), &window); }, QStringLiteral("K200")},
+        {"a burst after letters typed by hand",
+         [&] {
+             Taps::typeByHand(QStringLiteral("ko"), 120, &window);
+             // A moment later, as a hand moves from the keys to the scanner (what the letters listed, had
+             // the hand paused, is theirs).
+             QTest::qWait(XLNScannerBurst::MaxGapMs + 20);
+             presented = 0;
+             Taps::scan(QStringLiteral("5200000000035"), &window);
+         },
+         QStringLiteral("P300")},
+        {"a burst the till reads slowly", [&] {
+             BusyTill busy(40);
+             Taps::scan(QStringLiteral("5201111111111"), &window);
+         }, QStringLiteral("L400")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chosen.clear();
+        presented = 0;
+        c.keys();
+        EXPECT_EQ(chosen, QStringList{c.chosen}) << search.messageLabel()->text().toStdString();
+        EXPECT_EQ(presented, 0) << "a key of the burst ran a text search over the queued items";
+        EXPECT_TRUE(search.searchField()->text().isEmpty());
+    }
+    ASSERT_GT(ItemSearchCatalogue::queuedItems(100000), ItemSearchCatalogue::MaxQueuedRead) << "the queue went meanwhile";
+
+    // Words typed by hand, read at once by a busy till and entered before their list came: searched at the
+    // Enter, the one item found chosen.
+    chosen.clear();
+    Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
+    Taps::pressKey(Qt::Key_Return, &window);
+    EXPECT_EQ(chosen, QStringList{"S500"});
+    ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
 }
 
 // The application quits while the index takes in a whole catalogue: the work stops between two batches (each

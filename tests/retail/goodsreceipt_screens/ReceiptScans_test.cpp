@@ -18,6 +18,7 @@
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/SearchTextFieldView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -111,7 +112,6 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
     }
 }
 
-// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the field keeps what was typed into it by hand, and Done saves only that.
 // The receipt's read ends by a fault: the busy cover goes and the cashier is asked, in their language,
 // whether to read it again; nothing is written to a receipt whose lines are not known. Yes reads it again,
 // and so does a scan after No (the scan is counted, once, when the read has succeeded).
@@ -162,6 +162,9 @@ TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
     QTest::qWait(0);
 }
 
+// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the
+// field keeps what was typed into it by hand and the focus, so the words typed next join them, and Done saves
+// only those.
 TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAlone)
 {
     const auto header = e1Receipt();
@@ -184,14 +187,14 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
                  return nullptr;
              return typedNotesBox();
          },
-         "SELECT count(*) FROM receipt_tran_box WHERE box_number = 'B1' AND box_notes_receipt = 'Wet'"},
+         "SELECT count(*) FROM receipt_tran_box WHERE box_number = 'B1' AND box_notes_receipt = 'Wet box'"},
         {"receipt notes",
          [screen]() -> QWidget* {
              screen->presentReceiptTranDetailNotesViewController();
              Taps::settle();
              return typedNotesBox();
          },
-         "SELECT count(*) FROM receipt_tran_master WHERE notes = 'Wet'"},
+         "SELECT count(*) FROM receipt_tran_master WHERE notes = 'Wet box'"},
     };
     qint64 expectedE = scannedE();
     ASSERT_EQ(expectedE, 1);
@@ -209,6 +212,9 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
         ++expectedE;
         EXPECT_EQ(scannedE(), expectedE) << "the scan did not count its item";
         EXPECT_EQ(textOf(field), QStringLiteral("Wet")) << "the code was typed into the field";
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the focus left the field typed into";
+        Taps::typeByHand(QStringLiteral(" box"), 120, screen);
+        EXPECT_EQ(textOf(field), QStringLiteral("Wet box")) << "words typed after the scan were lost";
 
         if (c.saved) {
             auto* notes = qobject_cast<ReceiptTranDetailNotesEditViewController*>(

@@ -1,7 +1,9 @@
 // A wedge scanner's burst on every place of the sale a cashier may leave the focus: a pad open over a line,
 // a sheet open over the sale, letters typed into the item search, an Enter that comes late, a till slow to
-// read its keys, the payment page. Every burst lands once on the sale or is refused with a word on screen;
-// none goes silently.
+// read its keys, the payment page, the completion page, every sheet of the sale's menu, shortcuts and
+// buttons (a field of a sheet often takes the focus as it opens), a gift-card document. Every burst lands
+// once on the sale, in a field that takes codes (a card's number), or is refused with a word on screen;
+// none goes silently, and a field the hand typed into keeps its words and the focus.
 
 #include "WalkFixture.h"
 #include "support/BusyTill.h"
@@ -9,20 +11,49 @@
 #include "core/Language.h"
 #include "records/Pt.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
 
 const QString kCode = QStringLiteral("5201234000018");
+// The fields that take codes: a scanner's burst belongs in them (by object or accessible name).
+const QStringList kCodeFields{QStringLiteral("itemSearchField"), QStringLiteral("itemSearchTypedBarcodeField"),
+                              QStringLiteral("giftcardNumber"), QStringLiteral("voucherCode"),
+                              QStringLiteral("customerCardField")};
+
+bool isCodeField(const QWidget* w)
+{
+    return w && (kCodeFields.contains(w->objectName()) || kCodeFields.contains(w->accessibleName()));
+}
+
+QString textOf(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    return {};
+}
+
+bool isTypedField(const QWidget* w)
+{
+    auto* line = qobject_cast<const QLineEdit*>(w);
+    auto* plain = qobject_cast<const QPlainTextEdit*>(w);
+    return w && w->isVisible() && ((line && !line->isReadOnly()) || (plain && !plain->isReadOnly()));
+}
 
 template <class T>
 T* screenOnTop()
@@ -75,6 +106,60 @@ protected:
     {
         const auto alerts = AlertControllerMethods::visibleAlerts();
         return alerts.isEmpty() ? AlertControllerMethods::VisibleAlert{} : alerts.last();
+    }
+    // A visible field that takes codes on the top sheet (the sale screen's own item search left out).
+    static QLineEdit* codeFieldOnTop()
+    {
+        TopContainerViewController* top = Taps::topSheet();
+        if (!top)
+            return nullptr;
+        for (QLineEdit* field : top->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && isCodeField(field) && field->objectName() != QStringLiteral("itemSearchField"))
+                return field;
+        }
+        return nullptr;
+    }
+    // A burst typed on whatever is on top now: the item joins the sale once, or a field that takes codes on
+    // top gets the code, or a word says why not (answered). A field the hand types into (a word typed
+    // first) keeps its words and the focus, and takes the next key typed by hand.
+    void burstLands(const QString& where)
+    {
+        SCOPED_TRACE(("a burst on: " + where).toStdString());
+        QPointer<QWidget> hand = isTypedField(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+        if (hand && isCodeField(hand))
+            hand = nullptr;
+        if (hand) {
+            Taps::typeByHand(QStringLiteral("7"), 60);
+            // A moment later, as a hand moves from the keys to the scanner.
+            QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+        }
+        const QString typed = hand ? textOf(hand) : QString();
+        QLineEdit* codes = codeFieldOnTop();
+        const int before = items();
+        const int alertsBefore = int(AlertControllerMethods::visibleAlerts().size());
+        Taps::scan(kCode);
+        const bool refused = int(AlertControllerMethods::visibleAlerts().size()) > alertsBefore
+            && lastAlert().titleKey == QStringLiteral("alertTitleScanRefused");
+        if (codes) {
+            EXPECT_EQ(items(), before) << "the code of a card went to the sale";
+            EXPECT_EQ(codes->text(), kCode) << "the code did not reach the field that takes it";
+        } else {
+            EXPECT_TRUE(items() == before + 1 || refused)
+                << "the burst was lost: " << before << " -> " << items() << " items, last word "
+                << lastAlert().titleKey.toStdString() << " / " << lastAlert().message.toStdString();
+            EXPECT_LE(items(), before + 1);
+        }
+        if (refused) {
+            EXPECT_NE(lastAlert().message, lastAlert().messageKey) << "the word is translated";
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            Taps::settle();
+        }
+        if (hand) {
+            EXPECT_EQ(textOf(hand), typed) << "the code was typed into the field the hand typed into";
+            EXPECT_EQ(QApplication::focusWidget(), hand.data()) << "the focus left the field typed into";
+            Taps::typeByHand(QStringLiteral("8"), 60);
+            EXPECT_EQ(textOf(hand), typed + QStringLiteral("8")) << "a key typed after the scan was lost";
+        }
     }
 };
 
@@ -178,6 +263,128 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         Taps::settle();
         EXPECT_EQ(screenOnTop<SalesPaymentViewController>(), payment) << "the payment page stays";
     }
+}
+
+// Every sheet the sale screen opens (its menu, its shortcuts, its buttons and a line's), the completion page
+// with its e-mail field and a gift-card document: a burst lands on the top screen.
+TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
+{
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 1);
+    const auto eachSheet = [&](const QString& what, const std::function<void()>& open) {
+        open();
+        Taps::settle();
+        if (Taps::topSheet() && Taps::topSheet() != base.data())
+            burstLands(what);
+        closeEverySheet();
+    };
+
+    // The menu's entries that open a sheet (the document types are a level of their own, walked below).
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+    const QStringList entries = tilesIn(QStringLiteral("leftBottomMenuContainerView"));
+    Taps::tapText(QStringLiteral("labelBottomMenu"));
+    ASSERT_FALSE(entries.isEmpty());
+    QString documentTypes;
+    for (const QString& entry : entries) {
+        Taps::tapText(QStringLiteral("labelBottomMenu"));
+        Taps::tapText(entry, Taps::findByName(QStringLiteral("leftBottomMenuContainerView")));
+        Taps::settle();
+        if (Taps::topSheet() && Taps::topSheet() != base.data()) {
+            burstLands(entry);
+        } else if (Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))) {
+            documentTypes = entry;
+            Taps::tapText(QStringLiteral("labelBottomMenu"));
+        }
+        closeEverySheet();
+    }
+    for (const QString& shortcut : tilesIn(QStringLiteral("bottomMenuContainerControllerView"))) {
+        eachSheet(shortcut, [&] {
+            Taps::tapText(shortcut, Taps::findByName(QStringLiteral("bottomMenuContainerControllerView")));
+        });
+    }
+    for (const char* name : {"masterInfoButton", "selectCustomerButton", "selectSalesCashierButton",
+                             "quantityChangeButton", "descrLabel"}) {
+        eachSheet(QString::fromLatin1(name), [&] { Taps::tapName(QString::fromLatin1(name)); });
+    }
+
+    // The completion page: its e-mail field takes no code.
+    {
+        SCOPED_TRACE("the completion page");
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
+        auto* payment = screenOnTop<SalesPaymentViewController>();
+        ASSERT_NE(payment, nullptr);
+        ASSERT_TRUE(payment->doneButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(payment->doneButton()));
+        SalesCompletionViewController* completion = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = screenOnTop<SalesCompletionViewController>()) != nullptr; },
+                                    10000));
+        const QPointer<TopContainerViewController> saleSheet = base;
+        base = completion->topContainerViewController();
+        // What the printing and the e-invoicing said first (no peer answers here) is answered.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            closeEverySheet();
+            return completion->doneButton()->isEnabled() && Taps::topSheet() == base.data();
+        }, 10000));
+        const int sold = items();
+        burstLands(QStringLiteral("the completion page"));
+        if (completion->emailTextField()->isVisible()) {
+            ASSERT_TRUE(Taps::tap(completion->emailTextField()));
+            burstLands(QStringLiteral("the completion page's e-mail field"));
+        }
+        EXPECT_EQ(items(), sold) << "a finished sale took a line";
+        ASSERT_TRUE(Taps::tap(completion->doneButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screenOnTop<SalesCompletionViewController>(); }, 10000));
+        base = saleSheet;
+        closeEverySheet();
+    }
+
+    // A gift-card document, if the document types offer one: the card's number takes the code.
+    if (documentTypes.isEmpty())
+        return;
+    // The level opens from the menu's first entry, which names the document now on screen.
+    const auto openTypes = [] {
+        Taps::tapText(QStringLiteral("labelBottomMenu"));
+        QWidget* panel = Taps::findByName(QStringLiteral("leftBottomMenuContainerView"));
+        for (auto* tile : panel ? panel->findChildren<DataPickerCollectionViewCell*>() : QList<DataPickerCollectionViewCell*>()) {
+            if (tile->isVisible() && tile->indexPath().row == 0)
+                return Taps::tap(tile);
+        }
+        return false;
+    };
+    ASSERT_TRUE(openTypes());
+    const QStringList types = tilesIn(QStringLiteral("leftBottomMenuContainerView"));
+    Taps::tapText(QStringLiteral("labelBottomMenu"));
+    bool giftcard = false;
+    for (const QString& type : types) {
+        ASSERT_TRUE(openTypes());
+        if (!Taps::tapText(type, Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))))
+            Taps::tapText(QStringLiteral("labelBottomMenu"));
+        closeEverySheet();
+        auto* screen = screenOnTop<GiftcardSearchViewController>();
+        if (!screen || !sale() || !sale()->tranObject() || !sale()->tranObject()->isGiftCardTransaction())
+            continue;
+        QLineEdit* card = screen->codeField();
+        giftcard = true;
+        SCOPED_TRACE(type.toStdString());
+        card->clear();
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        Taps::scan(kCode);
+        EXPECT_EQ(card->text(), kCode) << "the card's number vanished";
+        card->clear();
+        // An amount tapped on the pad first: the code is no amount.
+        auto* pad = screen->findChild<NumPadViewController*>();
+        ASSERT_NE(pad, nullptr);
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("1"), pad));
+        pad->setFocus(Qt::OtherFocusReason);
+        const auto cards = sale()->tranObject()->giftCardTranArray().size();
+        Taps::scan(kCode);
+        // With its amount the card is issued at the code's Enter; else its number waits in the field.
+        EXPECT_TRUE(card->text() == kCode || sale()->tranObject()->giftCardTranArray().size() == cards + 1)
+            << "the card's number vanished from the pad: " << card->text().toStdString();
+        break;
+    }
+    EXPECT_TRUE(giftcard) << "no gift-card document among: " << types.join(", ").toStdString();
 }
 
 TEST_P(ScanWalk, FadedPaymentTilesSayWhy)

@@ -218,6 +218,20 @@ QStringList WalkTest::mainTiles() const
     return out;
 }
 
+QStringList WalkTest::tilesIn(const QString& panel)
+{
+    QStringList out;
+    QWidget* root = Taps::findByName(panel);
+    if (!root)
+        return out;
+    for (DataPickerCollectionViewCell* tile : root->findChildren<DataPickerCollectionViewCell*>()) {
+        const bool available = !tile->dataPickerObject() || !tile->dataPickerObject()->isProtectedEntry();
+        if (tile->isVisible() && tile->isEnabled() && available)
+            out << tile->titleLabel()->text();
+    }
+    return out;
+}
+
 void WalkTest::shot(const QString& name) const
 {
     const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");

@@ -49,6 +49,8 @@ protected:
     void eachWayOut(const QString& what, const std::function<void()>& open);
     // The main menu's tiles now on screen, by their captions.
     QStringList mainTiles() const;
+    // The captions of the tiles in a panel now on screen that act (a faded one only says why it does not).
+    static QStringList tilesIn(const QString& panel);
     // Saves the window to TAMEIO_SCREENSHOT_DIR/<name>.png when that is set.
     void shot(const QString& name) const;
 

@@ -32,21 +32,6 @@ protected:
         return -1;
     }
     bool sheetOpened() const { return Taps::topSheet() && Taps::topSheet() != base; }
-    // The captions of the tiles in a panel now on screen.
-    static QStringList tilesIn(const QString& panel)
-    {
-        QStringList out;
-        QWidget* root = Taps::findByName(panel);
-        if (!root)
-            return out;
-        for (DataPickerCollectionViewCell* tile : root->findChildren<DataPickerCollectionViewCell*>()) {
-            // A faded tile only says why it is not available now: the walk takes the ones that act.
-            const bool available = !tile->dataPickerObject() || !tile->dataPickerObject()->isProtectedEntry();
-            if (tile->isVisible() && tile->isEnabled() && available)
-                out << tile->titleLabel()->text();
-        }
-        return out;
-    }
     // A scan after a step: the item lands on the sale, one row more (or one more of the same row).
     void scanCounts(const QString& after)
     {

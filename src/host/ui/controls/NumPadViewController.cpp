@@ -5,6 +5,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNScanRouter.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ NumPadViewController::NumPadViewController(QWidget* parent)
     , m_keys(new QWidget(view()))
 {
     setFocusPolicy(Qt::StrongFocus);
-    XLNStrayKeysToField::markTakesScans(this);
+    XLNScanRouter::markTakesCodes(this);
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
@@ -539,7 +540,7 @@ void NumPadViewController::rebuildKeys()
 void NumPadViewControllerDelegate::numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad,
                                                                             const QString& code)
 {
-    XLNStrayKeysToField::deliverScan(code, pad);
+    XLNScanRouter::deliver(code, pad);
 }
 
 void NumPadViewController::didReceiveScannedCode(const QString& code)
@@ -556,7 +557,7 @@ void NumPadViewController::didReceiveScannedCode(const QString& code)
     if (auto* d = m_delegate.get())
         d->numPadViewControllerDidReceiveScannedCode(this, code);
     else
-        XLNStrayKeysToField::deliverScan(code, window);
+        XLNScanRouter::deliver(code, window);
 }
 
 void NumPadViewController::didCancelTapped()

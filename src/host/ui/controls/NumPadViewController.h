@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScannerBurst.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/DelegatePointer.h"
 #include "ui/controls/EditDelegateValue.h"

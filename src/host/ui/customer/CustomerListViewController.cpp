@@ -6,6 +6,7 @@
 #include "db/DatabaseConnection.h"
 #include "ui/controls/ChoiceButton.h"
 #include "ui/XLNTouch.h"
+#include "ui/XLNScanRouter.h"
 #include "records/Club.h"
 #include "records/Country.h"
 #include "records/Customer.h"
@@ -314,6 +315,8 @@ void CustomerListViewController::buildAnonymousForm()
     m_cardField->setObjectName(QStringLiteral("customerCardField"));
     m_cardField->setMinimumHeight(XLNMinimumTouchSize);
     m_cardField->setMaxLength(40);
+    // A club card is scanned into its field.
+    XLNScanRouter::markTakesCodes(m_cardField);
     form->addRow(caption(QStringLiteral("labelCustomerCardNumber")), m_cardField);
 
     // Pickers and the box read at the size of the fields beside them.

@@ -1,6 +1,7 @@
 #include "ui/transaction/GiftcardSearchViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/XLNTouch.h"
 #include "core/Language.h"
 #include "records/Document.h"
@@ -95,6 +96,8 @@ GiftcardSearchViewController::GiftcardSearchViewController(QWidget* parent)
     // A scanner ends with Enter: it does what a tap on the button does.
     connect(m_codeField, &QLineEdit::returnPressed, this, [this] { didAddButtonTapped(); });
     connect(m_codeField, &QLineEdit::textEdited, this, [this] { showError(Error()); });
+    // A card's number is scanned: a burst typed anywhere on this screen goes into its field.
+    XLNScanRouter::addScreen(this, m_codeField);
 }
 
 void GiftcardSearchViewController::viewDidLoad()

@@ -28,8 +28,9 @@ public:
     static constexpr int MaxResults = 50;
     // Queued items beyond which a search that reads them from the catalogue itself is noticeably slower.
     static constexpr int MaxQueuedRead = 1000;
-    // Items taken into the index per transaction (some 30 ms): a sale saved meanwhile never waits long.
-    static constexpr int IndexBatch = 1000;
+    // Items taken into the index per transaction (some 8 ms): a line saved by a scan meanwhile waits for at
+    // most one, and a catalogue's fill takes no longer than in larger ones.
+    static constexpr int IndexBatch = 250;
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);

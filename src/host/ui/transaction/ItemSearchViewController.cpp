@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/XLNTouch.h"
 #include "core/Globals.h"
 #include "records/Item.h"
@@ -39,6 +40,8 @@ void ItemSearchViewController::loadView()
     m_field->setMinimumHeight(XLNMinimumTouchSize);
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
+    // The search reads its own bursts: letters typed before a scan give way to the code.
+    XLNScanRouter::markTakesCodes(m_field);
     row->addWidget(m_field, 1);
     m_scannerButton = new XLNButton(view());
     m_scannerButton->setObjectName(QStringLiteral("itemSearchBarcodeButton"));
@@ -56,6 +59,7 @@ void ItemSearchViewController::loadView()
     m_scannerField->setMaxLength(MaxTextLength);
     m_scannerField->setMinimumHeight(XLNMinimumTouchSize);
     m_scannerField->setInputMethodHints(Qt::ImhDigitsOnly);
+    XLNScanRouter::markTakesCodes(m_scannerField);
     panelRow->addWidget(m_scannerField, 1);
     m_scannerPanel->setVisible(false);
     column->addWidget(m_scannerPanel);
@@ -90,6 +94,10 @@ void ItemSearchViewController::loadView()
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_results, 1);
 
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(TypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, [this] { searchInBackground(); });
     connect(m_field, &QLineEdit::textEdited, this, [this] { refreshResults(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { searchBarSearchButtonClicked(); });
     connect(m_results, &QListWidget::itemClicked, this,
@@ -127,6 +135,7 @@ void ItemSearchViewController::setToModelSearchListViewType(int type)
 {
     m_listType = type == ListTypeFiltersOnly ? ListTypeFiltersOnly : ListTypeAdds;
     if (m_listType == ListTypeFiltersOnly && isViewLoaded()) {
+        dropPendingSearch();
         m_hits.clear();
         m_results->clear();
         showResults(false);
@@ -141,6 +150,8 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
         shouldSearchBarBecomeFirstResponder(true);
         return;
     }
+    // A code is looked up by its barcode or code, never by a search of its words.
+    m_typingPause->stop();
     Error error;
     std::shared_ptr<Item> item;
     if (isDigits(text))
@@ -161,7 +172,13 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
         return;
     }
     if (!item) {
-        // Enter on a text that names no item: one result in the list is as good as a code.
+        // Enter on a text that names no item: one result in the list is as good as a code. Words typed by
+        // hand and entered before their search answered (a long queue) are searched now.
+        if (!isDigits(text) && burst.isEmpty() && m_pendingText == text) {
+            dropPendingSearch();
+            Error searchError;
+            presentHits(ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &searchError), searchError);
+        }
         if (m_hits.size() == 1 && !isDigits(text)) {
             didSelectResultAtRow(0);
             return;
@@ -177,26 +194,79 @@ void ItemSearchViewController::refreshResults()
     loadViewIfNeeded();
     m_message->setVisible(false);
     const QString text = m_field->text().trimmed();
-    m_hits.clear();
-    m_results->clear();
+    dropPendingSearch();
     if (!text.isEmpty() && m_listType == ListTypeAdds) {
         if (!SearchCatalogues::shared().itemsSearchable()) {
+            m_hits.clear();
+            m_results->clear();
             showIndexProgress();
             showReadFailed();
             return;
         }
-        Error error;
-        m_hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error);
-        if (error) {
-            qWarning("item search: %s", qPrintable(error.detail()));
+        if (SearchCatalogues::shared().itemsQueueLong()) {
             m_hits.clear();
+            m_results->clear();
             showResults(false);
-            showReadFailed();
+            showIndexProgress();
+            m_pendingText = text;
+            m_typingPause->start();
             return;
         }
-        if (m_delegate && !m_hits.isEmpty())
-            m_hits = m_delegate->itemSearchViewControllerWillPresentResults(this, m_hits);
+        Error error;
+        presentHits(ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error), error);
+        return;
     }
+    presentHits({}, Error());
+}
+
+void ItemSearchViewController::dropPendingSearch()
+{
+    ++m_searchGeneration;
+    m_pendingText.clear();
+    if (m_typingPause)
+        m_typingPause->stop();
+    m_searchWork.cancel();
+}
+
+void ItemSearchViewController::searchInBackground()
+{
+    const QString text = m_field->text().trimmed();
+    if (text.isEmpty() || m_listType != ListTypeAdds)
+        return;
+    const quint64 generation = ++m_searchGeneration;
+    m_pendingText = text;
+    struct Answer {
+        QList<ItemSearchCatalogue::Hit> hits;
+        Error error;
+    };
+    m_searchWork = BackgroundWork::run(
+        this,
+        [text] {
+            Answer answer;
+            answer.hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &answer.error);
+            return answer;
+        },
+        [this, generation, text](Answer answer) {
+            if (generation == m_searchGeneration && m_field->text().trimmed() == text)
+                presentHits(std::move(answer.hits), answer.error);
+        });
+}
+
+void ItemSearchViewController::presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error)
+{
+    m_pendingText.clear();
+    m_hits.clear();
+    m_results->clear();
+    if (error) {
+        qWarning("item search: %s", qPrintable(error.detail()));
+        showIndexProgress();
+        showResults(false);
+        showReadFailed();
+        return;
+    }
+    m_hits = std::move(hits);
+    if (m_delegate && !m_hits.isEmpty())
+        m_hits = m_delegate->itemSearchViewControllerWillPresentResults(this, m_hits);
     showIndexProgress();
     if (m_hits.isEmpty()) {
         showResults(false);
@@ -268,6 +338,7 @@ void ItemSearchViewController::presentBarcodeScanner(bool shown)
 
 void ItemSearchViewController::selectItem(const std::shared_ptr<Item>& item)
 {
+    dropPendingSearch();
     m_field->clear();
     m_message->setVisible(false);
     m_hits.clear();
@@ -281,6 +352,7 @@ void ItemSearchViewController::selectItem(const std::shared_ptr<Item>& item)
 void ItemSearchViewController::notFound(const QString& messageKey)
 {
     const QString typed = m_field->text().trimmed();
+    dropPendingSearch();
     m_field->clear();
     m_hits.clear();
     m_results->clear();

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "ui/XLNScanInput.h"
+#include "concurrent/BackgroundWork.h"
+#include "ui/XLNScannerBurst.h"
 #include "ui/XLNViewController.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -48,12 +50,18 @@ public:
 // cashier types, the first 50 items whose code or barcode starts with the text, or each of whose words
 // starts a word of the description (case and Greek accents ignored), are listed from the application's
 // item catalogue (also while a whole catalogue goes into its word index: what is left shows); a tap adds one.
+// While many items wait for the word index (a catalogue's update), a text search passes over each of them:
+// it then runs on a pool thread once the typing pauses, so a scanner's burst (a code, looked up by its
+// barcode at its Enter) never waits for searches of its digits.
 // Nothing found: a message under the field, the field emptied and focused for the next scan.
 class ItemSearchViewController : public XLNViewController {
     Q_OBJECT
 public:
     // The longest text the field takes (a barcode or a few words; nothing longer is meaningful).
     static constexpr int MaxTextLength = 64;
+    // The pause in the typing after which the search of a long queue starts: longer than any gap within a
+    // scanner's burst, short enough for a hand to see its results at once.
+    static constexpr int TypingPauseMs = 3 * XLNScannerBurst::MaxGapMs;
 
     explicit ItemSearchViewController(QWidget* parent = nullptr);
 
@@ -63,7 +71,8 @@ public:
 
     // Enter in the field.
     void searchBarSearchButtonClicked();
-    // The results for the text now in the field.
+    // The results for the text now in the field: at once, or while the queue is long, after the typing
+    // pauses and off this thread.
     void refreshResults();
     // Shows or hides the typed-barcode panel.
     void presentBarcodeScanner(bool shown);
@@ -93,6 +102,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Lists `hits` (a failed search: `error`).
+    void presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error);
+    // Starts the search of the field's text on a pool thread; its answer is listed if the text is unchanged.
+    void searchInBackground();
+    // Drops a search waiting for a pause or under way: the text it was for is gone.
+    void dropPendingSearch();
     void selectItem(const std::shared_ptr<Item>& item);
     void notFound(const QString& messageKey);
     void showResults(bool shown);
@@ -109,6 +124,10 @@ private:
     QWidget* m_scannerPanel = nullptr;
     XLNTextField* m_scannerField = nullptr;
     QList<ItemSearchCatalogue::Hit> m_hits;
+    QString m_pendingText;      // the text whose search waits for a pause or is under way
+    QTimer* m_typingPause = nullptr;
+    quint64 m_searchGeneration = 0; // moved by every text: an older search's answer is dropped
+    BackgroundTask m_searchWork;
     XLNScannerBurst m_burst;
     QString m_lastBurstCode;
     bool m_scannerShown = false;

@@ -50,6 +50,7 @@ void SearchCatalogues::forgetAll()
     m_customers.reset();
     m_customersVersion = -1;
     m_itemsIndexing = m_customersReading = false;
+    m_itemsQueued = 0;
     m_itemsFailed = false;
 }
 
@@ -61,6 +62,7 @@ int SearchCatalogues::indexQueuedItems()
         qWarning("search catalogues: the items' queue could not be read: %s", qPrintable(error.detail()));
         return queued;
     }
+    m_itemsQueued = queued;
     if (queued == 0 || m_itemsIndexing)
         return queued;
     m_itemsIndexing = true;

@@ -30,6 +30,9 @@ public:
     // items into the index in the background (`itemsIndexing`; `itemsReady` follows, `itemsFailed` then
     // says whether it failed).
     bool itemsSearchable();
+    // Whether, as of the last `itemsSearchable`, more items wait for the index than a search reads
+    // quickly (`ItemSearchCatalogue::MaxQueuedRead`): a text search then passes over each of them.
+    bool itemsQueueLong() const { return m_itemsQueued > ItemSearchCatalogue::MaxQueuedRead; }
     bool itemsIndexing() const { return m_itemsIndexing; }
     bool itemsFailed() const { return m_itemsFailed; }
     // The queued items the background work has still to take into the index, as of its last batch; 0 when
@@ -60,6 +63,7 @@ private:
     bool m_itemsIndexing = false;
     bool m_itemsFailed = false;     // the last index work failed
     int m_itemsLeft = 0;            // of the index work under way
+    int m_itemsQueued = 0;          // at the last look, counted up to one more than a search reads quickly
     bool m_customersReading = false;
     quint64 m_generation = 0;       // moved by forgetAll: reads started before it are dropped
     BackgroundTask m_itemsWork;     // the last of each, for forgetAll to stop and wait for

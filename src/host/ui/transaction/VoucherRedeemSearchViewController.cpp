@@ -1,6 +1,7 @@
 #include "ui/transaction/VoucherRedeemSearchViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/XLNTouch.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/VoucherTran.h"
@@ -81,6 +82,8 @@ VoucherRedeemSearchViewController::VoucherRedeemSearchViewController(QWidget* pa
         m_error = Error();
         m_messageLabel->clear();
     });
+    // A voucher's code is scanned: a burst typed anywhere on this sheet goes into its field.
+    XLNScanRouter::addScreen(this, m_codeField);
 }
 
 void VoucherRedeemSearchViewController::applySkin()

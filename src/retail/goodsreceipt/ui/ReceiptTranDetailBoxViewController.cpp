@@ -185,7 +185,6 @@ XLNViewController* ReceiptTranDetailBoxViewController::presentNotesForCell(Recei
         return nullptr;
     auto* notes = newFromXib<ReceiptTranDetailNotesEditViewController>();
     notes->loadWithTranDetailMethodsModel(m_methods, cell->tranBox(), true);
-    notes->setScanHandler(m_scanHandler);
     auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
         notes, TopContainerViewController::NarrowTall, this);
     if (container)

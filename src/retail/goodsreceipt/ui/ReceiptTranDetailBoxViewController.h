@@ -2,7 +2,6 @@
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "ui/TopContainerViewController.h"
-#include "ui/XLNScanInput.h"
 #include "ui/XLNTableView.h"
 #include "ui/controls/ModelDataPickerViewControllerDelegate.h"
 
@@ -32,7 +31,6 @@ public:
     // The notes form of a box row.
     XLNViewController* presentNotesForCell(ReceiptTranDetailBoxTableViewCell* cell);
     // Where a scanner's burst typed into a box's notes goes instead (the receipt's scan).
-    void setScanHandler(XLNScanPassThrough::ScanHandler handler) { m_scanHandler = std::move(handler); }
 
     XLNTableView* boxTableView() const { return m_table; }
     XLNButton* searchButton() const { return m_searchButton; }
@@ -56,5 +54,4 @@ private:
     XLNButton* m_searchButton = nullptr;
     XLNButton* m_clearButton = nullptr;
     XLNTableView* m_table = nullptr;
-    XLNScanPassThrough::ScanHandler m_scanHandler;
 };

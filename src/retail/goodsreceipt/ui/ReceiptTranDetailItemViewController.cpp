@@ -5,7 +5,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 #include "core/Language.h"
 #include "records/Item.h"
-#include "ui/XLNScanInput.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QEvent>
@@ -64,15 +64,14 @@ void ReceiptTranDetailItemViewController::loadView()
     // A "No item found" line under the field takes room of its own: the bar grows for it rather than draw
     // it over the field.
     m_itemSearch->messageLabel()->installEventFilter(this);
-    // A scan reaches the item search whatever a tap or a closed pad did to the focus.
-    new XLNStrayKeysToField(m_itemSearch->searchField());
+    // A scan reaches the item search whatever a tap or a closed pad did to the focus; one typed into the
+    // filter, or under a notes sheet, counts its item instead of narrowing the rows or writing the note.
+    XLNScanRouter::addScreen(this, m_itemSearch->searchField(), [this](const QString& code) { return takeScannedCode(code); });
 
     m_filterField = newFromXib<SearchTextFieldView>(view());
     m_filterField->setShouldHaveHideView(false);
     m_filterField->textField()->applyPlaceholderTranslationKey(QStringLiteral("placeholderReceiptItemFilter"));
     m_filterField->addMultiDelegate(this);
-    // A scan with the cursor left in the filter counts its item instead of narrowing the rows to its code.
-    new XLNScanPassThrough(m_filterField->textField(), [this](const QString& code) { return takeScannedCode(code); });
     m_filterField->setContentsMargins(8, 0, 8, 4);
     // A wrongly scanned row leaves by the red Delete beside the filter: the selected row, when allowed.
     auto* filterRow = new QHBoxLayout;
@@ -463,11 +462,8 @@ void ReceiptTranDetailItemViewController::numPadViewControllerDidReceiveScannedC
         return;
     m_numPadObject.reset();
     // The next item was scanned while the pad was open: the pad closed unchanged, the item counts as any
-    // scan does.
-    if (m_itemSearch && m_itemSearch->isVisible()) {
-        m_itemSearch->searchField()->setText(code);
-        m_itemSearch->searchBarSearchButtonClicked();
-    }
+    // scan does, whether the search shows or not.
+    XLNScanRouter::deliver(code, this);
 }
 
 void ReceiptTranDetailItemViewController::itemSearchViewControllerDidSelectItem(ItemSearchViewController* search,
@@ -504,7 +500,8 @@ void ReceiptTranDetailItemViewController::receiptTranDetailMethodsDidFinishLoadi
 bool ReceiptTranDetailItemViewController::takeScannedCode(const QString& code)
 {
     const auto master = m_methods ? m_methods->tranMaster() : nullptr;
-    if (!m_itemSearch || !master || master->isClosed() || code.isEmpty())
+    // Not while a screen pushed over the receipt hides it (its completion).
+    if (!m_itemSearch || !master || master->isClosed() || code.isEmpty() || !isVisible())
         return false;
     m_itemSearch->searchField()->setText(code);
     m_itemSearch->searchBarSearchButtonClicked();

@@ -117,15 +117,10 @@ void ReceiptTranDetailNotesEditViewController::buildEditViewController()
 EditTableViewCell* ReceiptTranDetailNotesEditViewController::getEditCellNibForIdentifierAndTableView(
     const QString& identifier, XLNTableView* tableView)
 {
-    if (identifier == NotesIdentifier) {
-        auto* cell = new ReceiptNotesEditTableViewCell;
-        // A scan with the cursor left in the notes counts its item; the notes keep what was typed.
-        const QPointer<ReceiptTranDetailNotesEditViewController> self(this);
-        new XLNScanPassThrough(cell->notesTextView(), [self](const QString& code) {
-            return self && self->m_scanHandler && self->m_scanHandler(code);
-        });
-        return cell;
-    }
+    // A scan with the cursor left in the notes counts its item under the sheet (XLNScanRouter); the notes
+    // keep what was typed.
+    if (identifier == NotesIdentifier)
+        return new ReceiptNotesEditTableViewCell;
     return EditCustomListViewController::getEditCellNibForIdentifierAndTableView(identifier, tableView);
 }
 

@@ -3,7 +3,6 @@
 #include "retail/goodsreceipt/ReceiptTranGrouping.h"
 #include "ui/controls/EditCustomListViewController.h"
 #include "ui/controls/EditTableViewCell.h"
-#include "ui/XLNScanInput.h"
 
 #include <QPointer>
 
@@ -41,7 +40,6 @@ public:
                                         bool openedForTranDetailBoxVC);
     bool isEditable() const;
     // Where a scanner's burst typed into a notes box goes instead (the receipt's scan).
-    void setScanHandler(XLNScanPassThrough::ScanHandler handler) { m_scanHandler = std::move(handler); }
     // The record Done saves, none when the form only shows.
     std::shared_ptr<PersistentRecord> editedRecord() const { return m_edited; }
 
@@ -62,5 +60,4 @@ private:
     bool m_openedForBoxVC = false;
     std::shared_ptr<PersistentRecord> m_edited;
     bool m_saved = false;
-    XLNScanPassThrough::ScanHandler m_scanHandler;
 };

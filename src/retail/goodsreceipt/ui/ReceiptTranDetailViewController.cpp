@@ -219,11 +219,6 @@ void ReceiptTranDetailViewController::refreshMenuButton()
     m_menuButton->setActionPickerMutableArray(getMenuButtonItemsArray());
 }
 
-XLNScanPassThrough::ScanHandler ReceiptTranDetailViewController::scanIntoItems() const
-{
-    return [items = m_items](const QString& code) { return items && items->takeScannedCode(code); };
-}
-
 void ReceiptTranDetailViewController::loadContainerViewControllers()
 {
     m_items = newViewController<ReceiptTranDetailItemViewController>();
@@ -234,7 +229,6 @@ void ReceiptTranDetailViewController::loadContainerViewControllers()
         m_boxes = newViewController<ReceiptTranDetailBoxViewController>();
         setChildViewControllerToView(m_boxes, m_leftContainer);
         m_boxes->loadWithTranDetailMethods(m_methods);
-        m_boxes->setScanHandler(scanIntoItems());
     } else {
         m_leftContainer->hide();
         m_verticalSeparator->hide();
@@ -446,7 +440,6 @@ XLNViewController* ReceiptTranDetailViewController::presentReceiptTranDetailNote
         return nullptr;
     auto* notes = newFromXib<ReceiptTranDetailNotesEditViewController>();
     notes->loadWithTranDetailMethods(m_methods);
-    notes->setScanHandler(scanIntoItems());
     if (auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
             notes, TopContainerViewController::NarrowTall, this))
         container->addDelegate(this);

@@ -4,7 +4,6 @@
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
-#include "ui/XLNScanInput.h"
 #include "ui/controls/ActionMenuButton.h"
 #include "ui/controls/FilterViewControllerDelegate.h"
 #include "ui/controls/PasswordVerifyViewController.h"
@@ -112,7 +111,6 @@ private:
     void refreshMenuButton();
     void loadContainerViewControllers();
     // A scan typed into a notes box, handed to the item search.
-    XLNScanPassThrough::ScanHandler scanIntoItems() const;
     void unlockReceipt();
     void presentDocumentDetails(const std::shared_ptr<class SalesTransactionObject>& tran);
 

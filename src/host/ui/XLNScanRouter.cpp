@@ -1,0 +1,335 @@
+#include "ui/XLNScanRouter.h"
+
+#include "ui/TopContainerViewController.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* TakesCodesProperty = "xlnTakesCodes";
+
+struct ScanScreen {
+    QPointer<QWidget> screen;
+    QPointer<QLineEdit> codes;
+    XLNScanRouter::ScanHandler covered;
+};
+
+QList<ScanScreen>& scanScreens()
+{
+    static QList<ScanScreen> screens;
+    return screens;
+}
+
+// Hands every key to the router of the window it was typed in, once: as it reaches the focus (or the bare
+// window), not again as it travels to the parents.
+class ScanRouterKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* target = static_cast<QWidget*>(watched);
+        QWidget* window = target->window();
+        QWidget* focus = QApplication::focusWidget();
+        if (!window || target != (focus ? focus : window))
+            return false;
+        return XLNScanRouter::of(window)->keyPress(static_cast<QKeyEvent*>(event));
+    }
+};
+
+bool takesCodesItself(const QWidget* w)
+{
+    // A password is where a badge is scanned.
+    if (auto* line = qobject_cast<const QLineEdit*>(w); line && line->echoMode() != QLineEdit::Normal)
+        return true;
+    for (; w; w = w->parentWidget()) {
+        if (w->property(TakesCodesProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+bool isTextInput(const QWidget* w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(w))
+        return !rich->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
+// A text field whose burst can be taken back out of it.
+bool canTakeOut(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+QString textOf(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    return {};
+}
+
+int cursorOf(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->cursorPosition();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->textCursor().position();
+    return 0;
+}
+
+void putBack(QWidget* w, const QString& text, int cursor)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        line->setText(text);
+        line->setCursorPosition(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(text);
+        QTextCursor c = plain->textCursor();
+        c.setPosition(std::clamp(cursor, 0, int(text.size())));
+        plain->setTextCursor(c);
+    }
+}
+
+// The sheets of `window` on screen, the last shown last.
+QList<TopContainerViewController*> sheetsOf(const QWidget* window)
+{
+    QList<TopContainerViewController*> out;
+    for (TopContainerViewController* sheet : TopContainerViewController::visibleContainers()) {
+        if (sheet->isVisible() && sheet->window() == window)
+            out << sheet;
+    }
+    return out;
+}
+
+// The sheet `w` lies on (the last shown of those holding it), nullptr for the window's page.
+TopContainerViewController* sheetOf(const QWidget* w, const QList<TopContainerViewController*>& sheets)
+{
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        if ((*it)->isAncestorOf(w))
+            return *it;
+    }
+    return nullptr;
+}
+
+// Whether a sheet (not a popover) shown after `layer` covers it.
+bool isCovered(const TopContainerViewController* layer, const QList<TopContainerViewController*>& sheets)
+{
+    const qsizetype from = layer ? sheets.indexOf(layer) + 1 : 0;
+    for (qsizetype i = from; i < sheets.size(); ++i) {
+        if (!sheets.at(i)->isPopover())
+            return true;
+    }
+    return false;
+}
+
+// The registered screens of `window`, top first: those of the last shown sheet (the last registered
+// first), then the sheets under it, then the page. A screen on the page is counted only while shown; one
+// on a sheet also while a screen pushed over it hides it (it then refuses or takes codes covered).
+QList<ScanScreen> screensTopFirst(const QWidget* window, const QList<TopContainerViewController*>& sheets)
+{
+    QList<std::pair<qsizetype, ScanScreen>> found;
+    auto& all = scanScreens();
+    all.removeIf([](const ScanScreen& s) { return !s.screen; });
+    for (qsizetype n = all.size() - 1; n >= 0; --n) {
+        const ScanScreen& s = all.at(n);
+        if (s.screen->window() != window)
+            continue;
+        TopContainerViewController* sheet = sheetOf(s.screen, sheets);
+        if (!sheet && !s.screen->isVisible())
+            continue;
+        found.append({sheet ? sheets.indexOf(sheet) : -1, s});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<ScanScreen> out;
+    for (const auto& f : found)
+        out << f.second;
+    return out;
+}
+
+bool usable(const QLineEdit* field)
+{
+    return field && field->isVisible() && field->isEnabled() && !field->isReadOnly();
+}
+
+} // namespace
+
+XLNScanRouter::XLNScanRouter(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+void XLNScanRouter::install()
+{
+    static ScanRouterKeys* keys = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (!keys)
+        keys = new ScanRouterKeys(QCoreApplication::instance());
+    // Installed again, a filter moves to the front of the line.
+    QCoreApplication::instance()->installEventFilter(keys);
+}
+
+XLNScanRouter* XLNScanRouter::of(QWidget* window)
+{
+    auto* router = window->findChild<XLNScanRouter*>(QString(), Qt::FindDirectChildrenOnly);
+    return router ? router : new XLNScanRouter(window);
+}
+
+void XLNScanRouter::addScreen(QWidget* screen, QLineEdit* codes, ScanHandler covered)
+{
+    install();
+    markTakesCodes(codes);
+    scanScreens().append({screen, codes, std::move(covered)});
+}
+
+void XLNScanRouter::markTakesCodes(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(TakesCodesProperty, true);
+}
+
+void XLNScanRouter::refusalSound()
+{
+    QApplication::beep();
+}
+
+bool XLNScanRouter::deliver(const QString& code, QWidget* from)
+{
+    // A pad that closed may have left its window: then any shown window may take it.
+    QWidget* window = from && from->window() && from->window()->isVisible() ? from->window() : nullptr;
+    if (window)
+        return of(window)->route(code);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isWindow() && of(top)->route(code))
+            return true;
+    }
+    return false;
+}
+
+bool XLNScanRouter::route(const QString& code)
+{
+    if (!m_window)
+        return false;
+    const auto sheets = sheetsOf(m_window);
+    for (const ScanScreen& s : screensTopFirst(m_window, sheets)) {
+        if (!s.screen)
+            continue;
+        QLineEdit* field = s.codes;
+        if (usable(field) && !isCovered(sheetOf(field, sheets), sheets)) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->setText(code);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(field, &enter);
+            return true;
+        }
+        if (s.covered && s.covered(code))
+            return true;
+    }
+    return false;
+}
+
+bool XLNScanRouter::strayKey(QKeyEvent* key)
+{
+    // Only the screen on top, by its code field: a covered screen takes a whole burst or nothing.
+    const auto sheets = sheetsOf(m_window);
+    const auto screens = screensTopFirst(m_window, sheets);
+    if (screens.isEmpty())
+        return false;
+    QLineEdit* field = screens.first().codes;
+    if (!usable(field) || isCovered(sheetOf(field, sheets), sheets))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    // The field's own burst reader times the key by when it was typed.
+    copy.setTimestamp(key->timestamp());
+    QCoreApplication::sendEvent(field, &copy);
+    return true;
+}
+
+bool XLNScanRouter::keyPress(QKeyEvent* key)
+{
+    if (!m_window)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    // The focus may be left under the top sheet (a field a covered screen focused): keys typed there are
+    // the sheet's, and nothing under it reads a burst.
+    const auto sheets = sheetsOf(m_window);
+    const bool underSheet = focus && isCovered(sheetOf(focus, sheets), sheets);
+    if (focus && !underSheet && takesCodesItself(focus)) {
+        m_burst.reset();
+        m_typedInto = nullptr;
+        return false;
+    }
+    const bool typing = !underSheet && isTextInput(focus);
+    if (isEnter(key)) {
+        if (!m_burst.enter(key->timestamp()))
+            return false;
+        const QString code = m_burst.code();
+        // Where the hand was: the field typed into, or what had the focus.
+        QPointer<QWidget> hand = focus;
+        QPointer<QWidget> field = m_typedInto;
+        QString withBurst;
+        int cursorWithBurst = 0;
+        if (field && field == focus) {
+            withBurst = textOf(field);
+            cursorWithBurst = cursorOf(field);
+            // The field as before the burst: a search or a note holds no code it never meant.
+            putBack(field, m_textBefore, m_cursorBefore);
+        } else if (typing) {
+            // A field that cannot give the burst back keeps it.
+            return false;
+        }
+        if (route(code)) {
+            QWidget* now = QApplication::focusWidget();
+            const bool nowCovered = now && isCovered(sheetOf(now, sheetsOf(m_window)), sheetsOf(m_window));
+            if (hand && hand != now && hand->isVisible() && hand->isEnabled() && (isTextInput(hand) || nowCovered))
+                hand->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (field && field == focus)
+            putBack(field, withBurst, cursorWithBurst);
+        return false;
+    }
+    const QString text = key->text();
+    if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).isSpace()
+        || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        m_burst.reset();
+        return false;
+    }
+    if (m_burst.character(text.at(0), key->timestamp())) {
+        m_typedInto = typing && canTakeOut(focus) ? focus : nullptr;
+        m_textBefore = m_typedInto ? textOf(focus) : QString();
+        m_cursorBefore = m_typedInto ? cursorOf(focus) : 0;
+    }
+    if (!typing && strayKey(key)) {
+        // The code field reads the burst from here on.
+        m_burst.reset();
+        return true;
+    }
+    return false;
+}
