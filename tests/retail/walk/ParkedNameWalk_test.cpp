@@ -119,8 +119,9 @@ TEST_P(ParkedNameWalk, AnOpenSaleShowsNoNumberAndAParkedOneIsNamedByTimeLinesAnd
         + Language::translate(QStringLiteral("labelParkedSaleOneLine")).arg(1) + QStringLiteral(" · ")
         + GlobalFormatters::currencyFormatter().stringFromNumber(total);
     EXPECT_TRUE(alert.message.contains(name)) << alert.message.toStdString() << " / " << name.toStdString();
-    if (QWidget* sheet = Taps::topSheet())
+    if (QWidget* sheet = Taps::topSheet()) {
         EXPECT_EQ(FitCheck::unreadableOrCut(sheet), QStringList());
+    }
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
     closeEverySheet();
 }

@@ -246,9 +246,13 @@ void ItemSearchViewController::searchInBackground()
             answer.hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &answer.error);
             return answer;
         },
-        [this, generation, text](Answer answer) {
-            if (generation == m_searchGeneration && m_field->text().trimmed() == text)
-                presentHits(std::move(answer.hits), answer.error);
+        [this, generation, text](BackgroundResult<Answer> result) {
+            if (result.isCancelled() || generation != m_searchGeneration || m_field->text().trimmed() != text)
+                return;
+            if (result.isFailed())
+                presentHits({}, result.error());
+            else
+                presentHits(std::move(result.value().hits), result.value().error);
         });
 }
 
