@@ -2,11 +2,13 @@
 
 #include "support/GuiTestApplication.h"
 #include "core/Language.h"
+#include "core/Theme.h"
 #include "ui/XLNViewController.h"
 
 #include <QDir>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -196,7 +198,136 @@ QList<QWidget*> shownWidgets(QWidget* root)
     return shown;
 }
 
+// Where a widget's text is drawn, in `root`'s coordinates, cut to what its parents show of it.
+QRect drawnTextRect(const QWidget* w, const QWidget* root)
+{
+    QRect area;
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        const QString text = plainText(label);
+        const QRect room = textRoom(label);
+        const QFontMetrics fm(drawnFont(label));
+        QSize needed = label->wordWrap()
+            ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text).size()
+            : QSize(0, 0);
+        if (!label->wordWrap()) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                needed.setWidth(std::max(needed.width(), fm.horizontalAdvance(line)));
+            needed.setHeight(fm.height() + int(lines.size() - 1) * fm.lineSpacing());
+        }
+        needed = needed.boundedTo(room.size());
+        area = QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
+    } else {
+        area = w->contentsRect();
+    }
+    QRect shown(w->mapTo(root, area.topLeft()), area.size());
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        shown &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+    return shown;
+}
+
+QString shownText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w); label && label->pixmap().isNull())
+        return plainText(label);
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text().remove(QLatin1Char('&'));
+    return {};
+}
+
+QString nameOf(const QWidget* w)
+{
+    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
 } // namespace
+
+QStringList FitCheck::overlappingTexts(QWidget* root)
+{
+    struct Shown {
+        QWidget* widget;
+        QString text;
+        QRect rect;
+    };
+    QList<Shown> texts;
+    for (QWidget* w : shownWidgets(root)) {
+        const QString text = shownText(w).trimmed();
+        if (text.isEmpty())
+            continue;
+        const QRect rect = drawnTextRect(w, root);
+        if (!rect.isEmpty())
+            texts.append({w, text, rect});
+    }
+    QStringList problems;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const Shown& a = texts.at(i);
+            const Shown& b = texts.at(j);
+            if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget))
+                continue;
+            // Two pages of a stack or two rows of a list never show at once in one place: only what is
+            // drawn over each other counts, by more than an antialiased edge.
+            const QRect both = a.rect.intersected(b.rect);
+            if (both.width() > 2 && both.height() > 2)
+                problems.append(QStringLiteral("%1 \"%2\" and %3 \"%4\" are drawn over each other (%5x%6 px)")
+                                    .arg(nameOf(a.widget), a.text.left(40), nameOf(b.widget), b.text.left(40))
+                                    .arg(both.width())
+                                    .arg(both.height()));
+        }
+    }
+    return problems;
+}
+
+QStringList FitCheck::outsideWindow(QWidget* root)
+{
+    QWidget* window = root->window();
+    QStringList problems;
+    const QRect screen = window->rect();
+    for (QWidget* w : shownWidgets(window)) {
+        if (w == window || w->isWindow() || w->size().isEmpty())
+            continue;
+        // What a scroll area holds is brought into view by dragging.
+        bool scrolled = false;
+        for (const QWidget* p = w->parentWidget(); p && p != window && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (scrolled)
+            continue;
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!screen.contains(inWindow))
+            problems.append(QStringLiteral("%1 at %2,%3 %4x%5 reaches past the window (%6x%7)")
+                                .arg(nameOf(w))
+                                .arg(inWindow.x())
+                                .arg(inWindow.y())
+                                .arg(inWindow.width())
+                                .arg(inWindow.height())
+                                .arg(screen.width())
+                                .arg(screen.height()));
+    }
+    // A sheet or popup shown as a window of its own lies inside the application's window.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || other->size().isEmpty())
+            continue;
+        if (!window->geometry().contains(other->geometry()))
+            problems.append(QStringLiteral("window %1 at %2,%3 %4x%5 is not inside the application's %6x%7")
+                                .arg(nameOf(other))
+                                .arg(other->x())
+                                .arg(other->y())
+                                .arg(other->width())
+                                .arg(other->height())
+                                .arg(window->width())
+                                .arg(window->height()));
+    }
+    return problems;
+}
+
+QStringList FitCheck::unknownThemeNames()
+{
+    QStringList problems;
+    for (const QString& name : Theme::unknownNames())
+        problems.append(QStringLiteral("the theme holds no %1").arg(name));
+    Theme::forgetUnknownNames();
+    return problems;
+}
 
 QStringList FitCheck::clippedTexts(QWidget* root)
 {
@@ -424,6 +555,8 @@ QStringList FitCheck::checkInEveryLanguageAndSize(QWidget* window, const QString
                                                   const std::function<QStringList(QWidget*)>& check)
 {
     QStringList problems;
+    // Only what this walk asks the theme for counts.
+    Theme::forgetUnknownNames();
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
     for (const QString& language : languages()) {
         Language::setCurrentLanguage(language);

@@ -15,7 +15,8 @@ class QWidget;
 // text is a fault. Each entry names the widget, its text and the room it has.
 class FitCheck {
 public:
-    // The smallest size a caption may be drawn in, in the theme's unit.
+    // The smallest size a caption may be drawn in, in the theme's unit (points: 14 pt is more than the
+    // 14 px a caption needs and the 16 px of body text at the till's 96 dpi, so one bound holds both).
     static constexpr qreal kSmallestTextSize = 14.0;
     static QStringList clippedTexts(QWidget* root);
     // Every visible label and button whose text is drawn under kSmallestTextSize; a kit widget that
@@ -34,6 +35,20 @@ public:
     static QStringList cutBoxes(QWidget* root);
     // Clipped, too small, or cut off: the whole of what a person could not read or reach.
     static QStringList unreadableOrCut(QWidget* root) { return unreadableTexts(root) + cutBoxes(root); }
+    // Every two visible labels or buttons whose drawn texts cover each other (a name printed over its caption,
+    // a message over a field); a widget and what lies inside it (a button's own labels) are not a pair.
+    static QStringList overlappingTexts(QWidget* root);
+    // Every visible sheet, pad, popup or box of `root`'s window that reaches past the window's edges (a pad
+    // whose keys run below the screen), and every other visible window (a popup) not inside it.
+    static QStringList outsideWindow(QWidget* root);
+    // Every theme colour or image asked for by name since the last call that the theme does not hold (it
+    // paints nothing); forgets them.
+    static QStringList unknownThemeNames();
+    // All of it: unreadable, cut, covered, outside the window, or painted in a theme name that does not exist.
+    static QStringList notWholeOnScreen(QWidget* root)
+    {
+        return unreadableOrCut(root) + overlappingTexts(root) + outsideWindow(root) + unknownThemeNames();
+    }
     // Every visible list or scroll area that scrolls without a finger's drag (no kinetic scroller on it), or
     // shows a scroll bar thicker than a thin indicator: lists are dragged, not worked with desktop bars.
     static constexpr int kThinIndicator = 6;
@@ -55,6 +70,13 @@ public:
     static QStringList clippedTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                           const std::function<QWidget*()>& show,
                                                           const std::function<void()>& done = {});
+    // The same walk with notWholeOnScreen.
+    static QStringList notWholeInEveryLanguageAndSize(QWidget* window, const QString& name,
+                                                      const std::function<QWidget*()>& show,
+                                                      const std::function<void()>& done = {})
+    {
+        return checkInEveryLanguageAndSize(window, name, show, done, &FitCheck::notWholeOnScreen);
+    }
     // The same walk, failing also on text drawn under kSmallestTextSize.
     static QStringList unreadableTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                              const std::function<QWidget*()>& show,

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSet>
 
 namespace {
 
@@ -46,15 +48,57 @@ const ThemeTable& themeTable()
     return t;
 }
 
+struct UnknownThemeNames {
+    QMutex mutex;
+    QStringList asked;  // since the last forgetUnknownNames()
+    QSet<QString> logged;
+};
+
+UnknownThemeNames& unknownThemeNames()
+{
+    static UnknownThemeNames names;
+    return names;
+}
+
+void noteUnknownThemeName(const QString& kind, const QString& name)
+{
+    auto& unknown = unknownThemeNames();
+    const QString entry = kind + QLatin1Char(' ') + name;
+    const QMutexLocker lock(&unknown.mutex);
+    if (!unknown.asked.contains(entry))
+        unknown.asked.append(entry);
+    if (!unknown.logged.contains(entry)) {
+        unknown.logged.insert(entry);
+        qWarning("theme: no %s named \"%s\"", qPrintable(kind), qPrintable(name));
+    }
+}
+
 } // namespace
+
+QStringList Theme::unknownNames()
+{
+    auto& unknown = unknownThemeNames();
+    const QMutexLocker lock(&unknown.mutex);
+    return unknown.asked;
+}
+
+void Theme::forgetUnknownNames()
+{
+    auto& unknown = unknownThemeNames();
+    const QMutexLocker lock(&unknown.mutex);
+    unknown.asked.clear();
+}
 
 QColor Theme::color(const QString& name)
 {
     const qsizetype bar = name.indexOf(QLatin1String("||"));
     const QString base = bar < 0 ? name : name.left(bar);
     auto it = themeTable().colors.find(base);
-    if (it == themeTable().colors.end())
+    if (it == themeTable().colors.end()) {
+        if (!base.isEmpty())
+            noteUnknownThemeName(QStringLiteral("colour"), base);
         return QColor(Qt::transparent);
+    }
     QColor c = it.value();
     if (bar >= 0) {
         bool ok = false;
@@ -73,6 +117,8 @@ QString Theme::imagePath(const QString& name)
 QIcon Theme::image(const QString& name)
 {
     const QString path = imagePath(name);
+    if (path.isEmpty() && !name.isEmpty())
+        noteUnknownThemeName(QStringLiteral("image"), name);
     return path.isEmpty() ? QIcon() : QIcon(path);
 }
 

@@ -3,6 +3,8 @@
 #include "core/SettingsBundle.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QVariant>
 #include <QGeoPositionInfoSource>
 
 DevicePosition::DevicePosition(QObject* parent)
@@ -34,7 +36,17 @@ std::optional<MapCoordinate> DevicePosition::lastKnown() const
 {
     if (m_fix)
         return m_fix;
-    return MapCoordinate::fromText(SettingsBundle::readFromSettingsValueForKey(QStringLiteral("DevicePosition")).toString());
+    // Written unquoted in settings.ini, "37.9757,23.7339" is read back as a list of its two halves.
+    const QVariant value = SettingsBundle::readFromSettingsValueForKey(QStringLiteral("DevicePosition"));
+    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                  : value.toString();
+    const auto position = MapCoordinate::fromText(text);
+    if (!position && !text.trimmed().isEmpty() && text != m_loggedBadSetting) {
+        m_loggedBadSetting = text;
+        qWarning().noquote() << "setting DevicePosition =" << text
+                             << "is not a position (latitude,longitude in decimal degrees); ignored";
+    }
+    return position;
 }
 
 void DevicePosition::setSource(QGeoPositionInfoSource* source)

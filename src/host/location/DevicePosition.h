@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 
@@ -12,7 +13,8 @@ class QGeoPositionInfoSource;
 
 // Where the device is. The platform's position source (Qt Positioning) gives it where the system has one;
 // otherwise, or until its first fix, the fixed position of the setting `DevicePosition`
-// ("37.9757,23.7339": a till stays where it was put). The store map shows it and centres on it.
+// ("37.9757,23.7339", quoted or not: a till stays where it was put). The store map shows it and centres on
+// it. A value that is no position is logged once.
 class DevicePosition : public QObject {
     Q_OBJECT
 public:
@@ -38,4 +40,5 @@ private:
     QPointer<QGeoPositionInfoSource> m_source;
     std::optional<MapCoordinate> m_fix;
     bool m_started = false;
+    mutable QString m_loggedBadSetting;
 };

@@ -302,6 +302,7 @@ void TopContainerViewController::showContainer(QWidget* from)
         host->installEventFilter(this);
         setGeometry(host->rect());
     }
+    m_panel->installEventFilter(this);
     placePanel();
     KeyGuard::install();
     // The scan routers see every key before the guard does.
@@ -407,10 +408,18 @@ void TopContainerViewController::placePanel()
     } else if (m_custom) {
         const QMargins& in = m_customInsets;
         QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Medium, area);
-        s = s.boundedTo(area);
-        int x, y, w = s.width(), h = s.height();
         const bool lFree = in.left() == FreeInset, rFree = in.right() == FreeInset;
         const bool tFree = in.top() == FreeInset, bFree = in.bottom() == FreeInset;
+        // Within the window less its fixed insets: a panel kept off the bottom edge must not be pushed past
+        // the top one instead.
+        const QSize room(area.width() - (lFree ? 0 : in.left()) - (rFree ? 0 : in.right()),
+                         area.height() - (tFree ? 0 : in.top()) - (bFree ? 0 : in.bottom()));
+        // A screen whose content grows after it was shown (a form scaled to a larger screen) grows its panel
+        // too, within that room, rather than have its last row cut.
+        if (m_vc && m_vc->layout())
+            s = s.expandedTo(m_vc->minimumSizeHint());
+        s = s.boundedTo(room.expandedTo(QSize(XLNMinimumTouchSize, XLNMinimumTouchSize))).boundedTo(area);
+        int x, y, w = s.width(), h = s.height();
         if (lFree && rFree) {
             x = (area.width() - w) / 2;
         } else if (!lFree && !rFree) {
@@ -443,8 +452,12 @@ void TopContainerViewController::placePanel()
             if (needed > s.height())
                 s.setHeight(std::min(needed, m_fromBottom ? area.height() : area.height() - 2 * kWindowMargin));
         }
+        // A sheet from the bottom narrower than the window stands off its edge, so that its frame and last
+        // row are seen whole; one as wide as the window is the window's bottom.
+        const int lift = m_fromBottom && s.width() < area.width() ? kWindowMargin : 0;
+        s.setHeight(std::min(s.height(), area.height() - lift));
         if (m_fromBottom)
-            r = QRect((area.width() - s.width()) / 2, area.height() - s.height(), s.width(), s.height());
+            r = QRect((area.width() - s.width()) / 2, area.height() - s.height() - lift, s.width(), s.height());
         else
             r = QRect((area.width() - s.width()) / 2, (area.height() - s.height()) / 2, s.width(), s.height());
     }
@@ -500,6 +513,9 @@ bool TopContainerViewController::eventFilter(QObject* watched, QEvent* event)
         setGeometry(parentWidget()->rect());
         placePanel();
     }
+    // The screen inside asks for another size (its content grew or shrank): the panel follows.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && !m_dismissed)
+        placePanel();
     return QWidget::eventFilter(watched, event);
 }
 

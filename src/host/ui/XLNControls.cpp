@@ -448,6 +448,16 @@ void XLNImageView::setImage(const QPixmap& pixmap)
     refreshPixmap();
 }
 
+void XLNImageView::showPictureOrImageName(const QPixmap& picture, const QString& imageName)
+{
+    if (picture.isNull()) {
+        applyImageName(imageName);
+        return;
+    }
+    m_tintColorName.clear();
+    setImage(picture);
+}
+
 void XLNImageView::setImageNameForState(const QString& imageName, int state)
 {
     m_stateImages.insert(state, imageName);

@@ -182,6 +182,9 @@ public:
     // Paints the image's opaque pixels in a theme colour (for one-colour logos and icons).
     void applyTintColorName(const QString& colorName);
     void setImage(const QPixmap& pixmap);
+    // A picture of its own (an item's, a user's photo; see Pictures) untinted when there is one, else the
+    // named theme image.
+    void showPictureOrImageName(const QPixmap& picture, const QString& imageName);
     // Per-state images: setCurrentState shows the image named for that state, or none for a state without one.
     void setImageNameForState(const QString& imageName, int state);
     void setCurrentState(int state);

@@ -20,6 +20,8 @@
 #include "transaction/TransactionConstants.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/ViewAlpha.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNTouch.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
@@ -221,6 +223,7 @@ void SalesContainerViewController::loadView()
     connect(m_masterInfoButton, &QPushButton::clicked, this, [this] { didMasterInfoButtonTapped(); });
     connect(m_summaryButton, &QPushButton::clicked, this, [this] { didSummaryButtonTapped(); });
     connect(m_paymentButton, &QPushButton::clicked, this, [this] { didPaymentButtonTapped(); });
+    XLNFadedReason::attach(m_paymentButton, [this] { sayWhyPaymentIsFaded(); });
 }
 
 void SalesContainerViewController::viewDidLoad()
@@ -542,6 +545,18 @@ void SalesContainerViewController::refreshPaymentButton()
 SalesPaymentScreen* SalesContainerViewController::salesPaymentScreen() const
 {
     return dynamic_cast<SalesPaymentScreen*>(m_paymentVC.data());
+}
+
+void SalesContainerViewController::sayWhyPaymentIsFaded()
+{
+    const auto object = tranObject();
+    QString message = QStringLiteral("alertMessagePaymentNoLines");
+    if (object && object->dt() && object->dt()->isFinalized())
+        message = QStringLiteral("alertMessagePaymentDocumentFinished");
+    else if (object && object->isVariableTransaction())
+        message = QStringLiteral("alertMessagePaymentNoVariableLines");
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                      message, this);
 }
 
 void SalesContainerViewController::didPaymentButtonTapped()

@@ -69,6 +69,8 @@ public:
     void refreshPaymentView();
     void refreshPaymentButton();
     void didPaymentButtonTapped();
+    // A tap on the faded Payment: nothing to pay yet, or the document is finished.
+    void sayWhyPaymentIsFaded();
     void completeTransaction();
     void transactionViewControllerDidButtonTappedWithUserInfo(XLNViewController* viewController, QObject* button,
                                                               const QVariantMap& userInfo) override;

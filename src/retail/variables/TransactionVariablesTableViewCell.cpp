@@ -1,6 +1,7 @@
 #include "retail/variables/TransactionVariablesTableViewCell.h"
 
 #include "core/GlobalFormatters.h"
+#include "images/Pictures.h"
 #include "records/Dt.h"
 #include "records/Iuser.h"
 #include "records/Variable.h"
@@ -19,6 +20,7 @@ TransactionVariablesTableViewCell::TransactionVariablesTableViewCell(QWidget* pa
     : XLNTableViewCell(parent)
     , m_codeLabel(new XLNLabel(this))
     , m_descrLabel(new XLNLabel(this))
+    , m_salesmanImageView(new XLNImageView(this))
     , m_salesmanLabel(new XLNLabel(this))
     , m_valueField(new XLNTextField(this))
     , m_deleteButton(new XLNButton(QStringLiteral("buttonDelete"), this))
@@ -39,13 +41,16 @@ TransactionVariablesTableViewCell::TransactionVariablesTableViewCell(QWidget* pa
     m_valueField->installEventFilter(this);
     m_deleteButton->applyButtonStyle(XLNButton::Destructive);
     m_deleteButton->setMinimumHeight(XLNMinimumTouchSize);
+    m_salesmanImageView->setObjectName(QStringLiteral("salesmanImageView"));
+    m_salesmanImageView->setFixedSize(32, 32);
     grid->addWidget(m_codeLabel, 0, 0);
     grid->addWidget(m_descrLabel, 1, 0);
-    grid->addWidget(m_salesmanLabel, 0, 1, 2, 1);
-    grid->addWidget(m_valueField, 0, 2, 2, 1);
-    grid->addWidget(m_deleteButton, 0, 3, 2, 1);
+    grid->addWidget(m_salesmanImageView, 0, 1, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(m_salesmanLabel, 0, 2, 2, 1);
+    grid->addWidget(m_valueField, 0, 3, 2, 1);
+    grid->addWidget(m_deleteButton, 0, 4, 2, 1);
     grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         if (m_viewController && m_line)
             m_viewController->deleteVariableTranModel(m_line);
@@ -63,6 +68,11 @@ void TransactionVariablesTableViewCell::updateUI()
     m_descrLabel->setText(variable ? variable->descr() : QString());
     m_codeLabel->setText(variable ? variable->code() : (m_line ? m_line->variable() : QString()));
     m_salesmanLabel->setText(m_line ? Iuser::getDescrForIuserCode(m_line->salesman()) : QString());
+    // The salesman's photo, else the user picture; no salesman, no picture.
+    const QString salesman = m_line ? m_line->salesman() : QString();
+    m_salesmanImageView->setVisible(!salesman.isEmpty());
+    if (!salesman.isEmpty())
+        m_salesmanImageView->showPictureOrImageName(Pictures::userPhoto(salesman), QStringLiteral("user"));
     m_valueField->setText(m_line && m_line->linevalue()
                               ? GlobalFormatters::currencyFormatter().stringFromNumber(*m_line->linevalue())
                               : QString());

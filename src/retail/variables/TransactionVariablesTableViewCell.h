@@ -31,6 +31,7 @@ public:
     XLNLabel* variableCodeDataLabel() const { return m_codeLabel; }
     XLNLabel* variableDescrDataLabel() const { return m_descrLabel; }
     XLNLabel* variableSalesmanDataLabel() const { return m_salesmanLabel; }
+    XLNImageView* salesmanImageView() const { return m_salesmanImageView; }
     XLNTextField* variableTranLinevalueTextfield() const { return m_valueField; }
     XLNButton* deleteButton() const { return m_deleteButton; }
 
@@ -43,6 +44,7 @@ private:
     std::shared_ptr<VariableTran> m_line;
     XLNLabel* m_codeLabel;
     XLNLabel* m_descrLabel;
+    XLNImageView* m_salesmanImageView;
     XLNLabel* m_salesmanLabel;
     XLNTextField* m_valueField;
     XLNButton* m_deleteButton;

@@ -94,6 +94,19 @@ TEST_F(TopContainerTest, SizeCodesFitTheWindowAndBottomSheetSitsAtTheBottom)
     EXPECT_EQ(panel.bottom(), window->rect().bottom());
     EXPECT_EQ(panel.width(), window->width());
     sheet->dismissWithReturnedObject({});
+    // A narrower sheet from the bottom (a signature) stands off the window's edge, its frame seen whole.
+    for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        window->resize(size);
+        auto* small = TopContainerViewController::presentFromBottomVCWithSizeFromVC(newFromXib<XLNViewController>(),
+                                                                                     TopContainerViewController::Small,
+                                                                                     window.get());
+        const QRect lifted = small->panel()->geometry();
+        EXPECT_LT(lifted.width(), window->width());
+        EXPECT_EQ(window->rect().bottom() - lifted.bottom(), 16) << size.width();
+        EXPECT_TRUE(window->rect().contains(lifted));
+        small->dismissWithReturnedObject({});
+    }
+    window->resize(1024, 768);
 
     // Smaller window: even the large sizes stay inside it.
     window->resize(800, 600);

@@ -203,3 +203,66 @@ TEST(FitCheck, flagsAmountsShownWithoutTheCurrencySign)
     expectFlaggedExactly(all, cases);
     EXPECT_TRUE(all.contains(QStringLiteral("'button'")));
 }
+
+// A name printed over its caption, or a message over a field, is caught; texts side by side, stacked, or a
+// button's own label inside it are not.
+TEST(FitCheck, flagsTextsDrawnOverEachOther)
+{
+    GuiTestApplication::ensure();
+    QWidget root;
+    root.resize(400, 300);
+    auto* caption = new QLabel(QStringLiteral("Salesman"), &root);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setGeometry(10, 10, 200, 30);
+    auto* name = new QLabel(QStringLiteral("Nikos Georgiou"), &root);
+    name->setObjectName(QStringLiteral("name"));
+    name->setGeometry(20, 15, 200, 30); // over the caption
+    auto* below = new QLabel(QStringLiteral("Cashier"), &root);
+    below->setObjectName(QStringLiteral("below"));
+    below->setGeometry(10, 50, 200, 30);
+    auto* right = new QLabel(QStringLiteral("12,40 €"), &root);
+    right->setObjectName(QStringLiteral("right"));
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->setGeometry(10, 50, 380, 30); // the same row, its text at the far end: not over "Cashier"
+    auto* button = new QPushButton(&root);
+    button->setObjectName(QStringLiteral("button"));
+    button->setGeometry(10, 100, 200, 60);
+    auto* inside = new QLabel(QStringLiteral("Payment"), button);
+    inside->setObjectName(QStringLiteral("inside"));
+    inside->setGeometry(8, 8, 150, 30);
+    root.show();
+    GuiTestApplication::processEvents();
+
+    const QStringList problems = FitCheck::overlappingTexts(&root);
+    EXPECT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
+    const QString all = problems.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("'caption'")) && all.contains(QStringLiteral("'name'"))) << all.toStdString();
+}
+
+// A pad or sheet whose bottom runs past the window is caught, wherever it hangs in the tree; one inside, or
+// a row a scroll area brings into view, is not.
+TEST(FitCheck, flagsSheetsAndPadsReachingPastTheWindow)
+{
+    GuiTestApplication::ensure();
+    QWidget window;
+    window.resize(1024, 768);
+    auto* sheet = new QWidget(&window);
+    sheet->setObjectName(QStringLiteral("sheet"));
+    sheet->setGeometry(200, 100, 600, 500);
+    auto* pad = new QWidget(sheet);
+    pad->setObjectName(QStringLiteral("pad"));
+    pad->setGeometry(0, 300, 600, 400); // 100 + 300 + 400 = 800 > 768
+    auto* fits = new QWidget(&window);
+    fits->setObjectName(QStringLiteral("fits"));
+    fits->setGeometry(0, 0, 1024, 768);
+    window.show();
+    GuiTestApplication::processEvents();
+
+    const QString report = FitCheck::outsideWindow(sheet).join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(QStringLiteral("'pad'"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("'sheet'"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("'fits'"))) << report.toStdString();
+
+    pad->setGeometry(0, 100, 600, 400);
+    EXPECT_TRUE(FitCheck::outsideWindow(sheet).isEmpty()) << FitCheck::outsideWindow(sheet).join(QLatin1Char('\n')).toStdString();
+}

@@ -9,6 +9,7 @@
 
 #include "support/FedDevicePosition.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -191,6 +192,55 @@ TEST_F(MapPositionTest, TheSettingStandsInUntilASourceHasAFix)
     ASSERT_TRUE(feedDevicePosition(37.98, 23.73));
     QTest::mouseClick(map.myLocationButton(), Qt::LeftButton);
     EXPECT_NEAR(map.camera().target.latitude, 37.98, 1e-6) << "a fix of the source comes before the setting";
+}
+
+// The settings file as a person edits it: the line written as the README shows, before any section.
+void writeSettingsLineByHand(const QByteArray& line)
+{
+    QFile f(SettingsBundle::settingsFile());
+    QByteArray kept;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& old : f.readAll().split('\n')) {
+            if (!old.startsWith("DevicePosition"))
+                kept += old + '\n';
+        }
+        f.close();
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(line + '\n' + kept);
+}
+
+QStringList* g_warnings = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (g_warnings && type == QtWarningMsg)
+        g_warnings->append(message);
+}
+
+TEST_F(MapPositionTest, ThePositionWrittenUnquotedInTheFileIsTakenAndABadOneLoggedOnce)
+{
+    writeSettingsLineByHand("DevicePosition=37.9757,23.7339");
+    const auto position = DevicePosition::shared()->lastKnown();
+    ASSERT_TRUE(position.has_value()) << "unquoted, the two halves are read as a list";
+    EXPECT_NEAR(position->latitude, 37.9757, 1e-9);
+    EXPECT_NEAR(position->longitude, 23.7339, 1e-9);
+    writeSettingsLineByHand("DevicePosition=\"38.2466,21.7346\"");
+    EXPECT_NEAR(DevicePosition::shared()->lastKnown().value_or(MapCoordinate{}).latitude, 38.2466, 1e-9);
+
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    writeSettingsLineByHand("DevicePosition=north,23.7339");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(DevicePosition::shared()->lastKnown().has_value());
+    writeSettingsLineByHand("DevicePosition=37.9757,23.7339");
+    EXPECT_TRUE(DevicePosition::shared()->lastKnown().has_value());
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("DevicePosition"))) << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("north,23.7339"))) << warnings.first().toStdString();
 }
 
 } // namespace

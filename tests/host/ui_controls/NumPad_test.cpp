@@ -395,9 +395,11 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
         bool right;
         bool stepper;
         bool amountPerc;
+        bool custom = false; // a third mode key, as the document discount's "Final amount"
     };
     for (const Case& c : {Case{"plain", true, false, false}, Case{"stepper", true, true, false},
-                          Case{"modes", true, true, true}, Case{"below", false, true, true}}) {
+                          Case{"modes", true, true, true}, Case{"below", false, true, true},
+                          Case{"discount", true, false, true, true}}) {
         const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
             window.get(), QStringLiteral("numPadWhole-") + QLatin1String(c.name),
             [&]() -> QWidget* {
@@ -406,6 +408,11 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
                 pad->setUseAmountPerc(c.amountPerc);
                 pad->setUseStepper(c.stepper);
                 pad->setNumPadTitle(QStringLiteral("labelAmount"));
+                if (c.custom) {
+                    pad->applyTranslationKeyForButtonCode(QStringLiteral("labelFinalPayment"), NUMPAD_BUTTON_CUSTOM);
+                    pad->applyImageNameFromBundlePathForButtonCode(QStringLiteral("netPayIco"), 1, NUMPAD_BUTTON_CUSTOM);
+                    pad->applyDecimalDigitsForButtonCode(2, NUMPAD_BUTTON_CUSTOM);
+                }
                 pad->applyMaxValue(10.0);
                 pad->presentAsKeyboardFromViewController(host);
                 type(pad, QStringLiteral("99"));
@@ -417,7 +424,7 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
                     container->dismissWithReturnedObject();
             },
             [&](QWidget* root) {
-                QStringList found = FitCheck::unreadableOrCut(root);
+                QStringList found = FitCheck::notWholeOnScreen(root);
                 const auto containers = TopContainerViewController::visibleContainers();
                 if (containers.isEmpty())
                     return found << QStringLiteral("no pad shown");
@@ -427,6 +434,8 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
                 if (!root->rect().contains(inWindow))
                     found << QStringLiteral("pad %1x%2 at %3,%4 leaves the window")
                                  .arg(inWindow.width()).arg(inWindow.height()).arg(inWindow.x()).arg(inWindow.y());
+                else if (inWindow.bottom() > root->rect().bottom() - 16)
+                    found << QStringLiteral("pad runs to the window's bottom edge (its frame is not seen)");
                 if (pad && pad->minimumSizeHint().height() > panel->height())
                     found << QStringLiteral("pad needs %1 px high, has %2")
                                  .arg(pad->minimumSizeHint().height()).arg(panel->height());

@@ -4,7 +4,9 @@
 #include "support/GuiTestApplication.h"
 #include "support/Taps.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "ui/AlertControllerMethods.h"
 #include "core/NotificationCenter.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
@@ -630,5 +632,48 @@ TEST_F(PaymentScreenTest, ScreenshotWithTwoRows)
             delete screen;
             screen = nullptr;
         }
+    }
+}
+
+// The faded Complete answers a finger: what is still to pay, or by how much the payments pass the total,
+// in the screen's language; the sale stays open.
+TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
+{
+    for (const QString& language : FitCheck::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        Language::setCurrentLanguage(language);
+        auto sale = newSale();
+        add(*sale, "A");
+        show(sale);
+        screen->salesPaymentTableViewCellDidClearButtonTapped(
+            qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0})));
+        payCash({"5"});
+        ASSERT_FALSE(screen->doneButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(screen->doneButton()));
+        auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleNotAvailableNow"));
+        EXPECT_EQ(alerts.first().messageKey, Language::translate("alertMessagePaymentDoneRemaining")
+                                                 .arg(GlobalFormatters::currencyFormatter().stringFromNumber(5.0)));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        EXPECT_EQ(saleScreen.sender, nullptr) << "nothing was completed";
+
+        payCash({"5"});
+        ASSERT_TRUE(screen->doneButton()->isEnabled());
+        Error error;
+        ASSERT_TRUE(sale->applyDiscValue(2.0, &error)) << error.errorMessage().toStdString();
+        screen->setTranObject(sale);
+        screen->hide();
+        screen->show();
+        GuiTestApplication::processEvents();
+        ASSERT_FALSE(screen->doneButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(screen->doneButton()));
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().messageKey, Language::translate("alertMessagePaymentDoneOverpaid")
+                                                 .arg(GlobalFormatters::currencyFormatter().stringFromNumber(2.0)));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        delete screen;
+        screen = nullptr;
     }
 }

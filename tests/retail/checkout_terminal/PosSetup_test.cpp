@@ -273,3 +273,45 @@ TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
     EXPECT_EQ(list->posMutableArray().first().toMap().value("type").toString(), "One");
     EXPECT_TRUE(list->editTableViewItem()->hasChanges());
 }
+
+// The list's Save is faded until something changed and the form's Add until a test reached the terminal: a
+// finger on either is told why, in the screen's language, and nothing is stored.
+TEST_F(PosSetupTest, TheFadedSaveAndAddSayWhyWhenTapped)
+{
+    for (const QString& language : FitCheck::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        Language::setCurrentLanguage(language);
+        writeTerminals({});
+        const QByteArray before = fileBytes();
+        showList();
+        XLNButton* save = list->rightBarButton();
+        ASSERT_NE(save, nullptr);
+        ASSERT_FALSE(save->isEnabled());
+        ASSERT_TRUE(Taps::tap(save));
+        EXPECT_EQ(alerts(), QStringList{"alertTitleNotAvailableNow/alertMessageSaveNothingChanged"});
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+
+        PosSetupEditViewController* form = list->openPosForm();
+        GuiTestApplication::processEvents();
+        XLNButton* add = form->rightBarButton();
+        ASSERT_NE(add, nullptr);
+        ASSERT_FALSE(add->isEnabled());
+        ASSERT_TRUE(Taps::tap(add));
+        EXPECT_EQ(alerts(), QStringList{"alertTitleNotAvailableNow/alertMessagePosAddTestFirst"});
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+
+        terminal.setEchoAnswer("ok");
+        fillAndTest(form, "Counter", "127.0.0.1", QString::number(terminal.port()));
+        ASSERT_EQ(form->status(), 2);
+        ASSERT_TRUE(Taps::tap(add));
+        EXPECT_EQ(alerts(), QStringList{"alertTitleNotAvailableNow/alertMessagePosAddTestFailed"});
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(list->posMutableArray().isEmpty());
+        EXPECT_EQ(fileBytes(), before);
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        delete list.data();
+        terminal.setEchoAnswer("echo");
+    }
+}

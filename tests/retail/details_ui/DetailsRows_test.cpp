@@ -11,6 +11,8 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 #include "support/FitCheck.h"
+#include "support/TestPictures.h"
+#include "images/Pictures.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QFontMetrics>
@@ -205,6 +207,36 @@ TEST_F(DetailsTest, PickingTheLinesSalesmanAgainClearsItAndTheDetailsSaveIt)
     cell->didModelDataPickerDoneButtonTappedWithSelectedItem(picker, eleni);
     EXPECT_EQ(count("SELECT COUNT(*) FROM pt WHERE map = 3101 AND salesman IS NULL"), 1);
     EXPECT_TRUE(cell->salesmanLabel()->text().isEmpty());
+}
+
+// A line of the history details shows its item's picture and its salesman's photo, where there are ones;
+// the fixed images stand in for the others.
+TEST_F(DetailsTest, ALineRowShowsTheItemsPictureAndTheSalesmansPhoto)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Eleni', 1), ('S2', 'Nikos', 1)");
+    TestPictures::giveItemPicture(QStringLiteral("X"), QColor(0, 150, 0));
+    ASSERT_TRUE(TestPictures::giveUserPhoto(QStringLiteral("S1"), QColor(170, 0, 120)));
+    auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}, {QStringLiteral("Y"), 2}},
+                             {{QStringLiteral("01"), 10.72}}, QString(), 3011, QDateTime::currentDateTime());
+    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = 3011 AND item = 'X'");
+    db.exec("UPDATE pt SET salesman = 'S2' WHERE map = 3011 AND item = 'Y'");
+    auto* screen = showDetails(rowFor(*sale));
+    auto line = [&](int i) {
+        return dynamic_cast<TransactionHistoryItemTableViewCell*>(
+            screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, i}));
+    };
+    auto* x = line(0);
+    auto* y = line(1);
+    ASSERT_TRUE(x && y);
+    EXPECT_TRUE(x->itemImageView()->imageName().isEmpty());
+    EXPECT_EQ(TestPictures::centreColour(x->itemImageView()), QColor(0, 150, 0));
+    EXPECT_EQ(y->itemImageView()->imageName(), QStringLiteral("offerIcon"));
+    auto* photo = x->findChild<XLNButton*>(QStringLiteral("salesmanButton"));
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(photo->imageName().isEmpty()) << "the photo, not the fixed picture";
+    EXPECT_EQ(TestPictures::centreColour(photo), QColor(170, 0, 120));
+    EXPECT_EQ(y->findChild<XLNButton*>(QStringLiteral("salesmanButton"))->imageName(), QStringLiteral("user"));
+    Pictures::forgetPictures(); // the next test starts without these pictures
 }
 
 namespace {

@@ -334,6 +334,51 @@ TEST_F(DetailsTest, TheMarkEntryFitsInBothLanguagesAndSizes)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// The status screen's faded buttons say why when tapped, in both languages: a document authenticated by a
+// mark typed by hand has no public page to open, and a cancelled one is not sent.
+TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
+{
+    auto typed = cashSale(2011);
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled, upddate) "
+            "VALUES (2011, 'PDA01', 'SRV', 1, '400001234567890', 0, '2024-03-15 10:00:00.000')");
+    auto cancelled = cashSale(2012);
+    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
+            "VALUES (2012, 'PDA01', 'SRV', 0, 'refused', 0)");
+    db.exec("UPDATE dt SET canceled = 1 WHERE map = 2012");
+    for (const QString& language : FitCheck::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        Language::setCurrentLanguage(language);
+        auto* details = showDetails(rowFor(*typed));
+        auto* status = openStatus(details);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(status->qrViewButton()->isVisible());
+        ASSERT_FALSE(status->qrViewButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(status->qrViewButton()));
+        auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageNoPublicPageForMark"));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        status->closeVC();
+        details->closeVC();
+        GuiTestApplication::processEvents();
+
+        details = showDetails(rowFor(*cancelled));
+        status = openStatus(details);
+        ASSERT_TRUE(status);
+        ASSERT_FALSE(status->sendButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(status->sendButton()));
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageCancelledDocumentNotSent"));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        EXPECT_EQ(provider.postCount(), 0);
+        status->closeVC();
+        details->closeVC();
+        GuiTestApplication::processEvents();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
 // A trace keeps the words it was written with; our own words in it are read back in the screen's language
 // (a document refused while the screen was Greek reads in English on an English screen), the provider's stay.
 TEST_F(DetailsTest, OurWordsInAStoredErrorFollowTheScreensLanguage)

@@ -468,7 +468,7 @@ TEST_F(DetailsTest, SeveralPrintersAreOfferedAndNoneIsTakenUnasked)
 
 // A finished handwritten document is deleted or cancelled as its document type says (`allows_opposite`, as a
 // packet brings it); the store's scenario only names the opposite code, and a cancel without one says so
-// and changes nothing. Each case through the bottom menu's tile and the question's own button.
+// and changes nothing. Where the flag was never sent, the scenario decides as before it. Each case through the bottom menu's tile and the question's own button.
 TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
 {
     db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
@@ -486,6 +486,9 @@ TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
         {0, true, "labelDeleteSale", "buttonDelete", Deleted},
         {1, true, "buttonCancelDocument", "buttonCancelDocument", Cancelled},
         {1, false, "buttonCancelDocument", "buttonCancelDocument", Refused},
+        // Not sent yet (a till upgraded from a build without the flag): the scenario decides, as it did.
+        {-1, true, "buttonCancelDocument", "buttonCancelDocument", Cancelled},
+        {-1, false, "labelDeleteSale", "buttonDelete", Deleted},
     };
     qint64 map = 1400;
     for (const auto& c : cases) {
@@ -496,11 +499,15 @@ TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
         QJsonObject hnd{{"code", "HND"}, {"descr", "Handwritten receipt"}, {"type", 3}, {"is_return", 0},
                         {"is_opposite", 0}, {"exp_val", 1}, {"imp_val", 0}, {"payway_doctype", "SC"},
                         {"handwritten", 1}, {"mydata_cancel_doc_success", 0}, {"allows_opposite", c.allowsOpposite}};
+        if (c.allowsOpposite < 0)
+            hnd.remove("allows_opposite");
         Error error;
         ASSERT_TRUE(InitialPacket::apply(QJsonObject{{"packet", "initial"},
                                                      {"tables", QJsonObject{{"document", QJsonArray{hnd}}}}},
                                          DatabaseConnection::forCurrentThread(), nullptr, &error))
             << error.errorMessage().toStdString();
+        if (c.allowsOpposite < 0) // the column an upgrade adds, empty
+            db.exec("UPDATE document SET allows_opposite = NULL WHERE code = 'HND'");
         db.exec("DELETE FROM document_relative WHERE doccode_from = 'HND'");
         if (c.oppositeCode)
             db.exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) "

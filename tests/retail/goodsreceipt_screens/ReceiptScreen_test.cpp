@@ -790,3 +790,44 @@ TEST_F(ReceiptScreen, TheItemSearchPutsTheChosenBoxsItemsFirst)
     ASSERT_TRUE(Taps::tap(results->viewport(), results->visualItemRect(results->item(0)).center()));
     EXPECT_EQ(count("SELECT sum(qty) FROM receipt_tran_detail2 WHERE item = 'A' AND box_number = 'B2'"), 6);
 }
+
+// A code that finds no item says so under the scan field, in its own room: the message is drawn over
+// neither the field nor the rows below, at both sizes and in both languages.
+TEST_F(ReceiptScreen, NoItemFoundStandsUnderTheScanFieldNotOverIt)
+{
+    const auto header = e1Receipt();
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), "receipt-no-item-found",
+        [&]() -> QWidget* {
+            auto* screen = openScreen(header);
+            ItemSearchViewController* search = screen->itemsViewController()->itemSearchViewController();
+            search->searchField()->setText("NOSUCHCODE");
+            search->searchBarSearchButtonClicked();
+            QTest::qWait(0);
+            QTest::qWait(0);
+            EXPECT_TRUE(search->messageLabel()->isVisible());
+            return screen;
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        },
+        [](QWidget* root) {
+            auto* screen = qobject_cast<ReceiptTranDetailViewController*>(root);
+            QStringList found = FitCheck::notWholeOnScreen(root);
+            ItemSearchViewController* search = screen->itemsViewController()->itemSearchViewController();
+            QWidget* bar = screen->itemsViewController()->itemSearchContainerView();
+            const QRect message(search->messageLabel()->mapTo(bar, QPoint(0, 0)), search->messageLabel()->size());
+            const QRect field(search->searchField()->mapTo(bar, QPoint(0, 0)), search->searchField()->size());
+            if (message.intersects(field))
+                found << QStringLiteral("the message lies over the scan field");
+            if (!bar->rect().contains(message))
+                found << QStringLiteral("the message is cut by the search bar (%1 px of %2)")
+                             .arg(bar->height() - message.top()).arg(message.height());
+            if (search->searchField()->height() < XLNMinimumTouchSize)
+                found << QStringLiteral("the scan field is squeezed to %1 px").arg(search->searchField()->height());
+            return found;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}

@@ -151,11 +151,14 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
     const QDate today = QDate::currentDate();
     EXPECT_EQ(cellOf(form->dateFromItem())->textField()->text(), today.addDays(-7).toString("dd/MM/yyyy"));
 
-    // The to date's calendar: tomorrow is refused and the row keeps today; yesterday is taken.
+    // The to date's calendar: tomorrow and a day before "from" are drawn faded and a tap on them takes
+    // nothing (the calendar stays, the row keeps today); yesterday is taken.
     struct Case {
         QDate day;
         QDate kept;
-    } cases[] = {{today.addDays(1), today}, {today.addDays(-8), today}, {today.addDays(-1), today.addDays(-1)}};
+        bool faded;
+    } cases[] = {{today.addDays(1), today, true}, {today.addDays(-8), today, true},
+                 {today.addDays(-1), today.addDays(-1), false}};
     for (const Case& c : cases) {
         EditTableViewCell* to = cellOf(form->dateToItem());
         tapField(to);
@@ -164,7 +167,14 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
         auto* calendar = qobject_cast<DatePickerViewController*>(containers.last()->containerXLNViewController());
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(calendar->selectedDate(), form->criteriaDictionary().value("dateTo").toDateTime().date());
+        EXPECT_EQ(calendar->isDayFaded(c.day), c.faded) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(calendar->isDayFaded(today)) << "today is taken";
         calendar->chooseDate(c.day);
+        if (c.faded) {
+            GuiTestApplication::processEvents();
+            EXPECT_EQ(TopContainerViewController::visibleContainers().size(), 2) << "a faded day closes nothing";
+            containers.last()->dismissWithReturnedObject();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
         EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(c.kept, QTime(0, 0)))
             << c.day.toString(Qt::ISODate).toStdString();

@@ -2,7 +2,9 @@
 #include "peers/LoopbackIppPrinter.h"
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/TestPictures.h"
 
+#include "images/Pictures.h"
 #include "print/PrintMethods.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
@@ -411,4 +413,32 @@ TEST_F(PrintFormItemsSelectionTest, FitsInEveryLanguageAndSize)
             GuiTestApplication::processEvents();
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The change-card choice shows each line's item picture (the fallback for an item without one): a card is
+// chosen by the item the customer holds.
+TEST_F(PrintFormItemsSelectionTest, ChangeCardRowsShowTheItemsPicture)
+{
+    TestPictures::giveItemPicture(QStringLiteral("A"), QColor(0, 150, 0));
+    auto sale = finishedSale(0);
+    PrintTranFormObject job(sale, 1);
+    auto* vc = present(job, false);
+    ASSERT_EQ(vc->printItemDetailsTableView()->numberOfRowsInSection(0), 2);
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = vc->cellAt(row);
+        ASSERT_TRUE(cell->itemImageView()->isVisibleTo(cell));
+        EXPECT_TRUE(cell->itemImageView()->imageName().isEmpty());
+        EXPECT_EQ(TestPictures::centreColour(cell->itemImageView()), QColor(0, 150, 0));
+    }
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+        container->dismissWithReturnedObject();
+
+    db.exec("UPDATE item SET image = NULL WHERE code = 'A'");
+    PersistentRecord::uncacheAllModels();
+    Pictures::forgetPictures();
+    auto plain = finishedSale(0);
+    PrintTranFormObject plainJob(plain, 1);
+    vc = present(plainJob, false);
+    EXPECT_EQ(vc->cellAt(0)->itemImageView()->imageName(), QStringLiteral("offerIcon"));
+    Pictures::forgetPictures();
 }

@@ -1,5 +1,6 @@
 #include "SaleScreenFixture.h"
 
+#include "core/Language.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMenuListMethods.h"
@@ -9,6 +10,8 @@
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionMainTableViewCell.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
+
+#include <QTest>
 
 namespace {
 std::shared_ptr<ModelDataPickerObject> entryWithId(const ModelDataPickerObjectList& entries, int codeid)
@@ -290,4 +293,24 @@ TEST_F(SaleScreenTest, CatalogueOfDocumentCodes)
     EXPECT_EQ(SalesMenuListMethods::getBackgroundColorNameForDocCode("HW"), "storeTransactionsBackgroundColor");
     EXPECT_EQ(SalesMenuListMethods::getTransalationKeyForDocCode("HW"), "Handwritten receipt");
     EXPECT_EQ(SalesMenuListMethods::getTransalationKeyForDocCode("TPY"), "labelDocCodeInvoice");
+}
+
+// A sale without a line has nothing to pay: a finger on its faded Payment is told to add an item first.
+TEST_F(SaleScreenTest, TheFadedPaymentSaysThereIsNothingToPayYet)
+{
+    auto* sale = openFromMenu();
+    ASSERT_FALSE(sale->paymentButton()->isEnabled());
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        QTest::mouseClick(sale->paymentButton(), Qt::LeftButton);
+        settle();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << language.toStdString();
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleNotAvailableNow"));
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessagePaymentNoLines"));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        settle();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    EXPECT_FALSE(sale->tranObject()->dt()->isFinalized());
 }

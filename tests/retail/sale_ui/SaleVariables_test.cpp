@@ -3,6 +3,8 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 #include "support/Taps.h"
+#include "support/TestPictures.h"
+#include "images/Pictures.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -12,6 +14,7 @@
 #include "retail/variables/TransactionVariablesTableViewCell.h"
 #include "retail/variables/TransactionVariablesViewController.h"
 #include "transaction/TransactionsObject.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/NumPadButtonCodes.h"
 #include "ui/controls/NumPadViewController.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -309,4 +313,48 @@ TEST_F(SaleVariablesTest, TheListAndTheEditorFitInEveryLanguageAndSize)
             return found;
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A till expense without a line has nothing to pay: its faded Payment says to add a line first (in both
+// languages); with a line, the row shows its salesman's photo where there is one.
+TEST_F(SaleVariablesTest, TheFadedPaymentOfAnEmptyExpenseSaysWhyAndItsRowsShowTheSalesmansPhoto)
+{
+    auto* list = openExpenses();
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(screen->paymentButton()->isEnabled());
+    for (const QString& language : FitCheck::languages()) {
+        Language::setCurrentLanguage(language);
+        QTest::mouseClick(screen->paymentButton(), Qt::LeftButton);
+        settle();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << language.toStdString();
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessagePaymentNoVariableLines"));
+        EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, language));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        settle();
+    }
+    Language::setCurrentLanguage(QStringLiteral("en"));
+
+    ASSERT_TRUE(TestPictures::giveUserPhoto(QStringLiteral("U1"), QColor(0, 140, 70)));
+    pick(list, {"E24", "E0"});
+    settle();
+    ASSERT_EQ(list->searchResultsMutableArray().size(), 2);
+    list->searchResultsMutableArray().at(0)->setSalesman(QStringLiteral("U1"));
+    list->searchResultsMutableArray().at(1)->setSalesman(QString());
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = qobject_cast<TransactionVariablesTableViewCell*>(
+            list->searchResultsTableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        cell->updateUI();
+    }
+    settle();
+    auto* withSalesman = qobject_cast<TransactionVariablesTableViewCell*>(
+        list->searchResultsTableView()->cellForRowAtIndexPath({0, 0}));
+    auto* without = qobject_cast<TransactionVariablesTableViewCell*>(
+        list->searchResultsTableView()->cellForRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(withSalesman->salesmanImageView()->isVisible());
+    EXPECT_TRUE(withSalesman->salesmanImageView()->imageName().isEmpty()) << "the photo, not the fixed picture";
+    EXPECT_EQ(TestPictures::centreColour(withSalesman->salesmanImageView()), QColor(0, 140, 70));
+    EXPECT_FALSE(without->salesmanImageView()->isVisible()) << "no salesman, no picture";
+    Pictures::forgetPictures(); // the next test starts without this photo
 }

@@ -63,10 +63,31 @@ TEST_F(SalesLinesTest, TheSalesmanChipShowsTheWholeName)
     const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         screen.get(), QStringLiteral("sale_salesman_chip"), [&]() -> QWidget* { return chip; }, {},
         [](QWidget* root) {
-            QStringList found = FitCheck::unreadableOrCut(root);
+            QStringList found = FitCheck::notWholeOnScreen(root);
             if (!root->parentWidget()->rect().contains(root->geometry()))
                 found << QStringLiteral("the chip is cut by the bar it stands in");
             return found;
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}
+
+// A line's salesman reads whole where the row has room (1920 px): a name is cut ("Eleni Salesper…") only on
+// a row too narrow for it.
+TEST_F(SalesLinesTest, ALinesSalesmanReadsWholeWhereTheRowHasRoom)
+{
+    openLines();
+    auto line = addLine(QStringLiteral("1002"));
+    ASSERT_TRUE(tran()->refreshTransactionModelWithValueForColumn(line, QStringLiteral("S7"), QStringLiteral("salesman")));
+    settle();
+    screen->resize(1920, 1080);
+    settle();
+    settle();
+    SalesTableViewCell* row = rowAt(0);
+    ASSERT_NE(row, nullptr);
+    XLNLabel* name = row->salesmanLabel();
+    ASSERT_FALSE(name->text().isEmpty());
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width())
+        << name->text().toStdString() << " in " << name->width() << " px";
+    screen->resize(1024, 768);
+    settle();
 }

@@ -1,6 +1,10 @@
 #include "SalesLinesFixture.h"
 
+#include "db/PersistentRecord.h"
 #include "images/Pictures.h"
+#include "records/AttendanceSalesman.h"
+#include "retail/sale/lines/SalesmanSelectionView.h"
+#include "ui/controls/ModelDataPickerObject.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -80,4 +84,54 @@ TEST_F(SalesLinesTest, RowsShowTheItemsPicturesOrTheFallback)
     EXPECT_EQ(centreColour(rowAt(1)->itemImageView()), QColor(0, 0, 170));
     // Both rows hold the one scaled copy.
     EXPECT_EQ(rowAt(4)->itemImageView()->pixmap().cacheKey(), rowAt(1)->itemImageView()->pixmap().cacheKey());
+}
+
+// The line editor shows the line's item picture, and the salesman chips (the sale screen's and the line
+// editor's) the chosen salesman's photo; without one, the fixed images stay.
+TEST_F(SalesLinesTest, TheEditorAndTheSalesmanChipsShowThePictureAndThePhoto)
+{
+    Pictures::forgetPictures();
+    db->exec("UPDATE item SET image = ? WHERE code = '1001'", {QString::fromLatin1(pngOf(QColor(0, 150, 0)).toBase64())});
+    ASSERT_TRUE(QDir().mkpath(QDir::tempPath()));
+    const QString photo = QDir(QDir::tempPath()).filePath("tameio-salesman-photo.png");
+    writeFile(photo, pngOf(QColor(170, 0, 120)));
+    ASSERT_TRUE(Pictures::chooseUserPhoto("S7", photo));
+    PersistentRecord::uncacheAllModels();
+
+    openLines();
+    addLine("1001");
+    addLine("BOOK");
+    settle();
+    auto attendance = AttendanceSalesman::initWithDefaultValues();
+    attendance->setIuser("S7");
+    auto* chip = screen->findChild<SalesmanSelectionView*>("salesmanSelectionView");
+    ASSERT_NE(chip, nullptr);
+    chip->didModelDataPickerDoneButtonTappedWithSelectedItem(nullptr, ModelDataPickerObject::initWithRecord(attendance));
+    settle();
+    EXPECT_TRUE(chip->selectedCashierImageView()->imageName().isEmpty());
+    EXPECT_EQ(centreColour(chip->selectedCashierImageView()), QColor(170, 0, 120));
+
+    SalesItemDetailsViewController* editor = openEditor(0);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    auto* picture = editor->findChild<XLNImageView*>("itemIconImageView");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->imageName().isEmpty());
+    EXPECT_EQ(centreColour(picture), QColor(0, 150, 0));
+    SalesmanSelectionView* editorChip = editor->salesmanSelectionView();
+    ASSERT_NE(editorChip, nullptr);
+    editorChip->didModelDataPickerDoneButtonTappedWithSelectedItem(nullptr, ModelDataPickerObject::initWithRecord(attendance));
+    settle();
+    EXPECT_EQ(centreColour(editorChip->selectedCashierImageView()), QColor(170, 0, 120));
+    editor->closeVC();
+    settle();
+
+    editor = openEditor(1);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    EXPECT_EQ(editor->findChild<XLNImageView*>("itemIconImageView")->imageName(), "offerIcon") << "no picture: the fallback";
+    editor->closeVC();
+    settle();
+    QFile::remove(photo);
+    Pictures::forgetPictures(); // the next test starts without this photo
 }

@@ -5,6 +5,8 @@
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
+#include "support/TestPictures.h"
+#include "images/Pictures.h"
 #include "ui/AlertControllerMethods.h"
 
 namespace {
@@ -269,4 +271,25 @@ TEST_F(CashRegisterOpenTest, RefreshNotificationReloadsOnceOnTheNextAppearance)
     addClosure(11, {{1, 1, 70.0}});
     reappear(vc);
     EXPECT_EQ(vc->closuresArray().size(), 1) << "reloaded once only";
+}
+
+// A closure of the list shows its cashier's photo; a cashier without one keeps the fixed picture.
+TEST_F(CashRegisterOpenTest, ClosuresShowTheClosingCashiersPhoto)
+{
+    addRegisterSettings();
+    addClosure(11, {{1, 1, 90.0}}, kYesterday, 1);
+    auto* vc = showScreen(CashRegisterViewController::OpenViewType);
+    auto cell = [&] {
+        return qobject_cast<PosTranMasterTableViewCell*>(vc->posTranTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(cell());
+    EXPECT_EQ(cell()->cashierImageView()->imageName(), QStringLiteral("user"));
+
+    ASSERT_TRUE(TestPictures::giveUserPhoto(QStringLiteral("U1"), QColor(170, 0, 120)));
+    vc->posTranTableView()->reloadData();
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(cell());
+    EXPECT_TRUE(cell()->cashierImageView()->imageName().isEmpty());
+    EXPECT_EQ(TestPictures::centreColour(cell()->cashierImageView()), QColor(170, 0, 120));
+    Pictures::forgetPictures(); // the next test starts without this photo
 }

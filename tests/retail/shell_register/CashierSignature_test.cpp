@@ -262,7 +262,7 @@ TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
             showScreen();
             return nullptr;
         },
-        [&] { container->dismissWithReturnedObject(); }, &FitCheck::unreadableOrCut);
+        [&] { container->dismissWithReturnedObject(); }, &FitCheck::notWholeOnScreen);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -11,6 +11,9 @@
 #include "retail/shell/startup/SalesmanCollectionViewCell.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
+#include "ui/XLNTableView.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -310,6 +313,13 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
              openRegister(500, "anna");
              addSalesmanAttendance(20, "petros");
          }},
+        {"startupLongSalesmanName",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             db->exec("UPDATE iuser SET descr = 'Κωνσταντίνα Παπαδοπούλου-Χατζηγεωργίου' WHERE code = 'petros'");
+             addSalesmanAttendance(20, "petros");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,7 +336,17 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
             },
             [&] { screen->closeVC(); },
             [&](QWidget* root) {
-                QStringList found = FitCheck::clippedTexts(root);
+                // Whole, uncovered (a salesman's name over its caption), inside the window.
+                QStringList found = FitCheck::notWholeOnScreen(root);
+                // The shift's last total is whole, or its list scrolls to it.
+                XLNTableView* totals = screen->cashierDetailsTableView();
+                if (const int rows = totals->numberOfRowsInSection(0); rows > 0) {
+                    QWidget* last = totals->cellForRowAtIndexPath({0, rows - 1});
+                    const int bottom = last ? last->mapTo(totals->viewport(), QPoint(0, last->height())).y() : 0;
+                    if (bottom > totals->viewport()->height() && totals->verticalScrollBar()->maximum() <= 0)
+                        found << QStringLiteral("the last total is cut (%1 of %2 px) and its list does not scroll")
+                                     .arg(totals->viewport()->height()).arg(bottom);
+                }
                 // The first salesman row is whole in its list: its name and start are not cut at the bottom.
                 for (auto* list : screen->findChildren<XLNCollectionView*>()) {
                     for (QWidget* cell : list->findChildren<SalesmanCollectionViewCell*>()) {
@@ -343,6 +363,28 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
             });
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The "Change cashier" login sheet reads whole and lies inside the window at both sizes and in both languages.
+TEST_F(CashierStartupTest, TheChangeCashierSheetReadsWholeAtBothSizes)
+{
+    makeCurrent(addStartedAttendance(10, "anna"));
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("startupChangeCashier"), [&]() -> QWidget* {
+            screen = newFromXib<UserStartupRTViewController>();
+            TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::NarrowTall,
+                                                                 window.get());
+            GuiTestApplication::processEvents();
+            auto* login = screen->didAddCashierButtonTapped(screen->addCashierButton());
+            GuiTestApplication::processEvents();
+            return login ? login->topContainerViewController() : nullptr;
+        },
+        [&] {
+            for (TopContainerViewController* top : TopContainerViewController::visibleContainers())
+                top->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/controls/DataPickerCollectionViewController.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "db/PersistentRecord.h"
 #include "records/Attendance.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
@@ -245,6 +246,36 @@ TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
             EXPECT_FALSE(main->storeLabel()->text().isEmpty());
             EXPECT_FALSE(main->registerStateLabel()->text().isEmpty());
             EXPECT_FALSE(main->clockLabel()->text().isEmpty());
+            return nullptr;
+        },
+        [&] { delete main; });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The manager's top bar with every text long: a store name of many words, the register open in another
+// cashier's shift, a long user name. At both sizes and in both languages the store name takes at most two
+// lines, the date and time read at a caption's size or more, the badge stays inside the window and nothing
+// is cut or drawn over another text.
+TEST_F(MainScreenTest, TheTopBarReadsWholeWithLongTextsAtBothSizes)
+{
+    db->exec(QStringLiteral("INSERT OR IGNORE INTO store (code) VALUES ('S1')"));
+    db->exec(QStringLiteral("UPDATE store SET descr = ? WHERE code = 'S1'"),
+             {QStringLiteral("Κεντρικό Κατάστημα Αθηνών Ερμού και Πραξιτέλους γωνία")});
+    PersistentRecord::uncacheAllModels();
+    addUser(QStringLiteral("A"), 2, QStringLiteral("pw"), QStringLiteral("Κωνσταντίνα Παπαδοπούλου"));
+    addUser(QStringLiteral("M"), 1, QStringLiteral("pw"), QStringLiteral("Αλέξανδρος Χατζηγεωργίου"));
+    addCashierAttendance(1, QStringLiteral("A"));
+    addOpening(10, QStringLiteral("A"));
+    firstLogin(QStringLiteral("M"));
+    AppMainRTViewController* main = nullptr;
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("main-topbar"), [&]() -> QWidget* {
+            main = showMain();
+            GuiTestApplication::processEvents();
+            const QFontMetrics store(main->storeLabel()->font());
+            EXPECT_LE(main->storeLabel()->height(), 2 * store.lineSpacing() + 4)
+                << "the store name in two lines at most, at " << window->width();
+            EXPECT_GE(QFontInfo(main->clockLabel()->fittedFont()).pixelSize(), 16) << "at " << window->width();
             return nullptr;
         },
         [&] { delete main; });

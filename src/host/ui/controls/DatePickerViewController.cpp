@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QTextCharFormat>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -224,8 +225,28 @@ void DatePickerViewController::refreshBar()
     }
     const QDate today = QDate::currentDate();
     m_todayButton->setEnabled(today >= m_calendar->minimumDate() && today <= m_calendar->maximumDate());
+    fadeDaysOutOfRange();
     refreshMonths();
     refreshYears();
+}
+
+void DatePickerViewController::fadeDaysOutOfRange()
+{
+    // The calendar alone draws a day it will not take like the others: the days shown (six weeks around
+    // the month) out of range are drawn faded.
+    m_calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat faded;
+    faded.setForeground(Theme::color(QStringLiteral("datePickerFadedDayTextColor")));
+    const QDate first(shownYear(), shownMonth(), 1);
+    for (QDate day = first.addDays(-7); day <= first.addDays(42); day = day.addDays(1)) {
+        if (day < m_calendar->minimumDate() || day > m_calendar->maximumDate())
+            m_calendar->setDateTextFormat(day, faded);
+    }
+}
+
+bool DatePickerViewController::isDayFaded(const QDate& date) const
+{
+    return m_calendar->dateTextFormat(date).foreground().color() == Theme::color(QStringLiteral("datePickerFadedDayTextColor"));
 }
 
 void DatePickerViewController::refreshMonths()

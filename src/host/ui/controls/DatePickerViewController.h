@@ -45,6 +45,8 @@ public:
     // The tile of a month (1 to 12) on the months page, of a year on the years page (null when not shown).
     XLNButton* monthTile(int month) const;
     XLNButton* yearTile(int year) const;
+    // Whether a day of the shown weeks is drawn faded (out of the range it takes).
+    bool isDayFaded(const QDate& date) const;
 
     void applyLanguage() override;
     void applySkin() override;
@@ -54,6 +56,7 @@ private:
     void showPage(Page page);
     void step(int direction);
     void refreshBar();
+    void fadeDaysOutOfRange();
     void refreshMonths();
     void refreshYears();
     bool monthInRange(int year, int month) const;

@@ -163,6 +163,8 @@ DatePickerViewController* EditTableViewCell::presentDatePicker()
     if (!m_item || !m_item->isDateRow() || m_item->isDisplayOnly())
         return nullptr;
     auto* picker = newFromXib<DatePickerViewController>();
+    picker->setMinimumDate(m_item->minimumDate());
+    picker->setMaximumDate(m_item->maximumDate());
     picker->setSelectedDate(m_item->columnValue().toDateTime().date());
     QPointer<EditTableViewCell> self(this);
     picker->setOnDateChosen([self](const QDate& date) {

@@ -3,6 +3,7 @@
 #include "db/PersistentRecord.h"
 #include "ui/controls/ModelDataPickerObject.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -36,6 +37,14 @@ public:
     int itemType() const { return m_itemType; }
     void setItemType(int type) { m_itemType = type; }
     bool isDateRow() const { return m_itemType == ItemTypeDate; }
+    // The days a date row takes (no limit when invalid): the calendar fades the others.
+    void setDateRange(const QDate& minimum, const QDate& maximum)
+    {
+        m_minimumDate = minimum;
+        m_maximumDate = maximum;
+    }
+    QDate minimumDate() const { return m_minimumDate; }
+    QDate maximumDate() const { return m_maximumDate; }
 
     // A ready caption (a document's description) or a translation key; the text wins.
     void setTitle(const QString& text) { m_title = text; }
@@ -119,6 +128,8 @@ private:
     bool m_displayOnly = false;
     bool m_required = false;
     QString m_leftImageName;
+    QDate m_minimumDate;
+    QDate m_maximumDate;
     QString m_identifier = QStringLiteral("EditTableViewCellIdentifier");
     std::shared_ptr<ModelDataPicker> m_picker;
     std::function<QVariant(const std::shared_ptr<ModelDataPickerObject>&)> m_valueForEntry;

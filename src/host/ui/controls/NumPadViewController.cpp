@@ -12,6 +12,8 @@
 #include <QLayoutItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int KeySize = 64;
@@ -577,12 +579,15 @@ void NumPadViewController::presentAsKeyboardFromViewController(XLNViewController
     m_errorLabel->show();
     if (QLayout* own = layout())
         own->activate();
-    const int width = 480;
+    // Wider for a third mode key ("Final amount"), so that every key keeps its text at full size.
+    const int width = std::clamp(sizeHint().width(), 480, 640);
     const int height = std::max(560, minimumSizeHint().height());
     m_errorLabel->setVisible(errorShown);
     m_errorLabel->setText(errorText());
+    // Kept off the window's bottom edge, so that its last row and frame are seen whole above it.
     constexpr int Free = TopContainerViewController::FreeInset;
+    constexpr int BottomMargin = 16;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
-        this, false, from, false, QSize(width, height), QMargins(Free, Free, Free, 0));
+        this, false, from, false, QSize(width, height), QMargins(Free, Free, Free, BottomMargin));
     setFocus();
 }

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "records/Payway.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/ChoiceButton.h"
 
@@ -96,6 +97,13 @@ void PosSetupEditViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(
         XLNNavigationItem::Right, m_posDictionary ? QStringLiteral("labelUpdate") : QStringLiteral("buttonAdd"));
     rightBarButtonEnable(false);
+    // Add (Update) waits for a test that reaches the terminal: a tap on it while faded says so.
+    XLNFadedReason::attach(rightBarButton(), [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          m_status == 2 ? QStringLiteral("alertMessagePosAddTestFailed")
+                                                        : QStringLiteral("alertMessagePosAddTestFirst"),
+                                          this);
+    });
 
     const QVariantMap pos = m_posDictionary.value_or(QVariantMap());
     for (const auto& payway : Payway::fetchPaywaysForType(2))

@@ -91,6 +91,7 @@ SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(1, 1);
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+    XLNFadedReason::attach(m_doneButton, [this] { sayWhyDoneIsFaded(); });
 }
 
 SalesPaymentViewController::~SalesPaymentViewController()
@@ -1034,6 +1035,22 @@ void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConne
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleCardPayment"), text, vc);
     else
         AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+}
+
+void SalesPaymentViewController::sayWhyDoneIsFaded()
+{
+    if (hasUnansweredCardRequest() && !isFinalized()) {
+        // The card payment's row in the list is answered first.
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessagePaymentCardPending"), this);
+        return;
+    }
+    const double remaining = withRoundedDouble(m_rows.remainingValue());
+    const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(std::abs(remaining));
+    const QString message = remaining < 0 ? tr_(QStringLiteral("alertMessagePaymentDoneOverpaid")).arg(amount)
+                                          : tr_(QStringLiteral("alertMessagePaymentDoneRemaining")).arg(amount);
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                      message, this);
 }
 
 void SalesPaymentViewController::sayWhyTilesAreFaded()

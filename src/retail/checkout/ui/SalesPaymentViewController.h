@@ -177,6 +177,8 @@ private:
     // outcome reaches the screen.
     void refreshCardRequests();
     void showStoredCardState();
+    // A tap on the faded Complete: what is left to pay, or the card payment that awaits its answer.
+    void sayWhyDoneIsFaded();
     void exchangeEnded(TcpSocketConnectionMethods* client);
     // The approval a row stands for: waiting for this sale, or booked with it once finished.
     std::shared_ptr<CardApproval> approvalOfRow(const Ct& row) const;

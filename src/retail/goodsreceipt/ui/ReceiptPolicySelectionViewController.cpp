@@ -12,6 +12,8 @@
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPicker.h"
 
+#include <algorithm>
+
 namespace {
 const QString kPolicy = QStringLiteral("policy");
 const QString kFrom = QStringLiteral("dateFrom");
@@ -46,6 +48,17 @@ void ReceiptPolicySelectionViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonNext"));
     rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+}
+
+void ReceiptPolicySelectionViewController::refreshDateRanges()
+{
+    if (!m_fromItem || !m_toItem)
+        return;
+    // The calendar fades what the period refuses: a day after today, "from" after "to".
+    const QDate from = m_criteria->value(kFrom).toDateTime().date();
+    const QDate to = m_criteria->value(kTo).toDateTime().date();
+    m_fromItem->setDateRange(QDate(), to.isValid() ? std::min(to, today()) : today());
+    m_toItem->setDateRange(from, today());
 }
 
 bool ReceiptPolicySelectionViewController::shouldBuildEditViewController()
@@ -160,6 +173,7 @@ void ReceiptPolicySelectionViewController::applyPolicy()
         writeDate(m_toItem, QVariant(), true);
     }
     rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+    refreshDateRanges();
 }
 
 bool ReceiptPolicySelectionViewController::editDelegateValueShouldApplyValueWithDisplayValueToColumnForModelAndEditTableViewItem(
@@ -190,6 +204,8 @@ void ReceiptPolicySelectionViewController::editDelegateValueDidApplyValueWithDis
         sender, value, displayValue, column, model, item);
     if (item == m_policyItem.get())
         applyPolicy();
+    else if (m_fromItem && m_toItem)
+        refreshDateRanges();
 }
 
 void ReceiptPolicySelectionViewController::didDoneButtonTapped(QObject* sender)

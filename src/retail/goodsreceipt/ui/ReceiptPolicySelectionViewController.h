@@ -55,6 +55,7 @@ public:
 private:
     std::shared_ptr<EditTableViewItem> dateItem(const QString& column, const QString& titleKey);
     void applyPolicy();
+    void refreshDateRanges();
     void writeDate(const std::shared_ptr<EditTableViewItem>& item, const QVariant& value, bool displayOnly);
 
     // Shared with the rows: they read and write it.

@@ -8,10 +8,12 @@
 #include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 ReceiptTranDetailItemViewController::ReceiptTranDetailItemViewController(QWidget* parent)
@@ -59,6 +61,9 @@ void ReceiptTranDetailItemViewController::loadView()
     m_itemSearch->setViewType(3);
     setChildViewControllerToView(m_itemSearch, m_searchContainer);
     m_itemSearch->loadViewIfNeeded();
+    // A "No item found" line under the field takes room of its own: the bar grows for it rather than draw
+    // it over the field.
+    m_itemSearch->messageLabel()->installEventFilter(this);
     // A scan reaches the item search whatever a tap or a closed pad did to the focus; one typed into the
     // filter, or under a notes sheet, counts its item instead of narrowing the rows or writing the note.
     XLNScanRouter::addScreen(this, m_itemSearch->searchField(), [this](const QString& code) { return takeScannedCode(code); });
@@ -112,7 +117,19 @@ void ReceiptTranDetailItemViewController::updateSearchHeight()
     if (!m_searchContainer)
         return;
     const bool tall = (m_itemSearch && m_itemSearch->isBarcodeScannerShown()) || m_resultsShown;
-    m_searchContainer->setFixedHeight(tall ? ScannerShownSearchHeight : ScannerHiddenSearchHeight);
+    int height = tall ? ScannerShownSearchHeight : ScannerHiddenSearchHeight;
+    if (XLNLabel* message = m_itemSearch ? m_itemSearch->messageLabel() : nullptr;
+        !tall && message && message->isVisibleTo(m_itemSearch->view()))
+        height += std::max(message->sizeHint().height(), message->heightForWidth(m_searchContainer->width())) + 4;
+    m_searchContainer->setFixedHeight(height);
+}
+
+bool ReceiptTranDetailItemViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_itemSearch && watched == m_itemSearch->messageLabel()
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        QMetaObject::invokeMethod(this, [this] { updateSearchHeight(); }, Qt::QueuedConnection);
+    return XLNViewController::eventFilter(watched, event);
 }
 
 void ReceiptTranDetailItemViewController::refreshItemsView()

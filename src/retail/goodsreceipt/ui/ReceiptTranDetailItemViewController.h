@@ -51,6 +51,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Table.
     int tableViewNumberOfRowsInSection(XLNTableView* tableView, int section) override;

@@ -11,7 +11,9 @@
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/web/WkWebViewViewController.h"
 
 #include <QGraphicsOpacityEffect>
@@ -127,6 +129,19 @@ void MyDataAuthenticationInfoViewController::loadView()
     connect(m_sendButton, &QPushButton::clicked, this, [this] { didSendButtonTapped(); });
     connect(m_markSaveButton, &QPushButton::clicked, this, [this] { didMarkSaveButtonTapped(); });
     connect(m_markTextField, &QLineEdit::returnPressed, this, [this] { didMarkSaveButtonTapped(); });
+    // Faded buttons say why: a mark typed by hand comes without the code of the document's public page,
+    // and a held or cancelled document is not sent again.
+    XLNFadedReason::attach(m_qrViewButton, [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageNoPublicPageForMark"), this);
+    });
+    XLNFadedReason::attach(m_sendButton, [this] {
+        const bool cancelled = m_tranObject && m_tranObject->dt() && m_tranObject->dt()->canceled().value_or(0) != 0;
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          cancelled ? QStringLiteral("alertMessageCancelledDocumentNotSent")
+                                                    : QStringLiteral("labelEnterMarkOfHeldDocument"),
+                                          this);
+    });
 }
 
 void MyDataAuthenticationInfoViewController::viewDidLoad()

@@ -29,6 +29,16 @@ const QString kCancelTransactionTitle = QStringLiteral("alertTitleCancelTransact
 const QString kOppositeShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
 const QString kCancelColor = QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor");
 
+// A finished handwritten document is cancelled into an opposite one when its type allows it. A till upgraded
+// from a build without the flag holds none until the back office sends it: there the store's scenario decides,
+// as it did before the flag (an opposite code named: cancel).
+bool handwrittenAllowsOpposite(const Document& document, const QString& doccode)
+{
+    if (document.allows_opposite().has_value())
+        return document.allowsOpposite();
+    return !DocumentRelative::getOppositeDoccodeForDoccode(doccode).isEmpty();
+}
+
 QString myDataColorName(bool authenticated)
 {
     return authenticated ? QStringLiteral("myDataSuccessBackgroundColor") : QStringLiteral("myDataErrorBackgroundColor");
@@ -58,7 +68,7 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMenuObject
         if (dt->shouldBeCanceled()) {
             // The document type decides; the store's scenario only names the opposite code, and a cancel
             // without one says so.
-            if (handwritten && !document->allowsOpposite())
+            if (handwritten && !handwrittenAllowsOpposite(*document, dt->doccode()))
                 codes << std::pair{int(DeleteAction), QStringLiteral("labelDeleteSale")};
             else
                 codes << std::pair{int(CancelAction), QStringLiteral("buttonCancelDocument")};

@@ -2,6 +2,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "images/Pictures.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Dt.h"
 #include "records/Item.h"
@@ -17,10 +18,13 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -191,7 +195,9 @@ void TransactionHistoryItemTableViewCell::applySkin()
     m_batchDateLabel->applyThemeTextColorName(QStringLiteral("transactionItemBatchNumberColor"));
     m_multiplierImageView->applyImageName(QStringLiteral("closeButton"));
     m_multiplierImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
-    m_imageView->applyImageName(QStringLiteral("offerIcon"));
+    // A picture of the line's item stays; else the fallback image.
+    if (m_imageView->pixmap().isNull() || !m_imageView->imageName().isEmpty())
+        m_imageView->applyImageName(QStringLiteral("offerIcon"));
 }
 
 void TransactionHistoryItemTableViewCell::applyLanguage()
@@ -224,9 +230,30 @@ void TransactionHistoryItemTableViewCell::setSalesmanShown(bool shown)
 
 void TransactionHistoryItemTableViewCell::showSalesmanPhoto(const QString& iuserCode)
 {
-    Q_UNUSED(iuserCode);
-    // Users carry no photo of their own here: the default photo stands for every salesman.
-    m_salesmanButton->applyImageName(QStringLiteral("user"));
+    // The salesman's photo, else the user picture.
+    const QPixmap photo = Pictures::userPhoto(iuserCode);
+    if (photo.isNull()) {
+        m_salesmanButton->applyImageName(QStringLiteral("user"));
+        return;
+    }
+    m_salesmanButton->applyImageName(QString());
+    m_salesmanButton->setIcon(QIcon(photo));
+    m_salesmanButton->setIconSize(QSize(32, 32));
+}
+
+void TransactionHistoryItemTableViewCell::showItemPicture(const std::shared_ptr<Item>& item)
+{
+    const QPixmap picture = item ? Pictures::itemImage(*item) : QPixmap();
+    m_imageView->showPictureOrImageName(picture, QStringLiteral("offerIcon"));
+}
+
+void TransactionHistoryItemTableViewCell::resizeEvent(QResizeEvent* event)
+{
+    ModelTableViewCell::resizeEvent(event);
+    // The salesman's column grows with a wide row: a name cut on 1024x768 reads whole on 1920x1080.
+    const int column = std::clamp(110 + (width() - 1100) / 4, 110, 210);
+    if (m_salesmanLabel->width() != column)
+        m_salesmanLabel->setFixedWidth(column);
 }
 
 void TransactionHistoryItemTableViewCell::updateUI()
@@ -246,6 +273,7 @@ void TransactionHistoryItemTableViewCell::updateUI()
             m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
         }
         m_codeLabel->setText(pt->item());
+        showItemPicture(item);
         applyDescriptionText(pt->itemDescr());
         // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to;
         // every amount in the currency, as everywhere else.

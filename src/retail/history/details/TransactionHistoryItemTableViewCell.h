@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Item;
 class SalesTransactionObject;
 class TransactionHistoryItemTableViewCell;
 
@@ -67,12 +68,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyDescriptionText(const QString& text);
     void fitDescription();
     void fitValueLabel();
     void showSalesmanPhoto(const QString& iuserCode);
+    void showItemPicture(const std::shared_ptr<Item>& item);
     void setSalesmanShown(bool shown);
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;

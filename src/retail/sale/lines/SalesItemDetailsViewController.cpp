@@ -4,6 +4,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "images/Pictures.h"
 #include "records/DiscPolicy.h"
 #include "records/DocumentRelative.h"
 #include "records/DocumentViewPolicy.h"
@@ -196,8 +197,7 @@ void SalesItemDetailsViewController::applySkin()
 {
     XLNViewController::applySkin();
     m_itemCodeLabel->applyThemeTextColorName(QStringLiteral("salesItemCodeLabelTextColor"));
-    m_itemIconImageView->applyImageName(QStringLiteral("offerIcon"));
-    m_itemIconImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+    showItemPicture();
     m_alertContainerView->setAutoFillBackground(true);
 }
 
@@ -229,6 +229,15 @@ void SalesItemDetailsViewController::loadWithTransactionObjectForPtModelFromHist
     updateUIViews();
 }
 
+void SalesItemDetailsViewController::showItemPicture()
+{
+    const auto item = m_tempPtModel ? m_tempPtModel->itemModel() : nullptr;
+    const QPixmap picture = item ? Pictures::itemImage(*item) : QPixmap();
+    m_itemIconImageView->showPictureOrImageName(picture, QStringLiteral("offerIcon"));
+    if (picture.isNull())
+        m_itemIconImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+}
+
 void SalesItemDetailsViewController::updateUIViews()
 {
     const auto pt = m_tempPtModel;
@@ -245,6 +254,7 @@ void SalesItemDetailsViewController::updateUIViews()
     }
     m_itemDescriptionLabel->setText(pt->itemDescr());
     m_itemCodeLabel->setText(pt->item());
+    showItemPicture();
     const bool variants = item && item->item_mode().value_or(0) != 0;
     m_itemDetailsView->setVisible(variants);
     if (variants) {

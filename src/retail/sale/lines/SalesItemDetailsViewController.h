@@ -103,6 +103,8 @@ public:
 
 private:
     void updateUIViews();
+    // The item's picture, else the fallback image.
+    void showItemPicture();
     std::shared_ptr<DocumentViewPolicy> policyForRowCode(const QString& code) const;
 
     QPointer<XLNViewController> m_parentVC;

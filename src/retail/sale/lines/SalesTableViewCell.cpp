@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -246,6 +247,15 @@ void SalesTableViewCell::applyLanguage()
     m_colorTitleLabel->setText(Language::translate(QStringLiteral("labelColor")) + QLatin1Char(':'));
     m_sizeTitleLabel->setText(Language::translate(QStringLiteral("labelSize")) + QLatin1Char(':'));
     updateUI();
+}
+
+void SalesTableViewCell::resizeEvent(QResizeEvent* event)
+{
+    TransactionMainTableViewCell::resizeEvent(event);
+    // 96 px up to a 1100 px row (its other columns need the rest there), more as the row grows.
+    const int column = std::clamp(96 + (width() - 1100) / 4, 96, 200);
+    if (m_salesmanLabel && m_salesmanLabel->width() != column)
+        m_salesmanLabel->setFixedWidth(column);
 }
 
 void SalesTableViewCell::showPictures()

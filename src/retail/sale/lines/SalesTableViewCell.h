@@ -64,6 +64,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The salesman's column grows with a wide row: a name cut on 1024x768 reads whole on 1920x1080.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshBackground();

@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
+#include "images/Pictures.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Dt.h"
 #include "records/Iuser.h"
@@ -13,6 +14,8 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kSalesmanColumn = QStringLiteral("salesman");
@@ -122,18 +125,21 @@ void SalesmanSelectionView::updateUI()
     }
     // The whole name on one line; only a name longer than the chip may be (a long one ends in "…").
     const QString name = Iuser::getDescrForIuser(user);
-    const int room = 200;
+    // The chip grows with the screen: a name cut on 1024x768 reads whole on 1920x1080.
+    const int room = std::max(200, window()->width() / 6);
     const QFontMetrics fm(m_nameLabel->font());
     const bool tooLong = fm.horizontalAdvance(name) > room;
     m_nameLabel->setProperty("elidesOnPurpose", tooLong);
     m_nameLabel->setText(tooLong ? fm.elidedText(name, Qt::ElideRight, room) : name);
     m_nameLabel->setToolTip(name);
     m_nameLabel->setMinimumWidth(std::min(fm.horizontalAdvance(name), room) + 2);
-    // Users have no photos here: the same user picture, dimmed while there is no salesman.
+    // The salesman's photo; without one the user picture, dimmed while there is no salesman.
     m_showsDefault = user == nullptr;
-    m_imageView->applyImageName(QStringLiteral("user"));
-    m_imageView->applyTintColorName(user ? QStringLiteral("selectionViewBackgroundColor")
-                                         : QStringLiteral("salesLineDisabledTextColor"));
+    const QPixmap photo = user ? Pictures::userPhoto(user->code()) : QPixmap();
+    m_imageView->showPictureOrImageName(photo, QStringLiteral("user"));
+    if (photo.isNull())
+        m_imageView->applyTintColorName(user ? QStringLiteral("selectionViewBackgroundColor")
+                                             : QStringLiteral("salesLineDisabledTextColor"));
 }
 
 void SalesmanSelectionView::didSelectSalesCashierButtonTapped(XLNButton* button)

@@ -2,6 +2,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "images/Pictures.h"
 #include "records/Iuser.h"
 #include "retail/shell/PosTranMaster.h"
 
@@ -57,7 +58,7 @@ void PosTranMasterTableViewCell::updateCellUI()
     m_timeDataLabel->setText(GlobalFormatters::displayTimeFormatter().stringFromDate(finish));
     if (const auto iuser = Iuser::cachedIuserWithCode(m_posTranMaster->iuser())) {
         m_cashierNameLabel->setText(Iuser::getDescrForIuser(iuser));
-        m_cashierImageView->applyImageName(QStringLiteral("user"));
+        m_cashierImageView->showPictureOrImageName(Pictures::userPhoto(iuser->code()), QStringLiteral("user"));
     }
     // A closing not signed yet keeps the tick as it is; one that owes a required signature is no success.
     const qint64 status = m_posTranMaster->status().value_or(0);

@@ -30,6 +30,8 @@ public:
     XLNLabel* timeDataLabel() const { return m_timeDataLabel; }
     XLNLabel* cashierNameLabel() const { return m_cashierNameLabel; }
     XLNImageView* tickImageView() const { return m_tickImageView; }
+    // The closing cashier's photo, or the fixed user picture.
+    XLNImageView* cashierImageView() const { return m_cashierImageView; }
     // The tick's state; nothing while the closing has no status.
     std::optional<int> tickState() const { return m_tickState; }
 

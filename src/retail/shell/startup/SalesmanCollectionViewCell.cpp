@@ -29,6 +29,11 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(m_containerView);
 
+    // Three lines in a 100 px tile: each keeps to one line, so that a long name never wraps over its caption
+    // or the date (it ends in "…" instead; the whole name is the tool tip).
+    m_salesmanLabel->setWordWrap(false);
+    m_salesmanNameLabel->setElidesAtEnd(true);
+    m_dateTimeLabel->setWordWrap(false);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_salesmanLabel);
@@ -86,8 +91,10 @@ void SalesmanCollectionViewCell::setAttendanceSalesman(const std::shared_ptr<Att
     m_attendanceSalesman = attendance;
     if (!attendance)
         return;
-    if (!attendance->iuser().isEmpty())
+    if (!attendance->iuser().isEmpty()) {
         m_salesmanNameLabel->setText(Iuser::getDescrForIuserCode(attendance->iuser()));
+        m_salesmanNameLabel->setToolTip(m_salesmanNameLabel->text());
+    }
     if (attendance->start().isValid())
         m_dateTimeLabel->setText(DateTimeMethods::getDisplayDateTimeStringFromDate(attendance->start()));
     m_salesmanUserProfilePhotoObject->setIuser(attendance->iuser());

@@ -14,6 +14,10 @@
 #include "retail/shell/ui/UserLoginRTViewController.h"
 #include "ui/TopContainerViewController.h"
 
+#include <QLayout>
+
+#include <algorithm>
+
 namespace {
 
 bool isCashier(const std::shared_ptr<Iuser>& iuser)
@@ -141,7 +145,15 @@ XLNViewController* UserStartupRTViewController::didAddCashierButtonTapped(QObjec
     const int barHeight = GeneralAppSettingsPlist::navigationBarHeight();
     // The form's fields, button and store line whole under the bar; the lower part of the screen stays free
     // for an on-screen keyboard.
-    const QSize size(500, (barHeight == 0 ? 50 : barHeight) + 350);
+    // As wide as the screen allows and as tall as the form needs (a larger screen draws it larger), never
+    // cut: the panel's fixed size alone clipped the form's lower rows.
+    login->loadViewIfNeeded();
+    if (QLayout* own = login->layout())
+        own->activate();
+    const QSize window = view()->window() ? view()->window()->size() : QSize(1024, 768);
+    const int width = std::clamp(window.width() * 500 / 1024, 500, 760);
+    const int height = std::max((barHeight == 0 ? 50 : barHeight) + 350, login->minimumSizeHint().height());
+    const QSize size(width, std::min(height, window.height() - 240));
     const int free = TopContainerViewController::FreeInset;
     TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
         login, false, this, true, size, QMargins(free, free, free, 240));

@@ -15,6 +15,7 @@
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNTwoLineLabel.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/controls/MenuViewController.h"
 
@@ -23,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kBadgeHeight = 52;
@@ -44,25 +47,35 @@ void AppMainRTViewController::loadView()
     // The status bar: where and on which register the user works, its state, the time, and the user badge.
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
-    m_storeLabel = new XLNLabel(view());
+    m_storeLabel = new XLNTwoLineLabel(view());
     m_storeLabel->setObjectName(QStringLiteral("statusStoreLabel"));
     m_registerLabel = new XLNLabel(view());
     m_registerLabel->setObjectName(QStringLiteral("statusRegisterLabel"));
     m_registerStateLabel = new XLNLabel(view());
     m_registerStateLabel->setObjectName(QStringLiteral("statusRegisterStateLabel"));
-    m_registerStateLabel->setWordWrap(false);
+    // "Open by <name>" takes a second line rather than push the badge off a 1024 px screen.
+    m_registerStateLabel->setWordWrap(true);
+    m_registerStateLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_registerStateLabel->setAlignment(Qt::AlignCenter);
     m_registerStateLabel->setMinimumHeight(32);
     m_clockLabel = new XLNLabel(view());
     m_clockLabel->setObjectName(QStringLiteral("statusClockLabel"));
     m_clockLabel->setAdjustsFontSizeToFitWidth(true);
     m_clockLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The place takes the room the clock and the badge leave: the store on two lines at most, and under it
+    // the register with its state, so that a long store name or "Open by <name>" never pushes the badge
+    // off a 1024 px screen. The clock keeps the width of a whole date.
+    m_storeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* place = new QVBoxLayout;
     place->setSpacing(2);
     place->addWidget(m_storeLabel);
-    place->addWidget(m_registerLabel);
+    auto* registerRow = new QHBoxLayout;
+    registerRow->setSpacing(12);
+    registerRow->addWidget(m_registerLabel);
+    registerRow->addWidget(m_registerStateLabel, 0, Qt::AlignVCenter);
+    registerRow->addStretch(1);
+    place->addLayout(registerRow);
     top->addLayout(place, 1);
-    top->addWidget(m_registerStateLabel, 0, Qt::AlignVCenter);
     top->addWidget(m_clockLabel, 0, Qt::AlignVCenter);
     auto* clock = new QTimer(this);
     clock->setInterval(15 * 1000);
@@ -80,12 +93,14 @@ void AppMainRTViewController::loadView()
     m_usersButton->setObjectName(QStringLiteral("usersButton"));
     m_usersButton->setCursor(Qt::PointingHandCursor);
     m_usersView->installEventFilter(this);
+    view()->installEventFilter(this);
     m_userImageView = new XLNImageView(m_usersView);
     m_userImageView->setObjectName(QStringLiteral("userImageView"));
     m_userImageView->setFixedSize(kMarkSide, kMarkSide);
     m_userImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_userLabel = new XLNLabel(m_usersView);
     m_userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userLabel->setElidesAtEnd(true);
     m_userArrowImageView = new XLNImageView(m_usersView);
     m_userArrowImageView->setFixedSize(18, 18);
     m_userArrowImageView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -106,6 +121,10 @@ void AppMainRTViewController::loadView()
 
 bool AppMainRTViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view() && event->type() == QEvent::Resize && m_userLabel) {
+        fitBadgeWidth();
+        fitStateChip();
+    }
     if (watched == m_usersView && event->type() == QEvent::Resize && m_usersButton) {
         m_usersButton->setGeometry(m_usersView->rect().adjusted(1, 1, -1, -1));
         m_usersButton->lower();
@@ -139,7 +158,7 @@ void AppMainRTViewController::updateStatusBar()
     if (!m_storeLabel)
         return;
     const QString storeCode = Globals::sharedSingletonInstance().storeCode();
-    m_storeLabel->setText(Store::getDescrForStoreCode(storeCode));
+    static_cast<XLNTwoLineLabel*>(m_storeLabel)->setFullText(Store::getDescrForStoreCode(storeCode));
     const auto reg = PosPerStore::globalPosPerStore();
     m_registerLabel->setText(reg ? Language::translate(QStringLiteral("statusRegister"))
                                        .arg(reg->descr().isEmpty() ? reg->cash_register() : reg->descr())
@@ -158,6 +177,15 @@ void AppMainRTViewController::updateStatusBar()
     const QDateTime now = QDateTime::currentDateTime();
     m_clockLabel->setText(GlobalFormatters::displayDateFormatter().stringFromDate(now) + QLatin1Char('\n')
                           + GlobalFormatters::displayTimeFormatter().stringFromDate(now));
+    fitStateChip();
+}
+
+void AppMainRTViewController::fitStateChip()
+{
+    // On one line where the bar has room; a second line only when it has not (the chip's padding is 12 px
+    // each side).
+    const int oneLine = m_registerStateLabel->fontMetrics().horizontalAdvance(m_registerStateLabel->text()) + 26;
+    m_registerStateLabel->setMinimumWidth(std::min(oneLine, view()->width() * 55 / 100));
 }
 
 void AppMainRTViewController::applyLanguage()
@@ -174,7 +202,11 @@ void AppMainRTViewController::applySkin()
     m_storeLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
     m_registerLabel->applyThemeTextColorName(QStringLiteral("secondaryTextColor"));
     m_registerStateLabel->applyThemeFontName(QStringLiteral("fontButton"));
+    // Its line and the chip's padding (4 px above and below) whole.
+    m_registerStateLabel->setMinimumHeight(std::max(32, m_registerStateLabel->fontMetrics().height() + 10));
     m_clockLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    // The whole date at its own size: the clock gives up no room to the names beside it.
+    m_clockLabel->setMinimumWidth(m_clockLabel->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 8);
     m_usersView->setStyleSheet(
         QStringLiteral("#usersView { background-color: %1; border: 1px solid %2; border-radius: 9px; }")
             .arg(Theme::cssColor(QStringLiteral("userViewBackgroundColor")),
@@ -194,8 +226,11 @@ void AppMainRTViewController::applySkin()
 void AppMainRTViewController::fitBadgeWidth()
 {
     // The badge grows with the name rather than squeezing it under the mark.
+    // Up to a quarter of the screen; a longer name ends in "…" (the whole name is the tool tip).
     const int needed = m_userLabel->fontMetrics().horizontalAdvance(m_userLabel->text()) + kMarkSide + 18 + 60;
-    m_usersView->setMinimumWidth(qMax(220, needed));
+    const int most = std::max(220, view()->width() / 4);
+    m_usersView->setFixedWidth(std::min(std::max(220, needed), most));
+    m_userLabel->setToolTip(m_userLabel->text());
 }
 
 void AppMainRTViewController::applyUserImageColor()

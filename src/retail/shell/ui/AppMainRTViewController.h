@@ -56,6 +56,7 @@ protected:
 private:
     void applyUserImageColor();
     void fitBadgeWidth();
+    void fitStateChip();
 
     XLNLabel* m_storeLabel = nullptr;
     XLNLabel* m_registerLabel = nullptr;

@@ -1,6 +1,8 @@
 #include "retail/print/ui/choose/PrintFormItemsSelectionTableViewCell.h"
 
 #include "core/GlobalFormatters.h"
+#include "images/Pictures.h"
+#include "records/Item.h"
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
 #include "core/Theme.h"
@@ -28,6 +30,11 @@ PrintFormItemsSelectionTableViewCell::PrintFormItemsSelectionTableViewCell(QWidg
     applyCheckImageState(m_selectImageView, 0);
     connect(m_selectButton, &QPushButton::clicked, this, [this] { didSelectButtonTapped(); });
     row->addWidget(m_selectButton);
+
+    m_itemImageView = new XLNImageView(this);
+    m_itemImageView->setObjectName(QStringLiteral("itemImageView"));
+    m_itemImageView->setFixedSize(48, 48);
+    row->addWidget(m_itemImageView);
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -84,8 +91,15 @@ void PrintFormItemsSelectionTableViewCell::setPrintItem(const std::shared_ptr<Pe
         m_descrLabel->setText(line->itemDescr());
         m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(line->qty()));
         m_voucherTypeLabel->hide();
+        const auto product = line->itemModel();
+        const QPixmap picture = product ? Pictures::itemImage(*product) : QPixmap();
+        m_itemImageView->showPictureOrImageName(picture, QStringLiteral("offerIcon"));
+        if (picture.isNull())
+            m_itemImageView->applyTintColorName(QStringLiteral("salesCellMultiplierIconBackgroundColor"));
+        m_itemImageView->show();
     } else if (const auto voucher = std::dynamic_pointer_cast<VoucherTran>(item)) {
         m_codeLabel->hide();
+        m_itemImageView->hide();
         m_descrLabel->setText(voucher->code2());
         m_descrLabel->setAlignment((addMode ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         m_addVoucherButton->setVisible(addMode);

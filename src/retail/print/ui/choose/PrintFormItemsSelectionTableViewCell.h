@@ -44,6 +44,8 @@ public:
     XLNButton* selectButton() const { return m_selectButton; }
     XLNImageView* selectImageView() const { return m_selectImageView; }
     XLNButton* addVoucherButton() const { return m_addVoucherButton; }
+    // The item's picture of a line (hidden for a voucher).
+    XLNImageView* itemImageView() const { return m_itemImageView; }
     XLNLabel* codeLabel() const { return m_codeLabel; }
     XLNLabel* descrLabel() const { return m_descrLabel; }
     XLNLabel* quantityLabel() const { return m_quantityLabel; }
@@ -62,6 +64,7 @@ private:
     XLNButton* m_selectButton = nullptr;
     XLNImageView* m_selectImageView = nullptr;
     XLNButton* m_addVoucherButton = nullptr;
+    XLNImageView* m_itemImageView = nullptr;
     XLNLabel* m_codeLabel = nullptr;
     XLNLabel* m_descrLabel = nullptr;
     XLNLabel* m_quantityLabel = nullptr;
