@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDateTime>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
