@@ -7,7 +7,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
-#include "support/SaleScreen.h"
+#include "support/SaleTill.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -36,11 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 200000;
 
-QString barcodeOf(int i)
-{
-    return QStringLiteral("52%1").arg(i, 10, 10, QLatin1Char('0'));
-}
-
 // The time a key was typed, as a keyboard stamps it.
 quint64 typingStamp()
 {
@@ -49,62 +44,14 @@ quint64 typingStamp()
     return quint64(std::max<qint64>(now.msecsSinceReference(), 1));
 }
 
-struct QueueTill {
-    TempDatabase db;
-    std::unique_ptr<GlobalsRetail> globals;
-    std::unique_ptr<SalesContainerViewController> screen;
-    std::shared_ptr<Attendance> attendance;
-    int linesOnScreen = 0;
-
+struct QueueTill : SaleTill {
     QueueTill()
+        : SaleTill(kItems, QStringLiteral(" κούπα"), true)
     {
-        GuiTestApplication::ensure();
-        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
-        SalesMenuListMethods::forgetCaches();
-        GlobalsDelegateObject::applyCashRegisterCode(QStringLiteral("CR1"));
-        globals = std::make_unique<GlobalsRetail>();
-        GlobalsDelegateObject::installGlobalsDelegate(globals.get());
-        db.exec("INSERT INTO store (code, descr, def_customer, document_relative_scenario) VALUES ('S1', 'Store', '00001', '')");
-        db.exec("INSERT INTO customer (code, fname, lname) VALUES ('00001', 'Retail', 'Customer')");
-        db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
-        db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
-                "handwritten, mydata_cancel_doc_success) VALUES ('ALP', 'Receipt', 3, 0, 0, 1, 0, 'PS', 0, 0)");
-        db.exec("INSERT INTO document_setup (store, doccode_sales) VALUES ('S1', 'ALP')");
-        db.exec("INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main) VALUES ('S1', 'CR1', 'Register', 'A', 1)");
-        db.exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, has_sign) "
-                "VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 08:00:00.000', 0, '2026-12-14 08:00:00.000', 1, 0)");
-        db.exec("INSERT INTO iuser (code, descr, type, cashier) VALUES ('U1', 'Cashier', 2, 1)");
-        db.exec("INSERT INTO attendance (map, pda, attid, type, store, iuser, start) VALUES (1, 'PDA1', 1, 2, 'S1', 'U1', ?)",
-                {QDateTime::currentDateTime().addSecs(-3600)});
-        auto& sql = DatabaseConnection::forCurrentThread().database();
-        sql.transaction();
-        QSqlQuery q(sql);
-        q.prepare("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES (?, ?, ?, 1, ?)");
-        for (int i = 0; i < kItems; ++i) {
-            q.bindValue(0, QStringLiteral("I%1").arg(i));
-            q.bindValue(1, QStringLiteral("Είδος %1 κούπα").arg(i));
-            q.bindValue(2, barcodeOf(i));
-            q.bindValue(3, 0.5 + (i % 997) / 10.0);
-            q.exec();
-        }
-        sql.commit();
-        ItemSearchCatalogue::indexAllQueued();
-        attendance = Attendance::initWithDefaultValues();
-        attendance->setIuser(QStringLiteral("U1"));
-        attendance->setStore(QStringLiteral("S1"));
-        GlobalsDelegateObject::applyLoginAttendance(attendance, true);
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
-        screen = std::make_unique<SalesContainerViewController>();
-        openAsItsTileDoes(screen.get());
-        GuiTestApplication::processEvents();
     }
     ~QueueTill()
     {
         SearchCatalogues::shared().forgetAll();
-        screen.reset();
-        GlobalsRetail::applyPosTranMaster(nullptr);
-        GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
-        globals.reset();
     }
 
     // Every item waits for the word index again (an update changed them all), or none does.
@@ -130,7 +77,7 @@ struct QueueTill {
         ItemSearchViewController* search = lines->itemSearchViewController();
         search->shouldSearchBarBecomeFirstResponder(true);
         const int before = lines->numberOfRows();
-        const QString code = barcodeOf(int(QRandomGenerator::global()->bounded(kItems)));
+        const QString code = saleTillBarcodeOf(int(QRandomGenerator::global()->bounded(kItems)));
         const auto start = Clock::now();
         quint64 typedAt = typingStamp();
         for (const QChar ch : code) {
