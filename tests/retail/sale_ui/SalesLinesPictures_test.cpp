@@ -1,4 +1,5 @@
 #include "SalesLinesFixture.h"
+#include "support/TestPictures.h"
 
 #include "db/PersistentRecord.h"
 #include "images/Pictures.h"
@@ -6,29 +7,13 @@
 #include "retail/sale/lines/SalesmanSelectionView.h"
 #include "ui/controls/ModelDataPickerObject.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
 namespace {
 
-QByteArray pngOf(const QColor& colour)
-{
-    QImage image(120, 90, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QColor centreColour(XLNImageView* view)
-{
-    const QImage shot = view->grab().toImage();
-    return shot.pixelColor(shot.rect().center());
-}
+using TestPictures::centreColour;
+using TestPictures::pngOf;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
