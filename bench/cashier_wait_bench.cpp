@@ -341,6 +341,20 @@ void BM_ItemSearchLaterKey(benchmark::State& state)
 }
 
 // The customer search as the sale screen opens it, each time anew, and its first letter.
+// The customer sheet as the sale screen opens it, on the main screen, with its search field.
+CustomerListViewController* openCustomerSearch(RunningApp& app, QLineEdit** field)
+{
+    auto* list = newFromXib<CustomerListViewController>();
+    list->setLoadAsContainerView(false);
+    list->setOpenForSelectAndAddCustomer(true);
+    list->setIsCustomerSearchEnabled(true);
+    list->setCustomerList(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected());
+    TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Small, app.mainScreen());
+    QCoreApplication::processEvents();
+    *field = list->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+    return list;
+}
+
 void BM_CustomerSearchFirstLetter(benchmark::State& state)
 {
     RunningApp app;
@@ -351,14 +365,8 @@ void BM_CustomerSearchFirstLetter(benchmark::State& state)
     double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* list = newFromXib<CustomerListViewController>();
-        list->setLoadAsContainerView(false);
-        list->setOpenForSelectAndAddCustomer(true);
-        list->setIsCustomerSearchEnabled(true);
-        list->setCustomerList(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected());
-        TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Small, app.mainScreen());
-        QCoreApplication::processEvents();
-        auto* field = list->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+        QLineEdit* field = nullptr;
+        auto* list = openCustomerSearch(app, &field);
         const double before = residentMegabytes();
         state.ResumeTiming();
         QElapsedTimer t;
@@ -580,14 +588,8 @@ void BM_ItemSearchLaterKeyAgainstReference(benchmark::State& state)
 
 double customerSearchFirstLetterOnce(RunningApp& app)
 {
-    auto* list = newFromXib<CustomerListViewController>();
-    list->setLoadAsContainerView(false);
-    list->setOpenForSelectAndAddCustomer(true);
-    list->setIsCustomerSearchEnabled(true);
-    list->setCustomerList(CustomerModelMethods::fetchNewRegisteredCustomersAndPreviousSelected());
-    TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Small, app.mainScreen());
-    QCoreApplication::processEvents();
-    auto* field = list->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+    QLineEdit* field = nullptr;
+    auto* list = openCustomerSearch(app, &field);
     QElapsedTimer t;
     t.start();
     if (field)
