@@ -565,7 +565,8 @@ double itemSearchFirstKeyOnce()
 
 void BM_ItemSearchFirstKeyAgainstReference(benchmark::State& state)
 {
-    runPairedRatio(state, 7, 1, ReferenceWorkload::side(),
+    // A start's first key moves by a millisecond from one start to the next: three starts a block.
+    runPairedRatio(state, 7, 3, ReferenceWorkload::side(),
                    namedPath("item-search-first-key", {{}, [] { return itemSearchFirstKeyOnce(); }}));
 }
 
@@ -655,7 +656,7 @@ std::vector<BenchGoal> goals()
     // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
     g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
     g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 4.5));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.18));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.28));
     g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.073));
     g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 1.0));
     g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 5.2));

@@ -123,8 +123,9 @@ TEST_P(BadgeShiftWalk, TheManagersShiftFromTheBadgeEndsByHisOwnHandAndFreesTheTi
     EXPECT_FALSE(alert.message.contains(Language::translate(QStringLiteral("alertMessageOtherCashierShift"))
                                             .section(QLatin1String("%1"), 0, 0)))
         << "a closed register called open";
-    if (QWidget* sheet = Taps::topSheet())
+    if (QWidget* sheet = Taps::topSheet()) {
         EXPECT_EQ(FitCheck::unreadableOrCut(sheet), QStringList());
+    }
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
     Taps::settle();
 

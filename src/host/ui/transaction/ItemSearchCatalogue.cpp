@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -12,15 +13,18 @@
 
 namespace {
 
+// A description word's normal words (normalising can split one), by the word as written.
+using NormalWords = QHash<QString, QStringList>;
+
 // Before each word in an item's list of words (`item_search_word.words`): a control character, which no
 // description word holds and no code is typed with.
 const QString WordMark = QString(QChar(31));
 
-// The runs of letters (with their marks), digits and underscores: a plain scan, as a whole catalogue's
-// descriptions are split when the index is first filled.
-QStringList wordsOf(const QString& text)
+// Calls `each` with the runs of letters (with their marks), digits and underscores of `text`: a plain scan,
+// as a whole catalogue's descriptions are split when the index is first filled.
+template <typename Each>
+void forEachWordOf(QStringView text, Each&& each)
 {
-    QStringList words;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const QChar c = i < text.size() ? text.at(i) : QChar();
@@ -30,33 +34,65 @@ QStringList wordsOf(const QString& text)
         if (inWord && start < 0) {
             start = i;
         } else if (!inWord && start >= 0) {
-            words << text.mid(start, i - start);
+            each(text.mid(start, i - start));
             start = -1;
         }
     }
+}
+
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    forEachWordOf(text, [&words](QStringView w) { words << w.toString(); });
     return words;
 }
 
-// An item's words as the index holds them: its code and barcode whole, each word of its description.
-// A shop's descriptions share most of their words: `normalised` keeps each one's normal form.
-QStringList itemWords(const QString& code, const QString& barcode, const QString& descr,
-                      QHash<QString, QString>& normalised)
+// A text as the index holds it; `storage` holds the normal form when it differs (codes are mostly lower
+// case already, and a search reads a whole queue of them).
+QStringView normalisedView(QStringView text, QString& storage)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
+    });
+    if (plain)
+        return text;
+    storage = ItemSearchCatalogue::normalise(text.toString());
+    return storage;
+}
+
+// Calls `each` with an item's words as the index holds them: its code and barcode whole, each word of its
+// description (a word may come more than once). A shop's descriptions share most of their words:
+// `normalised` keeps the normal words of each one met.
+template <typename Each>
+void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, NormalWords& normalised, Each&& each)
+{
+    QString storage;
+    const QStringView c = normalisedView(code, storage);
+    if (!c.isEmpty())
+        each(c);
+    const QStringView b = normalisedView(barcode, storage);
+    if (!b.isEmpty())
+        each(b);
+    forEachWordOf(descr, [&](QStringView raw) {
+        // Looked up without a copy of the word; only a word met for the first time is copied.
+        auto found = normalised.constFind(QString::fromRawData(raw.data(), raw.size()));
+        if (found == normalised.cend()) {
+            const QString word = raw.toString();
+            found = normalised.insert(word, wordsOf(ItemSearchCatalogue::normalise(word)));
+        }
+        for (const QString& part : found.value())
+            each(part);
+    });
+}
+
+// An item's words as the index holds them, each once.
+QStringList itemWords(const QString& code, const QString& barcode, const QString& descr, NormalWords& normalised)
 {
     QStringList words;
-    auto add = [&words](const QString& w) {
-        if (!w.isEmpty() && !words.contains(w))
-            words << w;
-    };
-    add(ItemSearchCatalogue::normalise(code));
-    if (!barcode.isEmpty())
-        add(ItemSearchCatalogue::normalise(barcode));
-    for (const QString& raw : wordsOf(descr)) {
-        auto found = normalised.constFind(raw);
-        if (found == normalised.cend())
-            found = normalised.insert(raw, ItemSearchCatalogue::normalise(raw));
-        for (const QString& part : wordsOf(found.value()))
-            add(part);
-    }
+    forEachItemWord(code, barcode, descr, normalised, [&words](QStringView w) {
+        if (!words.contains(w))
+            words << w.toString();
+    });
     return words;
 }
 
@@ -75,7 +111,7 @@ QString prefixEnd(const QString& prefix)
 
 // Texts in SQLite's order (by code point), which the index is read in: UTF-16 units above the surrogates
 // come before the surrogate pairs of the code points after them.
-int codePointCompare(const QString& a, const QString& b)
+int codePointCompare(QStringView a, QStringView b)
 {
     auto rank = [](char16_t u) -> uint {
         return u >= 0xE000 ? u - 0x800u : (u >= 0xD800 ? u + 0x2000u : u);
@@ -142,33 +178,53 @@ constexpr int CommonRows = 1000;
 // listed come back.
 void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
 {
+    // Read as UTF-16 in SQLite's own buffers: a queue of a whole catalogue is read for every typed key.
     const auto text = [&](int n) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(args[n]));
-        return bytes ? QString::fromUtf8(bytes, sqlite3_value_bytes(args[n])) : QString();
+        const auto* units = static_cast<const char16_t*>(sqlite3_value_text16(args[n]));
+        return units ? QStringView(units, sqlite3_value_bytes16(args[n]) / 2) : QStringView();
     };
-    // A shop's descriptions share their words: their normal forms are kept from row to row.
-    thread_local QHash<QString, QString> normalised;
-    if (normalised.size() > 200000)
-        normalised.clear();
-    const QStringList words = itemWords(text(0), text(1), text(2), normalised);
-    const QString lead = text(3);
-    const QStringList others = text(4).split(WordMark, Qt::SkipEmptyParts);
-    const bool all = std::all_of(others.begin(), others.end(), [&](const QString& t) {
-        return std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(t); });
-    });
-    const QString* least = nullptr;
-    if (all) {
-        for (const QString& w : words) {
-            if (w.startsWith(lead) && (!least || codePointCompare(w, *least) < 0))
-                least = &w;
+    // The other typed words are the same on every row of a statement: split once and kept with it.
+    struct Others {
+        QString given;
+        QStringList words;
+    };
+    const QStringView othersText = text(4);
+    auto* others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
+    if (!others || others->given != othersText) {
+        others = new Others{othersText.toString(), othersText.toString().split(WordMark, Qt::SkipEmptyParts)};
+        sqlite3_set_auxdata(context, 4, others, [](void* p) { delete static_cast<Others*>(p); });
+        // SQLite may drop it at once (an argument that is not a constant): read it back.
+        others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
+        if (!others) {
+            sqlite3_result_error_nomem(context);
+            return;
         }
     }
-    if (!least) {
+    const QStringView lead = text(3);
+    thread_local NormalWords normalised;
+    if (normalised.size() > 200000)
+        normalised.clear();
+    QVarLengthArray<bool, 16> started(others->words.size(), false);
+    qsizetype unstarted = others->words.size();
+    QString least;
+    bool hasLeast = false;
+    forEachItemWord(text(0), text(1), text(2), normalised, [&](QStringView w) {
+        for (qsizetype n = 0; unstarted > 0 && n < others->words.size(); ++n) {
+            if (!started[n] && w.startsWith(others->words.at(n))) {
+                started[n] = true;
+                --unstarted;
+            }
+        }
+        if (w.startsWith(lead) && (!hasLeast || codePointCompare(w, least) < 0)) {
+            least = w.toString();
+            hasLeast = true;
+        }
+    });
+    if (!hasLeast || unstarted > 0) {
         sqlite3_result_null(context);
         return;
     }
-    const QByteArray utf8 = least->toUtf8();
-    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text16(context, least.utf16(), int(least.size() * 2), SQLITE_TRANSIENT);
 }
 
 // Gives the calling thread's connection `item_least_word` unless it has it.
@@ -248,14 +304,14 @@ int ItemSearchCatalogue::queuedItems(int atMost, Error* error)
 
 int ItemSearchCatalogue::indexQueued(int batch, Error* error)
 {
-    QHash<QString, QString> normalised;
+    NormalWords normalised;
     return indexBatch(batch, normalised, error);
 }
 
 bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop,
                                          const std::function<void(int)>& tookBatch)
 {
-    QHash<QString, QString> normalised;
+    NormalWords normalised;
     for (;;) {
         if (stop && stop())
             return true;
@@ -273,7 +329,7 @@ bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool(
     }
 }
 
-int ItemSearchCatalogue::indexBatch(int batch, QHash<QString, QString>& normalised, Error* error)
+int ItemSearchCatalogue::indexBatch(int batch, NormalWords& normalised, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     int taken = 0;

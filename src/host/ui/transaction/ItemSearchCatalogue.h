@@ -50,6 +50,6 @@ public:
                                const std::function<void(int)>& tookBatch = {});
 
 private:
-    // `normalised` keeps the normal form of each description word met, from one batch to the next.
-    static int indexBatch(int batch, QHash<QString, QString>& normalised, Error* error);
+    // `normalised` keeps the normal words of each description word met, from one batch to the next.
+    static int indexBatch(int batch, QHash<QString, QStringList>& normalised, Error* error);
 };
