@@ -260,15 +260,16 @@ TEST_F(ReceiptList, CriteriaBindEveryValueAndFindATradeCodeWithAQuote)
 
 TEST_F(ReceiptList, FitsInEveryLanguageAndSize)
 {
-    storedReceipt("FREE", false, 26121510150001, today(1));
-    storedReceipt("GR1", true, 26121510150002, today(2));
-    db->exec("UPDATE receipt_tran_master SET notes = 'n', map_receipt = 5, map_difference = 6 WHERE map = 26121510150002");
+    // Receipt numbers as a device makes them: the moment to the millisecond, seventeen digits.
+    storedReceipt("FREE", false, 20261215101500001, today(1));
+    storedReceipt("GR1", true, 20261215101500002, today(2));
+    db->exec("UPDATE receipt_tran_master SET notes = 'n', map_receipt = 5, map_difference = 6 WHERE map = 20261215101500002");
     // Every column filled: a finish, a long user name and the documents' numbers beside the receipt number.
     db->exec("INSERT OR REPLACE INTO iuser (code, descr) VALUES ('GRU', 'Κωνσταντίνα Παπαδοπούλου')");
     db->exec("UPDATE receipt_tran_master SET iuser = 'GRU', finishdate = startdate");
     db->exec("INSERT INTO receipt_tran_doc (map, pda, line, doccode, doc_map, doc_pda, doc_insdate, doc_seq_nr) "
-             "VALUES (26121510150002, 'PDA1', 1, 'DAP', 9001, 'BO', ?, 1234567), "
-             "(26121510150002, 'PDA1', 2, 'DAP', 9002, 'BO', ?, 1234568)",
+             "VALUES (20261215101500002, 'PDA1', 1, 'DAP', 9001, 'BO', ?, 1234567), "
+             "(20261215101500002, 'PDA1', 2, 'DAP', 9002, 'BO', ?, 1234568)",
              {today(3), today(3)});
     PersistentRecord::uncacheAllModels();
     const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(

@@ -320,6 +320,21 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
              db->exec("UPDATE iuser SET descr = 'Κωνσταντίνα Παπαδοπούλου-Χατζηγεωργίου' WHERE code = 'petros'");
              addSalesmanAttendance(20, "petros");
          }},
+        // Every total the shift can show: sales, receipts, cash, cards and gift cards.
+        {"startupEveryTotal",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             db->exec("INSERT OR REPLACE INTO payway (code, descr, type) VALUES ('CASH', 'Μετρητά', 1), "
+                      "('VISA', 'Visa', 2), ('GIFT', 'Δωροκάρτα', 3)");
+             int map = 2001;
+             for (const char* payway : {"CASH", "VISA", "GIFT"}) {
+                 db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
+                          "payway_doctype, payway, sign, value, canceled, map_tran_pos) VALUES (?, 'PDA1', 1, 'S1', "
+                          "'CR1', 'anna', 1, '2024-05-01 10:00:00.000', '2024-05-01 10:00:00.000', 'PD', ?, 1, 12.40, 0, 500)",
+                          {map++, QString::fromLatin1(payway)});
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +355,10 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                 QStringList found = FitCheck::notWholeOnScreen(root);
                 // The shift's last total is whole, or its list scrolls to it.
                 XLNTableView* totals = screen->cashierDetailsTableView();
-                if (const int rows = totals->numberOfRowsInSection(0); rows > 0) {
+                const int rows = totals->numberOfRowsInSection(0);
+                if (QString::fromLatin1(c.name) == QLatin1String("startupEveryTotal") && rows != 5)
+                    found << QStringLiteral("%1 totals where the shift has five").arg(rows);
+                if (rows > 0) {
                     QWidget* last = totals->cellForRowAtIndexPath({0, rows - 1});
                     const int bottom = last ? last->mapTo(totals->viewport(), QPoint(0, last->height())).y() : 0;
                     if (bottom > totals->viewport()->height() && totals->verticalScrollBar()->maximum() <= 0)

@@ -339,7 +339,7 @@ TEST_F(ShiftTotalsTest, ItemsLearnedAtLoginCountAsTheSumsRead)
 int rowHeight(XLNTableView* table, int rows)
 {
     // A row never gets lower than a readable line of its amount.
-    return std::max(40, int(std::floor(float(table->height()) / float(rows))));
+    return std::max(36, int(std::floor(float(table->height()) / float(rows))));
 }
 
 // The register closed, the shift still on: the shift's details keep the shift's sales (its openings since

@@ -61,12 +61,14 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     grid->setColumnMinimumWidth(4, 28);
     grid->setColumnMinimumWidth(5, 120);
     grid->addWidget(m_delete, 0, 5, 3, 1, Qt::AlignVCenter);
-    for (int c : {0, 1, 2, 3})
+    for (int c : {0, 1, 2})
         grid->setColumnStretch(c, 1);
+    // A user's name wraps between its words, but a long surname is one word: its column takes more of the row.
+    grid->setColumnStretch(3, 2);
     m_id->applyThemeFontName(QStringLiteral("fontBodyBold"));
     // Columns line up from row to row: their width comes from the grid, not from the texts. A number or a
     // date gives up a little of its size for its column, never below a caption's; the receipt number
-    // (fourteen digits) has a column as wide as it then needs.
+    // (the moment it was made to the millisecond: seventeen digits) has a column as wide as it then needs.
     for (XLNLabel* l : {m_start, m_finish, m_id, m_docNumber}) {
         l->setAdjustsFontSizeToFitWidth(true);
         l->setMinimumScaleFactor(0.875);
@@ -77,7 +79,7 @@ ReceiptTranMasterTableViewCell::ReceiptTranMasterTableViewCell(QWidget* parent)
     m_iuser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont smallestId = m_id->font();
     smallestId.setPointSizeF(smallestId.pointSizeF() * 0.875);
-    grid->setColumnMinimumWidth(0, QFontMetrics(smallestId).horizontalAdvance(QString(14, QLatin1Char('0'))) + 2);
+    grid->setColumnMinimumWidth(0, QFontMetrics(smallestId).horizontalAdvance(QString(17, QLatin1Char('0'))) + 2);
     m_marks->setWordWrap(true);
     m_marks->applyThemeFontName(QStringLiteral("fontSmall"));
     m_complete->setFixedSize(28, 28);

@@ -19,7 +19,8 @@
 #include <cmath>
 
 namespace {
-constexpr int MinimumDetailsRowHeight = 40;
+// A total is one line of body text: five of them fit the sheet at 1024x768.
+constexpr int MinimumDetailsRowHeight = 36;
 }
 
 UserStartupRTViewController::UserStartupRTViewController(QWidget* parent)
