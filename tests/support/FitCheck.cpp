@@ -549,6 +549,22 @@ QStringList FitCheck::unreadableTextsInEveryLanguageAndSize(QWidget* window, con
     return checkInEveryLanguageAndSize(window, name, show, done, &FitCheck::unreadableTexts);
 }
 
+void FitCheck::inEveryLanguageAndSize(QWidget* window,
+                                      const std::function<void(const QString& language, const QSize& size)>& step)
+{
+    for (const QString& language : languages()) {
+        Language::setCurrentLanguage(language);
+        for (const QSize& size : screenSizes()) {
+            window->resize(size);
+            window->show();
+            GuiTestApplication::processEvents();
+            step(language, size);
+            GuiTestApplication::processEvents();
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
 QStringList FitCheck::checkInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                   const std::function<QWidget*()>& show,
                                                   const std::function<void()>& done,

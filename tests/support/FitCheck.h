@@ -62,6 +62,11 @@ public:
     // The two languages every screen is checked in.
     static QStringList languages() { return {QStringLiteral("el"), QStringLiteral("en")}; }
 
+    // For each language and screen size: switches the language, resizes and shows `window`, then calls
+    // `step` (a road a finger takes, tried the same way at each size). Leaves the language Greek.
+    static void inEveryLanguageAndSize(QWidget* window,
+                                       const std::function<void(const QString& language, const QSize& size)>& step);
+
     // For each language and screen size: resizes `window`, switches the language, calls `show` (which
     // builds the screen in or over the window and answers the widget to check, null for the whole
     // window), checks it, then calls `done` (which takes the screen away). Each problem starts with

@@ -639,9 +639,8 @@ TEST_F(PaymentScreenTest, ScreenshotWithTwoRows)
 // in the screen's language; the sale stays open.
 TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
 {
-    for (const QString& language : FitCheck::languages()) {
-        SCOPED_TRACE(language.toStdString());
-        Language::setCurrentLanguage(language);
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
         auto sale = newSale();
         add(*sale, "A");
         show(sale);
@@ -675,5 +674,5 @@ TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
         AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
         delete screen;
         screen = nullptr;
-    }
+    });
 }

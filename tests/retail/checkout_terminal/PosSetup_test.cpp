@@ -278,9 +278,8 @@ TEST_F(PosSetupTest, ASwipeToTheLeftDeletesATerminalRow)
 // finger on either is told why, in the screen's language, and nothing is stored.
 TEST_F(PosSetupTest, TheFadedSaveAndAddSayWhyWhenTapped)
 {
-    for (const QString& language : FitCheck::languages()) {
-        SCOPED_TRACE(language.toStdString());
-        Language::setCurrentLanguage(language);
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
         writeTerminals({});
         const QByteArray before = fileBytes();
         showList();
@@ -313,5 +312,5 @@ TEST_F(PosSetupTest, TheFadedSaveAndAddSayWhyWhenTapped)
             container->dismissWithReturnedObject();
         delete list.data();
         terminal.setEchoAnswer("echo");
-    }
+    });
 }

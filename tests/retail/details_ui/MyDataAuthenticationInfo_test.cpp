@@ -345,9 +345,8 @@ TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
     db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled) "
             "VALUES (2012, 'PDA01', 'SRV', 0, 'refused', 0)");
     db.exec("UPDATE dt SET canceled = 1 WHERE map = 2012");
-    for (const QString& language : FitCheck::languages()) {
-        SCOPED_TRACE(language.toStdString());
-        Language::setCurrentLanguage(language);
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
         auto* details = showDetails(rowFor(*typed));
         auto* status = openStatus(details);
         ASSERT_TRUE(status);
@@ -375,8 +374,7 @@ TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
         status->closeVC();
         details->closeVC();
         GuiTestApplication::processEvents();
-    }
-    Language::setCurrentLanguage(QStringLiteral("el"));
+    });
 }
 
 // A trace keeps the words it was written with; our own words in it are read back in the screen's language

@@ -322,17 +322,20 @@ TEST_F(SaleVariablesTest, TheFadedPaymentOfAnEmptyExpenseSaysWhyAndItsRowsShowTh
     auto* list = openExpenses();
     ASSERT_TRUE(list);
     ASSERT_FALSE(screen->paymentButton()->isEnabled());
-    for (const QString& language : FitCheck::languages()) {
-        Language::setCurrentLanguage(language);
-        QTest::mouseClick(screen->paymentButton(), Qt::LeftButton);
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
+        // The sale screen is a window of its own, sized as the till's.
+        screen->resize(size);
+        settle();
+        ASSERT_TRUE(Taps::tap(screen->paymentButton())) << "the faded Payment is out of reach";
         settle();
         const auto alerts = AlertControllerMethods::visibleAlerts();
-        ASSERT_EQ(alerts.size(), 1) << language.toStdString();
+        ASSERT_EQ(alerts.size(), 1);
         EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessagePaymentNoVariableLines"));
         EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, language));
         AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
         settle();
-    }
+    });
     Language::setCurrentLanguage(QStringLiteral("en"));
 
     ASSERT_TRUE(TestPictures::giveUserPhoto(QStringLiteral("U1"), QColor(0, 140, 70)));
