@@ -656,8 +656,8 @@ std::vector<BenchGoal> goals()
     // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
     g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
     g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 4.5));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.28));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.073));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.36));
+    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.055));
     g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 1.0));
     g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 5.2));
     // Memory added: the largest of the repetitions (the first opening adds the most).

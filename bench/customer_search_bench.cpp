@@ -121,4 +121,4 @@ BENCHMARK(BM_CustomerSearchAsTypedAgainstReference)->Iterations(1)->Unit(benchma
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_CustomerSearchAsTypedPaired/iterations:1", 2.0),
-                                 pairedRatioAtMost("BM_CustomerSearchAsTypedAgainstReference/iterations:1", 0.008))
+                                 pairedRatioAtMost("BM_CustomerSearchAsTypedAgainstReference/iterations:1", 0.0095))

@@ -185,4 +185,4 @@ BENCHMARK(BM_OpenDocumentDetails)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMi
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_OpenDocumentDetailsPaired/iterations:1", 1.5),
-                                 pairedRatioAtMost("BM_OpenDocumentDetailsAgainstReference/iterations:1", 0.08))
+                                 pairedRatioAtMost("BM_OpenDocumentDetailsAgainstReference/iterations:1", 0.09))

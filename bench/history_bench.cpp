@@ -126,5 +126,5 @@ TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
     pairedRatioAtMost("BM_SalesHistoryDayPaired/iterations:1", 1.5),
     pairedRatioAtMost("BM_StoreHistoryDayPaired/iterations:1", 1.5),
     // In reference workloads, about one and a half times today's figure (docs/DEVELOPING.md).
-    pairedRatioAtMost("BM_SalesHistoryDayAgainstReference/iterations:1", 1.3),
-    pairedRatioAtMost("BM_StoreHistoryDayAgainstReference/iterations:1", 0.22))
+    pairedRatioAtMost("BM_SalesHistoryDayAgainstReference/iterations:1", 1.2),
+    pairedRatioAtMost("BM_StoreHistoryDayAgainstReference/iterations:1", 0.24))

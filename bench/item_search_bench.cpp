@@ -148,5 +148,5 @@ BENCHMARK(BM_ItemSearchWordsNeverTogetherAgainstReference)->Iterations(1)->Unit(
 } // namespace
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ItemSearchAsTypedPaired/iterations:1", 2.0),
-                                 pairedRatioAtMost("BM_ItemSearchAsTypedAgainstReference/iterations:1", 0.65),
+                                 pairedRatioAtMost("BM_ItemSearchAsTypedAgainstReference/iterations:1", 0.5),
                                  pairedRatioAtMost("BM_ItemSearchWordsNeverTogetherAgainstReference/iterations:1", 1.8))

@@ -253,4 +253,4 @@ BENCHMARK(BM_TenAgainstOneVoucherPaired)->Iterations(1)->Unit(benchmark::kMillis
 
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_Receipt300Against30LinesPaired/iterations:1", 12),
                                  pairedRatioAtMost("BM_TenAgainstOneVoucherPaired/iterations:1", 12),
-                                 pairedRatioAtMost("BM_Receipt30LinesAgainstReference/iterations:1", 1.75))
+                                 pairedRatioAtMost("BM_Receipt30LinesAgainstReference/iterations:1", 1.85))

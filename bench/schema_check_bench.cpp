@@ -74,5 +74,5 @@ BENCHMARK(BM_RunEveryDeclaringFile)->Unit(benchmark::kMillisecond);
 
 // The check is part of every start: it stays well under what a cashier would notice, at most so many
 // reference workloads (support/ReferenceWorkload.h).
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_StartCheckAgainstReference/iterations:1", 1.15),
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_StartCheckAgainstReference/iterations:1", 1.05),
                                  ratioReported("BM_StartCheckOfAnUpToDateDatabase", "BM_RunEveryDeclaringFile"))

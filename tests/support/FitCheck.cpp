@@ -574,28 +574,20 @@ QStringList FitCheck::checkInEveryLanguageAndSize(QWidget* window, const QString
     // Only what this walk asks the theme for counts.
     Theme::forgetUnknownNames();
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
-    for (const QString& language : languages()) {
-        Language::setCurrentLanguage(language);
-        for (const QSize& size : screenSizes()) {
-            window->resize(size);
-            window->show();
-            GuiTestApplication::processEvents();
-            QWidget* root = show();
-            GuiTestApplication::processEvents();
-            GuiTestApplication::processEvents();
-            const QString tag = QStringLiteral("[%1 %2x%3] ").arg(language).arg(size.width()).arg(size.height());
-            for (const QString& problem : check(root ? root : window))
-                problems.append(tag + problem);
-            if (!shots.isEmpty()) {
-                QDir().mkpath(shots);
-                window->grab().save(QDir(shots).filePath(
-                    QStringLiteral("%1-%2-%3x%4.png").arg(name, language).arg(size.width()).arg(size.height())));
-            }
-            if (done)
-                done();
-            GuiTestApplication::processEvents();
+    inEveryLanguageAndSize(window, [&](const QString& language, const QSize& size) {
+        QWidget* root = show();
+        GuiTestApplication::processEvents();
+        GuiTestApplication::processEvents();
+        const QString tag = QStringLiteral("[%1 %2x%3] ").arg(language).arg(size.width()).arg(size.height());
+        for (const QString& problem : check(root ? root : window))
+            problems.append(tag + problem);
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window->grab().save(QDir(shots).filePath(
+                QStringLiteral("%1-%2-%3x%4.png").arg(name, language).arg(size.width()).arg(size.height())));
         }
-    }
-    Language::setCurrentLanguage(QStringLiteral("el"));
+        if (done)
+            done();
+    });
     return problems;
 }

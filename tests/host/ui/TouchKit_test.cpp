@@ -221,9 +221,10 @@ TEST_F(TouchKitTest, ADateYearsAwayIsPickedWithFewLargeTaps)
             ASSERT_TRUE(Taps::tap(key));
             EXPECT_EQ(picker->shownPage(), step.then);
             for (XLNButton* shown : picker->view()->findChildren<XLNButton*>()) {
-                if (shown->isVisible())
+                if (shown->isVisible()) {
                     EXPECT_GE(std::min(shown->width(), shown->height()), XLNMinimumTouchSize)
                         << shown->objectName().toStdString();
+                }
             }
             if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
                 window->grab().save(QStringLiteral("%1/date-picker-%2-%3x%4.png")
