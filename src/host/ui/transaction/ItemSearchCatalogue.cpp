@@ -189,15 +189,16 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
         QStringList words;
     };
     const QStringView othersText = text(4);
+    const auto split = [&] { return Others{othersText.toString(), othersText.toString().split(WordMark, Qt::SkipEmptyParts)}; };
+    Others unkept;
     auto* others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
     if (!others || others->given != othersText) {
-        others = new Others{othersText.toString(), othersText.toString().split(WordMark, Qt::SkipEmptyParts)};
-        sqlite3_set_auxdata(context, 4, others, [](void* p) { delete static_cast<Others*>(p); });
-        // SQLite may drop it at once (an argument that is not a constant): read it back.
+        sqlite3_set_auxdata(context, 4, new Others(split()), [](void* p) { delete static_cast<Others*>(p); });
+        // SQLite drops it at once for an argument that is not a constant: then it is split for this row alone.
         others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
         if (!others) {
-            sqlite3_result_error_nomem(context);
-            return;
+            unkept = split();
+            others = &unkept;
         }
     }
     const QStringView lead = text(3);
