@@ -105,6 +105,47 @@ protected:
 
     QString footer() const { return screen->footerLabel()->isVisible() ? screen->footerLabel()->text() : QString(); }
 
+    // The store redeems gift cards (way "40"); card 9000000000018 holds 50,00.
+    void allowGiftCardRedemption()
+    {
+        db->exec("INSERT INTO giftcard_scenario (code, descr, allows_redeem, payway_redeem) VALUES ('GC1', 'Cards', 1, '40')");
+        db->exec("INSERT INTO giftcard_tran (map, pda, line, code1, type, value, canceled) "
+                 "VALUES (5, 'BO', 1, '9000000000018', 1, 50.00, 0)");
+        db->exec("UPDATE store SET giftcard_scenario = 'GC1'");
+        PersistentRecord::uncacheAllModels();
+    }
+    // Other -> `way` as a finger picks it; the sheet it opens, if any.
+    XLNViewController* pickOtherWay(const QString& way)
+    {
+        int other = -1;
+        for (int i = 0; i < screen->availablePaywayObjectArray().size(); ++i) {
+            if (screen->availablePaywayObjectArray().at(i)->code == QLatin1String("other"))
+                other = i;
+        }
+        EXPECT_GE(other, 0);
+        if (other < 0)
+            return nullptr;
+        screen->didSelectTileAtIndex(other);
+        GuiTestApplication::processEvents();
+        auto containers = TopContainerViewController::visibleContainers();
+        auto* picker = containers.isEmpty()
+            ? nullptr
+            : qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
+        EXPECT_TRUE(picker);
+        if (!picker)
+            return nullptr;
+        int row = -1;
+        for (int i = 0; i < picker->modelResultsMutableArray().size(); ++i) {
+            if (picker->modelResultsMutableArray().at(i)->code() == way)
+                row = i;
+        }
+        EXPECT_GE(row, 0) << way.toStdString();
+        picker->didSelectRow(row);
+        GuiTestApplication::processEvents();
+        containers = TopContainerViewController::visibleContainers();
+        return containers.isEmpty() ? nullptr : containers.last()->containerXLNViewController();
+    }
+
     SaleScreenDouble saleScreen;
     SalesPaymentViewController* screen = nullptr;
 };
@@ -302,35 +343,16 @@ TEST_F(PaymentScreenTest, AGiftCardIsTakenOnlyThroughItsSheet)
     delete screen;
     screen = nullptr;
 
-    db->exec("INSERT INTO giftcard_scenario (code, descr, allows_redeem, payway_redeem) VALUES ('GC1', 'Cards', 1, '40')");
-    db->exec("INSERT INTO giftcard_tran (map, pda, line, code1, type, value, canceled) "
-             "VALUES (5, 'BO', 1, '9000000000018', 1, 50.00, 0)");
-    db->exec("UPDATE store SET giftcard_scenario = 'GC1'");
-    PersistentRecord::uncacheAllModels();
+    allowGiftCardRedemption();
     show(sale);
     ASSERT_EQ(otherWays(), (QStringList{"30", "40"}));
     // Part paid in cash: the tiles take taps.
     screen->selectedPaywayMethodsArray().first()->setValue(4);
     screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
     const auto rowsBefore = screen->selectedPaywayMethodsArray();
-    int other = -1;
-    for (int i = 0; i < screen->availablePaywayObjectArray().size(); ++i) {
-        if (screen->availablePaywayObjectArray().at(i)->code == QLatin1String("other"))
-            other = i;
-    }
-    ASSERT_GE(other, 0);
-    screen->didSelectTileAtIndex(other);
-    GuiTestApplication::processEvents();
-    auto containers = TopContainerViewController::visibleContainers();
-    ASSERT_FALSE(containers.isEmpty());
-    auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
-    ASSERT_TRUE(picker);
-    picker->didSelectRow(1); // "40", the gift card
-    GuiTestApplication::processEvents();
-    containers = TopContainerViewController::visibleContainers();
-    ASSERT_FALSE(containers.isEmpty());
-    auto* sheet = qobject_cast<GiftcardSearchViewController*>(containers.last()->containerXLNViewController());
+    auto* sheet = qobject_cast<GiftcardSearchViewController*>(pickOtherWay(QStringLiteral("40")));
     ASSERT_TRUE(sheet) << "a gift card needs its card";
+    auto containers = TopContainerViewController::visibleContainers();
     EXPECT_TRUE(sheet->isRedeemMode());
     EXPECT_EQ(screen->selectedPaywayMethodsArray(), rowsBefore) << "no bare gift-card row";
     // The card pays what is due (its sheet's own offer): its redemption becomes a locked row and the cash
@@ -363,6 +385,41 @@ TEST_F(PaymentScreenTest, AGiftCardIsTakenOnlyThroughItsSheet)
             finishedWays << way->code();
     }
     EXPECT_FALSE(finishedWays.contains("40")) << finishedWays.join(",").toStdString();
+}
+
+// The card is offered what the other rows leave: a part paid another way stays paid, cash gives way, and the
+// card's whole offer leaves nothing over the total.
+TEST_F(PaymentScreenTest, TheGiftCardIsOfferedWhatTheOtherWaysLeave)
+{
+    allowGiftCardRedemption();
+    auto sale = newSale();
+    add(*sale, "A");
+    show(sale);
+    screen->selectedPaywayMethodsArray().first()->setValue(4);
+    screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    ASSERT_EQ(pickOtherWay(QStringLiteral("30")), nullptr) << "another way adds a row, no sheet";
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 2);
+    const auto otherRow = screen->selectedPaywayMethodsArray().last();
+    ASSERT_EQ(otherRow->payway(), "30");
+    otherRow->setValue(3);
+    screen->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+    ASSERT_DOUBLE_EQ(screen->remainingValue(), 3.0);
+
+    auto* sheet = qobject_cast<GiftcardSearchViewController*>(pickOtherWay(QStringLiteral("40")));
+    ASSERT_TRUE(sheet);
+    sheet->codeField()->setText(QStringLiteral("9000000000018"));
+    ASSERT_TRUE(Taps::tap(sheet->addButton()));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(sale->giftCardPaywayTranArray().size(), 1) << sheet->messageLabel()->text().toStdString();
+    EXPECT_EQ(sale->giftCardPaywayTranArray().first()->value(), 7.0) << "the card pays the 10,00 less the 3,00 paid";
+    TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
+    QStringList ways;
+    for (const auto& row : screen->selectedPaywayMethodsArray())
+        ways << QStringLiteral("%1 %2").arg(row->payway()).arg(row->value().value_or(0));
+    EXPECT_EQ(ways.join(QStringLiteral(", ")).toStdString(), "40 7, 30 3") << "the cash gave way";
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 0.0) << "nothing over the total";
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
 }
 
 // The terminal's own card way heads the list and says it charges the card; every other card way says it only

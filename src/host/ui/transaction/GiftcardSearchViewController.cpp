@@ -177,6 +177,12 @@ void GiftcardSearchViewController::loadWithTransactionObject(const std::shared_p
     applyLanguage();
 }
 
+void GiftcardSearchViewController::setPaidOtherwise(double value)
+{
+    m_paidOtherwiseCents = TransactionPricing::toCents(value);
+    presetRedeemAmount();
+}
+
 QList<std::shared_ptr<GiftcardTran>> GiftcardSearchViewController::shownRows() const
 {
     QList<std::shared_ptr<GiftcardTran>> rows;
@@ -242,7 +248,7 @@ qint64 GiftcardSearchViewController::dueCents() const
     if (!object)
         return 0;
     return TransactionPricing::toCents(object->totalPayValue())
-        - TransactionPricing::toCents(object->giftCardPaywayTotalValue());
+        - TransactionPricing::toCents(object->giftCardPaywayTotalValue()) - m_paidOtherwiseCents;
 }
 
 void GiftcardSearchViewController::presetRedeemAmount()

@@ -31,6 +31,9 @@ public:
     void viewWillAppear() override;
 
     void loadWithTransactionObject(const std::shared_ptr<TransactionsObject>& object);
+    // What the screen that opens the sheet already has paid otherwise (cards, other ways, charges still
+    // unanswered) and is not the card's to pay: the amount offered leaves it out.
+    void setPaidOtherwise(double value);
     std::shared_ptr<TransactionsObject> tranObject() const { return m_tranObject.lock(); }
     // True on a sale: Add redeems.
     // The translation key of the sheet's title for the document it works on.
@@ -66,6 +69,7 @@ private:
     std::optional<double> m_value;
     // The amount the pad was given (what is due) while the cashier has not typed another.
     std::optional<qint64> m_presetCents;
+    qint64 m_paidOtherwiseCents = 0;
     Error m_error;
     XLNLabel* m_titleLabel;
     XLNTextField* m_codeField;

@@ -654,6 +654,13 @@ GiftcardSearchViewController* SalesPaymentViewController::openGiftcardSheet()
         return nullptr;
     auto* sheet = newViewController<GiftcardSearchViewController>();
     sheet->loadWithTransactionObject(sale);
+    // Cash offered gives way to the card when the sheet closes; what the other rows pay does not.
+    double otherwise = m_rows.pendingValue();
+    for (const auto& row : m_rows.rows()) {
+        if (row->paywayType().value_or(0) != Payway::Cash && row->isFromGiftCard().value_or(0) != 1)
+            otherwise += row->value().value_or(0);
+    }
+    sheet->setPaidOtherwise(otherwise);
     auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
         sheet, TopContainerViewController::BottomSheet, this);
     if (!container)
