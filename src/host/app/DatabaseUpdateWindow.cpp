@@ -1,5 +1,6 @@
 #include "app/DatabaseUpdateWindow.h"
 
+#include "app/StartNotice.h"
 #include "core/Language.h"
 #include "ui/XLNViewController.h"
 
@@ -7,10 +8,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QProgressBar>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -18,32 +16,16 @@ DatabaseUpdateWindow::DatabaseUpdateWindow(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("databaseUpdateWindow"));
-    setWindowTitle(QStringLiteral("Tameio"));
-    XLNTheme::applyThemeBackgroundColorName(this, QStringLiteral("background"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(48, 48, 48, 48);
-    column->setSpacing(24);
-    column->addStretch(1);
     m_title = new XLNLabel(QStringLiteral("labelDatabaseUpdating"), this);
     m_title->setObjectName(QStringLiteral("databaseUpdateTitle"));
-    m_title->applyThemeFontName(QStringLiteral("fontTitle"));
-    m_title->setWordWrap(true);
-    m_title->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_title);
-    m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("databaseUpdateBar"));
-    m_bar->setTextVisible(false);
-    m_bar->setMinimumHeight(24);
-    m_bar->setRange(0, 0);
-    column->addWidget(m_bar);
     m_progress = new XLNLabel(this);
     m_progress->setObjectName(QStringLiteral("databaseUpdateProgress"));
     m_progress->applyThemeFontName(QStringLiteral("fontBody"));
     m_progress->setWordWrap(true);
     m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setTextFormat(Qt::PlainText);
-    column->addWidget(m_progress);
-    column->addStretch(1);
+    m_bar = StartNotice::layOut(this, m_title, m_progress);
+    m_bar->setObjectName(QStringLiteral("databaseUpdateBar"));
 }
 
 void DatabaseUpdateWindow::showProgress(Schema::UpgradeStage stage, qint64 done, qint64 total)
@@ -75,23 +57,6 @@ QString DatabaseUpdateWindow::progressText() const
     return m_progress->text();
 }
 
-namespace {
-
-// Full screen, as the application's window will be, or a window of a developer's size.
-void showAsTheStartsWindow(QWidget* window)
-{
-    if (QCoreApplication::arguments().contains(QStringLiteral("--windowed"))) {
-        window->resize(1024, 768);
-        window->show();
-    } else {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            window->setGeometry(screen->geometry());
-        window->showFullScreen();
-    }
-}
-
-} // namespace
-
 DatabaseUpdateWindow::Watch::Watch()
 {
     // Only an application with widgets has a screen to show it on.
@@ -103,7 +68,7 @@ DatabaseUpdateWindow::Watch::Watch()
         if (first) {
             m_window = new DatabaseUpdateWindow;
             m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-            showAsTheStartsWindow(m_window);
+            StartNotice::showAsTheStartsWindow(m_window);
         }
         m_window->showProgress(stage, done, total);
         // The copy steps come every few megabytes; the screen is drawn a few times a second at most.
@@ -162,7 +127,7 @@ DatabaseUpdateWindow::LongStep::LongStep(const QString& titleKey)
     m_window = new DatabaseUpdateWindow;
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->showStep(titleKey);
-    showAsTheStartsWindow(m_window);
+    StartNotice::showAsTheStartsWindow(m_window);
     // Drawn before the step takes the event loop.
     m_window->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
