@@ -6,17 +6,27 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
 
+namespace {
+
+// The name of the user of `cashier`'s shift when that is not the logged-in user; empty otherwise.
+QString otherUserName(const std::shared_ptr<Attendance>& cashier)
+{
+    const auto current = GlobalsDelegateObject::currentAttendance();
+    if (current && current->iuser() == cashier->iuser())
+        return QString();
+    const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
+    return name.isEmpty() ? cashier->iuser() : name;
+}
+
+} // namespace
+
 QString otherCashierNameOfOpenRegister()
 {
     const auto opening = GlobalsRetail::activePosTranMaster();
     const auto cashier = GlobalsRetail::activeCashierAttendance();
     if (!opening || !opening->isOpened() || !cashier || GlobalsRetail::hasValidPosTranMaster())
         return QString();
-    const auto current = GlobalsDelegateObject::currentAttendance();
-    if (current && current->iuser() == cashier->iuser())
-        return QString();
-    const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
-    return name.isEmpty() ? cashier->iuser() : name;
+    return otherUserName(cashier);
 }
 
 QString otherUserNameOfOpenShift()
@@ -25,9 +35,5 @@ QString otherUserNameOfOpenShift()
     const auto cashier = GlobalsRetail::activeCashierAttendance();
     if ((opening && opening->isOpened()) || !cashier)
         return QString();
-    const auto current = GlobalsDelegateObject::currentAttendance();
-    if (current && current->iuser() == cashier->iuser())
-        return QString();
-    const QString name = Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(cashier->iuser()));
-    return name.isEmpty() ? cashier->iuser() : name;
+    return otherUserName(cashier);
 }

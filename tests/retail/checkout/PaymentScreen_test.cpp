@@ -103,6 +103,19 @@ protected:
         return loaded;
     }
 
+    // A discount of `amount` on the sale, and the screen shown again over it; false when it was refused.
+    bool lowerTotalBy(const std::shared_ptr<SalesTransactionObject>& sale, double amount)
+    {
+        Error error;
+        const bool applied = sale->applyDiscValue(amount, &error);
+        EXPECT_TRUE(applied) << error.errorMessage().toStdString();
+        screen->setTranObject(sale);
+        screen->hide();
+        screen->show();
+        GuiTestApplication::processEvents();
+        return applied;
+    }
+
     QString footer() const { return screen->footerLabel()->isVisible() ? screen->footerLabel()->text() : QString(); }
 
     // The store redeems gift cards (way "40"); card 9000000000018 holds 50,00.
@@ -235,12 +248,7 @@ TEST_F(PaymentScreenTest, SmallerPaymentsLeaveARemainderAndExcessIsShownNegative
     EXPECT_TRUE(screen->doneButton()->isEnabled());
 
     // The sale's total falls under the rows: exceeded, Done off, tiles off.
-    Error error;
-    ASSERT_TRUE(sale->applyDiscValue(2.0, &error)) << error.errorMessage().toStdString();
-    screen->setTranObject(sale);
-    screen->hide();
-    screen->show();
-    GuiTestApplication::processEvents();
+    ASSERT_TRUE(lowerTotalBy(sale, 2.0));
     EXPECT_EQ(footer(), QStringLiteral("Exceeded by        -€2.00"));
     EXPECT_FALSE(screen->doneButton()->isEnabled());
     for (const auto& tile : screen->availablePaywayObjectArray())
@@ -716,12 +724,7 @@ TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
 
         payCash({"5"});
         ASSERT_TRUE(screen->doneButton()->isEnabled());
-        Error error;
-        ASSERT_TRUE(sale->applyDiscValue(2.0, &error)) << error.errorMessage().toStdString();
-        screen->setTranObject(sale);
-        screen->hide();
-        screen->show();
-        GuiTestApplication::processEvents();
+        ASSERT_TRUE(lowerTotalBy(sale, 2.0));
         ASSERT_FALSE(screen->doneButton()->isEnabled());
         ASSERT_TRUE(Taps::tap(screen->doneButton()));
         alerts = AlertControllerMethods::visibleAlerts();

@@ -1,6 +1,7 @@
 // A till killed at random points while it finishes sales with payments. The test program runs itself as
 // the till: a child started with TAMEIO_CRASH_CHILD_DB finishes sales on that database until it is killed.
 #include "SaleFixture.h"
+#include "support/ChildReady.h"
 
 #include "app/DataFolderLock.h"
 #include "core/GlobalMethods.h"
@@ -81,17 +82,7 @@ TEST_F(SaleTest, KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument)
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=SaleTest.CrashChildFinishesSalesUntilKilled")});
         ASSERT_TRUE(child.waitForStarted(10000));
-        // The test framework's own lines come first.
-        QDeadlineTimer deadline(15000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForChildReady(child, 15000)) << child.readAllStandardError().toStdString();
         // The kill lands anywhere in a sale: on an item, a payment write, inside the commit.
         const int runFor = 30 + int(random.bounded(400));
         EXPECT_FALSE(child.waitForFinished(runFor)) << "the child ended by itself: "

@@ -3,6 +3,7 @@
 // promises hold - the register's sums per way, every card approval once, numbers without repeats or gaps,
 // every e-invoiced document authenticated or waiting to be resent, nothing posted twice, an intact file.
 #include "ShopDayFixture.h"
+#include "support/ChildReady.h"
 
 #include "support/GuiTestApplication.h"
 #include "support/TempDatabase.h"
@@ -78,16 +79,7 @@ protected:
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(childTest)});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QDeadlineTimer deadline(60000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForChildReady(child, 60000)) << child.readAllStandardError().toStdString();
         EXPECT_FALSE(child.waitForFinished(ms)) << "the child ended by itself: " << child.readAllStandardError().toStdString();
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));

@@ -40,21 +40,6 @@ protected:
         restart(GetParam().size);
         Language::setCurrentLanguage(GetParam().language);
     }
-    static QString registerState()
-    {
-        auto* label = qobject_cast<QLabel*>(Taps::findByName(QStringLiteral("statusRegisterStateLabel")));
-        return label ? label->text() : QString();
-    }
-    static CashierProfileTableViewCell* cashierRow(bool shift)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (auto* row : top->findChildren<CashierProfileTableViewCell*>()) {
-                if (row->isVisible() && row->isShiftRow() == shift)
-                    return row;
-            }
-        }
-        return nullptr;
-    }
     // The open cashier shifts of a user, and all his shifts, as stored.
     static qint64 count(const QString& sql, const QString& user)
     {
@@ -70,11 +55,6 @@ protected:
     static qint64 endedShifts(const QString& user)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE iuser = ? AND finish IS NOT NULL"), user);
-    }
-    static AlertControllerMethods::VisibleAlert lastAlert()
-    {
-        const auto alerts = AlertControllerMethods::visibleAlerts();
-        return alerts.isEmpty() ? AlertControllerMethods::VisibleAlert{} : alerts.last();
     }
     QString tag() const
     {

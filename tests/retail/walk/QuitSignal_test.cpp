@@ -5,6 +5,7 @@
 // TAMEIO_SIGNAL_CHILD_DIR logs in there, opens a sale and waits for its end.
 
 #include "WalkFixture.h"
+#include "support/ChildReady.h"
 
 #include "app/AppDelegate.h"
 #include "app/DataFolderLock.h"
@@ -68,16 +69,7 @@ protected:
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=QuitSignalWalk.Child*")});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QDeadlineTimer deadline(120000);
-        bool ready = false;
-        while (!ready && !deadline.hasExpired() && child.state() == QProcess::Running) {
-            if (!child.canReadLine()) {
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            ready = child.readLine().startsWith("ready");
-        }
-        ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForChildReady(child, 120000)) << child.readAllStandardError().toStdString();
     }
 
     // This process reads the folder's database (nothing of the child's is held in memory).

@@ -101,12 +101,6 @@ protected:
         return field ? field->text() : QStringLiteral("<none>");
     }
     static bool padOpen() { return screenOnTop<NumPadViewController>() != nullptr; }
-    // The last alert on screen, as shown.
-    static AlertControllerMethods::VisibleAlert lastAlert()
-    {
-        const auto alerts = AlertControllerMethods::visibleAlerts();
-        return alerts.isEmpty() ? AlertControllerMethods::VisibleAlert{} : alerts.last();
-    }
     // A visible field that takes codes on the top sheet (the sale screen's own item search left out).
     static QLineEdit* codeFieldOnTop()
     {

@@ -40,26 +40,6 @@ protected:
         start(kSize);
         Language::setCurrentLanguage(GetParam());
     }
-    static AlertControllerMethods::VisibleAlert lastAlert()
-    {
-        const auto alerts = AlertControllerMethods::visibleAlerts();
-        return alerts.isEmpty() ? AlertControllerMethods::VisibleAlert{} : alerts.last();
-    }
-    static QString registerState()
-    {
-        auto* label = qobject_cast<QLabel*>(Taps::findByName(QStringLiteral("statusRegisterStateLabel")));
-        return label ? label->text() : QString();
-    }
-    static CashierProfileTableViewCell* cashierRow(bool shift)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (auto* row : top->findChildren<CashierProfileTableViewCell*>()) {
-                if (row->isVisible() && row->isShiftRow() == shift)
-                    return row;
-            }
-        }
-        return nullptr;
-    }
     static qint64 count(const QString& sql)
     {
         const Rows rows = DatabaseConnection::forCurrentThread().query(sql);

@@ -7,6 +7,7 @@
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/AlertViewController.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -216,6 +218,29 @@ QStringList WalkTest::mainTiles() const
             out << tile->titleLabel()->text();
     }
     return out;
+}
+
+AlertControllerMethods::VisibleAlert WalkTest::lastAlert()
+{
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    return alerts.isEmpty() ? AlertControllerMethods::VisibleAlert{} : alerts.last();
+}
+
+QString WalkTest::registerState()
+{
+    auto* label = qobject_cast<QLabel*>(Taps::findByName(QStringLiteral("statusRegisterStateLabel")));
+    return label ? label->text() : QString();
+}
+
+CashierProfileTableViewCell* WalkTest::cashierRow(bool shift)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (auto* row : top->findChildren<CashierProfileTableViewCell*>()) {
+            if (row->isVisible() && row->isShiftRow() == shift)
+                return row;
+        }
+    }
+    return nullptr;
 }
 
 QStringList WalkTest::tilesIn(const QString& panel)

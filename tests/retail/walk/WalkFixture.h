@@ -14,7 +14,10 @@
 #include <functional>
 #include <memory>
 
+#include "ui/AlertControllerMethods.h"
+
 class AppDelegate;
+class CashierProfileTableViewCell;
 class TopContainerViewController;
 class QWidget;
 
@@ -51,6 +54,12 @@ protected:
     QStringList mainTiles() const;
     // The captions of the tiles in a panel now on screen that act (a faded one only says why it does not).
     static QStringList tilesIn(const QString& panel);
+    // The last alert on screen, as shown (an empty one when none is).
+    static AlertControllerMethods::VisibleAlert lastAlert();
+    // The register's state as the main screen's status bar says it.
+    static QString registerState();
+    // The badge sheet's visible row of the shift (`shift`) or of the register.
+    static CashierProfileTableViewCell* cashierRow(bool shift);
     // Saves the window to TAMEIO_SCREENSHOT_DIR/<name>.png when that is set.
     void shot(const QString& name) const;
 
