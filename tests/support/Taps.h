@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
 class TopContainerViewController;
 
 // A person's hands on the till: taps go through the window to whatever lies on top at that spot (an
@@ -58,6 +59,19 @@ void typedWhileBusy(const QString& text, int msPerKey, QWidget* window = nullptr
 // The sheets, popups and popovers on screen now, the last shown last.
 QList<TopContainerViewController*> visibleSheets();
 TopContainerViewController* topSheet();
+
+// The first visible screen or widget of type T in any window (a screen shown, a row on it); null when none is.
+template <class T>
+T* shown()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (T* w : top->findChildren<T*>()) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
 
 // Runs what the last event queued (deferred deletions and queued calls), a few rounds.
 void settle();

@@ -539,8 +539,9 @@ TEST_F(DetailsTest, AHandwrittenDocumentIsDeletedOrCancelledAsItsTypeAllows)
             EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE mapcancel = ?", {map}), 0);
             break;
         }
-        if (c.outcome != Deleted)
+        if (c.outcome != Deleted) {
             EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ?", {map}), 1);
+        }
         for (int i = 0; i < 5 && !AlertControllerMethods::visibleAlertObjects().isEmpty(); ++i)
             AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
         if (screen)

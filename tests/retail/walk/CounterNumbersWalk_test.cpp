@@ -37,18 +37,6 @@ struct CounterCase {
     }
 };
 
-template <class T>
-T* counterScreen()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (T* w : top->findChildren<T*>()) {
-            if (w->isVisible())
-                return w;
-        }
-    }
-    return nullptr;
-}
-
 class CounterNumbersWalk : public WalkTest, public ::testing::WithParamInterface<CounterCase> {
 protected:
     void SetUp() override
@@ -65,7 +53,7 @@ protected:
         if (tiles.isEmpty() || !Taps::tapText(tiles.first()))
             return nullptr;
         base = Taps::topSheet();
-        return counterScreen<SalesContainerViewController>();
+        return Taps::shown<SalesContainerViewController>();
     }
     QString tag() const
     {
@@ -96,7 +84,7 @@ TEST_P(CounterNumbersWalk, ANewSalesDiscountPadStartsOnThePercentage)
     ASSERT_NE(add, nullptr) << "no add-discount row";
     ASSERT_TRUE(Taps::tap(add));
     Taps::settle();
-    auto* pad = counterScreen<NumPadViewController>();
+    auto* pad = Taps::shown<NumPadViewController>();
     ASSERT_NE(pad, nullptr);
     shot(QStringLiteral("discount-pad-") + tag());
     EXPECT_EQ(pad->selectedButtonCode(), NUMPAD_BUTTON_PERC) << "a new sale's discount is a percentage";
@@ -114,7 +102,7 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     ASSERT_NE(sale, nullptr);
     sale->applyDocCode(QStringLiteral("EXO"));
     Taps::settle();
-    auto* list = counterScreen<TransactionVariablesViewController>();
+    auto* list = Taps::shown<TransactionVariablesViewController>();
     ASSERT_NE(list, nullptr) << "the expense's variable lines";
     // No customer to choose, no discount to limit, no count of items on the payment button.
     QWidget* customer = Taps::findByName(QStringLiteral("customerSearchContainerView"));
@@ -129,7 +117,7 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     ASSERT_NE(cell, nullptr);
     cell->presentNumPad();
     Taps::settle();
-    auto* pad = counterScreen<NumPadViewController>();
+    auto* pad = Taps::shown<NumPadViewController>();
     ASSERT_NE(pad, nullptr);
     for (const char* key : {"1", "2", ",", "4"}) {
         QWidget* k = Taps::findByText(QString::fromLatin1(key), pad);
@@ -147,12 +135,12 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     shot(QStringLiteral("till-expense-") + tag());
 
     ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
-    auto* payment = counterScreen<SalesPaymentViewController>();
+    auto* payment = Taps::shown<SalesPaymentViewController>();
     ASSERT_NE(payment, nullptr);
     ASSERT_TRUE(payment->doneButton()->isEnabled());
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((completion = counterScreen<SalesCompletionViewController>()) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((completion = Taps::shown<SalesCompletionViewController>()) != nullptr, 10000);
     EXPECT_EQ(completion->saleCompletedLabel()->translationKey(), QStringLiteral("labelExpenseRecorded"));
     // What the completion asks (print the paper?) is left unanswered, as the cashier may; then Done.
     for (int guard = 0; guard < 4 && Taps::topSheet() != completion->topContainerViewController(); ++guard) {

@@ -22,18 +22,6 @@
 
 namespace {
 
-template <class T>
-T* visibleOne()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (T* screen : top->findChildren<T*>()) {
-            if (screen->isVisible())
-                return screen;
-        }
-    }
-    return nullptr;
-}
-
 class GiftcardPrintWalk : public WalkTest {};
 
 } // namespace
@@ -67,7 +55,7 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelDocCodeSales")));
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelDocCodeIssueGiftCard")));
     Taps::settle();
-    auto* cards = visibleOne<GiftcardSearchViewController>();
+    auto* cards = Taps::shown<GiftcardSearchViewController>();
     ASSERT_NE(cards, nullptr) << "no card list on the gift-card document";
 
     const QString card = QStringLiteral("9000000000049");
@@ -79,12 +67,12 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     ASSERT_EQ(cards->removeButtons().size(), 1) << cards->messageLabel()->text().toStdString();
 
     ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
-    auto* payment = visibleOne<SalesPaymentViewController>();
+    auto* payment = Taps::shown<SalesPaymentViewController>();
     ASSERT_NE(payment, nullptr);
     ASSERT_TRUE(payment->doneButton()->isEnabled()) << "the document's own way should take the whole amount";
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((completion = visibleOne<SalesCompletionViewController>()) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((completion = Taps::shown<SalesCompletionViewController>()) != nullptr, 10000);
 
     QTRY_COMPARE_WITH_TIMEOUT(server.bodies().size(), 1, 10000);
     const QByteArray sent = server.bodies().first();

@@ -32,16 +32,7 @@ protected:
         ASSERT_TRUE(Taps::tapText(QStringLiteral("labelOpenCashRegister")));
         closeEverySheet();
     }
-    static SalesContainerViewController* saleOnScreen()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (auto* sale : top->findChildren<SalesContainerViewController*>()) {
-                if (sale->isVisible())
-                    return sale;
-            }
-        }
-        return nullptr;
-    }
+    static SalesContainerViewController* saleOnScreen() { return Taps::shown<SalesContainerViewController>(); }
     static StoreTransactionsHistoryViewController* storeList()
     {
         TopContainerViewController* sheet = Taps::topSheet();

@@ -34,16 +34,7 @@ protected:
         start(GetParam().size);
         Language::setCurrentLanguage(GetParam().language);
     }
-    static SalesContainerViewController* saleOnScreen()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            for (auto* sale : top->findChildren<SalesContainerViewController*>()) {
-                if (sale->isVisible())
-                    return sale;
-            }
-        }
-        return nullptr;
-    }
+    static SalesContainerViewController* saleOnScreen() { return Taps::shown<SalesContainerViewController>(); }
     // The texts of the visible fields of the sheet on top.
     static QStringList fieldTexts()
     {

@@ -30,23 +30,11 @@ namespace {
 
 const QString kWalkBarcode = QStringLiteral("5201234000018");
 
-template <class T>
-T* shownScreen()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (T* screen : top->findChildren<T*>()) {
-            if (screen->isVisible())
-                return screen;
-        }
-    }
-    return nullptr;
-}
-
 class PaymentWalk : public WalkTest, public ::testing::WithParamInterface<QSize> {
 protected:
     static int linesOnSale()
     {
-        auto* sale = shownScreen<SalesContainerViewController>();
+        auto* sale = Taps::shown<SalesContainerViewController>();
         return sale && sale->tranObject() ? int(sale->tranObject()->totalTransactionItems()) : -1;
     }
     bool sheetOpened() const { return Taps::topSheet() && Taps::topSheet() != base; }
@@ -63,7 +51,7 @@ protected:
     // The tile of a kind ("cash", "credit", "other") as drawn now (the screen redraws its tiles).
     static SalesPaywayCollectionViewCell* tile(const QString& kind)
     {
-        auto* payment = shownScreen<SalesPaymentViewController>();
+        auto* payment = Taps::shown<SalesPaymentViewController>();
         if (!payment)
             return nullptr;
         for (auto* t : tiles(payment)) {
@@ -75,7 +63,7 @@ protected:
     static QList<SalesPaymentTableViewCell*> rows()
     {
         QList<SalesPaymentTableViewCell*> out;
-        auto* payment = shownScreen<SalesPaymentViewController>();
+        auto* payment = Taps::shown<SalesPaymentViewController>();
         if (!payment)
             return out;
         XLNTableView* table = payment->paywayTableView();
@@ -97,7 +85,7 @@ protected:
     // printing and the e-invoicing said first (no peer answers here) is answered. Null when it did not come.
     SalesCompletionViewController* payInCashAndComplete()
     {
-        auto* payment = shownScreen<SalesPaymentViewController>();
+        auto* payment = Taps::shown<SalesPaymentViewController>();
         if (!payment) {
             ADD_FAILURE() << "no payment page";
             return nullptr;
@@ -122,7 +110,7 @@ protected:
         }
         Taps::tap(payment->doneButton());
         SalesCompletionViewController* completion = nullptr;
-        if (!QTest::qWaitFor([&] { return (completion = shownScreen<SalesCompletionViewController>()) != nullptr; },
+        if (!QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; },
                              10000)) {
             ADD_FAILURE() << "no completion page";
             return nullptr;
@@ -146,7 +134,7 @@ protected:
     {
         ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
         Taps::settle();
-        ASSERT_NE(shownScreen<SalesPaymentViewController>(), nullptr) << "the payment page did not open";
+        ASSERT_NE(Taps::shown<SalesPaymentViewController>(), nullptr) << "the payment page did not open";
     }
     void scanCounts(const QString& after)
     {
@@ -185,7 +173,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         const int lines = linesOnSale();
         leaveTopSheet(way);
         closeEverySheet();
-        ASSERT_EQ(shownScreen<SalesPaymentViewController>(), nullptr);
+        ASSERT_EQ(Taps::shown<SalesPaymentViewController>(), nullptr);
         ASSERT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "not back on the sale";
         EXPECT_EQ(linesOnSale(), lines);
         scanCounts(QStringLiteral("the payment page was left"));
@@ -195,7 +183,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     // sale screen has no stack): closing stops there.
     QPointer<TopContainerViewController> saleSheet = base;
     openPayment();
-    auto* payment = shownScreen<SalesPaymentViewController>();
+    auto* payment = Taps::shown<SalesPaymentViewController>();
     base = payment->topContainerViewController();
     shot(QStringLiteral("walk-payment-") + size);
     QStringList kinds;
@@ -215,7 +203,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         } else {
             EXPECT_EQ(int(rows().size()), rowsBefore + 1) << "the tile neither opened anything nor added a row";
         }
-        ASSERT_EQ(shownScreen<SalesPaymentViewController>(), payment) << "the tile left the payment page";
+        ASSERT_EQ(Taps::shown<SalesPaymentViewController>(), payment) << "the tile left the payment page";
     }
 
     // A way from a list is used: it adds its row (or opens the card terminal's sheet, left each way).
@@ -350,7 +338,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     base = saleSheet;
     closeEverySheet();
     QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
-    EXPECT_EQ(shownScreen<SalesCompletionViewController>(), nullptr);
+    EXPECT_EQ(Taps::shown<SalesCompletionViewController>(), nullptr);
     EXPECT_EQ(linesOnSale(), 0) << "the next sale is not empty";
     scanCounts(QStringLiteral("Done on the completion page"));
 
@@ -359,15 +347,15 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         SCOPED_TRACE(std::string("the completion page, left by ") + nameOf(way));
         ASSERT_GT(linesOnSale(), 0);
         openPayment();
-        base = shownScreen<SalesPaymentViewController>()->topContainerViewController();
+        base = Taps::shown<SalesPaymentViewController>()->topContainerViewController();
         SalesCompletionViewController* next = payInCashAndComplete();
         ASSERT_NE(next, nullptr);
         leaveTopSheet(way);
         base = saleSheet;
         closeEverySheet();
         QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
-        EXPECT_EQ(shownScreen<SalesCompletionViewController>(), nullptr);
-        EXPECT_EQ(shownScreen<SalesPaymentViewController>(), nullptr);
+        EXPECT_EQ(Taps::shown<SalesCompletionViewController>(), nullptr);
+        EXPECT_EQ(Taps::shown<SalesPaymentViewController>(), nullptr);
         EXPECT_EQ(linesOnSale(), 0) << "the finished sale stayed on the screen";
         scanCounts(QStringLiteral("the completion page was left"));
     }
@@ -381,22 +369,22 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     QTRY_VERIFY_WITH_TIMEOUT((customerRow = Taps::findByName(QStringLiteral("customerRow_C0002"))) != nullptr, 10000);
     ASSERT_TRUE(Taps::tap(customerRow));
     closeEverySheet();
-    auto* sale = shownScreen<SalesContainerViewController>();
+    auto* sale = Taps::shown<SalesContainerViewController>();
     ASSERT_TRUE(sale && sale->tranObject() && sale->tranObject()->dt());
     ASSERT_EQ(sale->tranObject()->dt()->customer(), QStringLiteral("C0002"));
     openPayment();
-    base = shownScreen<SalesPaymentViewController>()->topContainerViewController();
+    base = Taps::shown<SalesPaymentViewController>()->topContainerViewController();
     SalesCompletionViewController* named = payInCashAndComplete();
     ASSERT_NE(named, nullptr);
     eachWayOut(QStringLiteral("the next document"), [&] { Taps::tap(named->doneButton()); });
-    ASSERT_EQ(shownScreen<SalesCompletionViewController>(), named) << "a way out of the list left the page";
+    ASSERT_EQ(Taps::shown<SalesCompletionViewController>(), named) << "a way out of the list left the page";
     Taps::tap(named->doneButton());
     ASSERT_TRUE(sheetOpened()) << "Done offered no follow-up";
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNextTransactionForCurrentCustomer")));
     base = saleSheet;
     closeEverySheet();
     QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
-    sale = shownScreen<SalesContainerViewController>();
+    sale = Taps::shown<SalesContainerViewController>();
     ASSERT_TRUE(sale && sale->tranObject() && sale->tranObject()->dt());
     EXPECT_EQ(sale->tranObject()->dt()->customer(), QStringLiteral("C0002"));
     EXPECT_NE(sale->tranObject()->dt()->doccode(), QStringLiteral("ALP")) << "not the follow-up document";

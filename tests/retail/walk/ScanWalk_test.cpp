@@ -55,18 +55,6 @@ bool isTypedField(const QWidget* w)
     return w && w->isVisible() && ((line && !line->isReadOnly()) || (plain && !plain->isReadOnly()));
 }
 
-template <class T>
-T* screenOnTop()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (T* screen : top->findChildren<T*>()) {
-            if (screen->isVisible())
-                return screen;
-        }
-    }
-    return nullptr;
-}
-
 class ScanWalk : public WalkTest, public ::testing::WithParamInterface<QString> {
 protected:
     void SetUp() override
@@ -82,7 +70,7 @@ protected:
         ASSERT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "no sale screen";
         base = Taps::topSheet();
     }
-    static SalesContainerViewController* sale() { return screenOnTop<SalesContainerViewController>(); }
+    static SalesContainerViewController* sale() { return Taps::shown<SalesContainerViewController>(); }
     static int items()
     {
         auto* screen = sale();
@@ -100,7 +88,7 @@ protected:
         auto* field = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField")));
         return field ? field->text() : QStringLiteral("<none>");
     }
-    static bool padOpen() { return screenOnTop<NumPadViewController>() != nullptr; }
+    static bool padOpen() { return Taps::shown<NumPadViewController>() != nullptr; }
     // A visible field that takes codes on the top sheet (the sale screen's own item search left out).
     static QLineEdit* codeFieldOnTop()
     {
@@ -241,7 +229,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
     {
         SCOPED_TRACE("the payment page");
         ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
-        auto* payment = screenOnTop<SalesPaymentViewController>();
+        auto* payment = Taps::shown<SalesPaymentViewController>();
         ASSERT_NE(payment, nullptr);
         Taps::scan(kCode);
         EXPECT_EQ(items(), 8) << "no line is added while paying";
@@ -255,7 +243,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
                                                                      << lastAlert().message.toStdString();
         ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
         Taps::settle();
-        EXPECT_EQ(screenOnTop<SalesPaymentViewController>(), payment) << "the payment page stays";
+        EXPECT_EQ(Taps::shown<SalesPaymentViewController>(), payment) << "the payment page stays";
     }
 }
 
@@ -305,12 +293,12 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
     {
         SCOPED_TRACE("the completion page");
         ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
-        auto* payment = screenOnTop<SalesPaymentViewController>();
+        auto* payment = Taps::shown<SalesPaymentViewController>();
         ASSERT_NE(payment, nullptr);
         ASSERT_TRUE(payment->doneButton()->isEnabled());
         ASSERT_TRUE(Taps::tap(payment->doneButton()));
         SalesCompletionViewController* completion = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = screenOnTop<SalesCompletionViewController>()) != nullptr; },
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; },
                                     10000));
         const QPointer<TopContainerViewController> saleSheet = base;
         base = completion->topContainerViewController();
@@ -327,7 +315,7 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         }
         EXPECT_EQ(items(), sold) << "a finished sale took a line";
         ASSERT_TRUE(Taps::tap(completion->doneButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screenOnTop<SalesCompletionViewController>(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Taps::shown<SalesCompletionViewController>(); }, 10000));
         base = saleSheet;
         closeEverySheet();
     }
@@ -354,7 +342,7 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         if (!Taps::tapText(type, Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))))
             Taps::tapText(QStringLiteral("labelBottomMenu"));
         closeEverySheet();
-        auto* screen = screenOnTop<GiftcardSearchViewController>();
+        auto* screen = Taps::shown<GiftcardSearchViewController>();
         if (!screen || !sale() || !sale()->tranObject() || !sale()->tranObject()->isGiftCardTransaction())
             continue;
         QLineEdit* card = screen->codeField();
@@ -385,7 +373,7 @@ TEST_P(ScanWalk, FadedPaymentTilesSayWhy)
 {
     Taps::scan(kCode);
     ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));
-    auto* payment = screenOnTop<SalesPaymentViewController>();
+    auto* payment = Taps::shown<SalesPaymentViewController>();
     ASSERT_NE(payment, nullptr);
     // The document's own way pays the whole amount: nothing is left, the tiles fade.
     ASSERT_TRUE(payment->doneButton()->isEnabled());

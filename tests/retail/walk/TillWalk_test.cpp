@@ -21,18 +21,6 @@ namespace {
 
 const QSize kSize(1024, 768);
 
-template <class T>
-T* shownOne()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        for (T* w : top->findChildren<T*>()) {
-            if (w->isVisible())
-                return w;
-        }
-    }
-    return nullptr;
-}
-
 class TillWalk : public WalkTest, public ::testing::WithParamInterface<QString> {
 protected:
     void begin()
@@ -47,7 +35,7 @@ protected:
     }
     static int saleItems()
     {
-        auto* sale = shownOne<SalesContainerViewController>();
+        auto* sale = Taps::shown<SalesContainerViewController>();
         return sale && sale->tranObject() ? int(sale->tranObject()->totalTransactionItems()) : -1;
     }
 };
@@ -156,7 +144,7 @@ TEST_P(TillWalk, LeavingASale)
             Taps::pressKey(Qt::Key_Escape, window());
         }
         base = nullptr;
-        EXPECT_EQ(shownOne<SalesContainerViewController>(), nullptr) << "the sale screen went";
+        EXPECT_EQ(Taps::shown<SalesContainerViewController>(), nullptr) << "the sale screen went";
         const auto alert = lastAlert();
         EXPECT_EQ(alert.titleKey, QStringLiteral("alertTitleSaleParked"));
         EXPECT_FALSE(alert.message.contains(QStringLiteral("%1")));
@@ -166,7 +154,7 @@ TEST_P(TillWalk, LeavingASale)
 
     // An empty sale on screen when the application ends leaves nothing parked.
     ASSERT_TRUE(Taps::tapText(tiles.first()));
-    ASSERT_NE(shownOne<SalesContainerViewController>(), nullptr);
+    ASSERT_NE(Taps::shown<SalesContainerViewController>(), nullptr);
     EXPECT_EQ(count(parkedSql), 3) << "the open sale's own document";
     restart(kSize);
     EXPECT_EQ(count(parkedSql), 2) << "an empty sale was left among the parked";
