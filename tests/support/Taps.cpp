@@ -87,7 +87,20 @@ quint64 typingClock()
 // One key pressed and released, stamped `typedAt`, delivered the way the window system delivers it: the
 // focus may let a shortcut take the press, then the window picks the receiver (a grabber, a popup, its
 // focus) and the key travels up from there unless taken.
-void typeKey(QWidget* top, int key, const QString& text, quint64 typedAt)
+// One key event as from the device (sendEvent would make it the program's own), to the window.
+void sendKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text,
+                  quint64 typedAt)
+{
+    if (!window)
+        return;
+    QKeyEvent event(type, key, modifiers, text);
+    event.setTimestamp(typedAt);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QCoreApplication::instance()->notify(window, &event);
+}
+
+void typeKey(QWidget* top, int key, const QString& text, quint64 typedAt,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QPointer<QWindow> window = top->windowHandle();
     QWidget* focus = QWidget::keyboardGrabber();
@@ -95,24 +108,37 @@ void typeKey(QWidget* top, int key, const QString& text, quint64 typedAt)
         focus = popup->focusWidget() ? popup->focusWidget() : popup;
     if (!focus && window)
         focus = qobject_cast<QWidget*>(window->focusObject());
-    const bool pressTaken = focus && qt_sendShortcutOverrideEvent(focus, typedAt, key, Qt::NoModifier, text);
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        if (!window)
-            break;
-        if (type == QEvent::KeyPress && pressTaken)
-            continue;
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        event.setTimestamp(typedAt);
-        // As from the device (sendEvent would make it the program's own).
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        QCoreApplication::instance()->notify(window, &event);
-    }
+    const bool pressTaken = focus && qt_sendShortcutOverrideEvent(focus, typedAt, key, modifiers, text);
+    if (!pressTaken)
+        sendKeyEvent(window, QEvent::KeyPress, key, modifiers, text, typedAt);
+    sendKeyEvent(window, QEvent::KeyRelease, key, modifiers, text, typedAt);
     QCoreApplication::processEvents();
+}
+
+// A character as a keyboard or a scanner types it: a capital with Shift pressed before it and released
+// after it, each a key of its own stamped one after the other. `typedAt` moves past the keys used.
+void typeKey(QWidget* top, QChar ch, quint64& typedAt, quint64 step)
+{
+    const int key = QTest::asciiToKey(ch.toLatin1());
+    if (!ch.isUpper()) {
+        typeKey(top, key, QString(ch), typedAt);
+        typedAt += step;
+        return;
+    }
+    QPointer<QWindow> window = top->windowHandle();
+    sendKeyEvent(window, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, QString(), typedAt);
+    QCoreApplication::processEvents();
+    typedAt += step;
+    typeKey(top, key, QString(ch), typedAt, Qt::ShiftModifier);
+    typedAt += step;
+    sendKeyEvent(window, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, QString(), typedAt);
+    QCoreApplication::processEvents();
+    typedAt += step;
 }
 
 void typeKey(QWidget* top, QChar ch, quint64 typedAt)
 {
-    typeKey(top, QTest::asciiToKey(ch.toLatin1()), QString(ch), typedAt);
+    typeKey(top, ch, typedAt, 0);
 }
 
 void typeKey(QWidget* top, Qt::Key key, quint64 typedAt)
@@ -272,7 +298,7 @@ void scan(const QString& code, QWidget* window)
     ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
     quint64 typedAt = typingClock();
     for (const QChar ch : code)
-        typeKey(top, ch, typedAt++);
+        typeKey(top, ch, typedAt, 1);
     typeKey(top, Qt::Key_Return, typedAt);
     settle();
 }
@@ -283,7 +309,7 @@ void scanEnterLate(const QString& code, int lateMs, QWidget* window)
     ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
     quint64 typedAt = typingClock();
     for (const QChar ch : code)
-        typeKey(top, ch, typedAt++);
+        typeKey(top, ch, typedAt, 1);
     QTest::qWait(lateMs);
     QWidget* now = keyboardWindow(window);
     ASSERT_TRUE(now && now->windowHandle()) << "no window takes the keyboard";

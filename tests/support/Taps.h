@@ -43,7 +43,8 @@ bool tapOutside(TopContainerViewController* sheet);
 // when a busy till gets round to reading it.
 //
 // A wedge scanner: the code's characters and Enter as one burst, typed a millisecond apart, into the
-// window that has the keyboard (the active window, else the window of `window`).
+// window that has the keyboard (the active window, else the window of `window`). A capital comes as a
+// scanner sends it: Shift pressed, the letter, Shift released, each its own key (so do a hand's capitals).
 void scan(const QString& code, QWidget* window = nullptr);
 // The same burst whose Enter reaches the till `lateMs` after its characters (a loaded machine), stamped
 // when it is sent.

@@ -1,8 +1,11 @@
 #include "ui/XLNScanRouter.h"
 
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationController.h"
 
 #include <QAbstractSpinBox>
+#include <QDateTimeEdit>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr const char* TakesCodesProperty = "xlnTakesCodes";
+const QString kScanRefusedTitle = QStringLiteral("alertTitleScanRefused");
 
 struct ScanScreen {
     QPointer<QWidget> screen;
@@ -77,10 +81,15 @@ bool isTextInput(const QWidget* w)
     return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
 }
 
-// A text field whose burst can be taken back out of it.
+bool isDateField(const QWidget* w)
+{
+    return qobject_cast<const QDateTimeEdit*>(w) != nullptr;
+}
+
+// A field whose burst can be taken back out of it.
 bool canTakeOut(const QWidget* w)
 {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) || isDateField(w);
 }
 
 QString textOf(const QWidget* w)
@@ -101,9 +110,18 @@ int cursorOf(const QWidget* w)
     return 0;
 }
 
-void putBack(QWidget* w, const QString& text, int cursor)
+QDateTime dateOf(const QWidget* w)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    auto* date = qobject_cast<const QDateTimeEdit*>(w);
+    return date ? date->dateTime() : QDateTime();
+}
+
+void putBack(QWidget* w, const QString& text, int cursor, const QDateTime& date = {})
+{
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(w)) {
+        if (date.isValid())
+            edit->setDateTime(date);
+    } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setText(text);
         line->setCursorPosition(cursor);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -146,12 +164,37 @@ bool isCovered(const TopContainerViewController* layer, const QList<TopContainer
     return false;
 }
 
+// Whether `screen` is hidden only by screens pushed over it (or over a screen holding it) in navigation
+// stacks: it is then covered, not gone.
+bool isStackedUnder(const QWidget* screen)
+{
+    bool stacked = false;
+    for (const QWidget* w = screen; w && !w->isWindow(); w = w->parentWidget()) {
+        if (!w->isHidden())
+            continue;
+        const XLNNavigationController* stack = nullptr;
+        for (QWidget* up = w->parentWidget(); up && !stack; up = up->parentWidget())
+            stack = qobject_cast<const XLNNavigationController*>(up);
+        const auto* page = qobject_cast<const XLNViewController*>(w);
+        if (!stack || !page || !stack->viewControllers().contains(const_cast<XLNViewController*>(page)))
+            return false;
+        stacked = true;
+    }
+    return stacked;
+}
+
 // The registered screens of `window`, top first: those of the last shown sheet (the last registered
-// first), then the sheets under it, then the page. A screen on the page is counted only while shown; one
-// on a sheet also while a screen pushed over it hides it (it then refuses or takes codes covered).
+// first), then the sheets under it, then the page; within one layer a shown screen before one a stack
+// hides. A screen on the page is counted while shown or hidden under the top of its stack; one on a sheet
+// also while anything hides it (it then refuses or takes codes covered).
 QList<ScanScreen> screensTopFirst(const QWidget* window, const QList<TopContainerViewController*>& sheets)
 {
-    QList<std::pair<qsizetype, ScanScreen>> found;
+    struct Found {
+        qsizetype layer;
+        bool shown;
+        ScanScreen screen;
+    };
+    QList<Found> found;
     auto& all = scanScreens();
     all.removeIf([](const ScanScreen& s) { return !s.screen; });
     for (qsizetype n = all.size() - 1; n >= 0; --n) {
@@ -159,15 +202,27 @@ QList<ScanScreen> screensTopFirst(const QWidget* window, const QList<TopContaine
         if (s.screen->window() != window)
             continue;
         TopContainerViewController* sheet = sheetOf(s.screen, sheets);
-        if (!sheet && !s.screen->isVisible())
+        const bool shown = s.screen->isVisible();
+        if (!sheet && !shown && !isStackedUnder(s.screen))
             continue;
-        found.append({sheet ? sheets.indexOf(sheet) : -1, s});
+        found.append({sheet ? sheets.indexOf(sheet) : -1, shown, s});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.layer != b.layer ? a.layer > b.layer : (a.shown && !b.shown);
+    });
     QList<ScanScreen> out;
-    for (const auto& f : found)
-        out << f.second;
+    for (const Found& f : found)
+        out << f.screen;
     return out;
+}
+
+XLNViewController* screenHolding(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto* vc = qobject_cast<XLNViewController*>(w))
+            return vc;
+    }
+    return nullptr;
 }
 
 bool usable(const QLineEdit* field)
@@ -216,6 +271,23 @@ void XLNScanRouter::markTakesCodes(QWidget* widget)
 void XLNScanRouter::refusalSound()
 {
     QApplication::beep();
+}
+
+void XLNScanRouter::refuse(const QString& message, QWidget* over)
+{
+    refusalSound();
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    if (std::any_of(alerts.cbegin(), alerts.cend(), [](const auto& alert) { return alert.titleKey == kScanRefusedTitle; }))
+        return;
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, kScanRefusedTitle, message, screenHolding(over));
+}
+
+bool XLNScanRouter::isOnTop(const QWidget* screen)
+{
+    if (!screen || !screen->isVisible())
+        return false;
+    const auto sheets = sheetsOf(screen->window());
+    return !isCovered(sheetOf(screen, sheets), sheets);
 }
 
 bool XLNScanRouter::deliver(const QString& code, QWidget* from)
@@ -286,35 +358,11 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
         return false;
     }
     const bool typing = !underSheet && isTextInput(focus);
-    if (isEnter(key)) {
-        if (!m_burst.enter(key->timestamp()))
-            return false;
-        const QString code = m_burst.code();
-        // Where the hand was: the field typed into, or what had the focus.
-        QPointer<QWidget> hand = focus;
-        QPointer<QWidget> field = m_typedInto;
-        QString withBurst;
-        int cursorWithBurst = 0;
-        if (field && field == focus) {
-            withBurst = textOf(field);
-            cursorWithBurst = cursorOf(field);
-            // The field as before the burst: a search or a note holds no code it never meant.
-            putBack(field, m_textBefore, m_cursorBefore);
-        } else if (typing) {
-            // A field that cannot give the burst back keeps it.
-            return false;
-        }
-        if (route(code)) {
-            QWidget* now = QApplication::focusWidget();
-            const bool nowCovered = now && isCovered(sheetOf(now, sheetsOf(m_window)), sheetsOf(m_window));
-            if (hand && hand != now && hand->isVisible() && hand->isEnabled() && (isTextInput(hand) || nowCovered))
-                hand->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        if (field && field == focus)
-            putBack(field, withBurst, cursorWithBurst);
+    if (isEnter(key))
+        return m_burst.enter(key->timestamp()) && burstEnded(focus, typing, underSheet);
+    // Shift around a capital (or any modifier) neither ends the burst nor starts one.
+    if (XLNScannerBurst::isModifierKey(key->key()))
         return false;
-    }
     const QString text = key->text();
     if (text.size() != 1 || !text.at(0).isPrint() || text.at(0).isSpace()
         || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
@@ -325,6 +373,7 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
         m_typedInto = typing && canTakeOut(focus) ? focus : nullptr;
         m_textBefore = m_typedInto ? textOf(focus) : QString();
         m_cursorBefore = m_typedInto ? cursorOf(focus) : 0;
+        m_dateBefore = m_typedInto ? dateOf(focus) : QDateTime();
     }
     if (!typing && strayKey(key)) {
         // The code field reads the burst from here on.
@@ -332,4 +381,61 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+// A burst's Enter: the code to the screens; true when the Enter is taken.
+bool XLNScanRouter::burstEnded(QWidget* focus, bool typing, bool underSheet)
+{
+    const QString code = m_burst.code();
+    // Where the hand was: the field typed into, or what had the focus.
+    QPointer<QWidget> hand = focus;
+    QPointer<QWidget> field = m_typedInto;
+    const bool intoField = field && field == focus;
+    const bool intoDate = intoField && isDateField(field);
+    QString withBurst;
+    int cursorWithBurst = 0;
+    if (intoField) {
+        withBurst = textOf(field);
+        cursorWithBurst = cursorOf(field);
+        // The field as before the burst: a search, a note or a date holds no code it never meant.
+        putBack(field, m_textBefore, m_cursorBefore, m_dateBefore);
+    } else if (typing) {
+        // A field that cannot give the burst back keeps it.
+        return false;
+    }
+    if (route(code)) {
+        returnTheHand(hand, !underSheet);
+        return true;
+    }
+    if (intoField && !intoDate) {
+        putBack(field, withBurst, cursorWithBurst);
+        return false;
+    }
+    // Nothing here takes a code, and no field keeps it: said, not lost without a sign.
+    refuse(QStringLiteral("alertMessageScanNotHere"), focus ? focus : m_window.data());
+    returnTheHand(hand, !underSheet);
+    return true;
+}
+
+void XLNScanRouter::returnTheHand(const QPointer<QWidget>& hand, bool afterWords)
+{
+    if (!hand || !m_window || !hand->isVisible() || !hand->isEnabled())
+        return;
+    const auto sheets = sheetsOf(m_window);
+    QWidget* now = QApplication::focusWidget();
+    if (afterWords && isCovered(sheetOf(hand, sheets), sheets)) {
+        // A word came up over the hand's field: the field takes the keys again once it is answered.
+        if (!isTextInput(hand) || sheets.isEmpty())
+            return;
+        TopContainerViewController* top = sheets.last();
+        QPointer<XLNScanRouter> self(this);
+        connect(top, &TopContainerViewController::didDismiss, hand.data(), [self, hand] {
+            if (self)
+                self->returnTheHand(hand, true);
+        });
+        return;
+    }
+    const bool nowCovered = now && isCovered(sheetOf(now, sheets), sheets);
+    if (hand != now && (isTextInput(hand) || nowCovered))
+        hand->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,7 @@
 #include "ui/XLNScannerBurst.h"
 
+#include <Qt>
+
 qint64 XLNScannerBurst::sinceLast(quint64 typedAt) const
 {
     if (!m_lastRead.isValid())
@@ -42,4 +44,20 @@ void XLNScannerBurst::reset()
     m_code.clear();
     m_lastRead.invalidate();
     m_lastTyped = 0;
+}
+
+bool XLNScannerBurst::isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -19,6 +19,10 @@ public:
     static constexpr int MaxEnterGapMs = 1000;
     static constexpr int MinLength = 4;
 
+    // Shift and the other modifiers a scanner presses around a capital or a symbol: part of the burst, not
+    // its end.
+    static bool isModifierKey(int key);
+
     // A printable character, `typedAt` its key event's timestamp. Answers true when it starts a new burst
     // (the previous key was long ago): the owner keeps what its value was before it.
     bool character(QChar ch, quint64 typedAt);

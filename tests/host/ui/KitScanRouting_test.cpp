@@ -1,10 +1,13 @@
-// Where a scanner's burst goes when the screen's search field cannot take it: covered by a sheet, under a
-// pad that has no use for a code, under the list a screen was opened from, or ended by a late Enter.
+// Where a scanner's burst goes when the screen's search field cannot take it: covered by a sheet or by a
+// screen pushed over it, under a pad that has no use for a code, under the list a screen was opened from,
+// typed into a field that takes no code (words, a date), ended by a late Enter, or where nothing takes it.
 
 #include "UiTestSupport.h"
 #include "support/BusyTill.h"
 #include "support/Taps.h"
 
+#include "ui/XLNDateEdit.h"
+#include "ui/XLNNavigationController.h"
 #include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
@@ -138,4 +141,147 @@ TEST_F(ScanRoutingTest, APadWithNoUseForACodeHandsItToTheScreenEvenWithALateEnte
     EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad closes unchanged";
     EXPECT_EQ(search->text(), QStringLiteral("5200000000011"));
     EXPECT_EQ(entered.count(), 1) << "searched once";
+}
+
+// A scanner presses Shift for every capital: the code reaches the screen whole, and the words the hand typed
+// into a field that takes no code before it stay as typed.
+TEST_F(ScanRoutingTest, ACodeWithCapitalsIsOneBurstWhateverHasTheFocus)
+{
+    QLineEdit* search = nullptr;
+    XLNViewController* screen = screenWithSearch(&search);
+    auto* notes = new QLineEdit(screen->view());
+    notes->setGeometry(10, 80, 300, 48);
+    notes->show();
+    auto* button = new QPushButton(QStringLiteral("Save"), screen->view());
+    button->setGeometry(10, 150, 200, 48);
+    button->show();
+    Taps::settle();
+    const struct {
+        const char* where;
+        QWidget* focus;
+        const char* code;
+    } cases[] = {
+        {"the notes typed into", notes, "BOX0001"},
+        {"the notes typed into", notes, "Gc7Q2k9XzT4mW8pR5vN1"},
+        {"a button", button, "AB12"},
+        {"the search itself", search, "VOUCHER-9F3K"},
+    };
+    for (const auto& c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        SCOPED_TRACE(std::string(c.where) + ": " + c.code);
+        search->clear();
+        notes->setText(QStringLiteral("Wet"));
+        c.focus->setFocus(Qt::OtherFocusReason);
+        QSignalSpy entered(search, &QLineEdit::returnPressed);
+        Taps::scan(code);
+        EXPECT_EQ(search->text(), code) << "the code was cut";
+        EXPECT_EQ(entered.count(), 1);
+        EXPECT_EQ(notes->text(), QStringLiteral("Wet"));
+    }
+}
+
+// A date field takes no code: the burst goes to the screen and the date stays; typed by hand, it still
+// changes the date.
+TEST_F(ScanRoutingTest, ADateFieldKeepsItsDateUnderABurst)
+{
+    QLineEdit* search = nullptr;
+    XLNViewController* screen = screenWithSearch(&search);
+    auto* date = new XLNDateEdit(screen->view());
+    date->setGeometry(10, 80, 300, 48);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setDate(QDate(2026, 12, 16));
+    date->show();
+    Taps::settle();
+    for (const char* code : {"20260205", "5201234000018", "B0X2026"}) {
+        SCOPED_TRACE(code);
+        search->clear();
+        date->setFocus(Qt::OtherFocusReason);
+        Taps::scan(QString::fromLatin1(code));
+        EXPECT_EQ(date->date(), QDate(2026, 12, 16)) << "the burst changed the date";
+        EXPECT_EQ(search->text(), QString::fromLatin1(code)) << "the code did not reach the screen";
+    }
+}
+
+// A screen that pushes another over itself in its stack is covered, not gone: its covered handler takes the
+// code (the pushed screen takes none), and its own field, out of sight, is left alone.
+TEST_F(ScanRoutingTest, AScreenPushedOverInAStackLeavesTheCodeToTheScreenUnder)
+{
+    auto* under = newFromXib<XLNViewController>();
+    auto* underSearch = new QLineEdit(under->view());
+    underSearch->setGeometry(10, 10, 300, 48);
+    QStringList taken;
+    XLNScanRouter::addScreen(under, underSearch, [&taken](const QString& code) {
+        taken << code;
+        return true;
+    });
+    auto* stack = new XLNNavigationController(under);
+    stack->setParent(window.get());
+    stack->setGeometry(window->rect());
+    stack->show();
+    Taps::settle();
+    Taps::scan(QStringLiteral("5200000000011"));
+    EXPECT_EQ(underSearch->text(), QStringLiteral("5200000000011")) << "the screen on top takes it into its field";
+
+    underSearch->clear();
+    auto* pushed = newFromXib<XLNViewController>();
+    auto* button = new QPushButton(QStringLiteral("OK"), pushed->view());
+    button->setGeometry(10, 10, 200, 48);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    stack->pushViewController(pushed);
+    Taps::settle();
+    button->setFocus(Qt::OtherFocusReason);
+    Taps::scan(QStringLiteral("Ab5200000000028"));
+    EXPECT_EQ(taken, QStringList{QStringLiteral("Ab5200000000028")}) << "the screen under the pushed one was skipped";
+    EXPECT_TRUE(underSearch->text().isEmpty()) << "a field out of sight took the code";
+    EXPECT_EQ(pressed.count(), 0) << "the burst's Enter pressed the pushed screen's button";
+}
+
+// Where no screen takes a code and no field keeps it, it is refused with a word (and a sound), its Enter
+// presses nothing; a word a code brings up over the field the hand typed into gives the focus back to that
+// field once answered, with its words as typed.
+TEST_F(ScanRoutingTest, ACodeNothingTakesIsSaidAndTheHandKeepsItsField)
+{
+    auto* page = newFromXib<XLNViewController>();
+    page->setParent(window.get());
+    page->setGeometry(window->rect());
+    auto* button = new QPushButton(QStringLiteral("OK"), page->view());
+    button->setGeometry(10, 10, 200, 48);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    page->show();
+    Taps::settle();
+    button->setFocus(Qt::OtherFocusReason);
+    Taps::scan(QStringLiteral("AB12cd34"));
+    auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1) << "the code vanished without a word";
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+    EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageScanNotHere"));
+    EXPECT_EQ(pressed.count(), 0) << "the burst's Enter pressed the button";
+    // A second burst while the word is up is heard, not stacked.
+    Taps::scan(QStringLiteral("AB12cd34"));
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    Taps::settle();
+
+    // A screen that refuses every code, and an e-mail field on it the hand types into.
+    QLineEdit* search = nullptr;
+    XLNViewController* screen = screenWithSearch(&search, nullptr, [&](const QString&) {
+        XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), page);
+        return true;
+    });
+    search->hide();
+    auto* email = new QLineEdit(screen->view());
+    email->setGeometry(10, 80, 300, 48);
+    email->show();
+    Taps::settle();
+    ASSERT_TRUE(Taps::tap(email));
+    Taps::typeByHand(QStringLiteral("Anna@"), 120);
+    QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+    Taps::scan(QStringLiteral("Gc7Q2k9X"));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(email->text(), QStringLiteral("Anna@")) << "the words typed before the burst were not kept";
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    Taps::settle();
+    EXPECT_EQ(QApplication::focusWidget(), email) << "the focus did not come back to the field";
+    Taps::typeByHand(QStringLiteral("shop.gr"), 120);
+    EXPECT_EQ(email->text(), QStringLiteral("Anna@shop.gr")) << "keys typed after the word were lost";
 }

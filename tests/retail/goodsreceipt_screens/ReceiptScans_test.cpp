@@ -229,3 +229,43 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
         }
     }
 }
+
+// A box's label scanned into the box search picks that box, whether the search field has the focus or the
+// hand left it on the list, and whether the label carries capitals (Shift around each) or not; no item is
+// searched for it.
+TEST_F(ReceiptScans, ABoxLabelScannedIntoTheBoxSearchPicksThatBox)
+{
+    const auto header = makeReceipt("DOCS", {"BOX0001", "BOX0002", "box0003"},
+                                    {{"BOX0001", "A", 2}, {"BOX0002", "B", 3}, {"box0003", "C", 1}}, {});
+    auto* screen = openScreen(header);
+    activate(screen);
+    ReceiptTranDetailBoxViewController* boxes = screen->boxesViewController();
+    ASSERT_NE(boxes, nullptr);
+    const qint64 scannedBefore = count("SELECT count(*) FROM receipt_tran_detail2");
+    const struct {
+        const char* label;
+        bool focusLeft;
+    } cases[] = {{"BOX0002", false}, {"box0003", false}, {"BOX0001", true}};
+    for (const auto& c : cases) {
+        const QString label = QString::fromLatin1(c.label);
+        SCOPED_TRACE(label.toStdString() + (c.focusLeft ? ", the focus left the field" : ""));
+        boxes->didClearButtonTapped();
+        Taps::settle();
+        const auto under = TopContainerViewController::visibleContainers().size();
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("boxSearchButton"), boxes));
+        ASSERT_EQ(TopContainerViewController::visibleContainers().size(), under + 1) << "no box search opened";
+        QPointer<TopContainerViewController> sheet = TopContainerViewController::visibleContainers().last();
+        if (c.focusLeft) {
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+        }
+        Taps::scan(label, screen);
+        EXPECT_EQ(engine->boxFilterString(), label) << "the label did not pick its box";
+        EXPECT_TRUE(!sheet || sheet->isDismissed()) << "the box search stayed open";
+        EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail2"), scannedBefore) << "the label was scanned as an item";
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        while (TopContainerViewController::visibleContainers().size() > under)
+            TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
+        Taps::settle();
+    }
+}

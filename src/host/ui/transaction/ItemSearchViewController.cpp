@@ -393,7 +393,7 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
             m_lastBurstCode = m_burst.enter(key->timestamp()) ? m_burst.code() : QString();
         } else if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
             m_burst.character(text.at(0), key->timestamp());
-        } else {
+        } else if (!XLNScannerBurst::isModifierKey(key->key())) {
             m_burst.reset();
         }
     }

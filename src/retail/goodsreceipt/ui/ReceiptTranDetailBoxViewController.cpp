@@ -3,6 +3,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
@@ -120,6 +121,8 @@ ModelDataPickerTableViewController* ReceiptTranDetailBoxViewController::didSearc
     vc->setDelegate(this);
     vc->setSearchViewType(1);
     TopContainerViewController::presentFromBottomVCWithSizeFromVC(vc, TopContainerViewController::Large, this);
+    // A box's label is scanned into its search, which picks the one box it names.
+    XLNScanRouter::addScreen(vc, vc->searchTextField());
     // The cashier types a box number at once.
     if (XLNTextField* field = vc->searchTextField())
         field->setFocus(Qt::OtherFocusReason);
