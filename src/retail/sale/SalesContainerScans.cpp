@@ -4,18 +4,11 @@
 
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "transaction/TransactionsObject.h"
-#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNScanRouter.h"
 #include "ui/transaction/ItemSearchViewController.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
-
-#include <algorithm>
-
-namespace {
-const QString kScanRefusedTitle = QStringLiteral("alertTitleScanRefused");
-} // namespace
 
 XLNViewController* SalesContainerViewController::shownCheckoutScreen() const
 {
@@ -27,9 +20,11 @@ XLNViewController* SalesContainerViewController::shownCheckoutScreen() const
         if (top != this && isCheckout(top) && top->isVisible())
             return top;
     }
-    for (TopContainerViewController* container : TopContainerViewController::visibleContainers()) {
-        XLNViewController* shown = container->containerXLNViewController();
-        if (container->isVisible() && isCheckout(shown))
+    // The last shown first: the completion page lies over the payment page it follows.
+    const auto containers = TopContainerViewController::visibleContainers();
+    for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+        XLNViewController* shown = (*it)->containerXLNViewController();
+        if ((*it)->isVisible() && isCheckout(shown))
             return shown;
     }
     return nullptr;
@@ -39,17 +34,9 @@ bool SalesContainerViewController::takeCoveredScan(const QString& code)
 {
     // A payment under way has its amounts taken: a new line would change them behind the cashier's back.
     if (XLNViewController* checkout = shownCheckoutScreen()) {
-        XLNScanRouter::refusalSound();
-        const auto alerts = AlertControllerMethods::visibleAlerts();
-        const bool sayingSo = std::any_of(alerts.cbegin(), alerts.cend(),
-                                          [](const auto& alert) { return alert.titleKey == kScanRefusedTitle; });
-        if (!sayingSo) {
-            const bool paying = checkout == m_paymentVC;
-            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, kScanRefusedTitle,
-                                              paying ? QStringLiteral("alertMessageScanFinishPayment")
-                                                     : QStringLiteral("alertMessageScanSaleFinished"),
-                                              checkout);
-        }
+        XLNScanRouter::refuse(checkout == m_paymentVC ? QStringLiteral("alertMessageScanFinishPayment")
+                                                      : QStringLiteral("alertMessageScanSaleFinished"),
+                              checkout);
         return true;
     }
     // Under a sheet (a picker, the line editor, a pad): the item joins the sale as any scan does.

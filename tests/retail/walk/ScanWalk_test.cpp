@@ -1,9 +1,12 @@
 // A wedge scanner's burst on every place of the sale a cashier may leave the focus: a pad open over a line,
 // a sheet open over the sale, letters typed into the item search, an Enter that comes late, a till slow to
 // read its keys, the payment page, the completion page, every sheet of the sale's menu, shortcuts and
-// buttons (a field of a sheet often takes the focus as it opens), a gift-card document. Every burst lands
-// once on the sale, in a field that takes codes (a card's number), or is refused with a word on screen;
-// none goes silently, and a field the hand typed into keeps its words and the focus.
+// buttons (a field of a sheet often takes the focus as it opens), a gift-card document; the lists that open
+// over the sale (the parked sales, the history) and a document's details over them; every tile of the main
+// screen (the history, the goods receipts, the settings and their pages). Every burst lands once on the
+// sale, in a field that takes codes (a card's number), in the list on top, or is refused with a word on
+// screen; none goes silently, none changes what lies out of sight, and a field the hand typed into keeps its
+// words and the focus. The codes are typed as a scanner types them, Shift around every capital.
 
 #include "WalkFixture.h"
 #include "support/BusyTill.h"
@@ -13,12 +16,17 @@
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/history/HistoryPredicate.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 #include "retail/sale/SalesContainerViewController.h"
+#include "settings/GeneralSettingsViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/NumPadViewController.h"
+#include "ui/controls/SearchTextFieldView.h"
 #include "ui/transaction/GiftcardSearchViewController.h"
 
 #include <QApplication>
@@ -26,9 +34,15 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <iostream>
+
 namespace {
 
 const QString kCode = QStringLiteral("5201234000018");
+// Codes of labels, cards and vouchers as a scanner types them: 4 to 20 characters, letters of both cases
+// (Shift pressed around each capital) and digits. No item carries them.
+const QStringList kLabelCodes{QStringLiteral("AB12"), QStringLiteral("Gc7Q2k9XzT4mW8pR5vN1"),
+                              QStringLiteral("box0001")};
 // The fields that take codes: a scanner's burst belongs in them (by object or accessible name).
 const QStringList kCodeFields{QStringLiteral("itemSearchField"), QStringLiteral("itemSearchTypedBarcodeField"),
                               QStringLiteral("giftcardNumber"), QStringLiteral("voucherCode"),
@@ -104,7 +118,7 @@ protected:
     // A burst typed on whatever is on top now: the item joins the sale once, or a field that takes codes on
     // top gets the code, or a word says why not (answered). A field the hand types into (a word typed
     // first) keeps its words and the focus, and takes the next key typed by hand.
-    void burstLands(const QString& where)
+    void burstLands(const QString& where, const QString& code = kCode)
     {
         SCOPED_TRACE(("a burst on: " + where).toStdString());
         QPointer<QWidget> hand = isTypedField(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
@@ -119,12 +133,12 @@ protected:
         QLineEdit* codes = codeFieldOnTop();
         const int before = items();
         const int alertsBefore = int(AlertControllerMethods::visibleAlerts().size());
-        Taps::scan(kCode);
+        Taps::scan(code);
         const bool refused = int(AlertControllerMethods::visibleAlerts().size()) > alertsBefore
             && lastAlert().titleKey == QStringLiteral("alertTitleScanRefused");
         if (codes) {
             EXPECT_EQ(items(), before) << "the code of a card went to the sale";
-            EXPECT_EQ(codes->text(), kCode) << "the code did not reach the field that takes it";
+            EXPECT_EQ(codes->text(), code) << "the code did not reach the field that takes it";
         } else {
             EXPECT_TRUE(items() == before + 1 || refused)
                 << "the burst was lost: " << before << " -> " << items() << " items, last word "
@@ -132,7 +146,7 @@ protected:
             EXPECT_LE(items(), before + 1);
         }
         if (refused) {
-            EXPECT_NE(lastAlert().message, lastAlert().messageKey) << "the word is translated";
+            EXPECT_FALSE(lastAlert().message.startsWith(QLatin1String("alertMessage"))) << "the word is translated";
             ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
             Taps::settle();
         }
@@ -142,6 +156,82 @@ protected:
             Taps::typeByHand(QStringLiteral("8"), 60);
             EXPECT_EQ(textOf(hand), typed + QStringLiteral("8")) << "a key typed after the scan was lost";
         }
+    }
+
+    // Where a burst typed on whatever is on top now landed: "sale" (an item on the sale on top), "code
+    // field" (a field that takes codes holds it whole), "list" (the list on top searches it), "kept" (the
+    // text field the focus was in holds it whole, with its words before it), "refused" (a word on screen,
+    // translated, answered), or "lost". Counted in `landings`.
+    QString landing(const QString& code)
+    {
+        const int before = items();
+        const auto alertsBefore = AlertControllerMethods::visibleAlerts().size();
+        QPointer<QWidget> focus = isTypedField(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+        const QString focusTextBefore = textOf(focus);
+        Taps::scan(code);
+        QString where = QStringLiteral("lost");
+        QLineEdit* field = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QLineEdit* line : top->findChildren<QLineEdit*>()) {
+                if (line->isVisible() && isCodeField(line) && line->text() == code)
+                    field = line;
+            }
+        }
+        auto* list = Taps::shown<TransactionsHistoryViewController>();
+        if (AlertControllerMethods::visibleAlerts().size() > alertsBefore) {
+            const auto alert = lastAlert();
+            EXPECT_EQ(alert.titleKey, QStringLiteral("alertTitleScanRefused")) << alert.message.toStdString();
+            EXPECT_FALSE(alert.message.startsWith(QLatin1String("alertMessage"))) << "the word is not translated";
+            if (alert.titleKey == QStringLiteral("alertTitleScanRefused"))
+                where = QStringLiteral("refused");
+            EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            Taps::settle();
+        } else if (before >= 0 && items() == before + 1) {
+            where = QStringLiteral("sale");
+        } else if (field) {
+            where = QStringLiteral("code field");
+        } else if (list && list->isVisible() && list->searchTextFieldView()->text() == code) {
+            where = QStringLiteral("list");
+        } else if (focus && textOf(focus) == focusTextBefore + code) {
+            where = QStringLiteral("kept");
+        }
+        if (before >= 0 && where != QStringLiteral("sale")) {
+            EXPECT_EQ(items(), before) << "the sale changed out of sight";
+        }
+        landings[where] += 1;
+        return where;
+    }
+
+    // A screen took the code for what it shows, or said why not: neither lost nor left in a field as typed
+    // (a search that then finds nothing is no answer).
+    static ::testing::AssertionResult takenOrRefused(const QString& where)
+    {
+        if (where == QStringLiteral("lost") || where == QStringLiteral("kept"))
+            return ::testing::AssertionFailure() << "the burst was " << where.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A document's details, opened by a tap on the first row of the list on top; false when it lists none.
+    static bool openFirstRow(TransactionsHistoryViewController* list)
+    {
+        for (auto* row : list->transactionsHistoryTableView()->findChildren<TransactionsHistoryTableViewCell*>()) {
+            if (row->isVisible())
+                return Taps::tap(row);
+        }
+        return false;
+    }
+
+    QMap<QString, int> landings;
+
+    void TearDown() override
+    {
+        if (!landings.isEmpty()) {
+            std::cout << "bursts landed:";
+            for (auto it = landings.cbegin(); it != landings.cend(); ++it)
+                std::cout << " " << it.key().toStdString() << " " << it.value();
+            std::cout << std::endl;
+        }
+        WalkTest::TearDown();
     }
 };
 
@@ -309,9 +399,15 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         }, 10000));
         const int sold = items();
         burstLands(QStringLiteral("the completion page"));
-        if (completion->emailTextField()->isVisible()) {
+        // Its word says what to do next, not what is already done.
+        Taps::scan(kCode);
+        EXPECT_EQ(lastAlert().message, Language::translate(QStringLiteral("alertMessageScanSaleFinished")));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+        ASSERT_TRUE(completion->emailTextField()->isVisible()) << "the completion page offers no e-mail";
+        for (const QString& code : QStringList{kCode} + kLabelCodes) {
             ASSERT_TRUE(Taps::tap(completion->emailTextField()));
-            burstLands(QStringLiteral("the completion page's e-mail field"));
+            burstLands(QStringLiteral("the completion page's e-mail field"), code);
         }
         EXPECT_EQ(items(), sold) << "a finished sale took a line";
         ASSERT_TRUE(Taps::tap(completion->doneButton()));
@@ -367,6 +463,121 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         break;
     }
     EXPECT_TRUE(giftcard) << "no gift-card document among: " << types.join(", ").toStdString();
+}
+
+// The parked sales' list and the history, each opened over the sale: a code finds what the list shows or
+// is refused with a word, typed anywhere on it (its search too), and never joins the sale under the list;
+// a document's details pushed over the list refuse it.
+TEST_P(ScanWalk, AListOverTheSaleFindsOrRefusesAndTheSaleStaysAsItWas)
+{
+    // Two sales parked from the menu; the sale on screen is empty.
+    for (int parked = 0; parked < 2; ++parked) {
+        Taps::scan(kCode);
+        ASSERT_EQ(items(), 1);
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"),
+                                  Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+        closeEverySheet();
+        ASSERT_EQ(items(), 0);
+    }
+    for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(entry), Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+        Taps::settle();
+        auto* list = Taps::shown<SalesHistoryViewController>();
+        ASSERT_NE(list, nullptr) << "no list opened";
+        // Wherever the focus is left on the list.
+        for (const QString& code : QStringList{kCode} + kLabelCodes) {
+            SCOPED_TRACE(code.toStdString());
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+            EXPECT_EQ(landing(code), QStringLiteral("refused")) << "no document of the list carries it";
+            EXPECT_TRUE(list->searchTextFieldView()->text().isEmpty());
+        }
+        // A code the list finds: a total it shows, typed as a scanner types it.
+        QString shownTotal;
+        for (const auto& day : list->transactionsHistoryDictionary()) {
+            for (const RetailTransactionsObject& row : day) {
+                const QString total = HistoryPredicate::fieldText(row, QStringLiteral("final_value"));
+                if (shownTotal.isEmpty() && total.size() >= XLNScannerBurst::MinLength)
+                    shownTotal = total;
+            }
+        }
+        ASSERT_GE(shownTotal.size(), XLNScannerBurst::MinLength);
+        EXPECT_EQ(landing(shownTotal), QStringLiteral("list"));
+        list->searchTextFieldView()->clearText();
+        Taps::settle();
+
+        // Words typed into its search, then a burst: the words stay, the focus comes back after the word.
+        QLineEdit* search = list->searchTextFieldView()->textField();
+        ASSERT_TRUE(Taps::tap(search));
+        Taps::typeByHand(QStringLiteral("Zz"), 60);
+        QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+        EXPECT_EQ(landing(kLabelCodes.at(1)), QStringLiteral("refused"));
+        EXPECT_EQ(search->text(), QStringLiteral("Zz"));
+        EXPECT_EQ(QApplication::focusWidget(), search) << "the focus left the search after the word";
+        Taps::typeByHand(QStringLiteral("y"), 60);
+        EXPECT_EQ(search->text(), QStringLiteral("Zzy")) << "a key typed after the word was lost";
+        list->searchTextFieldView()->clearText();
+        Taps::settle();
+
+        // A document's details over the list: nothing out of sight changes.
+        ASSERT_TRUE(openFirstRow(list));
+        Taps::settle();
+        EXPECT_FALSE(list->isVisible()) << "no details opened over the list";
+        EXPECT_EQ(landing(kCode), QStringLiteral("refused"));
+        EXPECT_TRUE(list->searchTextFieldView()->text().isEmpty()) << "the list under the details took the code";
+        closeEverySheet();
+        EXPECT_EQ(items(), 0) << "the sale under the list took a line";
+    }
+}
+
+// Every tile of the main screen a manager sees, the settings' pages among them: a burst is taken for what
+// the screen shows or refused with a word, never lost.
+TEST_P(ScanWalk, EveryTileOfTheMainScreenTakesOrRefusesABurst)
+{
+    // The next start, as the manager.
+    base = nullptr;
+    restart(QSize(1024, 768));
+    Language::setCurrentLanguage(GetParam());
+    login(QStringLiteral("manager"), QStringLiteral("admin"));
+    closeEverySheet();
+    const QStringList tiles = mainTiles();
+    ASSERT_GE(tiles.size(), 4);
+    bool settingsWalked = false;
+    for (const QString& tile : tiles) {
+        SCOPED_TRACE(tile.toStdString());
+        ASSERT_TRUE(Taps::tapText(tile));
+        Taps::settle();
+        for (const QString& code : QStringList{kCode} + kLabelCodes) {
+            SCOPED_TRACE(code.toStdString());
+            EXPECT_TRUE(takenOrRefused(landing(code)));
+        }
+        if (auto* settings = Taps::shown<GeneralSettingsViewController>()) {
+            settingsWalked = true;
+            for (int page = 0; page < int(settings->pageButtons().size()); ++page) {
+                SCOPED_TRACE(settings->pageButtons().at(page)->objectName().toStdString());
+                ASSERT_TRUE(Taps::tap(settings->pageButtons().at(page)));
+                Taps::settle();
+                for (const QString& code : kLabelCodes)
+                    EXPECT_TRUE(takenOrRefused(landing(code)));
+                leaveTopSheet(Way::Cross);
+                // The page may ask whether to keep what changed: nothing did.
+                closeEverySheet();
+                if (!Taps::shown<GeneralSettingsViewController>())
+                    break;
+            }
+        }
+        closeEverySheet();
+        if (mainTiles() != tiles) {
+            // A tile that opened a sale screen is left by its home button.
+            Taps::tapName(QStringLiteral("salesCloseButton"));
+            closeEverySheet();
+        }
+        ASSERT_EQ(mainTiles(), tiles) << "not back on the main screen";
+    }
+    EXPECT_TRUE(settingsWalked) << "no settings among: " << tiles.join(", ").toStdString();
 }
 
 TEST_P(ScanWalk, FadedPaymentTilesSayWhy)

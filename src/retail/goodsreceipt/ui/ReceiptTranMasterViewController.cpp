@@ -10,6 +10,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranMasterTableViewCell.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNScanRouter.h"
 
 #include <QHBoxLayout>
 #include <QSet>
@@ -67,6 +68,8 @@ void ReceiptTranMasterViewController::loadView()
     m_searchField->textField()->applyPlaceholderTranslationKey(QStringLiteral("labelId"));
     m_searchField->addMultiDelegate(this);
     searchViewAccessoryLayout()->addWidget(m_searchField);
+    // A scanned receipt number finds the receipt in the list.
+    XLNScanRouter::addScreen(this, nullptr, [this](const QString& code) { return takeScannedCode(code); });
 }
 
 void ReceiptTranMasterViewController::viewDidLoad()
@@ -201,18 +204,38 @@ void ReceiptTranMasterViewController::searchTextFieldViewDidChangeText(SearchTex
     filterReceiptTranMasterForString(text);
 }
 
-void ReceiptTranMasterViewController::filterReceiptTranMasterForString(const QString& text)
+QList<ReceiptTranDetailMethods*> ReceiptTranMasterViewController::receiptsMatching(const QString& text) const
 {
-    QList<ReceiptTranDetailMethods*> shown;
+    QList<ReceiptTranDetailMethods*> found;
     const QString wanted = text.trimmed();
     for (ReceiptTranDetailMethods* engine : std::as_const(m_origin)) {
         const auto header = engine->tranMaster();
         const QString number = header && header->map() ? QString::number(*header->map()) : QString();
         if (wanted.isEmpty() || number.contains(wanted, Qt::CaseInsensitive))
-            shown << engine;
+            found << engine;
     }
-    m_shown = shown;
+    return found;
+}
+
+void ReceiptTranMasterViewController::filterReceiptTranMasterForString(const QString& text)
+{
+    m_shown = receiptsMatching(text);
     reloadTable();
+}
+
+bool ReceiptTranMasterViewController::takeScannedCode(const QString& code)
+{
+    // Covered (a receipt's own screen, a sheet): nothing changes out of sight.
+    if (!XLNScanRouter::isOnTop(this)) {
+        XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), this);
+        return true;
+    }
+    if (receiptsMatching(code).isEmpty()) {
+        XLNScanRouter::refuse(Language::translate(QStringLiteral("alertMessageScanNoDocument")).arg(code), this);
+        return true;
+    }
+    m_searchField->setText(code);
+    return true;
 }
 
 bool ReceiptTranMasterViewController::askToDeleteRowAtIndexPath(const XLNIndexPath& indexPath)

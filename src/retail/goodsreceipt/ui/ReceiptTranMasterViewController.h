@@ -32,6 +32,8 @@ public:
     bool shouldReloadTable() const { return m_shouldReloadTable; }
 
     void filterReceiptTranMasterForString(const QString& text);
+    // A scanned code: the list narrows to the receipts whose number holds it, or a word says none does.
+    bool takeScannedCode(const QString& code);
     // Asks to delete the row's receipt (pending rows only); the answer arrives through the alert.
     bool askToDeleteRowAtIndexPath(const XLNIndexPath& indexPath);
     bool canEditRowAtIndexPath(const XLNIndexPath& indexPath) const;
@@ -60,6 +62,8 @@ public:
 
 private:
     ReceiptTranDetailMethods* newEngineForHeader(const std::shared_ptr<ReceiptTranMaster>& header);
+    // The receipts of the last search whose number holds `text` (all for an empty text).
+    QList<ReceiptTranDetailMethods*> receiptsMatching(const QString& text) const;
     void reloadTable();
     void followChangedReceipt(const std::shared_ptr<ReceiptTranMaster>& header);
     void openRow(const XLNIndexPath& indexPath);

@@ -3,8 +3,10 @@
 #include "app/AppNotifications.h"
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/FilterViewController.h"
 #include "ui/controls/SelectPeriodObject.h"
@@ -12,6 +14,8 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +69,8 @@ TransactionsHistoryViewController::DetailsFactory TransactionsHistoryViewControl
 void TransactionsHistoryViewController::viewDidLoad()
 {
     XLNViewController::viewDidLoad();
+    // A scanned code finds the document in the list (a sale over which the list lies takes nothing).
+    XLNScanRouter::addScreen(this, nullptr, [this](const QString& code) { return takeScannedCode(code); });
     registerNotification(UIApplicationWillEnterForegroundNotification);
     XLNTheme::applyThemeBackgroundColor(view(), 6);
     m_footerShadowImageView->applyImageName(QStringLiteral("bottomShadow"));
@@ -232,6 +238,29 @@ void TransactionsHistoryViewController::filterSearch()
     m_shownDictionary = result;
     m_dateKeys.reset();
     m_tableView->reloadData();
+}
+
+bool TransactionsHistoryViewController::takeScannedCode(const QString& code)
+{
+    // Covered (a document's details pushed over the list, a sheet): nothing changes out of sight.
+    if (!XLNScanRouter::isOnTop(this)) {
+        XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), this);
+        return true;
+    }
+    const HistoryPredicate byCode = getTextFieldPredicateForFilterString(code);
+    transactionsHistoryMutableDictionary();
+    bool found = false;
+    for (auto it = m_fullDictionary.constBegin(); it != m_fullDictionary.constEnd() && !found; ++it) {
+        found = std::any_of(it.value().cbegin(), it.value().cend(), [&](const RetailTransactionsObject& row) {
+            return byCode.evaluate(row) && m_filterButtonPredicate.evaluate(row);
+        });
+    }
+    if (!found) {
+        XLNScanRouter::refuse(Language::translate(QStringLiteral("alertMessageScanNoDocument")).arg(code), this);
+        return true;
+    }
+    m_searchTextFieldView->setText(code);
+    return true;
 }
 
 void TransactionsHistoryViewController::textfieldPredicateWithFilterString(const QString& text)

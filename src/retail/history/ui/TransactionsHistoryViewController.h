@@ -68,6 +68,8 @@ public:
     virtual QDateTime periodWindowStart() const { return {}; }
     virtual QDateTime periodWindowEnd() const { return {}; }
 
+    // A scanned code: the list narrows to the documents it finds, or a word says none matches.
+    bool takeScannedCode(const QString& code);
     // Applies both predicates to the full dictionary and reloads.
     void filterSearch();
     void textfieldPredicateWithFilterString(const QString& text);
