@@ -11,10 +11,13 @@
 #include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,18 @@ protected:
         }
         Taps::settle();
         return screen;
+    }
+};
+
+// Counts the Shift presses that reach a widget, as the scan router sees keys.
+struct ShiftCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)
+            ++presses;
+        return false;
     }
 };
 
@@ -172,8 +187,14 @@ TEST_F(ScanRoutingTest, ACodeWithCapitalsIsOneBurstWhateverHasTheFocus)
         search->clear();
         notes->setText(QStringLiteral("Wet"));
         c.focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
         QSignalSpy entered(search, &QLineEdit::returnPressed);
+        ShiftCounter shifts;
+        qApp->installEventFilter(&shifts);
         Taps::scan(code);
+        qApp->removeEventFilter(&shifts);
+        EXPECT_EQ(shifts.presses, int(std::count_if(code.cbegin(), code.cend(), [](QChar ch) { return ch.isUpper(); })))
+            << "the scanner's Shift keys did not reach the focus";
         EXPECT_EQ(search->text(), code) << "the code was cut";
         EXPECT_EQ(entered.count(), 1);
         EXPECT_EQ(notes->text(), QStringLiteral("Wet"));
