@@ -78,6 +78,8 @@ TEST_F(FullDiskWalk, CompleteOnAFullDiskSaysSoAndWorksOnceThereIsRoom)
     closeEverySheet();
     EXPECT_EQ(Taps::shown<SalesPaymentViewController>(), payment) << "the payment page stays";
     EXPECT_FALSE(document->isFinalized());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from dt where map = ? and pda = ?"), key), 0) << "nothing stored half";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ct where map = ? and pda = ?"), key), 0);
 
     disk->release();
     ASSERT_TRUE(payment->doneButton()->isEnabled()) << "Complete works again once there is room";
