@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <utility>
 
 // Lives on the peer's thread; reads HTTP/1.1 requests one after the other on each connection.
 class FakeEInvoicingProvider::Server : public QTcpServer {
@@ -86,6 +89,12 @@ private:
                                       "Content-Type: " + contentType + "\r\n"
                                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
                                       + (keep ? "" : "Connection: close\r\n") + "\r\n" + body;
+            if (m_owner->holdsAnswers()) {
+                m_held.append({QPointer<QTcpSocket>(socket), answer, keep});
+                if (!keep)
+                    return;
+                continue;
+            }
             const int delay = m_owner->answerDelayMilliseconds();
             if (delay > 0) {
                 // A slow provider: the request was taken (and a document accepted) now, the answer goes later.
@@ -106,9 +115,31 @@ private:
         }
     }
 
+public:
+    // On the peer's thread.
+    void sendHeld()
+    {
+        const auto held = std::exchange(m_held, {});
+        for (const Held& h : held) {
+            if (!h.socket)
+                continue;
+            h.socket->write(h.answer);
+            if (!h.keep)
+                h.socket->disconnectFromHost();
+        }
+    }
+
+private:
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QByteArray answer;
+        bool keep = true;
+    };
+
     FakeEInvoicingProvider* m_owner;
     QSslConfiguration m_tls;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Held> m_held;
 };
 
 namespace {
@@ -173,7 +204,8 @@ bool FakeEInvoicingProvider::start(quint16 port)
 {
     if (m_serving.isStarted())
         return m_serving.port() != 0;
-    return m_serving.start(new Server(this), QStringLiteral("FakeEInvoicingProvider"), port);
+    m_server = new Server(this);
+    return m_serving.start(m_server, QStringLiteral("FakeEInvoicingProvider"), port);
 }
 
 void FakeEInvoicingProvider::useTls(const QByteArray& certificatePem, const QByteArray& privateKeyPem)
@@ -229,6 +261,12 @@ void FakeEInvoicingProvider::queueModes(const QList<Mode>& modes)
     m_queued += modes;
 }
 
+void FakeEInvoicingProvider::queueAnswerBodies(const QList<QByteArray>& bodies)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queuedBodies += bodies;
+}
+
 void FakeEInvoicingProvider::setAnswerDelayMilliseconds(int milliseconds)
 {
     QMutexLocker lock(&m_mutex);
@@ -239,6 +277,24 @@ int FakeEInvoicingProvider::answerDelayMilliseconds() const
 {
     QMutexLocker lock(&m_mutex);
     return m_answerDelayMs;
+}
+
+void FakeEInvoicingProvider::holdAnswers(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdsAnswers = hold;
+}
+
+bool FakeEInvoicingProvider::holdsAnswers() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_holdsAnswers;
+}
+
+void FakeEInvoicingProvider::releaseHeldAnswers()
+{
+    if (Server* server = m_server)
+        QMetaObject::invokeMethod(server, [server] { server->sendHeld(); }, Qt::QueuedConnection);
 }
 
 void FakeEInvoicingProvider::setExpectedApiKey(const QString& key)
@@ -321,6 +377,12 @@ bool FakeEInvoicingProvider::answer(const Request& request, int* status, QByteAr
         return true;
     }
 
+    if (!m_queuedBodies.isEmpty()) {
+        *status = 200;
+        *body = m_queuedBodies.takeFirst();
+        log(QStringLiteral("200 as queued"));
+        return true;
+    }
     const Mode mode = m_queued.isEmpty() ? m_mode : m_queued.takeFirst();
     const QString documentKey = issuerVat + QLatin1Char('|') + series + QLatin1Char('|') + number;
     *status = 200;

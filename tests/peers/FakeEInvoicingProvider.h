@@ -59,9 +59,18 @@ public:
 
     void setMode(Mode mode);
     void queueModes(const QList<Mode>& modes);
+    // The next posts are answered 200 with these JSON bodies, one each, before any queued mode: what a
+    // provider may say that no mode does (a mark of 0, one mark for two documents).
+    void queueAnswerBodies(const QList<QByteArray>& bodies);
     // Each answer leaves this long after its request came (the document is taken at once): a slow provider.
     void setAnswerDelayMilliseconds(int milliseconds);
     int answerDelayMilliseconds() const;
+    // While held, answers wait (each document is taken at once) until released: a provider that answers
+    // just when a test says, after the client has begun something else.
+    void holdAnswers(bool hold);
+    bool holdsAnswers() const;
+    // Sends the answers held so far (those of later requests wait while answers are held).
+    void releaseHeldAnswers();
     // The key each request must carry; empty: none is checked.
     void setExpectedApiKey(const QString& key);
     // False: every connection is closed after its answer, as a server without keep-alive does. True (the
@@ -85,6 +94,8 @@ private:
 
     mutable QMutex m_mutex;
     PeerServerThread m_serving;
+    Server* m_server = nullptr; // lives on the peer's thread
+    bool m_holdsAnswers = false;
     QByteArray m_tlsCertificate;
     QByteArray m_tlsKey;
     bool m_keepsConnections = true;
@@ -92,6 +103,7 @@ private:
     int m_answerDelayMs = 0;
     Mode m_mode = Mode::Accept;
     QList<Mode> m_queued;
+    QList<QByteArray> m_queuedBodies;
     QString m_expectedKey;
     std::function<void(const QString&)> m_logger;
     QList<Request> m_requests;

@@ -21,6 +21,8 @@ CREATE TABLE IF NOT EXISTS mydata_document_trace (
 -- those rows alone (the same condition as the query) and the read stays cheap however many there are.
 CREATE INDEX IF NOT EXISTS mydata_document_trace_unsent ON mydata_document_trace (curdate)
     WHERE status <> 1 AND ifnull(canceled, '') <> 1 AND ifnull(send_data, '') <> '';
+-- A mark belongs to one document: the save of an authenticated answer looks its mark up among the others.
+CREATE INDEX IF NOT EXISTS mydata_document_trace_mark ON mydata_document_trace (mark) WHERE status = 1;
 
 -- An e-invoicing service: the provider's REST endpoint in front of the tax platform (synchronised, read
 -- only). apikey: sent in the "APIKey" header; never shown or logged. vatnumber: the issuer's VAT number

@@ -36,7 +36,8 @@ public:
     QWidget* window() const;
     // Ends the application as closing its window does (a shutdown's or a terminal's signal).
     void closeWindow();
-    // How long the quit waits for the synchroniser to store what it has received and end.
+    // How long the quit waits for the synchroniser: its exchange under way may bring its answer until
+    // shortly before, then it stores what it has received and ends (the quit's whole budget is 2 s).
     static constexpr int QuitSynchronizerMilliseconds = 1500;
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }

@@ -38,6 +38,8 @@ struct BackgroundTask::State {
     QList<std::function<void()>> cancelHandlers;
     std::unique_ptr<BackgroundRelay> relay;
     quint64 id = 0;
+    // Left by the quit's `cancelAll` to its owner, who cancels it within a bound of its own.
+    bool endedByOwner = false;
 };
 
 struct BackgroundWorkAccess {
@@ -121,6 +123,23 @@ void forgetTask(quint64 id)
     r.outstanding.remove(id);
     if (r.outstanding.isEmpty())
         r.allEnded.wakeAll();
+}
+
+// Cancels the outstanding tasks; those left to their owner only when `evenOwners` (the program's end).
+void cancelEvery(bool evenOwners)
+{
+    QList<BackgroundTask> tasks;
+    {
+        BackgroundRegistry& r = backgroundRegistry();
+        QMutexLocker lock(&r.mutex);
+        for (const auto& weak : std::as_const(r.outstanding)) {
+            auto s = weak.lock();
+            if (s && (evenOwners || !s->endedByOwner))
+                tasks << BackgroundWorkAccess::make(std::move(s));
+        }
+    }
+    for (const BackgroundTask& t : std::as_const(tasks))
+        t.cancel();
 }
 
 } // namespace
@@ -233,7 +252,7 @@ BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)
     // A program that ends without its application's quit (a test, a tool) still stops its work before its
     // statics go; registered after the pool exists, so it runs before the pool is destroyed.
     static const bool stopsAtExit = std::atexit([] {
-        cancelAll();
+        cancelEvery(true);
         waitForAll(15000);
     }) == 0;
     Q_UNUSED(stopsAtExit);
@@ -293,6 +312,13 @@ BackgroundTask track(QObject* context)
     return BackgroundWorkAccess::make(newTask(context));
 }
 
+BackgroundTask trackEndedByOwner(QObject* context)
+{
+    auto state = newTask(context);
+    state->endedByOwner = true;
+    return BackgroundWorkAccess::make(std::move(state));
+}
+
 int outstanding()
 {
     BackgroundRegistry& r = backgroundRegistry();
@@ -302,17 +328,7 @@ int outstanding()
 
 void cancelAll()
 {
-    QList<BackgroundTask> tasks;
-    {
-        BackgroundRegistry& r = backgroundRegistry();
-        QMutexLocker lock(&r.mutex);
-        for (const auto& weak : std::as_const(r.outstanding)) {
-            if (auto s = weak.lock())
-                tasks << BackgroundWorkAccess::make(std::move(s));
-        }
-    }
-    for (const BackgroundTask& t : std::as_const(tasks))
-        t.cancel();
+    cancelEvery(false);
 }
 
 bool waitForAll(int timeoutMs)

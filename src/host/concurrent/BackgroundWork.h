@@ -20,6 +20,8 @@ public:
     BackgroundTask() = default;
 
     bool isCancelled() const;
+    // An empty task (made by default): no work behind it.
+    bool isNull() const { return !d; }
     // Asks the work to stop: it is not started if it has not been, and it is told by `isCancelled`; what it
     // still posts is delivered as usual, and its delivery says that it was cancelled. The handlers given to
     // `onCancel` run here, once.
@@ -65,6 +67,9 @@ BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)
 // A tracked task whose work runs elsewhere (a peer's thread): outstanding until `finish`, cancelled at the
 // quit like the rest; `post` delivers to `context` as for pool work.
 BackgroundTask track(QObject* context);
+// The same, but left alone by `cancelAll` (the quit's): its owner cancels it, within a bound of its own (the
+// synchroniser lets the exchange under way at the quit end within the quit's budget).
+BackgroundTask trackEndedByOwner(QObject* context);
 
 // The failure handed on for work that threw (logged here with what it threw).
 Error failureOf(std::exception_ptr thrown);
@@ -125,7 +130,7 @@ BackgroundTask run(Work work)
 
 // How many tasks have not ended yet.
 int outstanding();
-// Cancels every outstanding task (the application's quit does so itself).
+// Cancels every outstanding task but those left to their owner (the application's quit does so itself).
 void cancelAll();
 // Waits until no task is outstanding; false after `timeoutMs` without.
 bool waitForAll(int timeoutMs);

@@ -263,8 +263,10 @@ bool DatabaseConnection::checkpointTruncate(Error* error)
 
 Error DatabaseConnection::errorFromSql(const QString& message, const QString& sql)
 {
-    // The user reads a plain sentence; the SQLite text stays in the detail for the log.
-    return Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseError"), 0,
+    // The user reads a plain sentence; the SQLite text stays in the detail for the log. A full disk is
+    // named (SQLite's own words for it, whichever road the statement took): the shop can act on it.
+    const bool full = message.contains(QLatin1String(sqlite3_errstr(SQLITE_FULL)));
+    return Error::errorWithTranslationKey(full ? QStringLiteral("alertMessageDiskFull") : QStringLiteral("alertMessageDatabaseError"), 0,
                                           QStringLiteral("DatabaseError"))
         .withDetail(message + QStringLiteral(" [") + sql.simplified() + QStringLiteral("]"));
 }

@@ -472,7 +472,9 @@ BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs,
     // Outlives this call: an answer that arrives after the wait ended (the application quit) finds no loop
     // and is dropped where it is delivered.
     auto answer = std::make_shared<std::optional<BoundedReplyResult>>();
-    const BackgroundTask task = BackgroundWork::track(&loop);
+    // With an owner, its cancel ends the exchange (the quit's cancels an ordinary owner, and so this one);
+    // an owner the quit leaves alone decides when its exchange is given up.
+    const BackgroundTask task = owner.isNull() ? BackgroundWork::track(&loop) : BackgroundWork::trackEndedByOwner(&loop);
     PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
     t->deliver = [task, answer, waiting = &loop](const BoundedReplyResult& r) {
         task.post([answer, r, waiting] {

@@ -49,9 +49,10 @@ public:
     // event loop that ignores user input; usable from any thread with an event dispatcher, the GUI thread
     // included (the exchange itself runs on the peer thread). More than `maxBytes` of body (announced by
     // Content-Length, or arriving) ends the exchange as TooLarge, as does a head over 64 KB; an answer cut
-    // before its announced end, its last chunk or the end of its head is Incomplete. The application's quit
-    // ends the wait at once (NetworkError) and the exchange with it, as does the cancel of `owner` (the
-    // work the exchange is part of), also when it came before the call.
+    // before its announced end, its last chunk or the end of its head is Incomplete. The cancel of `owner`
+    // (the work the exchange is part of) ends the wait at once (NetworkError) and the exchange with it, also
+    // when it came before the call; without an owner, so does the application's quit (with one, the quit
+    // ends it through the owner: at once for ordinary work, when it says for work left to its owner).
     static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes,
                                    const BackgroundTask& owner = BackgroundTask());
     // The same without waiting: `done` runs once, on `context`'s thread (the application's without one),

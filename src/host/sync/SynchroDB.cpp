@@ -15,8 +15,13 @@
 
 namespace {
 
-// The task of the packet the synchroniser's thread has in hand.
+// The task of the packet the synchroniser's thread has in hand, and of its exchange with a peer.
 thread_local const BackgroundTask* packetInHand = nullptr;
+thread_local const BackgroundTask* exchangeInHand = nullptr;
+
+// Of the quit's wait, what the synchroniser keeps to store what it received once the exchange under way is
+// given up.
+constexpr int kQuitStoreMs = 300;
 
 bool isInitialPacket(const SynchroStatus& s)
 {
@@ -129,6 +134,7 @@ bool SynchroDB::quitSynchronizer(int timeoutMs)
 {
     QThread* thread = nullptr;
     BackgroundTask inHand;
+    BackgroundTask exchange;
     {
         QMutexLocker lock(&m_mutex);
         m_quit = true;
@@ -137,11 +143,21 @@ bool SynchroDB::quitSynchronizer(int timeoutMs)
         m_wake.wakeAll();
         thread = m_thread;
         inHand = m_packetTask;
+        exchange = m_exchangeTask;
     }
+    // The packet starts nothing more; the exchange under way may still bring its answer (a provider's mark
+    // it would not give twice), which the packet keeps and stores as it does any other.
     inHand.cancel();
-    if (!thread || QThread::currentThread() == thread)
+    if (!thread || QThread::currentThread() == thread) {
+        exchange.cancel();
         return !thread;
-    if (thread->wait(QDeadlineTimer(timeoutMs)))
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    if (thread->wait(QDeadlineTimer(qMax(0, timeoutMs - kQuitStoreMs))))
+        return true;
+    // The budget's end: the exchange is given up, and what came before it is stored.
+    exchange.cancel();
+    if (thread->wait(deadline))
         return true;
     qCWarning(lcSync) << "the synchroniser did not end within" << timeoutMs << "ms of the quit";
     return false;
@@ -152,11 +168,17 @@ BackgroundTask SynchroDB::currentPacketTask()
     return packetInHand ? *packetInHand : BackgroundTask();
 }
 
+BackgroundTask SynchroDB::currentExchangeTask()
+{
+    return exchangeInHand ? *exchangeInHand : BackgroundTask();
+}
+
 void SynchroDB::runLoop()
 {
     for (;;) {
         SynchroStatus status;
         BackgroundTask task;
+        BackgroundTask exchange;
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.isEmpty() && !m_stop)
@@ -164,16 +186,29 @@ void SynchroDB::runLoop()
             if (m_stop)
                 break;
             status = m_queue.takeFirst();
-            // Counted as background work: the quit cancels it like the rest.
-            m_packetTask = BackgroundWork::track(nullptr);
+            // Counted as background work; the quit cancels it itself (quitSynchronizer), so as to tell the
+            // packet's end from its exchange's.
+            m_packetTask = BackgroundWork::trackEndedByOwner(nullptr);
             task = m_packetTask;
+            // Its exchanges: cancelled with the packet, or by the quit within its budget.
+            m_exchangeTask = BackgroundWork::trackEndedByOwner(nullptr);
+            exchange = m_exchangeTask;
         }
+        task.onCancel([this, exchange] {
+            QMutexLocker lock(&m_mutex);
+            if (!m_quit)
+                exchange.cancel();
+        });
         packetInHand = &task;
+        exchangeInHand = &exchange;
         runPacket(status);
         packetInHand = nullptr;
+        exchangeInHand = nullptr;
         task.finish();
+        exchange.finish();
         QMutexLocker lock(&m_mutex);
         m_packetTask = BackgroundTask();
+        m_exchangeTask = BackgroundTask();
     }
     DatabaseConnection::closeForCurrentThread();
 }

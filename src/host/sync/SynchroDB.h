@@ -35,14 +35,18 @@ public:
     // synchroniser's own thread (a hook, an observer there) it only asks, without waiting.
     void stopSynchronizer();
     // The application's quit, before any of the process's statics go: drops what is queued, cancels the
-    // packet in hand (its exchanges end at once; what it has received is still stored by its completion)
-    // and waits at most `timeoutMs` for the thread to end. No packet is taken afterwards. True when the
-    // thread has ended.
+    // packet in hand (it starts nothing more; what it has received is still stored by its completion), lets
+    // the exchange under way end until shortly before `timeoutMs` and gives it up then, and waits at most
+    // `timeoutMs` for the thread to end. No packet is taken afterwards. True when the thread has ended.
     bool quitSynchronizer(int timeoutMs);
     bool isRunning() const;
     // The packet in hand's own task, on the synchroniser's thread (empty elsewhere): cancelled by the quit,
     // so that the packet's steps stop between two pieces of work and its exchanges end.
     static BackgroundTask currentPacketTask();
+    // The task the packet in hand gives its exchanges with a peer as owner, on the synchroniser's thread
+    // (empty elsewhere): cancelled with the packet, except at the quit, which lets an exchange under way
+    // bring its answer within the quit's budget.
+    static BackgroundTask currentExchangeTask();
 
     // Applies the initial packet in a file on the calling thread's connection, in one transaction.
     static bool applyInitialPacketFile(const QString& path, Error* error = nullptr);
@@ -59,6 +63,7 @@ private:
     bool m_stop = false;
     bool m_quit = false;
     BackgroundTask m_packetTask;
+    BackgroundTask m_exchangeTask;
     QThread* m_thread = nullptr;
     std::shared_ptr<SynchroDelegateObject> m_delegate;
 };

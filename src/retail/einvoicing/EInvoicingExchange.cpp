@@ -10,6 +10,8 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
+#include "sync/SyncLog.h"
+#include "db/DatabaseConnection.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -75,9 +77,12 @@ QString jsonValueText(const QJsonValue& v)
     return QString();
 }
 
-// A mark as its decimal text: whole JSON numbers exactly, digit texts unchanged; anything else is none.
-QString markText(const QJsonValue& v)
+// The answer's "mark" as text, whatever it is: whole JSON numbers exactly, texts unchanged (trimmed), any
+// other value as its JSON; empty when there is none.
+QString rawMarkText(const QJsonValue& v)
 {
+    if (v.isUndefined() || v.isNull())
+        return QString();
     if (v.isDouble()) {
         const QVariant raw = v.toVariant();
         if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int)
@@ -85,13 +90,13 @@ QString markText(const QJsonValue& v)
         const double d = v.toDouble();
         if (std::floor(d) == d && std::fabs(d) < 9.0e15)
             return QString::number(qint64(d));
-        return QString();
+        return QString::number(d, 'g', 17);
     }
-    if (v.isString()) {
-        const QVariant n = EInvoicingMethods::numberFromText(v.toString());
-        return n.typeId() == QMetaType::LongLong ? v.toString().trimmed() : QString();
-    }
-    return QString();
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 // The platform's answer to a document it already holds: error 228 among "myDataErrors".
@@ -188,11 +193,14 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         }
     }
     std::optional<qint64> status;
+    QString markGiven;
+    bool markImpossible = false;
     if (hasAnswer) {
         trace->setGet_data(QString::fromUtf8(body));
         trace->setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
         trace->setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
-        trace->setMark(markText(answer.value(QStringLiteral("mark"))));
+        markGiven = rawMarkText(answer.value(QStringLiteral("mark")));
+        trace->setMark(markGiven);
 
         QString message = jsonValueText(answer.value(QStringLiteral("message")));
         const QJsonArray myDataErrors = answer.value(QStringLiteral("myDataErrors")).toArray();
@@ -224,21 +232,28 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         }
         trace->setMessage(message);
 
-        // Authenticated means a usable mark came (a number), with a signature or a JSON true (or 1) and
-        // never beside a "success" that says otherwise; anything else is a refusal to send again.
+        // Authenticated means a mark came, with a signature or a JSON true (or 1) and never beside a
+        // "success" that says otherwise. A mark is a whole number above 0 of at most 18 digits: anything else
+        // (0, negative, too long, a fraction, a word) authenticates nothing, and the document is sent again.
         const QJsonValue success = answer.value(QStringLiteral("success"));
         const bool successTrue = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
         const bool successOther = !success.isUndefined() && !successTrue;
+        const bool claimsSuccess = !successOther && (successTrue || !trace->signature().isEmpty());
         if (answerHoldsDuplicate(answer))
             status = EInvoicingMethods::HeldByPlatformStatus;
-        else if (!trace->mark().isEmpty() && !successOther && (successTrue || !trace->signature().isEmpty()))
+        else if (claimsSuccess && MyDataDocumentTrace::isValidMark(markGiven))
             status = 1;
         else if (!success.isUndefined() || !trace->signature().isEmpty() || successTrue)
             status = 0;
+        markImpossible = claimsSuccess && !markGiven.isEmpty() && status != std::optional<qint64>(1)
+            && status != std::optional<qint64>(EInvoicingMethods::HeldByPlatformStatus);
     }
     trace->setStatus(status);
 
-    if (!requestError && status == EInvoicingMethods::HeldByPlatformStatus) {
+    if (!requestError && markImpossible) {
+        setError(error, refuseAnswerMark(*trace, QStringLiteral("messageEInvoicingMarkImpossible"), markGiven,
+                                         trace->send_data(), body));
+    } else if (!requestError && status == EInvoicingMethods::HeldByPlatformStatus) {
         // The platform already holds the document (a first post answered, its answer lost): posting again
         // only repeats this. The cashier is told, with the provider's words, so its mark can be entered.
         Error held = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAlreadyHeld"),
@@ -257,7 +272,58 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         trace->setStatus(e.code());
         setError(error, e);
     }
+    // Only an authenticated document carries a mark: a refusal's, a duplicate's or an impossible one is
+    // not kept (the raw answer keeps what came).
+    if (!trace->hasBeenAuthenticated())
+        trace->setMark(QString());
     trace->clearPayloadWhenAuthenticated(service.get());
+}
+
+Error EInvoicingMethods::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
+                                          const QString& json, const QByteArray& body)
+{
+    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << "mark" << mark
+                                << "answer" << QString::fromUtf8(body.left(4000));
+    QString message = Language::translate(reasonKey) + QStringLiteral(" [mark : %1]").arg(mark);
+    const QString provider = answer.message().trimmed();
+    if (!provider.isEmpty())
+        message += QLatin1Char('\n') + provider;
+    answer.setStatus(0);
+    answer.setMark(QString());
+    answer.setMessage(message);
+    // Sent again by the resend: the document keeps its JSON, and the answer as it came.
+    answer.setSend_data(json);
+    if (!body.isEmpty())
+        answer.setGet_data(QString::fromUtf8(body));
+    return Error::errorWithTranslationKey(reasonKey, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
+}
+
+bool EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                                    const QString& pda, Error* error)
+{
+    setError(error, Error());
+    if (mark.trimmed().isEmpty())
+        return false;
+    // The same text, or the same number written otherwise ("0777" is 777): the platform's mark either way.
+    const QVariant number = numberFromText(mark);
+    const QString plain = number.typeId() == QMetaType::LongLong ? QString::number(number.toLongLong()) : mark.trimmed();
+    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark in (?, ?) "
+                                              "and not (map = ? and pda = ?) limit 1"),
+                               {mark.trimmed(), plain, map, pda}, error);
+    return !rows.isEmpty();
+}
+
+bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
+                                                    const QString& json, DatabaseConnection& db, Error* error)
+{
+    setError(error, Error());
+    if (!answer.hasBeenAuthenticated() || !isMarkHeldByAnotherDocument(db, answer.mark(), map, pda))
+        return false;
+    qCWarning(lcSync) << "e-invoicing mark" << answer.mark() << "for document" << map << pda
+                      << "is already another document's";
+    setError(error, refuseAnswerMark(answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"), answer.mark(),
+                                     json, answer.get_data().toUtf8()));
+    return true;
 }
 
 void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
@@ -317,11 +383,14 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     const int timeoutMs = requestTimeoutMilliseconds();
     BoundedReply::sendAsync(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(),
                             nullptr,
-                            [sale, service, answer, map, pda, timeoutMs,
+                            [sale, service, answer, map, pda, timeoutMs, json,
                              completion = std::move(completion)](const BoundedReplyResult& result) {
         const Error requestErr = requestErrorOfResult(result, timeoutMs);
         Error readError;
         updateMyDataDocumentTraceFromResponseData(answer.get(), service, result.body, requestErr, &readError);
+        if (!readError)
+            refuseMarkOfAnotherDocument(*answer, map, pda, QString::fromUtf8(json),
+                                        DatabaseConnection::forCurrentThread(), &readError);
         endSendingDocument(map, pda);
         if (completion)
             completion(true, readError, answer);

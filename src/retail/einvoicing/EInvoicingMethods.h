@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class DatabaseConnection;
 class EInvoicingDetailObject;
 class EInvoicingMainObject;
 class EInvoicingModel;
@@ -70,6 +71,20 @@ public:
                                                           const QByteArray& body, const Error& requestError,
                                                           Error* error);
 
+    // ---- The mark: a whole number above 0 of at most 18 digits, given to one document only.
+    // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
+    // the mark) before the provider's words, `json` kept for the next post, `body` as the raw answer; logged.
+    // Answers the error the cashier reads.
+    static Error refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
+                                  const QString& json, const QByteArray& body);
+    // Whether an authenticated trace of another document than (map, pda) holds this mark.
+    static bool isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                            const QString& pda, Error* error = nullptr);
+    // An authenticated answer for (map, pda) whose mark another document holds is refused as above, keeping
+    // `json`; true when it was, with the error the cashier reads.
+    static bool refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
+                                            const QString& json, DatabaseConnection& db, Error* error = nullptr);
+
     // Sends a sale's document. The completion runs exactly once, on the GUI thread: at once when no request
     // went out (sent NO), else when the answer was read (sent YES); the sale object is held until then.
     using Completion = std::function<void(bool sent, const Error& error,
@@ -77,7 +92,7 @@ public:
     static void sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
                                                Completion completion);
     // Posts stored JSON and waits for the answer on the calling thread; the cancel of `owner` (the resend
-    // packet's task, at the quit) ends the wait at once, without an answer.
+    // packet's exchange, given up at the quit's budget's end) ends the wait at once, without an answer.
     static std::shared_ptr<MyDataDocumentTrace> sendJSONDataForInvoicing(const QByteArray& json,
                                                                           const std::shared_ptr<MyDataService>& service,
                                                                           Error* error,

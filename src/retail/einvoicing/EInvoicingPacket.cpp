@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -166,8 +167,12 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
     status.total_statements = int(traces.size());
     status.statements = int(traces.size());
     QVariantList answered;
-    // Cancelled by the quit: no further post, and the one under way ends; what came back is still stored.
+    QSet<QString> marksThisRun;
+    // Cancelled by the quit: no further post. The post under way may still bring its answer within the
+    // quit's budget (kept on the disk as it arrives), and is given up at the budget's end; what came back
+    // is stored.
     const BackgroundTask packet = SynchroDB::currentPacketTask();
+    const BackgroundTask exchange = SynchroDB::currentExchangeTask();
     for (const auto& trace : traces) {
         if (packet.isCancelled())
             break;
@@ -191,10 +196,22 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         std::shared_ptr<MyDataDocumentTrace> answer;
         try {
             answer = EInvoicingMethods::sendJSONDataForInvoicing(
-                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, packet);
+                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, exchange);
         } catch (...) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
             throw;
+        }
+        // A mark belongs to one document: one another document holds (stored, or answered earlier in this
+        // run) authenticates nothing here.
+        if (answer && answer->hasBeenAuthenticated()) {
+            if (marksThisRun.contains(answer->mark()))
+                error = EInvoicingMethods::refuseAnswerMark(*answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
+                                                            answer->mark(), trace->send_data(), answer->get_data().toUtf8());
+            else
+                EInvoicingMethods::refuseMarkOfAnotherDocument(*answer, map, trace->pda(), trace->send_data(),
+                                                               DatabaseConnection::forCurrentThread(), &error);
+            if (answer->hasBeenAuthenticated())
+                marksThisRun.insert(answer->mark());
         }
         bool keptOnDisk = true;
         if (answer) {

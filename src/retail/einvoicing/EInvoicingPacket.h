@@ -19,7 +19,8 @@ inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
 // run; a trace authenticated or cancelled meanwhile is not overwritten. An answer that settled a document
 // is kept in the answer journal from its arrival until it is saved; one that could not be saved is saved
 // again by the next run (or the next start, from the journal), which does not post that document again.
-// The quit cancels the packet: no further post, and the answers received are saved.
+// The quit cancels the packet: no further post; the post under way may bring its answer within the quit's
+// budget, and the answers received are saved.
 class EInvoicingPacket {
 public:
     static bool isEInvoicingPacket(const SynchroStatus& status);

@@ -96,7 +96,7 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
     setError(error, Error());
     return db.inTransaction(
         [&](Error* e) {
-            const Rows rows = db.query(QStringLiteral("select status, canceled from mydata_document_trace "
+            const Rows rows = db.query(QStringLiteral("select status, canceled, send_data from mydata_document_trace "
                                                       "where map = ? and pda = ?"),
                                        {map() ? QVariant(*map()) : QVariant(), pda()}, e);
             if (e && *e)
@@ -116,6 +116,15 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                 prepareUpdate();
             } else {
                 prepareInsert();
+            }
+            // A mark belongs to one document: one already stored for another is no authentication of this
+            // one, which stays to be sent with the JSON its row holds.
+            if (hasBeenAuthenticated() && EInvoicingMethods::isMarkHeldByAnotherDocument(db, mark(), map().value_or(0), pda())) {
+                const QString json = send_data().isEmpty() && !rows.isEmpty()
+                    ? rows.first().value(QStringLiteral("send_data")).toString()
+                    : send_data();
+                EInvoicingMethods::refuseAnswerMark(*this, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"), mark(),
+                                                    json, get_data().toUtf8());
             }
             return saveOnConnection(db, e);
         },
@@ -138,6 +147,11 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
     }
     if (!isValidMark(text)) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkInvalid"), 0,
+                                                       MyDataDocumentTraceErrorDomain));
+        return false;
+    }
+    if (EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection::forCurrentThread(), text, map().value_or(0), pda())) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkHeldByAnotherDocument"), 0,
                                                        MyDataDocumentTraceErrorDomain));
         return false;
     }

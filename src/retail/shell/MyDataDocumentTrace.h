@@ -48,15 +48,18 @@ public:
     // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.
     void mergeAnswerTrace(const MyDataDocumentTrace& answer);
     // Saves the trace on `db` unless its stored row was authenticated or cancelled meanwhile (read again in
-    // the save's transaction): then the trace takes the stored values and nothing is written. True when the
-    // database holds a settled state either way.
+    // the save's transaction): then the trace takes the stored values and nothing is written. A mark another
+    // document's authenticated trace holds authenticates nothing: the trace is saved as not sent (status 0,
+    // no mark, the JSON its row holds kept). True when the database holds a settled state either way.
     bool saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error = nullptr);
 
     // A mark as the platform gives one: a whole number above 0 of at most 18 digits (blanks around ignored).
+    // An answer's mark counts by the same rule, and only when no other document holds it.
     static bool isValidMark(const QString& text);
     // The mark of a document the platform already holds, fetched from the provider and typed by the cashier:
     // the trace is authenticated with it and saved, and nothing is posted. Refused with a clear error and
-    // nothing changed: a text that is no mark, a trace that is not held by the platform, or one cancelled.
+    // nothing changed: a text that is no mark, a mark another document holds, a trace that is not held by
+    // the platform, or one cancelled.
     // A trace settled meanwhile by another road keeps what is stored (read back into this one).
     bool enterMarkOfHeldDocument(const QString& text, Error* error = nullptr);
 

@@ -266,8 +266,12 @@ TEST_F(PaymentScreenTest, RefusedFinalisationAfterDoneLeavesNoPayment)
     Error error;
     EXPECT_FALSE(sale->finalizeTransactionWithError(&error));
     screen->couldNotFinilizeTransaction();
-    EXPECT_FALSE(screen->doneButton()->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct"), 0);
+    // Its rows stand: once the cause is gone, Done hands the sale over again.
+    db->exec("DROP TRIGGER refuse_dt");
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(saleScreen.calls, 2);
 }
 
 TEST_F(PaymentScreenTest, GreekTileCaptionsAreCapitalsWithoutAccents)

@@ -1,5 +1,6 @@
 #include "EInvoicingFixture.h"
 
+#include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -108,7 +109,9 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         bool requestError;
         qint64 status;
         const char* mark;
+        const char* refusal = "alertMessageCommunicationProblem"; // the error of status 0
     };
+    const char* impossible = "messageEInvoicingMarkImpossible";
     const QByteArray junk(2 * 1024 * 1024, '\x7f');
     const QList<Case> cases = {
         {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
@@ -117,10 +120,21 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         // says otherwise leaves the document to send again.
         {R"({"success":true})", false, 0, ""},
         {R"({"success":1})", false, 0, ""},
-        {R"({"success":true,"mark":"abc"})", false, 0, ""},
+        {R"({"success":true,"mark":"abc"})", false, 0, "", impossible},
+        // A mark is a whole number above 0 of at most 18 digits; a refusal keeps none.
+        {R"({"success":true,"signature":"S1","mark":0})", false, 0, "", impossible},
+        {R"({"success":true,"signature":"S1","mark":-5})", false, 0, "", impossible},
+        {R"({"success":true,"mark":"1234567890123456789"})", false, 0, "", impossible},
+        {R"({"success":true,"mark":1e20})", false, 0, "", impossible},
+        {R"({"success":true,"mark":777.5})", false, 0, "", impossible},
+        {R"({"success":true,"mark":true})", false, 0, "", impossible},
+        {R"({"success":true,"mark":"123456789012345678"})", false, 1, "123456789012345678"},
+        {R"({"success":false,"mark":888})", false, 0, ""},
+        {R"({"success":false,"message":"Duplicate","mark":888,"myDataErrors":[{"key":228,"value":"Duplicate"}]})",
+         false, 2, ""},
         {R"({"success":true,"mark":400001234567890})", false, 1, "400001234567890"},
         {R"({"success":1,"mark":"400001234567890"})", false, 1, "400001234567890"},
-        {R"({"success":false,"signature":"S1","mark":400001234567890})", false, 0, "400001234567890"},
+        {R"({"success":false,"signature":"S1","mark":400001234567890})", false, 0, ""},
         {R"({"success":false,"message":"Duplicate document","myDataErrors":[{"key":"228","value":"Duplicate entity"}]})",
          false, 2, ""},
         {R"({"success":false,"myDataErrors":[{"key":228,"value":"Duplicate"}]})", false, 2, ""},
@@ -132,7 +146,7 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"([{"success":true}])", false, 0, ""},
         {"<html>502</html>", false, 0, ""},
         {junk, false, 0, ""},
-        {R"({"signature":"S1","mark":"not a number"})", false, 0, ""},
+        {R"({"signature":"S1","mark":"not a number"})", false, 0, "", impossible},
         {R"({"signature":"S1","mark":"400001234567890"})", false, 1, "400001234567890"},
         {"", false, 0, ""},
         {R"({"success":true,"signature":"S1","mark":1})", true, 0, "1"}, // a request error wins; it has no message
@@ -152,7 +166,12 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark)) << name;
         EXPECT_EQ(bool(error), c.status != 1) << name;
         if (c.status == 0) {
-            EXPECT_EQ(error.messageTranslationKey(), "alertMessageCommunicationProblem") << name;
+            EXPECT_EQ(error.messageTranslationKey(), c.refusal) << name;
+            EXPECT_EQ(error.isWarning(), true) << name;
+        }
+        if (c.refusal != QByteArray("alertMessageCommunicationProblem")) {
+            EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
+            EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
         }
         if (c.status == 2) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAlreadyHeld") << name;

@@ -4,6 +4,7 @@
 // the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that data folder and takes its
 // orders ("resend", "close") on its standard input.
 #include "support/GuiTestApplication.h"
+#include "support/EInvoicingResendHere.h"
 #include "support/SmallDisk.h"
 
 #include "peers/FakeEInvoicingProvider.h"
@@ -18,6 +19,7 @@
 #include "db/PersistentRecord.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "sync/SynchroDB.h"
@@ -187,6 +189,27 @@ protected:
         child.waitForBytesWritten(5000);
     }
 
+    // The application on `folder`, its resend started, once the provider has taken `posts` more documents.
+    void startResend(const QString& folder, int posts)
+    {
+        const int before = provider.postCount();
+        startChild(folder);
+        tellChild("resend");
+        ASSERT_TRUE(waitForPosts(before + posts)) << child.readAllStandardError().toStdString();
+    }
+
+    // Ends the child as a shop does: its window closed, or a shutdown's SIGTERM. Answers when it was told.
+    QElapsedTimer quitChild(bool bySignal)
+    {
+        QElapsedTimer told;
+        told.start();
+        if (bySignal)
+            ::kill(pid_t(child.processId()), SIGTERM);
+        else
+            tellChild("close");
+        return told;
+    }
+
     FakeEInvoicingProvider provider;
     QProcess child;
 
@@ -203,6 +226,11 @@ TEST_F(QuitDuringResendTest, ChildRunsTheApplication)
         GTEST_SKIP() << "runs only as the quit tests' child";
     int code = 0;
     {
+        // Said before the application's own handlers of the quit run (the synchroniser's end among them).
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+            std::printf("quitting\n");
+            std::fflush(stdout);
+        });
         AppDelegate delegate;
         ASSERT_TRUE(delegate.applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")}));
         QuitSignals::install([&delegate](int) { delegate.closeWindow(); });
@@ -250,16 +278,8 @@ TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEnd
         prepareFolder(folder);
         provider.setAnswerDelayMilliseconds(3000);
         const int postedBefore = provider.postCount();
-        startChild(folder);
-        tellChild("resend");
-        ASSERT_TRUE(waitForPosts(postedBefore + 3)) << child.readAllStandardError().toStdString();
-        QElapsedTimer told;
-        told.start();
-        if (bySignal)
-            ::kill(pid_t(child.processId()), SIGTERM);
-        else
-            tellChild("close");
-        expectQuitWithinBound(told);
+        startResend(folder, 3);
+        expectQuitWithinBound(quitChild(bySignal));
         EXPECT_EQ(provider.postCount(), postedBefore + 3) << "nothing posted after the quit";
 
         DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
@@ -273,6 +293,75 @@ TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEnd
     }
 }
 
+// Closed (its window, or a shutdown's SIGTERM) while the first document's post is under way: the provider
+// answers only once the quit has begun, within its budget. The quit waits for that answer and stores its mark;
+// the next start posts the other documents, never that one again.
+TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
+{
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "window closed");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        prepareFolder(folder);
+        const int postedBefore = provider.postCount();
+        provider.holdAnswers(true);
+        startResend(folder, 1);
+        const QElapsedTimer told = quitChild(bySignal);
+        ASSERT_FALSE(waitForChildLine("quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
+        provider.holdAnswers(false);
+        provider.releaseHeldAnswers();
+        expectQuitWithinBound(told);
+        // The packet stops at the quit, which may come a moment after the answer: each document posted has
+        // its mark, the one under way at the quit among them.
+        const int posted = provider.postCount() - postedBefore;
+        EXPECT_GE(posted, 1);
+
+        DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
+        EXPECT_EQ(storedMarks(), posted) << "the mark that came during the quit is stored";
+        EXPECT_EQ(scalarOf(QStringLiteral("select count(*) from mydata_document_trace where status = 1 and map = %1")
+                               .arg(kFirstDocument)),
+                  1);
+        Error error;
+        ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+        runEInvoicingResendHere();
+        EXPECT_EQ(provider.postCount(), postedBefore + kResentDocuments) << "every document posted once";
+        EXPECT_EQ(storedMarks(), kResentDocuments);
+        EXPECT_EQ(scalarOf(QStringLiteral("select count(*) from mydata_document_trace where status = 2")), 0)
+            << "no document held by the platform without its mark";
+        closeFolderHere();
+    }
+}
+
+// An answer that has not come by the end of the quit's budget is given up; the next start's post of that
+// document earns "duplicate": it is stored as held by the platform, without a mark, and never posted again
+// (its e-invoicing status asks the cashier for the mark fetched from the provider).
+TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlatformForItsMark)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    prepareFolder(folder);
+    provider.holdAnswers(true);
+    startResend(folder, 1);
+    expectQuitWithinBound(quitChild(true));
+    provider.holdAnswers(false);
+
+    Error error;
+    ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+    ASSERT_EQ(storedMarks(), 0);
+    runEInvoicingResendHere();
+    runEInvoicingResendHere();
+    EXPECT_EQ(provider.postCount(), kResentDocuments + 1) << "the document held by the platform is posted once more only";
+    EXPECT_EQ(storedMarks(), kResentDocuments - 1);
+    PersistentRecord::uncacheAllModels();
+    const auto held = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, QStringLiteral("PDA-Q"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isHeldByPlatform());
+    EXPECT_TRUE(held->mark().isEmpty());
+    closeFolderHere();
+}
+
 // Killed while the provider, slow to answer, has two documents answered and the third under way: the two
 // answers, received but not yet stored, are in the journal, and the next start stores them without a post.
 TEST_F(QuitDuringResendTest, KilledDuringTheResendItsAnswersAreStoredAtTheNextStartWithoutPostingAgain)
@@ -282,9 +371,7 @@ TEST_F(QuitDuringResendTest, KilledDuringTheResendItsAnswersAreStoredAtTheNextSt
     const QString folder = dir.filePath(QStringLiteral("data"));
     prepareFolder(folder);
     provider.setAnswerDelayMilliseconds(3000);
-    startChild(folder);
-    tellChild("resend");
-    ASSERT_TRUE(waitForPosts(3)) << child.readAllStandardError().toStdString();
+    startResend(folder, 3);
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
 
@@ -317,10 +404,7 @@ TEST_F(QuitDuringResendTest, AFullDiskKeepsTheAnswersInTheJournalForTheNextStart
     ASSERT_FALSE(packet.isEmpty()) << child.readAllStandardError().toStdString();
     EXPECT_EQ(packet, QByteArray("packet -1 ") + QByteArray::number(EInvoicingPacket::AnswersNotStoredCode));
     EXPECT_EQ(provider.postCount(), kResentDocuments);
-    QElapsedTimer told;
-    told.start();
-    ::kill(pid_t(child.processId()), SIGTERM);
-    expectQuitWithinBound(told);
+    expectQuitWithinBound(quitChild(true));
 
     disk.release();
     DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));

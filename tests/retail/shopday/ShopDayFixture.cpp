@@ -1,5 +1,7 @@
 #include "ShopDayFixture.h"
 
+#include "support/EInvoicingResendHere.h"
+
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
@@ -329,13 +331,7 @@ bool ShopDay::cancel(const std::shared_ptr<SalesTransactionObject>& sale, Error*
 
 void ShopDay::resendPacket()
 {
-    SynchroRetail delegate;
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    SynchroStatus status = EInvoicingPacket::newPacketStatus();
-    status.status = 1;
-    delegate.synchroDBPreparePacketSynchroStatusWithDbConnection(nullptr, status, db);
-    delegate.synchroDBSendDataForPacketSynchroStatus(nullptr, status);
-    delegate.synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(nullptr, status, db);
+    runEInvoicingResendHere();
 }
 
 QMap<QString, double> ShopDay::registerSums() const

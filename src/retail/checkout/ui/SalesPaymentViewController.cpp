@@ -440,8 +440,9 @@ void SalesPaymentViewController::reloadRows()
 void SalesPaymentViewController::couldNotFinilizeTransaction()
 {
     m_handedOver = false;
-    m_rows.setDoneEnabled(false);
-    setDoneEnabled(false);
+    // Nothing of the sale was stored and its rows stand: Done is as they make it, so that the cashier tries
+    // again once the cause is gone (room on a full disk) without making the rows again.
+    checkBottomViewStatusForSumAndCashValue(m_change);
 }
 
 std::optional<double> SalesPaymentViewController::getTransactionsChangesValue() const
