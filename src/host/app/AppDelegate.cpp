@@ -10,6 +10,7 @@
 #include "app/ForegroundMonitor.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
+#include "app/QuitSignals.h"
 #include "app/StartSteps.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
@@ -81,6 +82,11 @@ QString storedDeviceCode(DatabaseConnection& db, Error* error)
 void AppDelegate::addStartStep(const std::function<bool(Error*)>& step)
 {
     StartSteps::moduleSteps().append(step);
+}
+
+void AppDelegate::addStartNotice(const StartNotice& notice)
+{
+    StartSteps::moduleNotices().append(notice);
 }
 
 QString AppDelegate::deviceCodeWithError(Error* error)
@@ -183,6 +189,12 @@ BackgroundTask AppDelegate::startUpkeep()
     });
 }
 
+bool AppDelegate::launchWithQuitSignals(const QStringList& arguments)
+{
+    QuitSignals::install([this](int) { closeWindow(); });
+    return applicationDidFinishLaunching(arguments);
+}
+
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
@@ -198,7 +210,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     closingNotice.reset();
     if (!locked || !prepareDataWithError(&error, &schemaGaps, &notices)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
-        showStartupError(error);
+        // A quit asked for during the start is no failure to tell anyone about.
+        if (error.code() != StartSteps::QuitAskedCode)
+            showStartupError(error);
         return false;
     }
     // The query planner's statistics: made now when the database has none (with a window: seconds on a
