@@ -422,13 +422,9 @@ bool openLocked(JournalState& j, Error* error)
     }
     j.fd = fd;
     j.path = path;
-    if (readState(j, cut)) {
-        if (j.closedForRun) {
-            setError(error, j.closedWhy);
-            return false;
-        }
+    // Read, it is open: what it holds is stored even when writing it again whole failed (`isUsable` says so).
+    if (readState(j, cut))
         return true;
-    }
     // A new journal: its first header. A file cut before its first whole header lost whatever it held.
     j.generation = 0;
     j.damage = {};
