@@ -269,6 +269,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     }
     showSchemaGaps(schemaGaps, startup);
     showStartNotices(notices, startup);
+    // A signal that came after the start's last step (its quit already heard by a window's own event loop,
+    // before any main loop ran) still ends the application, once its loop runs.
+    if (QuitSignals::received())
+        QTimer::singleShot(0, this, [this] { closeWindow(); });
     // An installation's check: once the event loop has shown the first screen, the application ends as a
     // quit would, with status 0 only when the screen is up.
     if (args.contains(QStringLiteral("--check-start"))) {
