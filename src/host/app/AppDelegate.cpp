@@ -10,6 +10,7 @@
 #include "app/ForegroundMonitor.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
+#include "app/QuitSignals.h"
 #include "app/StartSteps.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
@@ -81,6 +82,11 @@ QString storedDeviceCode(DatabaseConnection& db, Error* error)
 void AppDelegate::addStartStep(const std::function<bool(Error*)>& step)
 {
     StartSteps::moduleSteps().append(step);
+}
+
+void AppDelegate::addStartNotice(const StartNotice& notice)
+{
+    StartSteps::moduleNotices().append(notice);
 }
 
 QString AppDelegate::deviceCodeWithError(Error* error)
@@ -183,6 +189,12 @@ BackgroundTask AppDelegate::startUpkeep()
     });
 }
 
+bool AppDelegate::launchWithQuitSignals(const QStringList& arguments)
+{
+    QuitSignals::install([this](int) { closeWindow(); });
+    return applicationDidFinishLaunching(arguments);
+}
+
 bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
     Error error;
@@ -198,7 +210,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     closingNotice.reset();
     if (!locked || !prepareDataWithError(&error, &schemaGaps, &notices)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
-        showStartupError(error);
+        // A quit asked for during the start is no failure to tell anyone about.
+        if (error.code() != StartSteps::QuitAskedCode)
+            showStartupError(error);
         return false;
     }
     // The query planner's statistics: made now when the database has none (with a window: seconds on a
@@ -255,6 +269,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     }
     showSchemaGaps(schemaGaps, startup);
     showStartNotices(notices, startup);
+    // A signal that came after the start's last step (its quit already heard by a window's own event loop,
+    // before any main loop ran) still ends the application, once its loop runs.
+    if (QuitSignals::received())
+        QTimer::singleShot(0, this, [this] { closeWindow(); });
     // An installation's check: once the event loop has shown the first screen, the application ends as a
     // quit would, with status 0 only when the screen is up.
     if (args.contains(QStringLiteral("--check-start"))) {

@@ -33,6 +33,10 @@ public:
     // Arguments (the process's when none are given): the window fills the screen; --windowed keeps a 1024 x 768 window for development.
     // --check-start ends the application once its first screen is shown (status 0), to check an installation.
     bool applicationDidFinishLaunching(const QStringList& arguments = {});
+    // What main() runs: the quit signals first (SIGTERM, SIGINT, SIGHUP end the application as closing its
+    // window does; during the start, once the step under way has ended), then the launch. False when the
+    // start failed or was ended by such a signal (`QuitSignals::received()`).
+    bool launchWithQuitSignals(const QStringList& arguments = {});
     QWidget* window() const;
     // Ends the application as closing its window does (a shutdown's or a terminal's signal).
     void closeWindow();
@@ -69,6 +73,8 @@ public:
     // A step a module runs at every start once the database and device are ready (tidying what an
     // interrupted run left); a failing step stops the start with its error.
     static void addStartStep(const std::function<bool(Error*)>& step);
+    // What a module's start step has to tell the user once the window shows (with the start's own notices).
+    static void addStartNotice(const StartNotice& notice);
     // What a module adds to a fresh demo device right after the demo packet (its demo documents). A failing
     // hook is logged and start-up goes on: the demo packet alone is a working device.
     static void setDemoDataHook(std::function<bool(Error*)> hook);

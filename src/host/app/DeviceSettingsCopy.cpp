@@ -53,21 +53,24 @@ const QStringList& keysGivenBack()
     return keys;
 }
 
-// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's).
+// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's). The user
+// part runs to the last "@" of the address: a password may hold a raw "/" or "@" that an address parser
+// takes for the path or the host, and such a one must not slip through as a plain address.
 bool holdsPassword(const QVariant& value)
 {
     const QStringList texts = value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList
         ? value.toStringList()
         : QStringList{value.toString()};
-    for (const QString& text : texts) {
-        if (!text.contains(QLatin1Char('@')))
+    for (const QString& raw : texts) {
+        const QString text = raw.trimmed();
+        const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+        if (at < 0)
             continue;
-        const QUrl url(text.trimmed(), QUrl::TolerantMode);
+        const QUrl url(text, QUrl::TolerantMode);
         if (!url.password().isEmpty())
             return true;
-        // One the parser does not take for an address still counts when it looks like one.
-        static const QRegularExpression userInfo(QStringLiteral("://[^/@\\s]*:[^/@\\s]*@"));
-        if (userInfo.match(text).hasMatch())
+        const qsizetype scheme = text.indexOf(QStringLiteral("://"));
+        if (scheme >= 0 && scheme < at && text.mid(scheme + 3, at - scheme - 3).contains(QLatin1Char(':')))
             return true;
     }
     return false;

@@ -13,11 +13,13 @@
 namespace {
 
 int quitSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t quitSignalReceived = 0;
 
 extern "C" void writeQuitSignal(int signal)
 {
     // Only what is safe in a handler: the number goes down the pipe, errno is left as it was.
     const int saved = errno;
+    quitSignalReceived = 1;
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[1], &number, 1);
     errno = saved;
@@ -50,4 +52,9 @@ bool QuitSignals::install(std::function<void(int signal)> quit)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
     return true;
+}
+
+bool QuitSignals::received()
+{
+    return quitSignalReceived != 0;
 }

@@ -4,6 +4,7 @@
 #include "app/DatabaseUpdateWindow.h"
 #include "app/DeviceSettingsCopy.h"
 #include "app/GlobalsDelegateObject.h"
+#include "app/QuitSignals.h"
 #include "core/DataFolder.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
@@ -23,7 +24,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -96,6 +99,12 @@ QList<std::function<bool(Error*)>>& moduleSteps()
 {
     static QList<std::function<bool(Error*)>> steps;
     return steps;
+}
+
+QList<AppDelegate::StartNotice>& moduleNotices()
+{
+    static QList<AppDelegate::StartNotice> notices;
+    return notices;
 }
 
 std::function<bool(Error*)>& demoDataHook()
@@ -178,13 +187,18 @@ void restoreLostSettings(StartState& state)
     state.notices << settingsLostNotice(restored, copyExisted);
 }
 
-bool runModuleSteps(StartState&, Error* error)
+bool runModuleSteps(StartState& state, Error* error)
 {
+    moduleNotices().clear();
+    bool ran = true;
     for (const auto& step : moduleSteps()) {
-        if (!step(error))
-            return false;
+        if (quitAsked(error) || !step(error)) {
+            ran = false;
+            break;
+        }
     }
-    return true;
+    state.notices << std::exchange(moduleNotices(), {});
+    return ran;
 }
 
 void keepPinLock(StartState&)
@@ -283,19 +297,41 @@ void makePlannerStatistics(DatabaseConnection& db)
 
 bool run(StartState& state, Error* error)
 {
-    if (!checkDataFolder(state, error) || !openDatabase(state, error) || !raiseKeyFloor(state, error)
-        || !identifyDevice(state, error))
+    // The copy is made again when the shop's back office is first used, so a settings file lost in the
+    // course of the set-up gives back that address, not the demo's.
+    static std::once_flag copyAtFirstShopUse;
+    std::call_once(copyAtFirstShopUse, [] {
+        BackOfficeSettings::setShopBackOfficeFirstUse([] {
+            Error copyError;
+            if (!DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError))
+                qWarning().noquote() << "the settings could not be copied into the database:" << copyError.detail();
+        });
+    });
+    // A quit asked for meanwhile (a shutdown's signal) ends the start between two steps, each whole.
+    const auto go = [error] { return !quitAsked(error); };
+    if (!go() || !checkDataFolder(state, error) || !go() || !openDatabase(state, error) || !go()
+        || !raiseKeyFloor(state, error) || !go() || !identifyDevice(state, error) || !go())
         return false;
     restoreLostSettings(state);
-    if (!runModuleSteps(state, error))
+    if (!go() || !runModuleSteps(state, error) || !go())
         return false;
     keepPinLock(state);
     if (RemoteSetupIpad::isInitializationCompleted())
         applyOwedDemoPacket(state);
     else if (!setUpFreshDevice(state, error))
         return false;
+    if (!go())
+        return false;
     resumeOwedFiles(state);
     keepSettingsCopy(state);
+    return true;
+}
+
+bool quitAsked(Error* error)
+{
+    if (!QuitSignals::received())
+        return false;
+    setError(error, Error::errorWithText(QStringLiteral("the start ended: the application was asked to quit"), QuitAskedCode));
     return true;
 }
 

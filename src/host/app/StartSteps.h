@@ -52,10 +52,16 @@ void keepSettingsCopy(StartState& state);
 // year's data). Shown in a window while it runs.
 void makePlannerStatistics(DatabaseConnection& db);
 
-// All of the above that prepare the data, in order.
+// All of the above that prepare the data, in order; a quit asked for during the start (QuitSignals) ends it
+// after the step under way, with the error QuitAskedCode.
 bool run(StartState& state, Error* error);
+constexpr qint64 QuitAskedCode = -90;
+// Whether a quit was asked for; then false is what the start answers, with that error.
+bool quitAsked(Error* error);
 
 QList<std::function<bool(Error*)>>& moduleSteps();
+// The notices the modules' steps of this start gave (AppDelegate::addStartNotice), taken by `runModuleSteps`.
+QList<AppDelegate::StartNotice>& moduleNotices();
 std::function<bool(Error*)>& demoDataHook();
 std::function<bool(Error*)>& demoUpgradeHook();
 

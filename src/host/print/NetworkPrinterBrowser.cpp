@@ -3,9 +3,12 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <cups/cups.h>
+
+#include <memory>
 
 QStringList NetworkPrinterBrowser::configuredURIs()
 {
@@ -23,16 +26,51 @@ QStringList NetworkPrinterBrowser::configuredURIs()
     return out;
 }
 
-QString NetworkPrinterBrowser::printerNameAt(const QUrl& url, int timeoutMs)
+namespace {
+
+// How often a wait on a printer or on the search stops to ask whether it was cancelled.
+constexpr double kBrowseCancelPollSeconds = 0.2;
+
+// The cancel of a task as the print system reads it: a flag it polls while it connects or searches, raised
+// by the task's cancel. Shared, as the cancel may come after the wait has ended.
+std::shared_ptr<int> cancelFlagOf(const BackgroundTask& task)
+{
+    auto flag = std::make_shared<int>(0);
+    task.onCancel([flag] { *static_cast<volatile int*>(flag.get()) = 1; });
+    return flag;
+}
+
+struct NameWait {
+    BackgroundTask task;
+    QElapsedTimer started;
+    int timeoutMs = 0;
+};
+
+// Asked by the print system whenever a read or write has waited a moment in vain: go on waiting (1) until
+// the task is cancelled or the time is up.
+int keepWaitingForName(http_t*, void* user)
+{
+    const auto* wait = static_cast<const NameWait*>(user);
+    return !wait->task.isCancelled() && wait->started.elapsed() < wait->timeoutMs ? 1 : 0;
+}
+
+} // namespace
+
+QString NetworkPrinterBrowser::printerNameAt(const QUrl& url, int timeoutMs, const BackgroundTask& task)
 {
     const bool secure = url.scheme().compare(QLatin1String("ipps"), Qt::CaseInsensitive) == 0;
     const QByteArray host = url.host().toUtf8();
-    int cancel = 0;
+    NameWait wait{task, {}, timeoutMs};
+    wait.started.start();
+    const std::shared_ptr<int> cancel = cancelFlagOf(task);
     http_t* http = httpConnect2(host.constData(), url.port(631), nullptr, AF_UNSPEC,
-                                secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, &cancel);
-    if (!http)
+                                secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, cancel.get());
+    if (!http || task.isCancelled()) {
+        if (http)
+            httpClose(http);
         return {};
-    httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
+    }
+    httpSetTimeout(http, kBrowseCancelPollSeconds, keepWaitingForName, &wait);
     const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
     QByteArray resource = url.path(QUrl::FullyEncoded).toUtf8();
     if (resource.isEmpty())
@@ -60,6 +98,7 @@ namespace {
 
 struct EnumeratedDests {
     QList<NetworkPrinterBrowser::Found> found;
+    BackgroundTask task;
 };
 
 // An IPP address of a destination: its own printer URI, else the device URI when that is IPP too.
@@ -80,6 +119,8 @@ QUrl ippAddressOfDest(const cups_dest_t* dest)
 int collectDest(void* userData, unsigned flags, cups_dest_t* dest)
 {
     auto* out = static_cast<EnumeratedDests*>(userData);
+    if (out->task.isCancelled())
+        return 0;
     if (flags & CUPS_DEST_FLAGS_REMOVED)
         return 1;
     const QUrl url = ippAddressOfDest(dest);
@@ -97,24 +138,28 @@ int collectDest(void* userData, unsigned flags, cups_dest_t* dest)
 
 } // namespace
 
-QList<NetworkPrinterBrowser::Found> NetworkPrinterBrowser::enumerateDestinations(int timeoutMs)
+QList<NetworkPrinterBrowser::Found> NetworkPrinterBrowser::enumerateDestinations(int timeoutMs, const BackgroundTask& task)
 {
     // The print system's queues and the IPP printers announced on the network (DNS-SD), for a bounded time.
     EnumeratedDests dests;
-    int cancel = 0;
-    cupsEnumDests(CUPS_DEST_FLAGS_NONE, timeoutMs, &cancel, 0, 0, &collectDest, &dests);
+    dests.task = task;
+    const std::shared_ptr<int> cancel = cancelFlagOf(task);
+    cupsEnumDests(CUPS_DEST_FLAGS_NONE, timeoutMs, cancel.get(), 0, 0, &collectDest, &dests);
     return dests.found;
 }
 
-void NetworkPrinterBrowser::browse(std::function<void(const BackgroundResult<QList<Found>>&)> completion, QObject* context)
+BackgroundTask NetworkPrinterBrowser::browse(std::function<void(const BackgroundResult<QList<Found>>&)> completion,
+                                             QObject* context, PrinterSearchWaits waits)
 {
     const QStringList uris = configuredURIs();
-    BackgroundWork::run(
+    return BackgroundWork::run(
         context,
-        [uris] {
-            QList<Found> found = enumerateDestinations(3000);
+        [uris, waits](const BackgroundTask& task) {
+            QList<Found> found = enumerateDestinations(waits.searchMs, task);
             for (const QString& uri : uris) {
-                const QString name = printerNameAt(QUrl(uri));
+                if (task.isCancelled())
+                    break;
+                const QString name = printerNameAt(QUrl(uri), waits.nameMs, task);
                 bool known = false;
                 for (const auto& f : std::as_const(found))
                     known = known || f.url == QUrl(uri);

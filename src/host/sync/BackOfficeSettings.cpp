@@ -25,6 +25,12 @@ QUrl readUrl(const QString& key)
     return url;
 }
 
+std::function<void()>& shopBackOfficeFirstUse()
+{
+    static std::function<void()> done;
+    return done;
+}
+
 // Records the device as a shop's when a back office other than the demo's is used. A read of one kept
 // statement next to a request to a peer; a write only when the recorded role changes.
 void noteBackOfficeInUse(const QUrl& url)
@@ -33,8 +39,10 @@ void noteBackOfficeInUse(const QUrl& url)
         return;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     Error e;
-    if (DeviceRole::recordedDemo(db, &e).value_or(true) && !e)
-        DeviceRole::recordDemo(db, false, &e);
+    if (!DeviceRole::recordedDemo(db, &e).value_or(true) || e)
+        return;
+    if (DeviceRole::recordDemo(db, false, &e) && shopBackOfficeFirstUse())
+        shopBackOfficeFirstUse()();
 }
 
 } // namespace
@@ -49,6 +57,11 @@ QUrl BackOfficeSettings::baseUrl(int urlType)
     const QUrl url = readUrl(UrlKey);
     noteBackOfficeInUse(url);
     return url;
+}
+
+void BackOfficeSettings::setShopBackOfficeFirstUse(std::function<void()> done)
+{
+    shopBackOfficeFirstUse() = std::move(done);
 }
 
 QUrl BackOfficeSettings::endpointUrl(const QUrl& base, const QString& endpoint)

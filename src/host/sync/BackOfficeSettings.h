@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // Address kinds of the back office: ordinary queries, and reports (which a site may serve from another
 // address, "BackOfficeReportUrl"; without one the ordinary address serves them too).
 enum JsonUrlType { JSON_URL_DEFAULT = 0, JSON_URL_REPORT = 1 };
@@ -26,6 +28,10 @@ public:
     // office of the shop's own, once in use, makes the device a shop's in the database at once: a settings
     // file lost before the next start must not leave it a demo device.
     static QUrl baseUrl(int urlType = JSON_URL_DEFAULT);
+    // What else is done, on the using thread, the first time a back office of the shop's own is used (the
+    // start has the settings copy made again then, so that a settings file lost before the next start gives
+    // that address back rather than the demo's). Set once, before any request.
+    static void setShopBackOfficeFirstUse(std::function<void()> done);
     // `base` with `endpoint` ("query", "ping") appended to its path.
     static QUrl endpointUrl(const QUrl& base, const QString& endpoint);
     static QByteArray apiKey();

@@ -13,8 +13,11 @@
 #include <QMutex>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,12 +59,22 @@ struct JournalState {
     quint64 generation = 0;
     qint64 end = 0; // where the next record of the current region goes
     QMap<QString, QByteArray> entries; // document -> its record's payload
+    // A write past which the file's state is unknown: nothing more is written in this run.
+    bool closedForRun = false;
+    Error closedWhy;
+    EInvoicingAnswerJournal::Damage damage;
+    std::function<bool()> syncFault;
 };
 
 JournalState& journal()
 {
     static auto* state = new JournalState;
     return *state;
+}
+
+Error systemError(int number, const QString& path)
+{
+    return Error::errorWithText(QString::fromLocal8Bit(std::strerror(number))).withDetail(path);
 }
 
 bool writeAll(int fd, const QByteArray& bytes, qint64 at)
@@ -71,8 +84,11 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 at)
         const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(at + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += n;
     }
     return true;
@@ -94,9 +110,13 @@ QByteArray readAt(int fd, qint64 at, qint64 bytes)
     return out;
 }
 
-bool synced(int fd)
+bool synced(JournalState& j)
 {
-    while (::fdatasync(fd) != 0) {
+    if (j.syncFault && j.syncFault()) {
+        errno = EIO;
+        return false;
+    }
+    while (::fdatasync(j.fd) != 0) {
         if (errno != EINTR)
             return false;
     }
@@ -149,66 +169,141 @@ QString keyOfValues(const QVariantMap& values)
                                                 values.value(QStringLiteral("pda")).toString());
 }
 
-// The newest whole header's generation; false when neither slot holds one (a new file).
-bool readGeneration(int fd, quint64* generation)
+bool hasNonZeroByte(const QByteArray& bytes)
 {
-    bool found = false;
-    for (int slot = 0; slot < 2; ++slot) {
-        const QByteArray b = readAt(fd, slot * JournalHeaderSlot, JournalHeaderBytes);
-        if (b.size() < JournalHeaderBytes || qFromBigEndian<quint32>(b.constData()) != JournalHeaderMagic
-            || qFromBigEndian<quint32>(b.constData() + 12) != journalCrc(b.left(12)))
-            continue;
-        const quint64 g = qFromBigEndian<quint64>(b.constData() + 4);
-        if (g % 2 != quint64(slot) || (found && g <= *generation))
-            continue;
-        *generation = g;
-        found = true;
+    for (const char c : bytes) {
+        if (c != '\0')
+            return true;
     }
-    return found;
+    return false;
 }
 
-// The records of the current generation, in order, up to the first that is not whole.
-void readRecords(JournalState& j)
+// The generations of the two header slots (none where a slot holds no whole header); `damaged` tells
+// whether a slot holds bytes that are not a whole header (a zeroed slot is one never written).
+struct Headers {
+    std::optional<quint64> newest;
+    bool damaged = false;
+};
+
+Headers readHeaders(int fd)
 {
-    j.entries.clear();
-    const qint64 start = regionOf(j.generation);
-    qint64 at = start;
-    const QByteArray region = readAt(j.fd, start, JournalRegionBytes);
-    while (at - start + JournalRecordHead <= region.size()) {
-        const char* head = region.constData() + (at - start);
-        if (qFromBigEndian<quint32>(head) != JournalRecordMagic || qFromBigEndian<quint64>(head + 4) != j.generation)
-            break;
-        const qint64 length = qFromBigEndian<quint32>(head + 12);
-        if (at - start + JournalRecordHead + length > region.size())
-            break;
-        const QByteArray payload = region.mid(at - start + JournalRecordHead, length);
-        if (qFromBigEndian<quint32>(head + 16) != journalCrc(payload))
-            break;
-        const QVariantMap values = valuesOf(payload);
-        if (!values.isEmpty())
-            j.entries.insert(keyOfValues(values), payload);
-        at += JournalRecordHead + length;
+    Headers out;
+    for (int slot = 0; slot < 2; ++slot) {
+        const QByteArray b = readAt(fd, slot * JournalHeaderSlot, JournalHeaderBytes);
+        const bool whole = b.size() == JournalHeaderBytes && qFromBigEndian<quint32>(b.constData()) == JournalHeaderMagic
+            && qFromBigEndian<quint32>(b.constData() + 12) == journalCrc(b.left(12))
+            && qFromBigEndian<quint64>(b.constData() + 4) % 2 == quint64(slot);
+        if (!whole) {
+            out.damaged = out.damaged || hasNonZeroByte(b);
+            continue;
+        }
+        const quint64 g = qFromBigEndian<quint64>(b.constData() + 4);
+        if (!out.newest || g > *out.newest)
+            out.newest = g;
     }
-    j.end = at;
+    return out;
+}
+
+// One region read record by record. A record that is not whole is passed over: the reading goes on at the
+// next whole record of the generation, so one bad record never hides the ones after it. The records of a
+// generation lie end to end and are followed by a zeroed record head: bytes between two whole records are
+// damage, and the zeroed head right after a whole record is the end of what was written.
+struct RegionRead {
+    struct Record {
+        quint64 generation = 0;
+        QByteArray payload;
+    };
+    QList<Record> records;
+    qint64 end = 0; // past the last whole record, from the region's start
+    int damagedRuns = 0;
+    QStringList damagedDocuments;
+};
+
+// `generation`: the records read are that generation's; none (after a damaged header) reads the whole
+// records of every generation found, and counts no damage (the region then holds older generations' bytes).
+RegionRead readRegion(const QByteArray& region, std::optional<quint64> generation)
+{
+    RegionRead out;
+    qint64 at = 0;
+    bool runCounted = false; // the bad bytes since the last whole record are counted already
+    const QByteArray endMark(JournalRecordHead, '\0');
+    const auto countRun = [&] {
+        if (generation && !runCounted)
+            ++out.damagedRuns;
+        runCounted = true;
+    };
+    while (at + JournalRecordHead <= region.size()) {
+        if (at == out.end && generation && region.mid(at, JournalRecordHead) == endMark)
+            break;
+        const char* head = region.constData() + at;
+        const quint64 g = qFromBigEndian<quint64>(head + 4);
+        if (qFromBigEndian<quint32>(head) != JournalRecordMagic || (generation && g != *generation)) {
+            ++at;
+            continue;
+        }
+        const qint64 length = qFromBigEndian<quint32>(head + 12);
+        const bool fits = at + JournalRecordHead + length <= region.size();
+        const QByteArray payload = fits ? region.mid(at + JournalRecordHead, length) : QByteArray();
+        const bool whole = fits && qFromBigEndian<quint32>(head + 16) == journalCrc(payload);
+        const QVariantMap values = whole ? valuesOf(payload) : QVariantMap();
+        if (values.isEmpty()) {
+            // Its document is named when what is left of it still says which (it is not applied).
+            countRun();
+            const QVariantMap partial = fits ? valuesOf(payload) : QVariantMap();
+            if (partial.contains(QStringLiteral("map")) && partial.contains(QStringLiteral("pda")))
+                out.damagedDocuments << keyOfValues(partial);
+            ++at;
+            continue;
+        }
+        if (at > out.end)
+            countRun();
+        runCounted = false;
+        out.records.append({g, payload});
+        at += JournalRecordHead + length;
+        out.end = at;
+    }
+    return out;
+}
+
+enum class Written { Yes, NoRoom, Failed };
+
+// After a failed write or sync the file may hold anything between the last state and the next: nothing
+// more goes into it in this run, and the next start reads whatever whole state it holds.
+void closeForRun(JournalState& j, const Error& why)
+{
+    if (j.closedForRun)
+        return;
+    j.closedForRun = true;
+    j.closedWhy = why;
+    qCWarning(lcSync) << "the e-invoicing answer journal is closed for this run, no document is posted until the next start:"
+                      << why.errorMessage() << why.detail();
 }
 
 // A new generation in the other region holding `entries`, then its header: the last whole state stays
 // readable until the header that replaces it is on the disk.
-bool writeGeneration(JournalState& j, const QMap<QString, QByteArray>& entries)
+Written writeGeneration(JournalState& j, const QMap<QString, QByteArray>& entries)
 {
+    // The newest generation is the larger number: one that would wrap to 0 would be read as the oldest.
+    if (j.generation == std::numeric_limits<quint64>::max()) {
+        closeForRun(j, Error::errorWithText(QStringLiteral("no generation left")).withDetail(j.path));
+        return Written::Failed;
+    }
     const quint64 next = j.generation + 1;
     QByteArray records;
     for (const QByteArray& payload : entries)
         records += recordBytes(next, payload);
-    if (records.size() > JournalRegionBytes)
-        return false;
-    if ((!records.isEmpty() && !writeAll(j.fd, records, regionOf(next))) || !synced(j.fd)
-        || !writeAll(j.fd, headerBytes(next), qint64(next % 2) * JournalHeaderSlot) || !synced(j.fd))
-        return false;
+    if (records.size() + JournalRecordHead > JournalRegionBytes)
+        return Written::NoRoom;
+    records += QByteArray(JournalRecordHead, '\0');
+    if (!writeAll(j.fd, records, regionOf(next)) || !synced(j)
+        || !writeAll(j.fd, headerBytes(next), qint64(next % 2) * JournalHeaderSlot) || !synced(j)) {
+        closeForRun(j, systemError(errno, j.path));
+        return Written::Failed;
+    }
     j.generation = next;
-    j.end = regionOf(next) + records.size();
+    j.end = regionOf(next) + records.size() - JournalRecordHead;
     j.entries = entries;
-    return true;
+    return Written::Yes;
 }
 
 void closeLocked(JournalState& j)
@@ -218,6 +313,74 @@ void closeLocked(JournalState& j)
     j.fd = -1;
     j.path.clear();
     j.entries.clear();
+    j.closedForRun = false;
+    j.closedWhy = Error();
+}
+
+// The folder's entry of a file just made is on the disk too, or a power cut could lose the whole file.
+bool syncFolder(const QString& folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    int rc;
+    while ((rc = ::fsync(dir)) != 0 && errno == EINTR) {
+    }
+    ::close(dir);
+    return rc == 0;
+}
+
+// Reads the file's state; a damaged one is read as far as it is whole and then written again whole, so
+// that its damage is reported once.
+bool readState(JournalState& j, bool cut)
+{
+    j.damage = {};
+    j.damage.cut = cut;
+    const Headers headers = readHeaders(j.fd);
+    const QByteArray regions[2] = {readAt(j.fd, regionOf(0), JournalRegionBytes), readAt(j.fd, regionOf(1), JournalRegionBytes)};
+    if (!headers.newest && !headers.damaged && !hasNonZeroByte(regions[0]) && !hasNonZeroByte(regions[1]))
+        return false; // a new file
+    j.entries.clear();
+    if (headers.newest && !headers.damaged) {
+        j.generation = *headers.newest;
+        const RegionRead read = readRegion(regions[j.generation % 2], j.generation);
+        for (const auto& r : read.records)
+            j.entries.insert(keyOfValues(valuesOf(r.payload)), r.payload);
+        j.end = regionOf(j.generation) + read.end;
+        j.damage.unreadable = read.damagedRuns;
+        j.damage.documents = read.damagedDocuments;
+    } else {
+        // Which generation is the last whole one is not known: every whole record of both regions is
+        // taken, the newest of each document's, and the journal goes on past the largest generation seen.
+        j.damage.header = true;
+        quint64 newest = headers.newest.value_or(0);
+        QMap<QString, quint64> generationOf;
+        for (const QByteArray& region : regions) {
+            for (const auto& r : readRegion(region, std::nullopt).records) {
+                newest = std::max(newest, r.generation);
+                const QString key = keyOfValues(valuesOf(r.payload));
+                if (!generationOf.contains(key) || generationOf.value(key) <= r.generation) {
+                    generationOf.insert(key, r.generation);
+                    j.entries.insert(key, r.payload);
+                }
+            }
+        }
+        j.generation = newest;
+        j.end = regionOf(j.generation) + JournalRegionBytes; // full: the next answer writes a new generation
+    }
+    j.damage.documents.removeDuplicates();
+    if (j.damage.any()) {
+        qCWarning(lcSync) << "the e-invoicing answer journal was damaged:" << j.damage.unreadable
+                          << "answer(s) not read back, header damaged:" << j.damage.header << ", cut short:" << j.damage.cut
+                          << ", documents to check:" << j.damage.documents.join(QStringLiteral(", "));
+        // The damaged header slot is cleared once the new generation is whole, so that only new damage is
+        // reported by a later start.
+        if (writeGeneration(j, j.entries) == Written::Yes && j.damage.header
+            && (!writeAll(j.fd, QByteArray(JournalHeaderBytes, '\0'), qint64((j.generation + 1) % 2) * JournalHeaderSlot)
+                || !synced(j)))
+            closeForRun(j, systemError(errno, j.path));
+    }
+    return true;
 }
 
 bool openLocked(JournalState& j, Error* error)
@@ -227,33 +390,47 @@ bool openLocked(JournalState& j, Error* error)
         return true;
     closeLocked(j);
     const QByteArray native = QFile::encodeName(path);
-    const bool existed = QFileInfo::exists(path);
+    const QFileInfo before(path);
+    const bool existed = before.exists();
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        setError(error, Error::errorWithText(QString::fromLocal8Bit(std::strerror(errno))).withDetail(path));
+        setError(error, systemError(errno, path));
         return false;
     }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, systemError(EINVAL, path));
+        return false;
+    }
+    const bool cut = existed && st.st_size < EInvoicingAnswerJournal::FileBytes && st.st_size > 0;
     // Every byte it will ever use is taken now, while there is room: later writes only overwrite.
     const int reserved = ::posix_fallocate(fd, 0, off_t(EInvoicingAnswerJournal::FileBytes));
     if (reserved != 0) {
         ::close(fd);
         if (!existed)
             ::unlink(native.constData());
-        setError(error, Error::errorWithText(QString::fromLocal8Bit(std::strerror(reserved))).withDetail(path));
+        setError(error, systemError(reserved, path));
+        return false;
+    }
+    if (!existed && !syncFolder(QFileInfo(path).absolutePath())) {
+        const int why = errno;
+        ::close(fd);
+        ::unlink(native.constData());
+        setError(error, systemError(why, path));
         return false;
     }
     j.fd = fd;
     j.path = path;
-    quint64 generation = 0;
-    if (readGeneration(fd, &generation)) {
-        j.generation = generation;
-        readRecords(j);
+    // Read, it is open: what it holds is stored even when writing it again whole failed (`isUsable` says so).
+    if (readState(j, cut))
         return true;
-    }
-    // A new journal: its first header.
+    // A new journal: its first header. A file cut before its first whole header lost whatever it held.
     j.generation = 0;
-    if (!writeGeneration(j, {})) {
-        setError(error, Error::errorWithText(QString::fromLocal8Bit(std::strerror(errno))).withDetail(path));
+    j.damage = {};
+    j.damage.cut = cut;
+    if (writeGeneration(j, {}) != Written::Yes) {
+        setError(error, j.closedWhy);
         closeLocked(j);
         return false;
     }
@@ -279,6 +456,18 @@ void EInvoicingAnswerJournal::close()
     JournalState& j = journal();
     QMutexLocker lock(&j.mutex);
     closeLocked(j);
+    j.damage = {};
+}
+
+bool EInvoicingAnswerJournal::isUsable(Error* why)
+{
+    JournalState& j = journal();
+    QMutexLocker lock(&j.mutex);
+    if (j.closedForRun && j.fd >= 0 && j.path == QDir(DataFolder::path()).filePath(FileName)) {
+        setError(why, j.closedWhy);
+        return false;
+    }
+    return openLocked(j, why);
 }
 
 bool EInvoicingAnswerJournal::keep(const MyDataDocumentTrace& answer)
@@ -290,36 +479,55 @@ bool EInvoicingAnswerJournal::keep(const MyDataDocumentTrace& answer)
         qCWarning(lcSync) << "no e-invoicing answer journal:" << error.errorMessage() << error.detail();
         return false;
     }
+    if (j.closedForRun)
+        return false;
     const QString key = documentKey(answer.map().value_or(0), answer.pda());
     const QByteArray payload = payloadOf(answer);
     if (j.entries.value(key) == payload)
         return true;
-    const QByteArray record = recordBytes(j.generation, payload);
+    // The record, then a zeroed head that marks the end of what was written.
+    const QByteArray record = recordBytes(j.generation, payload) + QByteArray(JournalRecordHead, '\0');
     if (j.end + record.size() <= regionOf(j.generation) + JournalRegionBytes) {
-        if (!writeAll(j.fd, record, j.end) || !synced(j.fd))
+        if (!writeAll(j.fd, record, j.end) || !synced(j)) {
+            closeForRun(j, systemError(errno, j.path));
             return false;
-        j.end += record.size();
+        }
+        j.end += record.size() - JournalRecordHead;
         j.entries.insert(key, payload);
         return true;
     }
     // The region is full of answers replaced since: the live ones go to the other region with this one.
     QMap<QString, QByteArray> entries = j.entries;
     entries.insert(key, payload);
-    return writeGeneration(j, entries);
+    return writeGeneration(j, entries) == Written::Yes;
+}
+
+bool EInvoicingAnswerJournal::keepArrived(const MyDataDocumentTrace& document, const MyDataDocumentTrace& answer)
+{
+    if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform())
+        return true;
+    const auto merged = MyDataDocumentTrace::create();
+    merged->copyAllFromModel(document);
+    merged->mergeAnswerTrace(answer);
+    if (keep(*merged))
+        return true;
+    qCWarning(lcSync) << "e-invoicing answer of document" << merged->map().value_or(0) << merged->pda() << "(mark"
+                      << merged->mark() << ") not kept in the answer journal";
+    return false;
 }
 
 void EInvoicingAnswerJournal::forget(const QStringList& documents)
 {
     JournalState& j = journal();
     QMutexLocker lock(&j.mutex);
-    if (j.fd < 0)
+    if (j.fd < 0 || j.closedForRun)
         return;
     QMap<QString, QByteArray> entries = j.entries;
     for (const QString& key : documents)
         entries.remove(key);
     if (entries.size() == j.entries.size())
         return;
-    if (!writeGeneration(j, entries))
+    if (writeGeneration(j, entries) != Written::Yes)
         qCWarning(lcSync) << "the e-invoicing answer journal could not drop stored answers; they are stored again at the next start";
 }
 
@@ -331,4 +539,18 @@ QList<QVariantMap> EInvoicingAnswerJournal::answers()
     for (const QByteArray& payload : std::as_const(j.entries))
         out << valuesOf(payload);
     return out;
+}
+
+EInvoicingAnswerJournal::Damage EInvoicingAnswerJournal::damage()
+{
+    JournalState& j = journal();
+    QMutexLocker lock(&j.mutex);
+    return j.damage;
+}
+
+void EInvoicingAnswerJournal::setSyncFault(std::function<bool()> fails)
+{
+    JournalState& j = journal();
+    QMutexLocker lock(&j.mutex);
+    j.syncFault = std::move(fails);
 }

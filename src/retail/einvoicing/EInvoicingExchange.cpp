@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -388,6 +389,8 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
         const Error requestErr = requestErrorOfResult(result, timeoutMs);
         Error readError;
         updateMyDataDocumentTraceFromResponseData(answer.get(), service, result.body, requestErr, &readError);
+        // On the disk as it arrives, as the resend's answers are: a kill before the sale saves it loses no mark.
+        EInvoicingAnswerJournal::keepArrived(*sale->myDataDocumentTrace(), *answer);
         if (!readError)
             refuseMarkOfAnotherDocument(*answer, map, pda, QString::fromUtf8(json),
                                         DatabaseConnection::forCurrentThread(), &readError);

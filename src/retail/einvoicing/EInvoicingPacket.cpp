@@ -1,5 +1,8 @@
 #include "retail/einvoicing/EInvoicingPacket.h"
 
+#include "core/DataFolder.h"
+#include "core/Globals.h"
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -9,6 +12,7 @@
 #include "sync/SynchroDB.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -59,6 +63,30 @@ std::shared_ptr<MyDataDocumentTrace> unstoredAnswerFor(qint64 map, const QString
     return unstoredAnswers().value(unstoredKey(map, pda));
 }
 
+// The run that posted nothing for want of a journal says why: in its status (the cashier's alert) and in
+// the log, once for each reason.
+void reportUnusableJournal(SynchroStatus& status, const Error& why)
+{
+    const QString reason = why.detail().isEmpty() ? why.errorMessage() : why.errorMessage() + QStringLiteral(" (") + why.detail() + QLatin1Char(')');
+    // Never destroyed: the synchroniser's thread may report while the process's statics go.
+    static auto* loggedMutex = new QMutex;
+    static auto* logged = new QString;
+    {
+        QMutexLocker lock(loggedMutex);
+        if (*logged != reason) {
+            *logged = reason;
+            qCWarning(lcSync) << "no e-invoicing document is posted: the answer journal cannot be used:" << reason;
+        }
+    }
+    const Error e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingJournalUnusable"),
+                                                   EInvoicingPacket::JournalUnusableCode, MyDataDocumentTraceErrorDomain)
+                        .withArguments({QDir::toNativeSeparators(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName)),
+                                        why.errorMessage()});
+    status.status = -1;
+    status.error_code = int(EInvoicingPacket::JournalUnusableCode);
+    status.error_text = e.errorMessage();
+}
+
 } // namespace
 
 int EInvoicingPacket::unstoredAnswerCount()
@@ -88,29 +116,66 @@ void EInvoicingPacket::keepUnstoredAnswer(const MyDataDocumentTrace& answer)
     unstoredAnswers().insert(unstoredKey(map, answer.pda()), kept);
 }
 
-void EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db)
+namespace {
+
+// A document as the shop knows it: its code and number, else its keys.
+QString documentLabel(DatabaseConnection& db, const QString& key)
+{
+    const qint64 map = key.section(QLatin1Char('|'), 0, 0).toLongLong();
+    const QString pda = key.section(QLatin1Char('|'), 1);
+    Error e;
+    const Rows rows = db.query(QStringLiteral("select doccode, seq_nr from dt where map = ? and pda = ?"), {map, pda}, &e);
+    if (rows.isEmpty())
+        return key;
+    return QStringLiteral("%1 %2").arg(rows.first().value(QStringLiteral("doccode")).toString(),
+                                       rows.first().value(QStringLiteral("seq_nr")).toString());
+}
+
+// An answer is stored only on a document of this database and device: a journal copied in from another
+// folder, a database restored from before the document, or another device's answer changes nothing here.
+bool answerBelongsHere(DatabaseConnection& db, qint64 map, const QString& pda, Rows* trace)
+{
+    if (map <= 0 || pda.isEmpty() || pda != Globals::sharedSingletonInstance().pda())
+        return false;
+    Error e;
+    if (db.query(QStringLiteral("select 1 from dt where map = ? and pda = ?"), {map, pda}, &e).isEmpty())
+        return false;
+    *trace = db.query(QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, pda}, &e);
+    return !trace->isEmpty();
+}
+
+} // namespace
+
+EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db)
 {
     Error openError;
     if (!EInvoicingAnswerJournal::open(&openError)) {
-        qCWarning(lcSync) << "the e-invoicing answer journal cannot be made:" << openError.errorMessage() << openError.detail();
-        return;
+        // The resend posts nothing while it stays so, and says why.
+        qCWarning(lcSync) << "the e-invoicing answer journal cannot be used:" << openError.errorMessage() << openError.detail();
+        return {};
     }
+    EInvoicingAnswerJournal::Damage damage = EInvoicingAnswerJournal::damage();
     QStringList stored;
+    QStringList foreign;
     for (const QVariantMap& values : EInvoicingAnswerJournal::answers()) {
         const qint64 map = values.value(QStringLiteral("map")).toLongLong();
         const QString pda = values.value(QStringLiteral("pda")).toString();
+        Rows rows;
+        if (!answerBelongsHere(db, map, pda, &rows)) {
+            qCWarning(lcSync) << "e-invoicing answer of document" << map << pda << "(mark"
+                              << values.value(QStringLiteral("mark")).toString() << ", status"
+                              << values.value(QStringLiteral("status")).toString()
+                              << ") not stored: this database holds no such document of this device";
+            foreign << EInvoicingAnswerJournal::documentKey(map, pda);
+            continue;
+        }
         // The answer on the document's row as it is stored (its JSON stays), saved as the resend saves it.
-        const Rows rows = db.query(QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, pda});
-        auto trace = rows.isEmpty() ? MyDataDocumentTrace::create()
-                                    : std::static_pointer_cast<MyDataDocumentTrace>(
-                                          PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), rows.first()));
+        auto trace = std::static_pointer_cast<MyDataDocumentTrace>(
+            PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), rows.first()));
         for (auto it = values.begin(); it != values.end(); ++it)
             trace->setColumnValue(it.key(), it.value());
         trace->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(trace->mydata_service()).get());
-        if (rows.isEmpty())
-            trace->prepareInsert();
-        else
-            trace->prepareUpdate();
+        trace->prepareUpdate();
         Error error;
         if (trace->saveUnlessSettledOnConnection(db, &error)) {
             qCInfo(lcSync) << "e-invoicing answer of document" << map << pda << "(mark" << trace->mark()
@@ -124,7 +189,28 @@ void EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db)
         QMutexLocker lock(&unstoredAnswersMutex());
         unstoredAnswers().insert(unstoredKey(map, pda), trace);
     }
-    EInvoicingAnswerJournal::forget(stored);
+    // What belongs to no document here is in the log; kept, it would be logged at every start.
+    EInvoicingAnswerJournal::forget(stored + foreign);
+    for (QString& document : damage.documents)
+        document = documentLabel(db, document);
+    return damage;
+}
+
+QString EInvoicingPacket::journalDamageText(const EInvoicingAnswerJournal::Damage& damage)
+{
+    QStringList what;
+    if (damage.unreadable > 0)
+        what << Language::translate(QStringLiteral("labelEInvoicingJournalUnreadable")).arg(damage.unreadable);
+    if (damage.header)
+        what << Language::translate(QStringLiteral("labelEInvoicingJournalHeader"));
+    if (damage.cut)
+        what << Language::translate(QStringLiteral("labelEInvoicingJournalCut"));
+    const QString documents = damage.documents.isEmpty()
+        ? Language::translate(QStringLiteral("labelEInvoicingJournalDocumentsUnknown"))
+        : damage.documents.join(QStringLiteral(", "));
+    return Language::translate(QStringLiteral("alertMessageEInvoicingJournalDamaged"))
+        .arg(QDir::toNativeSeparators(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName)),
+             what.join(QStringLiteral("; ")), documents);
 }
 
 bool EInvoicingPacket::isEInvoicingPacket(const SynchroStatus& status)
@@ -173,6 +259,11 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
     // is stored.
     const BackgroundTask packet = SynchroDB::currentPacketTask();
     const BackgroundTask exchange = SynchroDB::currentExchangeTask();
+    // A document is posted only while its answer has a place on the disk: with no usable journal nothing
+    // is posted (answers already received are still stored), and the run says why.
+    Error journalError;
+    const bool mayPost = EInvoicingAnswerJournal::isUsable(&journalError);
+    bool withheld = false;
     for (const auto& trace : traces) {
         if (packet.isCancelled())
             break;
@@ -190,6 +281,11 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         // Answered already, its save failed: saved again, not posted again.
         if (const auto unstored = unstoredAnswerFor(map, trace->pda())) {
             answered.append(QVariant::fromValue(unstored));
+            continue;
+        }
+        if (!mayPost) {
+            EInvoicingMethods::endSendingDocument(map, trace->pda());
+            withheld = true;
             continue;
         }
         Error error;
@@ -236,6 +332,8 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
             break;
         }
     }
+    if (withheld)
+        reportUnusableJournal(status, journalError);
     status.transferDataArray = answered;
 }
 

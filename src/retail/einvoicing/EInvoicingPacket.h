@@ -1,5 +1,6 @@
 #pragma once
 
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "sync/SynchroStatus.h"
 
 #include <QMetaType>
@@ -35,10 +36,17 @@ public:
     // An answer that settled a document but whose save failed elsewhere (the sale's own send): the next run
     // saves it in place of posting the document again.
     static void keepUnstoredAnswer(const MyDataDocumentTrace& answer);
+    // The error code of a run that posted nothing because the answer journal cannot be used (a folder in its
+    // place, a file that cannot be written, a write that failed in this run).
+    static constexpr int JournalUnusableCode = -8;
     // At the start: opens the answer journal (reserving its space) and stores the answers a kill, a power
-    // cut or a quit on a full disk left in it, without posting their documents again. What still cannot be
-    // stored waits in memory too, and the resend stores it in place of posting.
-    static void storeJournaledAnswers(DatabaseConnection& db);
+    // cut or a quit on a full disk left in it, without posting their documents again; an answer of no
+    // document of this database and device is logged and dropped. What still cannot be stored waits in
+    // memory too, and the resend stores it in place of posting. Answers the journal could not read back:
+    // the damage found, its documents named as the shop knows them ("ALP 125") where known.
+    static EInvoicingAnswerJournal::Damage storeJournaledAnswers(DatabaseConnection& db);
+    // What the start tells the manager of that damage, in the language of the moment.
+    static QString journalDamageText(const EInvoicingAnswerJournal::Damage& damage);
 
     // A packet status ready to queue.
     static SynchroStatus newPacketStatus();

@@ -20,6 +20,11 @@ EInvoicingResendScheduler::EInvoicingResendScheduler(QObject* parent)
         m_pending = false;
         if (status->synchroHasError && status->error_code == EInvoicingPacket::AnswersNotStoredCode)
             emit answersNotStored(status->error_text);
+        // Every run says it again in its status; the cashier hears it once.
+        if (status->synchroHasError && status->error_code == EInvoicingPacket::JournalUnusableCode && !m_toldJournalUnusable) {
+            m_toldJournalUnusable = true;
+            emit journalUnusable(status->error_text);
+        }
     });
 }
 

@@ -27,8 +27,11 @@ public:
 signals:
     // A run's answers settled documents but could not be saved (a full disk): the cashier must hear it.
     void answersNotStored(const QString& message);
+    // No document is posted because the answer journal cannot be used: said once in a run.
+    void journalUnusable(const QString& message);
 
 private:
     QTimer m_timer;
     bool m_pending = false;
+    bool m_toldJournalUnusable = false;
 };

@@ -186,8 +186,11 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
     // The same merge as the resend packet: the answer never clears a cancellation, and a trace settled
     // meanwhile (authenticated or cancelled by another road) is kept as stored.
     held->mergeAnswerTrace(*trace);
-    if (held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error))
+    if (held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error)) {
+        // The answer the send journalled as it arrived is stored now.
+        EInvoicingAnswerJournal::forget({EInvoicingAnswerJournal::documentKey(held->map().value_or(0), held->pda())});
         return true;
+    }
     // The provider has the document (a full disk, say, refused the save): the resend saves this answer
     // rather than posting it again for a "duplicate" that would lose the mark.
     EInvoicingPacket::keepUnstoredAnswer(*held);

@@ -151,6 +151,8 @@ TEST_F(AppFolderTest, ADemoDeviceSetUpAsAShopIsRecordedAsOneAtOnce)
     EXPECT_EQ(hook.calls, 0) << "the demo packet went into a shop's device";
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM owed_packet")), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT demo FROM device_identity")), 0);
+    EXPECT_EQ(settingOnDisk(BackOfficeSettings::UrlKey), QStringLiteral("https://backoffice.shop.example/api"))
+        << "the shop's back office given back, not the demo's";
 }
 
 // The copy of the settings holds the keys worth giving back, and no password: a secret and an address with
@@ -166,6 +168,10 @@ TEST_F(AppFolderTest, TheSettingsCopyHoldsNoPasswordAndOnlyTheKeysWorthGivingBac
     } cases[] = {
         {"BackOfficeUrl", QStringLiteral("https://shop:pw-one@backoffice.example/api"), "name"},
         {"Email/url", QStringLiteral("smtps://relay:pw-two@mail.example:465"), "name"},
+        // A password with a raw "/" that a parser takes for the path, a user part with a bare "@".
+        {"BackOfficeReportUrl", QStringLiteral("smtps://mailer:pw-EM/7secret@host"), "name"},
+        {"shareFolder", QStringLiteral("smb://shop@branch:pw-seven@nas.lan/share"), "name"},
+        {"Email/email", QStringLiteral("receipts@shop.example"), "value"},
         {"NetworkPrinterURIs", QStringList{QStringLiteral("ipp://printer.lan/ipp"), QStringLiteral("ipp://admin:pw-three@printer2.lan/ipp")}, "name"},
         {"BackOfficeApiKey", QStringLiteral("pw-four"), "name"},
         {"PrintAssistantURL", QStringLiteral("http://10.0.0.9:8080/print"), "value"},

@@ -86,3 +86,136 @@ TEST_F(EInvoicingTest, TheAnswerJournalKeepsWholeAnswersInItsReservedSpace)
     EXPECT_EQ(QFileInfo(path).size(), EInvoicingAnswerJournal::FileBytes);
     EInvoicingAnswerJournal::close();
 }
+
+namespace {
+
+// Where each record of the journal's file starts, in the file's order.
+QList<qsizetype> recordStarts(const QByteArray& bytes)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = bytes.indexOf("TJR1"); at >= 0; at = bytes.indexOf("TJR1", at + 1))
+        starts << at;
+    return starts;
+}
+
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A damaged file gives back every whole answer it holds, a bad record never hides the ones after it, and the
+// opening says what it could not read back, naming the document where what is left of the record says
+// which; the file is then written again whole, so the next opening finds no damage to report again.
+TEST_F(EInvoicingTest, ADamagedAnswerJournalGivesBackEveryWholeAnswerAndSaysWhatItLost)
+{
+    const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
+    const QStringList all{"400000000000001", "400000000000002", "400000000000003"};
+    const struct {
+        const char* damage;
+        std::function<void(QByteArray&)> apply;
+        QStringList readBack;
+        int unreadable;
+        bool header;
+        bool cut;
+        QStringList named;
+    } cases[] = {
+        {"a byte of the first record's answer changed",
+         [](QByteArray& b) { b[recordStarts(b).at(0) + 400] = 'b'; },
+         {"400000000000002", "400000000000003"}, 1, false, false, {"1|PDA01"}},
+        {"the first record's head overwritten with random bytes",
+         [](QByteArray& b) { b.replace(recordStarts(b).at(0), 40, noise(40, 7)); },
+         {"400000000000002", "400000000000003"}, 1, false, false, {}},
+        {"the file cut in the middle of its last record",
+         [](QByteArray& b) { b.truncate(recordStarts(b).at(2) + 100); },
+         {"400000000000001", "400000000000002"}, 1, false, true, {}},
+        {"both headers overwritten",
+         [](QByteArray& b) { b.replace(0, 16, noise(16, 3)).replace(2048, 16, noise(16, 5)); },
+         all, 0, true, false, {}},
+        {"the whole file random bytes",
+         [](QByteArray& b) { b = noise(b.size(), 11); },
+         {}, 0, true, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        EInvoicingAnswerJournal::close();
+        QFile::remove(path);
+        ASSERT_TRUE(EInvoicingAnswerJournal::open());
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(i, QStringLiteral("40000000000000%1").arg(i))));
+        EInvoicingAnswerJournal::close();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            ASSERT_EQ(recordStarts(bytes).size(), 3);
+            c.apply(bytes);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+
+        ASSERT_TRUE(EInvoicingAnswerJournal::open());
+        EXPECT_EQ(journaledMarks(), c.readBack);
+        const EInvoicingAnswerJournal::Damage damage = EInvoicingAnswerJournal::damage();
+        EXPECT_TRUE(damage.any());
+        EXPECT_EQ(damage.unreadable, c.unreadable);
+        EXPECT_EQ(damage.header, c.header);
+        EXPECT_EQ(damage.cut, c.cut);
+        EXPECT_EQ(damage.documents, c.named);
+
+        // Written again whole: the next start reads the same answers and reports nothing.
+        reopenJournal();
+        EXPECT_EQ(journaledMarks(), c.readBack);
+        EXPECT_FALSE(EInvoicingAnswerJournal::damage().any());
+        ASSERT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(9, QStringLiteral("400000000000009"))));
+        reopenJournal();
+        EXPECT_TRUE(journaledMarks().contains(QStringLiteral("400000000000009")));
+    }
+    EInvoicingAnswerJournal::close();
+}
+
+// A sync that fails leaves the file's state unknown: from then on the journal keeps nothing in this run
+// (answering false, also once syncs work again), so no answer is ever reported kept that the next start
+// would not read. The failure that matters most is the one after a new generation's header: the old code
+// went on appending to the generation that header had replaced.
+TEST_F(EInvoicingTest, AFailedSyncClosesTheAnswerJournalForTheRun)
+{
+    for (const int failingSync : {1, 2}) {
+        SCOPED_TRACE(failingSync == 1 ? "the sync of a new generation's records" : "the sync of its header");
+        const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
+        EInvoicingAnswerJournal::close();
+        QFile::remove(path);
+        ASSERT_TRUE(EInvoicingAnswerJournal::open());
+        ASSERT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(1, QStringLiteral("400000000000001"))));
+        ASSERT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(2, QStringLiteral("400000000000002"))));
+        int syncs = 0;
+        EInvoicingAnswerJournal::setSyncFault([&] { return ++syncs == failingSync; });
+        // Dropping a stored answer writes a new generation: records, sync, header, sync.
+        EInvoicingAnswerJournal::forget({EInvoicingAnswerJournal::documentKey(1, QStringLiteral("PDA01"))});
+        EInvoicingAnswerJournal::setSyncFault(nullptr);
+        EXPECT_FALSE(EInvoicingAnswerJournal::keep(*acceptedAnswer(3, QStringLiteral("400000000000003"))));
+        Error why;
+        EXPECT_FALSE(EInvoicingAnswerJournal::isUsable(&why));
+        EXPECT_FALSE(why.isNull());
+
+        // The next start: answer 2, kept, is there whichever header reached the disk; 3 was never kept.
+        reopenJournal();
+        EXPECT_TRUE(journaledMarks().contains(QStringLiteral("400000000000002")));
+        EXPECT_FALSE(journaledMarks().contains(QStringLiteral("400000000000003")));
+        EXPECT_TRUE(EInvoicingAnswerJournal::isUsable());
+        EXPECT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(3, QStringLiteral("400000000000003"))));
+    }
+    // An append whose sync fails answers false as well.
+    EInvoicingAnswerJournal::setSyncFault([] { return true; });
+    EXPECT_FALSE(EInvoicingAnswerJournal::keep(*acceptedAnswer(4, QStringLiteral("400000000000004"))));
+    EInvoicingAnswerJournal::setSyncFault(nullptr);
+    EXPECT_FALSE(EInvoicingAnswerJournal::keep(*acceptedAnswer(5, QStringLiteral("400000000000005"))));
+    EInvoicingAnswerJournal::close();
+}

@@ -2,10 +2,12 @@
 
 #include "support/SmallDisk.h"
 
+#include "core/DataFolder.h"
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/einvoicing/EInvoicingResendScheduler.h"
@@ -17,9 +19,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QJsonObject>
+
+#include <unistd.h>
 
 using Mode = FakeEInvoicingProvider::Mode;
 
@@ -302,4 +307,178 @@ TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
     EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
     PersistentRecord::uncacheAllModels();
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?", {answer->mark()}), 1);
+}
+
+// A journal the resend cannot use (a folder in its place, a file this user cannot write): no document is
+// posted at all, since an answer could not be kept from its arrival to its save; every run says why in
+// its status, and the cashier hears it once.
+TEST_F(EInvoicingTest, AnUnusableAnswerJournalPostsNothingAndSaysWhyOnce)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    unsentTrace(2, -1, "S-2", "2024-03-15 09:00:00.000");
+    const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
+    const struct {
+        const char* what;
+        std::function<bool()> make; // false: not possible here
+    } cases[] = {
+        {"a folder in its place", [&] { return QDir().mkpath(path); }},
+        {"a file this user cannot write",
+         [&] {
+             QFile file(path);
+             return ::geteuid() != 0 && file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EInvoicingAnswerJournal::close();
+        if (!c.make())
+            continue;
+        EInvoicingResendScheduler scheduler;
+        QSignalSpy told(&scheduler, &EInvoicingResendScheduler::journalUnusable);
+        for (int run = 0; run < 2; ++run) {
+            SynchroStatus status = runPacket(EInvoicingPacket::newPacketStatus());
+            EXPECT_EQ(provider.postCount(), 0) << "posted with no journal to keep the answer";
+            EXPECT_EQ(status.status, -1);
+            EXPECT_EQ(status.error_code, EInvoicingPacket::JournalUnusableCode);
+            EXPECT_TRUE(status.error_text.contains(QDir::toNativeSeparators(path))) << status.error_text.toStdString();
+            status.synchroHasError = true;
+            NotificationCenter::defaultCenter().postNotificationName(SYNC_POST_NOTIF, {}, SynchroMethods::userInfoForStatus(status));
+        }
+        EXPECT_EQ(told.size(), 1);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+    // Usable again: the documents go.
+    EInvoicingAnswerJournal::close();
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 2);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 2);
+}
+
+// The journal's sync fails as the first answer arrives: that answer is still stored, nothing more is posted
+// in this run nor in the next runs of this process (what the journal holds on the disk is unknown), and
+// the next start, which reads the file again, posts the rest.
+TEST_F(EInvoicingTest, AFailedJournalSyncStopsTheResendUntilTheNextStart)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    unsentTrace(2, -1, "S-2", "2024-03-15 09:00:00.000");
+    unsentTrace(3, -1, "S-3", "2024-03-15 08:00:00.000");
+    EInvoicingAnswerJournal::close();
+    ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    EInvoicingAnswerJournal::setSyncFault([] { return true; });
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EInvoicingAnswerJournal::setSyncFault(nullptr);
+    EXPECT_EQ(provider.postCount(), 1);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 1) << "the answer that came is stored";
+
+    const SynchroStatus again = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 1) << "posted while the journal is closed for the run";
+    EXPECT_EQ(again.error_code, EInvoicingPacket::JournalUnusableCode);
+
+    EInvoicingAnswerJournal::close();
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 3);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 3);
+}
+
+// The start stores a journalled answer only on a document this database holds, with its trace, of this
+// device: a journal copied in from another folder, a database restored from before the document, or another
+// device's document gets no row and no change (the answers are logged and dropped). A damaged record of a
+// document of this database is named as the shop knows the document.
+TEST_F(EInvoicingTest, TheStartStoresJournalledAnswersOnlyOnThisDevicesDocumentsHere)
+{
+    auto sale = caseASale();
+    const qint64 saleMap = sale->dt()->map().value_or(0);
+    unsentTrace(5, -1, "S-5", "2024-03-15 10:00:00.000"); // a trace without its document
+    db.exec("INSERT INTO dt (map, pda, doccode) VALUES (7, 'PDA02', 'ALP')");
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled) VALUES (7, 'PDA02', 'SRV', -1, 0)");
+    const qint64 tracesBefore = count("select count(1) from mydata_document_trace");
+    const struct {
+        qint64 map;
+        const char* pda;
+        const char* mark;
+    } answers[] = {{saleMap, "PDA01", "400000000000001"}, {5, "PDA01", "400000000000005"},
+                   {6, "PDA01", "400000000000006"}, {7, "PDA02", "400000000000007"}};
+    EInvoicingAnswerJournal::close();
+    ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    for (const auto& a : answers) {
+        auto answer = MyDataDocumentTrace::create();
+        answer->setMap(a.map);
+        answer->setPda(QString::fromLatin1(a.pda));
+        answer->setMydata_service(QStringLiteral("SRV"));
+        answer->setStatus(1);
+        answer->setMark(QString::fromLatin1(a.mark));
+        answer->setCanceled(0);
+        ASSERT_TRUE(EInvoicingAnswerJournal::keep(*answer));
+    }
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+
+    EXPECT_FALSE(EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread()).any());
+    EXPECT_EQ(count("select count(1) from mydata_document_trace"), tracesBefore) << "a row made for no document";
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 1);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where map = ? and mark = '400000000000001'", {saleMap}), 1);
+    EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
+
+    // A damaged record of the sale's document: the start names it to the manager.
+    db.exec("UPDATE mydata_document_trace SET status = -1, mark = NULL WHERE map = ?", {saleMap});
+    auto answer = MyDataDocumentTrace::create();
+    answer->setMap(saleMap);
+    answer->setPda(QStringLiteral("PDA01"));
+    answer->setStatus(1);
+    answer->setMark(QStringLiteral("400000000000001"));
+    answer->setGet_data(QString(400, QLatin1Char('a')));
+    ASSERT_TRUE(EInvoicingAnswerJournal::keep(*answer));
+    EInvoicingAnswerJournal::close();
+    {
+        QFile file(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        // Only this answer has a long provider's text.
+        const qsizetype text = bytes.indexOf(QByteArray("\0a\0a\0a\0a", 8));
+        ASSERT_GT(text, 0);
+        ASSERT_TRUE(file.seek(text + 1));
+        file.write("b");
+    }
+    PersistentRecord::uncacheAllModels();
+    const EInvoicingAnswerJournal::Damage damage = EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+    EXPECT_EQ(damage.unreadable, 1);
+    EXPECT_EQ(damage.documents, QStringList{QStringLiteral("ALP 125")});
+    const QString previous = Language::currentLanguage();
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    const QString text = EInvoicingPacket::journalDamageText(damage);
+    Language::setCurrentLanguage(previous);
+    EXPECT_TRUE(text.contains(QStringLiteral("1 answer(s) could not be read back"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ALP 125"))) << text.toStdString();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 0) << "no garbage applied";
+    EInvoicingAnswerJournal::close();
+}
+
+// The sale's own send keeps its answer in the journal as it arrives (a kill before the save loses no
+// mark), and the save drops it.
+TEST_F(EInvoicingTest, TheSalesOwnSendKeepsItsAnswerInTheJournalUntilItIsSaved)
+{
+    auto sale = caseASale();
+    EInvoicingAnswerJournal::close();
+    ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    bool done = false;
+    std::shared_ptr<MyDataDocumentTrace> answer;
+    QStringList journalled;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error&, const auto& trace) {
+        answer = trace;
+        for (const QVariantMap& values : EInvoicingAnswerJournal::answers())
+            journalled << values.value(QStringLiteral("map")).toString() + QLatin1Char(' ') + values.value(QStringLiteral("mark")).toString();
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(answer && answer->hasBeenAuthenticated());
+    EXPECT_EQ(journalled, QStringList{QString::number(sale->dt()->map().value_or(0)) + QLatin1Char(' ') + answer->mark()});
+    Error error;
+    ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &error)) << error.detail().toStdString();
+    EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
+    EInvoicingAnswerJournal::close();
 }

@@ -119,9 +119,12 @@ protected:
                                        {QStringLiteral("number"), QString::number(m_nextNumber + i)},
                                        {QStringLiteral("isDelayedCode"), 0},
                                        {QStringLiteral("issuer"), QJsonObject{{QStringLiteral("vat"), QStringLiteral("EL123456789")}}}};
+            // The device's own documents: the start stores journalled answers on no other.
+            const QString pda = Globals::sharedSingletonInstance().pda();
+            ASSERT_GE(db.execute(QStringLiteral("INSERT INTO dt (map, pda, doccode) VALUES (?, ?, 'ALP')"), {kFirstDocument + i, pda}), 0);
             ASSERT_GE(db.execute(QStringLiteral("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, send_data, canceled, curdate) "
-                                                "VALUES (?, 'PDA-Q', 'QSRV', -1, ?, 0, ?)"),
-                                 {kFirstDocument + i, QString::fromUtf8(QJsonDocument(document).toJson()),
+                                                "VALUES (?, ?, 'QSRV', -1, ?, 0, ?)"),
+                                 {kFirstDocument + i, pda, QString::fromUtf8(QJsonDocument(document).toJson()),
                                   QStringLiteral("2024-03-16 12:%1:00.000").arg(59 - i, 2, 10, QLatin1Char('0'))}),
                       0);
         }

@@ -580,7 +580,7 @@ void PrinterSetupViewController::checkTypedPrinterAddress()
     BackgroundWork::run(
         this,
         // The printer must answer an IPP request before it is taken into the list.
-        [url] { return NetworkPrinterBrowser::printerNameAt(url, 3000); },
+        [url](const BackgroundTask& task) { return NetworkPrinterBrowser::printerNameAt(url, 3000, task); },
         [this, url](const BackgroundResult<QString>& checked) {
             m_checkingAddress = false;
             m_checkAddressButton->setEnabled(true);

@@ -171,6 +171,10 @@ void AppStartupRTViewController::startEInvoicingResend()
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             QStringLiteral("alertTitleEInvoicingAnswersNotStored"), message, this);
     });
+    connect(m_einvoicingResend, &EInvoicingResendScheduler::journalUnusable, this, [this](const QString& message) {
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            QStringLiteral("alertTitleEInvoicingJournalUnusable"), message, this);
+    });
     m_einvoicingResend->start();
 }
 

@@ -82,9 +82,14 @@ void registerRetailModule()
     // A data folder without a terminal list gets the demo terminal.
     AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
     // E-invoicing answers a kill or a quit on a full disk left in the journal are stored, not posted again;
-    // the journal's space is reserved while there is room. Neither step stops a start on a full disk.
+    // the journal's space is reserved while there is room. Neither step stops a start on a full disk. The
+    // answers a damaged journal could not give back are told to the manager, with the documents to check.
     AppDelegate::addStartStep([](Error*) {
-        EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+        const EInvoicingAnswerJournal::Damage damage =
+            EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+        if (damage.any())
+            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalDamaged"),
+                                         [damage] { return EInvoicingPacket::journalDamageText(damage); }});
         return true;
     });
     // Empty sales a kill left parked go.

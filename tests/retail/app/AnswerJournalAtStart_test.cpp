@@ -1,0 +1,106 @@
+// The start of a device whose e-invoicing answer journal was damaged: it tells the manager, once, how many
+// answers could not be read back and which document to check with the provider.
+#include "support/GuiTestApplication.h"
+
+#include "app/AppDelegate.h"
+#include "core/DataFolder.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "retail/einvoicing/EInvoicingAnswerJournal.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shell/ui/RetailModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The next process's start on the same folder: what memory held goes.
+bool startAgain(QList<AppDelegate::StartNotice>* notices, Error* error)
+{
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::setDatabaseFile(QString());
+    Globals::sharedSingletonInstance().setPda(QString());
+    return AppDelegate::prepareDataWithError(error, nullptr, notices);
+}
+
+QStringList damageNotices(const QList<AppDelegate::StartNotice>& notices)
+{
+    QStringList out;
+    for (const AppDelegate::StartNotice& n : notices) {
+        if (n.titleKey == QLatin1String("alertTitleEInvoicingJournalDamaged"))
+            out << n.message();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
+{
+    QTemporaryDir dataDir;
+    ASSERT_TRUE(dataDir.isValid());
+    const QByteArray previous = qgetenv("TAMEIO_DATA_DIR");
+    qputenv("TAMEIO_DATA_DIR", dataDir.path().toUtf8());
+    const QByteArray demoDocuments = qgetenv("TAMEIO_NO_DEMO_DOCUMENTS");
+    qputenv("TAMEIO_NO_DEMO_DOCUMENTS", "1");
+    GuiTestApplication::ensure();
+    registerRetailModule();
+    const QString language = Language::currentLanguage();
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    Error error;
+    QList<AppDelegate::StartNotice> notices;
+    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    EXPECT_TRUE(damageNotices(notices).isEmpty());
+
+    // A document of this device the provider accepted; its answer waits in the journal when the till stops.
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QString pda = Globals::sharedSingletonInstance().pda();
+    ASSERT_GE(db.execute(QStringLiteral("INSERT INTO dt (map, pda, doccode, seq_nr) VALUES (1001, ?, 'ALP', 77)"), {pda}), 0);
+    ASSERT_GE(db.execute(QStringLiteral("INSERT INTO mydata_document_trace (map, pda, status, canceled) VALUES (1001, ?, -1, 0)"), {pda}), 0);
+    auto answer = MyDataDocumentTrace::create();
+    answer->setMap(1001);
+    answer->setPda(pda);
+    answer->setStatus(1);
+    answer->setMark(QStringLiteral("400000000000077"));
+    answer->setGet_data(QString(400, QLatin1Char('a')));
+    ASSERT_TRUE(EInvoicingAnswerJournal::keep(*answer));
+    EInvoicingAnswerJournal::close();
+    {
+        // A byte of its record changes on the disk.
+        QFile file(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qsizetype text = file.readAll().indexOf(QByteArray("\0a\0a\0a\0a", 8));
+        ASSERT_GT(text, 0);
+        ASSERT_TRUE(file.seek(text + 1));
+        file.write("b");
+    }
+
+    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    const QStringList told = damageNotices(notices);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("1 answer(s) could not be read back"))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("ALP 77"))) << told.first().toStdString();
+    EXPECT_EQ(DatabaseConnection::forCurrentThread().query(QStringLiteral("SELECT status FROM mydata_document_trace WHERE map = 1001")).first().first().toInt(),
+              -1) << "nothing of the damaged record applied";
+
+    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    EXPECT_TRUE(damageNotices(notices).isEmpty()) << "told once";
+
+    Language::setCurrentLanguage(language);
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+    DatabaseConnection::setDatabaseFile(QString());
+    Globals::sharedSingletonInstance().setPda(QString());
+    qputenv("TAMEIO_DATA_DIR", previous);
+    if (demoDocuments.isNull())
+        qunsetenv("TAMEIO_NO_DEMO_DOCUMENTS");
+    else
+        qputenv("TAMEIO_NO_DEMO_DOCUMENTS", demoDocuments);
+}
