@@ -38,6 +38,8 @@ public:
     void closeWindow();
     // How long the quit waits for the synchroniser to store what it has received and end.
     static constexpr int QuitSynchronizerMilliseconds = 1500;
+    // How long the quit waits for the background work it cancelled before it empties the write-ahead log.
+    static constexpr int QuitBackgroundMilliseconds = 5000;
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 
@@ -83,6 +85,7 @@ private:
     static void showStartupError(const Error& error);
 
     QPointer<AppStartupViewController> m_startup;
+    bool m_quitting = false; // the application's quit has begun
     IdleTimeMonitor* m_idleMonitor = nullptr;
     ForegroundMonitor* m_foregroundMonitor = nullptr;
 };
