@@ -159,8 +159,10 @@ bool PacketFile::open(const QString& path, Error* error)
     if (!m_mapped)
         m_read = m_file->readAll();
     const QByteArrayView t = text();
+    // A byte order mark, as some editors write it, is no part of the JSON text.
+    const qsizetype start = skipSpace(t, t.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     QString why;
-    const qsizetype end = forEachMember(t, skipSpace(t, 0), &why, [&](const QString& key, qsizetype begin, qsizetype end) {
+    const qsizetype end = forEachMember(t, start, &why, [&](const QString& key, qsizetype begin, qsizetype end) {
         const QByteArrayView value = t.sliced(begin, end - begin);
         if (key == QLatin1String("tables") && value.startsWith('{')) {
             m_hasTables = true;

@@ -154,6 +154,7 @@ TEST(InitialPacket, ThePacketsFileIsReadAsJsonWhateverItsLayout)
          R"J({ "note" : { "a" : [1, {"b": "}]"}] } , "packet" : "initial" , "tables" : { "sync_probe" : )J" + rows
              + " } }\n",
          true},
+        {"a byte order mark before it", "\xEF\xBB\xBF" + whole, true},
         {"cut short inside a row", whole.left(whole.indexOf("Bread")), false},
         {"cut short after a row", whole.left(whole.indexOf("{\"line\"")), false},
         {"a row that is not JSON", R"J({"packet": "initial", "tables": {"sync_probe": [{"code": "A", "line": 1, "descr": }]}})J", false},
