@@ -93,8 +93,9 @@ int SearchCatalogues::indexQueuedItems()
                 took += taken;
                 tell(left = std::max(0, left - taken));
             });
-            // A whole catalogue's words passed through the allocator.
-            if (took > ItemSearchCatalogue::MaxQueuedRead)
+            // A whole catalogue's words passed through the allocator (not worth it for work given up: the
+            // quit, a database replaced).
+            if (indexed && !task.isCancelled() && took > ItemSearchCatalogue::MaxQueuedRead)
                 FreedMemory::giveBack();
             return indexed ? QString() : e.detail() + QLatin1Char(' ') + e.errorMessage();
         },
