@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/Schema.h"
 #include "records/Attendance.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
@@ -420,7 +421,11 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     if (!ItemSearchCatalogue::indexAllQueued(error))
         return false;
     say(QStringLiteral("word index filled (%1 s)").arg(clock.elapsed() / 1000));
-    // No statistics for the query planner: the application must do without them or make its own.
+    // The query planner's statistics, as a shop's database has them: made at its first start and brought up
+    // to date at each end since. A first start on the folder then finds them, as a till's start does.
+    Schema::ensureStatistics(db);
+    Schema::optimize(db);
+    say(QStringLiteral("planner statistics made (%1 s)").arg(clock.elapsed() / 1000));
     db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     say(QStringLiteral("done: %1 documents, %2 gift cards (%3 used), %4 goods receipts in %5 s")
             .arg(documents)

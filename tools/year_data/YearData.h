@@ -31,7 +31,7 @@ struct YearDataOptions {
 class YearData {
 public:
     // Bumped whenever the rows made change, so that kept folders of an older generator are made again.
-    static constexpr int Version = 9;
+    static constexpr int Version = 10;
 
     // Fills the folder, inside an application object (goods receipts load on its event loop). `progress`
     // hears a line now and then. False and the error on failure.

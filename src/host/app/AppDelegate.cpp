@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "concurrent/BackgroundWork.h"
 
 #include "app/AppStartupViewController.h"
 #include "app/DatabaseUpdateWindow.h"
@@ -49,6 +50,10 @@ AppDelegate::AppDelegate(QObject* parent)
 AppDelegate::~AppDelegate()
 {
     delete m_startup;
+    // The screens write as they go (an empty sale is not left parked): after the quit, what they wrote
+    // goes back into the database too, and the log is left empty.
+    if (m_quitting)
+        DatabaseConnection::forCurrentThread().checkpointTruncate();
 }
 
 AppStartupViewController* AppDelegate::startupViewController() const
@@ -219,16 +224,22 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // year's data), refreshed when the application ends.
     StartSteps::makePlannerStatistics(DatabaseConnection::forCurrentThread());
     startUpkeep();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_quitting = true;
         // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
         // its thread ends, before the database is tidied and long before any of the process's statics go.
         SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
+        // Then the background work the quit cancels (the word index taking in a catalogue stops between two
+        // batches): its writes end before the log is emptied, which they would otherwise fill again.
+        BackgroundWork::cancelAll();
+        BackgroundWork::waitForAll(QuitBackgroundMilliseconds);
         Schema::optimize(DatabaseConnection::forCurrentThread());
-        // Nobody waits at the counter any more: the write-ahead log goes back into the database.
-        DatabaseConnection::forCurrentThread().checkpointTruncate();
         // What the settings gained during the run (the register chosen at the first login, the language).
         Error copyError;
         DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);
+        // Nobody waits at the counter any more: the write-ahead log goes back into the database, after the
+        // last write of the run (another program that has the database open keeps the file in place).
+        DatabaseConnection::forCurrentThread().checkpointTruncate();
     });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.

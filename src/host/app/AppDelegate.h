@@ -43,6 +43,8 @@ public:
     // How long the quit waits for the synchroniser: its exchange under way may bring its answer until
     // shortly before, then it stores what it has received and ends (the quit's whole budget is 2 s).
     static constexpr int QuitSynchronizerMilliseconds = 1500;
+    // How long the quit waits for the background work it cancelled before it empties the write-ahead log.
+    static constexpr int QuitBackgroundMilliseconds = 5000;
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 
@@ -90,6 +92,7 @@ private:
     static void showStartupError(const Error& error);
 
     QPointer<AppStartupViewController> m_startup;
+    bool m_quitting = false; // the application's quit has begun
     IdleTimeMonitor* m_idleMonitor = nullptr;
     ForegroundMonitor* m_foregroundMonitor = nullptr;
 };

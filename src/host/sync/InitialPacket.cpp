@@ -5,6 +5,7 @@
 #include "db/WriteTurns.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "sync/PacketFile.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
 #include "sync/SynchroMethods.h"
@@ -16,6 +17,9 @@
 #include <QMultiHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -82,9 +86,16 @@ bool packetSqlValue(const QJsonValue& v, QVariant* out)
     }
 }
 
-// The statements of one table, or an error naming the table (and column) at fault.
-bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& rowsValue, QList<Write>& writes,
-               Error* error)
+// What a table's rows are written with: its columns, its key and the columns a packet never lowers.
+struct TablePlan {
+    QString table;
+    QSet<QString> columns;
+    QStringList key;
+    QStringList neverLowered;
+};
+
+// The table's plan, or an error naming the table at fault.
+bool planTable(DatabaseConnection& db, const QString& table, bool rowsAreList, TablePlan* plan, Error* error)
 {
     if (isReservedTable(table)) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketTableNotAllowed"), {table}));
@@ -100,85 +111,157 @@ bool planTable(DatabaseConnection& db, const QString& table, const QJsonValue& r
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownTable"), {table}));
         return false;
     }
-    QStringList columns;
+    plan->table = table;
     QMap<int, QString> keyByPosition;
     for (const Row& c : info) {
         const QString name = c.value(QStringLiteral("name")).toString();
-        columns << name;
+        plan->columns.insert(name);
         const int pk = c.value(QStringLiteral("pk")).toInt();
         if (pk > 0)
             keyByPosition.insert(pk, name);
     }
-    const QStringList key = keyByPosition.values();
+    plan->key = keyByPosition.values();
+    plan->neverLowered = neverLoweredColumns(table);
     // Without a key INSERT OR REPLACE cannot replace: a second copy of the packet would double the rows.
-    if (key.isEmpty()) {
+    if (plan->key.isEmpty()) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketTableNotAllowed"), {table}));
         return false;
     }
-    if (!rowsValue.isArray()) {
+    if (!rowsAreList) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
                             .withDetail(QStringLiteral("rows of %1 are not a list").arg(table)));
         return false;
     }
-    for (const QJsonValue& rowValue : rowsValue.toArray()) {
-        if (!rowValue.isObject() || rowValue.toObject().isEmpty()) {
-            setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
-                                .withDetail(QStringLiteral("a row of %1 is not a record").arg(table)));
+    return true;
+}
+
+// Whether a row can be written, or an error naming the table (and column) at fault.
+bool checkRow(const TablePlan& plan, const QJsonValue& rowValue, Error* error)
+{
+    if (!rowValue.isObject() || rowValue.toObject().isEmpty()) {
+        setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
+                            .withDetail(QStringLiteral("a row of %1 is not a record").arg(plan.table)));
+        return false;
+    }
+    const QJsonObject row = rowValue.toObject();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!plan.columns.contains(it.key())) {
+            setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownColumn"), {plan.table, it.key()}));
             return false;
         }
-        const QJsonObject row = rowValue.toObject();
-        QStringList names;
-        QStringList marks;
-        QVariantList binds;
-        const QStringList neverLowered = neverLoweredColumns(table);
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            if (!columns.contains(it.key())) {
-                setError(error, packetError(QStringLiteral("alertMessageSyncPacketUnknownColumn"), {table, it.key()}));
-                return false;
-            }
-            QVariant value;
-            if (!packetSqlValue(it.value(), &value)) {
-                setError(error, packetError(QStringLiteral("alertMessageSyncPacketBadValue"), {table, it.key()}));
-                return false;
-            }
-            names << quotedName(it.key());
-            marks << QStringLiteral("?");
-            binds << value;
+        QVariant value;
+        if (!packetSqlValue(it.value(), &value)) {
+            setError(error, packetError(QStringLiteral("alertMessageSyncPacketBadValue"), {plan.table, it.key()}));
+            return false;
         }
-        for (const QString& k : key) {
-            if (row.value(k).isNull() || row.value(k).isUndefined()) {
-                setError(error, packetError(QStringLiteral("alertMessageSyncPacketMissingKey"), {table, k}));
-                return false;
-            }
+    }
+    for (const QString& k : plan.key) {
+        if (row.value(k).isNull() || row.value(k).isUndefined()) {
+            setError(error, packetError(QStringLiteral("alertMessageSyncPacketMissingKey"), {plan.table, k}));
+            return false;
         }
-        // The larger of the received value and the stored row's (MAX ignores NULL).
-        for (int i = 0; i < names.size(); ++i) {
-            const QString column = row.keys().at(i);
-            if (!neverLowered.contains(column))
-                continue;
-            QStringList match;
-            QVariantList keyBinds;
-            for (const QString& k : key) {
-                match << quotedName(k) + QStringLiteral(" = ?");
-                QVariant kv;
-                packetSqlValue(row.value(k), &kv);
-                keyBinds << kv;
-            }
-            marks[i] = QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
-                           .arg(quotedName(column), quotedName(table), match.join(QStringLiteral(" AND ")));
-            // The bind list follows the marks in order: this mark's own value, then the key values.
-            int position = 0;
-            for (int j = 0; j < i; ++j)
-                position += marks[j].count(QLatin1Char('?'));
-            for (int j = 0; j < keyBinds.size(); ++j)
-                binds.insert(position + 1 + j, keyBinds.at(j));
-        }
-        writes.append({QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                           .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                       binds});
     }
     return true;
 }
+
+// The statement of a checked row.
+Write rowWrite(const TablePlan& plan, const QJsonObject& row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList binds;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        QVariant value;
+        packetSqlValue(it.value(), &value);
+        names << quotedName(it.key());
+        if (!plan.neverLowered.contains(it.key())) {
+            marks << QStringLiteral("?");
+            binds << value;
+            continue;
+        }
+        // The larger of the received value and the stored row's (MAX ignores NULL): this mark's own value,
+        // then the key's values, in the order of the marks.
+        QStringList match;
+        binds << value;
+        for (const QString& k : plan.key) {
+            match << quotedName(k) + QStringLiteral(" = ?");
+            QVariant kv;
+            packetSqlValue(row.value(k), &kv);
+            binds << kv;
+        }
+        marks << QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
+                     .arg(quotedName(it.key()), quotedName(plan.table), match.join(QStringLiteral(" AND ")));
+    }
+    return {QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                .arg(quotedName(plan.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            binds};
+}
+
+// A packet's parts and its tables' rows, a row at a time: a packet held as JSON, or one read from its file.
+class PacketRows {
+public:
+    virtual ~PacketRows() = default;
+    virtual QJsonValue value(const QString& key) const = 0;
+    virtual bool hasTables() const = 0;
+    // By name.
+    virtual QStringList tables() const = 0;
+    virtual bool isList(const QString& table) const = 0;
+    // Reads the table's rows from its first on.
+    virtual void startTable(const QString& table) = 0;
+    // The next row; false at the table's end, or with `error` set when the row could not be read.
+    virtual bool nextRow(QJsonValue* row, Error* error) = 0;
+};
+
+class HeldPacketRows : public PacketRows {
+public:
+    explicit HeldPacketRows(const QJsonObject& packet)
+        : m_packet(packet)
+        , m_tables(packet.value(QStringLiteral("tables")).toObject())
+    {
+    }
+    QJsonValue value(const QString& key) const override { return m_packet.value(key); }
+    bool hasTables() const override { return m_packet.value(QStringLiteral("tables")).isObject(); }
+    QStringList tables() const override { return m_tables.keys(); }
+    bool isList(const QString& table) const override { return m_tables.value(table).isArray(); }
+    void startTable(const QString& table) override
+    {
+        m_rows = m_tables.value(table).toArray();
+        m_at = 0;
+    }
+    bool nextRow(QJsonValue* row, Error*) override
+    {
+        if (m_at >= m_rows.size())
+            return false;
+        *row = m_rows.at(m_at++);
+        return true;
+    }
+
+private:
+    QJsonObject m_packet;
+    QJsonObject m_tables;
+    QJsonArray m_rows;
+    qsizetype m_at = 0;
+};
+
+class FilePacketRows : public PacketRows {
+public:
+    explicit FilePacketRows(const PacketFile& file)
+        : m_file(file)
+    {
+    }
+    QJsonValue value(const QString& key) const override { return m_file.value(key); }
+    bool hasTables() const override { return m_file.hasTables(); }
+    QStringList tables() const override { return m_file.tables(); }
+    bool isList(const QString& table) const override { return m_file.isList(table); }
+    void startTable(const QString& table) override { m_rows = m_file.rows(table); }
+    bool nextRow(QJsonValue* row, Error* error) override { return m_rows.next(row, error); }
+
+private:
+    const PacketFile& m_file;
+    PacketFile::Rows m_rows;
+};
+
+bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, Error* error, const QString& source);
 
 } // namespace
 
@@ -209,8 +292,22 @@ void InitialPacket::keepLargerValueOfColumn(const QString& table, const QString&
 bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables, Error* error,
                           const QString& source)
 {
-    if (packet.value(QStringLiteral("packet")).toString() != SYNC_LOG_INITIAL_PACKET
-        || !packet.value(QStringLiteral("tables")).isObject()) {
+    HeldPacketRows rows(packet);
+    return applyRows(rows, db, tables, error, source);
+}
+
+bool InitialPacket::apply(const PacketFile& packet, DatabaseConnection& db, QStringList* tables, Error* error,
+                          const QString& source)
+{
+    FilePacketRows rows(packet);
+    return applyRows(rows, db, tables, error, source);
+}
+
+namespace {
+
+bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, Error* error, const QString& source)
+{
+    if (packet.value(QStringLiteral("packet")).toString() != SYNC_LOG_INITIAL_PACKET || !packet.hasTables()) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
                             .withDetail(QStringLiteral("not an initial packet with tables")));
         return false;
@@ -226,14 +323,54 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
     }
 
     // Everything is checked before the first write; the transaction covers what the checks cannot see.
-    const QJsonObject content = packet.value(QStringLiteral("tables")).toObject();
-    QList<Write> writes;
+    // Each row is read again when it is written: nothing of the packet but the row in hand is held.
+    QList<TablePlan> plans;
     QStringList written;
-    for (auto it = content.begin(); it != content.end(); ++it) {
-        if (!planTable(db, it.key(), it.value(), writes, error))
+    for (const QString& table : packet.tables()) {
+        TablePlan plan;
+        if (!planTable(db, table, packet.isList(table), &plan, error))
             return false;
-        written << it.key();
+        packet.startTable(table);
+        QJsonValue row;
+        Error read;
+        while (packet.nextRow(&row, &read)) {
+            if (!checkRow(plan, row, error))
+                return false;
+        }
+        if (read) {
+            setError(error, read);
+            return false;
+        }
+        plans << plan;
+        written << table;
     }
+
+    // The next row's statement, read ahead so that a piece knows whether it is the last.
+    qsizetype table = 0;
+    bool started = false;
+    std::optional<Write> ahead;
+    const auto readAhead = [&](Error* e) {
+        ahead.reset();
+        for (; table < plans.size(); ++table, started = false) {
+            if (!started) {
+                packet.startTable(plans.at(table).table);
+                started = true;
+            }
+            QJsonValue row;
+            Error read;
+            if (packet.nextRow(&row, &read)) {
+                ahead = rowWrite(plans.at(table), row.toObject());
+                return true;
+            }
+            if (read) {
+                setError(e, read);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!readAhead(error))
+        return false;
 
     // In pieces of a few tens of milliseconds, the counter's saves taking their turn between them: a
     // catalogue of hundreds of thousands of items in one transaction would hold every save for seconds. The
@@ -241,7 +378,6 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
     // packet cut short is completed by applying it again: one from a file stays owed until its last piece,
     // which alone marks the device initialised.
     const QString owed = source.isEmpty() ? QString() : OwedPacket::fileKey(source);
-    qsizetype next = 0;
     bool first = true;
     for (;;) {
         const bool ok = db.inTransaction(
@@ -250,15 +386,13 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
                     return false;
                 QElapsedTimer piece;
                 piece.start();
-                qsizetype at = next;
-                for (; at < writes.size() && (at == next || piece.elapsed() < PieceMillis); ++at) {
-                    if (db.execute(writes.at(at).sql, writes.at(at).binds, e) < 0)
+                for (bool one = true; ahead && (one || piece.elapsed() < InitialPacket::PieceMillis); one = false) {
+                    if (db.execute(ahead->sql, ahead->binds, e) < 0 || !readAhead(e))
                         return false;
                 }
                 // Records cached before the piece may hold replaced values.
                 db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
-                next = at;
-                if (next < writes.size())
+                if (ahead)
                     return true;
                 return RemoteSetupIpad::markInitializationCompleted(db, pda, store, e)
                     && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
@@ -270,7 +404,7 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
             return false;
         }
         first = false;
-        if (next >= writes.size())
+        if (!ahead)
             break;
         // The quit stops a packet from a file between two pieces: it stays owed and is applied again, whole,
         // at the next start.
@@ -284,6 +418,8 @@ bool InitialPacket::apply(const QJsonObject& packet, DatabaseConnection& db, QSt
         *tables = written;
     return true;
 }
+
+} // namespace
 
 QStringList InitialPacket::owedFiles(DatabaseConnection& db, Error* error)
 {

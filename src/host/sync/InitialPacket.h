@@ -9,6 +9,7 @@
 #include <optional>
 
 class DatabaseConnection;
+class PacketFile;
 
 // The device's first data from the back office (and the demo data, which takes the same road):
 //
@@ -33,6 +34,10 @@ public:
     // again. A failure in the first piece, as every failed check, writes nothing. `tables`, when given,
     // receives the names of the tables written.
     static bool apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables = nullptr,
+                      Error* error = nullptr, const QString& source = QString());
+    // The same for a packet read from its file a row at a time (`PacketFile`), as the synchroniser applies
+    // one: a catalogue's packet is never held whole.
+    static bool apply(const PacketFile& packet, DatabaseConnection& db, QStringList* tables = nullptr,
                       Error* error = nullptr, const QString& source = QString());
     // The files of packets cut short, oldest first.
     static QStringList owedFiles(DatabaseConnection& db, Error* error = nullptr);

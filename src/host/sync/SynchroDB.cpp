@@ -1,9 +1,11 @@
 #include "sync/SynchroDB.h"
 
+#include "core/FreedMemory.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
 #include "sync/InitialPacket.h"
+#include "sync/PacketFile.h"
 #include "sync/SyncLog.h"
 #include "sync/SynchroMethods.h"
 
@@ -218,15 +220,13 @@ void SynchroDB::runPacket(SynchroStatus& status)
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const auto delegate = synchroDelegate();
     const bool initial = isInitialPacket(status);
-    QJsonObject packet;
+    // Read a row at a time as it is written: a catalogue's packet is never held whole.
+    PacketFile packet;
     status.status = 1;
     try {
         if (initial) {
             Error e;
-            const auto read = InitialPacket::readFile(status.packetFile, &e);
-            if (read)
-                packet = *read;
-            else
+            if (!packet.open(status.packetFile, &e))
                 fail(status, e);
         }
         if (delegate)
@@ -239,6 +239,8 @@ void SynchroDB::runPacket(SynchroStatus& status)
             const WriteTurns::Background background;
             if (!InitialPacket::apply(packet, db, &status.tables, &e, status.packetFile))
                 fail(status, e);
+            // A catalogue's rows passed through the allocator.
+            FreedMemory::giveBack();
         }
         if (delegate)
             delegate->synchroDBCompleteActionForPacketSynchroStatusWithDbConnection(this, status, db);
@@ -258,6 +260,6 @@ void SynchroDB::runPacket(SynchroStatus& status)
 
 bool SynchroDB::applyInitialPacketFile(const QString& path, Error* error)
 {
-    const auto packet = InitialPacket::readFile(path, error);
-    return packet && InitialPacket::apply(*packet, DatabaseConnection::forCurrentThread(), nullptr, error);
+    PacketFile packet;
+    return packet.open(path, error) && InitialPacket::apply(packet, DatabaseConnection::forCurrentThread(), nullptr, error);
 }

@@ -4,6 +4,7 @@
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -130,4 +131,58 @@ TEST(InitialPacket, AMissingOrBrokenFileIsReportedInTheUsersLanguage)
     EXPECT_TRUE(Language::hasKey(error.messageTranslationKey(), QStringLiteral("el")));
     EXPECT_TRUE(Language::hasKey(error.messageTranslationKey(), QStringLiteral("en")));
     EXPECT_NE(error.errorMessage(), error.messageTranslationKey());
+}
+
+// A packet's file is read a row at a time: any JSON text of the same packet (members in any order, escapes,
+// brackets inside texts, no spaces) applies as it does, and a file that is not whole JSON (cut short, a broken
+// row, rows run together, text after its end) changes nothing and says the packet is invalid.
+TEST(InitialPacket, ThePacketsFileIsReadAsJsonWhateverItsLayout)
+{
+    const QByteArray rows = R"J([{"code": "A", "line": 1, "descr": "Apple \"red\" \\ \u00e9"},
+        {"line":1,"code":"B","descr":"Bread, [sliced] {x}"}])J";
+    const QByteArray whole = R"J({"packet": "initial", "tables": {"sync_probe": )J" + rows + "}}";
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool applied;
+    };
+    const QList<Case> cases{
+        {"members in the usual order", whole, true},
+        {"tables first, the device between",
+         R"J({"tables":{"sync_probe":)J" + rows + R"J(},"device":{"pda":"PDA9","store":"S1"},"packet":"initial"})J", true},
+        {"a member of its own beside them",
+         R"J({ "note" : { "a" : [1, {"b": "}]"}] } , "packet" : "initial" , "tables" : { "sync_probe" : )J" + rows
+             + " } }\n",
+         true},
+        {"a byte order mark before it", "\xEF\xBB\xBF" + whole, true},
+        {"cut short inside a row", whole.left(whole.indexOf("Bread")), false},
+        {"cut short after a row", whole.left(whole.indexOf("{\"line\"")), false},
+        {"a row that is not JSON", R"J({"packet": "initial", "tables": {"sync_probe": [{"code": "A", "line": 1, "descr": }]}})J", false},
+        {"rows run together",
+         R"J({"packet": "initial", "tables": {"sync_probe": [{"code": "A", "line": 1, "descr": "x"} {"code": "B", "line": 1, "descr": "y"}]}})J",
+         false},
+        {"text after the packet", whole + "\n{}", false},
+        {"a text not closed", R"J({"packet": "initial", "tables": {"sync_probe": [{"code": "A, "line": 1}]}})J", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketFixture f;
+        f.db.exec("INSERT INTO sync_probe (code, line, descr) VALUES ('A', 1, 'Apple')");
+        const QString path = f.db.dir() + QStringLiteral("/raw.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        Error error;
+        EXPECT_EQ(SynchroDB::applyInitialPacketFile(path, &error), c.applied) << error.detail().toStdString();
+        if (c.applied) {
+            EXPECT_EQ(f.probeDescr("A"), QStringLiteral("Apple \"red\" \\ é"));
+            EXPECT_EQ(f.probeDescr("B"), QStringLiteral("Bread, [sliced] {x}"));
+        } else {
+            EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageSyncPacketInvalid"));
+            EXPECT_EQ(f.probeCount(), 1);
+            EXPECT_EQ(f.probeDescr("A"), QStringLiteral("Apple"));
+            EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM remote_setup_ipad"), 0);
+        }
+    }
 }

@@ -22,6 +22,10 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -474,18 +478,37 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
     search.searchField()->clear();
     QTest::keyClicks(search.searchField(), "k2");
-    EXPECT_EQ(codesOf(search.results()), QStringList({"K200", "K250"})) << "a short queue answers at the key";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K200", "K250"}); }, 10000))
+        << "a short queue is answered too: " << codesOf(search.results()).join(',').toStdString();
 }
 
-// While a whole catalogue waits for the word index, a text search passes over every queued item: a scanner's
-// burst is a code, found by its barcode at its Enter, and none of its keys runs a search; words typed by
-// hand and entered before their list came are still found.
+// The statements of a text search (the word index's range, the queued items read from the catalogue) run
+// on this thread's connection while it lives, counted as SQLite starts each.
+class SearchesOnThisThread {
+public:
+    SearchesOnThisThread()
+    {
+        sqlite3_trace_v2(DatabaseConnection::forCurrentThread().sqliteHandle(), SQLITE_TRACE_STMT, &counted, &m_count);
+    }
+    ~SearchesOnThisThread() { sqlite3_trace_v2(DatabaseConnection::forCurrentThread().sqliteHandle(), 0, nullptr, nullptr); }
+    int count() const { return m_count; }
+
+private:
+    static int counted(unsigned, void* count, void* statement, void*)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && (std::strstr(sql, "item_least_word(") || std::strstr(sql, "FROM item_search_word w")))
+            ++*static_cast<int*>(count);
+        return 0;
+    }
+    int m_count = 0;
+};
+
+// While items wait for the word index, a text search passes over every queued item: a scanner's burst is a
+// code, found by its barcode at its Enter, and none of its keys runs a search on the screen's thread, however
+// few items wait; words typed by hand and entered before their list came are still found.
 TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearchPerKey)
 {
-    addItems("B", 3 * ItemSearchCatalogue::MaxQueuedRead, "Βάζο μέλι");
-    auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
-    ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
-
     QWidget window;
     window.resize(1024, 768);
     ItemSearchViewController search(&window);
@@ -497,6 +520,10 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     search.shouldSearchBarBecomeFirstResponder(true);
 
+    struct Queue {
+        const char* what;
+        int added;
+    };
     struct Case {
         const char* what;
         std::function<void()> keys;
@@ -519,24 +546,43 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
              Taps::scan(QStringLiteral("5201111111111"), &window);
          }, QStringLiteral("L400")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        chosen.clear();
-        presented = 0;
-        c.keys();
-        EXPECT_EQ(chosen, QStringList{c.chosen}) << search.messageLabel()->text().toStdString();
-        EXPECT_EQ(presented, 0) << "a key of the burst ran a text search over the queued items";
-        EXPECT_TRUE(search.searchField()->text().isEmpty());
-    }
-    ASSERT_GT(ItemSearchCatalogue::queuedItems(100000), ItemSearchCatalogue::MaxQueuedRead) << "the queue went meanwhile";
+    // A catalogue's update, and the last few items before the index settles.
+    for (const Queue& q : {Queue{"a long queue", 3 * ItemSearchCatalogue::MaxQueuedRead}, Queue{"a short queue", 20}}) {
+        SCOPED_TRACE(q.what);
+        db.exec("DELETE FROM item WHERE code LIKE 'B%'");
+        ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+        addItems("B", q.added, "Βάζο μέλι");
+        ASSERT_LE(ItemSearchCatalogue::queuedItems(100000), q.added + 5);
+        auto holder = DatabaseConnection::openSeparate(DatabaseConnection::databaseFile());
+        ASSERT_GE(holder->execute(QStringLiteral("BEGIN IMMEDIATE")), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            chosen.clear();
+            presented = 0;
+            const SearchesOnThisThread searches;
+            c.keys();
+            EXPECT_EQ(chosen, QStringList{c.chosen}) << search.messageLabel()->text().toStdString();
+            EXPECT_EQ(searches.count(), 0) << "a key of the burst searched on the screen's thread";
+            EXPECT_EQ(presented, 0) << "a key of the burst ran a text search over the queued items";
+            EXPECT_TRUE(search.searchField()->text().isEmpty());
+        }
+        ASSERT_GE(ItemSearchCatalogue::queuedItems(100000), q.added) << "the queue went meanwhile";
 
-    // Words typed by hand, read at once by a busy till and entered before their list came: searched at the
-    // Enter, the one item found chosen.
-    chosen.clear();
-    Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
-    Taps::pressKey(Qt::Key_Return, &window);
-    EXPECT_EQ(chosen, QStringList{"S500"});
-    ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
+        // Words typed by hand, read at once by a busy till and entered before their list came: searched at
+        // the Enter, the one item found chosen.
+        chosen.clear();
+        Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
+        Taps::pressKey(Qt::Key_Return, &window);
+        EXPECT_EQ(chosen, QStringList{"S500"});
+        // Typed by hand and left: listed once the typing pauses, off the screen's thread.
+        const SearchesOnThisThread searches;
+        Taps::typeByHand(QStringLiteral("b00"), 120, &window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == std::min(q.added, ItemSearchCatalogue::MaxResults); }, 10000));
+        EXPECT_EQ(searches.count(), 0);
+        search.searchField()->clear();
+        ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
+        SearchCatalogues::shared().forgetAll();
+    }
 }
 
 // The application quits while the index takes in a whole catalogue: the work stops between two batches (each

@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
 
 #include <csignal>
 #include <cstdio>
@@ -192,4 +194,49 @@ TEST_F(QuitSignalWalk, EmptySalesAKillLeftParkedGoAtTheNextStart)
     EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM dt_temp WHERE map = ?"), {emptyMap}), 0) << "the empty sale stayed";
     EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM dt_temp")), 3) << "only the empty sale goes";
     EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM pt_temp")), 1) << "the parked sale keeps its line";
+}
+
+// A shutdown while the word index takes in a whole catalogue (the first start after an update) empties the
+// write-ahead log into the database as every end does, and loses nothing: what the index took in is in it,
+// the rest is still queued for the next start.
+TEST_F(QuitSignalWalk, AShutdownWhileTheIndexFillsEmptiesTheWriteAheadLog)
+{
+    startChild(QStringLiteral("first"));
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    readFolder();
+    constexpr int Items = 120000;
+    ASSERT_GE(DatabaseConnection::forCurrentThread().execute(
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                                 "INSERT INTO item (code, descr, barcode, vat_category, price) "
+                                 "SELECT 'QW' || i, 'Ποτήρι κρασιού κρυστάλλινο ' || i, '2900' || i, "
+                                 "(SELECT min(code) FROM vat_category), 2 FROM n"),
+                  {Items}),
+              0);
+    ASSERT_TRUE(DatabaseConnection::forCurrentThread().checkpointTruncate());
+    DatabaseConnection::closeForCurrentThread();
+    DatabaseConnection::setDatabaseFile(QString());
+
+    startChild(QString());
+    readFolder();
+    const auto left = [] { return folderScalar(QStringLiteral("SELECT COUNT(*) FROM item_search_pending")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left() < Items - 2 * 250; }, 60000)) << "the index did not start";
+    const QString wal = QDir(dataDir.path()).filePath(QStringLiteral("tameio.sqlite-wal"));
+    ASSERT_GT(QFileInfo(wal).size(), 0) << "the index's batches went into the log";
+    // This process keeps the database open, idle, as another program may (a copy being checked): the
+    // last connection's close then leaves the log file in place, and the till's end alone empties it.
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(QFileInfo::exists(wal) ? QFileInfo(wal).size() : 0, 0) << "the write-ahead log was left behind";
+
+    EXPECT_GT(left(), 0) << "the index was full before the shutdown";
+    EXPECT_EQ(folderScalar(QStringLiteral("SELECT COUNT(*) FROM item i WHERE i.code LIKE 'QW%' "
+                                          "AND NOT EXISTS (SELECT 1 FROM item_search_word w WHERE w.code = i.code) "
+                                          "AND NOT EXISTS (SELECT 1 FROM item_search_pending p WHERE p.code = i.code)")),
+              0)
+        << "an item neither in the index nor queued for it";
+    DatabaseConnection::closeForCurrentThread();
+    DatabaseConnection::setDatabaseFile(QString());
 }

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/Schema.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -261,4 +262,13 @@ TEST_F(YearDataBusyShopTest, TheWordIndexHoldsEveryActiveItemAndNoneIsQueued)
     EXPECT_EQ(busyScalar("SELECT COUNT(*) FROM item i WHERE i.active <> 0 AND NOT EXISTS "
                          "(SELECT 1 FROM item_search_word w WHERE w.code = i.code)"),
               0);
+}
+
+// A shop's database has the query planner's statistics (made at its first start, kept up to date at each
+// end): the first start on a generated folder has none to make, and its figures are a shop's.
+TEST_F(YearDataBusyShopTest, ThePlannerHasTheStatisticsOfAShopsDatabase)
+{
+    EXPECT_TRUE(Schema::hasStatistics(DatabaseConnection::forCurrentThread()));
+    for (const char* table : {"dt", "item", "item_search_word"})
+        EXPECT_GT(busyScalar("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = ?", {QString::fromLatin1(table)}), 0) << table;
 }

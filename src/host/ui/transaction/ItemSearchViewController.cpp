@@ -203,7 +203,9 @@ void ItemSearchViewController::refreshResults()
             showReadFailed();
             return;
         }
-        if (SearchCatalogues::shared().itemsQueueLong()) {
+        // Items waiting for the index are read from the catalogue: however few, never at a key on this
+        // thread, or each key of a scanner's burst would wait for such a read.
+        if (SearchCatalogues::shared().itemsQueued()) {
             m_hits.clear();
             m_results->clear();
             showResults(false);

@@ -50,16 +50,16 @@ public:
 // cashier types, the first 50 items whose code or barcode starts with the text, or each of whose words
 // starts a word of the description (case and Greek accents ignored), are listed from the application's
 // item catalogue (also while a whole catalogue goes into its word index: what is left shows); a tap adds one.
-// While many items wait for the word index (a catalogue's update), a text search passes over each of them:
-// it then runs on a pool thread once the typing pauses, so a scanner's burst (a code, looked up by its
-// barcode at its Enter) never waits for searches of its digits.
+// While items wait for the word index (a saved item, a catalogue's update), a text search passes over each
+// of them: it then runs on a pool thread once the typing pauses, so a scanner's burst (a code, looked up by
+// its barcode at its Enter) never waits for searches of its digits, however long the queue.
 // Nothing found: a message under the field, the field emptied and focused for the next scan.
 class ItemSearchViewController : public XLNViewController {
     Q_OBJECT
 public:
     // The longest text the field takes (a barcode or a few words; nothing longer is meaningful).
     static constexpr int MaxTextLength = 64;
-    // The pause in the typing after which the search of a long queue starts: longer than any gap within a
+    // The pause in the typing after which the search of a queue starts: longer than any gap within a
     // scanner's burst, short enough for a hand to see its results at once.
     static constexpr int TypingPauseMs = 3 * XLNScannerBurst::MaxGapMs;
 
@@ -71,8 +71,8 @@ public:
 
     // Enter in the field.
     void searchBarSearchButtonClicked();
-    // The results for the text now in the field: at once, or while the queue is long, after the typing
-    // pauses and off this thread.
+    // The results for the text now in the field: at once from the word index, or while items wait for it,
+    // after the typing pauses and off this thread.
     void refreshResults();
     // Shows or hides the typed-barcode panel.
     void presentBarcodeScanner(bool shown);

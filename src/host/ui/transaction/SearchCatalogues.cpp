@@ -1,6 +1,7 @@
 #include "ui/transaction/SearchCatalogues.h"
 
 #include "concurrent/BackgroundWork.h"
+#include "core/FreedMemory.h"
 #include "db/WriteTurns.h"
 #include "records/Customer.h"
 
@@ -87,10 +88,16 @@ int SearchCatalogues::indexQueuedItems()
                     emit itemsIndexProgress();
                 });
             };
-            return ItemSearchCatalogue::indexAllQueued(&e, [&task] { return task.isCancelled(); },
-                                                       [&](int taken) { tell(left = std::max(0, left - taken)); })
-                ? QString()
-                : e.detail() + QLatin1Char(' ') + e.errorMessage();
+            int took = 0;
+            const bool indexed = ItemSearchCatalogue::indexAllQueued(&e, [&task] { return task.isCancelled(); }, [&](int taken) {
+                took += taken;
+                tell(left = std::max(0, left - taken));
+            });
+            // A whole catalogue's words passed through the allocator (not worth it for work given up: the
+            // quit, a database replaced).
+            if (indexed && !task.isCancelled() && took > ItemSearchCatalogue::MaxQueuedRead)
+                FreedMemory::giveBack();
+            return indexed ? QString() : e.detail() + QLatin1Char(' ') + e.errorMessage();
         },
         [this, generation](const BackgroundResult<QString>& indexed) {
             if (generation != m_generation)

@@ -30,9 +30,9 @@ public:
     // items into the index in the background (`itemsIndexing`; `itemsReady` follows, `itemsFailed` then
     // says whether it failed).
     bool itemsSearchable();
-    // Whether, as of the last `itemsSearchable`, more items wait for the index than a search reads
-    // quickly (`ItemSearchCatalogue::MaxQueuedRead`): a text search then passes over each of them.
-    bool itemsQueueLong() const { return m_itemsQueued > ItemSearchCatalogue::MaxQueuedRead; }
+    // Whether, as of the last `itemsSearchable`, any item waits for the index: a text search then passes
+    // over each of them, read from the catalogue itself.
+    bool itemsQueued() const { return m_itemsQueued > 0; }
     bool itemsIndexing() const { return m_itemsIndexing; }
     bool itemsFailed() const { return m_itemsFailed; }
     // The queued items the background work has still to take into the index, as of its last batch; 0 when
