@@ -3,12 +3,10 @@
 // closing it is the application's end. The test program runs itself as the application in a child, on an
 // empty data folder and full screen, as main() starts it.
 
+#include "WalkFixture.h"
 #include "support/ChildReady.h"
-#include "support/GuiTestApplication.h"
 
 #include "app/AppDelegate.h"
-#include "app/DataFolderLock.h"
-#include "concurrent/BackgroundWork.h"
 #include "retail/shell/ui/RetailModule.h"
 
 #include <QApplication>
@@ -21,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -61,14 +58,7 @@ TEST(FirstStartChild, StartsAndClosesItsWindow)
         std::fflush(stdout);
         app->window()->close();
     });
-    const int code = QApplication::exec();
-    std::printf("ended\n");
-    // As main() ends: the background work, then the application's objects.
-    BackgroundWork::waitForAll(15000);
-    app.reset();
-    DataFolderLock::release();
-    std::fflush(stdout);
-    std::exit(code);
+    runChildApplicationToItsEnd(app);
 }
 
 TEST(FirstStart, ANewDevicesFirstStartShowsOneWindowAndEndsWhenItCloses)
