@@ -83,7 +83,10 @@ DatabaseUpdateWindow::Watch::Watch()
 namespace {
 
 // Keeps the update's window on the screen after the upgrade until the start shows its next window (the
-// login, an alert), so that no black screen comes between the two.
+// login, an alert), so that no black screen comes between the two. It goes as that window shows: hidden
+// at once, so that the start's window is the only one and closing it ends the application. A deleteLater()
+// here, inside the show's event, could wait until the event loop ended (the window still on the screen),
+// so the window and this object go by a queued call, which the running loop delivers.
 class UpdateWindowHandOver : public QObject {
 public:
     explicit UpdateWindowHandOver(QWidget* window)
@@ -98,8 +101,13 @@ public:
             if (shown && shown->isWindow() && !shown->isHidden()) {
                 qApp->removeEventFilter(this);
                 if (m_window)
-                    m_window->deleteLater();
-                deleteLater();
+                    m_window->hide();
+                QMetaObject::invokeMethod(
+                    qApp, [window = m_window, self = this] {
+                        delete window.data();
+                        delete self;
+                    },
+                    Qt::QueuedConnection);
             }
         }
         return false;

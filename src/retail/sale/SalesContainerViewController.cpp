@@ -532,10 +532,7 @@ void SalesContainerViewController::refreshPaymentButton()
         // The amount with its currency, as every amount the cashier reads out.
         m_paymentButtonValueLabel->setText(
             GlobalFormatters::currencyFormatter().stringFromNumber(paymentButtonValue()));
-        // A register document's lines are variables, not items: no count of items to show.
-        m_paymentButtonQtyLabel->setText(object && object->isVariableTransaction()
-                                             ? QString()
-                                             : GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
+        m_paymentButtonQtyLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(object ? object->totalQty() : 0.0));
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
             m_paymentButton->setEnabled(enabled);

@@ -1,6 +1,7 @@
 // Every colour, image and font the code asks the theme for by a fixed name is in resources/theme.json: an
 // unknown colour paints nothing (a transparent amount on the card sheet), so a missing name fails here.
-// Names the code builds while it runs are caught by the screens' fit walks (Theme::unknownNames()).
+// Names the code builds while it runs are checked over every value of the functions that build them (the
+// payment rows' test) and caught by the screens' fit walks (Theme::unknownNames()).
 #include "core/Theme.h"
 #include "CodeTokens.h"
 

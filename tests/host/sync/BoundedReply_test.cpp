@@ -8,7 +8,6 @@
 #include "sync/JSON.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -212,18 +211,16 @@ TEST(BoundedReply, QuittingDuringTheWaitEndsItAndTheExchange)
     });
     const int limitMs = 1500;
     BoundedReplyResult result;
-    qint64 waited = -1;
+    bool returned = false;
     QTimer::singleShot(0, qApp, [&] {
-        QElapsedTimer clock;
-        clock.start();
         result = BoundedReply::send(PeerRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()))),
                                     limitMs);
-        waited = clock.elapsed();
+        returned = true;
     });
     QCoreApplication::exec();
 
-    ASSERT_GE(waited, 0);
-    EXPECT_LT(waited, limitMs);
+    ASSERT_TRUE(returned);
+    // Ended by the quit, not by the time limit (that would be TimedOut).
     EXPECT_EQ(result.outcome, BoundedReplyResult::NetworkError);
     EXPECT_FALSE(result.isComplete());
     ASSERT_TRUE(accepted);

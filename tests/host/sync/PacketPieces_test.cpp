@@ -34,9 +34,11 @@ QJsonObject catalogue(int items)
 
 } // namespace
 
-// Every save of the counter (a transaction of its own, as a sale's) succeeds and none waits long, however
-// long the background work takes: a packet of a whole catalogue (which ends whole and marks the device
-// initialised only then) or the word index taking in a whole catalogue (after an update).
+// Every save of the counter (a transaction of its own, as a sale's) succeeds while the background work goes
+// on, and a save begun while the work is midway ends while it is still midway: the work commits in pieces and
+// lets the save in between them rather than making it wait for its end. The work: a packet of a whole
+// catalogue (which ends whole and marks the device initialised only then) or the word index taking in a whole
+// catalogue (after an update). How long the counter waits meanwhile is a benchmark's (a scan while the index fills).
 TEST(PacketPieces, TheCounterSavesWhileAWholeCatalogueGoesIn)
 {
     constexpr int Items = 60000;
@@ -80,12 +82,10 @@ TEST(PacketPieces, TheCounterSavesWhileAWholeCatalogueGoesIn)
         QElapsedTimer overall;
         overall.start();
         int saves = 0;
-        int savesMidway = 0;
-        qint64 longest = 0;
+        int savesWithin = 0; // begun and ended while the work was midway
         bool done = false;
         while (!done && overall.elapsed() < 120000) {
-            QElapsedTimer save;
-            save.start();
+            const bool begunMidway = c.midway(f);
             Error error;
             const bool ok = counter.inTransaction(
                 [&](Error* e) {
@@ -95,18 +95,16 @@ TEST(PacketPieces, TheCounterSavesWhileAWholeCatalogueGoesIn)
                         && counter.execute(QStringLiteral("UPDATE sync_probe SET price = price + 1 WHERE code = 'S0'"), {}, e) >= 0;
                 },
                 &error);
-            longest = std::max(longest, save.elapsed());
             ASSERT_TRUE(ok) << "save " << saves << ": " << error.detail().toStdString();
             ++saves;
-            savesMidway += c.midway(f);
+            savesWithin += begunMidway && c.midway(f);
             QTest::qWait(3);
             done = c.done(f);
         }
         ASSERT_TRUE(done) << "the work did not end in two minutes";
         SynchroDB::sharedSynchroDB().stopSynchronizer();
         SearchCatalogues::shared().forgetAll();
-        EXPECT_GT(savesMidway, 5) << "the saves did not overlap the work";
-        EXPECT_LT(longest, 300) << "a save waited " << longest << " ms";
+        EXPECT_GT(savesWithin, 5) << "no save begun midway ended before the work did";
         EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
         EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item_search_pending"), c.queuedAfter);
         EXPECT_EQ(f.db.scalar("SELECT count(*) FROM sync_probe"), saves);

@@ -3,11 +3,13 @@
 #include "ui/controls/ShareSheetViewController.h"
 #include "support/MailRelay.h"
 
+#include "core/SettingsBundle.h"
 #include "ui/controls/FilePreviewCellRegistry.h"
 #include "ui/controls/FilePreviewCollectionViewCell.h"
 #include "ui/controls/FilePreviewPdfWriter.h"
 #include "ui/controls/FilePreviewViewController.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -236,4 +238,48 @@ TEST_F(FilePreviewTest, PreviewAndShareSheetReadWhole)
     });
     MailRelay::useRelay(QStringLiteral("smtp://127.0.0.1:9"), 0);
 }
+// A folder whose path is wider than the sheet (a long home folder, a deep share folder) shows both its ends
+// with "…" between them, not its start cut off at the edge, and the sheet reads whole at every size.
+TEST_F(FilePreviewTest, AFolderPathWiderThanTheSheetKeepsItsEnds)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QString deep = root.path();
+    for (int i = 0; i < 6; ++i)
+        deep += QStringLiteral("/a-folder-with-a-rather-long-name-%1").arg(i);
+    deep += QStringLiteral("/the-shops-reports");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    SettingsBundle::writeToSettingsValueForKey(deep, QStringLiteral("shareFolder"));
+    int checked = 0;
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), QStringLiteral("shareSheetLongPath"),
+        [&]() -> QWidget* {
+            auto host = newFromXib<XLNViewController>();
+            host->setParent(window.get());
+            ShareSheetViewController::presentFromViewController(host, [](const QString&) {});
+            return nullptr;
+        },
+        [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+        },
+        [&](QWidget* root) {
+            QStringList out = FitCheck::clippedTexts(root);
+            const auto* sheet = root->window()->findChild<ShareSheetViewController*>();
+            const QList<ShareDestination> destinations = sheet ? sheet->destinations() : QList<ShareDestination>();
+            if (destinations.isEmpty() || destinations.last().folder != deep)
+                return out << QStringLiteral("the settings folder is not offered");
+            auto* button = sheet->findChild<QAbstractButton*>(QStringLiteral("shareDestination%1").arg(destinations.size() - 1));
+            const QString path = button ? button->text().section(QLatin1Char('\n'), 1) : QString();
+            ++checked;
+            if (!path.contains(QStringLiteral("…")) || !path.endsWith(QStringLiteral("/the-shops-reports"))
+                || !deep.startsWith(path.section(QStringLiteral("…"), 0, 0)) || path.section(QStringLiteral("…"), 0, 0).isEmpty())
+                out << QStringLiteral("the path reads \"%1\"").arg(path);
+            return out;
+        });
+    SettingsBundle::removeSettingsValueForKey(QStringLiteral("shareFolder"));
+    EXPECT_EQ(checked, 4) << "both languages at both sizes";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

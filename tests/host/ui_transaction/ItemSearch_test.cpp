@@ -15,7 +15,6 @@
 #include "ui/transaction/ItemSearchViewController.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -595,24 +594,25 @@ TEST_F(ItemSearchTest, QuittingWhileTheIndexWorksStopsBetweenBatches)
     const qint64 queued = db.scalar("SELECT count(*) FROM item_search_pending");
     ASSERT_GT(queued, 40 * ItemSearchCatalogue::IndexBatch);
 
-    // How long one batch takes here, to bound the stop by it.
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(ItemSearchCatalogue::indexQueued(), ItemSearchCatalogue::IndexBatch);
-    const qint64 batchMs = clock.elapsed();
-
     SearchCatalogues::shared().prepare();
     ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return db.scalar("SELECT count(*) FROM item_search_pending") < queued - 2 * ItemSearchCatalogue::IndexBatch; },
         30000));
+    // What is still queued once the quit has cancelled the work (its own handler comes first).
+    qint64 leftAtQuit = -1;
+    const QMetaObject::Connection atQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] {
+        leftAtQuit = db.scalar("SELECT count(*) FROM item_search_pending");
+    });
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    clock.restart();
+    QObject::disconnect(atQuit);
     EXPECT_TRUE(BackgroundWork::waitForAll(15000));
-    const qint64 stopMs = clock.elapsed();
-    EXPECT_LT(stopMs, 2 * batchMs + 500) << "one batch takes " << batchMs << " ms";
     const qint64 left = db.scalar("SELECT count(*) FROM item_search_pending");
+    // After the cancel only the batch under way may still go in, whole.
+    ASSERT_GE(leftAtQuit, left);
+    EXPECT_LE(leftAtQuit - left, ItemSearchCatalogue::IndexBatch) << "batches went on after the quit";
+    EXPECT_EQ((queued - left) % ItemSearchCatalogue::IndexBatch, 0) << "a batch was cut, not whole";
     EXPECT_GT(left, 10 * ItemSearchCatalogue::IndexBatch) << "the whole queue was taken in before the quit ended";
 
     // The next start takes in the rest.

@@ -1,6 +1,7 @@
 #include "CheckoutFixture.h"
 
 #include "core/Language.h"
+#include "core/Theme.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
@@ -196,6 +197,29 @@ TEST_F(PaymentRowsTest, TilesFollowTheWaysTheTypeAllows)
     EXPECT_EQ(SalesPaywayObject::pickerPopoverSizeForEntryCount(6), QSize(420, 456));
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("04"), "nbgIcon");
     EXPECT_EQ(SalesPaywayObject::bankImageNameForPaywayCode("07"), "bankGeneralIcon");
+}
+
+// Every image name the payment rows build while they run (a way's type, a card way's bank, a tile's kind)
+// is one the theme holds: an unknown one draws no icon.
+TEST_F(PaymentRowsTest, EveryImageNameTheRowsBuildIsInTheTheme)
+{
+    QStringList names;
+    for (const std::optional<qint64> type : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(Payway::Cash),
+                                             std::optional<qint64>(Payway::Card), std::optional<qint64>(Payway::GiftCard),
+                                             std::optional<qint64>(4), std::optional<qint64>(99)})
+        names << Payway::getImageNameForPaywayType(type);
+    names << SalesPaywayObject::bankImageNameForPaywayCode(QString());
+    for (int code = 0; code < 100; ++code)
+        names << SalesPaywayObject::bankImageNameForPaywayCode(QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0')));
+    for (const auto& tile : SalesPaywayObject::getSalesPaywayObjectsArrayForPaywayDoctype("PS"))
+        names << tile->imageName;
+    names.removeDuplicates();
+    // The ways' four types and the banks' five images at least: the functions were read, not skipped.
+    EXPECT_GE(names.size(), 9) << names.join(", ").toStdString();
+    Theme::forgetUnknownNames();
+    for (const QString& name : std::as_const(names))
+        EXPECT_FALSE(Theme::image(name).isNull()) << name.toStdString();
+    EXPECT_EQ(Theme::unknownNames(), QStringList());
 }
 
 // A card payment whose outcome is unknown holds its amount: what remains is counted after it, and Done stays

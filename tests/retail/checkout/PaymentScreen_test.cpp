@@ -6,6 +6,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "core/Theme.h"
 #include "ui/AlertControllerMethods.h"
 #include "core/NotificationCenter.h"
 #include "records/Dt.h"
@@ -475,6 +476,7 @@ TEST_F(PaymentScreenTest, TheTerminalsCardWayComesFirstAndTheOthersSayTheyOnlyRe
 // size a terminal has, in both languages: no note wraps onto a third line, no text is cut.
 TEST_F(PaymentScreenTest, TheCardPopoverShowsEachEntryOnItsOwnLines)
 {
+    Theme::forgetUnknownNames();
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
     for (const QString& language : FitCheck::languages()) {
         Language::setCurrentLanguage(language);
@@ -495,7 +497,8 @@ TEST_F(PaymentScreenTest, TheCardPopoverShowsEachEntryOnItsOwnLines)
             ASSERT_FALSE(containers.isEmpty());
             auto* picker = qobject_cast<ModelDataPickerTableViewController*>(containers.last()->containerXLNViewController());
             ASSERT_TRUE(picker);
-            const QStringList clipped = FitCheck::clippedTexts(containers.last());
+            // Each way's bank icon, named by its code, is in the theme.
+            const QStringList clipped = FitCheck::clippedTexts(containers.last()) + FitCheck::unknownThemeNames();
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
             const auto cells = picker->modelDataTableView()->visibleCells();
             ASSERT_GE(cells.size(), 2);
@@ -609,6 +612,7 @@ TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)
 
 TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
 {
+    Theme::forgetUnknownNames();
     for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
         Language::setCurrentLanguage(language);
         for (const QSize& size : FitCheck::screenSizes()) {
@@ -623,6 +627,8 @@ TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)
             // In this order: the sizes are checked once the screen has its size.
             QStringList clipped = FitCheck::clippedTextsAt(screen, size);
             clipped += FitCheck::smallTexts(screen);
+            // The rows' icons, named by the way's type while the screen runs, are in the theme.
+            clipped += FitCheck::unknownThemeNames();
             EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
 
             auto* cash = newFromXib<SalesCashPaywayViewController>();

@@ -598,7 +598,7 @@ TEST_F(CardPaymentTest, ACardPaymentWithoutAnAnswerIsAPendingRowUntilAnAnswerIsT
 // its pictures are left there.
 TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEnglish)
 {
-    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("payment-card-pending"),
         [&]() -> QWidget* {
             sale = newSale();
@@ -620,7 +620,9 @@ TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEngli
             EXPECT_TRUE(requestCell(0) && requestCell(1));
             return screen.data();
         },
-        [&] { delete screen.data(); });
+        [&] { delete screen.data(); },
+        // Readable, and every icon the rows name by their way's type is in the theme.
+        [](QWidget* root) { return FitCheck::unreadableTexts(root) + FitCheck::unknownThemeNames(); });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 

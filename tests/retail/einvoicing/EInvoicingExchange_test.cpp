@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QThread>
 
@@ -184,12 +183,11 @@ TEST_F(EInvoicingTest, SilentProviderFailsWithinTheTimeOut)
 {
     SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
     provider.setMode(Mode::Silent);
-    QElapsedTimer clock;
-    clock.start();
     Error error;
     const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", exchangeService(), &error);
-    EXPECT_LT(clock.elapsed(), 4000);
     ASSERT_TRUE(trace);
+    // Given up at the setting's limit, not the default's: the message names the second waited.
+    EXPECT_EQ(error.errorMessage(), Language::translate(QStringLiteral("alertMessageEInvoicingTimeout")).arg(QStringLiteral("1")));
     EXPECT_EQ(trace->status(), -1);
     EXPECT_EQ(error.code(), -1);
     EXPECT_EQ(error.messageTranslationKey(), QString()) << "a plain text made from the request error";

@@ -342,24 +342,15 @@ int rowHeight(XLNTableView* table, int rows)
     return std::max(36, int(std::floor(float(table->height()) / float(rows))));
 }
 
-// The register closed, the shift still on: the shift's details keep the shift's sales (its openings since
-// it began), not zeros; an opening of another cashier or from before the shift does not count.
-TEST_F(ShiftTotalsTest, AfterTheRegisterClosesTheShiftKeepsItsSales)
+// The register closed, the shift still on: with no active opening the details show zeros, not the shift's
+// earlier openings (the closing's report keeps those figures); the ended opening's payments are still there.
+TEST_F(ShiftTotalsTest, AfterTheRegisterClosesTheDetailsShowZeros)
 {
     auto cashier = addStartedAttendance(10, "U1");
     makeCurrent(cashier);
     addSale(1001);
     addPayment(2001, "CASH", 1, 12.40);
-    // Another cashier's opening, and one of this cashier's from before the shift began.
-    db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, "
-             "has_sign) VALUES (501, 'PDA1', 'S1', 'CR1', 'U2', ?, 1, ?, 1, 0), "
-             "(502, 'PDA1', 'S1', 'CR1', 'U1', ?, 1, ?, 1, 0)",
-             {QDateTime::currentDateTime().addSecs(-300), QDateTime::currentDateTime().addSecs(-300),
-              QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(-1)});
-    addDocument(1003, "SAL", 0, 501);
-    addLine(1003, 1, "SHIRT", 100, 24);
-    addDocument(1004, "SAL", 0, 502);
-    addLine(1004, 1, "SHIRT", 200, 48);
+    addPayment(2002, "VISA", 1, 5.00);
     showScreen();
     ASSERT_EQ(screen->cashierDetailsArray().first().value(), 12.40);
 
@@ -367,16 +358,14 @@ TEST_F(ShiftTotalsTest, AfterTheRegisterClosesTheShiftKeepsItsSales)
     GlobalsRetail::applyPosTranMaster(nullptr);
     postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
     const QList<Row> got = rows();
-    ASSERT_GE(got.size(), 3);
-    EXPECT_EQ(got[0].value, 12.40) << "the shift's sales dropped when its register closed";
-    EXPECT_EQ(got[1].descr, "1");
-    EXPECT_EQ(got[2].value, 12.40);
-    EXPECT_EQ(screen->cashierDetailsArray().first().value(), 12.40) << "the screen's details";
-
-    // The shift ended: nothing of it is shown any more.
-    db->exec("UPDATE attendance SET finish = ? WHERE map = 10", {QDateTime::currentDateTime()});
-    cashier->setFinish(QDateTime::currentDateTime());
-    EXPECT_EQ(rows()[0].value, 0.0);
+    ASSERT_EQ(got.size(), 4) << "no gift-card row";
+    EXPECT_EQ(got[0].value, 0.0) << "the sales of a closed register";
+    EXPECT_EQ(got[1].descr, "0");
+    EXPECT_EQ(got[2].value, 0.0);
+    EXPECT_EQ(got[3].value, 0.0);
+    ASSERT_FALSE(screen->cashierDetailsArray().isEmpty());
+    EXPECT_EQ(screen->cashierDetailsArray().first().value(), 0.0) << "the screen's details";
+    EXPECT_EQ(Ct::fetchCashRegisterPaywaysAmountForMap(kOpening).size(), 2) << "the closed opening's payments";
 }
 
 TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)

@@ -104,7 +104,7 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     Taps::settle();
     auto* list = Taps::shown<TransactionVariablesViewController>();
     ASSERT_NE(list, nullptr) << "the expense's variable lines";
-    // No customer to choose, no discount to limit, no count of items on the payment button.
+    // No customer to choose, no discount to limit.
     QWidget* customer = Taps::findByName(QStringLiteral("customerSearchContainerView"));
     EXPECT_TRUE(!customer || !customer->isVisible()) << "a till expense offers a customer";
     QWidget* limit = Taps::findByName(QStringLiteral("customerDiscountContainerView"));
@@ -131,7 +131,9 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     ASSERT_DOUBLE_EQ(sale->tranObject()->totalPayValue(), 12.40);
     auto* qty = qobject_cast<QLabel*>(Taps::findByName(QStringLiteral("paymentButtonQtyLabel"), sale));
     ASSERT_NE(qty, nullptr);
-    EXPECT_TRUE(qty->text().isEmpty()) << "the payment button counts " << qty->text().toStdString();
+    // The payment button counts the document's items, as on every document: none here.
+    EXPECT_EQ(qty->text(), GlobalFormatters::numFormatter().stringFromNumber(sale->tranObject()->totalQty()));
+    EXPECT_EQ(qty->text(), QStringLiteral("0"));
     shot(QStringLiteral("till-expense-") + tag());
 
     ASSERT_TRUE(Taps::tapName(QStringLiteral("paymentButton")));

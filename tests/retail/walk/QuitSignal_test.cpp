@@ -8,10 +8,8 @@
 #include "support/ChildReady.h"
 
 #include "app/AppDelegate.h"
-#include "app/DataFolderLock.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/QuitSignals.h"
-#include "concurrent/BackgroundWork.h"
 #include "core/Globals.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
@@ -111,13 +109,7 @@ TEST_F(QuitSignalWalk, ChildSellsUntilItEnds)
     QuitSignals::install([this](int) { app->closeWindow(); });
     std::printf("ready\n");
     std::fflush(stdout);
-    const int code = QApplication::exec();
-    // As main() ends: the background work, then the application's objects.
-    BackgroundWork::waitForAll(15000);
-    app.reset();
-    DataFolderLock::release();
-    std::fflush(stdout);
-    std::exit(code);
+    runChildApplicationToItsEnd(app);
 }
 
 TEST_F(QuitSignalWalk, ShutdownAndTerminalSignalsWithAnEmptySaleOnScreenEndAsAClosedWindow)

@@ -7,6 +7,7 @@
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "records/Pt.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
@@ -92,6 +93,64 @@ TEST_P(TillWalk, TheManagerSeesTheCashiersRegisterOpenAndFindsTheWayBackToTheCas
     EXPECT_EQ(registerState(), Language::translate(QStringLiteral("statusRegisterOpen")));
     ASSERT_TRUE(Taps::tapText(tiles.first()));
     EXPECT_NE(Taps::findByName(QStringLiteral("itemSearchField")), nullptr) << "the sale screen opens";
+}
+
+// The manager logs in on the cashier's till by the faded register's question: her shift is not his, so
+// nothing in it changes. After a restart her salesmen are the ones she chose, the one she chose still
+// chosen, and her next line is his.
+TEST_P(TillWalk, AManagersLoginBesideTheCashiersShiftLeavesHerSalesmen)
+{
+    begin();
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    openShiftAndRegister();
+    // She works with Nikos.
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("addSalesmanButton")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("Nikos Georgiou")));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonDone")));
+    Taps::settle();
+    closeEverySheet();
+    // Each salesman entry as user:open, in the order of the users.
+    const auto salesmen = [] {
+        QStringList out;
+        DatabaseConnection::forCurrentThread().forEachRow(
+            QStringLiteral("SELECT iuser, finish IS NULL FROM attendance_salesman ORDER BY iuser, map"), {},
+            [&](const QVariantList& row) { out << row.at(0).toString() + (row.at(1).toBool() ? ":open" : ":closed"); });
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string hers = "salesman:open";
+    ASSERT_EQ(salesmen(), hers);
+
+    // The manager, on the same till, logs in by "Cash register" -> "Yes, log in as another user".
+    restart(kSize);
+    Language::setCurrentLanguage(GetParam());
+    login(QStringLiteral("manager"), QStringLiteral("admin"));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("usersButton")));
+    CashierProfileTableViewCell* registerRow = cashierRow(false);
+    ASSERT_NE(registerRow, nullptr);
+    ASSERT_TRUE(Taps::tap(registerRow->cashierActionButton()));
+    ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleOtherCashierShift"));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    Taps::settle();
+    login(QStringLiteral("manager"), QStringLiteral("admin"));
+    closeEverySheet();
+    EXPECT_EQ(salesmen(), hers) << "the manager's login changed her salesmen";
+
+    // The next start: she logs in and scans; the line is Nikos's.
+    restart(kSize);
+    Language::setCurrentLanguage(GetParam());
+    login(QStringLiteral("cashier"), QStringLiteral("1234"));
+    EXPECT_EQ(salesmen(), hers);
+    const QStringList tiles = mainTiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    ASSERT_TRUE(Taps::tapText(tiles.first()));
+    base = Taps::topSheet();
+    Taps::scan(QStringLiteral("5201234000018"));
+    ASSERT_EQ(saleItems(), 1);
+    auto* sale = Taps::shown<SalesContainerViewController>();
+    ASSERT_TRUE(sale && sale->tranObject() && !sale->tranObject()->ptModelsArray().isEmpty());
+    EXPECT_EQ(sale->tranObject()->ptModelsArray().first()->salesman().toStdString(), "salesman");
+    EXPECT_EQ(salesmen(), hers);
 }
 
 TEST_P(TillWalk, EndShiftWhileTheRegisterIsOpenSaysWhy)

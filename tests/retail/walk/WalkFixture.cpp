@@ -4,6 +4,7 @@
 #include "app/AppStartupViewController.h"
 #include "app/DataFolderLock.h"
 #include "app/GlobalsDelegateObject.h"
+#include "concurrent/BackgroundWork.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -21,6 +22,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 void WalkTest::SetUp()
 {
@@ -279,4 +283,15 @@ void WalkTest::eachWayOut(const QString& what, const std::function<void()>& open
         leaveTopSheet(way);
         closeEverySheet();
     }
+}
+
+void runChildApplicationToItsEnd(std::unique_ptr<AppDelegate>& app)
+{
+    const int code = QApplication::exec();
+    std::printf("ended\n");
+    BackgroundWork::waitForAll(15000);
+    app.reset();
+    DataFolderLock::release();
+    std::fflush(stdout);
+    std::exit(code);
 }

@@ -68,3 +68,7 @@ protected:
     QTemporaryDir dataDir;
     std::unique_ptr<AppDelegate> app;
 };
+
+// A child test program that runs the application: its event loop's end, then as main() ends (the background
+// work, then the application's objects and the folder's lock), and the process with the loop's code.
+[[noreturn]] void runChildApplicationToItsEnd(std::unique_ptr<AppDelegate>& app);

@@ -2,9 +2,9 @@
 
 #include "images/Pictures.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/PathButtonText.h"
 #include "ui/controls/ShareSheetViewController.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -62,7 +62,7 @@ void PictureFileSheetViewController::reloadFiles()
         auto* button = new XLNButton(view());
         button->setObjectName(QStringLiteral("pictureFile%1").arg(i));
         button->applyButtonStyle(XLNButton::Secondary);
-        button->setText(file.fileName() + QLatin1Char('\n') + QDir::toNativeSeparators(file.absolutePath()));
+        PathButtonText::show(button, file.fileName(), file.absolutePath());
         button->setMinimumHeight(72);
         button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton { text-align: left; }"));
         connect(button, &QPushButton::clicked, this, [this, i] { chooseFile(i); });

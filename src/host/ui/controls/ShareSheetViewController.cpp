@@ -5,6 +5,7 @@
 #include "core/TextMethods.h"
 #include "mail/EmailSettings.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/controls/PathButtonText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -160,7 +161,7 @@ void ShareSheetViewController::reloadDestinations()
         button->applyImageName(d.kind == ShareDestination::RemovableMedia ? QStringLiteral("shareRemovable")
                                                                           : QStringLiteral("shareFolder"));
         button->setIconSize(QSize(32, 32));
-        button->setText(d.name + QLatin1Char('\n') + QDir::toNativeSeparators(d.folder));
+        PathButtonText::show(button, d.name, d.folder);
         button->setMinimumHeight(72);
         button->setStyleSheet(button->styleSheet() + QStringLiteral("QPushButton { text-align: left; }"));
         connect(button, &QPushButton::clicked, this, [this, i] { chooseDestination(i); });

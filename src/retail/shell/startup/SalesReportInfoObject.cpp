@@ -1,11 +1,8 @@
 #include "retail/shell/startup/SalesReportInfoObject.h"
 
 #include "concurrent/BackgroundWork.h"
-#include "core/GlobalFormatters.h"
-#include "core/Globals.h"
 #include "core/NumberMethods.h"
 #include "db/RecordCacheGeneration.h"
-#include "records/Attendance.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -128,30 +125,6 @@ QVariantList activeOpeningBinds()
     return {opening->store(), opening->pda(), *opening->map()};
 }
 
-// The openings the sums are of: the active one. With the register closed and the cashier's shift still on,
-// the openings of this device the shift's cashier made since the shift began: the shift's sales do not drop
-// to 0 when its register closes. Each as the statement's binds (store, device, opening).
-QList<QVariantList> shownOpeningsBinds()
-{
-    const QVariantList active = activeOpeningBinds();
-    if (!active.isEmpty())
-        return {active};
-    const auto shift = GlobalsRetail::activeCashierAttendance();
-    if (!shift || !shift->start().isValid())
-        return {};
-    QList<QVariantList> out;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT store, pda, map FROM pos_tran_master WHERE store = ? AND pda = ? AND iuser = ? "
-                       "AND start >= ? ORDER BY map"),
-        {shift->store(), Globals::sharedSingletonInstance().pda(), shift->iuser(),
-         GlobalFormatters::dbDateTimeFormatter().stringFromDate(shift->start())});
-    for (const Row& row : rows) {
-        out.append({row.value(QStringLiteral("store")), row.value(QStringLiteral("pda")),
-                    row.value(QStringLiteral("map")).toLongLong()});
-    }
-    return out;
-}
-
 } // namespace
 
 QString SalesReportInfoObject::salesValuesStatement()
@@ -178,15 +151,15 @@ void SalesReportInfoObject::learnCountedItemsInBackground(QObject* context)
 
 Rows SalesReportInfoObject::getSalesValuesArray()
 {
-    const QList<QVariantList> openings = shownOpeningsBinds();
-    if (openings.isEmpty())
+    // With no active opening (the register closed) nothing is summed: the closing's report and the
+    // register's resume keep the figures of the openings that ended.
+    const QVariantList binds = activeOpeningBinds();
+    if (binds.isEmpty())
         return {};
     QList<SalesLine> lines;
     QSet<QString> items;
-    for (const QVariantList& binds : openings) {
-        if (!readSalesLines(binds, &lines, &items))
-            return {};
-    }
+    if (!readSalesLines(binds, &lines, &items))
+        return {};
     const QHash<QString, bool> counted = countedItems().countedOf(items);
 
     // Per document (in the order of their numbers): the sum of its counted lines; a document without one
@@ -219,7 +192,8 @@ Rows SalesReportInfoObject::getSalesValuesArray()
 QMap<int, Rows> SalesReportInfoObject::getActivePosTranDictForCashRegister()
 {
     QMap<int, Rows> groups;
-    for (const QVariantList& opening : shownOpeningsBinds()) {
+    const QVariantList opening = activeOpeningBinds();
+    if (!opening.isEmpty()) {
         for (const Row& sum : Ct::fetchCashRegisterPaywaysAmountForMap(opening.at(2).toLongLong()))
             groups[sum.value(QStringLiteral("paywayType")).toInt()].append(sum);
     }

@@ -82,7 +82,9 @@ void UserStartupRTViewController::checkAndStartShiftForAttendance(const std::sha
     const bool wasCurrent = current && (current == attendance || current->isEqualToRecord(*attendance));
     GlobalsDelegateObject::applyCurrentAttendance(attendance);
 
-    if (isNew && SyncCashierAndSalesmanShift && isCashier(iuser) && isSalesman(iuser)
+    // Only the shift this login began makes its user one of its salesmen: a login beside another cashier's
+    // shift leaves that shift's salesmen and the one chosen as they are.
+    if (isNew && attendance->isOpened() && SyncCashierAndSalesmanShift && isCashier(iuser) && isSalesman(iuser)
         && !GlobalsRetail::cashierSalesmanAttendance())
         addNewAttendanceSalesmanForIusers({iuser});
 

@@ -104,6 +104,7 @@ void UserStartupRTViewController::loadView()
     m_salesManImageView->setFixedSize(24, 24);
     m_salesmanStartDateLabel = new XLNLabel(view());
     m_addSalesmanButton = new XLNButton(view());
+    m_addSalesmanButton->setObjectName(QStringLiteral("addSalesmanButton"));
     m_addSalesmanButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     salesmenHeader->addWidget(m_salesManImageView);
     salesmenHeader->addWidget(m_salesmanStartDateLabel, 1);
