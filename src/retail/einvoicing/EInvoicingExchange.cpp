@@ -11,6 +11,7 @@
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
 
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -177,6 +178,8 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
     setError(error, Error());
     if (!trace)
         return;
+    // The time of this attempt, whatever it brought: the details screen shows it as the last one.
+    trace->setUpddate(QDateTime::currentDateTime());
     QJsonObject answer;
     bool hasAnswer = false;
     if (!body.isEmpty()) {
@@ -250,6 +253,11 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         Error e;
         if (requestError && trace->message().isEmpty()) {
             e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
+        } else if (!requestError && !status) {
+            // An answer that says neither yes nor no: the provider may hold the document or not. Sent again as
+            // after a lost connection, and said as unknown, never as a refusal.
+            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"), -1,
+                                               MyDataDocumentTraceErrorDomain, Error::Warning);
         } else {
             e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
                                                MyDataDocumentTraceErrorDomain, Error::Warning);
