@@ -7,6 +7,7 @@
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNViewController.h"
 
+#include <algorithm>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
@@ -405,6 +406,17 @@ void TopContainerViewController::placePanel()
     if (m_anchor) {
         const QRect a(mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0))), m_anchor->size());
         r = popoverRectForAnchor(a, m_customSize, area);
+        // A popover whose content does not scroll (a calendar's weeks) is never squeezed under its least
+        // height beside its anchor, its last row under its bottom keys: it grows within the window, over
+        // the anchor if it must.
+        if (m_vc && m_vc->layout()) {
+            const int margin = qMax(0, qMin(kWindowMargin, qMin(area.width(), area.height()) / 8));
+            const int needed = std::min(m_vc->minimumSizeHint().height(), area.height() - 2 * margin);
+            if (needed > r.height()) {
+                r.setHeight(needed);
+                r.moveTop(std::clamp(r.top(), margin, area.height() - margin - needed));
+            }
+        }
     } else if (m_custom) {
         const QMargins& in = m_customInsets;
         QSize s = m_customSize.isValid() && !m_customSize.isEmpty() ? m_customSize : sizeForSizeCode(Medium, area);

@@ -57,6 +57,9 @@ bool applyTrace(SalesTransactionObject& sale, Outcome outcome, qint64 mark, Erro
     if (!trace)
         return true;
     const auto service = MyDataService::cachedMyDataService(trace->mydata_service());
+    // Posted when the sale was made: its details show that time as the last attempt.
+    if (sale.dt())
+        trace->setUpddate(sale.dt()->curdate());
     switch (outcome) {
     case Outcome::Authenticated:
         trace->setStatus(1);

@@ -95,8 +95,10 @@ bool DemoHistoryDay::makeTodaysHistoryWithError(const QDate& today, const QStrin
         return madeUpMomentOfDay(today, QTime(hour, minute, 30), now);
     };
 
+    // Made after the day's other sales (the last of them before 18:00) and in the order of their times, so
+    // that the numbers of each document type follow the clock as a till's do.
     // An order of the customer, invoiced later the same day (its quantities carried over).
-    auto order = demoHistorySale(at(10, 5), QStringLiteral("PAR"), {items.at(0), items.at(1)}, false, made, error);
+    auto order = demoHistorySale(at(18, 0), QStringLiteral("PAR"), {items.at(0), items.at(1)}, false, made, error);
     if (!order || !order->finalizeTransactionWithError(error))
         return false;
     auto invoice = std::make_shared<SalesTransactionObject>();
@@ -109,13 +111,13 @@ bool DemoHistoryDay::makeTodaysHistoryWithError(const QDate& today, const QStrin
         return false;
 
     // A sale cancelled by its opposite document once it is finished (after the commit).
-    auto cancelled = demoHistorySale(at(11, 20), QStringLiteral("ALP"), {items.at(2)}, false, made, error);
+    auto cancelled = demoHistorySale(at(18, 10), QStringLiteral("ALP"), {items.at(2)}, false, made, error);
     if (!cancelled || !demoHistoryFinish(*cancelled, error))
         return false;
     toCancel = cancelled;
 
     // A tourist from Germany.
-    auto tourist = demoHistorySale(at(12, 40), QStringLiteral("ALP"), {items.at(1)}, false, made, error);
+    auto tourist = demoHistorySale(at(18, 20), QStringLiteral("ALP"), {items.at(1)}, false, made, error);
     if (!tourist)
         return false;
     tourist->dt()->setIs_tourist(1);
@@ -146,7 +148,7 @@ bool DemoHistoryDay::finishAfterCommitWithError(const QDate& today, const QStrin
         return true;
     // A sale left parked: it is written to the parked tables as it is made, outside any other transaction.
     QList<std::shared_ptr<SalesTransactionObject>> parked;
-    return demoHistorySale(madeUpMomentOfDay(today, QTime(18, 5, 30), GlobalMethods::now()),
+    return demoHistorySale(madeUpMomentOfDay(today, QTime(18, 35, 30), GlobalMethods::now()),
                            QStringLiteral("ALP"), {items.at(0), items.at(2)}, true,
                            parked, error)
            != nullptr;

@@ -14,6 +14,7 @@
 #include "sync/SyncLog.h"
 #include "db/DatabaseConnection.h"
 
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -183,6 +184,8 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
     setError(error, Error());
     if (!trace)
         return;
+    // The time of this attempt, whatever it brought: the details screen shows it as the last one.
+    trace->setUpddate(QDateTime::currentDateTime());
     QJsonObject answer;
     bool hasAnswer = false;
     if (!body.isEmpty()) {
@@ -266,6 +269,11 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         Error e;
         if (requestError && trace->message().isEmpty()) {
             e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
+        } else if (!requestError && !status) {
+            // An answer that says neither yes nor no: the provider may hold the document or not. Sent again as
+            // after a lost connection, and said as unknown, never as a refusal.
+            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"), -1,
+                                               MyDataDocumentTraceErrorDomain, Error::Warning);
         } else {
             e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
                                                MyDataDocumentTraceErrorDomain, Error::Warning);

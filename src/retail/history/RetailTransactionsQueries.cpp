@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "records/CodeList.h"
 #include "records/Customer.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
@@ -31,13 +32,19 @@ QStringList historyCodeList(const QString& text)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
 }
 
-// The customer text of a header H; binds the default customer's code.
+// The customer text of a header H; binds the register documents' codes and the default customer's code. A
+// register document (a till expense) has no customer: the default one it is stored with is not named.
 QString historyCustomerTypeSql(const QString& h, QVariantList& binds)
 {
+    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    const QStringList registerCodes = setup ? codeListFromText(setup->allowed_doccodes_variable()) : QStringList();
+    const QString noCustomer = registerCodes.isEmpty()
+        ? QString()
+        : QStringLiteral("WHEN %1.doccode IN (%2) THEN '' ").arg(h, historyCodePlaceholders(registerCodes, binds));
     binds << Customer::defCustomerCode();
     const QString nationality = QStringLiteral(
         "NULLIF(RTRIM(COALESCE(country_lang_descr.nationality, country.nationality, '')), '')");
-    return QStringLiteral("CASE WHEN customer.code = ? THEN "
+    return QStringLiteral("CASE ") + noCustomer + QStringLiteral("WHEN customer.code = ? THEN "
                           "CASE WHEN %1.is_tourist = 1 THEN 'Tourist' || "
                           "CASE WHEN %2 IS NOT NULL THEN ' (' || %2 || ')' ELSE '' END "
                           "WHEN %1.exist_anonymous = 1 THEN 'Anonymous' ELSE 'NewAnonymous' END "

@@ -536,6 +536,10 @@ void SalesContainerViewController::refreshPaymentButton()
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
             m_paymentButton->setEnabled(enabled);
+        // An open totals panel follows the document as the payment button does (a scan beneath it).
+        if (m_summaryPanel->isVisible())
+            if (auto* summary = dynamic_cast<SalesSummaryScreen*>(m_summaryVC.data()))
+                summary->refreshView();
     }, Qt::QueuedConnection);
 }
 

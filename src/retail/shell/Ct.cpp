@@ -51,10 +51,9 @@ void Ct::setPaywayDescr(const QString& descr)
 QString Ct::paywayDescr()
 {
     if (textValue(kPaywayDescr).isEmpty()) {
-        QString descr = payway();
-        if (const auto p = Payway::cachedPaywayForCode(payway()))
-            descr = p->descr();
-        setPaywayDescr(descr);
+        // In the selected language where the way has a text in it, as the loaded rows read it.
+        const auto p = Payway::cachedPaywayForCode(payway());
+        setPaywayDescr(p ? Payway::getDescrForPayway(p) : payway());
     }
     return textValue(kPaywayDescr);
 }

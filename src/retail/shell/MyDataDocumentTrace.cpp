@@ -83,7 +83,10 @@ QString MyDataDocumentTrace::getQRUrlForMyDataDocumentTrace() const
 void MyDataDocumentTrace::mergeAnswerTrace(const MyDataDocumentTrace& answer)
 {
     QStringList except = {QStringLiteral("map"), QStringLiteral("pda"), QStringLiteral("curdate"),
-                          QStringLiteral("upddate"), QStringLiteral("canceled")};
+                          QStringLiteral("canceled")};
+    // The answer's time is the last attempt's; an attempt that never went out has none and leaves it.
+    if (!answer.upddate().isValid())
+        except << QStringLiteral("upddate");
     // An attempt whose service could not be found names none; the document keeps its own, or every later
     // attempt would fail for want of one.
     if (answer.mydata_service().isEmpty())

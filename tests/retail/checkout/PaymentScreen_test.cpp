@@ -420,11 +420,15 @@ TEST_F(PaymentScreenTest, TheGiftCardIsOfferedWhatTheOtherWaysLeave)
 
     auto* sheet = qobject_cast<GiftcardSearchViewController*>(pickOtherWay(QStringLiteral("40")));
     ASSERT_TRUE(sheet);
+    // The sheet's "still to pay" is the payment screen's: the 3,00 paid another way is off.
+    EXPECT_EQ(sheet->totalValueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(7.0));
     sheet->codeField()->setText(QStringLiteral("9000000000018"));
-    ASSERT_TRUE(Taps::tap(sheet->addButton()));
+    // The pad's own Done takes the card, as the button beside it does.
+    sheet->numPadViewController()->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
     GuiTestApplication::processEvents();
     ASSERT_EQ(sale->giftCardPaywayTranArray().size(), 1) << sheet->messageLabel()->text().toStdString();
     EXPECT_EQ(sale->giftCardPaywayTranArray().first()->value(), 7.0) << "the card pays the 10,00 less the 3,00 paid";
+    EXPECT_EQ(sheet->totalValueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(0.0));
     TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
     GuiTestApplication::processEvents();
     QStringList ways;
@@ -745,4 +749,29 @@ TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
         delete screen;
         screen = nullptr;
     });
+}
+
+// A return pays the customer back: its amount is titled as one to refund, a sale's as one to pay, in both
+// languages.
+TEST_F(PaymentScreenTest, AReturnsAmountIsOneToRefund)
+{
+    db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+             "handwritten, mydata_cancel_doc_success) VALUES ('RET', 'Return', 3, 1, 0, 0, 1, 'PR', 0, 0)");
+    db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'RET', 3)");
+    PersistentRecord::uncacheAllModels();
+    const struct {
+        const char* doccode;
+        const char* title;
+    } cases[] = {{"RET", "labelValueRefund"}, {"RCP", "labelValue"}};
+    for (const char* language : {"el", "en"}) {
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.doccode);
+            auto sale = newSale(QString::fromLatin1(c.doccode));
+            add(*sale, QStringLiteral("A"));
+            delete screen;
+            show(sale);
+            EXPECT_EQ(screen->valueTitleLabel()->text(), Language::translate(QString::fromLatin1(c.title)));
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include "CompletionFixture.h"
 
+#include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
 #include "peers/SmtpCatcher.h"
 #include "support/MailRelay.h"
+#include "support/Taps.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -188,4 +190,33 @@ TEST_F(CompletionEmailTest, AnswerAfterTheScreenClosedIsDropped)
     QTRY_COMPARE_WITH_TIMEOUT(catcher.messages().size(), 1, 20000);
     QTest::qWait(100);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+}
+
+// A tap on the faded Send says what it waits for, in the screen's language: an address, then a valid one.
+TEST_F(CompletionEmailTest, TheFadedSendSaysWhatItWaitsFor)
+{
+    useRelay("smtp://127.0.0.1:9");
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        delete screen;
+        screen = nullptr;
+        show(finishedSale());
+        const struct {
+            const char* typed;
+            const char* message;
+        } steps[] = {{"", "alertMessageEmailTypeAddress"}, {"nikos@", "messageCustomerValidationEmail"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.typed);
+            type(QString::fromLatin1(step.typed));
+            ASSERT_FALSE(screen->sendEmailButton()->isEnabled());
+            ASSERT_TRUE(Taps::tap(screen->sendEmailButton()));
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().messageKey, QString::fromLatin1(step.message));
+            EXPECT_EQ(alerts.first().message, Language::translate(QString::fromLatin1(step.message)));
+            answerTopAlert(AlertControllerMethods::ActionOK);
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }

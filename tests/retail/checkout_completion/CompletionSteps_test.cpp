@@ -288,3 +288,25 @@ TEST_F(CompletionTest, AFinishedTillExpenseSaysItIsRecordedWithoutChangeOrCustom
     }
     Language::setCurrentLanguage(previous);
 }
+
+// A finished return says the return is complete, not that a sale is, in both languages.
+TEST_F(CompletionTest, AFinishedReturnSaysTheReturnIsComplete)
+{
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+            "handwritten) VALUES ('RET', 'Return', 3, 1, 0, 0, 1, 'PR', 0)");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'RET', 0)");
+    db.exec("INSERT INTO document_print_setup (store, cash_register, doccode, mydata_service) VALUES "
+            "('S1', 'CR1', 'RET', '')");
+    PersistentRecord::uncacheAllModels();
+    setReceiptMode("RET", 0);
+    const auto returned = finishedSale(QStringLiteral("RET"));
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        delete screen;
+        screen = nullptr;
+        show(returned);
+        EXPECT_EQ(screen->saleCompletedLabel()->text(), Language::translate(QStringLiteral("labelReturnCompleted")));
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}

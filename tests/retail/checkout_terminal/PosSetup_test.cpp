@@ -312,5 +312,20 @@ TEST_F(PosSetupTest, TheFadedSaveAndAddSayWhyWhenTapped)
             container->dismissWithReturnedObject();
         delete list.data();
         terminal.setEchoAnswer("echo");
+
+        // A listed terminal's form updates it: its faded Update says so, not that the terminal is added.
+        writeTerminals({terminalEntry("One", "02", "10.0.0.1", "4000", "30", true)});
+        showList();
+        PosSetupEditViewController* edit = list->openPosForm(0);
+        GuiTestApplication::processEvents();
+        XLNButton* update = edit->rightBarButton();
+        ASSERT_NE(update, nullptr);
+        ASSERT_FALSE(update->isEnabled());
+        ASSERT_TRUE(Taps::tap(update));
+        EXPECT_EQ(alerts(), QStringList{"alertTitleNotAvailableNow/alertMessagePosUpdateTestFirst"});
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        delete list.data();
     });
 }

@@ -13,9 +13,13 @@
 #include "support/FitCheck.h"
 #include "support/TestPictures.h"
 #include "images/Pictures.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QFontMetrics>
+#include <QScrollArea>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -310,3 +314,49 @@ TEST_F(DetailsTest, ALongLineDescriptionWrapsAtWordsAndIsNeverCutThroughALetter)
 }
 
 } // namespace
+
+// Five actions (cancel, e-mail, print, change cards, vouchers) share the bar's width at every size and in
+// both languages: none runs past the right edge to be found only by a sideways drag.
+TEST_F(DetailsTest, FiveActionsShareTheBarsWidth)
+{
+    auto sale = cashSale(1901);
+    ModelDataPickerObjectList five;
+    for (const auto& [codeid, key] :
+         QList<std::pair<int, QString>>{{TransactionHistoryDetailsViewController::CancelAction, QStringLiteral("buttonCancelDocument")},
+                                        {TransactionHistoryDetailsViewController::EmailAction, QStringLiteral("labelEmail")},
+                                        {TransactionHistoryDetailsViewController::PrintAction, QStringLiteral("buttonPrint")},
+                                        {TransactionHistoryDetailsViewController::ChangeCardsAction, QStringLiteral("labelChangeCards")},
+                                        {TransactionHistoryDetailsViewController::VouchersAction, QStringLiteral("labelVouchers")}})
+        five << ModelDataPickerObject::initWithCodeidAndTranslationKey(codeid, key);
+    TransactionHistoryDetailsViewController* screen = nullptr;
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details_five_actions"),
+        [&]() -> QWidget* {
+            screen = showDetails(rowFor(*sale));
+            DataPickerCollectionViewController* bar = screen->menuDataPickerCollectionView();
+            bar->applyDataPickerArray(five);
+            GuiTestApplication::processEvents();
+            return screen->view();
+        },
+        [&] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        },
+        [&](QWidget* shown) {
+            QStringList out = FitCheck::unreadableTexts(shown);
+            DataPickerCollectionViewController* bar = screen->menuDataPickerCollectionView();
+            QWidget* viewport = bar->scrollArea()->viewport();
+            if (bar->numberOfItems() != 5)
+                out << QStringLiteral("%1 actions shown").arg(bar->numberOfItems());
+            for (int i = 0; i < bar->numberOfItems(); ++i) {
+                QWidget* tile = bar->cellForItemAtIndex(i);
+                const QRect inViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+                if (!viewport->rect().contains(inViewport))
+                    out << QStringLiteral("action %1 at %2..%3 of %4").arg(i).arg(inViewport.left()).arg(inViewport.right())
+                               .arg(viewport->width());
+            }
+            return out;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}

@@ -1,5 +1,6 @@
 #include "DetailsFixture.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/Language.h"
 #include "core/LanguageOverride.h"
 #include "records/Dt.h"
@@ -217,6 +218,12 @@ TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesI
     EXPECT_FALSE(status->isSendButtonActive());
     ASSERT_TRUE(status->markTextField()->isVisible());
     EXPECT_EQ(status->markMessageLabel()->text(), tr_(QStringLiteral("labelEnterMarkOfHeldDocument")));
+    // The post that learnt it is the last attempt, shown with its time.
+    const auto held = storedTrace(*sale);
+    ASSERT_TRUE(held);
+    EXPECT_GT(held->upddate(), QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    EXPECT_TRUE(status->lastUpdateDateLabel()->isVisible());
+    EXPECT_EQ(status->lastUpdateDateLabel()->text(), DateTimeMethods::getDisplayDateTimeStringFromDate(held->upddate()));
 
     auto type = [&](const QString& text) {
         status->markTextField()->selectAll();
@@ -243,6 +250,8 @@ TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesI
         ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleConfirmMark"));
         const auto shown = AlertControllerMethods::visibleAlerts().last();
         EXPECT_EQ(shown.message, Language::translate(QStringLiteral("alertMessageConfirmMark")).arg("400001234567890"));
+        // The refusal of the earlier typing is gone while this one is read back.
+        EXPECT_EQ(status->markMessageLabel()->text(), tr_(QStringLiteral("labelEnterMarkOfHeldDocument")));
         const auto before = storedTrace(*sale);
         ASSERT_TRUE(before);
         EXPECT_EQ(before->status(), 2) << "stored before the Yes";

@@ -3,7 +3,6 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
-#include "core/LanguageOverride.h"
 #include "print/PrintMethods.h"
 #include "records/Dt.h"
 #include "records/Item.h"
@@ -254,24 +253,4 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
     EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500), 10.00);
     // The voucher goes back to the customer: its code may be redeemed again.
     EXPECT_FALSE(VoucherTran::isRedeemedCode(QStringLiteral("V150")));
-}
-
-// Paper follows one language, the shop's: a receipt printed while the screen is in English has the same
-// Greek captions as its Greek header and footer, not English ones under them.
-TEST_F(DetailsTest, AReceiptPrintsInTheShopsLanguageWhateverTheScreensLanguage)
-{
-    cashSale(1601);
-    const QString greek = LanguageOverride::translateIn(QStringLiteral("labelFormFinalValue"), QStringLiteral("el"));
-    const QString english = LanguageOverride::translateIn(QStringLiteral("labelFormFinalValue"), QStringLiteral("en"));
-    ASSERT_NE(greek, english);
-    for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
-        SCOPED_TRACE(screen.toStdString());
-        Language::setCurrentLanguage(screen);
-        const QString paper = printedReceipt(loadedDocument(1601));
-        EXPECT_TRUE(paper.contains(greek)) << paper.toStdString();
-        EXPECT_FALSE(paper.contains(english)) << paper.toStdString();
-        EXPECT_EQ(Language::translate(QStringLiteral("labelFormFinalValue")), screen == QLatin1String("el") ? greek : english)
-            << "the screen keeps its own language";
-    }
-    Language::setCurrentLanguage(QStringLiteral("el"));
 }

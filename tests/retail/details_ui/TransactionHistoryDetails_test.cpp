@@ -24,6 +24,8 @@
 #include "sync/SynchroMethods.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTest>
@@ -603,4 +605,24 @@ TEST_F(DetailsTest, APaymentTheTerminalApprovedIsFixedInTheFinishedSalesPaymentE
     GuiTestApplication::processEvents();
     EXPECT_TRUE(padShown()) << "the cash row still edits";
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ct WHERE map = 1301 AND payway = '10' AND value = 10.99"), 1);
+}
+
+// The default customer reads in the screen's language, as the lists name it, not by the stored record's name.
+TEST_F(DetailsTest, TheRetailCustomerReadsInTheScreensLanguage)
+{
+    db.exec("UPDATE customer SET lname = 'Πελάτης λιανικής' WHERE code = '00001'");
+    PersistentRecord::uncacheAllModels();
+    auto sale = cashSale(1003);
+    for (const char* language : {"en", "el"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        auto* screen = showDetails(rowFor(*sale));
+        const auto rows = screen->mainTransactionInfoArray();
+        const auto customer = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+            return row->translationKey() == QLatin1String("labelCustomer");
+        });
+        ASSERT_NE(customer, rows.end());
+        EXPECT_EQ((*customer)->descr(), tr_(QStringLiteral("labelRetailDefCustomer")));
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }

@@ -53,6 +53,10 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace"), 2 * 7 * 8 + history - 1);
     EXPECT_EQ(db.scalar("select count(1) from mydata_document_trace where status = 1"), 2 * 7 * 8 - 4 + history - 1);
     EXPECT_EQ(db.scalar("select count(1) from dt where canceled = 1 and mapcancel > 0"), 1);
+    // Each series numbers its documents in the order of their times, as a till does.
+    EXPECT_EQ(db.scalar("select count(1) from dt a join dt b on b.store = a.store and b.doccode = a.doccode "
+                        "and b.seq = a.seq and b.seq_nr > a.seq_nr where b.curdate < a.curdate"),
+              0);
     EXPECT_EQ(db.scalar("select count(1) from dt_relative"), 1);
     EXPECT_EQ(db.scalar("select count(1) from dt where is_tourist = 1 and country = 'DE'"), 1);
     EXPECT_EQ(db.scalar("select count(1) from dt_temp"), 1);

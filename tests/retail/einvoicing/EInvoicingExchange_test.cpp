@@ -65,7 +65,8 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         {Mode::Close, -1, "", -1},
         {Mode::HttpBadGateway, -1, "", -1},
         {Mode::HttpServerError, 0, "Internal error", 0},
-        {Mode::Unreadable, 0, "", 0},
+        // An answer that says neither yes nor no leaves the outcome unknown: sent again, never called refused.
+        {Mode::Unreadable, -1, "", -1},
         // Already held by the platform: not sent again, the cashier told (no question to try again).
         {Mode::Duplicate, 2, "Duplicate document:\n [228 : Duplicate entity]", 2},
     };
@@ -141,13 +142,14 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"({"success":5})", false, 0, ""},
         {R"({"success":null})", false, 0, ""},
         {R"({"success":false})", false, 0, ""},
-        {R"({})", false, 0, ""},
-        {R"([{"success":true}])", false, 0, ""},
-        {"<html>502</html>", false, 0, ""},
-        {junk, false, 0, ""},
+        // Neither yes nor no: the outcome is unknown, as after a lost connection.
+        {R"({})", false, -1, ""},
+        {R"([{"success":true}])", false, -1, ""},
+        {"<html>502</html>", false, -1, ""},
+        {junk, false, -1, ""},
         {R"({"signature":"S1","mark":"not a number"})", false, 0, "", impossible},
         {R"({"signature":"S1","mark":"400001234567890"})", false, 1, "400001234567890"},
-        {"", false, 0, ""},
+        {"", false, -1, ""},
         {R"({"success":true,"signature":"S1","mark":1})", true, 0, "1"}, // a request error wins; it has no message
     };
     for (const Case& c : cases) {
@@ -172,6 +174,10 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
             EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
             EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
         }
+        if (c.status == -1) {
+            EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAnswerUnreadable") << name;
+        }
+        EXPECT_TRUE(trace->upddate().isValid()) << name << ": the attempt's time is kept";
         if (c.status == 2) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAlreadyHeld") << name;
             EXPECT_TRUE(error.errorMessage().contains("Duplicate")) << name;

@@ -427,6 +427,43 @@ TEST_F(ReceiptScreen, ASwipedRowIsDeletedAfterTheSameQuestion)
     EXPECT_EQ(rows(engine->visibleDetailObjectsArray()), QStringList{"A 2/0/-2"});
 }
 
+// The faded Delete row says why, in the screen's language: no row chosen yet on an open receipt; on a
+// completed one its rows stay until it is unlocked. Nothing is deleted.
+TEST_F(ReceiptScreen, TheFadedDeleteRowSaysWhy)
+{
+    const auto open = makeReceipt("FREE", {}, {{"", "A", 2}}, {});
+    const auto done = makeReceipt("FREE", {}, {{"", "C", 3}}, {});
+    closeReceipt(done);
+    const struct {
+        const char* what;
+        std::shared_ptr<ReceiptTranMaster> receipt;
+        bool tapRow;
+        const char* message;
+    } cases[] = {{"open, no row chosen", open, false, "alertMessageChooseReceiptRowFirst"},
+                 {"completed, a row chosen", done, true, "alertMessageReceiptCompletedRowsStay"}};
+    for (const auto& c : cases) {
+        for (const char* language : {"el", "en"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + language);
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            auto* screen = openScreen(c.receipt);
+            auto* items = screen->itemsViewController();
+            if (c.tapRow) {
+                ASSERT_TRUE(Taps::tap(itemCell(screen, 0)->itemCodeLabel()));
+            }
+            ASSERT_FALSE(items->deleteRowButton()->isEnabled());
+            ASSERT_TRUE(Taps::tap(items->deleteRowButton()));
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().message, Language::translate(QString::fromLatin1(c.message)));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_EQ(engine->visibleDetailObjectsArray().size(), 1);
+            screen->closeVC();
+            QTest::qWait(0);
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
 // In merge mode each scan opens the adding pad; the next item's code scanned into that pad is no quantity.
 TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity)
 {

@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 
+#include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
@@ -21,7 +22,9 @@
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QCalendarWidget>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -346,4 +349,79 @@ TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
                 c->dismissWithReturnedObject();
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// A new receipt's Next is faded until a policy is chosen: a tap says to choose one, or, in a store without
+// any, that no receipt can be made here; in the screen's language.
+TEST_F(ReceiptNew, TheFadedNextSaysWhatItWaitsFor)
+{
+    const struct {
+        const char* what;
+        bool withPolicies;
+        const char* message;
+    } cases[] = {{"two policies, none chosen", true, "alertMessageChooseReceiptPolicyFirst"},
+                 {"no policy", false, "alertMessageStoreHasNoReceiptPolicy"}};
+    for (const auto& c : cases) {
+        if (!c.withPolicies) {
+            db->exec("DELETE FROM receipt_policy");
+            PersistentRecord::uncacheAllModels();
+        }
+        for (const char* language : {"el", "en"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + language);
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            auto* form = newFromXib<ReceiptPolicySelectionViewController>();
+            TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
+                                                                 TopContainerViewController::BottomSheet, window.get());
+            GuiTestApplication::processEvents();
+            XLNButton* next = form->rightBarButton();
+            ASSERT_NE(next, nullptr);
+            ASSERT_FALSE(next->isEnabled());
+            ASSERT_TRUE(Taps::tap(next));
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().message, Language::translate(QString::fromLatin1(c.message)));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
+// The period's calendar shows its six weeks whole above its Today key in both languages at both sizes: a
+// date row in the middle of the form leaves no room whole beside it, and the calendar is not squeezed.
+TEST_F(ReceiptNew, TheCalendarShowsItsLastWeekAboveToday)
+{
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
+        auto* form = newFromXib<ReceiptPolicySelectionViewController>();
+        TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
+                                                             TopContainerViewController::BottomSheet, window.get());
+        GuiTestApplication::processEvents();
+        form->selectPolicyCode("GR1");
+        GuiTestApplication::processEvents();
+        EditTableViewCell* from = form->cellForEditTableViewItem(form->dateFromItem().get());
+        ASSERT_NE(from, nullptr);
+        QTest::mouseClick(from->textField(), Qt::LeftButton, {}, from->textField()->rect().center());
+        GuiTestApplication::processEvents();
+        auto* calendar = qobject_cast<DatePickerViewController*>(
+            TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+        ASSERT_NE(calendar, nullptr);
+        auto* days = calendar->calendarWidget()->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        QWidget* root = calendar->view();
+        const QRect daysRect(days->mapTo(root, QPoint(0, 0)), days->size());
+        const QRect todayRect(calendar->todayButton()->mapTo(root, QPoint(0, 0)), calendar->todayButton()->size());
+        EXPECT_LE(daysRect.bottom(), todayRect.top()) << "the last week lies under Today";
+        const int lastRow = days->model() ? days->model()->rowCount() - 1 : -1;
+        ASSERT_GT(lastRow, 0);
+        EXPECT_GE(days->viewport()->height(), days->rowViewportPosition(lastRow) + days->rowHeight(lastRow))
+            << "the last week is cut";
+        const QStringList outside = FitCheck::outsideWindow(calendar);
+        EXPECT_TRUE(outside.isEmpty()) << outside.join("\n").toStdString();
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    });
 }

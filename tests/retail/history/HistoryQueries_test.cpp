@@ -237,7 +237,7 @@ TEST_F(HistoryQueriesTest, ATillExpenseIsMoneyOutInTheStoreAndRegisterLists)
     db.exec("INSERT INTO payway_doctype (code, descr, sign) VALUES ('TEX', 'Till expenses', -1), ('SC', 'Sale', 1)");
     db.exec("INSERT INTO document (code, descr, is_opposite, payway_doctype) VALUES ('EXO', 'Expenses', 0, 'TEX')");
     db.exec("UPDATE document SET payway_doctype = 'SC' WHERE code = 'ALP'");
-    db.exec("UPDATE document_setup SET allowed_doccodes = 'ALP,EXO'");
+    db.exec("UPDATE document_setup SET allowed_doccodes = 'ALP,EXO', allowed_doccodes_variable = 'EXO'");
     PersistentRecord::uncacheAllModels();
     finished(40, "PDA1", "EXO", "00001", 12, 1);
     db.exec("INSERT INTO dt_values_analysis (map, pda, totalvalue) VALUES (40, 'PDA1', 12.4)");
@@ -259,15 +259,20 @@ TEST_F(HistoryQueriesTest, ATillExpenseIsMoneyOutInTheStoreAndRegisterLists)
         const QList<RetailTransactionsObject>* rows;
         qint64 map;
         double value;
-    } cases[] = {{"store, finished expense", &store, 40, -12.40}, {"store, parked expense", &store, 41, -3.50},
-                 {"store, sale", &store, 1, 14.66},           {"register, finished expense", &cashRegister, 40, -12.40},
-                 {"register, sale", &cashRegister, 1, 14.66}};
+        bool namesACustomer;
+    } cases[] = {{"store, finished expense", &store, 40, -12.40, false},
+                 {"store, parked expense", &store, 41, -3.50, false},
+                 {"store, sale", &store, 1, 14.66, true},
+                 {"register, finished expense", &cashRegister, 40, -12.40, false},
+                 {"register, sale", &cashRegister, 1, 14.66, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         const auto* row = find(*c.rows, c.map);
         ASSERT_TRUE(row);
         ASSERT_TRUE(row->final_value);
         EXPECT_DOUBLE_EQ(*row->final_value, c.value);
+        // A till expense is no sale to the retail customer it is stored with.
+        EXPECT_EQ(row->customer_descr().isEmpty(), !c.namesACustomer) << row->customer_descr().toStdString();
     }
 }
 

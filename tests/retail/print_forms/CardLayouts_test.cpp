@@ -2,12 +2,15 @@
 #include "support/CodeScanner.h"
 #include "support/PdfTools.h"
 
+#include "core/Language.h"
 #include "records/GiftcardTran.h"
 #include "records/Pt.h"
 #include "records/Store.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintCardLayouts.h"
 #include "retail/print/ui/forms/PrintFormTableView.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -193,4 +196,29 @@ TEST_F(CardLayoutsTest, AGiftCardRowNamesItsServiceByItsRecord)
     for (const QString& service : {QStringLiteral("Τύλιγμα"), QStringLiteral("NOREC"), QStringLiteral("BARE")})
         EXPECT_FALSE(lineOf("9000000000049").contains(service)) << text.toStdString();
     EXPECT_FALSE(lineOf("9000000000049").isEmpty()) << text.toStdString();
+}
+
+// A gift-card document's paper ends as a receipt's money does: the total the customer paid and each payment,
+// above the print form's footer, read back from the PDF.
+TEST_F(CardLayoutsTest, AGiftCardPaperShowsItsTotalAndPayments)
+{
+    db.exec("INSERT INTO print_form (code, descr, xib_name, header_code, footer_code, type_of_paper, width_of_paper_roll) "
+            "VALUES ('GCF', 'Gift cards', 'PrintGiftcard', 'HDR', 'FTR', 1, 79)");
+    PersistentRecord::uncacheAllModels();
+    auto row = GiftcardTran::create();
+    row->setCode1(QStringLiteral("9000000000018"));
+    row->setType(GiftcardTran::Issue);
+    row->setValue(15);
+    const auto sale = workedSale();
+    PrintFormTableView view;
+    view.loadWithTransactionObjectAndPrintFormForType(sale.get(), form(QStringLiteral("GCF")), 0);
+    view.applyItems({std::static_pointer_cast<PersistentRecord>(row)});
+    const QString text = PdfTools::layoutText(pdfOf(view, rollPage())).replace(QRegularExpression(QStringLiteral("[ \\t]+")),
+                                                                             QStringLiteral(" "));
+    const QString total = Language::translate(QStringLiteral("labelFormTotal")) + QStringLiteral(" 15,00");
+    EXPECT_TRUE(text.contains(total)) << total.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(Language::translate(QStringLiteral("labelFormPaymentMethod")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cash 15,00"))) << text.toStdString();
+    // Then the footer block, last.
+    EXPECT_GT(text.indexOf(QStringLiteral("Ευχαριστούμε για την προτίμηση")), text.indexOf(QStringLiteral("Cash 15,00")));
 }

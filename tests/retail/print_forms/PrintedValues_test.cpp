@@ -4,6 +4,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "core/LanguageOverride.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Item.h"
@@ -224,9 +225,9 @@ TEST_F(PrintedValuesTest, ARegisterDocumentPrintsItsVariableLinesUnderItsOwnTitl
                                                                  << text.toStdString();
 }
 
-// Paper follows one language, the shop's: amounts keep the number format of the store they are printed for,
-// and the captions are in the store's language (as its header and footer are), whatever the screen's.
-TEST_F(PrintedValuesTest, AmountsAndCaptionsFollowTheStoreNotTheScreen)
+// Amounts keep the number format of the store they are printed for, whatever the screen's language; the
+// captions are in the screen's language.
+TEST_F(PrintedValuesTest, AmountsFollowTheStoreAndCaptionsTheScreen)
 {
     const auto sale = workedSale();
     db.exec("INSERT INTO country (code, descr, alpha2) VALUES ('GR', 'Ελλάδα', 'GR'), ('UK', 'United Kingdom', 'GB')");
@@ -239,13 +240,14 @@ TEST_F(PrintedValuesTest, AmountsAndCaptionsFollowTheStoreNotTheScreen)
     };
     const Case cases[] = {
         {"Greek store, English screen", "en", "GR",
-         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")},
-         {QStringLiteral("12.40"), QStringLiteral("Total 15")}},
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Total 15,00")},
+         {QStringLiteral("12.40"), QStringLiteral("Σύνολο")}},
         {"Greek store, Greek screen", "el", "GR",
-         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")}, {QStringLiteral("12.40")}},
+         {QStringLiteral("R1 1 12,40 0% 24% 12,40"), QStringLiteral("Σύνολο 15,00")},
+         {QStringLiteral("12.40"), QStringLiteral("Total")}},
         {"British store, Greek screen", "el", "UK",
-         {QStringLiteral("R1 1 12.40 0% 24% 12.40"), QStringLiteral("Total 15.00")},
-         {QStringLiteral("12,40"), QStringLiteral("Σύνολο")}},
+         {QStringLiteral("R1 1 12.40 0% 24% 12.40"), QStringLiteral("Σύνολο 15.00")},
+         {QStringLiteral("12,40"), QStringLiteral("Total")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,6 +258,66 @@ TEST_F(PrintedValuesTest, AmountsAndCaptionsFollowTheStoreNotTheScreen)
         for (const QString& expected : c.expected)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         for (const QString& absent : c.absent)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
+// A receipt is in one language, the screen's: every caption, the payment way and the document's type (stored
+// texts with a translation) in it, none in the other; only the shop's own data (names, addresses, the items,
+// a template's typed words) stays as it was written.
+TEST_F(PrintedValuesTest, AReceiptPrintsInTheScreensLanguageOnly)
+{
+    db.exec("INSERT INTO payway_lang_descr (code, language, descr) VALUES ('CASH', 'el', 'Μετρητά'), "
+            "('CASH', 'en', 'Cash')");
+    db.exec("INSERT INTO document_lang_descr (code, language, descr) VALUES ('RCP', 'el', 'Απόδειξη λιανικής πώλησης'), "
+            "('RCP', 'en', 'Retail sales receipt')");
+    db.exec("UPDATE print_form_setup_detail SET note = '<column table=document; name=heading>document.descr</column>' "
+            "WHERE print_form_setup = 'HDR'");
+    db.exec("UPDATE store SET phone = '2103231450' WHERE code = 'S1'");
+    const QStringList captionKeys{
+        QStringLiteral("labelFormItem"), QStringLiteral("labelFormQty"), QStringLiteral("labelFormPrice"),
+        QStringLiteral("labelFormDisc"), QStringLiteral("labelFormVAT"), QStringLiteral("labelFormValue"),
+        QStringLiteral("labelFormTotalQty"), QStringLiteral("labelFormFinalValue"),
+        QStringLiteral("labelFormVatAnalysis"), QStringLiteral("labelFormPaymentMethod"),
+        QStringLiteral("labelPercentage"), QStringLiteral("labelFormVatValue"), QStringLiteral("labelFormNetValue"),
+        QStringLiteral("labelFormTotal"), QStringLiteral("labelFormVoucherDiscounts"),
+        QStringLiteral("labelFormDiscountOnTotal"), QStringLiteral("labelFormAddress"), QStringLiteral("labelFormAfm"),
+        QStringLiteral("labelFormDoy"), QStringLiteral("labelFormPhone"), QStringLiteral("labelFormStoreDescr"),
+        QStringLiteral("labelFormStorePhone")};
+    const struct {
+        const char* screen;
+        const char* other;
+        QStringList stored;
+        QStringList otherStored;
+    } cases[] = {
+        // A store without a country writes its amounts as the screen's language does.
+        {"en", "el", {QStringLiteral("Cash 15.00"), QStringLiteral("Retail sales receipt")},
+         {QStringLiteral("Μετρητά"), QStringLiteral("Απόδειξη λιανικής πώλησης")}},
+        {"el", "en", {QStringLiteral("Μετρητά 15,00"), QStringLiteral("Απόδειξη λιανικής πώλησης")},
+         {QStringLiteral("Cash"), QStringLiteral("Retail sales receipt")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Language::setCurrentLanguage(QString::fromLatin1(c.screen));
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        // Ligatures drawn as one glyph ("ﬃ") read back as their letters.
+        const QString text = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())))
+                                 .normalized(QString::NormalizationForm_KC);
+        for (const QString& key : captionKeys) {
+            const QString shown = LanguageOverride::translateIn(key, QString::fromLatin1(c.screen));
+            const QString other = LanguageOverride::translateIn(key, QString::fromLatin1(c.other));
+            EXPECT_TRUE(text.contains(shown)) << key.toStdString() << ": " << shown.toStdString() << "\n" << text.toStdString();
+            const QRegularExpression otherWord(QStringLiteral("(^|\\s)") + QRegularExpression::escape(other) + QStringLiteral("(\\s|$)"));
+            EXPECT_FALSE(text.contains(otherWord)) << key.toStdString() << ": " << other.toStdString() << "\n" << text.toStdString();
+        }
+        const QString phone = LanguageOverride::translateIn(QStringLiteral("labelFormStorePhone"), QString::fromLatin1(c.screen))
+            + QStringLiteral(" 2103231450");
+        EXPECT_TRUE(text.contains(phone)) << phone.toStdString() << "\n" << text.toStdString();
+        for (const QString& expected : c.stored)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString& absent : c.otherStored)
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
     }
     Language::setCurrentLanguage(QStringLiteral("el"));
@@ -274,8 +336,10 @@ TEST_F(PrintedValuesTest, TheStorePhonePrintsInTheHeader)
                  {"invoice", pdfOf(*table(form(QStringLiteral("INVA4")), *sale), QSizeF(794, 1123))}};
     for (const auto& c : cases) {
         const QString text = squeezedText(PdfTools::layoutText(c.pdf));
-        // The caption may wrap on a roll: its words come before the number, in the store's block.
-        const QRegularExpression phone(QStringLiteral("Κατάστημα Κεντρικό κατάστημα\\s+Τηλ\\.\\s+(καταστήματος\\s+)?2103231450"));
-        EXPECT_TRUE(text.contains(phone)) << c.what << "\n" << text.toStdString();
+        // The caption stands whole on the number's line, in the store's block (not broken around the number).
+        const QRegularExpression phone(
+            QStringLiteral("Κατάστημα Κεντρικό κατάστημα *\\n *Τηλ\\. καταστήματος 2103231450 *\\n"));
+        EXPECT_TRUE(text.contains(phone))
+            << c.what << "\n" << text.toStdString();
     }
 }

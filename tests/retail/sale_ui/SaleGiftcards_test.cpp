@@ -304,13 +304,7 @@ TEST_F(SaleGiftcardTest, DocumentCodesAreProtectedWhileModuleItemsAreOnANonSaleD
 // menu hides its button, and the way back to the sale shows it again.
 TEST_F(SaleGiftcardTest, TheSummaryButtonIsHiddenOnAGiftCardDocumentReachedFromASale)
 {
-    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
-                                                   SalesCheckoutScreens::SummaryIdentifier,
-                                                   [] { return new SalesSummaryViewController; });
-    const std::shared_ptr<void> unregister(nullptr, [](void*) {
-        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
-                                                         SalesCheckoutScreens::SummaryIdentifier);
-    });
+    const auto totalsPanel = withTotalsPanel();
     auto* sale = openFromMenu();
     EXPECT_TRUE(sale->summaryButton()->isVisible());
 

@@ -160,13 +160,7 @@ TEST_F(SaleScreenTest, TheShortcutStripScrollsByDragWithoutABar)
 TEST_F(SaleScreenTest, EveryShortcutOfAFullStripIsInReachAndReadable)
 {
     sellGiftCardsAndVouchers(*db);
-    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
-                                                   SalesCheckoutScreens::SummaryIdentifier,
-                                                   [] { return new SalesSummaryViewController; });
-    const std::shared_ptr<void> unregister(nullptr, [](void*) {
-        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
-                                                         SalesCheckoutScreens::SummaryIdentifier);
-    });
+    const auto totalsPanel = withTotalsPanel();
     const QString previous = Language::currentLanguage();
     auto* sale = openFromMenu();
     scan(QStringLiteral("K1"));

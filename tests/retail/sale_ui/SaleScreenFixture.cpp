@@ -1,6 +1,8 @@
 #include "SaleScreenFixture.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/SalesCheckoutScreens.h"
 #include "core/GeneralAppSettingsPlist.h"
 #include "records/Attendance.h"
 #include "retail/sale/SalesMenuListMethods.h"
@@ -80,4 +82,15 @@ void SaleScreenTest::settle()
 {
     GuiTestApplication::processEvents();
     GuiTestApplication::processEvents();
+}
+
+std::shared_ptr<void> SaleScreenTest::withTotalsPanel()
+{
+    ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                   SalesCheckoutScreens::SummaryIdentifier,
+                                                   [] { return new SalesSummaryViewController; });
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
+                                                         SalesCheckoutScreens::SummaryIdentifier);
+    });
 }

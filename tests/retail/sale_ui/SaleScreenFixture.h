@@ -19,6 +19,8 @@ protected:
     void scan(const QString& text);
     qint64 count(const QString& sql, const QVariantList& binds = {}) { return db->scalar(sql, binds); }
     void settle();
+    // The checkout's totals panel offered to the sale screen while the answered guard lives.
+    static std::shared_ptr<void> withTotalsPanel();
 
     std::unique_ptr<SalesContainerViewController> screen;
 };

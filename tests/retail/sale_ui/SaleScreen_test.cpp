@@ -1,4 +1,8 @@
 #include "SaleScreenFixture.h"
+#include "support/Taps.h"
+
+#include "retail/checkout/SalesSummaryRows.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
 
 #include "core/Language.h"
 #include "records/Dt.h"
@@ -313,4 +317,41 @@ TEST_F(SaleScreenTest, TheFadedPaymentSaysThereIsNothingToPayYet)
     }
     Language::setCurrentLanguage(QStringLiteral("el"));
     EXPECT_FALSE(sale->tranObject()->dt()->isFinalized());
+}
+
+// The totals panel left open follows the sale: a scan beneath it shows the new subtotal, total and VAT, not
+// the ones it was opened with.
+TEST_F(SaleScreenTest, AnOpenTotalsPanelFollowsAScan)
+{
+    const auto totalsPanel = withTotalsPanel();
+    auto* sale = openFromMenu();
+    scan(QStringLiteral("5200000000011"));
+    ASSERT_TRUE(Taps::tap(sale->summaryButton()));
+    auto* summary = sale->findChild<SalesSummaryViewController*>();
+    ASSERT_NE(summary, nullptr);
+    const auto amounts = [](const QList<ModelDataPickerObjectList>& sections) {
+        QStringList out;
+        for (const auto& rows : sections)
+            for (const auto& row : rows)
+                out << row->translationKey() + QLatin1Char(' ') + row->code() + QLatin1Char(' ')
+                           + QString::number(row->codeidValue().value_or(0), 'f', 2);
+        return out;
+    };
+    const auto shown = [&] {
+        return amounts({summary->getSummarySubCategoriesArrayForSection(0), summary->getSummarySubCategoriesArrayForSection(1),
+                        summary->getSummarySubCategoriesArrayForSection(2)});
+    };
+    const auto worked = [&] {
+        const auto& tran = *sale->tranObject();
+        return amounts({SalesSummaryRows::getSubtotalSummaryObjectsArray(tran), SalesSummaryRows::getTotalSummaryArray(tran),
+                        SalesSummaryRows::getTaxSummaryArray(tran)});
+    };
+    const QStringList opened = shown();
+    ASSERT_EQ(opened, worked());
+
+    scan(QStringLiteral("1002"));
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(summary->isVisible()) << "the panel stays open";
+    EXPECT_NE(worked(), opened) << "the scan changed the sale";
+    EXPECT_EQ(shown(), worked()) << "the panel kept the totals it was opened with";
 }

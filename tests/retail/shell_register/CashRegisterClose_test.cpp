@@ -120,6 +120,25 @@ TEST_F(CashRegisterCloseTest, SectionsReduceCashToPreviousBalanceCashAndStatedVa
     EXPECT_EQ(CashRegisterDetailTableViewCell::captionForPaywayType(2), QStringLiteral("labelCreditCards"));
 }
 
+// An opening that found less than the stated float calls the difference a shortfall, with its minus sign,
+// in both languages (more is a surplus, as the worked opening shows).
+TEST_F(CashRegisterCloseTest, AnOpeningBelowTheFloatShowsAShortfall)
+{
+    addRegisterSettings();
+    addActiveOpening(kOpening, QDateTime::currentDateTime().addSecs(-3600));
+    addCt(500, 1, "OPEN", "01", 1, 92.58, kOpening);
+    addDetail(kOpening, 1, 1, 1, 92.58, 500);
+    auto* vc = showScreen(CashRegisterViewController::CloseViewType);
+    EXPECT_EQ(vc->posTranTableDict().value(1).value(0), row("remaining", "labelPreviousShortfall", -7.42));
+    for (const char* language : {"el", "en"}) {
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        auto* first = cell(vc, 0, 0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->paywayTitleLabel()->text(), tr_(QStringLiteral("labelPreviousShortfall"))) << language;
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
 TEST_F(CashRegisterCloseTest, NoCashAndNoPreviousBalanceGiveTwoCashRowsWithCode01)
 {
     RegisterSettings settings;

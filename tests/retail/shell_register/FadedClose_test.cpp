@@ -1,4 +1,5 @@
-// The register's ✕ is faded while a closing waits for its signature: a tap on it says why.
+// The register's ✕ and the closing's report are faded while a closing waits for its signature: a tap on
+// either says why, in the screen's language.
 
 #include "RegisterContainerFixture.h"
 
@@ -18,13 +19,27 @@ TEST_F(RegisterContainerTest, TheFadedCloseOfAClosingThatWaitsForItsSignatureSay
     CashierResumeViewController* resume = showResumeAfterClose(container, loadOpening());
     ASSERT_NE(resume, nullptr);
     ASSERT_FALSE(container->xlnNavigationItem()->isLeftBarButtonEnabled());
-    XLNButton* cross = container->leftBarButton();
-    ASSERT_NE(cross, nullptr);
-    ASSERT_TRUE(Taps::tap(cross));
-    GuiTestApplication::processEvents();
-    const auto alerts = AlertControllerMethods::visibleAlerts();
-    ASSERT_FALSE(alerts.isEmpty()) << "the faded ✕ said nothing";
-    EXPECT_EQ(alerts.last().messageKey, QStringLiteral("alertMessageCloseNeedsSignature"));
-    EXPECT_EQ(alerts.last().message, Language::translate(alerts.last().messageKey));
-    EXPECT_TRUE(container->isVisible()) << "the register screen stays until the closing is signed";
+    const struct {
+        const char* what;
+        XLNButton* button;
+        const char* message;
+    } cases[] = {{"close", container->leftBarButton(), "alertMessageCloseNeedsSignature"},
+                 {"report", container->rightBarButton(), "alertMessageReportNeedsSignature"}};
+    for (const auto& c : cases) {
+        for (const char* language : {"el", "en"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + language);
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            ASSERT_NE(c.button, nullptr);
+            ASSERT_FALSE(c.button->isEnabled());
+            ASSERT_TRUE(Taps::tap(c.button));
+            GuiTestApplication::processEvents();
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1) << "the faded button said nothing";
+            EXPECT_EQ(alerts.last().messageKey, QString::fromLatin1(c.message));
+            EXPECT_EQ(alerts.last().message, Language::translate(alerts.last().messageKey));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_TRUE(container->isVisible()) << "the register screen stays until the closing is signed";
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }

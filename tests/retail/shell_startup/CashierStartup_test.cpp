@@ -2,6 +2,7 @@
 #include "support/FitCheck.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/Language.h"
 #include "core/PasswordDigest.h"
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
@@ -11,6 +12,7 @@
 #include "retail/shell/startup/SalesmanCollectionViewCell.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNTableView.h"
 
 #include <QScrollBar>
@@ -406,3 +408,30 @@ TEST_F(CashierStartupTest, TheChangeCashierSheetReadsWholeAtBothSizes)
 }
 
 } // namespace
+
+// After End shift no cashier is shown: the area is the button that logs one in, and it says so in the
+// screen's language, whole, at both sizes.
+TEST_F(CashierStartupTest, AfterEndShiftTheCashierAreaSaysWhatItDoes)
+{
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), QStringLiteral("startup_after_end_shift"),
+        [&]() -> QWidget* {
+            db->exec("DELETE FROM attendance");
+            auto shift = addStartedAttendance(10, "anna");
+            makeCurrent(shift);
+            showScreen();
+            screen->cashierProfileTableViewCellDidEndShiftButtonTapped(cashierRow(0), nullptr);
+            GuiTestApplication::processEvents();
+            EXPECT_FALSE(shift->isOpened());
+            EXPECT_FALSE(screen->addCashierButton()->isHidden());
+            EXPECT_EQ(screen->addCashierButton()->text(), Language::translate(QStringLiteral("buttonLogInCashier")));
+            return screen->view();
+        },
+        [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        },
+        [](QWidget* root) { return FitCheck::unreadableOrCut(root); });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}

@@ -1,6 +1,10 @@
 #include "support/KeyboardTyping.h"
 #include "ShellUiFixture.h"
 #include "support/FitCheck.h"
+#include "support/Taps.h"
+
+#include "core/Language.h"
+#include "ui/AlertControllerMethods.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
@@ -303,3 +307,42 @@ TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
 }
 
 } // namespace
+
+// The first login's Done is faded until a store and its register are chosen: a tap on it says which is
+// missing, in the screen's language, and logs nobody in.
+TEST_F(LoginRTTest, TheFadedDoneOfTheFirstLoginSaysWhatIsMissing)
+{
+    addUser(QStringLiteral("maria"), 2);
+    addStore(QStringLiteral("S1"), QStringLiteral("Athens"));
+    addStore(QStringLiteral("S3"), QStringLiteral("Volos"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S1"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S3"));
+    addRegister(QStringLiteral("S1"), QStringLiteral("CR1"), QStringLiteral("Register 1"));
+    GlobalsDelegateObject::applyCashRegisterCode(QString());
+    markDeviceInitialised();
+
+    UserLoginRTViewController* login = startupLogin();
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    LoginSetupViewController* setup = setupScreen();
+    ASSERT_NE(setup, nullptr);
+    const auto tapDone = [&](const char* message) {
+        for (const char* language : {"el", "en"}) {
+            SCOPED_TRACE(std::string(message) + " " + language);
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            ASSERT_FALSE(setup->doneButton()->isEnabled());
+            ASSERT_TRUE(Taps::tap(setup->doneButton()));
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().message, Language::translate(QString::fromLatin1(message)));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr);
+        }
+    };
+    tapDone("alertMessageChooseStoreFirst");
+    auto* storeList = setup->presentSelectionPopoverForTextField(setup->storeTextField());
+    ASSERT_NE(storeList, nullptr);
+    storeList->didSelectRow(0); // S1
+    GuiTestApplication::processEvents();
+    tapDone("alertMessageChooseCashRegisterFirst");
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}

@@ -1,4 +1,5 @@
 #include "StoreTxFixture.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -344,3 +345,24 @@ TEST_F(CashMovementTest, StoredTransferOpensReadOnly)
 }
 
 } // namespace
+
+// A new movement's Done is faded until a value is given: a tap on it says what to fill in, in the screen's
+// language, and records nothing.
+TEST_F(CashMovementTest, TheFadedDoneSaysWhatToFillIn)
+{
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        auto* form = newMovement("COUT");
+        XLNButton* done = form->rightBarButton();
+        ASSERT_NE(done, nullptr);
+        ASSERT_FALSE(done->isEnabled());
+        ASSERT_TRUE(Taps::tap(done));
+        EXPECT_EQ(alertKeys(), QStringList{tr_("alertMessageCashMovementFillFirst")});
+        EXPECT_EQ(ctCount(), 0);
+        dismissAlerts();
+        form->closeVC();
+        GuiTestApplication::processEvents();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}

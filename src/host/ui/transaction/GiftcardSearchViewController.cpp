@@ -11,6 +11,7 @@
 #include "transaction/TransactionsObject.h"
 #include "ui/controls/NumPadViewController.h"
 
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -180,6 +181,7 @@ void GiftcardSearchViewController::loadWithTransactionObject(const std::shared_p
 void GiftcardSearchViewController::setPaidOtherwise(double value)
 {
     m_paidOtherwiseCents = TransactionPricing::toCents(value);
+    refreshTotals();
     presetRedeemAmount();
 }
 
@@ -276,9 +278,8 @@ void GiftcardSearchViewController::refreshTotals()
         return;
     }
     if (isRedeemMode()) {
-        const double due = TransactionPricing::fromCents(TransactionPricing::toCents(object->totalPayValue())
-                                                         - TransactionPricing::toCents(object->giftCardPaywayTotalValue()));
-        m_totalValueLabel->setText(formatAmount(due));
+        // What is still due as the payment screen counts it: the cards taken and the other ways' rows off.
+        m_totalValueLabel->setText(formatAmount(TransactionPricing::fromCents(std::max<qint64>(0, dueCents()))));
         m_infoLabel->setText(QStringLiteral("%1: %2").arg(Language::translate(QStringLiteral("labelGiftCardValue")),
                                                           formatAmount(object->giftCardPaywayTotalValue())));
     } else {
@@ -351,4 +352,7 @@ void GiftcardSearchViewController::editDelegateValueDidApplyValueWithDisplayValu
     m_value = value.isNull() ? std::optional<double>() : std::optional<double>(value.toDouble());
     showError(Error());
     refreshTotals();
+    // The pad's Done takes the card as the button beside it does (or says what is missing, the code).
+    if (m_addButton->isEnabled())
+        didAddButtonTapped();
 }

@@ -7,6 +7,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/ViewAlpha.h"
 #include "ui/XLNProgressHUD.h"
 
@@ -33,6 +34,19 @@ void SalesCompletionViewController::refreshSendEmailButton(const QString& text)
     const bool valid = isValidEmail(text);
     m_sendEmailButton->setEnabled(valid && receiptCanMakePdf() && !m_sender);
     applyViewAlpha(m_warningView, !valid);
+}
+
+void SalesCompletionViewController::sayWhySendIsFaded()
+{
+    // While a message is on its way the busy cover answers; a sent one says so on the button itself.
+    if (m_sender || m_sendEmailButton->translationKey() == QLatin1String("labelSuccess"))
+        return;
+    const QString address = m_emailTextField->text().trimmed();
+    const QString message = address.isEmpty()      ? QStringLiteral("alertMessageEmailTypeAddress")
+                            : !isValidEmail(address) ? QStringLiteral("messageCustomerValidationEmail")
+                                                     : QStringLiteral("alertMessageEmailNoPdf");
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                      message, this);
 }
 
 void SalesCompletionViewController::editTextViewDidTextChangedToWithPreviousText(QLineEdit* field,

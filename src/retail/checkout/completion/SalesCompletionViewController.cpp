@@ -8,6 +8,7 @@
 #include "records/DocumentRelative.h"
 #include "records/DocumentSetup.h"
 #include "records/Document.h"
+#include "ui/XLNFadedReason.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "retail/print/PrintTranFormMethods.h"
@@ -134,6 +135,7 @@ SalesCompletionViewController::SalesCompletionViewController(QWidget* parent)
     XLNTextMethods::watchTextFieldWithDelegate(m_emailTextField, this);
     connect(m_emailTextField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(m_emailTextField); });
     connect(m_sendEmailButton, &QPushButton::clicked, this, [this] { didSendEmailButtonTapped(m_sendEmailButton); });
+    XLNFadedReason::attach(m_sendEmailButton, [this] { sayWhySendIsFaded(); });
     connect(m_printReceiptButton, &QPushButton::clicked, this,
             [this] { didPrintReceiptButtonTapped(m_printReceiptButton); });
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
@@ -481,6 +483,9 @@ QString SalesCompletionViewController::completedTitleKey() const
     const auto setup = DocumentSetup::cachedDocumentSetupForStore();
     if (header && setup && !setup->doccode_issue_giftcard().isEmpty() && header->doccode() == setup->doccode_issue_giftcard())
         return QStringLiteral("labelGiftCardIssued");
+    const auto document = header ? header->documentModel() : nullptr;
+    if (document && document->isReturn())
+        return QStringLiteral("labelReturnCompleted");
     if (sale && sale->isCustomerTransaction())
         return QStringLiteral("labelSaleCompleted");
     return QStringLiteral("labelDocumentCompleted");

@@ -154,6 +154,8 @@ private:
     void printJob(PrintTranFormObject* job);
     static bool hasVoucherWithoutCode(PrintTranFormObject* vouchers);
     void refreshSendEmailButton(const QString& text);
+    // A tap on the faded Send: what it waits for (an address, a valid one, a receipt that makes a PDF).
+    void sayWhySendIsFaded();
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;
     std::optional<double> m_changesValue;

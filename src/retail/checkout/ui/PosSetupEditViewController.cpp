@@ -97,12 +97,15 @@ void PosSetupEditViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(
         XLNNavigationItem::Right, m_posDictionary ? QStringLiteral("labelUpdate") : QStringLiteral("buttonAdd"));
     rightBarButtonEnable(false);
-    // Add (Update) waits for a test that reaches the terminal: a tap on it while faded says so.
+    // Add (Update) waits for a test that reaches the terminal: a tap on it while faded says so, in the words of
+    // what the button does (a terminal already listed is updated, not added).
     XLNFadedReason::attach(rightBarButton(), [this] {
+        const bool update = m_posDictionary.has_value();
+        const QString message = m_status == 2
+            ? (update ? QStringLiteral("alertMessagePosUpdateTestFailed") : QStringLiteral("alertMessagePosAddTestFailed"))
+            : (update ? QStringLiteral("alertMessagePosUpdateTestFirst") : QStringLiteral("alertMessagePosAddTestFirst"));
         AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
-                                          m_status == 2 ? QStringLiteral("alertMessagePosAddTestFailed")
-                                                        : QStringLiteral("alertMessagePosAddTestFirst"),
-                                          this);
+                                          message, this);
     });
 
     const QVariantMap pos = m_posDictionary.value_or(QVariantMap());

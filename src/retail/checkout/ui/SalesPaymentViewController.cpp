@@ -163,6 +163,9 @@ void SalesPaymentViewController::setTranObject(const std::shared_ptr<SalesTransa
     m_rows.setHeader(header);
     const auto document = header ? header->documentModel() : nullptr;
     m_rows.setPaywayDoctype(document ? document->payway_doctype() : QString());
+    // A return pays the customer back: its amount is one to refund, not one to pay.
+    m_valueTitleLabel->applyTranslationKey(document && document->isReturn() ? QStringLiteral("labelValueRefund")
+                                                                            : QStringLiteral("labelValue"));
     if (!object)
         return;
     // What the customer pays: the lines and what the other records add (a gift card issued, variables).

@@ -83,6 +83,7 @@ public:
 
     // Widgets, for tests and the sale screen's checks.
     XLNButton* doneButton() const { return m_doneButton; }
+    XLNLabel* valueTitleLabel() const { return m_valueTitleLabel; }
     XLNLabel* valueDataLabel() const { return m_valueDataLabel; }
     XLNLabel* changeDataLabel() const { return m_changeDataLabel; }
     XLNLabel* footerLabel() const { return m_footerLabel; }

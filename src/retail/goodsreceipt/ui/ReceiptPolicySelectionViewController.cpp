@@ -8,6 +8,7 @@
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPicker.h"
@@ -48,6 +49,14 @@ void ReceiptPolicySelectionViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonNext"));
     rightBarButtonEnable(!m_criteria->value(kPolicy).toString().isEmpty());
+    // Next waits for a policy: a tap on it before says to choose one, or that the store has none.
+    if (XLNButton* next = rightBarButton())
+        XLNFadedReason::attach(next, [this] {
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                              receiptPolicies().isEmpty() ? QStringLiteral("alertMessageStoreHasNoReceiptPolicy")
+                                                                          : QStringLiteral("alertMessageChooseReceiptPolicyFirst"),
+                                              this);
+        });
 }
 
 void ReceiptPolicySelectionViewController::refreshDateRanges()

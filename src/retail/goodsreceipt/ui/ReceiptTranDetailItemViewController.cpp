@@ -5,6 +5,8 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemTableViewCell.h"
 #include "core/Language.h"
 #include "records/Item.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNScanRouter.h"
 #include "ui/controls/NumPadViewController.h"
 
@@ -84,6 +86,7 @@ void ReceiptTranDetailItemViewController::loadView()
     m_deleteRowButton->setEnabled(false);
     filterRow->addWidget(m_deleteRowButton);
     connect(m_deleteRowButton, &QPushButton::clicked, this, [this] { askToDeleteSelectedRow(); });
+    XLNFadedReason::attach(m_deleteRowButton, [this] { sayWhyDeleteRowIsFaded(); });
     column->addLayout(filterRow);
 
     m_headerCell = newFromXib<ReceiptTranDetailItemTableViewCell>(view());
@@ -344,6 +347,21 @@ void ReceiptTranDetailItemViewController::refreshDeleteRowButton()
         return;
     const int row = m_methods ? m_methods->getRowForSelectedTranDetailObject() : -1;
     m_deleteRowButton->setEnabled(row >= 0 && m_methods->canDeleteTranDetailObjectAtRow(row));
+}
+
+void ReceiptTranDetailItemViewController::sayWhyDeleteRowIsFaded()
+{
+    // Rows of a completed receipt stay until it is unlocked; otherwise a row must be chosen, and one that came
+    // with the receipt's documents is counted, not deleted.
+    const auto master = m_methods ? m_methods->tranMaster() : nullptr;
+    const int row = m_methods ? m_methods->getRowForSelectedTranDetailObject() : -1;
+    QString message = QStringLiteral("alertMessageReceiptRowNotDeletable");
+    if (master && master->isClosed())
+        message = QStringLiteral("alertMessageReceiptCompletedRowsStay");
+    else if (row < 0)
+        message = QStringLiteral("alertMessageChooseReceiptRowFirst");
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"), message,
+                                      this);
 }
 
 void ReceiptTranDetailItemViewController::askToDeleteSelectedRow()

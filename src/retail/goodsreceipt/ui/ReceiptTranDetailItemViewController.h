@@ -62,6 +62,8 @@ public:
     // The red Delete under the search: for the selected row when the engine allows it, after a question
     // naming the item and its box.
     XLNButton* deleteRowButton() const { return m_deleteRowButton; }
+    // A tap on the faded Delete row: why this row cannot go now.
+    void sayWhyDeleteRowIsFaded();
     void askToDeleteSelectedRow();
     void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
         AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;

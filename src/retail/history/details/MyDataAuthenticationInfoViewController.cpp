@@ -283,6 +283,8 @@ void MyDataAuthenticationInfoViewController::didMarkSaveButtonTapped()
         showMarkMessage(QStringLiteral("messageMarkInvalid"), true);
         return;
     }
+    // A refusal of an earlier typing no longer holds: the hint comes back while this one is read back.
+    showMarkMessage(QStringLiteral("labelEnterMarkOfHeldDocument"), false);
     // Read back as it will be stored (blanks and leading zeros gone), for the cashier to compare.
     const QString mark = QString::number(EInvoicingMethods::numberFromText(typed).toLongLong());
     AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kConfirmMarkTitle,

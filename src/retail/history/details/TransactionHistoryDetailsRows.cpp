@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/GlobalFormatters.h"
 #include "records/Customer.h"
+#include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/Store.h"
@@ -60,7 +61,18 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
     }
     if (dt) {
         const auto customer = dt->customerModel();
-        const QString descr = customer ? customer->getCustomerDescr() : QString();
+        QString descr = customer ? customer->getCustomerDescr() : QString();
+        // The default customer reads as the lists read it, in the screen's language (a tourist with the
+        // nationality), not as the stored record's name; a register document names no customer.
+        if (isAnonymousCustomer()) {
+            RetailTransactionsObject listed;
+            listed.customer_type = DocumentSetup::isVariableTransactionDoccode(dt->doccode())
+                ? QString()
+                : RetailTransactionsObject::getCustomerTypeForDt(dt);
+            if (listed.customer_type.isEmpty() && !DocumentSetup::isVariableTransactionDoccode(dt->doccode()))
+                listed.customer_type = QStringLiteral("Anonymous");
+            descr = listed.customer_descr();
+        }
         if (!descr.isEmpty()) {
             auto customerRow = detailsMainRow(CustomerRow, QStringLiteral("labelCustomer"), descr);
             if (!isAnonymousCustomer()) {

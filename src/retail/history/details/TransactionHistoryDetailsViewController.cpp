@@ -190,6 +190,8 @@ void TransactionHistoryDetailsViewController::loadView()
     m_menu->applyTotalRows(1);
     // Two lines of room: an action says what it does in full ("Ακύρωση παραστατικού").
     m_menu->applyItemSize(QSize(220, 80));
+    // Five actions on a 1024 px screen: the tiles narrow to share the width rather than run past its edge.
+    m_menu->applyFillsWidth(true);
     root->addWidget(m_menuContainer);
     setChildViewControllerToView(m_menu, m_menuContainer);
 }

@@ -7,7 +7,6 @@
 #include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
-#include "core/LanguageOverride.h"
 #include "core/TextMethods.h"
 #include "records/ChangeCardScenario.h"
 #include "records/Company.h"
@@ -314,11 +313,8 @@ QString PrintTranFormMethods::cancellationNote(SalesTransactionObject& tran)
         if (origin->seq_nr())
             origins += QStringLiteral(" - ") + QString::number(*origin->seq_nr());
     }
-    // Paper: in the shop's language, as the rest of the page.
-    QString note = origins.isEmpty() ? QString()
-                                     : LanguageOverride::translateIn(QStringLiteral("labelCancelationDocument"),
-                                                                     PrintFormFormatters::paperLanguage())
-            + origins;
+    // Paper: in the selected language, as the rest of the page.
+    QString note = origins.isEmpty() ? QString() : Language::translate(QStringLiteral("labelCancelationDocument")) + origins;
     const QString notes = tran.dt() ? tran.dt()->notes() : QString();
     if (!notes.isEmpty())
         note += QLatin1Char(' ') + notes;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "db/PersistentRecord.h"
+#include "records/Document.h"
 #include "records/GiftcardTran.h"
 #include "records/Item.h"
 #include "records/Pt.h"
@@ -71,6 +72,10 @@ std::optional<QVariant> RecordValueLookup::valueForName(const PersistentRecord& 
 {
     if (name.isEmpty())
         return std::nullopt;
+    // A stored text that has a translation prints in the selected language, as the page's captions do.
+    if (name == QLatin1String("descr"))
+        if (const auto* document = dynamic_cast<const Document*>(&record))
+            return QVariant(document->getDocumentDescrForPrint());
     const QVariantMap values = record.recordDictionary();
     if (const auto it = values.constFind(name); it != values.constEnd())
         return it.value();

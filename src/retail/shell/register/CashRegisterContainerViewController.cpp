@@ -39,6 +39,11 @@ void CashRegisterContainerViewController::viewDidLoad()
         AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
                                           QStringLiteral("alertMessageCloseNeedsSignature"), this);
     });
+    // So is the report: a closing's report is made once it is signed.
+    XLNFadedReason::attach(rightBarButton(), [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageReportNeedsSignature"), this);
+    });
     // A closing left unsigned (the application stopped while it waited for the signature) is still
     // waiting: its resume comes back with the Signature button and the lock, before any new opening.
     if (m_cashRegisterViewType == CashRegisterViewController::OpenViewType) {

@@ -140,6 +140,11 @@ QString CashRegisterDetailTableViewCell::totalCaptionForSection(bool cashSection
     return cashSection ? QStringLiteral("labelNewBalance") : QStringLiteral("labelTotals");
 }
 
+QString CashRegisterDetailTableViewCell::previousBalanceCaption(double previousBalance)
+{
+    return previousBalance < 0 ? QStringLiteral("labelPreviousShortfall") : QStringLiteral("labelPreviousBalance");
+}
+
 QVariantMap CashRegisterDetailTableViewCell::totalRow(bool cashSection, double sum)
 {
     return {{QStringLiteral("paywayDescr"), totalCaptionForSection(cashSection)}, {QStringLiteral("sumValue"), sum}};

@@ -41,6 +41,8 @@ public:
     static QString captionForPaywayType(qint64 paywayType);
     // The total closing a section: the cash section's total is what stays in the drawer.
     static QString totalCaptionForSection(bool cashSection);
+    // What the opening found beside the stated float: a surplus when more, a shortfall when less.
+    static QString previousBalanceCaption(double previousBalance);
     static QVariantMap totalRow(bool cashSection, double sum);
     // The rows' amounts added up cent by cent; `skipFixed` leaves out the stated initial value.
     static double sumOfRows(const QList<QVariantMap>& rows, bool skipFixed = false);

@@ -179,7 +179,10 @@ void CashRegisterViewController::applyLanguage()
         QStringLiteral("%1:").arg(Language::translate(QStringLiteral("labelDateOfTransactions"))));
     m_cashRegisterActionButton->applyTranslationKey(isClosingViewType() ? QStringLiteral("labelCloseCashRegister")
                                                                         : QStringLiteral("labelOpenCashRegister"));
-    m_myDataStatusTitleLabel->applyTranslationKey(QStringLiteral("labelMyDataStatus"));
+    // The e-invoicing line is removed (with its labels) where nothing failed: a language switch after that
+    // must not reach its freed title.
+    if (m_myDataStatusContainerView)
+        m_myDataStatusTitleLabel->applyTranslationKey(QStringLiteral("labelMyDataStatus"));
     // The field was cleared above; the date it stands for is still set.
     refreshTransactionsDateView();
 }

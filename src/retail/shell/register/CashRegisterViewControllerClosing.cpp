@@ -102,7 +102,7 @@ void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
     QList<QVariantMap> cashSection;
     if (previousBalance != 0)
         cashSection.append(QVariantMap{{kCode, RemainingRowCode},
-                                       {kClosingPaywayDescr, QStringLiteral("labelPreviousBalance")},
+                                       {kClosingPaywayDescr, CashRegisterDetailTableViewCell::previousBalanceCaption(previousBalance)},
                                        {kSumValue, previousBalance}});
     cashSection.append(QVariantMap{{kCode, cashCode}, {kClosingPaywayDescr, QStringLiteral("labelCash")},
                         {kPaywayType, int(CashPaywayType)}, {kSumValue, cashTotal}});

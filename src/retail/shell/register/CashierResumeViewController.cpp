@@ -225,7 +225,7 @@ void CashierResumeViewController::getPosTranTableDictForResume()
             const double previousBalance = withRoundedDouble(amount - getCheckedForNull(initialValue));
             if (previousBalance != 0) {
                 cashRows.append({{CodeKey, QStringLiteral("remaining")},
-                                 {PaywayDescrKey, QStringLiteral("labelPreviousBalance")},
+                                 {PaywayDescrKey, CashRegisterDetailTableViewCell::previousBalanceCaption(previousBalance)},
                                  {SumValueKey, previousBalance}});
             }
         } else if (type == PosTranDetail::CashType) {

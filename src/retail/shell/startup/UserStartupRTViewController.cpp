@@ -179,6 +179,8 @@ void UserStartupRTViewController::applyLanguage()
         return;
     m_detailsLabel->applyTranslationKey(QStringLiteral("labelDetailsUpper"));
     m_cashierLabel->applyTranslationKey(QStringLiteral("labelCashierUpper"));
+    // With no cashier shown (after End shift) the area is this button: it says what it does.
+    m_addCashierButton->applyTranslationKey(QStringLiteral("buttonLogInCashier"));
 }
 
 void UserStartupRTViewController::notificationCenter(const Notification& notification)

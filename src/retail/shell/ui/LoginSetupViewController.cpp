@@ -9,7 +9,9 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/ui/LoginView.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/CenteredForm.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
@@ -57,6 +59,14 @@ void LoginSetupViewController::loadView()
         field->installEventFilter(this);
     }
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+    // Done waits for a store and its register: a tap on it before says which is missing.
+    XLNFadedReason::attach(m_doneButton, [this] {
+        const bool noStore = !m_storeTextField || m_storeTextField->text().isEmpty();
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          noStore ? QStringLiteral("alertMessageChooseStoreFirst")
+                                                  : QStringLiteral("alertMessageChooseCashRegisterFirst"),
+                                          this);
+    });
 }
 
 void LoginSetupViewController::viewDidLoad()

@@ -9,6 +9,7 @@
 #include "retail/shell/PosPerStore.h"
 #include "retail/storetx/StoreTransactionNotifications.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNProgressHUD.h"
 
 #include <QBoxLayout>
@@ -71,6 +72,12 @@ void TransactionDoctypeViewController::viewDidLoad()
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
                                                                  QStringLiteral("buttonDone"));
     rightBarButtonEnable(false);
+    // Done waits for the movement's first value: a tap on it before says so.
+    if (XLNButton* done = rightBarButton())
+        XLNFadedReason::attach(done, [this] {
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                              QStringLiteral("alertMessageCashMovementFillFirst"), this);
+        });
     setUpdateNotificationName(TRANSACTION_STORE_DOCTYPE_NOTIF);
 }
 

@@ -14,8 +14,10 @@
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
+#include "retail/print/ui/forms/PrintAnalysisCells.h"
 #include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/Ct.h"
 
 #include <QIcon>
 #include <QTextDocument>
@@ -129,6 +131,30 @@ void PrintGiftcardTableViewCell::loadAsHeader()
                                         {Language::translate(QStringLiteral("labelType")), 1.6, Qt::AlignLeft, bold},
                                         {QString(), 1.6},
                                         {Language::translate(QStringLiteral("labelFormValue")), 1.2, Qt::AlignRight, bold}});
+}
+
+void PrintGiftcardTableViewFooterView::shouldRefreshView()
+{
+    beginRefresh();
+    m_footerView.loadPrintFormWithTransactionObject(printForm(), tranObject());
+    SalesTransactionObject* tran = tranObject();
+    const QString bold = QStringLiteral("receiptBoldTextLabel");
+    QList<PrintFormRow> rows;
+    rows << PrintFormRow::line(5, QStringLiteral("total"));
+    rows << PrintFormRow::columnsRow(
+        {{Language::translate(QStringLiteral("labelFormTotal")), 2, Qt::AlignLeft, bold},
+         {PrintFormFormatters::current().decimal.stringFromNumber(tran ? tran->totalPayValue() : 0.0), 1,
+          Qt::AlignRight, bold}},
+        0, QStringLiteral("total"));
+    rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelFormPaymentMethod")), 1, Qt::AlignLeft, bold}},
+                                     22, QStringLiteral("payway"));
+    PrintSimpleTableViewCell payment;
+    for (const auto& ct : tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>()) {
+        rows << payment.rowForObject(ct);
+        rows.last().block = QStringLiteral("payway");
+    }
+    rows << m_footerView.rows();
+    m_rows = rows;
 }
 
 void PrintReturnCardTableViewCell::loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,

@@ -48,6 +48,16 @@ public:
     void loadAsHeader();
 };
 
+// Under a gift-card document's lines: what the customer paid, its total and the payments it was paid with,
+// then the print form's footer block, as a receipt's money ends.
+class PrintGiftcardTableViewFooterView : public PrintFormTableViewFooterView {
+protected:
+    void shouldRefreshView() override;
+
+private:
+    PrintFormTableViewFooterView m_footerView;
+};
+
 class PrintReturnCardTableViewCell : public PrintFormTableViewCell {
 public:
     void loadWithPrintObjectForTranObject(const std::shared_ptr<PersistentRecord>& printObject,

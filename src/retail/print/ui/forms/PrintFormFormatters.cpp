@@ -1,6 +1,5 @@
 #include "retail/print/ui/forms/PrintFormFormatters.h"
 
-#include "core/LanguageOverride.h"
 #include "core/SettingsBundle.h"
 #include "records/Country.h"
 #include "records/Pt.h"
@@ -47,26 +46,11 @@ PrintFormFormatters PrintFormFormatters::current()
     return printFormFormattersInScope ? *printFormFormattersInScope : PrintFormFormatters();
 }
 
-QString PrintFormFormatters::paperLanguage()
-{
-    const auto store = Store::getCachedCurrentLoggedInStore();
-    const QString code = store ? store->country().trimmed() : QString();
-    if (code.isEmpty())
-        return QStringLiteral("el");
-    const auto country = Country::cachedCountry(code);
-    const QString alpha2 = (country && !country->alpha2().trimmed().isEmpty() ? country->alpha2().trimmed() : code).toUpper();
-    if (QLocale::codeToTerritory(alpha2) == QLocale::AnyTerritory)
-        return QStringLiteral("el");
-    return alpha2 == QLatin1String("GR") || alpha2 == QLatin1String("CY") ? QStringLiteral("el") : QStringLiteral("en");
-}
-
 PrintFormFormatters::Scope::Scope() : m_outer(printFormFormattersInScope)
 {
-    // An inner build (a table inside a table's build) keeps the outer one's formatters and language.
-    if (!m_outer) {
+    // An inner build (a table inside a table's build) keeps the outer one's formatters.
+    if (!m_outer)
         printFormFormattersInScope = new PrintFormFormatters();
-        m_paperLanguage = std::make_unique<LanguageOverride>(paperLanguage());
-    }
 }
 
 PrintFormFormatters::Scope::~Scope()

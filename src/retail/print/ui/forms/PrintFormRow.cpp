@@ -10,22 +10,45 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr qreal kPrintRowPadding = 2;
 constexpr int kPrintTextFlags = Qt::TextWordWrap | Qt::AlignVCenter;
 
-// Splits the width among the columns by their stretch.
+// Splits the width among the columns by their stretch; a column whose share is under its least width takes
+// that width (never more than the row), and the others share what is left by their stretch.
 QList<QRectF> printColumnRects(const QList<PrintFormColumn>& columns, const QRectF& rect)
 {
     qreal total = 0;
     for (const auto& c : columns)
         total += std::max<qreal>(c.stretch, 0);
+    QList<qreal> widths;
+    for (const auto& c : columns)
+        widths << (total > 0 ? rect.width() * std::max<qreal>(c.stretch, 0) / total : 0);
+    qreal fixedWidth = 0;
+    qreal freeStretch = 0;
+    QList<bool> widened;
+    for (int i = 0; i < columns.size(); ++i) {
+        const bool widen = widths.at(i) < columns.at(i).leastWidth;
+        widened << widen;
+        if (widen)
+            fixedWidth += std::min(columns.at(i).leastWidth, rect.width());
+        else
+            freeStretch += std::max<qreal>(columns.at(i).stretch, 0);
+    }
+    if (fixedWidth > 0) {
+        fixedWidth = std::min(fixedWidth, rect.width());
+        const qreal rest = rect.width() - fixedWidth;
+        for (int i = 0; i < columns.size(); ++i)
+            widths[i] = widened.at(i) ? std::min(columns.at(i).leastWidth, rect.width())
+                        : freeStretch > 0 ? rest * std::max<qreal>(columns.at(i).stretch, 0) / freeStretch
+                                          : 0;
+    }
     QList<QRectF> rects;
     qreal x = rect.left();
-    for (const auto& c : columns) {
-        const qreal w = total > 0 ? rect.width() * std::max<qreal>(c.stretch, 0) / total : 0;
+    for (const qreal w : widths) {
         rects << QRectF(x, rect.top(), w, rect.height());
         x += w;
     }
@@ -169,6 +192,12 @@ QString PrintFormRow::plainText() const
         if (!c.text.isEmpty())
             texts << c.text;
     return texts.join(u' ');
+}
+
+qreal PrintFormRow::oneLineWidth(const QString& text, const QString& fontName)
+{
+    // Rounded up a whole unit: a width measured to the last fraction may still wrap its last word.
+    return std::ceil(QFontMetricsF(PrintFormFonts::font(fontName)).horizontalAdvance(text)) + 1 + 2 * kPrintRowPadding;
 }
 
 namespace PrintFormFonts {

@@ -12,12 +12,15 @@ class QPainter;
 class QRectF;
 class QTextDocument;
 
-// One column of a printed row: its text, its share of the width, its alignment and its theme font.
+// One column of a printed row: its text, its share of the width, its alignment and its theme font. A column
+// with a least width (page units, its padding included) takes it from the others when its share is smaller:
+// a caption that must stand on one line beside its value.
 struct PrintFormColumn {
     QString text;
     qreal stretch = 1;
     Qt::Alignment alignment = Qt::AlignLeft;
     QString fontName = QStringLiteral("receiptRegularTextLabel");
+    qreal leastWidth = 0;
 };
 
 // The unit a print layout is made of: a row of columns, a separator line, a styled text (a template) or an
@@ -46,6 +49,8 @@ struct PrintFormRow {
     void draw(QPainter& painter, const QRectF& rect) const;
     // The texts of the row, joined by blanks (a template's plain text), for reading a layout back.
     QString plainText() const;
+    // The width `text` takes on one line in the theme font `fontName`, with a column's padding.
+    static qreal oneLineWidth(const QString& text, const QString& fontName);
 };
 
 // Print fonts by theme name, in DejaVu Sans whatever the screen's font, sized in pixels of the page's

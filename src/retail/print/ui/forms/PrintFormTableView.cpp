@@ -28,7 +28,9 @@ QHash<QString, PrintFormTableView::LayoutClasses>& printFormLayoutRegistry()
         {QStringLiteral("PrintVoucher"),
          {{}, [] { return std::make_unique<PrintVoucherTableViewCell>(); },
           [] { return std::make_unique<PrintVoucherTableViewFooterView>(); }}},
-        {QStringLiteral("PrintGiftcard"), {{}, [] { return std::make_unique<PrintGiftcardTableViewCell>(); }, {}}},
+        {QStringLiteral("PrintGiftcard"),
+         {{}, [] { return std::make_unique<PrintGiftcardTableViewCell>(); },
+          [] { return std::make_unique<PrintGiftcardTableViewFooterView>(); }}},
         {QStringLiteral("PrintReturnCard"), {{}, [] { return std::make_unique<PrintReturnCardTableViewCell>(); }, {}}}};
     return layouts;
 }

@@ -13,6 +13,9 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
+#include <utility>
+
 void PrintFormTableViewHeaderView::shouldRefreshView()
 {
     PrintFormTableViewHeaderFooterView::shouldRefreshView();
@@ -46,7 +49,7 @@ void PrintFormTableViewHeaderView::setupHeaderView()
     const auto dt = tranObject() ? tranObject()->dt() : nullptr;
     if (dt) {
         const auto document = dt->documentModel();
-        m_labels.insert(QStringLiteral("documentDescrLabel"), document ? document->descr() : QString());
+        m_labels.insert(QStringLiteral("documentDescrLabel"), document ? document->getDocumentDescrForPrint() : QString());
         m_labels.insert(QStringLiteral("documentSeqLabel"), dt->seq());
         m_labels.insert(QStringLiteral("documentSeqNrLabel"),
                         dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr()))
@@ -70,10 +73,23 @@ void PrintFormTableViewHeaderView::setupHeaderView()
         if (!text.isEmpty())
             rows << PrintFormRow::columnsRow({{text, 1, Qt::AlignHCenter, font}}, 0, QStringLiteral("company"));
     };
+    // Every caption stands on one line (a caption broken around its value reads as two), all as wide as the
+    // widest shown so that the values start under each other.
+    const QList<std::pair<QString, QString>> captions{
+        {QStringLiteral("labelFormAddress"), QStringLiteral("companyAddressLabel")},
+        {QStringLiteral("labelFormAfm"), QStringLiteral("companyAfmLabel")},
+        {QStringLiteral("labelFormDoy"), QStringLiteral("companyDoyLabel")},
+        {QStringLiteral("labelFormPhone"), QStringLiteral("companyPhoneLabel")},
+        {QStringLiteral("labelFormStoreDescr"), QStringLiteral("storeDescrLabel")},
+        {QStringLiteral("labelFormStorePhone"), QStringLiteral("storePhoneLabel")}};
+    qreal captionWidth = 0;
+    for (const auto& [captionKey, name] : captions)
+        if (!m_labels.value(name).isEmpty())
+            captionWidth = std::max(captionWidth, PrintFormRow::oneLineWidth(Language::translate(captionKey), bold));
     const auto captioned = [&](const QString& captionKey, const QString& name, const QString& block) {
         const QString text = m_labels.value(name);
         if (!text.isEmpty())
-            rows << PrintFormRow::columnsRow({{Language::translate(captionKey), 1, Qt::AlignLeft, bold},
+            rows << PrintFormRow::columnsRow({{Language::translate(captionKey), 1, Qt::AlignLeft, bold, captionWidth},
                                               {text, 2.4, Qt::AlignLeft, regular}},
                                              0, block);
     };

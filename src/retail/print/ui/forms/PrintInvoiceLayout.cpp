@@ -108,7 +108,7 @@ void PrintInvoiceInfoTableViewCell::loadWithPrintObjectForTranObject(const std::
     QString type, seq, number, date;
     if (dt) {
         const auto document = dt->documentModel();
-        type = document ? document->descr() : QString();
+        type = document ? document->getDocumentDescrForPrint() : QString();
         seq = dt->seq();
         number = dt->seq_nr() ? PrintFormFormatters::current().number.stringFromNumber(double(*dt->seq_nr())) : QString();
         date = GlobalFormatters::displayDateTimeFormatter().stringFromDate(dt->curdate());
