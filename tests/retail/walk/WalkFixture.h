@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/AppDelegate.h"
 #include "ui/AlertControllerMethods.h"
 
-class AppDelegate;
 class CashierProfileTableViewCell;
 class TopContainerViewController;
 class QWidget;
