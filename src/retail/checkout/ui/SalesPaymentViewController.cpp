@@ -11,6 +11,7 @@
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
@@ -91,6 +92,8 @@ SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(1, 1);
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+    // Whatever settles a charge of this sale (the terminal, the cashier on another screen), the list shows it.
+    connect(&CardCharges::shared(), &CardCharges::saleChanged, this, &SalesPaymentViewController::cardChargesChanged);
     XLNFadedReason::attach(m_doneButton, [this] { sayWhyDoneIsFaded(); });
 }
 
@@ -208,39 +211,49 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
         }
         m_rows.setRows(rows);
     }
-    if (!header->isFinalized()) {
-        adoptCardApprovals();
-        refreshCardRequests();
-    }
+    if (!header->isFinalized())
+        readCardCharges();
     return m_rows;
 }
 
 bool SalesPaymentViewController::hasUnansweredCardRequest() const
 {
-    return std::any_of(m_cardRequests.cbegin(), m_cardRequests.cend(),
-                       [](const std::shared_ptr<CardRequest>& r) { return r->state() == CardRequest::Sent; });
+    return std::any_of(m_pending.cbegin(), m_pending.cend(), [](const CardCharges::Pending& p) { return p.holdsAmount(); });
 }
 
-void SalesPaymentViewController::refreshCardRequests()
+QList<std::shared_ptr<CardRequest>> SalesPaymentViewController::listedCardRequests() const
 {
-    const auto header = m_rows.header();
-    m_cardRequests = header && !header->isFinalized() && !m_handedOver
-        ? CardRequest::fetchListedForSale(header->map(), header->pda())
-        : QList<std::shared_ptr<CardRequest>>();
-    double pending = 0;
-    for (const auto& request : m_cardRequests) {
-        if (request->state() == CardRequest::Sent)
-            pending = withRoundedDouble(pending + request->amount().value_or(0));
+    QList<std::shared_ptr<CardRequest>> requests;
+    for (const auto& pending : m_pending) {
+        if (pending.request)
+            requests.append(pending.request);
     }
-    m_rows.setPendingValue(pending);
+    return requests;
+}
+
+void SalesPaymentViewController::readCardCharges()
+{
+    const auto sale = salesTranObject();
+    const auto header = m_rows.header();
+    if (!sale || !header || header->isFinalized())
+        return;
+    // The store decides what becomes a row; a refused write leaves the charge pending, shown below.
+    CardCharges::shared().takeUp(*sale, m_rows, m_handedOver);
+    m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows);
+    double held = 0;
+    for (const auto& pending : m_pending) {
+        if (pending.holdsAmount())
+            held = withRoundedDouble(held + pending.amount());
+    }
+    m_rows.setPendingValue(held);
 }
 
 void SalesPaymentViewController::showStoredCardState()
 {
     if (!m_rows.header() || isFinalized())
         return;
-    adoptCardApprovals();
-    refreshCardRequests();
+    paymentRows();
+    readCardCharges();
     keepRowsWithSale();
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     // The cells are the table's, and the tap that led here may come from one of them.
@@ -253,31 +266,21 @@ void SalesPaymentViewController::answerCardRequest(const std::shared_ptr<CardReq
     if (!request || isFinalized() || m_handedOver)
         return;
     Error error;
-    CardRequest::Outcome outcome = CardRequest::Outcome::Taken;
-    switch (answer) {
-    case SalesCardRequestCell::Answer::Approved:
-        outcome = request->settle(true, &error);
-        break;
-    case SalesCardRequestCell::Answer::NotApproved:
-        outcome = request->settle(false, &error);
-        break;
-    case SalesCardRequestCell::Answer::Undo:
-        outcome = request->undoNotApproved(&error);
-        break;
-    }
+    CardCharges& charges = CardCharges::shared();
+    const CardCharges::Outcome outcome = answer == SalesCardRequestCell::Answer::Undo
+        ? charges.undoNotApproved(request, &error)
+        : charges.cashierAnswered(request, answer == SalesCardRequestCell::Answer::Approved, &error);
     // Failed: the row stays as it was (nothing was written). Taken: the terminal or another screen settled
     // it first; the list shows what is stored now either way.
-    if (outcome == CardRequest::Outcome::Failed)
+    if (outcome == CardCharges::Outcome::Failed)
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
-    // What "not approved" leaves to pay shows as remaining: the cashier picks the way (the terminal may
-    // still answer, and its approval then becomes the row).
     showStoredCardState();
 }
 
 SalesCardRequestCell* SalesPaymentViewController::cellForCardRequest(const std::shared_ptr<CardRequest>& request) const
 {
-    for (int i = 0; i < m_cardRequests.size(); ++i) {
-        if (m_cardRequests.at(i)->isEqualToRecord(*request)) {
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).request && m_pending.at(i).request->isEqualToRecord(*request)) {
             return qobject_cast<SalesCardRequestCell*>(
                 m_paywayTableView->cellForRowAtIndexPath({0, int(m_rows.rows().size()) + i}));
         }
@@ -285,29 +288,12 @@ SalesCardRequestCell* SalesPaymentViewController::cellForCardRequest(const std::
     return nullptr;
 }
 
-void SalesPaymentViewController::exchangeEnded(TcpSocketConnectionMethods* client)
-{
-    Q_UNUSED(client);
-    // An exchange that ended without an answer leaves its request pending: the list shows it as stored.
-    if (m_handedOver || isFinalized())
-        return;
-    showStoredCardState();
-}
-
-void SalesPaymentViewController::adoptCardApprovals()
+void SalesPaymentViewController::cardChargesChanged(qint64 saleMap, const QString& salePda)
 {
     const auto header = m_rows.header();
-    if (!header)
+    if (!header || header->map() != saleMap || header->pda() != salePda || m_handedOver || isFinalized())
         return;
-    // Approvals of this sale that arrived before a restart or while the screen was away become rows.
-    const auto changed = m_rows.adoptCardApprovals(CardApproval::fetchWaitingForSale(header->map(), header->pda()));
-    for (const auto& approval : changed) {
-        Error error;
-        if (!approval->linkRow(approval->ct_line().value_or(0), &error))
-            qWarning().noquote() << "card approval not linked to its row:" << error.errorMessage();
-    }
-    if (!changed.isEmpty())
-        m_shouldRefreshView = true;
+    showStoredCardState();
 }
 
 // ---- Appearance
@@ -368,8 +354,7 @@ void SalesPaymentViewController::viewWillAppear()
         if (!sale->isGiftCardTransaction() && m_rows.mirrorGiftCardRedemptions(sale->giftCardPaywayTranArray()))
             m_shouldRefreshView = true;
         // What the terminal or the cashier settled while the screen was away.
-        adoptCardApprovals();
-        refreshCardRequests();
+        readCardCharges();
         m_shouldRefreshView = true;
         for (const auto& row : m_rows.rows())
             row->setCustomer(header->customer());
@@ -508,19 +493,17 @@ void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(S
     const int index = m_rows.rows().indexOf(cell->ct());
     if (index < 0 || !isRowRemovable(*cell->ct()))
         return;
-    const auto header = m_rows.header();
-    if (header && !header->isFinalized()) {
-        // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal):
-        // it does not come back as a row.
-        if (const auto approval = approvalOfRow(*cell->ct())) {
-            Error error;
-            if (!CardApproval::settle({approval}, &error)) {
-                AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
-                return;
-            }
+    const auto sale = salesTranObject();
+    Error error;
+    // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal) with it.
+    if (sale && !isFinalized()) {
+        if (!CardCharges::shared().takeRowOff(*sale, m_rows, cell->ct(), &error)) {
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+            return;
         }
+    } else {
+        m_rows.rows().removeAt(index);
     }
-    m_rows.rows().removeAt(index);
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     // The cell is the table's: reload after the tap has finished with it.
     QMetaObject::invokeMethod(this, [this] { reloadRows(); }, Qt::QueuedConnection);
@@ -827,7 +810,7 @@ void SalesPaymentViewController::salesCashPaywayViewControllerDidDoneButtonTappe
 int SalesPaymentViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
 {
     Q_UNUSED(tableView);
-    return section == 0 ? int(m_rows.rows().size() + m_cardRequests.size()) : 0;
+    return section == 0 ? int(m_rows.rows().size() + m_pending.size()) : 0;
 }
 
 XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
@@ -836,9 +819,14 @@ XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLN
     Q_UNUSED(tableView);
     const int rowCount = int(m_rows.rows().size());
     if (indexPath.row >= rowCount) {
-        // Below the payment rows, the card payments whose outcome is unknown (or said not approved).
+        // Below the payment rows, the card payments not yet rows: outcome unknown, said not approved, or
+        // approved but not yet written with the sale.
         auto* cell = newFromXib<SalesCardRequestCell>();
-        cell->setRequest(m_cardRequests.value(indexPath.row - rowCount));
+        const CardCharges::Pending pending = m_pending.value(indexPath.row - rowCount);
+        if (pending.approval)
+            cell->setApproval(pending.approval);
+        else
+            cell->setRequest(pending.request);
         cell->setOnAnswer([this](SalesCardRequestCell* c, SalesCardRequestCell::Answer answer) {
             answerCardRequest(c->request(), answer);
         });
@@ -935,10 +923,8 @@ void SalesPaymentViewController::salesCardPaywayViewControllerDidDoneButtonTappe
     // The client of an earlier request keeps running on its own until it ends: its answer still counts.
     m_socketConnectionMethods = TcpSocketConnectionMethods::newClient();
     m_socketConnectionMethods->setSocketConnectionMethodsDelegate(this);
-    m_socketConnectionMethods->setUnclaimedApprovalHandler(
-        [](const TcpSocketConnectionObject& object) { showUnrecordedCardApproval(object, nullptr); });
     TcpSocketConnectionMethods* client = m_socketConnectionMethods;
-    connect(client, &TcpSocketConnectionMethods::finished, this, [this, client] { exchangeEnded(client); });
+    connect(client, &TcpSocketConnectionMethods::finished, this, [this] { showStoredCardState(); });
     m_socketConnectionMethods->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
         salesTranObject(), payway, withRoundedDouble(cardPayValue));
     // The request is written before it goes out: from now on it is a row of the list until it is settled.
@@ -960,55 +946,18 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     TcpSocketConnectionMethods* client, const TcpSocketConnectionObject& object, const std::shared_ptr<Payway>& payway,
     const Error& error)
 {
+    Q_UNUSED(object); Q_UNUSED(payway);
     endWaitingForTerminal(client);
     // The answer ends the exchange the alert was about.
     if (m_noAnswerAlert)
         m_noAnswerAlert->dismissWithoutAnswer();
-    if (error) {
-        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
-        showStoredCardState();
-        return;
-    }
-    if (!object.approvalMap) {
-        // Not stored (a full disk, a lock held too long), or confirmed by the cashier before it came: no
-        // row of it. An unstored one leaves its request pending with what the terminal said.
-        if (object.amount && std::isfinite(*object.amount) && withRoundedDouble(*object.amount) > 0) {
-            showStoredCardState();
-            return;
-        }
-    }
-    if (!object.amount || !std::isfinite(*object.amount) || withRoundedDouble(*object.amount) <= 0) {
-        // Approved, but for no amount this screen can read: a row would be a guess.
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitleCardPayment"),
-            Language::translate(QStringLiteral("alertMessageCardApprovalWithoutAmount"))
-                .arg(object.cardpanMasked.right(4), object.authCode ? QString::number(*object.authCode) : QStringLiteral("-")),
-            this);
-        return;
-    }
-    // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
-    // clear it: the cashier sees the approval instead.
-    // More than remains (the rest shrank while the terminal worked) would be cut and handed out as change.
-    // Its request is answered now: what remains is counted without it.
-    refreshCardRequests();
-    m_rows.checkBottomViewStatus();
-    if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0
-        || withRoundedDouble(*object.amount) > withRoundedDouble(m_rows.remainingValue())) {
-        // Said not to be added: it is kept for a refund, and never comes back as a row of this sale.
-        if (object.approvalMap) {
-            Error refundError;
-            if (!CardApproval::markForRefund(CardApproval::loadWithKey({*object.approvalMap, object.approvalPda}),
-                                             QStringLiteral("alertMessageCardApprovalNotRecorded"), &refundError))
-                qWarning().noquote() << "card approval not kept for a refund:" << refundError.errorMessage();
-        }
-        showUnrecordedCardApproval(object, this);
-        showStoredCardState();
-        return;
-    }
-    Q_UNUSED(payway);
-    // A row is made only from the stored approval, by the one road every stored approval takes.
+    // What the answer made of the charge is stored already (CardCharges): the screen shows it.
+    if (error)
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kCardPaymentTitle, this);
     showStoredCardState();
-    if (withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest())
+    // The answer paid what remained: the sale goes on as if Done was tapped.
+    if (!error && client == m_socketConnectionMethods.data() && !m_handedOver && !isFinalized()
+        && withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest())
         didDoneButtonTapped(nullptr);
 }
 
@@ -1023,25 +972,13 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsConnectionTimeoutErro
         // The request reached the terminal and no answer came: the card may have been charged. Say so, and
         // keep listening: a late answer still becomes a row.
         m_noAnswerAlert = AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitleCardPayment"),
+            kCardPaymentTitle,
             Language::translate(error.messageTranslationKey()) + QStringLiteral("\n\n")
                 + Language::translate(QStringLiteral("alertMessageCardOutcomeUnknown")),
             this);
         return;
     }
-    AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
-}
-
-void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc)
-{
-    const QString amount = object.amount ? GlobalFormatters::currencyFormatter().stringFromNumber(*object.amount) : QString();
-    const QString text = Language::translate(QStringLiteral("alertMessageCardApprovalNotRecorded"))
-                             .arg(amount, object.cardpanMasked.right(4),
-                                  object.authCode ? QString::number(*object.authCode) : QStringLiteral("-"));
-    if (vc)
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleCardPayment"), text, vc);
-    else
-        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kCardPaymentTitle, this);
 }
 
 void SalesPaymentViewController::sayWhyDoneIsFaded()
