@@ -22,7 +22,7 @@
 
 namespace {
 
-using Record = CardRequestStates::Record;
+using CardChargeRecord = CardRequestStates::Record;
 
 bool sameCents(double a, double b)
 {
@@ -132,7 +132,7 @@ void CardCharges::nothingSent(const std::shared_ptr<CardRequest>& request)
     if (!request)
         return;
     Error error;
-    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), Record::Request,
+    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardChargeRecord::Request,
                                                     request->map().value_or(0), request->pda(), CardRequest::Sent,
                                                     CardRequest::NotSent, {}, &error);
     if (outcome == Outcome::Failed)
@@ -216,7 +216,7 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
                 }
                 newState = to;
                 named = naming && terminal;
-                return cardChargeMoved(CardRequestStates::move(db, Record::Request, key, stored->pda(), from, to, also, e), e);
+                return cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Request, key, stored->pda(), from, to, also, e), e);
             };
 
             if (state == CardRequest::Sent || state == CardRequest::ConfirmedNotApproved) {
@@ -262,7 +262,7 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
                     if (!terminal->saveOnConnection(db, e))
                         return false;
                 }
-                if (!cardChargeMoved(CardRequestStates::move(db, Record::Approval, mine->map().value_or(0), mine->pda(),
+                if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, mine->map().value_or(0), mine->pda(),
                                                              mineState, CardApproval::Replaced, {}, e),
                                      e))
                     return false;
@@ -360,7 +360,7 @@ CardCharges::Outcome CardCharges::cashierAnswered(const std::shared_ptr<CardRequ
                 also.insert(QStringLiteral("approval_map"), approval->map().value_or(0));
                 also.insert(QStringLiteral("approval_pda"), approval->pda());
             }
-            const Outcome outcome = CardRequestStates::move(db, Record::Request, request->map().value_or(0), request->pda(),
+            const Outcome outcome = CardRequestStates::move(db, CardChargeRecord::Request, request->map().value_or(0), request->pda(),
                                                             CardRequest::Sent, to, also, e);
             // Settled meanwhile (the terminal's answer, another screen): the approval written above goes.
             taken = outcome == Outcome::Taken;
@@ -386,7 +386,7 @@ CardCharges::Outcome CardCharges::undoNotApproved(const std::shared_ptr<CardRequ
 {
     if (!request)
         return Outcome::Taken;
-    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), Record::Request,
+    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardChargeRecord::Request,
                                                     request->map().value_or(0), request->pda(),
                                                     CardRequest::ConfirmedNotApproved, CardRequest::Sent, {}, error);
     if (outcome == Outcome::Moved)
@@ -412,7 +412,7 @@ bool CardCharges::takeRowOff(SalesTransactionObject& sale, SalesPaymentRows& row
         DatabaseConnection& db = DatabaseConnection::forCurrentThread();
         const bool ok = db.inTransaction(
             [&](Error* e) {
-                return cardChargeMoved(CardRequestStates::move(db, Record::Approval, approval->map().value_or(0),
+                return cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0),
                                                                approval->pda(), CardApproval::Waiting,
                                                                CardApproval::Settled, {}, e),
                                        e)
@@ -539,7 +539,7 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     const bool ok = db.inTransaction(
         [&](Error* e) {
             for (const auto& approval : refused) {
-                if (!cardChargeMoved(CardRequestStates::move(db, Record::Approval, approval->map().value_or(0), approval->pda(),
+                if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0), approval->pda(),
                                                              CardApproval::Waiting, CardApproval::Refund,
                                                              {{QStringLiteral("refusal"), approval->refusal()}}, e),
                                      e))
@@ -621,7 +621,7 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
         for (const auto& row : rows) {
             if (!SalesPaymentRows::approvalOfRow(*row, {approval}))
                 continue;
-            const Outcome outcome = CardRequestStates::move(db, Record::Approval, approval->map().value_or(0),
+            const Outcome outcome = CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0),
                                                             approval->pda(), CardApproval::Waiting, CardApproval::Booked,
                                                             {}, error);
             if (outcome == Outcome::Failed)

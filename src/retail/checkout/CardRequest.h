@@ -71,7 +71,8 @@ public:
     static bool isRunning(const CardRequest& request);
 
     // The terminal's approval of a request that could not be stored (a full disk, a lock held too long):
-    // kept in this process only, shown on the request's pending row, and stored when the cashier settles it.
+    // kept in this process only, shown on the request's pending row, and stored at the next refresh of its sale
+    // or when the cashier answers the row.
     static void noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer);
     static std::optional<TcpSocketConnectionObject> unstoredAnswer(const CardRequest& request);
     static void forgetUnstoredAnswer(const CardRequest& request);
