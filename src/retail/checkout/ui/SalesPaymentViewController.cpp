@@ -433,6 +433,11 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
 {
     const auto sale = salesTranObject();
     paymentRows();
+    // The rows handed over are what the store says now (an answer of the terminal may have changed one).
+    if (!isFinalized() && !m_handedOver) {
+        readCardCharges();
+        m_rows.checkBottomViewStatus();
+    }
     if (hasUnansweredCardRequest() && !isFinalized()) {
         // Held until the cashier answers the card payment's row (or the terminal does).
         AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
