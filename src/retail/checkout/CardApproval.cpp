@@ -111,15 +111,18 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error)
+bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error, const QString& settledAs)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QVariantMap also;
+    if (!settledAs.isEmpty())
+        also.insert(QStringLiteral("settled_as"), settledAs);
     // One settled meanwhile (booked with its sale, settled elsewhere) is Taken: nothing more for it.
     return db.inTransaction(
         [&](Error* e) {
             for (const auto& a : approvals) {
                 if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Approval, a->map().value_or(0), a->pda(),
-                                                   {Waiting, Refund, Disputed}, Settled, {}, e)
+                                                   {Waiting, Refund, Disputed}, Settled, also, e)
                     == Outcome::Failed)
                     return false;
             }

@@ -65,8 +65,10 @@ public:
     static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
     // One line per approval for the cashier: amount, card, authorisation, reference, time.
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
-    // Marks approvals settled by the cashier; true when all were written.
-    static bool settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error = nullptr);
+    // Marks approvals settled by the cashier (`settledAs`: what was done with them, see CardRequestStates); true
+    // when all were written.
+    static bool settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error = nullptr,
+                       const QString& settledAs = QString());
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

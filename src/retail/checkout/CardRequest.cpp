@@ -129,15 +129,19 @@ QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& request
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CardRequest::settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error)
+bool CardRequest::settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error,
+                               const QString& settledAs)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QVariantMap also;
+    if (!settledAs.isEmpty())
+        also.insert(QStringLiteral("settled_as"), settledAs);
     // A request settled meanwhile (Taken) is no longer the cashier's to confirm: nothing more for it.
     return db.inTransaction(
         [&](Error* e) {
             for (const auto& r : requests) {
                 if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Request, r->map().value_or(0), r->pda(),
-                                                   {Sent, Contested}, SettledByHand, {}, e)
+                                                   {Sent, Contested}, SettledByHand, also, e)
                     == Outcome::Failed)
                     return false;
             }

@@ -64,7 +64,9 @@ public:
     // One line per request for the cashier: amount, reference, time.
     static QString describe(const QList<std::shared_ptr<CardRequest>>& requests);
     // Marks requests listed for the cashier as settled by hand; true when all were written.
-    static bool settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error = nullptr);
+    // `settledAs`: what the cashier said was done with them (see CardRequestStates).
+    static bool settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error = nullptr,
+                             const QString& settledAs = QString());
 
     // The exchanges running in this process, by the request's key.
     static void setRunning(const std::shared_ptr<CardRequest>& request, bool running);

@@ -11,9 +11,10 @@ namespace {
 // The columns a move may set besides the state: names fixed here, never taken from data.
 const QSet<QString>& cardStateMoveColumns(CardRequestStates::Record record)
 {
-    static const QSet<QString> request{QStringLiteral("approval_map"), QStringLiteral("approval_pda")};
+    static const QSet<QString> request{QStringLiteral("approval_map"), QStringLiteral("approval_pda"),
+                                       QStringLiteral("settled_as")};
     static const QSet<QString> approval{QStringLiteral("ct_line"), QStringLiteral("refusal"),
-                                        QStringLiteral("reference")};
+                                        QStringLiteral("reference"), QStringLiteral("settled_as")};
     return record == CardRequestStates::Record::Request ? request : approval;
 }
 

@@ -66,6 +66,11 @@ public:
         Matched = 6,
     };
 
+    // What the cashier said was done with a charge listed without a sale (column `settled_as` of a request
+    // settled by hand or an approval settled).
+    static inline const QString RefundedOnTerminal = QStringLiteral("refunded");
+    static inline const QString EnteredByHand = QStringLiteral("by_hand");
+
     enum class Record { Request, Approval };
 
     struct Move {

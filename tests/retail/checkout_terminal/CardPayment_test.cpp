@@ -102,6 +102,30 @@ protected:
         return texts;
     }
 
+    // The start's list of charges without a sale as a start shows it: its charges' texts, empty when it
+    // lists nothing.
+    static QString startListText()
+    {
+        if (!UnbookedCardApprovals::showIfAny(nullptr))
+            return {};
+        GuiTestApplication::processEvents();
+        auto* list = Taps::shown<UnbookedCardApprovals>();
+        QStringList texts;
+        for (int i = 0; list && i < list->chargeCount(); ++i)
+            texts << list->chargeLabel(i)->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    // Taps an answer for every charge the list on screen shows.
+    static void answerStartList(bool refunded)
+    {
+        for (auto* list = Taps::shown<UnbookedCardApprovals>(); list && list->chargeCount() > 0;
+             list = Taps::shown<UnbookedCardApprovals>()) {
+            ASSERT_TRUE(Taps::tap(refunded ? list->refundedButton(0) : list->enteredByHandButton(0)));
+            GuiTestApplication::processEvents();
+        }
+    }
+
     static void closeAlerts()
     {
         while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK)) {
@@ -324,8 +348,7 @@ TEST_F(CardPaymentTest, AnApprovalWithoutAReadableAmountIsShownNotGuessed)
     EXPECT_EQ(rowValues(), QList<double>{35.0}) << "only the cash the screen offers";
     EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "01");
     closeAlerts();
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("777"));
+    EXPECT_TRUE(startListText().contains("777"));
 }
 
 TEST_F(CardPaymentTest, TheCardAmountScreenOffersWhatRemainsAndRefusesNothing)
@@ -467,18 +490,17 @@ TEST_F(CardPaymentTest, AnApprovalWhoseSaleIsGoneIsListedUntilTheCashierConfirms
     sale.reset();
     closeAlerts();
 
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    auto alerts = AlertControllerMethods::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().titleKey, "alertTitleCardApprovalsUnbooked");
-    EXPECT_TRUE(alerts.first().message.contains("35")) << alerts.first().message.toStdString();
-    EXPECT_TRUE(alerts.first().message.contains("600123456789")) << alerts.first().message.toStdString();
-    // Not confirmed (killed again): listed again.
-    AlertControllerMethods::visibleAlertObjects().first()->dismissWithoutAnswer();
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    closeAlerts();
+    const QString listed = startListText();
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(35))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("600123456789")) << listed.toStdString();
+    // Not answered (killed again): listed again.
+    Taps::shown<UnbookedCardApprovals>()->topContainerViewController()->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0"), 1);
+    ASSERT_FALSE(startListText().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(answerStartList(true));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 2"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 2 AND settled_as = 'refunded'"), 1);
 }
 
 TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
@@ -850,11 +872,10 @@ TEST_F(CardPaymentTest, AnApprovalRefusedAsAboveTheAmountAskedNeverBecomesARow)
         delete screen.data();
     }
     // Listed for a refund until the cashier confirms.
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    const QString listed = AlertControllerMethods::visibleAlerts().first().message;
+    const QString listed = startListText();
     EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(35000))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(15))) << listed.toStdString();
-    closeAlerts();
+    ASSERT_NO_FATAL_FAILURE(answerStartList(true));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3"), 0);
 
@@ -888,14 +909,11 @@ TEST_F(CardPaymentTest, ACardPaymentInFlightWhoseSaleIsGoneIsListedAtTheStart)
     sale.reset();
     closeAlerts();
 
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    const auto alerts = AlertControllerMethods::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().message.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99)))
-        << alerts.first().message.toStdString();
-    closeAlerts();
+    const QString listed = startListText();
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99))) << listed.toStdString();
+    ASSERT_NO_FATAL_FAILURE(answerStartList(false));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 5"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 5 AND settled_as = 'by_hand'"), 1);
 }
 
 // The terminal answers after the cashier went Back and opened Payment again: the new screen takes the

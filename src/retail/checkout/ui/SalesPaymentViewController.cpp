@@ -12,6 +12,8 @@
 #include "records/PaywayDoctype.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
+#include "retail/checkout/CardRequest.h"
+#include "retail/checkout/DefaultPaymentWay.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -252,10 +254,10 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
             m_rows.setRemainingValue(m_rows.totalPayValue() - m_rows.pendingValue());
         // An even exchange (total 0) gets no row of 0: Done turns on by itself and hands over nothing.
         // A card payment without an answer holds its amount: what is offered is the rest after it.
-        const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
-        if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty()
-            && withRoundedDouble(m_rows.remainingValue()) > 0)
-            m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
+        // A default way that pays only through its own sheet gives no row: the cashier picks the way.
+        const auto payway = DefaultPaymentWay::forBareRow(m_rows.paywayDoctype());
+        if (total > 0 && m_rows.rows().isEmpty() && payway && withRoundedDouble(m_rows.remainingValue()) > 0)
+            m_rows.createCtAndAddToArrayForPaywayAndValue(payway);
     }
     m_shouldRefreshView = false;
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
@@ -331,7 +333,7 @@ void SalesPaymentViewController::refreshFooter()
     if (shown) {
         m_footerLabel->setText(QStringLiteral("%1        %2")
                                    .arg(Language::translate(m_rows.footerTranslationKey()),
-                                        GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.remainingValue())));
+                                        GlobalFormatters::currencyFormatter().stringFromNumber(std::abs(m_rows.remainingValue()))));
     }
 }
 

@@ -1,25 +1,54 @@
 #pragma once
 
-#include "ui/AlertControllerMethods.h"
+#include "ui/XLNViewController.h"
+
+#include <QList>
 
 #include <memory>
 
 class CardApproval;
 class CardRequest;
-class XLNViewController;
+class QVBoxLayout;
 
-// Lists for the cashier the card approvals no sale will book (their sale gone in a kill, or finished
-// without them, or kept for a refund) and the card payments sent without an answer whose sale is gone.
-// They stay listed at every start until the cashier confirms the alert.
-class UnbookedCardApprovals : public AlertControllerMethodsDelegate {
+// The start's list of card charges no sale holds: approvals no sale will book (their sale gone in a kill, or
+// finished without them, or kept for a refund) and payments sent without an answer whose sale is gone. Each
+// has its own answer, "refunded on the terminal" or "entered by hand", stored with it; closing the list
+// (its ✕, Escape) answers nothing, and every charge not answered is listed again at the next start.
+class UnbookedCardApprovals : public XLNViewController {
+    Q_OBJECT
 public:
-    // Shows the alert when there is anything to list; answers whether it did.
+    explicit UnbookedCardApprovals(QWidget* parent = nullptr);
+
+    // Shows the list over `vc` when there is anything to list; answers whether it did.
     static bool showIfAny(XLNViewController* vc);
 
-    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
-        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
+    void viewDidLoad() override;
+    void applySkin() override;
+    void applyLanguage() override;
+    // A stray tap beside it does not hide money the terminal may have taken.
+    bool dismissesOnOutsideTap() const override { return false; }
+
+    // The charges still listed, in order, and their answers (for the tests' taps).
+    int chargeCount() const { return int(m_rows.size()); }
+    XLNLabel* chargeLabel(int index) const;
+    XLNButton* refundedButton(int index) const;
+    XLNButton* enteredByHandButton(int index) const;
 
 private:
-    QList<std::shared_ptr<CardApproval>> m_listed;
-    QList<std::shared_ptr<CardRequest>> m_listedRequests;
+    struct Row {
+        std::shared_ptr<CardApproval> approval;
+        std::shared_ptr<CardRequest> request;
+        QWidget* box = nullptr;
+        XLNLabel* label = nullptr;
+        XLNButton* refunded = nullptr;
+        XLNButton* enteredByHand = nullptr;
+    };
+    void load();
+    void addRow(const std::shared_ptr<CardApproval>& approval, const std::shared_ptr<CardRequest>& request);
+    QString rowText(const Row& row) const;
+    void answer(QWidget* box, const QString& settledAs);
+
+    XLNLabel* m_hintLabel;
+    QVBoxLayout* m_rowsLayout;
+    QList<Row> m_rows;
 };
