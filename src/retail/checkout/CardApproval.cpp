@@ -111,22 +111,14 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error, const QString& settledAs)
+std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db)
 {
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    QVariantMap also;
-    if (!settledAs.isEmpty())
-        also.insert(QStringLiteral("settled_as"), settledAs);
-    // One settled meanwhile (booked with its sale, settled elsewhere) is Taken: nothing more for it.
-    return db.inTransaction(
-        [&](Error* e) {
-            for (const auto& a : approvals) {
-                if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Approval, a->map().value_or(0), a->pda(),
-                                                   {Waiting, Refund, Disputed}, Settled, also, e)
-                    == Outcome::Failed)
-                    return false;
-            }
-            return true;
-        },
-        error);
+    if (!request.dt_map())
+        return nullptr;
+    DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
+    const auto found = conn.queryAs<CardApproval>(
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
+                       "ORDER BY curdate DESC, map DESC LIMIT 1"),
+        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
+    return found.isEmpty() ? nullptr : found.first();
 }

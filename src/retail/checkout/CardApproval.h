@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+class CardRequest;
 class TcpSocketConnectionObject;
 
 // An amount a card terminal approved, stored the moment it arrives (before it is shown), so that a card
@@ -65,10 +66,9 @@ public:
     static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
     // One line per approval for the cashier: amount, card, authorisation, reference, time.
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
-    // Marks approvals settled by the cashier (`settledAs`: what was done with them, see CardRequestStates); true
-    // when all were written.
-    static bool settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error = nullptr,
-                       const QString& settledAs = QString());
+    // The terminal's own approval of `request` that came after its sale was finished with the cashier's
+    // "approved" of another amount (Disputed, named by the request's reference); nullptr after a decline.
+    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr);
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

@@ -581,6 +581,67 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     return true;
 }
 
+// ---- The start's list
+
+bool CardCharges::settleListed(const std::shared_ptr<CardApproval>& approval, const QString& settledAs, Error* error)
+{
+    setError(error, Error());
+    if (!approval)
+        return true;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    // One settled meanwhile (booked with its sale, settled elsewhere) is Taken: nothing more for it.
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            return CardRequestStates::moveFromAny(db, CardChargeRecord::Approval, approval->map().value_or(0), approval->pda(),
+                                                  {CardApproval::Waiting, CardApproval::Refund, CardApproval::Disputed},
+                                                  CardApproval::Settled, {{QStringLiteral("settled_as"), settledAs}}, e)
+                != Outcome::Failed;
+        },
+        error);
+    if (!ok)
+        return false;
+    approval->setState(CardApproval::Settled);
+    changed(approval->dt_map(), approval->dt_pda());
+    return true;
+}
+
+bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, const QString& settledAs, Error* error)
+{
+    setError(error, Error());
+    if (!request)
+        return true;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const QVariantMap also{{QStringLiteral("settled_as"), settledAs}};
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()}, e);
+            if (!stored)
+                return false;
+            const int state = int(stored->state().value_or(CardRequest::Sent));
+            // A request answered meanwhile is no longer the cashier's to settle.
+            if (state != CardRequest::Sent && state != CardRequest::Contested)
+                return true;
+            // A disagreement is one charge: the terminal's own approval of it is settled with it.
+            if (state == CardRequest::Contested) {
+                if (const auto disputed = CardApproval::fetchDisputedFor(*stored, &db)) {
+                    if (CardRequestStates::move(db, CardChargeRecord::Approval, disputed->map().value_or(0), disputed->pda(),
+                                                CardApproval::Disputed, CardApproval::Settled, also, e)
+                        == Outcome::Failed)
+                        return false;
+                }
+            }
+            return CardRequestStates::move(db, CardChargeRecord::Request, stored->map().value_or(0), stored->pda(), state,
+                                           CardRequest::SettledByHand, also, e)
+                != Outcome::Failed;
+        },
+        error);
+    if (!ok)
+        return false;
+    request->setState(CardRequest::SettledByHand);
+    changed(request->dt_map(), request->dt_pda());
+    return true;
+}
+
 bool CardCharges::Pending::holdsAmount() const
 {
     return approval || (request && request->state() == CardRequest::Sent);

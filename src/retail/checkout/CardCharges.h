@@ -82,6 +82,15 @@ public:
     static bool bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>& header,
                              const QList<std::shared_ptr<Ct>>& rows, Error* error = nullptr);
 
+    // ---- The start's list
+
+    // The cashier's answer (`settledAs`: CardRequestStates::RefundedOnTerminal or EnteredByHand) to a charge
+    // listed at the start: an approval no sale books, a request sent without an answer whose sale is gone, or
+    // a disagreement after a finished sale (the Contested request with the terminal's Disputed approval, both
+    // settled in one write). True when it was stored or someone settled it meanwhile.
+    bool settleListed(const std::shared_ptr<CardApproval>& approval, const QString& settledAs, Error* error = nullptr);
+    bool settleListed(const std::shared_ptr<CardRequest>& request, const QString& settledAs, Error* error = nullptr);
+
     // The sale `map`/`pda` is still open (not finished, not deleted): its payment screen will take its approvals.
     static bool isSaleOpen(std::optional<qint64> map, const QString& pda);
 

@@ -6,7 +6,6 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
-#include "retail/checkout/CardCharges.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,11 +62,6 @@ std::shared_ptr<CardRequest> CardRequest::recordSent(const TcpSocketConnectionOb
 QString CardRequest::referenceText() const
 {
     return session_number() ? QString::number(*session_number()) : QString();
-}
-
-CardRequest::Outcome CardRequest::settle(bool approved, Error* error)
-{
-    return CardCharges::shared().cashierAnswered(std::static_pointer_cast<CardRequest>(shared_from_this()), approved, error);
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
@@ -127,27 +121,6 @@ QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& request
                           momentText(r->curdate()));
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-bool CardRequest::settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error,
-                               const QString& settledAs)
-{
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    QVariantMap also;
-    if (!settledAs.isEmpty())
-        also.insert(QStringLiteral("settled_as"), settledAs);
-    // A request settled meanwhile (Taken) is no longer the cashier's to confirm: nothing more for it.
-    return db.inTransaction(
-        [&](Error* e) {
-            for (const auto& r : requests) {
-                if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Request, r->map().value_or(0), r->pda(),
-                                                   {Sent, Contested}, SettledByHand, also, e)
-                    == Outcome::Failed)
-                    return false;
-            }
-            return true;
-        },
-        error);
 }
 
 void CardRequest::setRunning(const std::shared_ptr<CardRequest>& request, bool running)

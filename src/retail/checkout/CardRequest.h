@@ -41,10 +41,6 @@ public:
     static std::shared_ptr<CardRequest> recordSent(const TcpSocketConnectionObject& object, const QString& payway,
                                                    std::optional<qint64> saleMap, const QString& salePda,
                                                    const QString& terminal, Error* error = nullptr);
-    // The cashier read the terminal (CardCharges::cashierAnswered): Taken when the request was settled
-    // meanwhile (nothing is written then).
-    Outcome settle(bool approved, Error* error = nullptr);
-    bool settleByCashier(bool approved, Error* error = nullptr) { return settle(approved, error) != Outcome::Failed; }
     // The request's own reference, as the terminal shows it.
     QString referenceText() const;
 
@@ -63,10 +59,6 @@ public:
     static QString momentText(const QDateTime& moment);
     // One line per request for the cashier: amount, reference, time.
     static QString describe(const QList<std::shared_ptr<CardRequest>>& requests);
-    // Marks requests listed for the cashier as settled by hand; true when all were written.
-    // `settledAs`: what the cashier said was done with them (see CardRequestStates).
-    static bool settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error = nullptr,
-                             const QString& settledAs = QString());
 
     // The exchanges running in this process, by the request's key.
     static void setRunning(const std::shared_ptr<CardRequest>& request, bool running);
@@ -79,7 +71,7 @@ public:
     static std::optional<TcpSocketConnectionObject> unstoredAnswer(const CardRequest& request);
     static void forgetUnstoredAnswer(const CardRequest& request);
     // Requests whose sale was finished with the cashier's "approved" and whose terminal then answered
-    // otherwise (Contested), oldest first: listed for the cashier until settled by hand. The terminal's own
-    // approval, if it approved, is the Disputed approval of the same sale and reference.
+    // otherwise (Contested), oldest first: listed for the cashier until settled (CardCharges::settleListed).
+    // The terminal's own approval, if it approved, is the Disputed approval of the same sale and reference.
     static QList<std::shared_ptr<CardRequest>> fetchContested();
 };

@@ -1010,36 +1010,82 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
 }
 
 // After the sale was finished with the cashier's "approved", the terminal answers otherwise: the sale keeps
-// its rows, the terminal's answer is stored and the difference kept for the cashier (and told at once).
-TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsKeptForTheCashier)
+// its rows, the terminal's answer is stored and the difference is told at once and listed at every start,
+// with the answers that fit it, until the cashier gives one; the answer settles the request and the
+// terminal's own approval together.
+TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEveryStartUntilAnswered)
 {
     useSimulator("1");
-    terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
-                            EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write,
-                                                       EcrTerminalSimulator::frame(EcrTerminalSimulator::approvalMessage("1", 700)), 0}});
-    showSaleOf35();
-    charge(10);
-    ASSERT_TRUE(waitIdle(5000));
-    closeAlerts();
-    QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
-    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
-    GuiTestApplication::processEvents();
-    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
-    ASSERT_TRUE(Taps::tap(screen->doneButton()));
-    Error error;
-    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
-    const qint64 map = *sale->dt()->map();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
-    GuiTestApplication::processEvents();
-    ASSERT_EQ(alertTexts().size(), 1);
-    EXPECT_TRUE(alertTexts().first().contains(GlobalFormatters::currencyFormatter().stringFromNumber(7)))
-        << alertTexts().first().toStdString();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '02' AND value = 10", {map}), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1 AND amount = 10", {map}), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 5 AND amount = 7 "
-                    "AND auth_code = '123456'", {map}), 1);
-    ASSERT_EQ(CardRequest::fetchContested().size(), 1);
-    EXPECT_EQ(*CardRequest::fetchContested().first()->dt_map(), map);
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    const auto money = [](double v) { return GlobalFormatters::currencyFormatter().stringFromNumber(v); };
+    const struct {
+        const char* name;
+        QByteArray answer;
+        QString listed;      // the heading of its line in the start's list (English)
+        bool refundable;     // a decline took nothing to refund
+        bool refunded;       // the answer tapped
+        QString settledAs;
+        qint64 disputed;     // the terminal's own approvals stored (5 while listed, then settled)
+    } cases[] = {
+        {"approved 7.00", EcrTerminalSimulator::frame(EcrTerminalSimulator::approvalMessage("1", 700)),
+         QStringLiteral("The terminal approved %1 (").arg(money(7)), true, true, "refunded", 1},
+        {"declined", EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), QStringLiteral("The terminal declined ("), false,
+         false, "by_hand", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+                                EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
+        showSaleOf35();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+        ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+        GuiTestApplication::processEvents();
+        screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+        ASSERT_TRUE(Taps::tap(screen->doneButton()));
+        Error error;
+        ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+        const qint64 map = *sale->dt()->map();
+        delete screen.data();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
+        GuiTestApplication::processEvents();
+        ASSERT_EQ(alertTexts().size(), 1);
+        EXPECT_TRUE(alertTexts().first().contains(money(10))) << alertTexts().first().toStdString();
+        closeAlerts();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '02' AND value = 10", {map}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1 AND amount = 10", {map}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 5 AND amount = 7 "
+                        "AND auth_code = '123456'", {map}), c.disputed);
+        ASSERT_EQ(CardRequest::fetchContested().size(), 1);
+
+        // Closing the list answers nothing: the next start lists it again, as the terminal and the sale say.
+        for (int start = 0; start < 2; ++start) {
+            const QString listed = startListText();
+            EXPECT_TRUE(listed.startsWith(c.listed)) << listed.toStdString();
+            EXPECT_TRUE(listed.contains(QStringLiteral("the finished sale booked %1 by card").arg(money(10))))
+                << listed.toStdString();
+            auto* list = Taps::shown<UnbookedCardApprovals>();
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->chargeCount(), 1);
+            EXPECT_EQ(list->refundedButton(0) != nullptr, c.refundable);
+            EXPECT_EQ(list->enteredByHandButton(0)->text(), QStringLiteral("Settled with the customer"));
+            if (start == 0) {
+                ASSERT_TRUE(Taps::tap(list->leftBarButton()));
+                GuiTestApplication::processEvents();
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(answerStartList(c.refunded));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE dt_map = ? AND state = 5 AND settled_as = ?",
+                        {map, c.settledAs}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 2 AND settled_as = ?",
+                        {map, c.settledAs}), c.disputed);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1", {map}), 1)
+            << "the sale's own booking stands";
+        EXPECT_TRUE(CardRequest::fetchContested().isEmpty());
+        EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "answered: not listed again";
+    }
 }
 
 // The approval is stored, but the write of its row with its link is refused (a lock held too long): nothing
@@ -1110,8 +1156,7 @@ TEST_F(CardPaymentTest, AnApprovalOfAnUnknownWayIsListedForARefundNotSkipped)
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND refusal = ?", {CardApproval::UnknownWay}), 1);
     EXPECT_EQ(requestCell(), nullptr);
     closeAlerts();
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("555"));
+    EXPECT_TRUE(startListText().contains("555")) << "listed at the start for an answer";
 }
 
 // The terminal approved more than was asked, but the approval could not be stored then; the cashier's

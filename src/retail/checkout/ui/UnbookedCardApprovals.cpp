@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "records/Payway.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
@@ -43,14 +44,24 @@ bool UnbookedCardApprovals::showIfAny(XLNViewController* vc)
 void UnbookedCardApprovals::load()
 {
     for (const auto& approval : CardApproval::fetchUnbooked())
-        addRow(approval, nullptr);
+        addRow({approval, nullptr});
     for (const auto& request : CardRequest::fetchUnanswered(true))
-        addRow(nullptr, request);
+        addRow({nullptr, request});
+    for (const auto& request : CardRequest::fetchContested()) {
+        Row row{nullptr, request};
+        row.contested = true;
+        // What the sale booked is the cashier's approval the request names.
+        const auto mine = request->approval_map()
+            ? CardApproval::loadWithKey({*request->approval_map(), request->approval_pda()})
+            : nullptr;
+        row.booked = mine ? mine->amount().value_or(0) : request->amount().value_or(0);
+        row.terminal = CardApproval::fetchDisputedFor(*request);
+        addRow(row);
+    }
 }
 
-void UnbookedCardApprovals::addRow(const std::shared_ptr<CardApproval>& approval, const std::shared_ptr<CardRequest>& request)
+void UnbookedCardApprovals::addRow(Row row)
 {
-    Row row{approval, request};
     row.box = new QWidget(view());
     auto* box = new QVBoxLayout(row.box);
     box->setContentsMargins(0, 0, 0, 0);
@@ -60,16 +71,23 @@ void UnbookedCardApprovals::addRow(const std::shared_ptr<CardApproval>& approval
     box->addWidget(row.label);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    row.refunded = new XLNButton(QStringLiteral("buttonCardChargeRefunded"), row.box);
-    row.enteredByHand = new XLNButton(QStringLiteral("buttonCardChargeEnteredByHand"), row.box);
+    // A decline after the sale took nothing: there is nothing to refund, only the sale's card amount to settle.
+    if (!row.contested || row.terminal)
+        row.refunded = new XLNButton(QStringLiteral("buttonCardChargeRefunded"), row.box);
+    row.enteredByHand = new XLNButton(row.contested ? QStringLiteral("buttonCardChargeSettledWithCustomer")
+                                                    : QStringLiteral("buttonCardChargeEnteredByHand"),
+                                      row.box);
     for (XLNButton* button : {row.refunded, row.enteredByHand}) {
+        if (!button)
+            continue;
         button->setMinimumHeight(56);
         buttons->addWidget(button, 1);
     }
     box->addLayout(buttons);
     m_rowsLayout->addWidget(row.box);
     QWidget* key = row.box;
-    connect(row.refunded, &QPushButton::clicked, this, [this, key] { answer(key, CardRequestStates::RefundedOnTerminal); });
+    if (row.refunded)
+        connect(row.refunded, &QPushButton::clicked, this, [this, key] { answer(key, CardRequestStates::RefundedOnTerminal); });
     connect(row.enteredByHand, &QPushButton::clicked, this, [this, key] { answer(key, CardRequestStates::EnteredByHand); });
     m_rows.append(row);
 }
@@ -78,25 +96,36 @@ QString UnbookedCardApprovals::rowText(const Row& row) const
 {
     const QString payway = row.approval ? row.approval->payway() : row.request->payway();
     const auto way = Payway::cachedPaywayForCode(payway);
+    const QString wayText = way ? Payway::getDescrForPayway(way) : payway;
+    const auto money = [](double value) { return GlobalFormatters::currencyFormatter().stringFromNumber(value); };
+    const auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    if (row.contested && !row.terminal)
+        return Language::translate(QStringLiteral("labelCardChargeListedDeclinedAfterSale")).arg(money(row.booked), wayText)
+            + QLatin1Char('\n') + CardRequest::describe({row.request});
+    // The approval the line spells out: the terminal's own one of a disagreement, or the listed one.
+    const CardApproval* shown = row.contested ? row.terminal.get() : row.approval.get();
     QString state;
-    if (row.request)
-        state = QStringLiteral("labelCardChargeListedUnanswered");
-    else if (row.approval->state().value_or(0) == CardApproval::Refund)
-        state = QStringLiteral("labelCardChargeListedNotTaken");
+    const auto amountOf = [&](const CardApproval& a) {
+        return a.refusal() == CardApproval::UnreadableAmount ? QStringLiteral("?") : money(a.amount().value_or(0));
+    };
+    QString heading;
+    if (row.contested)
+        heading = Language::translate(QStringLiteral("labelCardChargeListedApprovedOther"))
+                      .arg(amountOf(*shown), money(row.booked), wayText);
+    else if (row.request)
+        heading = Language::translate(QStringLiteral("labelCardChargeListedUnanswered")).arg(wayText);
+    else if (shown->state().value_or(0) == CardApproval::Refund)
+        heading = Language::translate(QStringLiteral("labelCardChargeListedNotTaken")).arg(wayText);
     else
-        state = QStringLiteral("labelCardChargeListedApproved");
-    const QString heading = Language::translate(state).arg(way ? Payway::getDescrForPayway(way) : payway);
-    if (row.request)
+        heading = Language::translate(QStringLiteral("labelCardChargeListedApproved")).arg(wayText);
+    if (!shown)
         return heading + QLatin1Char('\n') + CardRequest::describe({row.request});
     // The card by its last digits, spelt out: a list line is read whole, never shortened.
-    const CardApproval& a = *row.approval;
-    const auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    const CardApproval& a = *shown;
     return heading + QLatin1Char('\n')
         + Language::translate(QStringLiteral("messageCardChargeApprovalLine"))
-              .arg(a.refusal() == CardApproval::UnreadableAmount
-                       ? QStringLiteral("?")
-                       : GlobalFormatters::currencyFormatter().stringFromNumber(a.amount().value_or(0)),
-                   orDash(a.cardpan_masked()), orDash(a.auth_code()), orDash(a.rrn()), CardRequest::momentText(a.curdate()));
+              .arg(amountOf(a), orDash(a.cardpan_masked()), orDash(a.auth_code()), orDash(a.rrn()),
+                   CardRequest::momentText(a.curdate()));
 }
 
 void UnbookedCardApprovals::answer(QWidget* box, const QString& settledAs)
@@ -105,8 +134,8 @@ void UnbookedCardApprovals::answer(QWidget* box, const QString& settledAs)
     if (it == m_rows.end())
         return;
     Error error;
-    const bool stored = it->approval ? CardApproval::settle({it->approval}, &error, settledAs)
-                                     : CardRequest::settleByHand({it->request}, &error, settledAs);
+    const bool stored = it->approval ? CardCharges::shared().settleListed(it->approval, settledAs, &error)
+                                     : CardCharges::shared().settleListed(it->request, settledAs, &error);
     if (!stored) {
         // Not stored: the charge stays listed, here and at the next start.
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"), this);
@@ -132,6 +161,8 @@ void UnbookedCardApprovals::applySkin()
     for (const Row& row : m_rows) {
         row.label->applyThemeFontName(QStringLiteral("fontBody"));
         for (XLNButton* button : {row.refunded, row.enteredByHand}) {
+            if (!button)
+                continue;
             button->applyThemeBackgroundColorName(QStringLiteral("accentColor"));
             button->applyThemeTextColorName(QStringLiteral("textOnPrimary"));
         }
