@@ -55,6 +55,33 @@ protected:
                      .arg(kind == Approved ? QStringLiteral("NULL") : QStringLiteral("'alertMessageCardApprovalAboveRequest'")));
     }
 
+    // What a terminal's answer after a finished sale leaves: the request Contested, the cashier's approval booked
+    // with the sale, and the terminal's own approval Disputed (none after a decline).
+    void leaveDisagreement(qint64 map, double booked, std::optional<double> terminal)
+    {
+        db->exec(QStringLiteral("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, session_number, state, "
+                                "approval_map, approval_pda, curdate) VALUES (%1, 'PDA1', 9100 + %1, 'PDA1', '02', %2, 40 + %1, %3, %4, "
+                                "'PDA1', '2026-12-16 11:00:00')")
+                     .arg(map)
+                     .arg(booked)
+                     .arg(int(CardRequestStates::Contested))
+                     .arg(map + 100));
+        db->exec(QStringLiteral("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state, reference, curdate) "
+                                "VALUES (%1, 'PDA1', 9100 + %4, 'PDA1', '02', %2, %3, 40 + %4, '2026-12-16 11:00:00')")
+                     .arg(map + 100)
+                     .arg(booked)
+                     .arg(int(CardRequestStates::Booked))
+                     .arg(map));
+        if (terminal)
+            db->exec(QStringLiteral("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, cardpan_masked, "
+                                    "auth_code, rrn, state, reference, curdate) VALUES (%1, 'PDA1', 9100 + %4, 'PDA1', '02', %2, "
+                                    "'1234', '777', '600124', %3, 40 + %4, '2026-12-16 11:01:00')")
+                         .arg(map + 200)
+                         .arg(*terminal)
+                         .arg(int(CardRequestStates::Disputed))
+                         .arg(map));
+    }
+
     // The list as a start shows it: a new one each time, over the window.
     static UnbookedCardApprovals* listAtStart()
     {
@@ -184,6 +211,8 @@ TEST_F(CardChargesWithoutSaleTest, TheListFitsInGreekAndEnglish)
     leaveCharge(1, Approved, 1234.56);
     leaveCharge(2, NotTaken, 35000.00);
     leaveCharge(3, Unanswered, 20.99);
+    leaveDisagreement(4, 1234.56, 999.99);
+    leaveDisagreement(5, 35000.00, std::nullopt);
     const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("card-charges-without-sale"),
         []() -> QWidget* {
