@@ -1,5 +1,6 @@
 -- Every card payment sent to the terminal, written before a byte goes out. `dt_map`/`dt_pda` name the sale,
--- `terminal` the terminal's address, `session_number` the reference the request carried. Its states and their
+-- `terminal` the terminal's address, `session_number` the reference the request carried, `settled_as` what the
+-- cashier said was done with it once it was listed without a sale ('refunded' on the terminal, 'by_hand'). Its states and their
 -- moves: src/retail/checkout/CardRequestStates.h. Local only, no change log.
 CREATE TABLE IF NOT EXISTS card_request (
     map INTEGER NOT NULL,
@@ -17,6 +18,7 @@ CREATE TABLE IF NOT EXISTS card_request (
     approval_pda TEXT,
     curdate TEXT,
     upddate TEXT,
+    settled_as TEXT,
     PRIMARY KEY (map, pda)
 );
 CREATE INDEX IF NOT EXISTS card_request_sale ON card_request (dt_map, dt_pda, state);

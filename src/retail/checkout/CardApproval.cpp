@@ -29,12 +29,9 @@ QString CardApproval::saleKey(std::optional<qint64> map, const QString& pda)
     return QString::number(map.value_or(0)) + QLatin1Char('|') + pda;
 }
 
-std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnectionObject& object,
-                                                           const QString& payway, std::optional<qint64> saleMap,
-                                                           const QString& salePda, Error* error,
-                                                           const QString& refusal, const QString& reference)
+std::shared_ptr<CardApproval> CardApproval::fromAnswer(const TcpSocketConnectionObject& object, const QString& payway,
+                                                       std::optional<qint64> saleMap, const QString& salePda)
 {
-    setError(error, Error());
     auto approval = CardApproval::initWithDefaultValues();
     approval->setMap(GlobalMethods::keydate());
     approval->setPda(Globals::sharedSingletonInstance().pda());
@@ -56,51 +53,12 @@ std::shared_ptr<CardApproval> CardApproval::recordApproval(const TcpSocketConnec
     approval->setTerminal_id(cardApprovalNumberText(object.terminalId));
     if (object.confirmationDate.isValid())
         approval->setConfirmation_date(object.confirmationDate);
-    const QString why = readable ? refusal : UnreadableAmount;
-    approval->setState(why.isEmpty() ? Waiting : Refund);
-    if (!why.isEmpty())
-        approval->setRefusal(why);
-    if (!reference.isEmpty())
-        approval->setReference(reference);
+    approval->setState(readable ? Waiting : Refund);
+    if (!readable)
+        approval->setRefusal(UnreadableAmount);
     approval->setCurdate(QDateTime::currentDateTime());
     approval->prepareInsert();
-    if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
-        return nullptr;
     return approval;
-}
-
-bool CardApproval::markForRefund(const std::shared_ptr<CardApproval>& approval, const QString& refusal, Error* error)
-{
-    if (!approval)
-        return true;
-    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Approval,
-                                                    approval->map().value_or(0), approval->pda(), Waiting, Refund,
-                                                    {{QStringLiteral("refusal"), refusal}}, error);
-    if (outcome == Outcome::Moved) {
-        approval->setState(Refund);
-        approval->setRefusal(refusal);
-    }
-    return outcome != Outcome::Failed;
-}
-
-CardApproval::Outcome CardApproval::book(DatabaseConnection& db, Error* error)
-{
-    const Outcome outcome = CardRequestStates::move(db, CardRequestStates::Record::Approval, map().value_or(0), pda(),
-                                                    Waiting, Booked, {}, error);
-    if (outcome == Outcome::Moved)
-        db.afterCommit([self = std::static_pointer_cast<CardApproval>(shared_from_this())] { self->setState(Booked); });
-    return outcome;
-}
-
-bool CardApproval::linkRow(qint64 line, Error* error)
-{
-    // Only while it waits: a booked or settled approval keeps the row it had.
-    const int changed = DatabaseConnection::forCurrentThread().execute(
-        QStringLiteral("UPDATE card_approval SET ct_line = ?, upddate = ? WHERE map = ? AND pda = ? AND state = ?"),
-        {line, QDateTime::currentDateTime(), map().value_or(0), pda(), int(Waiting)}, error);
-    if (changed > 0)
-        setCt_line(line);
-    return changed >= 0;
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchBookedForSale(std::optional<qint64> saleMap, const QString& salePda)
@@ -153,19 +111,14 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CardApproval::settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error)
+std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db)
 {
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    // One settled meanwhile (booked with its sale, settled elsewhere) is Taken: nothing more for it.
-    return db.inTransaction(
-        [&](Error* e) {
-            for (const auto& a : approvals) {
-                if (CardRequestStates::moveFromAny(db, CardRequestStates::Record::Approval, a->map().value_or(0), a->pda(),
-                                                   {Waiting, Refund}, Settled, {}, e)
-                    == Outcome::Failed)
-                    return false;
-            }
-            return true;
-        },
-        error);
+    if (!request.dt_map())
+        return nullptr;
+    DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
+    const auto found = conn.queryAs<CardApproval>(
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
+                       "ORDER BY curdate DESC, map DESC LIMIT 1"),
+        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
+    return found.isEmpty() ? nullptr : found.first();
 }

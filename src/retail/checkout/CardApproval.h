@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+class CardRequest;
 class TcpSocketConnectionObject;
 
 // An amount a card terminal approved, stored the moment it arrives (before it is shown), so that a card
@@ -42,28 +43,20 @@ public:
     TAMEIO_TEXT(refusal, setRefusal)
     TAMEIO_TEXT(reference, setReference)
 
-    // Writes the approval of `object` (amount rounded to cents, card data; only the last four digits of
-    // the card number are kept) for the sale `saleMap`/`salePda`, and answers it; nullptr with the error
-    // when it could not be written. With a `refusal` (a translation key) it is stored for a refund: an
-    // unreadable amount is stored as 0 with the refusal saying so. `reference` names the request when the
-    // cashier confirmed an approval whose answer was not stored.
-    static std::shared_ptr<CardApproval> recordApproval(const TcpSocketConnectionObject& object,
-                                                        const QString& payway, std::optional<qint64> saleMap,
-                                                        const QString& salePda, Error* error = nullptr,
-                                                        const QString& refusal = QString(),
-                                                        const QString& reference = QString());
-    // An approval taken off its sale: kept for a refund with the reason given.
-    static bool markForRefund(const std::shared_ptr<CardApproval>& approval, const QString& refusal,
-                              Error* error = nullptr);
-    // Its sale is finished with its row (inside the sale's own write).
-    Outcome book(DatabaseConnection& db, Error* error = nullptr);
-    // Names the row it became while it waits for its sale; false only when the write failed.
-    bool linkRow(qint64 line, Error* error = nullptr);
+    // The approval of `object` (amount rounded to cents, card data; only the last four digits of the card
+    // number are kept) for the sale `saleMap`/`salePda`, not yet written: waiting for its sale, or for a refund
+    // when its amount is unreadable (stored as 0 with the refusal saying so). CardCharges writes it.
+    static std::shared_ptr<CardApproval> fromAnswer(const TcpSocketConnectionObject& object, const QString& payway,
+                                                    std::optional<qint64> saleMap, const QString& salePda);
     // The approvals booked with a finished sale's rows.
     static QList<std::shared_ptr<CardApproval>> fetchBookedForSale(std::optional<qint64> saleMap,
                                                                   const QString& salePda);
-    // Why an approval could not be read as an amount (its refusal).
+    // Why an approval is no payment of its sale (its refusal): its amount could not be read, it is above the
+    // amount asked, its sale no longer takes it, its payment way is unknown here.
     static inline const QString UnreadableAmount = QStringLiteral("alertMessageCardApprovalWithoutAmount");
+    static inline const QString AboveRequest = QStringLiteral("alertMessageCardApprovalAboveRequest");
+    static inline const QString NotRecorded = QStringLiteral("alertMessageCardApprovalNotRecorded");
+    static inline const QString UnknownWay = QStringLiteral("alertMessageCardApprovalUnknownWay");
     // The approvals of a sale still waiting for it, oldest first.
     static QList<std::shared_ptr<CardApproval>> fetchWaitingForSale(std::optional<qint64> saleMap,
                                                                    const QString& salePda,
@@ -73,8 +66,9 @@ public:
     static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
     // One line per approval for the cashier: amount, card, authorisation, reference, time.
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
-    // Marks approvals settled by the cashier; true when all were written.
-    static bool settle(const QList<std::shared_ptr<CardApproval>>& approvals, Error* error = nullptr);
+    // The terminal's own approval of `request` that came after its sale was finished with the cashier's
+    // "approved" of another amount (Disputed, named by the request's reference); nullptr after a decline.
+    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr);
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

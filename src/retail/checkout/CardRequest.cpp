@@ -6,7 +6,6 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
-#include "retail/checkout/CardApproval.h"
 
 #include <QHash>
 #include <QSet>
@@ -60,92 +59,9 @@ std::shared_ptr<CardRequest> CardRequest::recordSent(const TcpSocketConnectionOb
     return request;
 }
 
-CardRequest::Outcome CardRequest::terminalAnswered(DatabaseConnection& db, const std::shared_ptr<CardApproval>& approval,
-                                                   Error* error)
-{
-    QVariantMap also;
-    if (approval) {
-        also.insert(QStringLiteral("approval_map"), approval->map().value_or(0));
-        also.insert(QStringLiteral("approval_pda"), approval->pda());
-    }
-    const Outcome outcome = CardRequestStates::moveFromAny(db, CardRequestStates::Record::Request, map().value_or(0), pda(),
-                                                           {Sent, ConfirmedNotApproved}, Answered, also, error);
-    if (outcome == Outcome::Moved) {
-        db.afterCommit([self = std::static_pointer_cast<CardRequest>(shared_from_this()), also] {
-            self->setState(Answered);
-            if (!also.isEmpty()) {
-                self->setApproval_map(also.value(QStringLiteral("approval_map")).toLongLong());
-                self->setApproval_pda(also.value(QStringLiteral("approval_pda")).toString());
-            }
-        });
-    }
-    return outcome;
-}
-
-CardRequest::Outcome CardRequest::markNotSent(Error* error)
-{
-    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Request,
-                                                    map().value_or(0), pda(), Sent, NotSent, {}, error);
-    if (outcome == Outcome::Moved)
-        setState(NotSent);
-    return outcome;
-}
-
 QString CardRequest::referenceText() const
 {
     return session_number() ? QString::number(*session_number()) : QString();
-}
-
-CardRequest::Outcome CardRequest::settle(bool approved, Error* error)
-{
-    setError(error, Error());
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const auto answer = unstoredAnswer(*this);
-    bool taken = false;
-    const bool ok = db.inTransaction(
-        [&](Error* e) {
-            QVariantMap also;
-            if (approved) {
-                // The terminal's own answer when it came but could not be stored; else what was asked.
-                TcpSocketConnectionObject object = answer.value_or(TcpSocketConnectionObject());
-                const bool readable = answer && object.amount && std::isfinite(*object.amount)
-                    && withRoundedDouble(*object.amount) > 0
-                    && withRoundedDouble(*object.amount) <= withRoundedDouble(amount().value_or(0));
-                if (!readable)
-                    object.amount = amount();
-                const auto approval = CardApproval::recordApproval(object, payway(), dt_map(), dt_pda(), e, QString(),
-                                                                   referenceText());
-                if (!approval)
-                    return false;
-                also.insert(QStringLiteral("approval_map"), approval->map().value_or(0));
-                also.insert(QStringLiteral("approval_pda"), approval->pda());
-            }
-            const Outcome outcome = CardRequestStates::move(db, CardRequestStates::Record::Request, map().value_or(0),
-                                                            pda(), Sent, approved ? ConfirmedApproved : ConfirmedNotApproved,
-                                                            also, e);
-            // Settled meanwhile (the terminal's late answer, another screen): the approval written above goes.
-            taken = outcome == Outcome::Taken;
-            return outcome == Outcome::Moved;
-        },
-        error);
-    if (taken) {
-        setError(error, Error());
-        return Outcome::Taken;
-    }
-    if (!ok)
-        return Outcome::Failed;
-    setState(approved ? ConfirmedApproved : ConfirmedNotApproved);
-    cardUnstoredAnswers().remove(cardRequestKey(*this));
-    return Outcome::Moved;
-}
-
-CardRequest::Outcome CardRequest::undoNotApproved(Error* error)
-{
-    const Outcome outcome = CardRequestStates::move(DatabaseConnection::forCurrentThread(), CardRequestStates::Record::Request,
-                                                    map().value_or(0), pda(), ConfirmedNotApproved, Sent, {}, error);
-    if (outcome == Outcome::Moved)
-        setState(Sent);
-    return outcome;
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
@@ -207,23 +123,6 @@ QString CardRequest::describe(const QList<std::shared_ptr<CardRequest>>& request
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CardRequest::settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error)
-{
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    // A request settled meanwhile (Taken) is no longer the cashier's to confirm: nothing more for it.
-    return db.inTransaction(
-        [&](Error* e) {
-            for (const auto& r : requests) {
-                if (CardRequestStates::move(db, CardRequestStates::Record::Request, r->map().value_or(0), r->pda(),
-                                            Sent, SettledByHand, {}, e)
-                    == Outcome::Failed)
-                    return false;
-            }
-            return true;
-        },
-        error);
-}
-
 void CardRequest::setRunning(const std::shared_ptr<CardRequest>& request, bool running)
 {
     if (!request)
@@ -250,4 +149,16 @@ std::optional<TcpSocketConnectionObject> CardRequest::unstoredAnswer(const CardR
     if (it == cardUnstoredAnswers().constEnd())
         return std::nullopt;
     return *it;
+}
+
+void CardRequest::forgetUnstoredAnswer(const CardRequest& request)
+{
+    cardUnstoredAnswers().remove(cardRequestKey(request));
+}
+
+QList<std::shared_ptr<CardRequest>> CardRequest::fetchContested()
+{
+    return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
+        QStringLiteral("SELECT * FROM card_request WHERE pda = ? AND state = ? ORDER BY curdate, map"),
+        {Globals::sharedSingletonInstance().pda(), int(Contested)});
 }

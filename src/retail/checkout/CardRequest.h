@@ -37,24 +37,10 @@ public:
     TAMEIO_DATE(upddate, setUpddate)
 
     // Writes the request of `object` (its amount and reference) for the sale before it is sent; nullptr
-    // with the error when it could not be written (then it must not be sent).
+    // with the error when it could not be written (then it must not be sent). CardCharges::requestSent.
     static std::shared_ptr<CardRequest> recordSent(const TcpSocketConnectionObject& object, const QString& payway,
                                                    std::optional<qint64> saleMap, const QString& salePda,
                                                    const QString& terminal, Error* error = nullptr);
-    // The terminal answered (`approval`: the approval stored for it in the same write, none for a decline).
-    // Its answer counts over a cashier's "not approved"; after the cashier's "approved" it is Taken.
-    Outcome terminalAnswered(DatabaseConnection& db, const std::shared_ptr<CardApproval>& approval,
-                             Error* error = nullptr);
-    // Nothing reached the terminal: the card cannot have been charged.
-    Outcome markNotSent(Error* error = nullptr);
-    // The cashier read the terminal: approved writes an approval (the terminal's own data when its answer
-    // arrived but could not be stored, else the amount asked with the request's reference), waiting for the
-    // sale, so it becomes its row once; not approved leaves the amount to pay. Taken when the request was
-    // settled meanwhile (nothing is written then).
-    Outcome settle(bool approved, Error* error = nullptr);
-    bool settleByCashier(bool approved, Error* error = nullptr) { return settle(approved, error) != Outcome::Failed; }
-    // A "not approved" tapped by mistake: the request is pending again.
-    Outcome undoNotApproved(Error* error = nullptr);
     // The request's own reference, as the terminal shows it.
     QString referenceText() const;
 
@@ -73,15 +59,19 @@ public:
     static QString momentText(const QDateTime& moment);
     // One line per request for the cashier: amount, reference, time.
     static QString describe(const QList<std::shared_ptr<CardRequest>>& requests);
-    // Marks requests listed for the cashier as settled by hand; true when all were written.
-    static bool settleByHand(const QList<std::shared_ptr<CardRequest>>& requests, Error* error = nullptr);
 
     // The exchanges running in this process, by the request's key.
     static void setRunning(const std::shared_ptr<CardRequest>& request, bool running);
     static bool isRunning(const CardRequest& request);
 
     // The terminal's approval of a request that could not be stored (a full disk, a lock held too long):
-    // kept in this process only, shown on the request's pending row, and stored when the cashier settles it.
+    // kept in this process only, shown on the request's pending row, and stored at the next refresh of its sale
+    // or when the cashier answers the row.
     static void noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer);
     static std::optional<TcpSocketConnectionObject> unstoredAnswer(const CardRequest& request);
+    static void forgetUnstoredAnswer(const CardRequest& request);
+    // Requests whose sale was finished with the cashier's "approved" and whose terminal then answered
+    // otherwise (Contested), oldest first: listed for the cashier until settled (CardCharges::settleListed).
+    // The terminal's own approval, if it approved, is the Disputed approval of the same sale and reference.
+    static QList<std::shared_ptr<CardRequest>> fetchContested();
 };

@@ -11,9 +11,10 @@ namespace {
 // The columns a move may set besides the state: names fixed here, never taken from data.
 const QSet<QString>& cardStateMoveColumns(CardRequestStates::Record record)
 {
-    static const QSet<QString> request{QStringLiteral("approval_map"), QStringLiteral("approval_pda")};
+    static const QSet<QString> request{QStringLiteral("approval_map"), QStringLiteral("approval_pda"),
+                                       QStringLiteral("settled_as")};
     static const QSet<QString> approval{QStringLiteral("ct_line"), QStringLiteral("refusal"),
-                                        QStringLiteral("reference")};
+                                        QStringLiteral("reference"), QStringLiteral("settled_as")};
     return record == CardRequestStates::Record::Request ? request : approval;
 }
 
@@ -29,10 +30,17 @@ const QList<CardRequestStates::Move>& CardRequestStates::moves()
         {Record::Request, Sent, SettledByHand, "its sale is gone: listed at a start and confirmed"},
         {Record::Request, ConfirmedNotApproved, Sent, "\"not approved\" undone while its sale is open"},
         {Record::Request, ConfirmedNotApproved, Answered, "the terminal's late answer overrides the cashier's"},
+        {Record::Request, ConfirmedApproved, Answered,
+         "the terminal's late answer replaces the cashier's \"approved\" (or agrees with what its sale booked)"},
+        {Record::Request, ConfirmedApproved, Contested, "the terminal's late answer differs from what its finished sale booked"},
+        {Record::Request, Contested, SettledByHand, "the disagreement listed and settled by the cashier"},
         {Record::Approval, Waiting, Booked, "its sale was finished with its row"},
         {Record::Approval, Waiting, Settled, "its row was taken off, or it was listed and confirmed"},
         {Record::Approval, Waiting, Refund, "its sale can no longer take it as a payment"},
         {Record::Approval, Refund, Settled, "listed for a refund and confirmed"},
+        {Record::Approval, Waiting, Replaced, "the terminal's own answer replaces the cashier's approval on its open sale"},
+        {Record::Approval, Refund, Replaced, "the terminal's own answer replaces the cashier's approval listed for a refund"},
+        {Record::Approval, Disputed, Settled, "the disagreement listed and settled by the cashier"},
     };
     return table;
 }

@@ -17,7 +17,7 @@ class DatabaseConnection;
 // made only from a stored approval. The screens read these states and never hold them: a change is the
 // intent written, the act, the outcome written.
 //
-// Every change of state goes through `move`: one UPDATE guarded by the state the caller expects. When no
+// The decisions (which move, when, with which row) are CardCharges'; every change of state goes through `move`: one UPDATE guarded by the state the caller expects. When no
 // row changed, someone else (the terminal's late answer, the cashier, another screen) settled the record
 // first, and the caller does nothing more.
 class CardRequestStates {
@@ -38,6 +38,10 @@ public:
         NotSent = 4,
         // Its sale gone: listed at a start and settled by the cashier by hand.
         SettledByHand = 5,
+        // The cashier read "approved" and its sale was finished with it; the terminal's own answer came after
+        // and differs (a decline, or another amount: that approval is stored as Disputed, naming this request's
+        // reference). Listed for the cashier until settled by hand.
+        Contested = 6,
     };
 
     enum ApprovalState {
@@ -51,7 +55,21 @@ public:
         // Not taken as a payment (`refusal` says why: above the amount asked, its amount unreadable, or no
         // longer needed): listed for a refund, never a row.
         Refund = 3,
+        // The cashier's approval whose request the terminal answered while it waited for its sale or a refund:
+        // the terminal's answer stands instead (its row, if any, became the terminal's approval's or went).
+        Replaced = 4,
+        // The terminal's approval that came after its sale was finished with the cashier's "approved" of
+        // another amount: listed for the cashier until settled.
+        Disputed = 5,
+        // The terminal's approval that came after its sale was finished with the cashier's "approved" of the
+        // same amount: kept for its card data, nothing to settle.
+        Matched = 6,
     };
+
+    // What the cashier said was done with a charge listed without a sale (column `settled_as` of a request
+    // settled by hand or an approval settled).
+    static inline const QString RefundedOnTerminal = QStringLiteral("refunded");
+    static inline const QString EnteredByHand = QStringLiteral("by_hand");
 
     enum class Record { Request, Approval };
 

@@ -209,29 +209,3 @@ std::shared_ptr<CardApproval> SalesPaymentRows::approvalOfRow(const Ct& row,
     }
     return nullptr;
 }
-
-QList<std::shared_ptr<CardApproval>> SalesPaymentRows::adoptCardApprovals(
-    const QList<std::shared_ptr<CardApproval>>& approvals)
-{
-    QList<std::shared_ptr<CardApproval>> changed;
-    const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_paywayDoctype);
-    for (const auto& approval : approvals) {
-        const bool held = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const std::shared_ptr<Ct>& row) {
-            return approvalOfRow(*row, {approval}) != nullptr;
-        });
-        if (held)
-            continue;
-        const auto payway = Payway::cachedPaywayForCode(approval->payway());
-        if (!payway || !doctype)
-            continue;
-        auto row = createCtForPaywayDoctypeWithPaywayAndValue(doctype, payway, approval->amount().value_or(0));
-        // Confirmed by the cashier from the terminal's screen: the row names the request it answers.
-        if (!approval->reference().isEmpty())
-            row->setNotes(approval->reference());
-        m_rows.append(row);
-        approval->setCt_line(row->line());
-        approval->prepareUpdate();
-        changed.append(approval);
-    }
-    return changed;
-}

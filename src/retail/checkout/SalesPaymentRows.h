@@ -74,10 +74,6 @@ public:
     // Mirrors the gift-card redemptions as locked rows on top and drops mirrors whose redemption is gone.
     // A redemption whose linked line no row carries is mirrored again. True when the list changed.
     bool mirrorGiftCardRedemptions(const QList<std::shared_ptr<GiftCardPaywayTran>>& entries);
-    // Gives every approval of the sale still waiting for it a row: one whose line is its `ct_line` with the
-    // same way and amount, or a new one (the approval then names the new line). Answers the approvals whose
-    // line changed, to be saved.
-    QList<std::shared_ptr<CardApproval>> adoptCardApprovals(const QList<std::shared_ptr<CardApproval>>& approvals);
     // The approval a row stands for, among `approvals`; nullptr for none.
     static std::shared_ptr<CardApproval> approvalOfRow(const Ct& row,
                                                        const QList<std::shared_ptr<CardApproval>>& approvals);

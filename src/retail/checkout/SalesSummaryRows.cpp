@@ -94,6 +94,17 @@ double SalesSummaryRows::impliedDiscValueForPayValue(const TransactionsObject& t
     return withRoundedDouble(tran.totalLineValue() + tran.otherModelsPayValue() - payValue);
 }
 
+double SalesSummaryRows::payValueForButtonCode(const TransactionsObject& tran, const QString& code, double number)
+{
+    if (code == NUMPAD_BUTTON_CUSTOM)
+        return withRoundedDouble(number);
+    const auto analysis = tran.valueAnalysis();
+    // The discount typed replaces the one given: the amount to pay moves by their difference.
+    const double given = analysis ? analysis->disc_value().value_or(0) : 0;
+    const double typed = code == NUMPAD_BUTTON_PERC ? withRoundedDouble(tran.totalLineValue() * number / 100) : number;
+    return withRoundedDouble(tran.totalPayValue() + given - typed);
+}
+
 bool SalesSummaryRows::shouldApplyNumberForButtonCode(const TransactionsObject& tran, const QString& code,
                                                       std::optional<double> number)
 {

@@ -25,6 +25,8 @@ public:
     // discount that amount implies.
     static bool shouldApplyNumberForButtonCode(const TransactionsObject& tran, const QString& code,
                                                std::optional<double> number);
+    // The amount to pay once the number typed in a mode is applied (for a percentage, of the lines' total).
+    static double payValueForButtonCode(const TransactionsObject& tran, const QString& code, double number);
     // The document discount a final amount to pay implies.
     static double impliedDiscValueForPayValue(const TransactionsObject& tran, double payValue);
 };

@@ -10,6 +10,7 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMasterViewController.h"
@@ -127,7 +128,7 @@ void SalesContainerViewController::didOpenMenuItemFromViewController(MenuItem* i
     Q_UNUSED(presenting);
     m_didOpenFromMenu = true;
     loadViewIfNeeded();
-    if (!tranObject())
+    if (!tranObject() && !openParkedSaleHoldingCardCharge())
         createDefTransaction();
     applySkin();
 }
@@ -441,17 +442,42 @@ void SalesContainerViewController::loadRetailTransactionsObject(const RetailTran
     unParkTransactionObject(object);
 }
 
+bool SalesContainerViewController::openParkedSaleHoldingCardCharge()
+{
+    const auto parked = CardChargesOfSale::parkedSalesHoldingCharges();
+    if (parked.isEmpty())
+        return false;
+    RetailTransactionsObject row;
+    row.map = parked.first().first;
+    row.pda = parked.first().second;
+    loadRetailTransactionsObject(row);
+    const auto object = tranObject();
+    if (!object || !object->dt() || object->dt()->map() != row.map || object->dt()->pda() != row.pda)
+        return false;
+    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+        QStringLiteral("alertTitleSaleParked"),
+        Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
+            .arg(CardChargesOfSale::describe(CardChargesOfSale::of(row.map, row.pda))),
+        this);
+    return true;
+}
+
 void SalesContainerViewController::discardChangesWithAlert(bool ask)
 {
     const auto object = tranObject();
     if (!object || !object->dt())
         return;
-    if (ask && object->totalTransactionItems() > 0 && !object->isFinalized()) {
+    const auto header = object->dt();
+    // A card charge the sale holds is named in the question, and asked about even on an empty sale.
+    const bool holdsCharge = !object->isFinalized() && CardChargesOfSale::holdsAny(header->map(), header->pda());
+    if (ask && (object->totalTransactionItems() > 0 || holdsCharge) && !object->isFinalized()) {
         const bool sale = isCustomerSalesVC();
-        AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, sale ? kDiscardSaleTitle : kDeleteTitle,
-                                          sale ? QStringLiteral("alertMessageSalesDiscardChanges")
-                                               : QStringLiteral("alertMessageDeleteTransaction"),
-                                          this);
+        AlertControllerMethods::showAlert(
+            AlertControllerMethods::KindQuestion, sale ? kDiscardSaleTitle : kDeleteTitle,
+            CardChargesOfSale::deleteQuestion(sale ? QStringLiteral("alertMessageSalesDiscardChanges")
+                                                   : QStringLiteral("alertMessageDeleteTransaction"),
+                                              header->map(), header->pda()),
+            this);
         return;
     }
     if (!object->isFinalized() && object->useTemporaryModels()) {
@@ -932,17 +958,25 @@ void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
             && object->useTemporaryModels()
         ? int(object->totalTransactionItems())
         : 0;
+    const auto charges = parkedItems > 0 ? CardChargesOfSale::of(object->dt()->map(), object->dt()->pda())
+                                         : QList<CardChargesOfSale::Charge>();
     dropIfEmpty(object);
     QPointer<SalesContainerViewController> self(this);
     m_leaving = true;
     TransactionMainViewController::didCloseButtonTapped(sender);
     if (self)
         m_leaving = false;
-    if (parkedItems > 0 && (!self || !self->isVisible()))
-        AlertControllerMethods::showAlertWithTitleAndMessage(
-            QStringLiteral("alertTitleSaleParked"),
-            parkedItems == 1 ? Language::translate(QStringLiteral("alertMessageSaleParkedOnLeavingOne"))
-                             : Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems));
+    if (parkedItems > 0 && (!self || !self->isVisible())) {
+        QString message = parkedItems == 1
+            ? Language::translate(QStringLiteral("alertMessageSaleParkedOnLeavingOne"))
+            : Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems);
+        // Money the terminal took, or may have, waits with the sale: the notice names it.
+        if (!charges.isEmpty())
+            message += QStringLiteral("\n\n")
+                + Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
+                      .arg(CardChargesOfSale::describe(charges));
+        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleSaleParked"), message);
+    }
 }
 
 bool SalesContainerViewController::canBeDismissed() const

@@ -2,8 +2,7 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
-#include "retail/checkout/CardApproval.h"
-#include "retail/checkout/SalesPaymentRows.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -281,19 +280,8 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     }
     // The card approvals that became rows are booked with them, in the same transaction (the records are
     // prepared inside it); one settled meanwhile is not booked again.
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda())) {
-        for (const auto& row : rows) {
-            if (SalesPaymentRows::approvalOfRow(*row, {approval})) {
-                Error bookError;
-                if (approval->book(db, &bookError) == CardApproval::Outcome::Failed) {
-                    setError(error, bookError);
-                    return {};
-                }
-                break;
-            }
-        }
-    }
+    if (!CardCharges::bookWithSale(DatabaseConnection::forCurrentThread(), header, rows, error))
+        return {};
     if (header->tradecode().isEmpty())
         header->refreshTradecode();
     if (const auto trace = myDataDocumentTraceForFinalization())

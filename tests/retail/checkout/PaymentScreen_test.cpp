@@ -250,7 +250,8 @@ TEST_F(PaymentScreenTest, SmallerPaymentsLeaveARemainderAndExcessIsShownNegative
 
     // The sale's total falls under the rows: exceeded, Done off, tiles off.
     ASSERT_TRUE(lowerTotalBy(sale, 2.0));
-    EXPECT_EQ(footer(), QStringLiteral("Exceeded by        -€2.00"));
+    // The word says which way: the amount carries no sign of its own.
+    EXPECT_EQ(footer(), QStringLiteral("Exceeded by        €2.00"));
     EXPECT_FALSE(screen->doneButton()->isEnabled());
     for (const auto& tile : screen->availablePaywayObjectArray())
         EXPECT_TRUE(tile->isDisabled);
@@ -774,4 +775,50 @@ TEST_F(PaymentScreenTest, AReturnsAmountIsOneToRefund)
             EXPECT_EQ(screen->valueTitleLabel()->text(), Language::translate(QString::fromLatin1(c.title)));
         }
     }
+}
+
+// A payment type whose default way pays only through a sheet of its own (the gift card, the active terminal's
+// card way) opens the screen with no row: Done stays off until a way is picked, and nothing is finished as
+// paid with no card taken. A plain default way still gives the row of what is due.
+TEST_F(PaymentScreenTest, ADefaultWayThatNeedsItsOwnSheetOpensNoRow)
+{
+    allowGiftCardRedemption();
+    const struct {
+        const char* name;
+        QString way;
+        bool terminalOnIt;
+        int rows;
+    } cases[] = {
+        {"gift card", "40", false, 0},
+        {"the terminal's card way", "02", true, 0},
+        {"a card way no terminal charges", "02", false, 1},
+        {"cash", "01", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("UPDATE payway_doctype SET payway = ? WHERE code = 'PS'", {c.way});
+        PersistentRecord::uncacheAllModels();
+        SetupPos::PosArray terminals;
+        if (c.terminalOnIt)
+            terminals << QVariantMap{{"type", "Counter"}, {"payway", "02"}, {"currency", "978"}, {"ip", "127.0.0.1"},
+                                     {"port", "4000"}, {"timeoutInterval", "5"}, {"status", 1}, {"active", true}};
+        ASSERT_TRUE(SetupPos::updatePlistWithPosArray(terminals));
+        auto sale = newSale();
+        add(*sale, "A");
+        show(sale);
+        ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), c.rows);
+        if (c.rows == 0) {
+            EXPECT_FALSE(screen->doneButton()->isEnabled());
+            EXPECT_DOUBLE_EQ(screen->remainingValue(), 10.0);
+            ASSERT_TRUE(Taps::tap(screen->doneButton()));
+            EXPECT_EQ(saleScreen.calls, 0) << "nothing was completed";
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        } else {
+            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), c.way);
+            EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->value(), 10.0);
+        }
+        delete screen;
+        screen = nullptr;
+    }
+    QFile::remove(SetupPos::setupPosPath());
 }

@@ -3,7 +3,9 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "retail/checkout/SalesSummaryRows.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
@@ -119,6 +121,56 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
     GuiTestApplication::processEvents();
     EXPECT_EQ(sale->totalPayValue(), 18.0);
+}
+
+// The sale holds an approved card payment of 20.99 (and a card payment of 5.00 the terminal has not answered):
+// no mode of the pad brings the amount to pay below 25.99, and the pad says why; down to it is allowed.
+TEST_F(SummaryTest, TheAmountToPayCannotGoBelowTheCardPaymentsTheSaleHolds)
+{
+    auto sale = newSale();
+    add(*sale, "A", 3); // 30.00
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, '02', 20.99, 0)",
+             {*sale->dt()->map(), sale->dt()->pda()});
+    db->exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, '02', 5.00, 0)",
+             {*sale->dt()->map(), sale->dt()->pda()});
+    show(sale);
+    const struct {
+        QString mode;
+        QList<int> digits;
+        double payAfter; // 30.00 when refused
+    } cases[] = {
+        {NUMPAD_BUTTON_CUSTOM, {1, 0}, 30.0},
+        {NUMPAD_BUTTON_CUSTOM, {2, 5}, 30.0},
+        {NUMPAD_BUTTON_AMOUNT, {5}, 30.0},
+        {NUMPAD_BUTTON_PERC, {5, 0}, 30.0},
+        {NUMPAD_BUTTON_PERC, {1, 0}, 27.0},
+        {NUMPAD_BUTTON_AMOUNT, {4}, 26.0},
+        {NUMPAD_BUTTON_CUSTOM, {2, 6}, 26.0},
+    };
+    const QString why = Language::translate("alertMessageTotalBelowCardCharges")
+                            .arg(GlobalFormatters::currencyFormatter().stringFromNumber(25.99));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString() + " " + std::to_string(c.digits.size()));
+        NumPadViewController* pad = panel->openDiscountPad();
+        ASSERT_TRUE(pad);
+        pad->applySelectedButtonCode(c.mode);
+        pad->didClearTapped();
+        for (const int digit : c.digits)
+            pad->didDigitTapped(digit);
+        pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+        GuiTestApplication::processEvents();
+        EXPECT_DOUBLE_EQ(sale->totalPayValue(), c.payAfter);
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        if (c.payAfter == 30.0) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().message, why);
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            pad->didCancelTapped();
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+        GuiTestApplication::processEvents();
+    }
 }
 
 TEST_F(SummaryTest, PanelFitsInGreekAndEnglish)

@@ -102,6 +102,30 @@ protected:
         return texts;
     }
 
+    // The start's list of charges without a sale as a start shows it: its charges' texts, empty when it
+    // lists nothing.
+    static QString startListText()
+    {
+        if (!UnbookedCardApprovals::showIfAny(nullptr))
+            return {};
+        GuiTestApplication::processEvents();
+        auto* list = Taps::shown<UnbookedCardApprovals>();
+        QStringList texts;
+        for (int i = 0; list && i < list->chargeCount(); ++i)
+            texts << list->chargeLabel(i)->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    // Taps an answer for every charge the list on screen shows.
+    static void answerStartList(bool refunded)
+    {
+        for (auto* list = Taps::shown<UnbookedCardApprovals>(); list && list->chargeCount() > 0;
+             list = Taps::shown<UnbookedCardApprovals>()) {
+            ASSERT_TRUE(Taps::tap(refunded ? list->refundedButton(0) : list->enteredByHandButton(0)));
+            GuiTestApplication::processEvents();
+        }
+    }
+
     static void closeAlerts()
     {
         while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK)) {
@@ -287,7 +311,10 @@ TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
     EXPECT_EQ(saleScreen.calls, 1);
     closeAlerts();
 
-    // The screen has gone when the approval comes: it is still shown, over the application.
+    // The sale is finished; a charge sent from its screen is approved after the screen has gone: no open sale
+    // takes it, so the cashier is told over the application.
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
     charge(35);
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
     ASSERT_TRUE(client);
@@ -321,8 +348,7 @@ TEST_F(CardPaymentTest, AnApprovalWithoutAReadableAmountIsShownNotGuessed)
     EXPECT_EQ(rowValues(), QList<double>{35.0}) << "only the cash the screen offers";
     EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->payway(), "01");
     closeAlerts();
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().first().message.contains("777"));
+    EXPECT_TRUE(startListText().contains("777"));
 }
 
 TEST_F(CardPaymentTest, TheCardAmountScreenOffersWhatRemainsAndRefusesNothing)
@@ -464,18 +490,17 @@ TEST_F(CardPaymentTest, AnApprovalWhoseSaleIsGoneIsListedUntilTheCashierConfirms
     sale.reset();
     closeAlerts();
 
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    auto alerts = AlertControllerMethods::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().titleKey, "alertTitleCardApprovalsUnbooked");
-    EXPECT_TRUE(alerts.first().message.contains("35")) << alerts.first().message.toStdString();
-    EXPECT_TRUE(alerts.first().message.contains("600123456789")) << alerts.first().message.toStdString();
-    // Not confirmed (killed again): listed again.
-    AlertControllerMethods::visibleAlertObjects().first()->dismissWithoutAnswer();
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    closeAlerts();
+    const QString listed = startListText();
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(35))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("600123456789")) << listed.toStdString();
+    // Not answered (killed again): listed again.
+    Taps::shown<UnbookedCardApprovals>()->topContainerViewController()->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0"), 1);
+    ASSERT_FALSE(startListText().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(answerStartList(true));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 2"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 2 AND settled_as = 'refunded'"), 1);
 }
 
 TEST_F(CardPaymentTest, AnApprovalAboveTheAmountAskedIsATerminalErrorNotChange)
@@ -594,7 +619,7 @@ TEST_F(CardPaymentTest, ACardPaymentWithoutAnAnswerIsAPendingRowUntilAnAnswerIsT
 }
 
 // The payment screen with card payments in its list (one whose outcome is unknown with what the terminal
-// said, one said not approved) reads whole at both sizes in both languages. With TAMEIO_SCREENSHOT_DIR set,
+// said, one said not approved, one approved but not yet a row) reads whole at both sizes in both languages. With TAMEIO_SCREENSHOT_DIR set,
 // its pictures are left there.
 TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEnglish)
 {
@@ -616,18 +641,30 @@ TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEngli
             answer.cardpanMasked = "****1234";
             answer.authCode = 123456;
             CardRequest::noteUnstoredAnswer(*CardRequest::fetchUnansweredForSale(sale->dt()->map(), "PDA1").first(), answer);
+            // An approval stored without its row; the device refuses writes meanwhile, so all three stay pending.
+            db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, cardpan_masked, auth_code, "
+                     "rrn, state) VALUES (?, 'PDA1', ?, 'PDA1', '02', 9.99, '4321', '654321', '600123456789', 0)",
+                     {GlobalMethods::keydate(), *sale->dt()->map()});
+            db->exec("CREATE TRIGGER fit_refuse_approval BEFORE INSERT ON card_approval "
+                     "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+            db->exec("CREATE TRIGGER fit_refuse_link BEFORE UPDATE OF ct_line ON card_approval "
+                     "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
             showPaymentScreenAgain();
-            EXPECT_TRUE(requestCell(0) && requestCell(1));
+            EXPECT_TRUE(requestCell(0) && requestCell(1) && requestCell(2));
             return screen.data();
         },
-        [&] { delete screen.data(); },
+        [&] {
+            delete screen.data();
+            db->exec("DROP TRIGGER IF EXISTS fit_refuse_approval");
+            db->exec("DROP TRIGGER IF EXISTS fit_refuse_link");
+        },
         // Readable, and every icon the rows name by their way's type is in the theme.
         [](QWidget* root) { return FitCheck::unreadableTexts(root) + FitCheck::unknownThemeNames(); });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
-// The terminal's late answer and the cashier's answer meet on one guarded write: whichever is stored first
-// stands, and the other adds nothing. A late approval after "Not approved" is the terminal's word and counts.
+// The terminal's late answer and the cashier's answer make one row: the terminal's word counts over the
+// cashier's either way, and its approval of the same amount takes the cashier's row.
 TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
 {
     useSimulator("1");
@@ -637,7 +674,7 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         const char* name;
         bool approved;
         qint64 state;
-    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::ConfirmedApproved},
+    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::Answered},
                  {"not approved, then its approval", false, CardRequest::Answered}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -654,7 +691,13 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         closeAlerts();
         EXPECT_EQ(requestState(), c.state);
         EXPECT_EQ(rowValues(), QList<double>{10.0});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ?", {*sale->dt()->map()}), 1);
+        // The terminal's own approval, with its card data, is the one the row stands for.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 0 AND auth_code = '123456'",
+                        {*sale->dt()->map()}),
+                  1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state <> 0 AND state <> 4",
+                        {*sale->dt()->map()}),
+                  0);
         showPaymentScreenAgain();
         EXPECT_EQ(rowValues(), QList<double>{10.0});
         EXPECT_EQ(requestCell(), nullptr);
@@ -697,7 +740,7 @@ TEST_F(CardPaymentTest, AnApprovalThatCouldNotBeStoredStaysPendingAndMakesOneRow
     ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
     GuiTestApplication::processEvents();
     EXPECT_EQ(rowValues(), QList<double>{10.0});
-    EXPECT_EQ(requestState(), CardRequest::ConfirmedApproved);
+    EXPECT_EQ(requestState(), CardRequest::Answered);
     // Stored with the terminal's own data.
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0 AND amount = 10 AND cardpan_masked = '1234' "
                     "AND auth_code = '123456'"),
@@ -831,11 +874,10 @@ TEST_F(CardPaymentTest, AnApprovalRefusedAsAboveTheAmountAskedNeverBecomesARow)
         delete screen.data();
     }
     // Listed for a refund until the cashier confirms.
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    const QString listed = AlertControllerMethods::visibleAlerts().first().message;
+    const QString listed = startListText();
     EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(35000))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(15))) << listed.toStdString();
-    closeAlerts();
+    ASSERT_NO_FATAL_FAILURE(answerStartList(true));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3"), 0);
 
@@ -869,12 +911,282 @@ TEST_F(CardPaymentTest, ACardPaymentInFlightWhoseSaleIsGoneIsListedAtTheStart)
     sale.reset();
     closeAlerts();
 
-    ASSERT_TRUE(UnbookedCardApprovals::showIfAny(nullptr));
-    const auto alerts = AlertControllerMethods::visibleAlerts();
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().message.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99)))
-        << alerts.first().message.toStdString();
-    closeAlerts();
+    const QString listed = startListText();
+    EXPECT_TRUE(listed.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.99))) << listed.toStdString();
+    ASSERT_NO_FATAL_FAILURE(answerStartList(false));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 5"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 5 AND settled_as = 'by_hand'"), 1);
+}
+
+// The terminal answers after the cashier went Back and opened Payment again: the new screen takes the
+// approval up as a row, nobody is told to refund it, and the sale books it once.
+TEST_F(CardPaymentTest, ALateApprovalAfterBackAndPayAgainIsBookedOnceWithoutARefundAlert)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(2500);
+    showSaleOf35();
+    charge(20.99);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+    ASSERT_TRUE(client);
+    showPaymentScreenAgain();
+    ASSERT_EQ(rowValues(), QList<double>{14.01}) << "the cash after the pending charge";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowValues().size() == 2; }, 2000)) << "shown on the open screen";
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
+    EXPECT_EQ(rowValues(), (QList<double>{14.01, 20.99}));
+    EXPECT_EQ(requestCell(), nullptr);
+    ASSERT_TRUE(screen->doneButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    ASSERT_EQ(saleScreen.calls, 1);
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+    const QVariantList key = {*sale->dt()->map(), sale->dt()->pda()};
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND payway = '02'", key), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND payway = '02' AND value = 20.99", key), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 1 AND amount = 20.99"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state <> 1"), 0);
+    EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
+}
+
+// The cashier taps "Approved on the terminal" for 10.00 while the exchange still listens; then the terminal
+// answers otherwise. Its answer is stored and stands: the row follows it, and the cashier is told how.
+TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileTheSaleIsOpen)
+{
+    useSimulator("1");
+    const struct {
+        const char* name;
+        QByteArray answer;
+        QList<double> rows;
+        QList<double> rowsAgain; // on the payment screen opened again
+        QString told;
+    } cases[] = {
+        {"a late decline", EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), {}, {35.0},
+         Language::translate("alertMessageCardTerminalDeclinedApproved")
+             .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10))},
+        {"a late approval of 5.00", EcrTerminalSimulator::frame(EcrTerminalSimulator::approvalMessage("1", 500)), {5.0},
+         {5.0},
+         Language::translate("alertMessageCardTerminalApprovedOther")
+             .arg(GlobalFormatters::currencyFormatter().stringFromNumber(5),
+                  GlobalFormatters::currencyFormatter().stringFromNumber(10))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+                                EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
+        showSaleOf35();
+        const qint64 saleMap = *sale->dt()->map();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(requestCell());
+        ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+        GuiTestApplication::processEvents();
+        ASSERT_EQ(rowValues(), QList<double>{10.0});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 2000));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(alertTexts(), QStringList{c.told});
+        closeAlerts();
+        EXPECT_EQ(rowValues(), c.rows);
+        EXPECT_DOUBLE_EQ(screen->remainingValue(), 35.0 - std::accumulate(c.rows.begin(), c.rows.end(), 0.0));
+        EXPECT_EQ(requestState(), CardRequest::Answered);
+        // The cashier's approval gave way; the terminal's, with its own card data, holds the row.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 4 AND amount = 10 "
+                        "AND reference IS NOT NULL", {saleMap}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 0 AND auth_code = '123456' "
+                        "AND ct_line IS NOT NULL", {saleMap}),
+                  c.rows.isEmpty() ? 0 : 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02'", {saleMap}), c.rows.size());
+        showPaymentScreenAgain();
+        EXPECT_EQ(rowValues(), c.rowsAgain);
+        EXPECT_EQ(requestCell(), nullptr);
+        EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
+        delete screen.data();
+    }
+}
+
+// After the sale was finished with the cashier's "approved", the terminal answers otherwise: the sale keeps
+// its rows, the terminal's answer is stored and the difference is told at once and listed at every start,
+// with the answers that fit it, until the cashier gives one; the answer settles the request and the
+// terminal's own approval together.
+TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEveryStartUntilAnswered)
+{
+    useSimulator("1");
+    Language::setCurrentLanguage(QStringLiteral("en"));
+    const auto money = [](double v) { return GlobalFormatters::currencyFormatter().stringFromNumber(v); };
+    const struct {
+        const char* name;
+        QByteArray answer;
+        QString listed;      // the heading of its line in the start's list (English)
+        bool refundable;     // a decline took nothing to refund
+        bool refunded;       // the answer tapped
+        QString settledAs;
+        qint64 disputed;     // the terminal's own approvals stored (5 while listed, then settled)
+    } cases[] = {
+        {"approved 7.00", EcrTerminalSimulator::frame(EcrTerminalSimulator::approvalMessage("1", 700)),
+         QStringLiteral("The terminal approved %1 (").arg(money(7)), true, true, "refunded", 1},
+        {"declined", EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), QStringLiteral("The terminal declined ("), false,
+         false, "by_hand", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+                                EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
+        showSaleOf35();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+        ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+        GuiTestApplication::processEvents();
+        screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+        ASSERT_TRUE(Taps::tap(screen->doneButton()));
+        Error error;
+        ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+        const qint64 map = *sale->dt()->map();
+        delete screen.data();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
+        GuiTestApplication::processEvents();
+        ASSERT_EQ(alertTexts().size(), 1);
+        EXPECT_TRUE(alertTexts().first().contains(money(10))) << alertTexts().first().toStdString();
+        closeAlerts();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '02' AND value = 10", {map}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1 AND amount = 10", {map}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 5 AND amount = 7 "
+                        "AND auth_code = '123456'", {map}), c.disputed);
+        ASSERT_EQ(CardRequest::fetchContested().size(), 1);
+
+        // Closing the list answers nothing: the next start lists it again, as the terminal and the sale say.
+        for (int start = 0; start < 2; ++start) {
+            const QString listed = startListText();
+            EXPECT_TRUE(listed.startsWith(c.listed)) << listed.toStdString();
+            EXPECT_TRUE(listed.contains(QStringLiteral("the finished sale booked %1 by card").arg(money(10))))
+                << listed.toStdString();
+            auto* list = Taps::shown<UnbookedCardApprovals>();
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->chargeCount(), 1);
+            EXPECT_EQ(list->refundedButton(0) != nullptr, c.refundable);
+            EXPECT_EQ(list->enteredByHandButton(0)->text(), QStringLiteral("Settled with the customer"));
+            if (start == 0) {
+                ASSERT_TRUE(Taps::tap(list->leftBarButton()));
+                GuiTestApplication::processEvents();
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(answerStartList(c.refunded));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE dt_map = ? AND state = 5 AND settled_as = ?",
+                        {map, c.settledAs}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 2 AND settled_as = ?",
+                        {map, c.settledAs}), c.disputed);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1", {map}), 1)
+            << "the sale's own booking stands";
+        EXPECT_TRUE(CardRequest::fetchContested().isEmpty());
+        EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "answered: not listed again";
+    }
+}
+
+// The approval is stored, but the write of its row with its link is refused (a lock held too long): nothing
+// is appended, the charge stays pending with the terminal's data and holds its amount; once writes go
+// through again it becomes exactly one row, however often the screen is opened again.
+TEST_F(CardPaymentTest, ARefusedWriteOfACardRowAndItsLinkLeavesOnePendingChargeAndLaterOneRow)
+{
+    useSimulator();
+    showSaleOf35();
+    db->exec("CREATE TRIGGER refuse_link BEFORE UPDATE OF ct_line ON card_approval "
+             "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    GuiTestApplication::processEvents();
+    const QString cardA = Payway::getDescrForPayway(Payway::cachedPaywayForCode("02"));
+    const auto expectPending = [&](const char* where, QList<double> rows) {
+        SCOPED_TRACE(where);
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(rowValues(), rows);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0 AND amount = 10 AND ct_line IS NULL"), 1);
+        EXPECT_DOUBLE_EQ(screen->remainingValue(), withRoundedDouble(25.0 - std::accumulate(rows.begin(), rows.end(), 0.0)));
+        EXPECT_FALSE(screen->doneButton()->isEnabled());
+        SalesCardRequestCell* cell = requestCell();
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(requestCell(1), nullptr);
+        EXPECT_EQ(cell->titleLabel()->text(), Language::translate("labelCardApprovalNotYetARow").arg(cardA));
+        EXPECT_EQ(cell->valueLabel()->text(), GlobalFormatters::currencyFormatter().stringFromNumber(10));
+        EXPECT_TRUE(cell->detailLabel()->text().contains("1234")) << cell->detailLabel()->text().toStdString();
+        EXPECT_TRUE(cell->detailLabel()->text().contains("123456")) << cell->detailLabel()->text().toStdString();
+        EXPECT_FALSE(cell->approvedButton()->isVisible());
+    };
+    ASSERT_NO_FATAL_FAILURE(expectPending("refused", {}));
+    EXPECT_EQ(saleScreen.calls, 0);
+    showPaymentScreenAgain();
+    ASSERT_NO_FATAL_FAILURE(expectPending("Back and Pay again", {25.0}));
+    closeAlerts();
+
+    db->exec("DROP TRIGGER refuse_link");
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), (QList<double>{25.0, 10.0}));
+    EXPECT_EQ(requestCell(), nullptr);
+    EXPECT_TRUE(screen->doneButton()->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    QList<double> cards;
+    for (const auto& row : screen->selectedPaywayMethodsArray()) {
+        if (row->payway() == "02")
+            cards << *row->value();
+    }
+    EXPECT_EQ(cards, QList<double>{10.0});
+    EXPECT_EQ(requestCell(), nullptr);
+}
+
+// An approval of a way this till does not know cannot be a row: it is kept for a refund and the cashier told,
+// not left waiting without a word.
+TEST_F(CardPaymentTest, AnApprovalOfAnUnknownWayIsListedForARefundNotSkipped)
+{
+    useSimulator();
+    sale = newSale();
+    add(*sale, "A", 3);
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, cardpan_masked, auth_code, state) "
+             "VALUES (?, 'PDA1', ?, 'PDA1', '99', 12.5, '4321', '555', 0)",
+             {GlobalMethods::keydate(), *sale->dt()->map()});
+    showPaymentScreenAgain();
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_EQ(alertTexts().first(), Language::translate("alertMessageCardApprovalUnknownWay")
+                                        .arg(GlobalFormatters::currencyFormatter().stringFromNumber(12.5), "4321", "555"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND refusal = ?", {CardApproval::UnknownWay}), 1);
+    EXPECT_EQ(requestCell(), nullptr);
+    closeAlerts();
+    EXPECT_TRUE(startListText().contains("555")) << "listed at the start for an answer";
+}
+
+// The terminal approved more than was asked, but the approval could not be stored then; the cashier's
+// "Approved on the terminal" stores the terminal's own answer (kept for a refund), never an approval of the
+// amount asked.
+TEST_F(CardPaymentTest, AnUnstoredApprovalAboveTheAmountAskedStaysARefundWhenTheCashierAnswers)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::PartialApproval);
+    terminal.setPartialCents(1500);
+    showSaleOf35();
+    db->exec("CREATE TRIGGER refuse_approval BEFORE INSERT ON card_approval "
+             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    db->exec("DROP TRIGGER refuse_approval");
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND amount = 15 AND refusal = ?",
+                    {CardApproval::AboveRequest}),
+              1);
+    EXPECT_EQ(requestState(), CardRequest::Answered);
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(alertTexts().first().contains(GlobalFormatters::currencyFormatter().stringFromNumber(15)));
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 35.0);
 }

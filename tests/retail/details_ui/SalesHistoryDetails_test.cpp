@@ -1,10 +1,14 @@
 #include "DetailsFixture.h"
 
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "retail/history/details/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "support/FitCheck.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +91,64 @@ TEST_F(DetailsTest, TheSalesHistoryOpensItsRowsInItsOwnDetailsWithTheSaleScreenA
     EXPECT_EQ(salesDetails->transactionObject().map, 5001);
     delete history;
     TransactionsHistoryViewController::setDetailsFactory({});
+}
+
+// A parked sale holding a card charge sent without an answer names it first in its details, and its delete
+// question names it too (once deleted, only the start's list shows it).
+TEST_F(DetailsTest, AParkedSaleHoldingACardChargeNamesItInItsDetailsAndItsDeleteQuestion)
+{
+    auto parked = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(parked->createTransactionWithDocCode(QStringLiteral("ALP"), &error));
+    ASSERT_TRUE(parked->addItemWithCode(QStringLiteral("X"), 1, &error));
+    db.exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, ?, ?, ?, 'ZZ', 10.99, 0)",
+             {parked->dt()->pda(), *parked->dt()->map(), parked->dt()->pda()});
+    const QString charge = Language::translate(QStringLiteral("messageCardChargeOfSaleLine"))
+                               .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10.99), QStringLiteral("ZZ"),
+                                    Language::translate(QStringLiteral("labelCardChargeUnanswered")));
+    auto* details = newViewController<SalesHistoryDetailsViewController>();
+    showDetails(rowFor(*parked), details);
+    const auto mainRows = details->getMainTransactionInfoObjectsArray();
+    ASSERT_FALSE(mainRows.isEmpty());
+    EXPECT_EQ(mainRows.first()->translationKey(), QStringLiteral("labelParkedWithCardCharge"));
+    EXPECT_EQ(mainRows.first()->descr(), charge);
+
+    details->modelDataPickerObjectSenderDidSelectModelDataPickerObject(nullptr, details->menuObjectsArray().first());
+    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleDeleteSale"));
+    const QString question = AlertControllerMethods::visibleAlerts().last().message;
+    EXPECT_TRUE(question.startsWith(Language::translate(QStringLiteral("alertMessageDeleteSale")))) << question.toStdString();
+    EXPECT_TRUE(question.contains(charge)) << question.toStdString();
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt_temp WHERE map = ?", {parked->dt()->map().value_or(0)}), 1);
+}
+
+TEST_F(DetailsTest, TheDeleteQuestionNamingCardChargesFitsInGreekAndEnglish)
+{
+    auto parked = std::make_shared<SalesTransactionObject>();
+    Error error;
+    ASSERT_TRUE(parked->createTransactionWithDocCode(QStringLiteral("ALP"), &error));
+    ASSERT_TRUE(parked->addItemWithCode(QStringLiteral("X"), 1, &error));
+    for (int key = 1; key <= 3; ++key)
+        db.exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (?, ?, ?, ?, 'ZZ', 1234.56, 0)",
+                {key, parked->dt()->pda(), *parked->dt()->map(), parked->dt()->pda()});
+    const RetailTransactionsObject row = rowFor(*parked);
+    const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("delete-sale-with-card-charges"),
+        [&]() -> QWidget* {
+            auto* details = newViewController<SalesHistoryDetailsViewController>();
+            showDetails(row, details);
+            details->modelDataPickerObjectSenderDidSelectModelDataPickerObject(nullptr, details->menuObjectsArray().first());
+            GuiTestApplication::processEvents();
+            const auto alerts = AlertControllerMethods::visibleAlertObjects();
+            XLNViewController* question = alerts.isEmpty() ? nullptr : alerts.last()->getUIAlertControler();
+            return question && question->topContainerViewController() ? question->topContainerViewController()->panel()
+                                                                       : nullptr;
+        },
+        [] {
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }

@@ -14,7 +14,7 @@
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
-#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/TcpSocketConnectionMethods.h"
@@ -242,10 +242,8 @@ bool ShopDay::pay(SalesTransactionObject& sale, double cash, Error* error)
     rows.setTotalPayValue(sale.totalPayValue());
     rows.setRows(sale.ctModelsArray());
     rows.mirrorGiftCardRedemptions(sale.giftCardPaywayTranArray());
-    for (const auto& approval : rows.adoptCardApprovals(CardApproval::fetchWaitingForSale(header->map(), header->pda()))) {
-        if (!approval->saveOnConnection(DatabaseConnection::forCurrentThread(), error))
-            return false;
-    }
+    if (!CardCharges::shared().takeUp(sale, rows, false, error))
+        return false;
     rows.checkBottomViewStatus();
     if (cash > 0) {
         rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode(QStringLiteral("01")), cash);

@@ -14,6 +14,7 @@
 #include "core/SettingsBundle.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -429,7 +430,7 @@ TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
                 << "not reported on its payment screen";
             const bool approved = received.contains(request->session_number().value_or(-1));
             confirmed += approved ? 1 : 0;
-            EXPECT_TRUE(request->settleByCashier(approved, &error)) << error.detail().toStdString();
+            EXPECT_NE(CardCharges::shared().cashierAnswered(request, approved, &error), CardRequestStates::Outcome::Failed) << error.detail().toStdString();
         }
         day.stop();
         if (HasFailure())

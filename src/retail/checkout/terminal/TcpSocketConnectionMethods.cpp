@@ -6,7 +6,7 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
-#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "db/DatabaseConnection.h"
 #include "retail/checkout/SetupPos.h"
@@ -128,7 +128,6 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
         return;
     m_object = *object;
     m_payway = payway;
-    m_requested = value;
     if (const auto header = tranObject->dt()) {
         m_saleMap = header->map();
         m_salePda = header->pda();
@@ -146,7 +145,7 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
     // Written down before a byte goes out: a kill while the terminal works must leave its trace. A request
     // that cannot be written is not sent.
     Error stored;
-    m_request = CardRequest::recordSent(m_object, m_payway ? m_payway->code() : QString(), m_saleMap, m_salePda,
+    m_request = CardCharges::shared().requestSent(m_object, m_payway ? m_payway->code() : QString(), m_saleMap, m_salePda,
                                         pos.value(QStringLiteral("ip")).toString().trimmed() + QLatin1Char(':')
                                             + pos.value(QStringLiteral("port")).toString().trimmed(),
                                         &stored);
@@ -284,24 +283,15 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool b
             // Bare text cut short (the terminal fell quiet mid-reply): approved, but its amount is a guess.
             if (bare && !EcrProtocol::hasAllCardFields(reply.cardFields))
                 m_object.amount.reset();
-            // More than was asked is no payment of this sale: the surplus would be handed out as change.
-            const bool above = m_object.amount && m_requested && std::isfinite(*m_object.amount)
-                && withRoundedDouble(*m_object.amount) > withRoundedDouble(*m_requested);
-            // The card is charged: stored before any screen hears of it, so a kill cannot lose it; one
-            // refused is kept for a refund and never becomes a row.
-            recordApproval(above ? QStringLiteral("alertMessageCardApprovalAboveRequest") : QString());
-            if (above) {
-                Error aboveError = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardApprovalAboveRequest"));
-                aboveError.withArguments({GlobalFormatters::currencyFormatter().stringFromNumber(*m_object.amount),
-                                     GlobalFormatters::currencyFormatter().stringFromNumber(*m_requested)});
-                reportSale(aboveError);
-                finish();
-                return;
-            }
+            // The card is charged: stored before any screen hears of it, so a kill cannot lose it. What the
+            // sale makes of it (a row, a refund, an answer of the cashier's it replaces) is the store's.
+            CardCharges::shared().terminalApproved(m_request, m_object);
+            reportSale(Error());
         } else {
-            recordAnswered();
+            // Told already when the decline withdrew what the cashier had answered.
+            const bool told = CardCharges::shared().terminalDeclined(m_request);
+            reportSale(told ? Error() : reply.error);
         }
-        reportSale(reply.error);
         finish();
         return;
     case EcrReply::Kind::Malformed:
@@ -318,55 +308,6 @@ void TcpSocketConnectionMethods::handleMessage(const QByteArray& message, bool b
         }
         return;
     }
-}
-
-void TcpSocketConnectionMethods::recordApproval(const QString& refusal)
-{
-    Error error;
-    std::shared_ptr<CardApproval> approval;
-    bool taken = false;
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    // The approval and the request's answer are one write: after a kill the request is never pending again
-    // while its approval is already a row.
-    const bool ok = db.inTransaction(
-        [&](Error* e) {
-            approval = CardApproval::recordApproval(m_object, m_payway ? m_payway->code() : QString(), m_saleMap,
-                                                    m_salePda, e, refusal);
-            if (!approval)
-                return false;
-            if (!m_request)
-                return true;
-            const auto outcome = m_request->terminalAnswered(db, approval, e);
-            // The cashier confirmed it from the terminal's screen first: that approval stands, this one goes.
-            taken = outcome == CardRequest::Outcome::Taken;
-            return outcome == CardRequest::Outcome::Moved;
-        },
-        &error);
-    if (taken)
-        return;
-    if (!ok) {
-        // Not stored: no row can be made of it. The request stays pending on its sale's payment list, with
-        // what the terminal said, until the cashier settles it (which stores it then).
-        qWarning().noquote() << "card approval not stored:" << error.errorMessage();
-        if (m_request)
-            CardRequest::noteUnstoredAnswer(*m_request, m_object);
-        return;
-    }
-    // An approval of no readable amount is kept for a refund; the screen hears of it as such.
-    if (approval->state() == CardApproval::Waiting) {
-        m_object.approvalMap = approval->map();
-        m_object.approvalPda = approval->pda();
-    }
-}
-
-void TcpSocketConnectionMethods::recordAnswered()
-{
-    if (!m_request)
-        return;
-    Error error;
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    if (m_request->terminalAnswered(db, nullptr, &error) == CardRequest::Outcome::Failed)
-        qWarning().noquote() << "card request answer not stored:" << error.errorMessage();
 }
 
 void TcpSocketConnectionMethods::linkLost()
@@ -413,10 +354,7 @@ void TcpSocketConnectionMethods::reportSale(const Error& error)
     if (TcpSocketConnectionMethodsDelegate* d = delegate()) {
         d->tcpSocketConnectionMethodsFinalizeTransactionWithTcpSocketConnectionObjectForPaywayWithError(
             this, m_object, m_payway, error);
-        return;
     }
-    if (!error && m_unclaimedApproval)
-        m_unclaimedApproval(m_object);
 }
 
 void TcpSocketConnectionMethods::reportLink(const Error& error)
@@ -432,11 +370,8 @@ void TcpSocketConnectionMethods::finish()
     m_finished = true;
     if (m_request) {
         // Nothing went out: the card cannot have been charged. Sent and unanswered, it stays for the cashier.
-        if (!m_sent) {
-            Error error;
-            if (m_request->markNotSent(&error) == CardRequest::Outcome::Failed)
-                qWarning().noquote() << "card request not closed:" << error.errorMessage();
-        }
+        if (!m_sent)
+            CardCharges::shared().nothingSent(m_request);
         CardRequest::setRunning(m_request, false);
     }
     if (m_checkTcpConnectionTimer)

@@ -65,12 +65,6 @@ public:
 
     // A QObject delegate is watched: once it is gone nothing more is sent to it.
     void setSocketConnectionMethodsDelegate(TcpSocketConnectionMethodsDelegate* delegate);
-    // Called for an approval that no delegate is left to take (its screen closed): the payment happened and
-    // somebody must see it.
-    void setUnclaimedApprovalHandler(std::function<void(const TcpSocketConnectionObject&)> handler)
-    {
-        m_unclaimedApproval = std::move(handler);
-    }
 
     // Starts a sale of `value` for the document; "0001" is reported before this returns when not exactly
     // one terminal is active.
@@ -120,21 +114,15 @@ private:
     TcpSocketConnectionMethodsDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateGuard;
     bool m_delegateIsObject = false;
-    std::function<void(const TcpSocketConnectionObject&)> m_unclaimedApproval;
-    // Writes an approval (for a refund with a `refusal`) and the request's answer before anyone is told
-    // of it; its key goes into m_object.
-    void recordApproval(const QString& refusal);
-    void recordAnswered();
     // The request written down before it went out (none for an echo).
     std::shared_ptr<CardRequest> m_request;
     int m_replyTimeoutSeconds = 0;
 
     TcpSocketConnectionObject m_object;
     std::shared_ptr<Payway> m_payway;
-    // The sale the request is for, and the amount asked.
+    // The sale the request is for.
     std::optional<qint64> m_saleMap;
     QString m_salePda;
-    std::optional<double> m_requested;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_checkTcpConnectionTimer = nullptr;
     QTimer* m_limitTimer = nullptr;

@@ -31,10 +31,6 @@ public:
     std::optional<qint64> authCode;
     QDateTime confirmationDate;
 
-    // The stored approval (card_approval) of this result; absent until it was written.
-    std::optional<qint64> approvalMap;
-    QString approvalPda;
-
     // The amount in whole cents ("1234" for 12.34); empty without an amount.
     QString getStringAmountValueForTcpConnection() const;
     // The payment date as "yyyyMMddHHmmss"; empty without a date.

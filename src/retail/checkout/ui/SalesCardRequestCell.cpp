@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "records/Payway.h"
+#include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardRequest.h"
 
 #include <QGridLayout>
@@ -76,11 +77,40 @@ void SalesCardRequestCell::applyLanguage()
 void SalesCardRequestCell::setRequest(const std::shared_ptr<CardRequest>& request)
 {
     m_request = request;
+    m_approval.reset();
     refresh();
+}
+
+void SalesCardRequestCell::setApproval(const std::shared_ptr<CardApproval>& approval)
+{
+    m_request.reset();
+    m_approval = approval;
+    refresh();
+}
+
+void SalesCardRequestCell::refreshApproval()
+{
+    const auto payway = Payway::cachedPaywayForCode(m_approval->payway());
+    const QString way = payway ? Payway::getDescrForPayway(payway) : m_approval->payway();
+    m_imageView->applyImageName(Payway::getImageNameForPaywayType(payway ? payway->type() : std::optional<qint64>(2)));
+    m_imageView->applyTintColorName(QStringLiteral("salesPaymentRowCellImageTintColor"));
+    m_titleLabel->setText(Language::translate(QStringLiteral("labelCardApprovalNotYetARow")).arg(way));
+    m_valueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_approval->amount().value_or(0)));
+    m_detailLabel->setText(Language::translate(QStringLiteral("labelCardApprovalNotYetARowDetail"))
+                               .arg(m_approval->cardpan_masked().isEmpty() ? QStringLiteral("-") : m_approval->cardpan_masked(),
+                                    m_approval->auth_code().isEmpty() ? QStringLiteral("-") : m_approval->auth_code(),
+                                    m_approval->rrn().isEmpty() ? QStringLiteral("-") : m_approval->rrn()));
+    m_approvedButton->setVisible(false);
+    m_notApprovedButton->setVisible(false);
+    m_undoButton->setVisible(false);
 }
 
 void SalesCardRequestCell::refresh()
 {
+    if (m_approval) {
+        refreshApproval();
+        return;
+    }
     if (!m_request)
         return;
     const bool pending = m_request->state() == CardRequest::Sent;

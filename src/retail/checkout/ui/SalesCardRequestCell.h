@@ -5,13 +5,15 @@
 #include <functional>
 #include <memory>
 
+class CardApproval;
 class CardRequest;
 
 // A card payment of the sale whose outcome the till does not know (sent to the terminal, no answer stored),
 // as a row of the payment list: its way, amount, reference and time, "outcome unknown", what the terminal
 // said when its answer could not be stored, and the cashier's two answers. One the cashier said was not
-// approved shows that with Undo while the sale is open. The row shows the stored request; the answers
-// go to the screen, which settles it.
+// approved shows that with Undo while the sale is open. An approval stored but not yet written with the sale
+// as a row shows the terminal's data, without answers: it becomes a row by itself. The row shows what is
+// stored; the answers go to the screen, which hands them to the charges' owner.
 class SalesCardRequestCell : public XLNTableViewCell {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
 
     void setRequest(const std::shared_ptr<CardRequest>& request);
     std::shared_ptr<CardRequest> request() const { return m_request; }
+    void setApproval(const std::shared_ptr<CardApproval>& approval);
+    std::shared_ptr<CardApproval> approval() const { return m_approval; }
     void setOnAnswer(std::function<void(SalesCardRequestCell*, Answer)> onAnswer) { m_onAnswer = std::move(onAnswer); }
 
     XLNLabel* titleLabel() const { return m_titleLabel; }
@@ -34,7 +38,9 @@ public:
 
 private:
     void refresh();
+    void refreshApproval();
     std::shared_ptr<CardRequest> m_request;
+    std::shared_ptr<CardApproval> m_approval;
     std::function<void(SalesCardRequestCell*, Answer)> m_onAnswer;
     XLNImageView* m_imageView;
     XLNLabel* m_titleLabel;

@@ -11,7 +11,9 @@
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
+#include "retail/checkout/DefaultPaymentWay.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/sale/SalesTransactionObject.h"
@@ -19,7 +21,6 @@
 #include "retail/shell/PosPerStore.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNFadedReason.h"
-#include "ui/XLNProgressHUD.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 #include "core/Theme.h"
@@ -91,6 +92,8 @@ SalesPaymentViewController::SalesPaymentViewController(QWidget* parent)
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(1, 1);
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });
+    // Whatever settles a charge of this sale (the terminal, the cashier on another screen), the list shows it.
+    connect(&CardCharges::shared(), &CardCharges::saleChanged, this, &SalesPaymentViewController::cardChargesChanged);
     XLNFadedReason::attach(m_doneButton, [this] { sayWhyDoneIsFaded(); });
 }
 
@@ -211,106 +214,9 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
         }
         m_rows.setRows(rows);
     }
-    if (!header->isFinalized()) {
-        adoptCardApprovals();
-        refreshCardRequests();
-    }
+    if (!header->isFinalized())
+        readCardCharges();
     return m_rows;
-}
-
-bool SalesPaymentViewController::hasUnansweredCardRequest() const
-{
-    return std::any_of(m_cardRequests.cbegin(), m_cardRequests.cend(),
-                       [](const std::shared_ptr<CardRequest>& r) { return r->state() == CardRequest::Sent; });
-}
-
-void SalesPaymentViewController::refreshCardRequests()
-{
-    const auto header = m_rows.header();
-    m_cardRequests = header && !header->isFinalized() && !m_handedOver
-        ? CardRequest::fetchListedForSale(header->map(), header->pda())
-        : QList<std::shared_ptr<CardRequest>>();
-    double pending = 0;
-    for (const auto& request : m_cardRequests) {
-        if (request->state() == CardRequest::Sent)
-            pending = withRoundedDouble(pending + request->amount().value_or(0));
-    }
-    m_rows.setPendingValue(pending);
-}
-
-void SalesPaymentViewController::showStoredCardState()
-{
-    if (!m_rows.header() || isFinalized())
-        return;
-    adoptCardApprovals();
-    refreshCardRequests();
-    keepRowsWithSale();
-    checkBottomViewStatusForSumAndCashValue(std::nullopt);
-    // The cells are the table's, and the tap that led here may come from one of them.
-    QMetaObject::invokeMethod(this, [this] { reloadRows(); }, Qt::QueuedConnection);
-}
-
-void SalesPaymentViewController::answerCardRequest(const std::shared_ptr<CardRequest>& request,
-                                                   SalesCardRequestCell::Answer answer)
-{
-    if (!request || isFinalized() || m_handedOver)
-        return;
-    Error error;
-    CardRequest::Outcome outcome = CardRequest::Outcome::Taken;
-    switch (answer) {
-    case SalesCardRequestCell::Answer::Approved:
-        outcome = request->settle(true, &error);
-        break;
-    case SalesCardRequestCell::Answer::NotApproved:
-        outcome = request->settle(false, &error);
-        break;
-    case SalesCardRequestCell::Answer::Undo:
-        outcome = request->undoNotApproved(&error);
-        break;
-    }
-    // Failed: the row stays as it was (nothing was written). Taken: the terminal or another screen settled
-    // it first; the list shows what is stored now either way.
-    if (outcome == CardRequest::Outcome::Failed)
-        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
-    // What "not approved" leaves to pay shows as remaining: the cashier picks the way (the terminal may
-    // still answer, and its approval then becomes the row).
-    showStoredCardState();
-}
-
-SalesCardRequestCell* SalesPaymentViewController::cellForCardRequest(const std::shared_ptr<CardRequest>& request) const
-{
-    for (int i = 0; i < m_cardRequests.size(); ++i) {
-        if (m_cardRequests.at(i)->isEqualToRecord(*request)) {
-            return qobject_cast<SalesCardRequestCell*>(
-                m_paywayTableView->cellForRowAtIndexPath({0, int(m_rows.rows().size()) + i}));
-        }
-    }
-    return nullptr;
-}
-
-void SalesPaymentViewController::exchangeEnded(TcpSocketConnectionMethods* client)
-{
-    Q_UNUSED(client);
-    // An exchange that ended without an answer leaves its request pending: the list shows it as stored.
-    if (m_handedOver || isFinalized())
-        return;
-    showStoredCardState();
-}
-
-void SalesPaymentViewController::adoptCardApprovals()
-{
-    const auto header = m_rows.header();
-    if (!header)
-        return;
-    // Approvals of this sale that arrived before a restart or while the screen was away become rows.
-    const auto changed = m_rows.adoptCardApprovals(CardApproval::fetchWaitingForSale(header->map(), header->pda()));
-    for (const auto& approval : changed) {
-        Error error;
-        if (!approval->linkRow(approval->ct_line().value_or(0), &error))
-            qWarning().noquote() << "card approval not linked to its row:" << error.errorMessage();
-    }
-    if (!changed.isEmpty())
-        m_shouldRefreshView = true;
 }
 
 // ---- Appearance
@@ -351,10 +257,10 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
             m_rows.setRemainingValue(m_rows.totalPayValue() - m_rows.pendingValue());
         // An even exchange (total 0) gets no row of 0: Done turns on by itself and hands over nothing.
         // A card payment without an answer holds its amount: what is offered is the rest after it.
-        const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_rows.paywayDoctype());
-        if (total > 0 && m_rows.rows().isEmpty() && doctype && !doctype->payway().isEmpty()
-            && withRoundedDouble(m_rows.remainingValue()) > 0)
-            m_rows.createCtAndAddToArrayForPaywayAndValue(nullptr);
+        // A default way that pays only through its own sheet gives no row: the cashier picks the way.
+        const auto payway = DefaultPaymentWay::forBareRow(m_rows.paywayDoctype());
+        if (total > 0 && m_rows.rows().isEmpty() && payway && withRoundedDouble(m_rows.remainingValue()) > 0)
+            m_rows.createCtAndAddToArrayForPaywayAndValue(payway);
     }
     m_shouldRefreshView = false;
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
@@ -371,8 +277,7 @@ void SalesPaymentViewController::viewWillAppear()
         if (!sale->isGiftCardTransaction() && m_rows.mirrorGiftCardRedemptions(sale->giftCardPaywayTranArray()))
             m_shouldRefreshView = true;
         // What the terminal or the cashier settled while the screen was away.
-        adoptCardApprovals();
-        refreshCardRequests();
+        readCardCharges();
         m_shouldRefreshView = true;
         for (const auto& row : m_rows.rows())
             row->setCustomer(header->customer());
@@ -431,7 +336,7 @@ void SalesPaymentViewController::refreshFooter()
     if (shown) {
         m_footerLabel->setText(QStringLiteral("%1        %2")
                                    .arg(Language::translate(m_rows.footerTranslationKey()),
-                                        GlobalFormatters::currencyFormatter().stringFromNumber(m_rows.remainingValue())));
+                                        GlobalFormatters::currencyFormatter().stringFromNumber(std::abs(m_rows.remainingValue()))));
     }
 }
 
@@ -512,19 +417,17 @@ void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(S
     const int index = m_rows.rows().indexOf(cell->ct());
     if (index < 0 || !isRowRemovable(*cell->ct()))
         return;
-    const auto header = m_rows.header();
-    if (header && !header->isFinalized()) {
-        // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal):
-        // it does not come back as a row.
-        if (const auto approval = approvalOfRow(*cell->ct())) {
-            Error error;
-            if (!CardApproval::settle({approval}, &error)) {
-                AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
-                return;
-            }
+    const auto sale = salesTranObject();
+    Error error;
+    // A card approval's row taken off by the cashier is settled by hand (refunded on the terminal) with it.
+    if (sale && !isFinalized()) {
+        if (!CardCharges::shared().takeRowOff(*sale, m_rows, cell->ct(), &error)) {
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, kAlertTitleError, this);
+            return;
         }
+    } else {
+        m_rows.rows().removeAt(index);
     }
-    m_rows.rows().removeAt(index);
     checkBottomViewStatusForSumAndCashValue(std::nullopt);
     // The cell is the table's: reload after the tap has finished with it.
     QMetaObject::invokeMethod(this, [this] { reloadRows(); }, Qt::QueuedConnection);
@@ -536,6 +439,11 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
 {
     const auto sale = salesTranObject();
     paymentRows();
+    // The rows handed over are what the store says now (an answer of the terminal may have changed one).
+    if (!isFinalized() && !m_handedOver) {
+        readCardCharges();
+        m_rows.checkBottomViewStatus();
+    }
     if (hasUnansweredCardRequest() && !isFinalized()) {
         // Held until the cashier answers the card payment's row (or the terminal does).
         AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
@@ -831,7 +739,7 @@ void SalesPaymentViewController::salesCashPaywayViewControllerDidDoneButtonTappe
 int SalesPaymentViewController::tableViewNumberOfRowsInSection(XLNTableView* tableView, int section)
 {
     Q_UNUSED(tableView);
-    return section == 0 ? int(m_rows.rows().size() + m_cardRequests.size()) : 0;
+    return section == 0 ? int(m_rows.rows().size() + m_pending.size()) : 0;
 }
 
 XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
@@ -840,9 +748,14 @@ XLNTableViewCell* SalesPaymentViewController::tableViewCellForRowAtIndexPath(XLN
     Q_UNUSED(tableView);
     const int rowCount = int(m_rows.rows().size());
     if (indexPath.row >= rowCount) {
-        // Below the payment rows, the card payments whose outcome is unknown (or said not approved).
+        // Below the payment rows, the card payments not yet rows: outcome unknown, said not approved, or
+        // approved but not yet written with the sale.
         auto* cell = newFromXib<SalesCardRequestCell>();
-        cell->setRequest(m_cardRequests.value(indexPath.row - rowCount));
+        const CardCharges::Pending pending = m_pending.value(indexPath.row - rowCount);
+        if (pending.approval)
+            cell->setApproval(pending.approval);
+        else
+            cell->setRequest(pending.request);
         cell->setOnAnswer([this](SalesCardRequestCell* c, SalesCardRequestCell::Answer answer) {
             answerCardRequest(c->request(), answer);
         });
@@ -917,139 +830,14 @@ bool SalesPaymentViewController::collectionViewShouldSelectItemAtIndexPath(XLNCo
     return indexPath.row >= 0 && indexPath.row < tiles.size() && !tiles.at(indexPath.row)->isDisabled;
 }
 
-// ---- Card payments on the terminal
-
-SalesCardPaywayViewController* SalesPaymentViewController::openCardPaywayForPayway(const std::shared_ptr<Payway>& payway)
-{
-    auto* card = newFromXib<SalesCardPaywayViewController>();
-    card->loadWithRemainingValueAndPayway(m_rows.remainingValue(), payway);
-    card->setSalesCardPaywayVCDelegate(this);
-    TopContainerViewController::presentVCWithSizeFromVC(card, TopContainerViewController::NarrowTall, this);
-    return card;
-}
-
-void SalesPaymentViewController::salesCardPaywayViewControllerDidDoneButtonTappedWithCardPayValueAndPayway(
-    SalesCardPaywayViewController* vc, QObject* sender, double cardPayValue, const std::shared_ptr<Payway>& payway)
-{
-    Q_UNUSED(vc); Q_UNUSED(sender);
-    // The cashier cannot leave while the terminal works; every wait of the client is bounded.
-    m_waitingForTerminal = true;
-    XLNProgressHUD::showHUDAddedTo(this, QStringLiteral("progressCardTerminal"));
-    leftBarButtonEnable(false);
-    // The client of an earlier request keeps running on its own until it ends: its answer still counts.
-    m_socketConnectionMethods = TcpSocketConnectionMethods::newClient();
-    m_socketConnectionMethods->setSocketConnectionMethodsDelegate(this);
-    m_socketConnectionMethods->setUnclaimedApprovalHandler(
-        [](const TcpSocketConnectionObject& object) { showUnrecordedCardApproval(object, nullptr); });
-    TcpSocketConnectionMethods* client = m_socketConnectionMethods;
-    connect(client, &TcpSocketConnectionMethods::finished, this, [this, client] { exchangeEnded(client); });
-    m_socketConnectionMethods->createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
-        salesTranObject(), payway, withRoundedDouble(cardPayValue));
-    // The request is written before it goes out: from now on it is a row of the list until it is settled.
-    if (m_waitingForTerminal)
-        showStoredCardState();
-}
-
-void SalesPaymentViewController::endWaitingForTerminal(TcpSocketConnectionMethods* client)
-{
-    // Only the latest request holds the screen; a late answer to an earlier one leaves it as it is.
-    if (client != m_socketConnectionMethods.data() || !m_waitingForTerminal)
-        return;
-    m_waitingForTerminal = false;
-    XLNProgressHUD::hideHUDForView(this);
-    leftBarButtonEnable(true);
-}
-
-void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWithTcpSocketConnectionObjectForPaywayWithError(
-    TcpSocketConnectionMethods* client, const TcpSocketConnectionObject& object, const std::shared_ptr<Payway>& payway,
-    const Error& error)
-{
-    endWaitingForTerminal(client);
-    // The answer ends the exchange the alert was about.
-    if (m_noAnswerAlert)
-        m_noAnswerAlert->dismissWithoutAnswer();
-    if (error) {
-        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
-        showStoredCardState();
-        return;
-    }
-    if (!object.approvalMap) {
-        // Not stored (a full disk, a lock held too long), or confirmed by the cashier before it came: no
-        // row of it. An unstored one leaves its request pending with what the terminal said.
-        if (object.amount && std::isfinite(*object.amount) && withRoundedDouble(*object.amount) > 0) {
-            showStoredCardState();
-            return;
-        }
-    }
-    if (!object.amount || !std::isfinite(*object.amount) || withRoundedDouble(*object.amount) <= 0) {
-        // Approved, but for no amount this screen can read: a row would be a guess.
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitleCardPayment"),
-            Language::translate(QStringLiteral("alertMessageCardApprovalWithoutAmount"))
-                .arg(object.cardpanMasked.right(4), object.authCode ? QString::number(*object.authCode) : QStringLiteral("-")),
-            this);
-        return;
-    }
-    // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
-    // clear it: the cashier sees the approval instead.
-    // More than remains (the rest shrank while the terminal worked) would be cut and handed out as change.
-    // Its request is answered now: what remains is counted without it.
-    refreshCardRequests();
-    m_rows.checkBottomViewStatus();
-    if (m_handedOver || isFinalized() || withRoundedDouble(m_rows.remainingValue()) <= 0
-        || withRoundedDouble(*object.amount) > withRoundedDouble(m_rows.remainingValue())) {
-        // Said not to be added: it is kept for a refund, and never comes back as a row of this sale.
-        if (object.approvalMap) {
-            Error refundError;
-            if (!CardApproval::markForRefund(CardApproval::loadWithKey({*object.approvalMap, object.approvalPda}),
-                                             QStringLiteral("alertMessageCardApprovalNotRecorded"), &refundError))
-                qWarning().noquote() << "card approval not kept for a refund:" << refundError.errorMessage();
-        }
-        showUnrecordedCardApproval(object, this);
-        showStoredCardState();
-        return;
-    }
-    Q_UNUSED(payway);
-    // A row is made only from the stored approval, by the one road every stored approval takes.
-    showStoredCardState();
-    if (withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest())
-        didDoneButtonTapped(nullptr);
-}
-
-void SalesPaymentViewController::tcpSocketConnectionMethodsConnectionTimeoutError(TcpSocketConnectionMethods* client,
-                                                                                const Error& error)
-{
-    endWaitingForTerminal(client);
-    showStoredCardState();
-    if (!error)
-        return;
-    if (client && client->wasRequestSent() && error.code() == 0) {
-        // The request reached the terminal and no answer came: the card may have been charged. Say so, and
-        // keep listening: a late answer still becomes a row.
-        m_noAnswerAlert = AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-            QStringLiteral("alertTitleCardPayment"),
-            Language::translate(error.messageTranslationKey()) + QStringLiteral("\n\n")
-                + Language::translate(QStringLiteral("alertMessageCardOutcomeUnknown")),
-            this);
-        return;
-    }
-    AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
-}
-
-void SalesPaymentViewController::showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc)
-{
-    const QString amount = object.amount ? GlobalFormatters::currencyFormatter().stringFromNumber(*object.amount) : QString();
-    const QString text = Language::translate(QStringLiteral("alertMessageCardApprovalNotRecorded"))
-                             .arg(amount, object.cardpanMasked.right(4),
-                                  object.authCode ? QString::number(*object.authCode) : QStringLiteral("-"));
-    if (vc)
-        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleCardPayment"), text, vc);
-    else
-        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
-}
-
 void SalesPaymentViewController::sayWhyDoneIsFaded()
 {
+    // A charge whose row could not be written yet is tried again first: it may be a row now.
+    if (hasUnansweredCardRequest() && !isFinalized() && !m_handedOver) {
+        showStoredCardState();
+        if (!hasUnansweredCardRequest())
+            return;
+    }
     if (hasUnansweredCardRequest() && !isFinalized()) {
         // The card payment's row in the list is answered first.
         AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionMethods.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
@@ -127,14 +128,11 @@ public:
     void tcpSocketConnectionMethodsConnectionTimeoutError(TcpSocketConnectionMethods* client, const Error& error) override;
     TcpSocketConnectionMethods* socketConnectionMethods() const { return m_socketConnectionMethods; }
     bool isWaitingForTerminal() const { return m_waitingForTerminal; }
-    // An approval that can no longer become a row (the sale was handed over, or nothing remains): the
-    // cashier is shown its amount, card and authorisation code, to settle it by hand.
-    static void showUnrecordedCardApproval(const TcpSocketConnectionObject& object, XLNViewController* vc);
-    // The card payments of this sale sent without a stored answer (its exchange still running, or one that
-    // died with an earlier process): each is a row of the payment list below the payment rows, its amount
-    // held, Done off until the cashier answers it or the terminal does. Read from the stored requests.
+    // The card payments of this sale not yet rows (sent without a stored answer, its exchange still running
+    // or dead with an earlier process; or approved but not yet written with the sale): each is a row of the
+    // payment list below the payment rows, its amount held, Done off until it is settled. Read from the store.
     bool hasUnansweredCardRequest() const;
-    QList<std::shared_ptr<CardRequest>> listedCardRequests() const { return m_cardRequests; }
+    QList<std::shared_ptr<CardRequest>> listedCardRequests() const;
     // The cashier's answer on a request's row.
     void answerCardRequest(const std::shared_ptr<CardRequest>& request, SalesCardRequestCell::Answer answer);
     // The row of the payment list that shows `request`, nullptr when none is made.
@@ -152,7 +150,6 @@ private:
     void refreshFooter();
     void setDoneEnabled(bool enabled);
     bool doneFinalized();
-    void adoptCardApprovals();
     // Hands the rows to the unfinished sale (kept with it when parked), so they outlive this screen.
     void keepRowsWithSale();
 
@@ -172,15 +169,15 @@ private:
     QPointer<AlertControllerMethods> m_noAnswerAlert;
     bool m_handedOver = false;
     void endWaitingForTerminal(TcpSocketConnectionMethods* client);
-    // The card requests the list shows (sent without an answer, or said not approved), as stored.
-    QList<std::shared_ptr<CardRequest>> m_cardRequests;
-    // Reads the sale's card requests and approvals again and shows them: the one road by which a card
-    // outcome reaches the screen.
-    void refreshCardRequests();
+    // The card charges the list shows below the rows, as stored.
+    QList<CardCharges::Pending> m_pending;
+    // Has the store bring the rows in line with the sale's card charges and reads those still pending.
+    void readCardCharges();
+    // Reads the sale's card charges again and shows them: the one road by which a card outcome reaches the screen.
     void showStoredCardState();
+    void cardChargesChanged(qint64 saleMap, const QString& salePda);
     // A tap on the faded Complete: what is left to pay, or the card payment that awaits its answer.
     void sayWhyDoneIsFaded();
-    void exchangeEnded(TcpSocketConnectionMethods* client);
     // The approval a row stands for: waiting for this sale, or booked with it once finished.
     std::shared_ptr<CardApproval> approvalOfRow(const Ct& row) const;
     bool isRowRemovable(const Ct& row) const;

@@ -3,7 +3,9 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/Theme.h"
+#include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/checkout/SalesSummaryRows.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -190,10 +192,21 @@ bool SalesSummaryViewController::numPadViewControllerShouldContinueWithTappedBut
     const auto tran = m_tranObject.lock();
     if (code != NUMPAD_BUTTON_DONE || !tran)
         return true;
-    if (SalesSummaryRows::shouldApplyNumberForButtonCode(*tran, pad->selectedButtonCode(), pad->getNumberValue()))
+    if (!SalesSummaryRows::shouldApplyNumberForButtonCode(*tran, pad->selectedButtonCode(), pad->getNumberValue())) {
+        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInvalidDiscount"),
+                                                             QStringLiteral("alertMessageInvalidDiscount"));
+        return false;
+    }
+    // What the terminal approved, or may have, for this sale stays paid: the total may not fall under it.
+    const auto header = tran->dt();
+    const double held = header ? CardChargesOfSale::heldAmount(header->map(), header->pda()) : 0;
+    if (held <= 0 || !pad->getNumberValue()
+        || SalesSummaryRows::payValueForButtonCode(*tran, pad->selectedButtonCode(), *pad->getNumberValue()) >= held)
         return true;
-    AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInvalidDiscount"),
-                                                         QStringLiteral("alertMessageInvalidDiscount"));
+    AlertControllerMethods::showAlertWithTitleAndMessage(
+        QStringLiteral("alertTitleInvalidDiscount"),
+        Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges"))
+            .arg(GlobalFormatters::currencyFormatter().stringFromNumber(held)));
     return false;
 }
 

@@ -1,5 +1,8 @@
 #include "retail/history/details/SalesHistoryDetailsViewController.h"
 
+#include "records/Dt.h"
+#include "retail/checkout/CardChargesOfSale.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 
@@ -44,9 +47,13 @@ void SalesHistoryDetailsViewController::transformTranasactionWithModelDataPicker
 void SalesHistoryDetailsViewController::shouldDeleteTransactionWithModelDataPickerObject(
     const std::shared_ptr<ModelDataPickerObject>& entry)
 {
-    AlertControllerMethods::showDestructiveQuestion(QStringLiteral("alertTitleDeleteSale"),
-                                                    QStringLiteral("alertMessageDeleteSale"),
-                                                    QStringLiteral("buttonDelete"), this, QVariant::fromValue(entry));
+    // A card charge the sale holds is named: once the sale is gone only the start's list shows it.
+    const auto header = salesTranObject() ? salesTranObject()->dt() : nullptr;
+    AlertControllerMethods::showDestructiveQuestion(
+        QStringLiteral("alertTitleDeleteSale"),
+        CardChargesOfSale::deleteQuestion(QStringLiteral("alertMessageDeleteSale"), header ? header->map() : std::nullopt,
+                                          header ? header->pda() : QString()),
+        QStringLiteral("buttonDelete"), this, QVariant::fromValue(entry));
 }
 
 bool SalesHistoryDetailsViewController::deleteTransactionWithModelDataPickerObject(

@@ -9,6 +9,7 @@
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/Store.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -102,6 +103,16 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
         rows << detailsMainRow(ToStoreRow, QStringLiteral("labelToStore"), Store::getDescrForStoreCode(dt->to_store()));
     if (dt && !dt->from_store().isEmpty())
         rows << detailsMainRow(FromStoreRow, QStringLiteral("labelFromStore"), Store::getDescrForStoreCode(dt->from_store()));
+    // A parked sale that holds a card charge names it first: the terminal took, or may have taken, that money.
+    if (dt && !dt->isFinalized()) {
+        const auto charges = CardChargesOfSale::of(dt->map(), dt->pda());
+        if (!charges.isEmpty()) {
+            auto held = detailsMainRow(StatusRow, QStringLiteral("labelParkedWithCardCharge"),
+                                       CardChargesOfSale::describe(charges));
+            held->setLabelTextColorName(QStringLiteral("transactionHistoryBottomMenuCancelTextTintColor"));
+            rows.prepend(held);
+        }
+    }
     // A cancelled document says so before anything else.
     if (dt && dt->canceled().value_or(0) != 0) {
         auto status = detailsMainRow(StatusRow, QStringLiteral("labelStatus"), tr_(QStringLiteral("labelCanceled")));

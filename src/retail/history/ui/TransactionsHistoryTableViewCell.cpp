@@ -1,8 +1,11 @@
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 
+#include "retail/checkout/CardChargesOfSale.h"
+
 #include "ui/XLNTwoLineLabel.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "core/Theme.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -204,6 +207,11 @@ void TransactionsHistoryTableViewCell::updateUI()
         mark = NoMark;
     } else if (row.status == 0) {
         m_statusColorName = QStringLiteral("transactionsHistoryCellParkTextColor");
+        // A parked sale that holds a card charge says so: the card may have been charged for it.
+        if (CardChargesOfSale::holdsAny(row.map, row.pda)) {
+            m_statusLabel->setText(Language::translate(QStringLiteral("labelParkedWithCardCharge")));
+            m_statusColorName = QStringLiteral("myDataErrorLabelTextColor");
+        }
         // Parked rows stand out in bold, at the list's size; the wrapping customer and type keep the plain
         // face (in bold they need a third line the row does not have).
         applyMainFontName(QStringLiteral("fontBodyBold"));

@@ -1,0 +1,97 @@
+#include "retail/checkout/CardChargesOfSale.h"
+
+#include "core/GlobalFormatters.h"
+#include "core/Globals.h"
+#include "core/Language.h"
+#include "core/NumberMethods.h"
+#include "db/DatabaseConnection.h"
+#include "records/Payway.h"
+#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardRequest.h"
+
+namespace {
+
+// Approvals waiting for their sale and requests without an answer, in the order they were made.
+const QString kChargesOfSaleSql = QStringLiteral(
+    "SELECT amount, payway, 1, curdate FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? "
+    "UNION ALL SELECT amount, payway, 0, curdate FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
+    "ORDER BY 4");
+
+QString chargesOfSaleKey(qint64 map, const QString& pda)
+{
+    return QString::number(map) + QLatin1Char('|') + pda;
+}
+
+} // namespace
+
+QList<CardChargesOfSale::Charge> CardChargesOfSale::of(std::optional<qint64> saleMap, const QString& salePda)
+{
+    QList<Charge> out;
+    if (!saleMap || salePda.isEmpty())
+        return out;
+    DatabaseConnection::forCurrentThread().forEachRow(
+        kChargesOfSaleSql,
+        {*saleMap, salePda, int(CardApproval::Waiting), *saleMap, salePda, int(CardRequest::Sent)},
+        [&](const QVariantList& row) {
+            out.append({withRoundedDouble(row.value(0).toDouble()), row.value(1).toString(), row.value(2).toInt() == 1});
+        });
+    return out;
+}
+
+bool CardChargesOfSale::holdsAny(std::optional<qint64> saleMap, const QString& salePda)
+{
+    return !of(saleMap, salePda).isEmpty();
+}
+
+double CardChargesOfSale::heldAmount(std::optional<qint64> saleMap, const QString& salePda)
+{
+    double held = 0;
+    for (const Charge& charge : of(saleMap, salePda))
+        held += charge.amount;
+    return withRoundedDouble(held);
+}
+
+QString CardChargesOfSale::describe(const QList<Charge>& charges)
+{
+    QStringList lines;
+    for (const Charge& charge : charges) {
+        const auto payway = Payway::cachedPaywayForCode(charge.payway);
+        lines << Language::translate(QStringLiteral("messageCardChargeOfSaleLine"))
+                     .arg(GlobalFormatters::currencyFormatter().stringFromNumber(charge.amount),
+                          payway ? Payway::getDescrForPayway(payway) : charge.payway,
+                          Language::translate(charge.approved ? QStringLiteral("labelCardChargeApproved")
+                                                              : QStringLiteral("labelCardChargeUnanswered")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CardChargesOfSale::deleteQuestion(const QString& message, std::optional<qint64> saleMap, const QString& salePda)
+{
+    const QString text = Language::translate(message);
+    const auto charges = of(saleMap, salePda);
+    if (charges.isEmpty())
+        return text;
+    return text + QStringLiteral("\n\n")
+        + Language::translate(QStringLiteral("alertMessageDeleteSaleWithCardCharges")).arg(describe(charges));
+}
+
+QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges()
+{
+    QList<QPair<qint64, QString>> out;
+    DatabaseConnection::forCurrentThread().forEachRow(
+        QStringLiteral("SELECT t.map, t.pda FROM dt_temp t WHERE t.pda = ? AND ("
+                       "EXISTS (SELECT 1 FROM card_approval a WHERE a.dt_map = t.map AND a.dt_pda = t.pda AND a.state = ?) "
+                       "OR EXISTS (SELECT 1 FROM card_request r WHERE r.dt_map = t.map AND r.dt_pda = t.pda AND r.state = ?)) "
+                       "ORDER BY t.insdate, t.map"),
+        {Globals::sharedSingletonInstance().pda(), int(CardApproval::Waiting), int(CardRequest::Sent)},
+        [&](const QVariantList& row) { out.append({row.value(0).toLongLong(), row.value(1).toString()}); });
+    return out;
+}
+
+QSet<QString> CardChargesOfSale::parkedSaleKeysHoldingCharges()
+{
+    QSet<QString> keys;
+    for (const auto& [map, pda] : parkedSalesHoldingCharges())
+        keys.insert(chargesOfSaleKey(map, pda));
+    return keys;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The card charges a sale holds while it is open or parked: the terminal's approvals waiting for it and the
+// requests sent without an answer (the card may have been charged). Read from the stored records only; the
+// screens that delete, park or lower a sale ask here before the cashier loses sight of money taken.
+class CardChargesOfSale {
+public:
+    struct Charge {
+        double amount = 0;
+        QString payway;
+        bool approved = false; // else sent without an answer
+    };
+    static QList<Charge> of(std::optional<qint64> saleMap, const QString& salePda);
+    static bool holdsAny(std::optional<qint64> saleMap, const QString& salePda);
+    // What the terminal approved or may have approved for the sale: its total may not go below it.
+    static double heldAmount(std::optional<qint64> saleMap, const QString& salePda);
+    // One line per charge for the cashier: amount, way, approved or waiting for the terminal.
+    static QString describe(const QList<Charge>& charges);
+    // `message` (a translation key or a text) and, when the sale holds charges, a paragraph that names them and
+    // says they will be listed at every start once the sale is gone.
+    static QString deleteQuestion(const QString& message, std::optional<qint64> saleMap, const QString& salePda);
+
+    // The parked sales of this device that hold a charge, as "map|pda", oldest first.
+    static QList<QPair<qint64, QString>> parkedSalesHoldingCharges();
+    static QSet<QString> parkedSaleKeysHoldingCharges();
+};
