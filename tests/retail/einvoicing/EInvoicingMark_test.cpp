@@ -135,6 +135,8 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
     storeAuthenticated(db, 90, QStringLiteral("777"));
     const auto trace = unsentTrace(5, -1, QStringLiteral("S-5"), QStringLiteral("2024-03-15 10:00:00.000"));
     ASSERT_TRUE(trace);
+    // The start stores a kept answer only on a document of this device that the database holds.
+    db.exec("INSERT INTO dt (map, pda, doccode) VALUES (5, 'PDA01', 'ALP')");
     ASSERT_TRUE(EInvoicingAnswerJournal::open());
     auto kept = MyDataDocumentTrace::create();
     kept->copyAllFromModel(*trace);

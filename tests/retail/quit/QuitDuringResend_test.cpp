@@ -3,6 +3,7 @@
 // no document is posted a second time, and the quit ends within two seconds. The test program runs itself as
 // the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that data folder and takes its
 // orders ("resend", "close") on its standard input.
+#include "support/ChildReady.h"
 #include "support/GuiTestApplication.h"
 #include "support/EInvoicingResendHere.h"
 #include "support/SmallDisk.h"
@@ -26,7 +27,6 @@
 #include "sync/SynchroMethods.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -144,25 +144,7 @@ protected:
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=QuitDuringResendTest.ChildRunsTheApplication")});
         ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_FALSE(waitForChildLine("ready", 60000).isEmpty()) << child.readAllStandardError().toStdString();
-    }
-
-    // Waits (bounded) for a line of the child's that starts with `prefix`; the line, or empty.
-    QByteArray waitForChildLine(const QByteArray& prefix, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            if (!child.canReadLine()) {
-                if (child.state() != QProcess::Running)
-                    return QByteArray();
-                child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-                continue;
-            }
-            const QByteArray line = child.readLine().trimmed();
-            if (line.startsWith(prefix))
-                return line;
-        }
-        return QByteArray();
+        ASSERT_FALSE(waitForChildLine(child, "ready", 60000).isEmpty()) << child.readAllStandardError().toStdString();
     }
 
     // Waits (bounded) until the provider has taken `posts` documents.
@@ -309,7 +291,7 @@ TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
         provider.holdAnswers(true);
         startResend(folder, 1);
         quitChild(bySignal);
-        ASSERT_FALSE(waitForChildLine("quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
+        ASSERT_FALSE(waitForChildLine(child, "quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
         provider.holdAnswers(false);
         provider.releaseHeldAnswers();
         expectQuitEnds();
@@ -357,7 +339,7 @@ TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlat
     EXPECT_EQ(provider.postCount(), kResentDocuments + 1) << "the document held by the platform is posted once more only";
     EXPECT_EQ(storedMarks(), kResentDocuments - 1);
     PersistentRecord::uncacheAllModels();
-    const auto held = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, QStringLiteral("PDA-Q"));
+    const auto held = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda());
     ASSERT_TRUE(held);
     EXPECT_TRUE(held->isHeldByPlatform());
     EXPECT_TRUE(held->mark().isEmpty());
@@ -402,7 +384,7 @@ TEST_F(QuitDuringResendTest, AFullDiskKeepsTheAnswersInTheJournalForTheNextStart
         << "the journal's space is reserved at the start";
     ASSERT_GT(disk.fill(), 0);
     tellChild("resend");
-    const QByteArray packet = waitForChildLine("packet", 60000);
+    const QByteArray packet = waitForChildLine(child, "packet", 60000);
     ASSERT_FALSE(packet.isEmpty()) << child.readAllStandardError().toStdString();
     EXPECT_EQ(packet, QByteArray("packet -1 ") + QByteArray::number(EInvoicingPacket::AnswersNotStoredCode));
     EXPECT_EQ(provider.postCount(), kResentDocuments);

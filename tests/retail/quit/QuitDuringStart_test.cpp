@@ -2,6 +2,7 @@
 // ends normally, and the database it leaves is whole for the next start. The test program runs itself as
 // the application: a child started with TAMEIO_START_CHILD_DIR starts it on that data folder, with one more
 // start step that says it is under way and works until the signal has come.
+#include "support/ChildReady.h"
 #include "support/GuiTestApplication.h"
 
 #include "app/AppDelegate.h"
@@ -27,23 +28,6 @@
 namespace {
 
 const char* const kStartChildFolder = "TAMEIO_START_CHILD_DIR";
-
-QByteArray waitForLine(QProcess& child, const QByteArray& prefix, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (!child.canReadLine()) {
-            if (child.state() != QProcess::Running)
-                return QByteArray();
-            child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            continue;
-        }
-        const QByteArray line = child.readLine().trimmed();
-        if (line.startsWith(prefix))
-            return line;
-    }
-    return QByteArray();
-}
 
 } // namespace
 
@@ -94,9 +78,9 @@ TEST(QuitDuringStartTest, ASigtermDuringTheStartEndsItAfterTheStepUnderWayWithTh
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=QuitDuringStartTest.ChildStartsTheApplication")});
     ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_FALSE(waitForLine(child, "step under way", 60000).isEmpty()) << child.readAllStandardError().toStdString();
+    ASSERT_FALSE(waitForChildLine(child, "step under way", 60000).isEmpty()) << child.readAllStandardError().toStdString();
     ::kill(pid_t(child.processId()), SIGTERM);
-    const QByteArray outcome = waitForLine(child, "start", 60000);
+    const QByteArray outcome = waitForChildLine(child, "start", 60000);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the signal killed the start";
     EXPECT_EQ(outcome, QByteArray("start ended"));
