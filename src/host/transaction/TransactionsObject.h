@@ -348,6 +348,13 @@ public:
     }
     // After a finalisation committed.
     virtual void didFinalizeTransaction() {}
+    // After a change recomputed the amounts, before it is written: false (with the reason) undoes the change.
+    // `payValueBefore` is the amount to pay before it.
+    virtual bool shouldAcceptPayValueChangedFrom(double payValueBefore, Error* error)
+    {
+        Q_UNUSED(payValueBefore) Q_UNUSED(error)
+        return true;
+    }
 
 private:
     std::shared_ptr<PersistentRecord> m_agdModel;

@@ -334,13 +334,15 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
     // The discount limits as they are now, read again for this change.
     m_discLimitPolicies.reset();
     const Snapshot snapshot = takeSnapshot();
+    const double payValueBefore = totalPayValue();
     Error e;
     bool ok = change(&e);
-    if (ok) {
-        if (recalculateValues)
-            recalculate();
-        ok = writeTemporary(&e);
+    if (ok && recalculateValues) {
+        recalculate();
+        ok = shouldAcceptPayValueChangedFrom(payValueBefore, &e);
     }
+    if (ok)
+        ok = writeTemporary(&e);
     if (!ok) {
         restoreSnapshot(snapshot);
         if (e.isNull())

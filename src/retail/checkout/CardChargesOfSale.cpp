@@ -51,6 +51,18 @@ double CardChargesOfSale::heldAmount(std::optional<qint64> saleMap, const QStrin
     return withRoundedDouble(held);
 }
 
+bool CardChargesOfSale::coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
+                                         Error* error)
+{
+    const double held = heldAmount(saleMap, salePda);
+    // In whole cents: a sum of rounded amounts may differ from the same total by a trailing bit.
+    if (held <= 0 || qRound64(payValue * 100) >= qRound64(held * 100))
+        return true;
+    setError(error, Error::errorWithText(Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges"))
+                                             .arg(GlobalFormatters::currencyFormatter().stringFromNumber(held))));
+    return false;
+}
+
 QString CardChargesOfSale::describe(const QList<Charge>& charges)
 {
     QStringList lines;

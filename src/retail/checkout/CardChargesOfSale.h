@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,6 +22,10 @@ public:
     static bool holdsAny(std::optional<qint64> saleMap, const QString& salePda);
     // What the terminal approved or may have approved for the sale: its total may not go below it.
     static double heldAmount(std::optional<qint64> saleMap, const QString& salePda);
+    // Whether an amount to pay of `payValue` still covers what the sale's charges hold; else false with the
+    // reason for the cashier. Every road that lowers an open sale's total asks here.
+    static bool coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
+                                 Error* error);
     // One line per charge for the cashier: amount, way, approved or waiting for the terminal.
     static QString describe(const QList<Charge>& charges);
     // `message` (a translation key or a text) and, when the sale holds charges, a paragraph that names them and

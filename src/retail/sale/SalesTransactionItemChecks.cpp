@@ -1,7 +1,9 @@
-// Checks on lines before they join a document: returned exchange-card items.
+// Checks on changes to a document: returned exchange-card items before they join it, and an amount to pay
+// lowered under the card charges the sale holds.
 #include "retail/sale/SalesTransactionObject.h"
 
 #include "records/ChangeCardScenario.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "transaction/TransactionsObjectDelegate.h"
@@ -85,4 +87,13 @@ bool SalesTransactionObject::shouldAddItemModels(const QList<std::shared_ptr<Pt>
         logErrorMessageWithTitle(error, ItemReturnValidationTitle);
     }
     return false;
+}
+
+bool SalesTransactionObject::shouldAcceptPayValueChangedFrom(double payValueBefore, Error* error)
+{
+    // Only a lowering is asked about: a sale already under its charges may still be raised or edited.
+    const double payValue = totalPayValue();
+    if (payValue >= payValueBefore || !dt())
+        return true;
+    return CardChargesOfSale::coversHeldAmount(dt()->map(), dt()->pda(), payValue, error);
 }

@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/PasswordDigest.h"
 #include "records/AttendanceSalesman.h"
+#include "records/Dt.h"
 #include "records/Pt.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/controls/DocumentViewPolicyPasswordVerifyViewController.h"

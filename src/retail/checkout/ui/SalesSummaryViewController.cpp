@@ -199,14 +199,14 @@ bool SalesSummaryViewController::numPadViewControllerShouldContinueWithTappedBut
     }
     // What the terminal approved, or may have, for this sale stays paid: the total may not fall under it.
     const auto header = tran->dt();
-    const double held = header ? CardChargesOfSale::heldAmount(header->map(), header->pda()) : 0;
-    if (held <= 0 || !pad->getNumberValue()
-        || SalesSummaryRows::payValueForButtonCode(*tran, pad->selectedButtonCode(), *pad->getNumberValue()) >= held)
+    Error below;
+    if (!header || !pad->getNumberValue()
+        || CardChargesOfSale::coversHeldAmount(
+            header->map(), header->pda(),
+            SalesSummaryRows::payValueForButtonCode(*tran, pad->selectedButtonCode(), *pad->getNumberValue()), &below))
         return true;
-    AlertControllerMethods::showAlertWithTitleAndMessage(
-        QStringLiteral("alertTitleInvalidDiscount"),
-        Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges"))
-            .arg(GlobalFormatters::currencyFormatter().stringFromNumber(held)));
+    AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInvalidDiscount"),
+                                                         below.errorMessage());
     return false;
 }
 
