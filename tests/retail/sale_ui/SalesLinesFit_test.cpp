@@ -91,3 +91,46 @@ TEST_F(SalesLinesTest, ALinesSalesmanReadsWholeWhereTheRowHasRoom)
     screen->resize(1024, 768);
     settle();
 }
+
+// A line's salesman reads whole at both sizes in both languages: the name takes the room the row leaves and
+// breaks onto a second line at a word ("Nikos G…" and "Διευθυντής κατασ…" were cut with room beside them).
+TEST_F(SalesLinesTest, ALinesSalesmanReadsWholeAtBothSizes)
+{
+    db->exec("UPDATE iuser SET descr = 'Nikos Georgiou' WHERE code = 'S7'");
+    db->exec("INSERT INTO iuser (code, descr, type, salesman) VALUES ('M1', 'Διευθυντής καταστήματος', 3, 1)");
+    PersistentRecord::uncacheAllModels();
+    openLines();
+    const QStringList names = {QStringLiteral("Nikos Georgiou"), QStringLiteral("Διευθυντής καταστήματος")};
+    for (const char* code : {"S7", "M1"}) {
+        auto line = addLine(QStringLiteral("1002"));
+        ASSERT_TRUE(tran()->refreshTransactionModelWithValueForColumn(line, QString::fromLatin1(code),
+                                                                      QStringLiteral("salesman")));
+    }
+    settle();
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        screen.get(), QStringLiteral("sale_lines_salesmen"), [&]() -> QWidget* { return nullptr; }, {},
+        [&](QWidget* root) {
+            QStringList found = FitCheck::notWholeOnScreen(root);
+            for (int row = 0; row < names.size(); ++row) {
+                SalesTableViewCell* cell = rowAt(row);
+                if (!cell) {
+                    found << QStringLiteral("row %1 is missing").arg(row);
+                    continue;
+                }
+                // The label draws what does not fit its width with "…": every line it shows must fit.
+                XLNLabel* label = cell->salesmanLabel();
+                const QStringList shownLines = label->text().split(QLatin1Char('\n'));
+                int widest = 0;
+                for (const QString& line : shownLines)
+                    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+                if (shownLines.join(QLatin1Char(' ')) != names.at(row) || shownLines.size() > 2
+                    || widest > label->contentsRect().width())
+                    found << QStringLiteral("\"%1\" shows \"%2\" (%3 px) in %4 px")
+                                 .arg(names.at(row), shownLines.join(QLatin1Char('|')))
+                                 .arg(widest)
+                                 .arg(label->contentsRect().width());
+            }
+            return found;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}

@@ -172,7 +172,9 @@ TEST_F(SalesLinesTest, SalesmanChangeReloadsRowsAtNextAppearance)
     settle();
     EXPECT_FALSE(lines->shouldRefreshTransactionsTableView());
     ASSERT_NE(rowAt(0), nullptr);
-    EXPECT_EQ(rowAt(0)->salesmanLabel()->text(), QStringLiteral("Eleni Salesperson"));
+    // Shown on two lines, broken at the space.
+    EXPECT_EQ(rowAt(0)->salesmanLabel()->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+              QStringLiteral("Eleni Salesperson"));
 }
 
 // An invoice made from an order under a rule that carries the quantities (transfer_qty 2) keeps them: the

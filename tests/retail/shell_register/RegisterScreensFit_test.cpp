@@ -42,6 +42,20 @@ TEST_F(RegisterContainerTest, OpeningContainerAndResumesReadWhole)
     }, dismissAll));
 }
 
+// A long closer's name in the latest closings: the name reads whole and the time keeps its size.
+TEST_F(RegisterContainerTest, ALongCloserNameReadsWholeInTheLatestClosings)
+{
+    setRegisterSettings(100.0);
+    db->exec("UPDATE iuser SET descr = 'Διευθυντής καταστήματος' WHERE code = 'U1'");
+    addClosedOpeningWithTransfer(today(8), today(9));
+    expectNoProblems(FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("closingsLongName"), [&]() -> QWidget* {
+            showContainer(0);
+            return nullptr;
+        },
+        dismissAll));
+}
+
 TEST_F(RegisterContainerTest, ResumeWithItsDeleteButtonReadsWhole)
 {
     setRegisterSettings(100.0);

@@ -322,6 +322,13 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
              db->exec("UPDATE iuser SET descr = 'Κωνσταντίνα Παπαδοπούλου-Χατζηγεωργίου' WHERE code = 'petros'");
              addSalesmanAttendance(20, "petros");
          }},
+        // A cashier's name on two lines: the card keeps its rows and their buttons inside it.
+        {"startupTwoLineCashierName",
+         [&] {
+             db->exec("UPDATE iuser SET descr = 'Διευθυντής καταστήματος' WHERE code = 'anna'");
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+         }},
         // Every total the shift can show: sales, receipts, cash, cards and gift cards.
         {"startupEveryTotal",
          [&] {

@@ -146,8 +146,6 @@ void SalesTableViewCell::awakeFromNib()
     m_salesmanImageView->setObjectName(QStringLiteral("salesmanImageView"));
     m_salesmanImageView->setFixedSize(24, 24);
     m_salesmanLabel = rowLabel(this, QStringLiteral("salesmanLabel"), QStringLiteral("fontSmall"));
-    m_salesmanLabel->setProperty("elidesOnPurpose", true);
-    m_salesmanLabel->setElidesAtEnd(true);
     m_salesmanLabel->setFixedWidth(96);
     m_salesmanLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     salesman->addWidget(m_salesmanImageView, 0, Qt::AlignHCenter);
@@ -252,9 +250,37 @@ void SalesTableViewCell::applyLanguage()
 void SalesTableViewCell::resizeEvent(QResizeEvent* event)
 {
     TransactionMainTableViewCell::resizeEvent(event);
-    // 96 px up to a 1100 px row (its other columns need the rest there), more as the row grows.
-    const int column = std::clamp(96 + (width() - 1100) / 4, 96, 200);
-    if (m_salesmanLabel && m_salesmanLabel->width() != column)
+    fitSalesmanColumn();
+}
+
+namespace {
+
+// The narrowest width that shows `name` whole on at most two lines broken at a space.
+int twoLineWidth(const QString& name, const QFontMetrics& metrics)
+{
+    int best = metrics.horizontalAdvance(name);
+    for (qsizetype at = name.indexOf(QLatin1Char(' ')); at >= 0; at = name.indexOf(QLatin1Char(' '), at + 1))
+        best = std::min(best, std::max(metrics.horizontalAdvance(name.left(at)),
+                                       metrics.horizontalAdvance(name.mid(at + 1))));
+    return best;
+}
+
+} // namespace
+
+void SalesTableViewCell::fitSalesmanColumn()
+{
+    if (!m_salesmanLabel)
+        return;
+    // 96 px up to a 1100 px row (its other columns need the rest there), more as the row grows; a name that
+    // needs more takes it from the item's column, up to a sixth of the row, and what is still too long gives
+    // way at the end of its second line.
+    const int least = std::clamp(96 + (width() - 1100) / 4, 96, 200);
+    const int most = std::max(least, width() / 6);
+    const QMargins margins = m_salesmanLabel->contentsMargins();
+    const int needed = twoLineWidth(m_salesmanLabel->toolTip(), m_salesmanLabel->fontMetrics()) + margins.left()
+        + margins.right() + 2 * m_salesmanLabel->margin() + 2;
+    const int column = std::clamp(needed, least, most);
+    if (m_salesmanLabel->width() != column)
         m_salesmanLabel->setFixedWidth(column);
 }
 
@@ -366,8 +392,8 @@ void SalesTableViewCell::updateUI()
         m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelActiveTextColor"));
 
     const auto salesman = Iuser::cachedIuserWithCode(pt->salesman());
-    m_salesmanLabel->setText(Iuser::getDescrForIuser(salesman));
-    m_salesmanLabel->setToolTip(m_salesmanLabel->text());
+    XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuser(salesman));
+    fitSalesmanColumn();
     showPictures();
 
     // The first decisive error sets the mark: a blocking one red, a warning amber.

@@ -64,10 +64,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The salesman's column grows with a wide row: a name cut on 1024x768 reads whole on 1920x1080.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The salesman's column: as wide as the name needs on two lines, within what the row can spare.
+    void fitSalesmanColumn();
     void refreshBackground();
     // The item's picture and the salesman's photo, or the fallback images.
     void showPictures();

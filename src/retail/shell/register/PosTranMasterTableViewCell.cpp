@@ -2,11 +2,16 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "core/Theme.h"
 #include "images/Pictures.h"
 #include "records/Iuser.h"
 #include "retail/shell/PosTranMaster.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <utility>
 
 PosTranMasterTableViewCell::PosTranMasterTableViewCell(QWidget* parent)
     : XLNTableViewCell(parent)
@@ -28,13 +33,22 @@ PosTranMasterTableViewCell::PosTranMasterTableViewCell(QWidget* parent)
     m_cashierNameLabel->setWordWrap(true);
     for (XLNLabel* label : {m_dateDataLabel, m_timeDataLabel})
         label->setWordWrap(false);
-    m_cashierNameLabel->setMaximumHeight(2 * fontMetrics().lineSpacing() + 4);
-    row->addWidget(m_dateImageView);
-    row->addWidget(m_dateDataLabel);
-    row->addSpacing(12);
-    row->addWidget(m_timeImageView);
-    row->addWidget(m_timeDataLabel);
-    row->addSpacing(12);
+    // Two lines of the name in the font it is drawn in (the row's own font is smaller).
+    m_cashierNameLabel->setMaximumHeight(2 * QFontMetrics(Theme::font(QStringLiteral("fontSmall"))).lineSpacing() + 4);
+    // The date over the time, each whole, so that the closer's name has the rest of the row for two lines.
+    auto* when = new QVBoxLayout;
+    when->setSpacing(0);
+    for (auto [image, label] :
+         {std::pair{m_dateImageView, m_dateDataLabel}, std::pair{m_timeImageView, m_timeDataLabel}}) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(image);
+        line->addWidget(label);
+        line->addStretch(1);
+        when->addLayout(line);
+    }
+    row->addLayout(when);
+    row->addSpacing(4);
     row->addWidget(m_tickImageView);
     row->addStretch(1);
     row->addWidget(m_cashierImageView);

@@ -1,6 +1,7 @@
 #include "retail/shell/startup/UserStartupRTViewController.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "core/Theme.h"
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
@@ -9,9 +10,11 @@
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
 #include "ui/ViewAlpha.h"
+#include "ui/XLNTwoLineLabel.h"
 #include "ui/controls/UserProfilePhotoObject.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -80,8 +83,10 @@ void UserStartupRTViewController::loadView()
     m_addCashierButton = new XLNButton(m_cashierMainView);
     m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
     stack->addWidget(m_addCashierButton);
-    // A stacked layout does not pass its pages' minimum on: the two rows must stay whole.
-    m_cashierMainView->setMinimumHeight(56 + 6 + 2 * 64);
+    // A stacked layout does not pass its pages' minimum on: the two rows must stay whole under a name on two
+    // lines (a longer one gives way to "…" at the end of the second).
+    const int nameHeight = 2 * QFontMetrics(Theme::font(QStringLiteral("fontTitle"))).lineSpacing();
+    m_cashierMainView->setMinimumHeight(qMax(56, nameHeight) + 6 + 2 * 64);
     root->addWidget(m_cashierView, 4);
 
     // The totals of the register opening.
@@ -222,7 +227,8 @@ void UserStartupRTViewController::refreshCashierView()
     }
 
     const auto shown = cashier ? cashier : current;
-    m_cashierNameLabel->setText(Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(shown->iuser())));
+    XLNTwoLineLabel::showOnTwoLines(m_cashierNameLabel,
+                                    Iuser::getDescrForIuser(Iuser::cachedIuserWithCode(shown->iuser())));
     if (m_cashierAttendanceArray.isEmpty())
         m_cashierAttendanceArray = {CashierProfileShiftCellIdentifier, CashierProfileCashRegisterCellIdentifier};
     m_cashierUserProfilePhotoObject->setIuser(shown->iuser());
