@@ -15,9 +15,9 @@
 // Every time is the median of five repetitions; each is also compared with the week's (its ratio is
 // printed). The ratio goals (launch to login <= 1.3, shift sums <= 1.5) are measured apart, the week and
 // the days interleaved in one run, so that the machine's load falls on both alike (support/PairedRatio.h).
-// Each screen's own goal on the days is a multiple of the reference workload timed beside it in the same
-// run (support/ReferenceWorkload.h), about one and a half times today's: a screen twice as slow fails it on
-// any machine. TAMEIO_BENCH_TWICE names a screen's timed path to do its work twice (docs/DEVELOPING.md).
+// Each screen on the days is also timed beside the reference workload (support/ReferenceWorkload.h; the
+// ratio is printed), and the benchmark gate compares its time with the last landed build's: a screen twice
+// as slow fails there on any machine. TAMEIO_BENCH_TWICE names a screen's timed path to do its work twice (docs/DEVELOPING.md).
 // The folders are made on first use below the system's temporary folder (or TAMEIO_BENCH_DATA_DIR) and
 // kept for the next run; the runs only add what a cashier's session adds.
 #include "support/EndApplication.h"
@@ -653,13 +653,13 @@ std::vector<BenchGoal> goals()
         g.push_back(ratioReported(run(name, Days), run(name, Week)));
     g.push_back(pairedRatioAtMost("BM_LaunchToLoginPaired/iterations:1", 1.3));
     g.push_back(pairedRatioAtMost("BM_ShiftSumsPaired/iterations:1", 1.5));
-    // Each screen on the days, in reference workloads (about 1.5 times today's figure; docs/DEVELOPING.md).
-    g.push_back(pairedRatioAtMost("BM_SalesHistoryAgainstReference/iterations:1", 13.5));
-    g.push_back(pairedRatioAtMost("BM_StoreTransactionsAgainstReference/iterations:1", 4.5));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchFirstKeyAgainstReference/iterations:1", 0.36));
-    g.push_back(pairedRatioAtMost("BM_ItemSearchLaterKeyAgainstReference/iterations:1", 0.055));
-    g.push_back(pairedRatioAtMost("BM_CustomerSearchFirstLetterAgainstReference/iterations:1", 1.0));
-    g.push_back(pairedRatioAtMost("BM_ShiftSumsAgainstReference/iterations:1", 5.2));
+    // Each screen on the days, in reference workloads (printed; the gate judges the screen's own time).
+    g.push_back(pairedRatioReported("BM_SalesHistoryAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_StoreTransactionsAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_ItemSearchFirstKeyAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_ItemSearchLaterKeyAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_CustomerSearchFirstLetterAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_ShiftSumsAgainstReference/iterations:1"));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));

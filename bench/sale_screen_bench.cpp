@@ -7,6 +7,7 @@
 #include "support/RatioReporter.h"
 #include "support/SaleTill.h"
 #include "support/SwitchDatabase.h"
+#include "support/TimedPath.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -83,7 +84,7 @@ void BM_ScanUntilRowShows(benchmark::State& state)
 {
     Till till(int(state.range(0)));
     for (auto _ : state)
-        state.SetIterationTime(till.scanAny(int(state.range(0))));
+        state.SetIterationTime(timedPath("scan", [&till, &state] { return till.scanAny(int(state.range(0))); }));
 }
 
 // A till with a catalogue of `items`; a sample is five scans (per scan), so that one held up by the
@@ -91,7 +92,7 @@ void BM_ScanUntilRowShows(benchmark::State& state)
 PairedSide scanSide(Till& till, int items)
 {
     return {[&till] { till.enter(); },
-            perRunOf(5, [&till, items] { return till.scanAny(items); })};
+            perRunOf(5, [&till, items] { return timedPath("scan", [&till, items] { return till.scanAny(items); }); })};
 }
 
 // 2,000 items (A) against 200,000 (B), interleaved on two tills.
@@ -140,5 +141,7 @@ BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanUntilRowShowsPaired/iterations:1", 1.5),
+// A scan on a year's catalogue shows its row in under 100 ms, whatever the machine: the cashier feels more.
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(msAtMost("BM_ScanUntilRowShows/200000/iterations:200/manual_time", 100),
+                                 pairedRatioAtMost("BM_ScanUntilRowShowsPaired/iterations:1", 1.5),
                                  pairedRatioAtMost("BM_NthScanOfASalePaired/iterations:1", 1.5))

@@ -9,6 +9,7 @@
 #include "support/RatioReporter.h"
 #include "support/SaleTill.h"
 #include "support/TempDatabase.h"
+#include "support/TimedPath.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
@@ -100,7 +101,7 @@ struct QueueTill : SaleTill {
 // A sample is five scans (per scan), so that one held up by the scheduler weighs little.
 PairedSide queueSide(QueueTill& till, bool queued)
 {
-    return {[&till, queued] { till.queueAll(queued); }, perRunOf(5, [&till] { return till.scan(); })};
+    return {[&till, queued] { till.queueAll(queued); }, perRunOf(5, [&till] { return timedPath("scan", [&till] { return till.scan(); }); })};
 }
 
 // The settled catalogue (A) against every item queued for the index (B), interleaved on one till.
@@ -113,4 +114,6 @@ BENCHMARK(BM_ScanWhileTheIndexFillsPaired)->Iterations(1)->Unit(benchmark::kMill
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", 1.5))
+// And while the index fills, a scan still shows its row in under 100 ms (its median), whatever the machine.
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", 1.5),
+                                 counterAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", "B_ms", 100))

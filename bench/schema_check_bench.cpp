@@ -72,7 +72,7 @@ BENCHMARK(BM_RunEveryDeclaringFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// The check is part of every start: it stays well under what a cashier would notice, at most so many
-// reference workloads (support/ReferenceWorkload.h).
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_StartCheckAgainstReference/iterations:1", 1.05),
+// The check is part of every start: timed beside the reference workload (support/ReferenceWorkload.h,
+// printed); the gate compares its time with the last landed build's.
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioReported("BM_StartCheckAgainstReference/iterations:1"),
                                  ratioReported("BM_StartCheckOfAnUpToDateDatabase", "BM_RunEveryDeclaringFile"))

@@ -6,6 +6,7 @@
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/TimedPath.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -66,6 +67,16 @@ std::unique_ptr<TransactionsObject> newReceipt()
     return tran;
 }
 
+// Adds a random item of a catalogue of `items` by its barcode; answers the seconds, negative when it failed.
+double addAnyByBarcode(TransactionsObject& tran, int items)
+{
+    const QString barcode = barcodeOf(int(QRandomGenerator::global()->bounded(items)));
+    const auto start = Clock::now();
+    const bool added = bool(tran.addItemWithBarcode(barcode));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return added ? seconds : -1.0;
+}
+
 struct Fixture {
     TempDatabase db;
     int items = 0;
@@ -96,19 +107,18 @@ void BM_AddItemByBarcode(benchmark::State& state)
     int lines = 0;
     for (auto _ : state) {
         // A sale of up to 30 lines, then the next one: the add is timed on documents of normal size.
-        if (lines == 30) {
+        if (lines >= 30) {
             tran = f.newSale();
             lines = 0;
         }
-        const QString barcode = barcodeOf(int(QRandomGenerator::global()->bounded(f.items)));
-        const auto start = Clock::now();
-        const bool added = bool(tran->addItemWithBarcode(barcode));
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!added) {
+        const double seconds = timedPath("add-by-barcode", [&] {
+            ++lines;
+            return addAnyByBarcode(*tran, f.items);
+        });
+        if (seconds < 0) {
             state.SkipWithError("add failed");
             break;
         }
-        ++lines;
         times.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
@@ -172,11 +182,13 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
     };
     std::vector<double> finalize, plain;
     for (auto _ : state) {
-        auto tran = tenLineSale(f);
-        auto start = Clock::now();
-        const bool ok = tran->finalizeTransaction();
-        const double finalizeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!ok) {
+        const double finalizeSeconds = timedPath("finish", [&f] {
+            auto tran = tenLineSale(f);
+            const auto start = Clock::now();
+            const bool ok = tran->finalizeTransaction();
+            return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+        });
+        if (finalizeSeconds < 0) {
             state.SkipWithError("finalisation failed");
             break;
         }
@@ -185,7 +197,7 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
         auto dt = Dt::create();
         dt->copyAllFromModel(*other->dt());
         dt->setStatus(1);
-        start = Clock::now();
+        const auto start = Clock::now();
         sql.transaction();
         bool written = run(header, *dt);
         for (const auto& l : other->ptModelsArray())
@@ -224,12 +236,10 @@ PairedSide barcodeSide(int items)
                 auto tran = newReceipt();
                 double seconds = 0;
                 for (int line = 0; line < 30; ++line) {
-                    const QString barcode = barcodeOf(int(QRandomGenerator::global()->bounded(items)));
-                    const auto start = Clock::now();
-                    const bool added = bool(tran->addItemWithBarcode(barcode));
-                    seconds += std::chrono::duration<double>(Clock::now() - start).count();
-                    if (!added)
+                    const double one = timedPath("add-by-barcode", [&] { return addAnyByBarcode(*tran, items); });
+                    if (one < 0)
                         return -1.0;
+                    seconds += one;
                 }
                 tran->deleteTransactionWithError(nullptr);
                 return seconds;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,4 +139,11 @@ inline void runPairedRatio(benchmark::State& state, int pairs, int perBlock, con
 inline BenchGoal pairedRatioAtMost(std::string run, double limit)
 {
     return {BenchGoal::PairedRatio, std::move(run), "ratio", limit};
+}
+
+// A paired ratio printed beside the goals, with no limit of its own: a screen against the reference workload,
+// whose figure moves from one machine to another (the gate compares the screen's time with the base's instead).
+inline BenchGoal pairedRatioReported(std::string run)
+{
+    return {BenchGoal::PairedRatio, std::move(run), "ratio", std::numeric_limits<double>::infinity()};
 }

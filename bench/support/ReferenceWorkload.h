@@ -3,14 +3,12 @@
 // The machine's own speed, timed in the same run as the screens: a fixed piece of the work a screen does
 // (SQLite statements over an index and a grouping, a small transaction, Greek texts folded as the searches
 // fold them), on a database of its own in memory, all of it in Qt's and SQLite's own libraries so that the
-// flags a benchmark is compiled with do not move it. A screen's goal is a multiple of it, measured as a paired
-// ratio (support/PairedRatio.h: the reference is side A, the screen side B, interleaved in one run): a
-// machine twice as slow, or as busy, slows both alike, and a screen twice as slow as today fails its goal.
-//
-// TAMEIO_BENCH_TWICE=<path>: the timed path of that name does its work twice in each sample, the 2x slowdown
-// its goal must catch (docs/DEVELOPING.md lists the names).
+// flags a benchmark is compiled with do not move it. A screen's ratio to it (a paired ratio,
+// support/PairedRatio.h: the reference is side A, the screen side B, interleaved in one run) is printed beside
+// the run; the screen's own time, side B, is what the benchmark gate compares with the last landed build's.
 
 #include "support/PairedRatio.h"
+#include "support/TimedPath.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -20,7 +18,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 
 namespace ReferenceWorkload {
 
@@ -106,30 +103,3 @@ inline PairedSide side()
 }
 
 } // namespace ReferenceWorkload
-
-// Whether TAMEIO_BENCH_TWICE names `path`.
-inline bool benchTwice(const char* path)
-{
-    static const QByteArray named = qgetenv("TAMEIO_BENCH_TWICE");
-    return !named.isEmpty() && named == path;
-}
-
-// One sample of the timed path `path` (seconds, negative on failure), taken twice and added when
-// TAMEIO_BENCH_TWICE names it.
-inline double timedPath(const char* path, const std::function<double()>& sample)
-{
-    const double first = sample();
-    if (first < 0 || !benchTwice(path))
-        return first;
-    const double second = sample();
-    return second < 0 ? -1.0 : first + second;
-}
-
-// A screen's side of a paired ratio against the reference, with its timed path named for the switch. A path
-// of well under a millisecond is sampled `runs` times a sample (seconds per run), so that a sample is long
-// enough for the machine's hiccups not to make it.
-inline PairedSide namedPath(const char* path, PairedSide side, int runs = 1)
-{
-    std::function<double()> once = [path, sample = std::move(side.sample)] { return timedPath(path, sample); };
-    return {std::move(side.enter), runs > 1 ? perRunOf(runs, std::move(once)) : std::move(once)};
-}
