@@ -459,7 +459,10 @@ PairedSide shiftSumsSide(int days)
     return {[days] {
                 pairedApp().reset();
                 auto app = std::make_unique<RunningApp>();
-                if (app->launch(folderOf(days)) >= 0 && app->loginAndSettle() && GlobalsRetail::hasValidPosTranMaster())
+                // Timed once the work begun at login has ended, as BM_ShiftSums is: on the year it is still
+                // learning the day's items while the week's has long finished, and the two would share a core.
+                if (app->launch(folderOf(days)) >= 0 && app->loginAndSettle() && GlobalsRetail::hasValidPosTranMaster()
+                    && waitFor([] { return BackgroundWork::outstanding() == 0; }, 60000))
                     pairedApp() = std::move(app);
             },
             [] {
