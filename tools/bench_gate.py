@@ -112,10 +112,12 @@ def main():
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
     parser.add_argument("select", nargs="*", help="programs to run (e.g. transaction_bench); every one if none;"
                         " words starting with -- go to every program")
-    opts = parser.parse_args()
+    opts, bench_args = parser.parse_known_args()
+    unknown = [a for a in bench_args if not a.startswith("--")]
+    if unknown:
+        parser.error(f"not an option for the programs: {' '.join(unknown)}")
     limit = float(os.environ.get("TAMEIO_BENCH_LIMIT", "1.5"))
-    bench_args = [a for a in opts.select if a.startswith("--")]
-    chosen = [a if a.startswith("bench_") else "bench_" + a for a in opts.select if not a.startswith("--")]
+    chosen = [a if a.startswith("bench_") else "bench_" + a for a in opts.select]
 
     head_programs = programs(opts.head)
     base_programs = set(programs(opts.base))
