@@ -20,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HEAD_ONLY = ("TAMEIO_BENCH_TWICE", "TAMEIO_BENCH_WITHOUT_INDEX", "TAMEIO_BENCH_PER_ROW_QUERY")
 MS_PER_UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -108,7 +109,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--head", required=True, help="this build's folder")
     parser.add_argument("--base", required=True, help="the last landed build's folder")
-    parser.add_argument("--pairs", type=int, default=int(os.environ.get("TAMEIO_BENCH_PAIRS", "3")))
+    parser.add_argument("--pairs", type=int, default=int(os.environ.get("TAMEIO_BENCH_PAIRS", "3")),
+                        help="pairs per program at least")
+    parser.add_argument("--seconds", type=float, default=float(os.environ.get("TAMEIO_BENCH_SECONDS", "90")),
+                        help="a program whose pairs took less goes on with more pairs, up to three times --pairs")
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
     parser.add_argument("select", nargs="*", help="programs to run (e.g. transaction_bench); every one if none;"
                         " words starting with -- go to every program")
@@ -133,7 +137,7 @@ def main():
     same_build = os.path.realpath(opts.head) == os.path.realpath(opts.base)
     open(opts.log, "w").close()
     print(f"bench gate: head {opts.head} against base {opts.base}{' (the same build)' if same_build else ''},"
-          f" {opts.pairs} pairs per program, limit {limit:.2f}; every program's output in {opts.log}", flush=True)
+          f" {opts.pairs} pairs per program or more within {opts.seconds:.0f} s, limit {limit:.2f}; every program's output in {opts.log}", flush=True)
 
     failures = []
     for prog in head_programs:
@@ -146,11 +150,17 @@ def main():
             for _ in range(opts.pairs):
                 head_runs.append(run_once(head_path, side_env(True), bench_args, opts.log))
         else:
-            for p in range(opts.pairs):
+            # A short program's ratios move most from one process to the next: it gets more pairs, which cost
+            # little, so that its median holds on a busy machine.
+            started = time.monotonic()
+            p = 0
+            while p < opts.pairs or (p < 3 * opts.pairs
+                                     and (time.monotonic() - started) * (p + 1) / p <= opts.seconds):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log)
                     (head_runs if is_head else base_runs).append(r)
+                p += 1
 
         # Paths timed on both sides: the median of the pairs' ratios.
         for path in sorted(head_runs[0]["paths"]) if head_runs else []:

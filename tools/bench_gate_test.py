@@ -68,7 +68,7 @@ class BenchGate(unittest.TestCase):
         e.pop("TAMEIO_BENCH_TWICE", None)
         e.update(env)
         proc = subprocess.run([sys.executable, GATE, "--head", self.builds["head"], "--base", self.builds["base"],
-                               "--pairs", "3", "--log", os.path.join(self.dir.name, "log")],
+                               "--pairs", "3", "--seconds", "0", "--log", os.path.join(self.dir.name, "log")],
                               env=e, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return proc.returncode, proc.stdout
 
