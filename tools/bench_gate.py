@@ -120,6 +120,7 @@ def main():
     unknown = [a for a in bench_args if not a.startswith("--")]
     if unknown:
         parser.error(f"not an option for the programs: {' '.join(unknown)}")
+    opts.pairs = max(1, opts.pairs)
     limit = float(os.environ.get("TAMEIO_BENCH_LIMIT", "1.5"))
     chosen = [a if a.startswith("bench_") else "bench_" + a for a in opts.select]
 
