@@ -188,6 +188,12 @@ bool DatabaseConnection::open(Error* error)
 {
     if (m_db.isOpen())
         return true;
+    // SQLite counts the memory it holds under one lock for the whole process, taken by every allocation
+    // of every connection (this build of the library allocates per value): a long read on one thread and a
+    // write on another (a search while the index fills) would spend more time on that lock than reading.
+    // Nothing here reads the count. Set before the library's first use; later it is refused, harmlessly.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     if (!m_db.open()) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseUnavailable"))
                             .withDetail(m_db.lastError().text()));

@@ -127,6 +127,42 @@ TEST_F(ItemSearchTest, PrefixesOfCodeBarcodeAndDescriptionWordsIgnoringCaseAndAc
         EXPECT_EQ(codesFor(text), expected) << text.toStdString();
 }
 
+// A queued item's words are split and folded from the catalogue's own text at every search, an indexed
+// item's once when the index takes it in: every form a code or description takes (capitals, underscores,
+// decomposed accents, letters of two, three and four bytes, punctuation between words) is found alike.
+TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
+{
+    db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
+            "('AbC-9', 'NESCAFE_Gold στιγμιαίος 200g', '0044', 1, 5), ('X2', ?, NULL, 1, 1), "
+            "('X3', 'CAFÉ Crème ΚΑΦΈΣ Phở', '', 1, 2), ('X4', ?, 'Ω12', 1, 3), "
+            "('X5', 'Ποτήρι-κρασιού/ΒΑΘΥ, 0,5l', '5205', 1, 4)",
+            {QStringLiteral("Καφε\u0301ς ζαχαρη\u0301"), QStringLiteral("Κούπα \U0001D538lpha δώρο")});
+    const QList<QPair<QString, QStringList>> cases{
+        {"abc", {"AbC-9"}},            // a code whole, in lower case
+        {"nescafe_g", {"AbC-9"}},      // an underscore within a word
+        {"στιγμιαιος", {"AbC-9"}},
+        {"200G", {"AbC-9"}},
+        {"καφεσ", {"X2", "X3"}},       // a combining accent, and a precomposed one
+        {"ζαχαρη", {"X2"}},
+        {"cafe crem", {"X3"}},
+        {"pho", {"X3"}},               // a letter of three bytes with two accents
+        {"lph δωρ", {"X4"}},           // a letter beyond the first 65,536 splits like a non-letter
+        {"ω1", {"X4"}},                // a barcode in Greek capitals
+        {"κρασ βαθ", {"X5"}},          // words joined by a hyphen and a slash
+        {"0", {"X5", "AbC-9"}},        // the word "0" before the barcode 0044
+        {"5l", {"X5"}},
+    };
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "queued");
+        if (indexed) {
+            ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+        }
+        ASSERT_EQ(ItemSearchCatalogue::queuedItems(100) == 0, indexed);
+        for (const auto& [text, expected] : cases)
+            EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
+    }
+}
+
 // Written items are queued for the word index and read from the queue until it takes them in: a save, a
 // packet, a deactivation or a deletion counts at the next key, and answers the same before and after.
 TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)

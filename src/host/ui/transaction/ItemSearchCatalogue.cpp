@@ -5,9 +5,12 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -20,24 +23,45 @@ using NormalWords = QHash<QString, QStringList>;
 // description word holds and no code is typed with.
 const QString WordMark = QString(QChar(31));
 
+// Whether each UTF-16 unit belongs to a word: a letter, a digit, an underscore or a mark (which belongs to its
+// letter: a text split before it is normalised splits where it would after). A table made once: a whole
+// catalogue's descriptions are split for every key typed while it waits for the index.
+using WordUnits = std::array<bool, 0x10000>;
+const WordUnits& wordUnits()
+{
+    static const WordUnits* const table = [] {
+        auto* made = new WordUnits;
+        for (uint u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            (*made)[u] = c.isLetterOrNumber() || c == QLatin1Char('_') || c.category() == QChar::Mark_NonSpacing;
+        }
+        return made;
+    }();
+    return *table;
+}
+
 // Calls `each` with the runs of letters (with their marks), digits and underscores of `text`: a plain scan,
 // as a whole catalogue's descriptions are split when the index is first filled.
 template <typename Each>
 void forEachWordOf(QStringView text, Each&& each)
 {
+    const WordUnits& inWord = wordUnits();
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const QChar c = i < text.size() ? text.at(i) : QChar();
-        // Marks belong to their letter: a text split before it is normalised splits where it would after.
-        const bool inWord = i < text.size()
-            && (c.isLetterOrNumber() || c == QLatin1Char('_') || c.category() == QChar::Mark_NonSpacing);
-        if (inWord && start < 0) {
-            start = i;
-        } else if (!inWord && start >= 0) {
+        if (i < text.size() && inWord[text.at(i).unicode()]) {
+            if (start < 0)
+                start = i;
+        } else if (start >= 0) {
             each(text.mid(start, i - start));
             start = -1;
         }
     }
+}
+
+// `text` starts with `prefix` (units compared as they are), without a call per word into the library.
+bool beginsWith(QStringView text, QStringView prefix)
+{
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
 }
 
 QStringList wordsOf(const QString& text)
@@ -47,26 +71,56 @@ QStringList wordsOf(const QString& text)
     return words;
 }
 
+// Whether `text` is ASCII, and then whether it holds a capital letter.
+struct Ascii {
+    bool ascii = true;
+    bool upper = false;
+};
+Ascii asciiOf(QStringView text)
+{
+    Ascii out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return {false, false};
+        out.upper = out.upper || (u >= 'A' && u <= 'Z');
+    }
+    return out;
+}
+
+// `text` in lower case in `storage`, whose room is kept for the next (ASCII only).
+QStringView lowerAscii(QStringView text, QString& storage)
+{
+    storage.resize(text.size());
+    QChar* out = storage.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        out[i] = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+    }
+    return QStringView(storage.constData(), text.size());
+}
+
 // A text as the index holds it; `storage` holds the normal form when it differs (codes are mostly lower
 // case already, and a search reads a whole queue of them).
 QStringView normalisedView(QStringView text, QString& storage)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && !(c.unicode() >= 'A' && c.unicode() <= 'Z');
-    });
-    if (plain)
+    const Ascii a = asciiOf(text);
+    if (a.ascii && !a.upper)
         return text;
+    if (a.ascii)
+        return lowerAscii(text, storage);
     storage = ItemSearchCatalogue::normalise(text.toString());
     return storage;
 }
 
 // Calls `each` with an item's words as the index holds them: its code and barcode whole, each word of its
 // description (a word may come more than once). A shop's descriptions share most of their words:
-// `normalised` keeps the normal words of each one met.
+// `normalised` keeps the normal words of each one met that is not ASCII (an ASCII word's is itself in lower
+// case). `storage` holds a word put in lower case while `each` has it, its room kept from one item to the next.
 template <typename Each>
-void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, NormalWords& normalised, Each&& each)
+void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, NormalWords& normalised,
+                     QString& storage, Each&& each)
 {
-    QString storage;
     const QStringView c = normalisedView(code, storage);
     if (!c.isEmpty())
         each(c);
@@ -74,6 +128,12 @@ void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, N
     if (!b.isEmpty())
         each(b);
     forEachWordOf(descr, [&](QStringView raw) {
+        // Letters, digits and underscores only: one word, in lower case.
+        const Ascii a = asciiOf(raw);
+        if (a.ascii) {
+            each(a.upper ? lowerAscii(raw, storage) : raw);
+            return;
+        }
         // Looked up without a copy of the word; only a word met for the first time is copied.
         auto found = normalised.constFind(QString::fromRawData(raw.data(), raw.size()));
         if (found == normalised.cend()) {
@@ -89,7 +149,8 @@ void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, N
 QStringList itemWords(const QString& code, const QString& barcode, const QString& descr, NormalWords& normalised)
 {
     QStringList words;
-    forEachItemWord(code, barcode, descr, normalised, [&words](QStringView w) {
+    QString storage;
+    forEachItemWord(code, barcode, descr, normalised, storage, [&words](QStringView w) {
         if (!words.contains(w))
             words << w.toString();
     });
@@ -171,6 +232,64 @@ constexpr int RareRows = 100;
 // The longest word's range from which reading a rare word's matches is the cheaper way.
 constexpr int CommonRows = 1000;
 
+// A value's UTF-8 text as UTF-16 in `buffer`, whose room is kept from one row to the next: a queue of a
+// whole catalogue is read for every typed key, and a text made per value (by SQLite or by a decoder that
+// keeps a state) would cost more than the rest of the search. A byte that starts no whole sequence reads
+// as U+FFFD.
+QStringView decodedText(sqlite3_value* value, QString& buffer)
+{
+    const unsigned char* in = sqlite3_value_text(value);
+    if (!in)
+        return {};
+    const int size = sqlite3_value_bytes(value);
+    // UTF-16 never takes more units than UTF-8 takes bytes.
+    if (buffer.size() < size)
+        buffer.resize(size);
+    char16_t* const begin = reinterpret_cast<char16_t*>(buffer.data());
+    char16_t* out = begin;
+    const unsigned char* const end = in + size;
+    const auto follows = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (in < end) {
+        const unsigned lead = *in;
+        const ptrdiff_t left = end - in;
+        if (lead < 0x80) {
+            // Codes and barcodes are ASCII: eight bytes at a time while they are.
+            quint64 eight = 0x8080808080808080ULL;
+            if (left >= 8)
+                std::memcpy(&eight, in, 8);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = char16_t(in[i]);
+                out += 8;
+                in += 8;
+            } else {
+                *out++ = char16_t(lead);
+                ++in;
+            }
+        } else if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && follows(in[1])) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && follows(in[1]) && follows(in[2])) {
+            const unsigned point = ((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+            *out++ = point < 0x800 || (point >= 0xD800 && point <= 0xDFFF) ? char16_t(0xFFFD) : char16_t(point);
+            in += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && follows(in[1]) && follows(in[2]) && follows(in[3])) {
+            const unsigned point = ((lead & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+            if (point < 0x10000 || point > 0x10FFFF) {
+                *out++ = char16_t(0xFFFD);
+            } else {
+                *out++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            }
+            in += 4;
+        } else {
+            *out++ = char16_t(0xFFFD);
+            ++in;
+        }
+    }
+    return QStringView(begin, out - begin);
+}
+
 // item_least_word(code, barcode, descr, lead, others): the least word of the item (its code and barcode
 // whole, each word of its description, normalised) that starts with `lead`, when every word of `others`
 // (typed words after a `WordMark` each) starts some word of the item; NULL otherwise. Worked out inside
@@ -178,46 +297,66 @@ constexpr int CommonRows = 1000;
 // listed come back.
 void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
 {
-    // Read as UTF-16 in SQLite's own buffers: a queue of a whole catalogue is read for every typed key.
-    const auto text = [&](int n) {
-        const auto* units = static_cast<const char16_t*>(sqlite3_value_text16(args[n]));
-        return units ? QStringView(units, sqlite3_value_bytes16(args[n]) / 2) : QStringView();
+    // The typed words are the same on every row of a statement: read once and kept with it.
+    struct Typed {
+        QByteArray leadGiven;
+        QByteArray othersGiven;
+        QString lead;
+        QStringList others;
     };
-    // The other typed words are the same on every row of a statement: split once and kept with it.
-    struct Others {
-        QString given;
-        QStringList words;
+    const auto bytes = [&](int n) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[n]));
+        return text ? QByteArrayView(text, sqlite3_value_bytes(args[n])) : QByteArrayView();
     };
-    const QStringView othersText = text(4);
-    const auto split = [&] { return Others{othersText.toString(), othersText.toString().split(WordMark, Qt::SkipEmptyParts)}; };
-    Others unkept;
-    auto* others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
-    if (!others || others->given != othersText) {
-        sqlite3_set_auxdata(context, 4, new Others(split()), [](void* p) { delete static_cast<Others*>(p); });
-        // SQLite drops it at once for an argument that is not a constant: then it is split for this row alone.
-        others = static_cast<Others*>(sqlite3_get_auxdata(context, 4));
-        if (!others) {
-            unkept = split();
-            others = &unkept;
+    const QByteArrayView leadGiven = bytes(3);
+    const QByteArrayView othersGiven = bytes(4);
+    const auto read = [&] {
+        return Typed{leadGiven.toByteArray(), othersGiven.toByteArray(), QString::fromUtf8(leadGiven),
+                     QString::fromUtf8(othersGiven).split(WordMark, Qt::SkipEmptyParts)};
+    };
+    Typed unkept;
+    auto* typed = static_cast<Typed*>(sqlite3_get_auxdata(context, 4));
+    if (!typed || typed->leadGiven != leadGiven || typed->othersGiven != othersGiven) {
+        sqlite3_set_auxdata(context, 4, new Typed(read()), [](void* p) { delete static_cast<Typed*>(p); });
+        // SQLite drops it at once for an argument that is not a constant: then it is read for this row alone.
+        typed = static_cast<Typed*>(sqlite3_get_auxdata(context, 4));
+        if (!typed) {
+            unkept = read();
+            typed = &unkept;
         }
     }
-    const QStringView lead = text(3);
-    thread_local NormalWords normalised;
-    if (normalised.size() > 200000)
-        normalised.clear();
-    QVarLengthArray<bool, 16> started(others->words.size(), false);
-    qsizetype unstarted = others->words.size();
-    QString least;
+    const QStringList& others = typed->others;
+    const QString& lead = typed->lead;
+    // Kept by the thread from one row to the next (and one search to the next): a shop's descriptions share
+    // their words, and each text's room is used again.
+    struct Scratch {
+        NormalWords normalised;
+        QString code;
+        QString barcode;
+        QString descr;
+        QString storage;
+        QString least;
+        QByteArray leastUtf8;
+    };
+    thread_local Scratch kept;
+    Scratch& s = kept;
+    if (s.normalised.size() > 200000)
+        s.normalised.clear();
+    QVarLengthArray<bool, 16> started(others.size(), false);
+    qsizetype unstarted = others.size();
     bool hasLeast = false;
-    forEachItemWord(text(0), text(1), text(2), normalised, [&](QStringView w) {
-        for (qsizetype n = 0; unstarted > 0 && n < others->words.size(); ++n) {
-            if (!started[n] && w.startsWith(others->words.at(n))) {
+    forEachItemWord(decodedText(args[0], s.code), decodedText(args[1], s.barcode), decodedText(args[2], s.descr),
+                    s.normalised, s.storage, [&](QStringView w) {
+        for (qsizetype n = 0; unstarted > 0 && n < others.size(); ++n) {
+            if (!started[n] && beginsWith(w, others.at(n))) {
                 started[n] = true;
                 --unstarted;
             }
         }
-        if (w.startsWith(lead) && (!hasLeast || codePointCompare(w, least) < 0)) {
-            least = w.toString();
+        if (beginsWith(w, lead) && (!hasLeast || codePointCompare(w, s.least) < 0)) {
+            // Copied into the room kept for it: `w` may lie in a buffer the next word reuses.
+            s.least.resize(w.size());
+            std::copy(w.begin(), w.end(), s.least.data());
             hasLeast = true;
         }
     });
@@ -225,7 +364,10 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
         sqlite3_result_null(context);
         return;
     }
-    sqlite3_result_text16(context, least.utf16(), int(least.size() * 2), SQLITE_TRANSIENT);
+    s.leastUtf8.resize(s.least.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char* const end = utf8.appendToBuffer(s.leastUtf8.data(), s.least);
+    sqlite3_result_text(context, s.leastUtf8.constData(), int(end - s.leastUtf8.constData()), SQLITE_TRANSIENT);
 }
 
 // Gives the calling thread's connection `item_least_word` unless it has it.
