@@ -25,6 +25,7 @@ import time
 HEAD_ONLY = ("TAMEIO_BENCH_TWICE", "TAMEIO_BENCH_WITHOUT_INDEX", "TAMEIO_BENCH_PER_ROW_QUERY")
 MS_PER_UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 GOAL_LINE = re.compile(r"^goal (.*): (ok|MISSED)$")
+COLOUR = re.compile(r"\x1b\[[0-9;]*m")
 
 
 def programs(build):
@@ -82,13 +83,14 @@ def run_once(path, env, args, log_path):
     with open(log_path, "a") as log:
         log.write(f"\n===== {path} {' '.join(args)}\n")
         log.flush()
-        proc = subprocess.run([path, "--benchmark_format=console", f"--benchmark_out={out_json}",
+        proc = subprocess.run([path, "--benchmark_format=console", "--benchmark_color=false", f"--benchmark_out={out_json}",
                                "--benchmark_out_format=json", *args],
                               env=env, stdout=subprocess.PIPE, stderr=log, text=True)
         log.write(proc.stdout)
     goals = {}
     errors = []
     for line in proc.stdout.splitlines():
+        line = COLOUR.sub("", line)
         m = GOAL_LINE.match(line.strip())
         if m:
             what, status = m.group(1), m.group(2)

@@ -41,7 +41,8 @@ PROGRAM = textwrap.dedent("""\
     ]
     json.dump({"benchmarks": benchmarks}, open(out, "w"))
     missed = str(run) in os.environ.get(side + "_MISSED_RUNS", "").split(",")
-    print("goal BM_Scan (ms): 40 <= 100: " + ("MISSED" if missed else "ok"))
+    # Google Benchmark's console resets its colour at the start of the line after its table.
+    print("\\x1b[mgoal BM_Scan (ms): 40 <= 100: " + ("MISSED" if missed else "ok"))
     sys.exit(1 if missed else 0)
 """)
 
