@@ -77,19 +77,25 @@ def timed_paths(report):
     return out
 
 
-def run_once(path, env, args, log_path):
+def run_once(path, env, args, log_path, timeout_s):
     fd, out_json = tempfile.mkstemp(suffix=".json", prefix="tameio-gate-")
     os.close(fd)
     with open(log_path, "a") as log:
         log.write(f"\n===== {path} {' '.join(args)}\n")
         log.flush()
-        proc = subprocess.run([path, "--benchmark_format=console", "--benchmark_color=false", f"--benchmark_out={out_json}",
-                               "--benchmark_out_format=json", *args],
-                              env=env, stdout=subprocess.PIPE, stderr=log, text=True)
-        log.write(proc.stdout)
+        # A program that hangs (a modal alert no one answers, a folder another run holds) fails; the gate goes on.
+        try:
+            proc = subprocess.run([path, "--benchmark_format=console", "--benchmark_color=false",
+                                   f"--benchmark_out={out_json}", "--benchmark_out_format=json", *args],
+                                  env=env, stdout=subprocess.PIPE, stderr=log, text=True, timeout=timeout_s)
+            rc, stdout = proc.returncode, proc.stdout
+        except subprocess.TimeoutExpired as e:
+            out = e.stdout or ""
+            rc, stdout = None, out.decode(errors="replace") if isinstance(out, bytes) else out
+        log.write(stdout)
     goals = {}
-    errors = []
-    for line in proc.stdout.splitlines():
+    errors = [] if rc is not None else [f"error: did not end within {timeout_s / 60:.0f} minutes"]
+    for line in stdout.splitlines():
         line = COLOUR.sub("", line)
         m = GOAL_LINE.match(line.strip())
         if m:
@@ -104,7 +110,7 @@ def run_once(path, env, args, log_path):
         report = {}
     finally:
         os.unlink(out_json)
-    return {"rc": proc.returncode, "paths": timed_paths(report), "goals": goals, "errors": errors}
+    return {"rc": rc, "paths": timed_paths(report), "goals": goals, "errors": errors}
 
 
 def main():
@@ -115,6 +121,8 @@ def main():
                         help="pairs per program at least")
     parser.add_argument("--seconds", type=float, default=float(os.environ.get("TAMEIO_BENCH_SECONDS", "90")),
                         help="a program whose pairs took less goes on with more pairs, up to three times --pairs")
+    parser.add_argument("--minutes", type=float, default=float(os.environ.get("TAMEIO_BENCH_MINUTES", "60")),
+                        help="a program's run that takes longer is ended and fails")
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
     parser.add_argument("select", nargs="*", help="programs to run (e.g. transaction_bench); every one if none;"
                         " words starting with -- go to every program")
@@ -151,7 +159,7 @@ def main():
         if prog not in base_programs:
             print("   new in this build: its own goals only")
             for _ in range(opts.pairs):
-                head_runs.append(run_once(head_path, side_env(True), bench_args, opts.log))
+                head_runs.append(run_once(head_path, side_env(True), bench_args, opts.log, opts.minutes * 60))
         else:
             # A short program's ratios move most from one process to the next: it gets more pairs, which cost
             # little, so that its median holds on a busy machine.
@@ -161,7 +169,8 @@ def main():
                                      and (time.monotonic() - started) * (p + 1) / p <= opts.seconds):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
-                    r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log)
+                    r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
+                                 opts.minutes * 60)
                     (head_runs if is_head else base_runs).append(r)
                 p += 1
 
@@ -204,7 +213,7 @@ def main():
                 failures.append(f"{prog} ended with {r['rc']}")
         for r in base_runs:
             if not r["paths"]:
-                failures.append(f"{prog}: the base's run gave no times (ended with {r['rc']})")
+                failures.append(f"{prog}: the base's run gave no times ({' '.join(r['errors']) or r['rc']})")
         sys.stdout.flush()
 
     if failures:

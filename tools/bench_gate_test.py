@@ -20,6 +20,9 @@ PROGRAM = textwrap.dedent("""\
     #!/usr/bin/env python3
     import json, os, sys
     side = os.environ["SIDE"]
+    if os.environ.get(side + "_HANGS"):
+        import time
+        time.sleep(600)
     scale = float(os.environ.get(side + "_SCALE", "1"))
     if os.environ.get("TAMEIO_BENCH_TWICE") == "scan":
         scale *= 2
@@ -64,12 +67,13 @@ class BenchGate(unittest.TestCase):
         self.runs = os.path.join(self.dir.name, "runs")
         os.makedirs(self.runs)
 
-    def gate(self, **env):
+    def gate(self, *options, **env):
         e = dict(os.environ, RUNS_DIR=self.runs, **env)
         e.pop("TAMEIO_BENCH_TWICE", None)
         e.update(env)
         proc = subprocess.run([sys.executable, GATE, "--head", self.builds["head"], "--base", self.builds["base"],
-                               "--pairs", "3", "--seconds", "0", "--log", os.path.join(self.dir.name, "log")],
+                               "--pairs", "3", "--seconds", "0", "--log", os.path.join(self.dir.name, "log"),
+                               *options],
                               env=e, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return proc.returncode, proc.stdout
 
@@ -108,6 +112,13 @@ class BenchGate(unittest.TestCase):
         # The base's own goals are not the head's business.
         rc, out = self.gate(BASE_MISSED_RUNS="6,7,8")
         self.assertEqual(rc, 0, out)
+
+    def test_a_program_that_hangs_fails_the_gate_instead_of_holding_it(self):
+        for side in ("HEAD", "BASE"):
+            with self.subTest(side=side):
+                rc, out = self.gate("--minutes", "0.02", "--pairs", "1", **{side + "_HANGS": "1"})
+                self.assertEqual(rc, 1, out)
+                self.assertIn("did not end within", out)
 
 
 if __name__ == "__main__":
