@@ -77,6 +77,17 @@ def timed_paths(report):
     return out
 
 
+def path_ratios(head_runs, base_runs):
+    """Each path timed on both sides: its ratios head / base, pair by pair."""
+    out = {}
+    for h, b in zip(head_runs, base_runs):
+        for path, hv in h["paths"].items():
+            bv = b["paths"].get(path)
+            if bv:
+                out.setdefault(path, []).append(hv / bv)
+    return out
+
+
 def run_once(path, env, args, log_path, timeout_s):
     fd, out_json = tempfile.mkstemp(suffix=".json", prefix="tameio-gate-")
     os.close(fd)
@@ -163,10 +174,14 @@ def main():
         else:
             # A short program's ratios move most from one process to the next: it gets more pairs, which cost
             # little, so that its median holds on a busy machine.
+            # A path over the limit is timed again with more pairs before the verdict: a burst of load that fell
+            # on one side of a pair or two is outvoted, a real slowdown stays.
             started = time.monotonic()
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
-                                     and (time.monotonic() - started) * (p + 1) / p <= opts.seconds):
+                                     and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
+                                          or any(statistics.median(r) > limit
+                                                 for r in path_ratios(head_runs, base_runs).values()))):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
@@ -175,14 +190,7 @@ def main():
                 p += 1
 
         # Paths timed on both sides: the median of the pairs' ratios.
-        for path in sorted(head_runs[0]["paths"]) if head_runs else []:
-            ratios = []
-            for h, b in zip(head_runs, base_runs):
-                hv, bv = h["paths"].get(path), b["paths"].get(path)
-                if hv is not None and bv:
-                    ratios.append(hv / bv)
-            if not ratios:
-                continue
+        for path, ratios in sorted(path_ratios(head_runs, base_runs).items()):
             ratio = statistics.median(ratios)
             hm = statistics.median(r["paths"][path] for r in head_runs if path in r["paths"])
             bm = statistics.median(r["paths"][path] for r in base_runs if path in r["paths"])

@@ -29,6 +29,8 @@ PROGRAM = textwrap.dedent("""\
     counter = os.path.join(os.environ["RUNS_DIR"], side)
     run = len(open(counter).read()) if os.path.exists(counter) else 0
     open(counter, "a").write("x")
+    if str(run) in os.environ.get(side + "_SLOW_RUNS", "").split(","):
+        scale *= 1.6  # a burst of load from elsewhere
     out = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--benchmark_out=")][0]
     benchmarks = [
         {"name": "BM_Scan", "run_name": "BM_Scan", "run_type": "iteration", "repetitions": 1,
@@ -119,6 +121,16 @@ class BenchGate(unittest.TestCase):
                 rc, out = self.gate("--minutes", "0.02", "--pairs", "1", **{side + "_HANGS": "1"})
                 self.assertEqual(rc, 1, out)
                 self.assertIn("did not end within", out)
+
+    def test_a_path_over_the_limit_is_timed_again_before_the_verdict(self):
+        # Load fell on the head in two of the first three pairs: one more pair outvotes it.
+        rc, out = self.gate(HEAD_SLOW_RUNS="0,1")
+        self.assertEqual(rc, 0, out)
+        self.assertIn("BM_Scan: head 52 ms, base 40 ms, head/base 1.30 (1.60 1.60 1.00 1.00)", out)
+        # A slowdown that stays is timed up to three times the pairs and still fails.
+        rc, out = self.gate(HEAD_SCALE="1.6")
+        self.assertEqual(rc, 1, out)
+        self.assertIn("head/base 1.60 (" + " ".join(["1.60"] * 9) + ")", out)
 
 
 if __name__ == "__main__":
