@@ -1,5 +1,7 @@
 #include "YearDataCopy.h"
 
+#include "core/MadeUpMoments.h"
+
 #include "core/GlobalMethods.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
@@ -100,9 +102,7 @@ bool saveNumbers(DatabaseConnection& db, const QHash<QString, qint64>& seq, Erro
 
 qint64 freeKey(QSet<qint64>& taken, const QDateTime& when)
 {
-    qint64 key = GlobalMethods::getKeydateFromDate(when);
-    while (taken.contains(key))
-        ++key;
+    const qint64 key = madeUpKey(when, [&](qint64 k) { return taken.contains(k); });
     taken.insert(key);
     return key;
 }

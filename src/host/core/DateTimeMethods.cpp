@@ -2,6 +2,7 @@
 #include "core/MadeUpMoments.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 
 #include <QTimeZone>
 
@@ -152,7 +153,18 @@ QDateTime madeUpMomentOfDay(const QDate& day, const QTime& time, const QDateTime
     if (!now.isValid() || day != now.date() || !dayEnd.isValid() || now.time() >= dayEnd)
         return as;
     const qint64 end = std::max(1, dayEnd.msecsSinceStartOfDay());
-    const qint64 past = std::max(0, now.time().msecsSinceStartOfDay() - 60 * 1000);
+    // A minute short of the clock, or half the day so far in its first two minutes: the day's times keep
+    // a window of their own at any minute after midnight instead of all falling on 00:00:00.000.
+    const qint64 sinceMidnight = now.time().msecsSinceStartOfDay();
+    const qint64 past = sinceMidnight - std::min<qint64>(60 * 1000, sinceMidnight / 2);
     const qint64 at = std::min<qint64>(time.msecsSinceStartOfDay(), end);
     return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(at * past / end)));
+}
+
+qint64 madeUpKey(const QDateTime& when, const std::function<bool(qint64)>& taken)
+{
+    qint64 key = GlobalMethods::getKeydateFromDate(when);
+    while (taken(key))
+        ++key;
+    return key;
 }

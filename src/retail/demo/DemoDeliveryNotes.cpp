@@ -1,6 +1,6 @@
 #include "retail/demo/DemoDeliveryNotes.h"
 
-#include "core/GlobalMethods.h"
+#include "retail/demo/DemoKeys.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
 
@@ -20,7 +20,7 @@ bool DemoDeliveryNotes::makeDeliveryNotesWithError(const QDate& today, const QSt
         const QDateTime when(today.addDays(-(Count - n)), QTime(8, 10 + n));
         note->dt()->setCurdate(when);
         note->dt()->setInsdate(when);
-        note->dt()->setMap(GlobalMethods::getKeydateFromDate(when));
+        note->dt()->setMap(demoDocumentKeyAt(when));
         for (int line = 0; line < 2; ++line) {
             if (!note->addItemWithCode(items.at((n * 3 + line * 7) % items.size()), 2 + line + n % 3, error))
                 return false;

@@ -1,4 +1,5 @@
 #include "retail/demo/DemoDocuments.h"
+#include "retail/demo/DemoKeys.h"
 #include "retail/demo/DemoPrinter.h"
 
 #include "app/AppDelegate.h"
@@ -115,7 +116,7 @@ bool makeSale(const QDateTime& when, const QString& doccode, const QStringList& 
     // A document of that day, keyed as one made then.
     sale->dt()->setCurdate(when);
     sale->dt()->setInsdate(when);
-    sale->dt()->setMap(GlobalMethods::getKeydateFromDate(when));
+    sale->dt()->setMap(demoDocumentKeyAt(when));
     const int lines = 1 + int(rng.bounded(3));
     for (int i = 0; i < lines; ++i) {
         const QString item = items.at(int(rng.bounded(qint64(items.size()))));

@@ -1,5 +1,7 @@
 #include "retail/demo/DemoHistoryDay.h"
 
+#include "retail/demo/DemoKeys.h"
+
 #include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
 #include "db/DatabaseConnection.h"
@@ -25,7 +27,7 @@ std::shared_ptr<SalesTransactionObject> demoHistorySale(const QDateTime& when, c
         return nullptr;
     sale->dt()->setCurdate(when);
     sale->dt()->setInsdate(when);
-    sale->dt()->setMap(GlobalMethods::getKeydateFromDate(when));
+    sale->dt()->setMap(demoDocumentKeyAt(when));
     for (const QString& item : items) {
         if (!sale->addItemWithCode(item, 1, error))
             return nullptr;
@@ -68,7 +70,7 @@ bool demoHistoryMovement(const QDateTime& when, const QString& type, int sign, d
                          Error* error)
 {
     auto row = Ct::initWithDefaultValues();
-    row->setMap(GlobalMethods::getKeydateFromDate(when));
+    row->setMap(demoKeyAt(when, {QStringLiteral("ct")}));
     row->setLine(1);
     row->setCurdate(when);
     row->setInsdate(when);

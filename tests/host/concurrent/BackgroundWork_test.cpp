@@ -25,8 +25,12 @@ protected:
         EXPECT_TRUE(BackgroundWork::waitForAll(10000));
         QCoreApplication::processEvents();
     }
-    // Lets what is on its way to this thread arrive.
-    static void settle() { QTest::qWait(50); }
+    // Lets what is on its way to this thread arrive: a task posts its answer before it ends.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 
     QSemaphore started;
     QSemaphore release;

@@ -98,6 +98,8 @@ TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
         bool asGiven;
     } cases[] = {
         {"two at night", at(2024, 12, 4, 2, 0), false},
+        {"20 s after midnight", at(2024, 12, 4, 0, 0, 20), false},
+        {"59 s after midnight", at(2024, 12, 4, 0, 0, 59), false},
         {"a minute after midnight", at(2024, 12, 4, 0, 1), false},
         {"midday", at(2024, 12, 4, 12, 0), false},
         {"after the shop day", at(2024, 12, 4, 21, 30), true},
@@ -113,9 +115,13 @@ TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
             if (c.asGiven) {
                 EXPECT_EQ(got.time(), time);
             } else {
-                EXPECT_LE(got, c.now.addSecs(-59)) << got.toString(Qt::ISODateWithMs).toStdString();
+                EXPECT_LT(got, c.now) << got.toString(Qt::ISODateWithMs).toStdString();
+                // A minute short of the clock once the day has had two; before that, half of what it had.
+                if (c.now.time() >= QTime(0, 2))
+                    EXPECT_LE(got, c.now.addSecs(-59)) << got.toString(Qt::ISODateWithMs).toStdString();
+                // Hours apart stay apart at any minute: two made-up documents do not fall on one moment.
                 if (previous.isValid())
-                    EXPECT_GE(got, previous) << "the order of the day holds";
+                    EXPECT_GT(got, previous) << "the order of the day holds";
             }
             previous = got;
         }

@@ -1,4 +1,5 @@
 #include "SyncTestEnvironment.h"
+#include "support/BackgroundIdle.h"
 
 #include "peers/MisbehavingPeer.h"
 #include "concurrent/BackgroundWork.h"
@@ -227,7 +228,6 @@ TEST(BoundedReply, QuittingDuringTheWaitEndsItAndTheExchange)
     EXPECT_TRUE(QTest::qWaitFor([&] { return closedByClient; }, limitMs - 200)) << "the exchange went on";
     if (accepted && accepted->state() == QAbstractSocket::ConnectedState)
         accepted->write(answer("Content-Length: 2\r\n", "{}"));
-    // Past the time limit: a late answer or time-out would have been delivered by now.
-    QTest::qWait(limitMs + 500);
-    EXPECT_EQ(BackgroundWork::outstanding(), 0);
+    // Its work has ended: no late answer or time-out can be delivered after it.
+    EXPECT_TRUE(awaitBackgroundIdle(limitMs + 10000));
 }

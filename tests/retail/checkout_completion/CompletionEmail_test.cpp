@@ -1,4 +1,5 @@
 #include "CompletionFixture.h"
+#include "support/BackgroundIdle.h"
 
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
@@ -188,7 +189,7 @@ TEST_F(CompletionEmailTest, AnswerAfterTheScreenClosedIsDropped)
     delete screen;
     screen = nullptr;
     QTRY_COMPARE_WITH_TIMEOUT(catcher.messages().size(), 1, 20000);
-    QTest::qWait(100);
+    ASSERT_TRUE(awaitBackgroundIdle()) << "the send never ended";
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "CompletionFixture.h"
+#include "support/BackgroundIdle.h"
 
 #include "support/FitCheck.h"
 
@@ -41,7 +42,7 @@ TEST_F(CompletionTest, ReceiptModeZeroPrintsNothingAndDoneIsOnAtOnce)
     EXPECT_TRUE(screen->printReceiptButton()->isEnabled());
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("buttonPrint"));
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
-    QTest::qWait(50);
+    ASSERT_TRUE(awaitBackgroundIdle());
     EXPECT_TRUE(printer.spooledFiles().isEmpty());
     EXPECT_EQ(receiptOf(screen)->printingStatus(), Status::Idle);
 }

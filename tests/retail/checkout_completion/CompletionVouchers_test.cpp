@@ -1,4 +1,5 @@
 #include "CompletionFixture.h"
+#include "support/BackgroundIdle.h"
 
 #include "db/PersistentRecord.h"
 #include "records/VoucherTran.h"
@@ -241,7 +242,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
             EXPECT_EQ(vouchers->printingStatus(), idle);
             break;
         case Vouchers::Untouched:
-            QTest::qWait(100);
+            EXPECT_TRUE(awaitBackgroundIdle());
             EXPECT_EQ(vouchers->printingStatus(), idle);
             EXPECT_TRUE(selectionsOpened.isEmpty());
             break;

@@ -835,7 +835,10 @@ TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequest
     const int framesBefore = int(terminal.receivedFrames().size());
     charge(5);
     ASSERT_TRUE(waitIdle());
-    QTest::qWait(300);
+    // Refused before any exchange began: no client is left that could still send.
+    QTRY_VERIFY_WITH_TIMEOUT(!AlertControllerMethods::visibleAlerts().isEmpty(), 10000);
+    QPointer<TcpSocketConnectionMethods> refused = screen->socketConnectionMethods();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isNull(); }, 10000)) << "an exchange is still running";
     EXPECT_EQ(terminal.receivedFrames().size(), framesBefore) << "sent without its trace";
     ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(

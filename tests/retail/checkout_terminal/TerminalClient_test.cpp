@@ -146,7 +146,8 @@ TEST_F(TerminalClientTest, AClosedLinkReportsNoConnectionOnce)
         ClientOutcomes out;
         auto client = startSale(out, sale, 12.34);
         ASSERT_TRUE(waitEnded(client));
-        QTest::qWait(1200); // past the reply time-out: it must not report a second time
+        // Gone with its timers: nothing of the exchange can report a second time.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 10000));
         ASSERT_EQ(out.outcomes.size(), 1);
         EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
     }
@@ -294,6 +295,8 @@ TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
     for (int i = 0; i < 20; ++i) {
         babble << Step{Step::Write, EcrTerminalSimulator::frame("\xff\xfe garbage"), 0} << Step{Step::Pause, {}, 50};
     }
+    // Then it hangs up: the link ends only once every frame before it has been read.
+    babble << Step{Step::Close, {}, 0};
     terminal.setSaleScript(babble);
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
@@ -301,7 +304,8 @@ TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
         return std::any_of(out.outcomes.cbegin(), out.outcomes.cend(),
                            [](const auto& o) { return o.key == QStringLiteral("alertMessageNoConnectionWithPOS"); });
     }, 5000)) << "the reply time-out of 1 s, not the exchange limit of 30 s";
-    QTest::qWait(1200); // the rest of the babble
+    // The whole babble read and the exchange gone with the link: every report it could make is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 10000));
     const auto malformed = std::count_if(out.outcomes.cbegin(), out.outcomes.cend(), [](const auto& o) {
         return o.key == QStringLiteral("alertMessageTerminalMalformedReply");
     });

@@ -3,15 +3,19 @@
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
+#include "core/DateTimeMethods.h"
+#include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/SynchroDB.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -116,4 +120,63 @@ TEST(DemoDocumentsTest, StartTidyingKeepsEveryRowOfADemoDevice)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(db.scalar("select count(1) from ct_log where log_action = 'D'"), 0);
     GlobalsDelegateObject::installGlobalsDelegate(nullptr);
+}
+
+// A demo device may first start at any minute of the night: the week it gets is the same, its documents
+// keep keys of their own and none lies ahead of the clock.
+TEST(DemoDocumentsTest, AFirstStartAtAnyMinuteMakesTheSameWeek)
+{
+    CoreTestApplication::ensure();
+    const QDate today(2026, 12, 17);
+    const struct {
+        const char* name;
+        QTime at;
+    } cases[] = {
+        {"20 s after midnight", QTime(0, 0, 20)},
+        {"59 s after midnight", QTime(0, 0, 59)},
+        {"half past midnight", QTime(0, 30)},
+        {"a minute to two", QTime(1, 59)},
+        {"noon", QTime(12, 0)},
+    };
+    qint64 expected = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new device: nothing it remembers of an earlier one.
+        DocumentClock::reset();
+        TempDatabase db;
+        GlobalsRetail globals;
+        GlobalsDelegateObject::installGlobalsDelegate(&globals);
+        Globals::sharedSingletonInstance().setPda(QStringLiteral("PDA-DEMO"));
+        Error error;
+        ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error));
+        Globals::sharedSingletonInstance().setStoreCode(QString());
+        // The clock runs on from the chosen moment, as a device's does while it makes the week.
+        const QDateTime start(today, c.at);
+        QElapsedTimer running;
+        running.start();
+        GlobalMethods::setClock([start, running] { return start.addMSecs(running.elapsed()); });
+        const bool made = DemoDocuments::makeDemoDocumentsWithError(&error, today);
+        const QString latestAllowed = DateTimeMethods::getDateTimeStringFromDate(GlobalMethods::now());
+        GlobalMethods::setClock({});
+        DocumentClock::reset();
+        GlobalsDelegateObject::installGlobalsDelegate(nullptr);
+        ASSERT_TRUE(made) << error.errorMessage().toStdString() << " " << error.detail().toStdString();
+
+        const qint64 documents = db.scalar("select count(1) from dt") + db.scalar("select count(1) from dt_temp");
+        if (expected < 0)
+            expected = documents;
+        EXPECT_EQ(documents, expected) << "the same week at every minute";
+        EXPECT_EQ(db.scalar("select count(1) from dt where status = 1"),
+                  2 * 7 * 8 + 5 + DemoDeliveryNotes::Count);
+        EXPECT_EQ(db.scalar("select count(1) from ct where payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
+        EXPECT_EQ(db.scalar("select count(1) from (select map from (select map from dt union all select map from dt_temp) "
+                            "group by map having count(1) > 1)"),
+                  0);
+        for (const char* table : {"dt", "dt_temp", "ct"}) {
+            const Rows latest = DatabaseConnection::forCurrentThread().query(
+                QStringLiteral("select max(curdate) as latest from %1").arg(QLatin1String(table)));
+            const QString text = latest.isEmpty() ? QString() : latest.first().value("latest").toString();
+            EXPECT_LE(text, latestAllowed) << table << " holds a record ahead of the clock";
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "ReceiptScreenFixture.h"
+#include "support/BackgroundIdle.h"
 
 #include "support/FitCheck.h"
 #include "support/Taps.h"
@@ -184,7 +185,7 @@ TEST_F(ReceiptScreen, UnlockTakesTheExactPasskeyAndAFailureIsShown)
         prompt->verifyEnteredPassword();
         EXPECT_EQ(topScreen<PasswordVerifyViewController>(), prompt) << wrong.toStdString();
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(awaitBackgroundIdle());
     EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
 
     // A write that fails: said in an alert, the receipt stays closed.

@@ -1,4 +1,5 @@
 #include "StockFixture.h"
+#include "support/BackgroundIdle.h"
 
 #include "records/ItemBalanceInventory.h"
 #include "records/Pt.h"
@@ -6,6 +7,7 @@
 #include "retail/sale/stock/SalesItemBalanceTableViewCell.h"
 #include "retail/sale/stock/SalesItemBalanceViewController.h"
 #include "sync/CheckConnection.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
 
@@ -172,9 +174,9 @@ TEST_F(SalesItemBalanceTest, ClosedScreenDropsALateAnswer)
     screen->loadViewIfNeeded();
     ASSERT_TRUE(screen->isLoading());
     screen.reset();
-    // The query's time limit passes; the answer finds no screen and nothing breaks.
-    QTest::qWait(1600);
-    SUCCEED();
+    // The query's time limit passes; the answer finds no screen, says nothing and nothing breaks.
+    ASSERT_TRUE(awaitBackgroundIdle()) << "the query never ended";
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
 }
 
 TEST_F(SalesItemBalanceTest, RowOpensTheStoreDetailAndBackReturns)

@@ -46,6 +46,8 @@ protected:
         options.items = 3000;
         options.customers = 0;
         // Made at two at night, on a clock that runs on from there: nothing of today may lie ahead of it.
+        // The till of the suite's cases keeps that clock, whatever the hour the suite runs at: a real clock
+        // read after midnight and before two would stand behind the night's documents.
         const QDateTime night(QDate::currentDate(), QTime(2, 0));
         QElapsedTimer running;
         running.start();
@@ -54,13 +56,13 @@ protected:
         Error error;
         s_made = YearData::generate(options, &error);
         s_madeBy = GlobalMethods::now();
-        GlobalMethods::setClock({});
         s_error = error.errorMessage() + QLatin1Char(' ') + error.detail();
         // Before the demo's week: only copies.
         s_copiesBefore = QDate::currentDate().addDays(-6).startOfDay();
     }
     static void TearDownTestSuite()
     {
+        GlobalMethods::setClock({});
         PersistentRecord::uncacheAllModels();
         DatabaseConnection::closeForCurrentThread();
         DatabaseConnection::setDatabaseFile(QString());
