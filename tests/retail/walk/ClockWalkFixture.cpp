@@ -5,6 +5,7 @@
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/shell/DocumentClock.h"
+#include "retail/shell/register/CashierSignatureViewController.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "transaction/TransactionsObject.h"
 #include "records/Dt.h"
@@ -131,12 +132,20 @@ void ClockWalkTest::closeRegister()
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCashRegister")));
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCloseCashRegister")));
     Taps::settle();
-    shot(QStringLiteral("close-1"));
     // With cash in it, the register asks whether the cash moves elsewhere: it stays.
     if (QWidget* stay = Taps::findByText(QStringLiteral("labelCloseWithoutTransfer")))
         ASSERT_TRUE(Taps::tap(stay));
     Taps::settle();
-    shot(QStringLiteral("close-2"));
+    // The closing waits for the cashier's signature: a stroke on the pad, then Done.
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("labelSignature")));
+    Taps::settle();
+    shot(QStringLiteral("closing-signature"));
+    auto* pad = Taps::shown<CashierSignatureViewController>();
+    ASSERT_NE(pad, nullptr);
+    QWidget* area = pad->signatureView();
+    ASSERT_TRUE(Taps::drag(area, QPoint(area->width() / 2, area->height() / 4), QPoint(area->width() / 4, area->height() / 3)));
+    ASSERT_TRUE(Taps::tap(pad->rightBarButton()));
+    Taps::settle();
     closeEverySheet();
 }
 
