@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kBarcode = QStringLiteral("5201234000018");
+const QString kClockClockBarcode = QStringLiteral("5201234000018");
 const QString kCashier = QStringLiteral("cashier");
 const QString kCashierPin = QStringLiteral("1234");
 
@@ -34,7 +34,7 @@ TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn
     start(size());
     login(kCashier, kCashierPin);
     openShiftAndRegister();
-    ASSERT_NE(sellInCash(kBarcode), 0);
+    ASSERT_NE(sellInCash(kClockClockBarcode), 0);
     ASSERT_EQ(documents(), 1);
 
     // The clock set back 35 minutes, and the next start: the cashier is told why nothing is numbered.
@@ -50,7 +50,7 @@ TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn
     // A sale's Done is refused in the same words; nothing is numbered, and the sale is kept.
     SalesContainerViewController* sale = openSales();
     ASSERT_NE(sale, nullptr);
-    Taps::scan(kBarcode);
+    Taps::scan(kClockClockBarcode);
     Taps::settle();
     EXPECT_EQ(payInCash(), nullptr) << "a sale finished with the clock behind";
     EXPECT_EQ(lastAlert().message, DocumentClock::behindMessage());
@@ -83,7 +83,7 @@ TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn
     closeEverySheet();
 
     // The cashier sells at once: the next number, dated by the clock as it is.
-    const qint64 second = sellInCash(kBarcode);
+    const qint64 second = sellInCash(kClockClockBarcode);
     ASSERT_NE(second, 0) << lastAlert().message.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT seq_nr FROM dt WHERE map = ?"), {second}).toLongLong(),
               value(QStringLiteral("SELECT MIN(seq_nr) FROM dt")).toLongLong() + 1);
@@ -95,7 +95,7 @@ TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn
     again(kCashier, kCashierPin);
     EXPECT_NE(lastAlert().titleKey, QStringLiteral("alertTitleClockBehind")) << lastAlert().message.toStdString();
     closeEverySheet();
-    EXPECT_NE(sellInCash(kBarcode), 0) << lastAlert().message.toStdString();
+    EXPECT_NE(sellInCash(kClockClockBarcode), 0) << lastAlert().message.toStdString();
     EXPECT_EQ(documents(), 3);
 }
 
@@ -106,7 +106,7 @@ TEST_F(ClockConfirmWalk, TheRegisterOpensOnlyOnAClockPastItsLastClosing)
     start(size());
     login(kCashier, kCashierPin);
     openShiftAndRegister();
-    ASSERT_NE(sellInCash(kBarcode), 0);
+    ASSERT_NE(sellInCash(kClockClockBarcode), 0);
     clock = clock.addSecs(5 * 60);
     const QDateTime closing = clock;
     closeRegister();
