@@ -30,7 +30,7 @@ bool Attendance::insertAttendanceWithError(const std::shared_ptr<Attendance>& at
     if (!attendance->attid())
         attendance->setAttid(GlobalMethods::keydate());
     if (!attendance->start().isValid())
-        attendance->setStart(QDateTime::currentDateTime());
+        attendance->setStart(GlobalMethods::now());
     attendance->prepareInsert();
     if (attendance->save(error))
         return true;

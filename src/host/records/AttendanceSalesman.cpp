@@ -12,7 +12,7 @@ void AttendanceSalesman::applyDefaultValues()
 {
     PersistentRecord::applyDefaultValues();
     setMap(GlobalMethods::keydate());
-    setStart(QDateTime::currentDateTime());
+    setStart(GlobalMethods::now());
     setChange_allowed(1);
 }
 

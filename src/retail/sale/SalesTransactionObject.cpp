@@ -244,10 +244,8 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         return base;
     const auto document = header->documentModel();
     // Issued now, it would be dated before documents already issued: nothing is written.
-    if (document && !document->isHandwritten() && DocumentClock::isNumberingHeld()) {
-        setError(error, DocumentClock::heldError());
+    if (!DocumentClock::mayIssueWithError(header, error))
         return base;
-    }
     if (!checkPaidInFullWithError(error))
         return {};
     if (!m_documentSequence && header->seq_nr()) {
@@ -273,8 +271,11 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         out.append(m_documentSequence);
     const auto rows = ctModelsArray();
     for (const auto& row : rows) {
-        // The payments count on the document's day.
+        // The payments count on the document's day and moment: a payment taken at 23:59 for a receipt
+        // issued at 00:00 is one of the new day's, as its receipt is.
         row->setInsdate(header->insdate());
+        if (header->curdate().isValid())
+            row->setCurdate(header->curdate());
         out.removeAll(row);
         out.append(row);
     }

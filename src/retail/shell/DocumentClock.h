@@ -5,30 +5,49 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
+class Dt;
+
 // Documents are numbered in the order of their dates: a clock set back (a dead battery, a wrong time zone)
 // would issue the next numbers dated before the last one, on paper and to the tax authority. The newest
-// document of the device is read at the start and moved by every finished document; while the device's
-// clock is behind it, numbering is held, until the clock is right again or a manager confirms the clock.
+// dated record of the device (its documents, its register's openings and closings) is read at the start and
+// moved by every finished document and register opening or closing; while the device's clock is behind it,
+// numbering is held, until the clock is right again or a manager confirms the clock.
 class DocumentClock {
 public:
     // A clock this far behind the newest document is taken as right (a correction by the time service).
     static constexpr qint64 ToleranceSeconds = 300;
+    // Where a manager's confirmation is kept across restarts (settings.ini of the data folder): the newest
+    // moment it was given for, who gave it and the clock's latest moment it covers.
+    static inline const QString ConfirmedNewestKey = QStringLiteral("ClockConfirmedNewest");
+    static inline const QString ConfirmedByKey = QStringLiteral("ClockConfirmedBy");
+    static inline const QString ConfirmedAtKey = QStringLiteral("ClockConfirmedAt");
 
-    // The start step: the newest document of the device (store by store, on the date index).
+    // The start step: the newest document of the device (store by store, on the date index) and its
+    // register's latest opening or closing; a confirmation kept for that moment holds again.
     static bool readNewestDocumentWithError(Error* error = nullptr);
     static QDateTime newestDocument();
-    // The clock's moment at which a document was finished.
+    // The clock's moment at which a document was finished or the register opened or closed.
     static void noteIssued(const QDateTime& issued);
-    // Forgets what was read and confirmed (a restart).
+    // Forgets what was read and confirmed in memory (a restart); what is kept stays kept.
     static void reset();
 
     static bool isBehind();
     // Behind and not confirmed: no document takes a number.
     static bool isNumberingHeld();
-    // A manager says the clock is right: numbering goes on until the application ends.
+    // A manager says the clock is right: numbering goes on with the clock as it is, across restarts, until
+    // the clock has passed the newest document (or is set back before the moment confirmed).
     static void confirmByManager(const QString& iuser);
     // Whether the user may confirm: the numbering right.
     static bool mayConfirm(const QString& iuser);
+
+    // Asked before anything of a document leaves the till or is written (its card charge, its finish):
+    // false, with heldError(), while numbering is held. A handwritten document carries the date of its paper
+    // and is not held; no document, nothing to hold.
+    static bool mayIssueWithError(const std::shared_ptr<Dt>& header, Error* error = nullptr);
+    // The same for a dated record of the till that is no document (a register opening).
+    static bool mayDateRecordWithError(Error* error = nullptr);
 
     // "alertMessageClockBehind": the clock's time and the newest document's, what to do.
     static Error heldError();

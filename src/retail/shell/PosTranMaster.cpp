@@ -63,7 +63,7 @@ bool PosTranMaster::isOpened() const
 void PosTranMaster::preparePosTranMasterToClose()
 {
     prepareUpdate();
-    setFinish(QDateTime::currentDateTime());
+    setFinish(GlobalMethods::now());
     setClosed(1);
 }
 

@@ -6,6 +6,7 @@
 #include "core/PasswordDigest.h"
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
@@ -441,4 +442,46 @@ TEST_F(CashierStartupTest, AfterEndShiftTheCashierAreaSaysWhatItDoes)
         },
         [](QWidget* root) { return FitCheck::unreadableOrCut(root); });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}
+
+// A login on the sheet while the clock is behind the newest document is asked about it as the start's login
+// is: a cashier is told and numbering stays held; a user with the numbering right, called to the till, is
+// asked and his Yes releases it, without a restart.
+TEST_F(CashierStartupTest, ALoginOnTheSheetWhileTheClockIsBehindTellsACashierAndAsksAManager)
+{
+    addUser("maria", {.type = 3, .cashier = true}, "Μαρία");
+    db->exec("UPDATE iuser SET password = ? WHERE code IN ('nikos', 'maria')", {PasswordDigest::make("1234")});
+    db->exec("UPDATE iuser SET edit_document_sequence = 1 WHERE code = 'maria'");
+    db->exec("INSERT INTO dt (map, pda, store, doccode, seq_nr, curdate) VALUES (1, 'PDA1', 'S1', 'ALP', 54, ?)",
+             {QDateTime::currentDateTime().addDays(1)});
+    ASSERT_TRUE(DocumentClock::readNewestDocumentWithError());
+    ASSERT_TRUE(DocumentClock::isNumberingHeld());
+    showScreen();
+    const struct {
+        const char* user;
+        int kind;
+        int answer;
+        bool heldAfter;
+    } cases[] = {
+        {"nikos", AlertControllerMethods::KindOK, AlertControllerMethods::ActionOK, true},
+        {"maria", AlertControllerMethods::KindQuestion, AlertControllerMethods::ActionYes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        auto* login = qobject_cast<UserLoginRTViewController*>(screen->didAddCashierButtonTapped(nullptr));
+        ASSERT_NE(login, nullptr);
+        login->setDefStoreCode("S1");
+        login->userNameTextField()->setText(QString::fromLatin1(c.user));
+        login->passwordTextField()->setText("1234");
+        ASSERT_TRUE(login->didLoginButtonTapped(login->loginButton()));
+        GuiTestApplication::processEvents();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_FALSE(alerts.isEmpty());
+        EXPECT_EQ(alerts.last().titleKey, QStringLiteral("alertTitleClockBehind"));
+        EXPECT_EQ(alerts.last().kind, c.kind);
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(c.answer));
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(DocumentClock::isNumberingHeld(), c.heldAfter);
+    }
+    DocumentClock::reset();
 }

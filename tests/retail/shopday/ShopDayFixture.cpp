@@ -173,7 +173,7 @@ bool ShopDay::openRegister(double amount, Error* error)
 {
     // As the opening screen saves it: the opening, its amount line and the row of the amount brought in.
     auto master = PosTranMaster::initWithDefaultValues();
-    master->setStart(QDateTime::currentDateTime());
+    master->setStart(GlobalMethods::now());
     auto detail = PosTranDetail::initForOpenWithMapAndPda(master->map(), master->pda());
     auto row = Ct::initWithDefaultValues();
     row->setMap_tran_pos(master->map());

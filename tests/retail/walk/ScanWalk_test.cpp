@@ -13,6 +13,7 @@
 
 #include "core/Language.h"
 #include "records/Pt.h"
+#include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"

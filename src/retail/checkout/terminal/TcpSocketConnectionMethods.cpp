@@ -11,6 +11,7 @@
 #include "db/DatabaseConnection.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
+#include "retail/shell/DocumentClock.h"
 #include "transaction/TransactionsObject.h"
 
 #include <QCoreApplication>
@@ -131,6 +132,13 @@ void TcpSocketConnectionMethods::createTcpSocketConnectionForTransactionObjectWi
     if (const auto header = tranObject->dt()) {
         m_saleMap = header->map();
         m_salePda = header->pda();
+    }
+    // A sale the clock guard would not let finish is charged nothing: the terminal hears nothing of it.
+    Error held;
+    if (!DocumentClock::mayIssueWithError(tranObject->dt(), &held)) {
+        reportSale(held);
+        finish();
+        return;
     }
     const SetupPos::PosArray active = SetupPos::getActivePos();
     if (active.size() != 1) {

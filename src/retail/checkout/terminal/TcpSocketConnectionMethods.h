@@ -66,8 +66,8 @@ public:
     // A QObject delegate is watched: once it is gone nothing more is sent to it.
     void setSocketConnectionMethodsDelegate(TcpSocketConnectionMethodsDelegate* delegate);
 
-    // Starts a sale of `value` for the document; "0001" is reported before this returns when not exactly
-    // one terminal is active.
+    // Starts a sale of `value` for the document; the clock guard's refusal (DocumentClock) and "0001" when
+    // not exactly one terminal is active are reported before this returns, with nothing sent.
     void createTcpSocketConnectionForTransactionObjectWithPaywayAndRemainingValue(
         const std::shared_ptr<TransactionsObject>& tranObject, const std::shared_ptr<Payway>& payway,
         std::optional<double> value);

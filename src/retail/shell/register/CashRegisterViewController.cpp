@@ -2,8 +2,10 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/NumberMethods.h"
 #include "records/Iuser.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -334,6 +336,9 @@ bool CashRegisterViewController::didSaveModelsArray()
         return false;
     }
 
+    // An opening or a closing is dated by the clock as a document is: the clock check moves with it.
+    if (m_cashRegisterViewType == OpenViewType || isClosingViewType())
+        DocumentClock::noteIssued(GlobalMethods::now());
     bool loadResume = false;
     if (m_cashRegisterViewType == OpenViewType)
         GlobalsRetail::applyPosTranMaster(m_posTranMaster);

@@ -3,9 +3,11 @@
 #include "retail/shell/register/CashRegisterViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/NumberMethods.h"
 #include "records/PaywayDoctype.h"
 #include "retail/shell/Ct.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/PosTranMaster.h"
@@ -65,6 +67,12 @@ void CashRegisterViewController::openCashRegister()
     const auto detail = m_posTranDetail;
     if (!master || !detail)
         return;
+    // An opening dated before the last closing or the newest document would overlap them.
+    Error held;
+    if (!DocumentClock::mayDateRecordWithError(&held)) {
+        showErrorAlert(held);
+        return;
+    }
     if (!m_detailAmountToSet) {
         showErrorAlert(Error::errorWithTranslationKey(QStringLiteral("errorCashRegisterAmountMissing")));
         return;
@@ -82,7 +90,7 @@ void CashRegisterViewController::openCashRegister()
     // Built afresh on every attempt: a failed save leaves nothing behind that a retry could write twice.
     RecordList models{master, detail};
     master->prepareInsert();
-    master->setStart(QDateTime::currentDateTime());
+    master->setStart(GlobalMethods::now());
     detail->prepareInsert();
     detail->setMap_ct(std::nullopt);
     detail->setPda_ct(QString());

@@ -2,6 +2,7 @@
 // attendances for chosen salesmen, closing one after a confirmation, and picking the selected salesman.
 #include "retail/shell/startup/UserStartupRTViewController.h"
 
+#include "core/GlobalMethods.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -162,7 +163,7 @@ bool UserStartupRTViewController::closeSalesmanAttendance(const std::shared_ptr<
 {
     if (!attendance)
         return false;
-    attendance->setFinish(QDateTime::currentDateTime());
+    attendance->setFinish(GlobalMethods::now());
     attendance->prepareUpdate();
     Error error;
     if (!updateModelsArray({attendance}, &error)) {

@@ -4,6 +4,7 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/GeneralAppSettingsPlist.h"
+#include "core/GlobalMethods.h"
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
@@ -11,6 +12,7 @@
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/startup/CashierShiftSwitches.h"
+#include "retail/shell/ui/ClockBehindQuestion.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
 #include "ui/TopContainerViewController.h"
 
@@ -125,7 +127,7 @@ void UserStartupRTViewController::cashierProfileTableViewCellDidEndShiftButtonTa
         return;
     }
     attendance->prepareUpdate();
-    attendance->setFinish(QDateTime::currentDateTime());
+    attendance->setFinish(GlobalMethods::now());
     Error error;
     if (!updateModelsArray({attendance}, &error)) {
         attendance->resetToOriginalRecord();
@@ -174,6 +176,9 @@ void UserStartupRTViewController::userLoginViewControllerDidLoginWithAttendance(
 {
     Q_UNUSED(login);
     checkAndStartShiftForAttendance(attendance);
+    // A manager called to a till whose clock is behind confirms it here, as at the start's login.
+    if (attendance)
+        ClockBehindQuestion::askAfterLoginOf(attendance->iuser(), this);
 }
 
 void UserStartupRTViewController::presentCashRegisterContainerWithType(int cashRegisterViewType)

@@ -1,6 +1,6 @@
 #include "retail/shell/ui/AppStartupRTViewController.h"
 
-#include "retail/shell/DocumentClock.h"
+#include "retail/shell/ui/ClockBehindQuestion.h"
 
 #include "app/AppNotifications.h"
 #include "core/Globals.h"
@@ -110,17 +110,7 @@ void AppStartupRTViewController::didOpenAppMainViewControllerFromLogin(XLNViewCo
 
 AlertControllerMethods* AppStartupRTViewController::tellWhenClockIsBehind()
 {
-    if (!DocumentClock::isNumberingHeld())
-        return nullptr;
-    // A manager is asked whether the clock is right; anyone else is told why nothing will be numbered.
-    const QString user = Globals::sharedSingletonInstance().iuserCode();
-    if (DocumentClock::mayConfirm(user)) {
-        return AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, ClockBehindTitleKey,
-                                                 DocumentClock::behindMessage(QStringLiteral("alertMessageClockBehindConfirm")),
-                                                 this, user);
-    }
-    return AlertControllerMethods::showAlertWithTitleAndMessageForViewController(ClockBehindTitleKey,
-                                                                                 DocumentClock::behindMessage(), this);
+    return ClockBehindQuestion::askAfterLoginOf(Globals::sharedSingletonInstance().iuserCode(), this);
 }
 
 void AppStartupRTViewController::notificationCenter(const Notification& notification)
@@ -191,9 +181,6 @@ void AppStartupRTViewController::alertControllerMethodsDidSelectAlertActionTypeW
         alert, actionType, titleKey, info);
     if (titleKey == InitializationErrorTitleKey)
         terminateApplication();
-    else if (titleKey == ClockBehindTitleKey && actionType == AlertControllerMethods::ActionYes
-             && DocumentClock::mayConfirm(info.toString()))
-        DocumentClock::confirmByManager(info.toString());
 }
 
 PinSecurityViewController* AppStartupRTViewController::checkAndOpenSecurityVC()

@@ -1,0 +1,35 @@
+#include "retail/shell/ui/ClockBehindQuestion.h"
+
+#include "retail/shell/DocumentClock.h"
+
+ClockBehindQuestion& ClockBehindQuestion::shared()
+{
+    static ClockBehindQuestion question;
+    return question;
+}
+
+AlertControllerMethods* ClockBehindQuestion::askAfterLoginOf(const QString& iuser, XLNViewController* presenting)
+{
+    if (!DocumentClock::isNumberingHeld())
+        return nullptr;
+    if (!DocumentClock::mayConfirm(iuser)) {
+        return AlertControllerMethods::showAlertWithTitleAndMessageForViewController(TitleKey, DocumentClock::behindMessage(),
+                                                                                     presenting);
+    }
+    AlertControllerMethods* alert = AlertControllerMethods::showAlert(
+        AlertControllerMethods::KindQuestion, TitleKey,
+        DocumentClock::behindMessage(QStringLiteral("alertMessageClockBehindConfirm")), presenting, iuser);
+    // The answer is the clock's, whichever screen the question stood over.
+    if (alert)
+        alert->setDelegate(&shared());
+    return alert;
+}
+
+void ClockBehindQuestion::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+{
+    Q_UNUSED(alert);
+    if (titleKey == TitleKey && actionType == AlertControllerMethods::ActionYes
+        && DocumentClock::mayConfirm(info.toString()))
+        DocumentClock::confirmByManager(info.toString());
+}
