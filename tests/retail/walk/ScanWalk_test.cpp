@@ -741,6 +741,7 @@ TEST_P(ScanWalk, FadedDocumentTypesSayWhy)
         Taps::settle();
         const auto alerts = AlertControllerMethods::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1) << "the faded type said nothing";
+        shot(QStringLiteral("faded-document-type-%1-%2").arg(tapped).arg(GetParam()));
         EXPECT_EQ(alerts.first().messageKey, QString::fromLatin1(c.message));
         EXPECT_EQ(alerts.first().message, Language::translate(alerts.first().messageKey));
         EXPECT_NE(alerts.first().message, alerts.first().messageKey) << "the word is translated";
