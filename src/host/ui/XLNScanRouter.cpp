@@ -348,9 +348,29 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
     if (!m_window)
         return false;
     QWidget* focus = QApplication::focusWidget();
-    // The focus may be left under the top sheet (a field a covered screen focused): keys typed there are
-    // the sheet's, and nothing under it reads a burst.
+    // The focus may be left under the top sheet (a field a covered screen focused) or nowhere: keys go to the
+    // top sheet only. The key moves the focus into it and is typed there, not lost on the way nor typed into
+    // a field out of sight (a code's first character, a code an Enter later finds there).
     const auto sheets = sheetsOf(m_window);
+    const bool typed = isEnter(key) || (key->text().size() == 1 && key->text().at(0).isPrint());
+    if (typed && (!focus || isCovered(sheetOf(focus, sheets), sheets))) {
+        TopContainerViewController* top = nullptr;
+        for (auto it = sheets.crbegin(); it != sheets.crend() && !top; ++it) {
+            if (!(*it)->isPopover())
+                top = *it;
+        }
+        QWidget* into = top ? top->containerXLNViewController() : nullptr;
+        if (into && into->isVisible()) {
+            into->setFocus(Qt::OtherFocusReason);
+            QWidget* now = QApplication::focusWidget();
+            if (now && now != focus && !isCovered(sheetOf(now, sheets), sheets)) {
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+                copy.setTimestamp(key->timestamp());
+                QCoreApplication::sendEvent(now, &copy);
+                return true;
+            }
+        }
+    }
     const bool underSheet = focus && isCovered(sheetOf(focus, sheets), sheets);
     if (focus && !underSheet && takesCodesItself(focus)) {
         m_burst.reset();

@@ -865,6 +865,14 @@ void SalesContainerViewController::modelDataPickerObjectSenderDidTapUnavailableM
     QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry)
 {
     Q_UNUSED(sender);
+    if (entry && entry->hasCodeid() && entry->codeid() == TransactionMenuListMethods::Documents) {
+        // The menu put the reason on the entry as it faded it.
+        const QString why = entry->object().toString();
+        if (!why.isEmpty())
+            AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("alertTitleNotAvailableNow"),
+                                                                                  why, this);
+        return;
+    }
     if (!entry || !entry->hasCodeid() || entry->codeid() != TransactionMenuListMethods::Unpark)
         return;
     // Resuming would put the lines on screen aside unasked: the cashier parks or finishes them first.

@@ -249,6 +249,10 @@ bool SalesMenuListMethods::refreshPickerObjectForTranObject(const std::shared_pt
         const bool giftCard = tranObject && tranObject->isGiftCardTransaction();
         const bool whole = children.size() < 2 || (hasLines && giftCard);
         entry->setIsProtected(whole ? 1 : 0);
+        // A faded entry carries the word a tap on it says (the translation key of why it takes no tap).
+        entry->setObject(!whole ? QVariant()
+                                : QVariant(children.size() < 2 ? QStringLiteral("messageDocumentTypeOnlyOne")
+                                                               : QStringLiteral("messageGiftcardDocumentKeepsType")));
         if (!whole) {
             const auto setup = DocumentSetup::cachedDocumentSetupForStore();
             // Gift cards or vouchers belong to the document they were taken on: outside a sale or an
@@ -257,12 +261,16 @@ bool SalesMenuListMethods::refreshPickerObjectForTranObject(const std::shared_pt
                 && (!setup || (current != setup->doccode_sales() && current != setup->doccode_invoice()));
             for (const auto& child : children) {
                 const QString code = child->code();
-                bool protect = code == current;
-                if (!protect && hasLines && setup)
-                    protect = code == setup->doccode_issue_giftcard() || code == setup->doccode_return_giftcard();
-                if (!protect)
-                    protect = keepsModuleItems;
-                child->setIsProtected(protect ? 1 : 0);
+                QString why;
+                if (code == current)
+                    why = QStringLiteral("messageDocumentTypeOnScreen");
+                else if (hasLines && setup
+                         && (code == setup->doccode_issue_giftcard() || code == setup->doccode_return_giftcard()))
+                    why = QStringLiteral("messageGiftcardDocumentNeedsEmptySale");
+                else if (keepsModuleItems)
+                    why = QStringLiteral("messageDocumentKeepsGiftcardsAndVouchers");
+                child->setIsProtected(why.isEmpty() ? 0 : 1);
+                child->setObject(why.isEmpty() ? QVariant() : QVariant(why));
             }
         }
         return true;

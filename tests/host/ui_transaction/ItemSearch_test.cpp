@@ -129,13 +129,15 @@ TEST_F(ItemSearchTest, PrefixesOfCodeBarcodeAndDescriptionWordsIgnoringCaseAndAc
 
 // A queued item's words are split and folded from the catalogue's own text at every search, an indexed
 // item's once when the index takes it in: every form a code or description takes (capitals, underscores,
-// decomposed accents, letters of two, three and four bytes, punctuation between words) is found alike.
+// decomposed accents, letters of two, three and four bytes, punctuation between words, a code typed whole
+// with its punctuation) is found alike.
 TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
 {
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
             "('AbC-9', 'NESCAFE_Gold στιγμιαίος 200g', '0044', 1, 5), ('X2', ?, NULL, 1, 1), "
             "('X3', 'CAFÉ Crème ΚΑΦΈΣ Phở', '', 1, 2), ('X4', ?, 'Ω12', 1, 3), "
-            "('X5', 'Ποτήρι-κρασιού/ΒΑΘΥ, 0,5l', '5205', 1, 4)",
+            "('X5', 'Ποτήρι-κρασιού/ΒΑΘΥ, 0,5l', '5205', 1, 4), ('AB-12', 'Σακούλα', NULL, 1, 1), "
+            "('X/200', 'Χαρτοπετσέτες', NULL, 1, 1), ('TEA.50', 'Τσάι', '520-77.1', 1, 1)",
             {QStringLiteral("Καφε\u0301ς ζαχαρη\u0301"), QStringLiteral("Κούπα \U0001D538lpha δώρο")});
     const QList<QPair<QString, QStringList>> cases{
         {"abc", {"AbC-9"}},            // a code whole, in lower case
@@ -151,6 +153,18 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
         {"κρασ βαθ", {"X5"}},          // words joined by a hyphen and a slash
         {"0", {"X5", "AbC-9"}},        // the word "0" before the barcode 0044
         {"5l", {"X5"}},
+        // A code or barcode typed in full with its hyphen, slash or dot, or the start of one; the items its
+        // split words find come after it.
+        {"AbC-9", {"AbC-9"}},
+        {"AB-12", {"AB-12"}},
+        {"ab-1", {"AB-12"}},
+        {"ab-", {"AB-12", "AbC-9"}},
+        {"X/200", {"X/200"}},
+        {"x/2", {"X/200"}},
+        {"TEA.50", {"TEA.50"}},
+        {"tea.5", {"TEA.50"}},
+        {"520-77.1", {"TEA.50"}},
+        {"ποτηρι-κρασ", {"X5"}},       // description words joined by a hyphen
     };
     for (const bool indexed : {false, true}) {
         SCOPED_TRACE(indexed ? "indexed" : "queued");

@@ -752,6 +752,52 @@ TEST_F(PaymentScreenTest, TheFadedCompleteSaysWhatIsLeftToPay)
     });
 }
 
+// The cash sheet's Done is faded while nothing is counted (at its opening, and after a note counted and
+// cleared to 0,00): a finger on it is told what to tap, in the screen's language, and no payment is taken.
+TEST_F(PaymentScreenTest, TheCashSheetsFadedDoneSaysWhatToCount)
+{
+    FitCheck::inEveryLanguageAndSize(window.get(), [&](const QString& language, const QSize& size) {
+        SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.width()));
+        auto sale = newSale();
+        add(*sale, "A");
+        show(sale);
+        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+        GuiTestApplication::processEvents();
+        const int rows = int(screen->selectedPaywayMethodsArray().size());
+        screen->didSelectTileAtIndex(0); // cash
+        GuiTestApplication::processEvents();
+        const auto containers = TopContainerViewController::visibleContainers();
+        ASSERT_FALSE(containers.isEmpty());
+        auto* cash = qobject_cast<SalesCashPaywayViewController*>(containers.last()->containerXLNViewController());
+        ASSERT_TRUE(cash);
+        for (const bool countedThenCleared : {false, true}) {
+            SCOPED_TRACE(countedThenCleared ? "a note counted and cleared" : "nothing counted");
+            if (countedThenCleared) {
+                cash->didBankNoteTapped(3);
+                ASSERT_TRUE(cash->rightBarButton()->isEnabled());
+                cash->didCancelButtonTapped();
+                GuiTestApplication::processEvents();
+            }
+            ASSERT_FALSE(cash->rightBarButton()->isEnabled());
+            ASSERT_TRUE(Taps::tap(cash->rightBarButton())) << "the faded Done is out of reach";
+            GuiTestApplication::processEvents();
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageCashNothingCounted"));
+            EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, language));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            GuiTestApplication::processEvents();
+            EXPECT_EQ(int(screen->selectedPaywayMethodsArray().size()), rows) << "a payment was taken";
+        }
+        containers.last()->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+        delete screen;
+        screen = nullptr;
+    });
+}
+
 // A return pays the customer back: its amount is titled as one to refund, a sale's as one to pay, in both
 // languages.
 TEST_F(PaymentScreenTest, AReturnsAmountIsOneToRefund)

@@ -465,6 +465,39 @@ TEST_F(ReceiptScreen, TheFadedDeleteRowSaysWhy)
     Language::setCurrentLanguage(QStringLiteral("el"));
 }
 
+// A completed receipt's faded Next says there is no next step and, where its policy has a passkey, that an
+// unlock changes it; in the screen's language. The receipt stays on screen, completed.
+TEST_F(ReceiptScreen, ACompletedReceiptsFadedNextSaysWhy)
+{
+    const struct {
+        const char* policy;
+        const char* message;
+    } cases[] = {{"FREE", "alertMessageReceiptCompletedUnlockFirst"}, {"BARE", "alertMessageReceiptCompletedStays"}};
+    for (const auto& c : cases) {
+        const auto receipt = makeReceipt(QString::fromLatin1(c.policy), {}, {{"", "A", 1}}, {});
+        closeReceipt(receipt);
+        for (const char* language : {"el", "en"}) {
+            SCOPED_TRACE(std::string(c.policy) + " " + language);
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            auto* screen = openScreen(receipt);
+            XLNButton* next = screen->rightBarButton();
+            ASSERT_NE(next, nullptr);
+            ASSERT_FALSE(next->isEnabled());
+            ASSERT_TRUE(Taps::tap(next)) << "the faded Next is out of reach";
+            QTest::qWait(0);
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1) << "the faded Next said nothing";
+            EXPECT_EQ(alerts.first().message, Language::translate(QString::fromLatin1(c.message)));
+            EXPECT_TRUE(Language::hasKey(QString::fromLatin1(c.message), QString::fromLatin1(language)));
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_EQ(topScreen<ReceiptTranDetailViewController>(), screen);
+            screen->closeVC();
+            QTest::qWait(0);
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
 // In merge mode each scan opens the adding pad; the next item's code scanned into that pad is no quantity.
 TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity)
 {

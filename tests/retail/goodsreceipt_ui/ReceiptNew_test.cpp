@@ -2,6 +2,7 @@
 
 #include "support/FitCheck.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
@@ -28,6 +29,27 @@
 #include <QTest>
 
 namespace {
+
+// A finger on a day of the calendar's grid (its month shown first when the page shows another); false when
+// the day is nowhere on it.
+bool tapDay(DatePickerViewController* calendar, const QDate& day)
+{
+    auto* days = calendar->calendarWidget()->findChild<QTableView*>();
+    if (!days)
+        return false;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (int row = 0; row < days->model()->rowCount(); ++row) {
+            for (int column = 0; column < days->model()->columnCount(); ++column) {
+                const QModelIndex cell = days->model()->index(row, column);
+                if (calendar->dateOfCell(cell) == day)
+                    return Taps::tap(days->viewport(), days->visualRect(cell).center());
+            }
+        }
+        calendar->calendarWidget()->setCurrentPage(day.year(), day.month());
+        GuiTestApplication::processEvents();
+    }
+    return false;
+}
 
 const QString kExecData = QStringLiteral("EXEC spc_tavro_receipt_management @language = N'el',@layout = N'data'");
 
@@ -172,11 +194,31 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
         EXPECT_EQ(calendar->selectedDate(), form->criteriaDictionary().value("dateTo").toDateTime().date());
         EXPECT_EQ(calendar->isDayFaded(c.day), c.faded) << c.day.toString(Qt::ISODate).toStdString();
         EXPECT_FALSE(calendar->isDayFaded(today)) << "today is taken";
-        calendar->chooseDate(c.day);
         if (c.faded) {
-            GuiTestApplication::processEvents();
-            EXPECT_EQ(TopContainerViewController::visibleContainers().size(), 2) << "a faded day closes nothing";
+            // A finger on the faded day is told why, in the screen's language; the calendar stays.
+            const QString why = c.day > today
+                ? QStringLiteral("alertMessageDayAfterToday")
+                : QStringLiteral("alertMessageDayBefore");
+            for (const char* language : {"el", "en"}) {
+                SCOPED_TRACE(language);
+                Language::setCurrentLanguage(QString::fromLatin1(language));
+                ASSERT_TRUE(tapDay(calendar, c.day)) << "the day is not on the calendar";
+                QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 5000);
+                const QString expected = c.day > today
+                    ? Language::translate(why)
+                    : Language::translate(why).arg(GlobalFormatters::displayLocale().toString(
+                          form->criteriaDictionary().value("dateFrom").toDateTime().date(), QLocale::ShortFormat));
+                EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message, expected);
+                EXPECT_TRUE(Language::hasKey(why, QString::fromLatin1(language)));
+                AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+                GuiTestApplication::processEvents();
+                EXPECT_EQ(TopContainerViewController::visibleContainers().size(), 2) << "a faded day closes nothing";
+            }
+            Language::setCurrentLanguage(QStringLiteral("el"));
             containers.last()->dismissWithReturnedObject();
+        } else {
+            ASSERT_TRUE(tapDay(calendar, c.day)) << "the day is not on the calendar";
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         }
         QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
         EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(c.kept, QTime(0, 0)))

@@ -7,6 +7,7 @@
 
 #include "core/Language.h"
 #include "core/PasswordDigest.h"
+#include "records/Pt.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/DocumentViewPolicyPasswordVerifyViewController.h"
@@ -143,4 +144,40 @@ TEST_F(SalesLinesTest, OneUnlockServesEveryLineOfTheDocument)
     ASSERT_NE(editor, nullptr);
     for (const QString& code : {QStringLiteral("disc_perc"), QStringLiteral("price")})
         EXPECT_EQ(editor->cellForCode(code)->modelObject()->isProtected(), std::optional<int>(2)) << code.toStdString();
+}
+
+// A line opened from a finished document: its Update is faded until a salesman is chosen, and a tap on it says
+// so in the screen's language, changing nothing.
+TEST_F(SalesLinesTest, TheFadedUpdateOfAFinishedLineSaysWhy)
+{
+    openLines();
+    auto pt = addLine(QStringLiteral("1001"));
+    const QString salesman = pt->salesman();
+    auto* editor = newFromXib<SalesItemDetailsViewController>();
+    editor->loadWithTransactionObjectForPtModelFromHistory(tran(), pt, true);
+    auto* container = TopContainerViewController::presentVCWithProgressHudFromVCUsingNavBarAndCustomSizeWithCustomInsets(
+        editor, false, lines, true, QSize(), QMargins(112, 50, 112, 108));
+    ASSERT_NE(container, nullptr);
+    settle();
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        XLNButton* update = editor->rightBarButton();
+        ASSERT_NE(update, nullptr);
+        ASSERT_FALSE(update->isEnabled());
+        ASSERT_TRUE(Taps::tap(update)) << "the faded Update is out of reach";
+        settle();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "the faded Update said nothing";
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageFinishedLineChooseSalesman"));
+        EXPECT_EQ(alerts.first().message, Language::translate(alerts.first().messageKey));
+        EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, QString::fromLatin1(language)));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        settle();
+        EXPECT_TRUE(editor->isVisible()) << "the editor closed";
+        EXPECT_EQ(pt->salesman(), salesman);
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    editor->closeVC();
+    settle();
 }

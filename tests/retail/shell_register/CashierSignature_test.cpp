@@ -1,6 +1,10 @@
 #include "support/KeyboardTyping.h"
 #include "TransferSignatureFixture.h"
 #include "support/FitCheck.h"
+#include "support/Taps.h"
+
+#include "core/Language.h"
+#include "ui/AlertControllerMethods.h"
 
 #include "retail/shell/PosTranMasterSignature.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
@@ -267,3 +271,34 @@ TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
 }
 
 } // namespace
+
+// The ✕ over an empty signature box is faded: a tap on it says there is nothing to clear and where to sign,
+// in the screen's language; the box stays empty and the screen open. Drawn on, it clears.
+TEST_F(CashierSignatureTest, TheFadedClearOfAnEmptyBoxSaysWhy)
+{
+    CashierSignatureViewController* screen = showScreen();
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        ASSERT_FALSE(screen->clearSignatureButton()->isEnabled());
+        ASSERT_TRUE(Taps::tap(screen->clearSignatureButton())) << "the faded ✕ is out of reach";
+        GuiTestApplication::processEvents();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "the faded ✕ said nothing";
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageSignatureNothingToClear"));
+        EXPECT_EQ(alerts.first().message, Language::translate(alerts.first().messageKey));
+        EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, QString::fromLatin1(language)));
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        GuiTestApplication::processEvents();
+        EXPECT_FALSE(closed());
+        EXPECT_EQ(opening->has_sign(), 0);
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+    draw(screen);
+    ASSERT_TRUE(screen->clearSignatureButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(screen->clearSignatureButton()));
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "a live ✕ said something";
+    EXPECT_FALSE(screen->clearSignatureButton()->isEnabled());
+    EXPECT_EQ(opening->has_sign(), 0);
+}

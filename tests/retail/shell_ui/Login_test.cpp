@@ -18,6 +18,7 @@
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QTest>
 
@@ -199,6 +200,58 @@ TEST_F(LoginRTTest, DeviceWithoutAStoreChoosesStoreAndRegisterFirst)
     EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
     EXPECT_EQ(RemoteSetupIpad::getInitialStoreCodeForPda(), QStringLiteral("S2"))
         << "the next start logs in to the chosen store without asking again";
+}
+
+// A scanner's burst on the first login's store list (its search has the keys) or on the screen itself is
+// refused with words, in the screen's language: the search keeps what was typed by hand and lists the
+// stores as before.
+TEST_F(LoginRTTest, ABurstOnTheFirstLoginsStoreListIsRefusedWithWords)
+{
+    addUser(QStringLiteral("maria"), 2);
+    addStore(QStringLiteral("S1"), QStringLiteral("Athens"));
+    addStore(QStringLiteral("S2"), QStringLiteral("Patras"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S1"));
+    addUserStore(QStringLiteral("maria"), QStringLiteral("S2"));
+    GlobalsDelegateObject::applyCashRegisterCode(QString());
+    markDeviceInitialised();
+    UserLoginRTViewController* login = startupLogin();
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    LoginSetupViewController* setup = setupScreen();
+    ASSERT_NE(setup, nullptr);
+    for (const char* language : {"el", "en"}) {
+        for (const bool onList : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (onList ? " on the store list" : " on the screen"));
+            Language::setCurrentLanguage(QString::fromLatin1(language));
+            ModelDataPickerTableViewController* storeList = nullptr;
+            if (onList) {
+                ASSERT_TRUE(Taps::tap(setup->storeTextField()));
+                storeList = qobject_cast<ModelDataPickerTableViewController*>(
+                    TopContainerViewController::visibleContainers().last()->containerXLNViewController());
+                ASSERT_NE(storeList, nullptr);
+                ASSERT_TRUE(Taps::tap(storeList->searchTextField()));
+                ASSERT_EQ(QApplication::focusWidget(), storeList->searchTextField());
+            }
+            Taps::scan(QStringLiteral("Ab12Cd34"));
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1) << "the burst was taken without a word";
+            EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+            EXPECT_EQ(alerts.first().message, Language::translate(QStringLiteral("alertMessageScanNotHere")));
+            EXPECT_TRUE(Language::hasKey(QStringLiteral("alertMessageScanNotHere"), QString::fromLatin1(language)));
+            Taps::pressKey(Qt::Key_Return);
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "Enter left the word up";
+            if (storeList) {
+                EXPECT_TRUE(storeList->searchTextField()->text().isEmpty())
+                    << storeList->searchTextField()->text().toStdString();
+                EXPECT_EQ(storeList->modelResultsMutableArray().size(), 2);
+                Taps::typeByHand(QStringLiteral("Pa"), 60);
+                EXPECT_EQ(storeList->searchTextField()->text(), QStringLiteral("Pa")) << "the hand's keys went elsewhere";
+                storeList->didSelectRow(0);
+                GuiTestApplication::processEvents();
+            }
+            EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr);
+        }
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }
 
 TEST_F(LoginRTTest, UserWithoutStoresCannotComplete)

@@ -5,6 +5,7 @@
 #include "WalkFixture.h"
 #include "peers/FakePrintServer.h"
 
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "retail/checkout/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
@@ -88,4 +89,23 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     EXPECT_EQ(completion->saleCompletedLabel()->translationKey(), QStringLiteral("labelGiftCardIssued"));
     EXPECT_EQ(Taps::topSheet(), completion->topContainerViewController()) << "something came up over the completion";
     EXPECT_EQ(server.bodies().size(), 1);
+
+    // The faded "Printed" says why it prints no more and where a copy comes from, in either language.
+    ASSERT_FALSE(completion->printReceiptButton()->isEnabled());
+    for (const char* language : {"el", "en"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        ASSERT_TRUE(Taps::tap(completion->printReceiptButton()));
+        Taps::settle();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "the faded Printed said nothing";
+        EXPECT_TRUE(alerts.first().messageKey == QLatin1String("alertMessageReceiptPrintedCopyInHistory")
+                    || alerts.first().messageKey == QLatin1String("messageReprintNotAllowed"))
+            << alerts.first().messageKey.toStdString();
+        EXPECT_TRUE(Language::hasKey(alerts.first().messageKey, QString::fromLatin1(language)));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+    }
+    EXPECT_EQ(server.bodies().size(), 1) << "the tap on Printed printed again";
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }

@@ -12,6 +12,7 @@
 #include "support/BusyTill.h"
 
 #include "core/Language.h"
+#include "db/DatabaseConnection.h"
 #include "records/Pt.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
@@ -534,6 +535,111 @@ TEST_P(ScanWalk, AListOverTheSaleFindsOrRefusesAndTheSaleStaysAsItWas)
     }
 }
 
+// The parked sales' list and the history over the sale, with the focus where the list left it and nowhere:
+// a burst refused there, then the cashier's Enter answers the word. The word closes and nothing else
+// happens; the refused code is not used later by an Enter on the sale; the sale's saved lines stay as they
+// were.
+TEST_P(ScanWalk, AnEnterAfterABurstRefusedOnAListClosesTheWordAndNothingElse)
+{
+    // Two sales parked: Resume then opens their list.
+    for (int parked = 0; parked < 2; ++parked) {
+        Taps::scan(kCode);
+        ASSERT_EQ(items(), 1);
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"),
+                                  Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+        closeEverySheet();
+        ASSERT_EQ(items(), 0);
+    }
+    // The saved lines of every document the till holds open or parked.
+    const auto savedLines = [] {
+        const Rows rows = DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(qty), 0) AS q FROM pt_temp"));
+        return rows.isEmpty() ? std::string()
+                              : (rows.first().value(QStringLiteral("n")).toString() + QStringLiteral(" lines, qty ")
+                                 + rows.first().value(QStringLiteral("q")).toString())
+                                    .toStdString();
+    };
+    const std::string lines = savedLines();
+    for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
+        for (const bool focusCleared : {false, true}) {
+            SCOPED_TRACE(std::string(entry) + (focusCleared ? ", the focus nowhere" : ", the focus as the list left it"));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+            ASSERT_TRUE(Taps::tapText(QString::fromLatin1(entry),
+                                      Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+            Taps::settle();
+            ASSERT_NE(Taps::shown<SalesHistoryViewController>(), nullptr) << "no list opened";
+            if (QWidget* focus = QApplication::focusWidget(); focus && focusCleared)
+                focus->clearFocus();
+            Taps::scan(kCode);
+            ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+            EXPECT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleScanRefused"));
+            Taps::pressKey(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000))
+                << "the Enter left the word up: " << lastAlert().message.toStdString();
+            EXPECT_EQ(items(), 0) << "the refused code joined the sale under the list";
+            EXPECT_EQ(savedLines(), lines);
+            EXPECT_NE(Taps::shown<SalesHistoryViewController>(), nullptr) << "the Enter closed the list";
+            closeEverySheet();
+            // Back on the sale: an Enter there finds no code left over from the refused burst.
+            Taps::pressKey(Qt::Key_Return);
+            Taps::settle();
+            EXPECT_EQ(items(), 0) << "the refused code was used later";
+            EXPECT_EQ(savedLines(), lines);
+            closeEverySheet();
+        }
+    }
+}
+
+// The document discount pad's Done refused (a discount over the whole), the word answered: the next burst
+// still reaches the pad whole, as on any pad: a code is no discount, the pad closes and the item joins the sale.
+TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
+{
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 1);
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "the word answered by Enter" : "the word answered by OK");
+        const auto addDiscount = [] {
+            for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
+                if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
+                    return button;
+            }
+            return static_cast<XLNButton*>(nullptr);
+        };
+        // The totals open with the summary button (a scan may have left them open).
+        if (!addDiscount())
+            ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
+        Taps::settle();
+        XLNButton* add = addDiscount();
+        ASSERT_NE(add, nullptr) << "no add-discount row";
+        ASSERT_TRUE(Taps::tap(add));
+        Taps::settle();
+        auto* pad = Taps::shown<NumPadViewController>();
+        ASSERT_NE(pad, nullptr);
+        for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
+            ASSERT_TRUE(Taps::tapText(digit, pad));
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
+        Taps::settle();
+        ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleInvalidDiscount"));
+        if (byEnter)
+            Taps::pressKey(Qt::Key_Return);
+        else
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+        ASSERT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        ASSERT_TRUE(padOpen()) << "the refusal closed the pad";
+        const int before = items();
+        Taps::scan(kCode);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty())
+            << lastAlert().titleKey.toStdString() << " / " << lastAlert().message.toStdString();
+        EXPECT_EQ(items(), before + 1) << "the code arrived cut";
+        EXPECT_FALSE(padOpen());
+        EXPECT_DOUBLE_EQ(sale()->tranObject()->totalPayValue(), sale()->tranObject()->totalLineValue())
+            << "a discount was applied";
+        closeEverySheet();
+    }
+}
+
 // Every tile of the main screen a manager sees, the settings' pages among them: a burst is taken for what
 // the screen shows or refused with a word, never lost.
 TEST_P(ScanWalk, EveryTileOfTheMainScreenTakesOrRefusesABurst)
@@ -603,6 +709,49 @@ TEST_P(ScanWalk, FadedPaymentTilesSayWhy)
     EXPECT_EQ(alert.message, Language::translate(alert.messageKey));
     EXPECT_EQ(int(payment->selectedPaywayMethodsArray().size()), rows) << "the faded tile added nothing";
     closeEverySheet();
+}
+
+// With a line on the sale the gift-card document types are faded, and so is the type on screen: a tap on
+// either says why in the screen's language, and the sale keeps its type and its line.
+TEST_P(ScanWalk, FadedDocumentTypesSayWhy)
+{
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 1);
+    const QString doccode = sale()->tranObject()->dt()->doccode();
+    const struct {
+        const char* tile;
+        const char* message;
+    } cases[] = {{"labelDocCodeIssueGiftCard", "messageGiftcardDocumentNeedsEmptySale"},
+                 {"labelDocCodeReturnGiftCard", "messageGiftcardDocumentNeedsEmptySale"},
+                 {"labelDocCodeSales", "messageDocumentTypeOnScreen"}};
+    int tapped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        if (QWidget* panel = Taps::findByName(QStringLiteral("leftBottomMenuContainerView")); panel && panel->isVisible())
+            Taps::tapText(QStringLiteral("labelBottomMenu"));
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+        // The menu's first entry names the document on screen and opens the types.
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelDocCodeSales"),
+                                  Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+        Taps::settle();
+        QWidget* tile = Taps::findByText(QString::fromLatin1(c.tile), Taps::findByName(QStringLiteral("leftBottomMenuContainerView")));
+        if (!tile)
+            continue; // the store offers no such type
+        ++tapped;
+        ASSERT_TRUE(Taps::tap(tile));
+        Taps::settle();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "the faded type said nothing";
+        shot(QStringLiteral("faded-document-type-%1-%2").arg(tapped).arg(GetParam()));
+        EXPECT_EQ(alerts.first().messageKey, QString::fromLatin1(c.message));
+        EXPECT_EQ(alerts.first().message, Language::translate(alerts.first().messageKey));
+        EXPECT_NE(alerts.first().message, alerts.first().messageKey) << "the word is translated";
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+        EXPECT_EQ(sale()->tranObject()->dt()->doccode(), doccode);
+        EXPECT_EQ(items(), 1);
+    }
+    EXPECT_GE(tapped, 2) << "no faded document type to tap";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ScanWalk, ::testing::Values(QStringLiteral("el"), QStringLiteral("en")),

@@ -1,13 +1,16 @@
 #include "ui/controls/DatePickerViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "core/Theme.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTextCharFormat>
 #include <QTableView>
@@ -68,6 +71,8 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
         days->setMinimumSize(7 * XLNMinimumTouchSize, 7 * XLNMinimumTouchSize);
         days->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         days->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        // The calendar ignores a tap on a day out of range: it is heard here to say why.
+        days->viewport()->installEventFilter(this);
     }
     m_pages->addWidget(m_calendar);
 
@@ -247,6 +252,54 @@ void DatePickerViewController::fadeDaysOutOfRange()
 bool DatePickerViewController::isDayFaded(const QDate& date) const
 {
     return m_calendar->dateTextFormat(date).foreground().color() == Theme::color(QStringLiteral("datePickerFadedDayTextColor"));
+}
+
+QDate DatePickerViewController::dateOfCell(const QModelIndex& cell) const
+{
+    const int day = cell.isValid() ? cell.data(Qt::DisplayRole).toInt() : 0;
+    if (day <= 0)
+        return {};
+    // Six weeks around the shown month: a high day in the first two weeks is the month before, a low one in
+    // the last two the month after.
+    const int firstWeekRow = m_calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int week = cell.row() - firstWeekRow;
+    QDate month(shownYear(), shownMonth(), 1);
+    if (week < 2 && day > 15)
+        month = month.addMonths(-1);
+    else if (week > 3 && day < 15)
+        month = month.addMonths(1);
+    return QDate(month.year(), month.month(), day);
+}
+
+bool DatePickerViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* days = m_calendar->findChild<QTableView*>();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (days && watched == days->viewport() && mouse->button() == Qt::LeftButton) {
+            const QDate date = dateOfCell(days->indexAt(mouse->position().toPoint()));
+            if (date.isValid() && (date < m_calendar->minimumDate() || date > m_calendar->maximumDate())) {
+                // After the tap is over: the word is a sheet over the calendar.
+                QMetaObject::invokeMethod(this, [this, date] { sayWhyDayIsFaded(date); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    return XLNViewController::eventFilter(watched, event);
+}
+
+void DatePickerViewController::sayWhyDayIsFaded(const QDate& date)
+{
+    const QDate last = m_calendar->maximumDate();
+    const QDate first = m_calendar->minimumDate();
+    const QLocale locale = GlobalFormatters::displayLocale();
+    QString message;
+    if (date > last)
+        message = last == QDate::currentDate() ? tr_(QStringLiteral("alertMessageDayAfterToday"))
+                                               : tr_(QStringLiteral("alertMessageDayAfter")).arg(locale.toString(last, QLocale::ShortFormat));
+    else
+        message = tr_(QStringLiteral("alertMessageDayBefore")).arg(locale.toString(first, QLocale::ShortFormat));
+    AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"), message,
+                                      this);
 }
 
 void DatePickerViewController::refreshMonths()

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QModelIndex;
 class QStackedWidget;
 class TopContainerViewController;
 
@@ -47,13 +48,20 @@ public:
     XLNButton* yearTile(int year) const;
     // Whether a day of the shown weeks is drawn faded (out of the range it takes).
     bool isDayFaded(const QDate& date) const;
+    // The day a cell of the calendar's grid shows (invalid for a header cell).
+    QDate dateOfCell(const QModelIndex& cell) const;
 
     void applyLanguage() override;
     void applySkin() override;
     TopContainerViewController* presentAsPopoverFromView(QWidget* anchor);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPage(Page page);
+    // A faded day tapped: why it cannot be chosen.
+    void sayWhyDayIsFaded(const QDate& date);
     void step(int direction);
     void refreshBar();
     void fadeDaysOutOfRange();

@@ -544,10 +544,14 @@ int ItemSearchCatalogue::indexBatch(int batch, NormalWords& normalised, Error* e
     return ok ? taken : -1;
 }
 
-QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text, int limit, Error* error)
+namespace {
+
+// The items every one of whose `typed` words (normalised) starts a word of theirs, in the order of the word
+// the longest typed word matched, then of the code.
+QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Error* error)
 {
+    using Hit = ItemSearchCatalogue::Hit;
     QList<Hit> out;
-    QStringList typed = wordsOf(normalise(text.trimmed()));
     if (typed.isEmpty() || limit <= 0)
         return out;
     // The longest word narrows the scan most; the others must each start some word of the same item.
@@ -557,7 +561,7 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
 
     // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
     // from the catalogue itself: slower, never waited for.
-    const int queued = queuedItems(1, error);
+    const int queued = ItemSearchCatalogue::queuedItems(1, error);
     if (queued < 0)
         return out;
     QList<Match> fromQueue;
@@ -684,5 +688,36 @@ QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text,
         return {};
     for (; queuedHit != fromQueue.cend(); ++queuedHit)
         add(queuedHit->hit);
+    return out;
+}
+
+} // namespace
+
+QList<ItemSearchCatalogue::Hit> ItemSearchCatalogue::search(const QString& text, int limit, Error* error)
+{
+    const QString whole = normalise(text.trimmed());
+    if (whole.isEmpty() || limit <= 0)
+        return {};
+    const QStringList typed = wordsOf(whole);
+    // A code typed in full with its hyphen, slash or dot (AB-12, X/200, TEA.50) is one word of the index, not
+    // the words it splits into: the whole text is also a prefix of a code or barcode, and those come first.
+    // Words typed apart by spaces are words, not a code.
+    const bool oneCode = std::none_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.isSpace(); })
+        && !(typed.size() == 1 && typed.first() == whole);
+    if (!oneCode)
+        return matchTypedWords(typed, limit, error);
+    Error e;
+    QList<Hit> out = matchTypedWords({whole}, limit, &e);
+    if (!e && out.size() < limit) {
+        for (const Hit& hit : matchTypedWords(typed, limit, &e)) {
+            const bool listed = std::any_of(out.cbegin(), out.cend(), [&](const Hit& h) { return h.code == hit.code; });
+            if (!listed && out.size() < limit)
+                out.append(hit);
+        }
+    }
+    if (e) {
+        setError(error, e);
+        return {};
+    }
     return out;
 }

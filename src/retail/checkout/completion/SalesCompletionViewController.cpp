@@ -136,6 +136,16 @@ SalesCompletionViewController::SalesCompletionViewController(QWidget* parent)
     connect(m_emailTextField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(m_emailTextField); });
     connect(m_sendEmailButton, &QPushButton::clicked, this, [this] { didSendEmailButtonTapped(m_sendEmailButton); });
     XLNFadedReason::attach(m_sendEmailButton, [this] { sayWhySendIsFaded(); });
+    // Printed once, the receipt's copy is the history's to give, where its print setup allows one.
+    XLNFadedReason::attach(m_printReceiptButton, [this] {
+        PrintTranFormObject* receipt = receiptJob();
+        if (!receipt || m_printReceiptButton->translationKey() != QLatin1String("labelPrinted"))
+            return;
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          receipt->allowsReprint() ? QStringLiteral("alertMessageReceiptPrintedCopyInHistory")
+                                                                   : QStringLiteral("messageReprintNotAllowed"),
+                                          this);
+    });
     connect(m_printReceiptButton, &QPushButton::clicked, this,
             [this] { didPrintReceiptButtonTapped(m_printReceiptButton); });
     connect(m_doneButton, &QPushButton::clicked, this, [this] { didDoneButtonTapped(m_doneButton); });

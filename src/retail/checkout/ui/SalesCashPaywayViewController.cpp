@@ -3,6 +3,8 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Payway.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/controls/NumPadViewController.h"
 
 #include <QGridLayout>
@@ -101,6 +103,11 @@ void SalesCashPaywayViewController::viewDidLoad()
     XLNViewController::viewDidLoad();
     addNavigationItemType(XLNNavigationItem::Close);
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonDone"));
+    // Done waits for the cash given: with nothing counted, a tap on it says what to tap first.
+    XLNFadedReason::attach(rightBarButton(), [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageCashNothingCounted"), this);
+    });
     setChildViewControllerToView(numPadViewController(), m_numPadContainerView);
     m_tender.clear();
     refreshLabels();

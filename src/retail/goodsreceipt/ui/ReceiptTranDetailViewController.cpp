@@ -10,6 +10,8 @@
 #include "retail/goodsreceipt/ui/ReceiptTranDetailNotesEditViewController.h"
 #include "retail/history/RetailTransactionsObject.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/FilterButton.h"
@@ -176,6 +178,17 @@ void ReceiptTranDetailViewController::viewDidLoad()
     XLNViewController::viewDidLoad();
     applyNavigationTitle(QStringLiteral("labelReceiptTranDetailTitle"));
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("buttonNext"));
+    // A completed receipt has no next step: a tap on the faded Next says so and where the way back is.
+    XLNFadedReason::attach(rightBarButton(), [this] {
+        const auto master = m_methods ? m_methods->tranMaster() : nullptr;
+        if (!master || !master->isClosed())
+            return;
+        const bool unlockable = m_policy && !m_policy->reopen_passkey().isEmpty();
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          unlockable ? QStringLiteral("alertMessageReceiptCompletedUnlockFirst")
+                                                     : QStringLiteral("alertMessageReceiptCompletedStays"),
+                                          this);
+    });
     if (!xlnNavigationController())
         xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
     const auto master = m_methods ? m_methods->tranMaster() : nullptr;

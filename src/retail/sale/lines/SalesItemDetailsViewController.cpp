@@ -18,6 +18,7 @@
 #include "transaction/ReqTranScenarioPerDocMethods.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 #include "ui/controls/DocumentViewPolicyPasswordVerifyViewController.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/TransactionItemsAlertTableViewCell.h"
@@ -190,6 +191,13 @@ void SalesItemDetailsViewController::viewDidLoad()
     XLNViewController::viewDidLoad();
     addNavigationItemType(XLNNavigationItem::Close);
     xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right, QStringLiteral("labelLineUpdate"));
+    // Opened from a finished document, only the line's salesman may change: a tap on the faded Update says so.
+    XLNFadedReason::attach(rightBarButton(), [this] {
+        if (!m_loadFromHistory)
+            return;
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleNotAvailableNow"),
+                                          QStringLiteral("alertMessageFinishedLineChooseSalesman"), this);
+    });
     applyNavigationTitle(QStringLiteral("labelTitleTransactionItemDetails"));
 }
 

@@ -4,6 +4,8 @@
 #include "core/Theme.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/PosTranMasterSignature.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/XLNFadedReason.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,6 +63,11 @@ CashierSignatureViewController::CashierSignatureViewController(QWidget* parent)
 
     connect(m_clearSignatureButton, &QPushButton::clicked, this,
             &CashierSignatureViewController::didClearSignatureButtonTapped);
+    // The ✕ clears a drawn signature: on an empty box it says there is nothing to clear and where to sign.
+    XLNFadedReason::attach(m_clearSignatureButton, [this] {
+        AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleSignatureEmpty"),
+                                          QStringLiteral("alertMessageSignatureNothingToClear"), this);
+    });
     connect(m_notesTextView, &QPlainTextEdit::textChanged, this, &CashierSignatureViewController::notesTextChanged);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/CenteredForm.h"
 #include "ui/XLNFadedReason.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
@@ -72,6 +73,12 @@ void LoginSetupViewController::loadView()
 void LoginSetupViewController::viewDidLoad()
 {
     XLNViewController::viewDidLoad();
+    // Nothing here is found by a code, not even in the store or register list over it: a burst is refused
+    // with words rather than left in the list's search as a text that finds nothing.
+    XLNScanRouter::addScreen(this, nullptr, [this](const QString&) {
+        XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), this);
+        return true;
+    });
     checkAndEnableDoneButton();
 }
 
