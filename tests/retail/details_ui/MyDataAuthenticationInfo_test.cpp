@@ -75,6 +75,61 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
     EXPECT_TRUE(details->menuObjectsArray().first()->isProtectedEntry());
 }
 
+// An answer that settles nothing is sent again; the status screen and the history say what happened: an
+// unreadable answer leaves the outcome unknown, a success without a mark or with a "success" that is not a
+// plain yes is not sent, with its reason.
+TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
+{
+    struct Case {
+        const char* what;
+        QByteArray body; // empty: the provider's unreadable answer
+        const char* statusWord;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "alertMessageEInvoicingAnswerUnreadable"},
+        {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationError",
+         "messageEInvoicingMarkImpossible"},
+        {"success as a text", R"({"success":"true","signature":"S2","uid":"U2","mark":400001234567890})",
+         "labelAuthenticationError", "messageEInvoicingSuccessUnclear"},
+    };
+    qint64 map = 2100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sale = cashSale(++map);
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+                "VALUES (?, 'PDA01', 'SRV', -1, 'The provider did not answer', 0, '2024-03-15 10:00:00.000')",
+                {map});
+        if (c.body.isEmpty())
+            provider.setMode(FakeEInvoicingProvider::Mode::Unreadable);
+        else
+            provider.queueAnswerBodies({c.body});
+        auto* details = showDetails(rowFor(*sale));
+        auto* status = openStatus(details);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(status->isSendButtonActive());
+        const int posts = provider.postCount();
+        status->didSendButtonTapped();
+        QTRY_VERIFY_WITH_TIMEOUT(provider.postCount() > posts
+                                     && status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))),
+                                 10000);
+        EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
+        EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
+        EXPECT_TRUE(status->markLabel()->text().isEmpty());
+        EXPECT_EQ(rowFor(*sale).mydata_status_descr(), tr_(QString::fromLatin1(c.statusWord)));
+        const auto stored = storedTrace(*sale);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->message().startsWith(tr_(QString::fromLatin1(c.reason))));
+        EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1)
+            << "left for the resend";
+        provider.setMode(FakeEInvoicingProvider::Mode::Accept);
+        db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {map});
+        status->closeVC();
+        details->closeVC();
+        GuiTestApplication::processEvents();
+    }
+}
+
 TEST_F(DetailsTest, TheStatusScreenOfACancelledOrUntracedDocumentSendsNothing)
 {
     auto cancelled = cashSale(2002);
