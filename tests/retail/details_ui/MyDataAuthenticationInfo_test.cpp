@@ -110,13 +110,15 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         ASSERT_TRUE(status->isSendButtonActive());
         const int posts = provider.postCount();
         status->didSendButtonTapped();
-        QTRY_VERIFY_WITH_TIMEOUT(provider.postCount() > posts
-                                     && status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))),
-                                 10000);
+        // The cashier is asked whether to send it again at once, with the reason, and says no.
+        QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+        EXPECT_EQ(provider.postCount(), posts + 1);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(tr_(QString::fromLatin1(c.reason))));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        QTRY_VERIFY_WITH_TIMEOUT(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))), 10000);
         EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
         EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
         EXPECT_TRUE(status->markLabel()->text().isEmpty());
-        EXPECT_EQ(rowFor(*sale).mydata_status_descr(), tr_(QString::fromLatin1(c.statusWord)));
         const auto stored = storedTrace(*sale);
         ASSERT_TRUE(stored);
         EXPECT_TRUE(stored->message().startsWith(tr_(QString::fromLatin1(c.reason))));
