@@ -247,6 +247,24 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
                 details->closeVC();
             GuiTestApplication::processEvents();
         });
+    // Sent with an answer that could not be read: the longer status word and its reason.
+    db.exec("UPDATE mydata_document_trace SET status = -3, message = ? WHERE map = 2101",
+            {tr_(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"))});
+    PersistentRecord::uncacheAllModels();
+    problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details_status_unknown"),
+        [&]() -> QWidget* {
+            details = showDetails(rowFor(*sale));
+            status = openStatus(details);
+            return status;
+        },
+        [&] {
+            if (status)
+                status->closeVC();
+            if (details)
+                details->closeVC();
+            GuiTestApplication::processEvents();
+        });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
