@@ -183,8 +183,8 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
             qCInfo(lcSync) << "e-invoicing answer of document" << map << pda << "(mark" << trace->mark()
                            << ") stored from the journal";
             stored << EInvoicingAnswerJournal::documentKey(map, pda);
-            // The save took no mark that cannot be this document's (one an earlier build journalled): the
-            // document is sent again, and the start names it.
+            // The save refused a mark that cannot be this document's (an earlier build journalled 0 or -5):
+            // the document is sent again, and the start names it.
             if (claimedMark && !trace->hasBeenAuthenticated() && refused)
                 *refused << documentLabel(db, EInvoicingAnswerJournal::documentKey(map, pda));
             continue;
