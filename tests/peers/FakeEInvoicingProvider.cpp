@@ -1,10 +1,13 @@
 #include "peers/FakeEInvoicingProvider.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -13,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 // Lives on the peer's thread; reads HTTP/1.1 requests one after the other on each connection.
@@ -208,6 +212,15 @@ bool FakeEInvoicingProvider::start(quint16 port)
     return m_serving.start(m_server, QStringLiteral("FakeEInvoicingProvider"), port);
 }
 
+void FakeEInvoicingProvider::setMarkFile(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_markFile = path;
+    QFile file(path);
+    const qint64 last = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    m_nextMark = std::max({m_nextMark, last + 1, FirstMark + QDateTime::currentMSecsSinceEpoch()});
+}
+
 void FakeEInvoicingProvider::useTls(const QByteArray& certificatePem, const QByteArray& privateKeyPem)
 {
     m_tlsCertificate = certificatePem;
@@ -394,6 +407,17 @@ bool FakeEInvoicingProvider::answer(const Request& request, int* status, QByteAr
             return true;
         }
         const qint64 mark = m_nextMark++;
+        if (!m_markFile.isEmpty()) {
+            QSaveFile file(m_markFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(mark) + '\n') < 0 || !file.commit()) {
+                // A mark that may come again after a restart is not given.
+                *status = 500;
+                *body = compact(QJsonObject{{QStringLiteral("success"), false},
+                                            {QStringLiteral("message"), QStringLiteral("Mark file not written")}});
+                log(QStringLiteral("500 mark file %1 not written").arg(m_markFile));
+                return true;
+            }
+        }
         const QString signature = QStringLiteral("SIG%1").arg(mark);
         const QString uid = QStringLiteral("UID%1").arg(mark, 0, 16).toUpper();
         *body = QByteArray("{\"success\":true,\"signature\":\"") + signature.toUtf8() + "\",\"uid\":\""

@@ -71,6 +71,11 @@ public:
     bool holdsAnswers() const;
     // Sends the answers held so far (those of later requests wait while answers are held).
     void releaseHeldAnswers();
+    // Marks go on from those given by earlier starts: the last one given is kept in this file (written
+    // before its answer leaves), and the first of this start is past it and past the time's own number (the
+    // first mark plus the milliseconds since 1970), so that two starts on one data folder never give one mark
+    // twice, even with the file gone. Without a file every start begins at the first mark.
+    void setMarkFile(const QString& path);
     // The key each request must carry; empty: none is checked.
     void setExpectedApiKey(const QString& key);
     // False: every connection is closed after its answer, as a server without keep-alive does. True (the
@@ -107,7 +112,9 @@ private:
     QString m_expectedKey;
     std::function<void(const QString&)> m_logger;
     QList<Request> m_requests;
-    qint64 m_nextMark = 400000000000001LL;
+    static constexpr qint64 FirstMark = 400000000000001LL;
+    qint64 m_nextMark = FirstMark;
+    QString m_markFile;
     QMap<QString, QByteArray> m_accepted;   // issuer VAT|series|number -> the answer given
     QMap<QString, QString> m_pages;         // signature -> mark
 };

@@ -53,9 +53,11 @@ const QStringList& keysGivenBack()
     return keys;
 }
 
-// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's). The user
-// part runs to the last "@" of the address: a password may hold a raw "/" or "@" that an address parser
-// takes for the path or the host, and such a one must not slip through as a plain address.
+// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's), with or
+// without a scheme ("mailer:secret@relay:465", "share:secret@nas/share", which a parser reads as a scheme
+// and a path). The user part runs from the scheme's "://", else from the start, to the last "@" of the
+// address: a password may hold a raw "/" or "@" that an address parser takes for the path or the host, and
+// such a one must not slip through as a plain address.
 bool holdsPassword(const QVariant& value)
 {
     const QStringList texts = value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList
@@ -70,7 +72,8 @@ bool holdsPassword(const QVariant& value)
         if (!url.password().isEmpty())
             return true;
         const qsizetype scheme = text.indexOf(QStringLiteral("://"));
-        if (scheme >= 0 && scheme < at && text.mid(scheme + 3, at - scheme - 3).contains(QLatin1Char(':')))
+        const qsizetype user = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+        if (text.mid(user, at - user).contains(QLatin1Char(':')))
             return true;
     }
     return false;

@@ -1,5 +1,6 @@
 // The JSON document of a sale and its completeness check.
 #include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/einvoicing/EInvoicingMark.h"
 
 #include "core/Language.h"
 #include "core/NumberMethods.h"
@@ -131,10 +132,10 @@ QVariant EInvoicingMethods::getCorrelatedInvoicesMarkValuesForTransactionObject(
     QVariantList marks;
     for (const auto& link : DtRelative::fetchDtRelativesForDt(sale.dt())) {
         const auto trace = MyDataDocumentTrace::initWithMapAndPda(link->from_map(), link->from_pda());
-        // A source without a numeric mark gives none: the list holds numbers only.
-        const QVariant mark = trace ? numberFromText(trace->mark()) : QVariant();
-        if (mark.isValid())
-            marks.append(mark);
+        // A source without a mark gives none: the list holds marks only, as numbers.
+        const auto mark = trace ? EInvoicingMark::fromText(trace->mark()) : std::nullopt;
+        if (mark)
+            marks.append(QVariant(mark->number()));
     }
     return QVariant(marks);
 }

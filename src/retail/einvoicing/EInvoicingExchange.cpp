@@ -6,6 +6,7 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
+#include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -79,6 +80,12 @@ QString jsonValueText(const QJsonValue& v)
     return QString();
 }
 
+// A JSON value as written in the answer.
+QString answerValueText(const QJsonValue& v)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
 // The answer's "mark" as text, whatever it is: whole JSON numbers exactly, texts unchanged (trimmed), any
 // other value as its JSON; empty when there is none.
 QString rawMarkText(const QJsonValue& v)
@@ -98,7 +105,7 @@ QString rawMarkText(const QJsonValue& v)
         return v.toString().trimmed();
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return answerValueText(v);
 }
 
 // The platform's answer to a document it already holds: error 228 among "myDataErrors".
@@ -199,12 +206,15 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
     std::optional<qint64> status;
     QString markGiven;
     bool markImpossible = false;
+    bool successUnclear = false;
+    QString successText;
     if (hasAnswer) {
         trace->setGet_data(QString::fromUtf8(body));
         trace->setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
         trace->setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
         markGiven = rawMarkText(answer.value(QStringLiteral("mark")));
-        trace->setMark(markGiven);
+        const auto mark = EInvoicingMark::fromText(markGiven);
+        trace->setMark(mark ? mark->text() : markGiven);
 
         QString message = jsonValueText(answer.value(QStringLiteral("message")));
         const QJsonArray myDataErrors = answer.value(QStringLiteral("myDataErrors")).toArray();
@@ -241,22 +251,32 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         // (0, negative, too long, a fraction, a word) authenticates nothing, and the document is sent again.
         const QJsonValue success = answer.value(QStringLiteral("success"));
         const bool successTrue = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
+        const bool successFalse = (success.isBool() && !success.toBool()) || (success.isDouble() && success.toDouble() == 0.0);
         const bool successOther = !success.isUndefined() && !successTrue;
         const bool claimsSuccess = !successOther && (successTrue || !trace->signature().isEmpty());
         if (answerHoldsDuplicate(answer))
             status = EInvoicingMethods::HeldByPlatformStatus;
-        else if (claimsSuccess && MyDataDocumentTrace::isValidMark(markGiven))
+        else if (claimsSuccess && mark)
             status = 1;
         else if (!success.isUndefined() || !trace->signature().isEmpty() || successTrue)
             status = 0;
-        markImpossible = claimsSuccess && !markGiven.isEmpty() && status != std::optional<qint64>(1)
-            && status != std::optional<qint64>(EInvoicingMethods::HeldByPlatformStatus);
+        const bool settled = status == std::optional<qint64>(1)
+            || status == std::optional<qint64>(EInvoicingMethods::HeldByPlatformStatus);
+        // A success without a usable mark (none at all included), and a "success" that is neither true nor
+        // false (the text "true", 5, null), are sent again; the reason is stored for the history to show.
+        markImpossible = claimsSuccess && !settled;
+        successUnclear = !success.isUndefined() && !successTrue && !successFalse && !settled;
+        if (successUnclear)
+            successText = answerValueText(success);
     }
     trace->setStatus(status);
 
     if (!requestError && markImpossible) {
         setError(error, refuseAnswerMark(*trace, QStringLiteral("messageEInvoicingMarkImpossible"), markGiven,
                                          trace->send_data(), body));
+    } else if (!requestError && successUnclear) {
+        setError(error, refuseAnswer(*trace, QStringLiteral("messageEInvoicingSuccessUnclear"),
+                                     QStringLiteral(" [success : %1]").arg(successText), trace->send_data(), body));
     } else if (!requestError && status == EInvoicingMethods::HeldByPlatformStatus) {
         // The platform already holds the document (a first post answered, its answer lost): posting again
         // only repeats this. The cashier is told, with the provider's words, so its mark can be entered.
@@ -271,9 +291,11 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
             e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
         } else if (!requestError && !status) {
             // An answer that says neither yes nor no: the provider may hold the document or not. Sent again as
-            // after a lost connection, and said as unknown, never as a refusal.
-            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"), -1,
-                                               MyDataDocumentTraceErrorDomain, Error::Warning);
+            // after a lost connection, and said as unknown, never as a refusal nor as not sent.
+            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"),
+                                               EInvoicingMethods::OutcomeUnknownStatus, MyDataDocumentTraceErrorDomain,
+                                               Error::Warning);
+            trace->setMessage(e.errorMessage());
         } else {
             e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
                                                MyDataDocumentTraceErrorDomain, Error::Warning);
@@ -291,9 +313,16 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
 Error EInvoicingMethods::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
                                           const QString& json, const QByteArray& body)
 {
-    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << "mark" << mark
+    return refuseAnswer(answer, reasonKey, mark.isEmpty() ? QString() : QStringLiteral(" [mark : %1]").arg(mark), json,
+                        body);
+}
+
+Error EInvoicingMethods::refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
+                                      const QString& json, const QByteArray& body)
+{
+    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << detail
                                 << "answer" << QString::fromUtf8(body.left(4000));
-    QString message = Language::translate(reasonKey) + QStringLiteral(" [mark : %1]").arg(mark);
+    QString message = Language::translate(reasonKey) + detail;
     const QString provider = answer.message().trimmed();
     if (!provider.isEmpty())
         message += QLatin1Char('\n') + provider;
@@ -311,14 +340,22 @@ bool EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection& db, cons
                                                     const QString& pda, Error* error)
 {
     setError(error, Error());
-    if (mark.trimmed().isEmpty())
+    const auto given = EInvoicingMark::fromText(mark);
+    if (!given)
         return false;
-    // The same text, or the same number written otherwise ("0777" is 777): the platform's mark either way.
-    const QVariant number = numberFromText(mark);
-    const QString plain = number.typeId() == QMetaType::LongLong ? QString::number(number.toLongLong()) : mark.trimmed();
-    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark in (?, ?) "
-                                              "and not (map = ? and pda = ?) limit 1"),
-                               {mark.trimmed(), plain, map, pda}, error);
+    // The same number written otherwise ("0777" is 777, as an earlier build may have stored it) is the same
+    // mark: every form is looked up by the index on the column.
+    const QStringList forms = given->writtenForms();
+    QVariantList binds;
+    for (const QString& form : forms)
+        binds << form;
+    binds << map << pda;
+    QStringList places;
+    places.fill(QStringLiteral("?"), forms.size());
+    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark in (%1) "
+                                              "and not (map = ? and pda = ?) limit 1")
+                                   .arg(places.join(QLatin1Char(','))),
+                               binds, error);
     return !rows.isEmpty();
 }
 

@@ -10,7 +10,9 @@ QString eInvoicingMessageForScreen(const QString& stored)
     // The texts of ours a trace stores at the start of its message.
     static const QStringList storedKeys{QStringLiteral("alertMessageMyDataAuthWrongConfiguration"),
                                         QStringLiteral("messageEInvoicingMarkImpossible"),
-                                        QStringLiteral("messageEInvoicingMarkOfAnotherDocument")};
+                                        QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
+                                        QStringLiteral("messageEInvoicingSuccessUnclear"),
+                                        QStringLiteral("alertMessageEInvoicingAnswerUnreadable")};
     const QString screen = Language::currentLanguage();
     for (const QString& key : storedKeys) {
         for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {

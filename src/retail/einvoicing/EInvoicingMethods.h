@@ -21,8 +21,8 @@ class MyDataDocumentTrace;
 class MyDataService;
 class SalesTransactionObject;
 
-// Error domain of e-invoicing; its codes are the trace statuses they cause (-2 not sent, -1 request
-// failed, 0 refused or unreadable).
+// Error domain of e-invoicing; its codes are the trace statuses they cause (-3 answer unreadable, -2 not
+// sent, -1 request failed, 0 refused).
 inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocumentTraceError");
 
 // Turns a finished sale into the platform's JSON document, checks it, posts it to the provider and reads
@@ -32,6 +32,9 @@ class EInvoicingMethods {
 public:
     // The trace status of a document the platform already holds (its duplicate answer): not posted again.
     static constexpr qint64 HeldByPlatformStatus = 2;
+    // The trace status after an answer that could not be read: the document went out and the provider may
+    // hold it or not. Sent again, as after a lost connection.
+    static constexpr qint64 OutcomeUnknownStatus = -3;
 
     // Settings (settings.ini): the wait for the provider (seconds, fractions allowed; 10.0 by default).
     static inline const QString TimeoutKey = QStringLiteral("EInvoicingTimeoutSeconds");
@@ -71,13 +74,17 @@ public:
                                                           const QByteArray& body, const Error& requestError,
                                                           Error* error);
 
-    // ---- The mark: a whole number above 0 of at most 18 digits, given to one document only.
+    // ---- The mark (EInvoicingMark), given to one document only.
     // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
-    // the mark) before the provider's words, `json` kept for the next post, `body` as the raw answer; logged.
-    // Answers the error the cashier reads.
+    // the mark, when there was one) before the provider's words, `json` kept for the next post, `body` as
+    // the raw answer; logged. Answers the error the cashier reads.
     static Error refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
                                   const QString& json, const QByteArray& body);
-    // Whether an authenticated trace of another document than (map, pda) holds this mark.
+    // The same with any `detail` after the reason's text.
+    static Error refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
+                              const QString& json, const QByteArray& body);
+    // Whether an authenticated trace of another document than (map, pda) holds this mark, in any written
+    // form; false for a text that is no mark.
     static bool isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
                                             const QString& pda, Error* error = nullptr);
     // An authenticated answer for (map, pda) whose mark another document holds is refused as above, keeping

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
+#include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -146,7 +147,7 @@ bool answerBelongsHere(DatabaseConnection& db, qint64 map, const QString& pda, R
 
 } // namespace
 
-EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db)
+EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(DatabaseConnection& db, QStringList* refused)
 {
     Error openError;
     if (!EInvoicingAnswerJournal::open(&openError)) {
@@ -177,10 +178,15 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
         trace->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(trace->mydata_service()).get());
         trace->prepareUpdate();
         Error error;
+        const bool claimedMark = trace->hasBeenAuthenticated();
         if (trace->saveUnlessSettledOnConnection(db, &error)) {
             qCInfo(lcSync) << "e-invoicing answer of document" << map << pda << "(mark" << trace->mark()
                            << ") stored from the journal";
             stored << EInvoicingAnswerJournal::documentKey(map, pda);
+            // The save refused a mark that cannot be this document's (an earlier build journalled 0 or -5):
+            // the document is sent again, and the start names it.
+            if (claimedMark && !trace->hasBeenAuthenticated() && refused)
+                *refused << documentLabel(db, EInvoicingAnswerJournal::documentKey(map, pda));
             continue;
         }
         // Still no room: it waits in memory as well, and the resend stores it rather than posting again.
@@ -194,6 +200,12 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
     for (QString& document : damage.documents)
         document = documentLabel(db, document);
     return damage;
+}
+
+QString EInvoicingPacket::journalMarksRefusedText(const QStringList& documents)
+{
+    return Language::translate(QStringLiteral("alertMessageEInvoicingJournalMarksRefused"))
+        .arg(documents.join(QStringLiteral(", ")));
 }
 
 QString EInvoicingPacket::journalDamageText(const EInvoicingAnswerJournal::Damage& damage)
@@ -253,7 +265,7 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
     status.total_statements = int(traces.size());
     status.statements = int(traces.size());
     QVariantList answered;
-    QSet<QString> marksThisRun;
+    QSet<qint64> marksThisRun;
     // Cancelled by the quit: no further post. The post under way may still bring its answer within the
     // quit's budget (kept on the disk as it arrives), and is given up at the budget's end; what came back
     // is stored.
@@ -300,14 +312,16 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         // A mark belongs to one document: one another document holds (stored, or answered earlier in this
         // run) authenticates nothing here.
         if (answer && answer->hasBeenAuthenticated()) {
-            if (marksThisRun.contains(answer->mark()))
+            // Compared as marks, not texts: "0777" given earlier in the run is 777.
+            const auto mark = EInvoicingMark::fromText(answer->mark());
+            if (mark && marksThisRun.contains(mark->number()))
                 error = EInvoicingMethods::refuseAnswerMark(*answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
                                                             answer->mark(), trace->send_data(), answer->get_data().toUtf8());
             else
                 EInvoicingMethods::refuseMarkOfAnotherDocument(*answer, map, trace->pda(), trace->send_data(),
                                                                DatabaseConnection::forCurrentThread(), &error);
-            if (answer->hasBeenAuthenticated())
-                marksThisRun.insert(answer->mark());
+            if (mark && answer->hasBeenAuthenticated())
+                marksThisRun.insert(mark->number());
         }
         bool keptOnDisk = true;
         if (answer) {

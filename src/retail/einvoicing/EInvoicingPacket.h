@@ -43,8 +43,12 @@ public:
     // cut or a quit on a full disk left in it, without posting their documents again; an answer of no
     // document of this database and device is logged and dropped. What still cannot be stored waits in
     // memory too, and the resend stores it in place of posting. Answers the journal could not read back:
-    // the damage found, its documents named as the shop knows them ("ALP 125") where known.
-    static EInvoicingAnswerJournal::Damage storeJournaledAnswers(DatabaseConnection& db);
+    // the damage found, its documents named as the shop knows them ("ALP 125") where known. An answer whose
+    // mark the save refuses (no valid mark, or another document's) is stored as not sent, its document
+    // named in `refused` the same way.
+    static EInvoicingAnswerJournal::Damage storeJournaledAnswers(DatabaseConnection& db, QStringList* refused = nullptr);
+    // What the start tells the manager of those documents, in the language of the moment.
+    static QString journalMarksRefusedText(const QStringList& documents);
     // What the start tells the manager of that damage, in the language of the moment.
     static QString journalDamageText(const EInvoicingAnswerJournal::Damage& damage);
 

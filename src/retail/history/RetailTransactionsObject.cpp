@@ -8,6 +8,7 @@
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 
 #include <QHash>
 
@@ -112,6 +113,8 @@ QString RetailTransactionsObject::mydata_status_descr() const
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationHeldByPlatform"));
         else if (mydata_status == 0 || mydata_status == -1 || mydata_status == -2)
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationError"));
+        else if (mydata_status == EInvoicingMethods::OutcomeUnknownStatus)
+            m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationUnknown"));
         else
             return QString();
     }

@@ -1,6 +1,7 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "db/DatabaseConnection.h"
+#include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 
@@ -57,7 +58,7 @@ qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
     const auto s = status();
     if (s == 0)
         return 2;
-    if (s == -1)
+    if (s == -1 || s == EInvoicingMethods::OutcomeUnknownStatus)
         return 1;
     return 0;
 }
@@ -120,24 +121,28 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
             } else {
                 prepareInsert();
             }
-            // A mark belongs to one document: one already stored for another is no authentication of this
-            // one, which stays to be sent with the JSON its row holds.
-            if (hasBeenAuthenticated() && EInvoicingMethods::isMarkHeldByAnotherDocument(db, mark(), map().value_or(0), pda())) {
-                const QString json = send_data().isEmpty() && !rows.isEmpty()
-                    ? rows.first().value(QStringLiteral("send_data")).toString()
-                    : send_data();
-                EInvoicingMethods::refuseAnswerMark(*this, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"), mark(),
-                                                    json, get_data().toUtf8());
+            // Whatever road brought it (an answer, the journal of an earlier build, a typing), only a possible
+            // mark that no other document holds in any written form authenticates: anything else is no
+            // authentication, and the document stays to be sent with the JSON its row holds.
+            if (hasBeenAuthenticated()) {
+                const auto given = EInvoicingMark::fromText(mark());
+                QString refusal;
+                if (!given)
+                    refusal = QStringLiteral("messageEInvoicingMarkImpossible");
+                else if (EInvoicingMethods::isMarkHeldByAnotherDocument(db, given->text(), map().value_or(0), pda()))
+                    refusal = QStringLiteral("messageEInvoicingMarkOfAnotherDocument");
+                else
+                    setMark(given->text());
+                if (!refusal.isEmpty()) {
+                    const QString json = send_data().isEmpty() && !rows.isEmpty()
+                        ? rows.first().value(QStringLiteral("send_data")).toString()
+                        : send_data();
+                    EInvoicingMethods::refuseAnswerMark(*this, refusal, mark(), json, get_data().toUtf8());
+                }
             }
             return saveOnConnection(db, e);
         },
         error);
-}
-
-bool MyDataDocumentTrace::isValidMark(const QString& text)
-{
-    const QVariant number = EInvoicingMethods::numberFromText(text);
-    return number.typeId() == QMetaType::LongLong && number.toLongLong() > 0;
 }
 
 bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* error)
@@ -148,12 +153,14 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
                                                        MyDataDocumentTraceErrorDomain));
         return false;
     }
-    if (!isValidMark(text)) {
+    const auto typed = EInvoicingMark::fromText(text);
+    if (!typed) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkInvalid"), 0,
                                                        MyDataDocumentTraceErrorDomain));
         return false;
     }
-    if (EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection::forCurrentThread(), text, map().value_or(0), pda())) {
+    if (EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection::forCurrentThread(), typed->text(),
+                                                       map().value_or(0), pda())) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkHeldByAnotherDocument"), 0,
                                                        MyDataDocumentTraceErrorDomain));
         return false;
@@ -161,7 +168,7 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
     const QString oldMark = mark();
     const auto oldStatus = status();
     const QDateTime oldUpddate = upddate();
-    setMark(QString::number(EInvoicingMethods::numberFromText(text).toLongLong()));
+    setMark(typed->text());
     setStatus(1);
     setUpddate(QDateTime::currentDateTime());
     Error e;

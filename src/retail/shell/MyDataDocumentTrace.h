@@ -6,7 +6,8 @@
 
 // The e-invoicing trace of one document header (`dt`), keyed by the header's `map` and `pda`.
 // `status`: 1 authenticated, 2 already held by the platform (its duplicate answer; never posted again, the
-// mark is still missing), 0 refused or unreadable, -1 request failed, -2 not sent, null never tried.
+// mark is still missing), 0 refused, -1 request failed, -2 not sent, -3 sent but its answer unreadable
+// (outcome unknown), null never tried.
 class MyDataService;
 
 class MyDataDocumentTrace : public PersistentRecord {
@@ -34,8 +35,8 @@ public:
 
     bool hasBeenAuthenticated() const { return status() == 1; }
     bool isHeldByPlatform() const { return status() == 2; }
-    // "isDelayedCode" of the next attempt: 2 after a refusal (status 0), 1 after a failed request (-1),
-    // 0 otherwise.
+    // "isDelayedCode" of the next attempt: 2 after a refusal (status 0), 1 after a failed request (-1) or an
+    // unreadable answer (-3), 0 otherwise.
     qint64 getIsDelayedCodeStatus() const;
     // The public page of an authenticated document: the service's `url_doc_identification` followed by the
     // signature; empty without a signature, a service or its address.
@@ -48,18 +49,17 @@ public:
     // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.
     void mergeAnswerTrace(const MyDataDocumentTrace& answer);
     // Saves the trace on `db` unless its stored row was authenticated or cancelled meanwhile (read again in
-    // the save's transaction): then the trace takes the stored values and nothing is written. A mark another
-    // document's authenticated trace holds authenticates nothing: the trace is saved as not sent (status 0,
-    // no mark, the JSON its row holds kept). True when the database holds a settled state either way.
+    // the save's transaction): then the trace takes the stored values and nothing is written. An
+    // authenticated trace is saved with its mark's canonical text; a text that is no mark (EInvoicingMark),
+    // or a mark another document's authenticated trace holds in any written form, authenticates nothing:
+    // the trace is saved as not sent (status 0, no mark, the reason, the JSON its row holds kept). True when
+    // the database holds a settled state either way.
     bool saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error = nullptr);
 
-    // A mark as the platform gives one: a whole number above 0 of at most 18 digits (blanks around ignored).
-    // An answer's mark counts by the same rule, and only when no other document holds it.
-    static bool isValidMark(const QString& text);
     // The mark of a document the platform already holds, fetched from the provider and typed by the cashier:
     // the trace is authenticated with it and saved, and nothing is posted. Refused with a clear error and
     // nothing changed: a text that is no mark, a mark another document holds, a trace that is not held by
-    // the platform, or one cancelled.
+    // the platform, or one cancelled. The mark is stored as its canonical text.
     // A trace settled meanwhile by another road keeps what is stored (read back into this one).
     bool enterMarkOfHeldDocument(const QString& text, Error* error = nullptr);
 

@@ -203,3 +203,42 @@ TEST_F(AppFolderTest, TheSettingsCopyHoldsNoPasswordAndOnlyTheKeysWorthGivingBac
             EXPECT_TRUE(copy.value(key).toString().contains(c.value.toString()));
     }
 }
+
+// An address written without a scheme ("user:password@host") holds a password as much as one with a scheme,
+// though an address parser reads "mailer:" as the scheme and the rest as a path.
+TEST_F(AppFolderTest, ASchemelessAddressWithAPasswordIsCopiedByItsNameOnly)
+{
+    Error error;
+    ASSERT_TRUE(restart(&error)) << error.detail().toStdString();
+    const struct {
+        const char* address;
+        bool kept;
+    } cases[] = {
+        {"mailer:pw-one@relay:465", false},
+        {"share:pw-two@nas/share", false},
+        {"share:pw-th@ree@nas/share", false},
+        {"  mailer:pw-four@relay  ", false},
+        {"relay.example:465", true},
+        {"receipts@relay.example", true},
+        {"//nas/share", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromLatin1(c.address);
+        ASSERT_TRUE(SettingsBundle::writeToSettingsValueForKey(address, QStringLiteral("Email/url")));
+        ASSERT_TRUE(SettingsBundle::writeToSettingsValueForKey(QStringList{QStringLiteral("ipp://printer.lan/ipp"), address},
+                                                               QStringLiteral("NetworkPrinterURIs")));
+        StartState state;
+        StartSteps::keepSettingsCopy(state);
+        for (const char* key : {"Email/url", "NetworkPrinterURIs"}) {
+            const Rows rows = DatabaseConnection::forCurrentThread().query(
+                QStringLiteral("SELECT value FROM device_setting WHERE key = ?"), {QString::fromLatin1(key)});
+            ASSERT_EQ(rows.size(), 1) << key;
+            const QVariant stored = rows.first().value(QStringLiteral("value"));
+            EXPECT_EQ(stored.isNull(), !c.kept) << key;
+            EXPECT_FALSE(stored.toString().contains(QStringLiteral("pw-"))) << key;
+            if (c.kept)
+                EXPECT_TRUE(stored.toString().contains(address.trimmed())) << key;
+        }
+    }
+}

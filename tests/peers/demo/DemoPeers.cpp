@@ -37,10 +37,15 @@ void DemoPeerLog::write(const QString& peer, const QString& line)
 
 namespace {
 
-// The e-invoicing provider behind the demo service "MD01", whose key is the demo value "demo-key".
+QString demoPeersDataFolder();
+
+// The e-invoicing provider behind the demo service "MD01", whose key is the demo value "demo-key". Its marks
+// go on from one start to the next (<data folder>/demo-einvoicing-mark): the till's documents of earlier
+// starts keep theirs, and a mark given again would be refused as another document's.
 std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     auto provider = std::make_shared<FakeEInvoicingProvider>();
+    provider->setMarkFile(demoPeersDataFolder() + QStringLiteral("/demo-einvoicing-mark"));
     FakeEInvoicingProvider::Mode m = FakeEInvoicingProvider::Mode::Accept;
     if (!mode.isEmpty() && !FakeEInvoicingProvider::modeFromName(mode, &m))
         return nullptr;
@@ -51,8 +56,6 @@ std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::fu
         return nullptr;
     return provider;
 }
-
-QString demoPeersDataFolder();
 
 // A network (IPP) printer for the demo's printer list: ipp://localhost:18631/ipp/print. Its jobs are filed
 // as PDF files in <data folder>/demo-print, named in the log when it starts.

@@ -75,6 +75,63 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
     EXPECT_TRUE(details->menuObjectsArray().first()->isProtectedEntry());
 }
 
+// An answer that settles nothing is sent again; the status screen and the history say what happened: an
+// unreadable answer leaves the outcome unknown, a success without a mark or with a "success" that is not a
+// plain yes is not sent, with its reason.
+TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
+{
+    struct Case {
+        const char* what;
+        QByteArray body; // empty: the provider's unreadable answer
+        const char* statusWord;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "alertMessageEInvoicingAnswerUnreadable"},
+        {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationError",
+         "messageEInvoicingMarkImpossible"},
+        {"success as a text", R"({"success":"true","signature":"S2","uid":"U2","mark":400001234567890})",
+         "labelAuthenticationError", "messageEInvoicingSuccessUnclear"},
+    };
+    qint64 map = 2100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sale = cashSale(++map);
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, upddate) "
+                "VALUES (?, 'PDA01', 'SRV', -1, 'The provider did not answer', 0, '2024-03-15 10:00:00.000')",
+                {map});
+        if (c.body.isEmpty())
+            provider.setMode(FakeEInvoicingProvider::Mode::Unreadable);
+        else
+            provider.queueAnswerBodies({c.body});
+        auto* details = showDetails(rowFor(*sale));
+        auto* status = openStatus(details);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(status->isSendButtonActive());
+        const int posts = provider.postCount();
+        status->didSendButtonTapped();
+        // The cashier is asked whether to send it again at once, with the reason, and says no.
+        QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+        EXPECT_EQ(provider.postCount(), posts + 1);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(tr_(QString::fromLatin1(c.reason))));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        QTRY_VERIFY_WITH_TIMEOUT(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))), 10000);
+        EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
+        EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
+        EXPECT_TRUE(status->markLabel()->text().isEmpty());
+        const auto stored = storedTrace(*sale);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->message().startsWith(tr_(QString::fromLatin1(c.reason))));
+        EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1)
+            << "left for the resend";
+        provider.setMode(FakeEInvoicingProvider::Mode::Accept);
+        db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {map});
+        status->closeVC();
+        details->closeVC();
+        GuiTestApplication::processEvents();
+    }
+}
+
 TEST_F(DetailsTest, TheStatusScreenOfACancelledOrUntracedDocumentSendsNothing)
 {
     auto cancelled = cashSale(2002);
@@ -178,6 +235,24 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
     QPointer<MyDataAuthenticationInfoViewController> status;
     problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("details_status"),
+        [&]() -> QWidget* {
+            details = showDetails(rowFor(*sale));
+            status = openStatus(details);
+            return status;
+        },
+        [&] {
+            if (status)
+                status->closeVC();
+            if (details)
+                details->closeVC();
+            GuiTestApplication::processEvents();
+        });
+    // Sent with an answer that could not be read: the longer status word and its reason.
+    db.exec("UPDATE mydata_document_trace SET status = -3, message = ? WHERE map = 2101",
+            {tr_(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"))});
+    PersistentRecord::uncacheAllModels();
+    problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details_status_unknown"),
         [&]() -> QWidget* {
             details = showDetails(rowFor(*sale));
             status = openStatus(details);

@@ -65,8 +65,9 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         {Mode::Close, -1, "", -1},
         {Mode::HttpBadGateway, -1, "", -1},
         {Mode::HttpServerError, 0, "Internal error", 0},
-        // An answer that says neither yes nor no leaves the outcome unknown: sent again, never called refused.
-        {Mode::Unreadable, -1, "", -1},
+        // An answer that says neither yes nor no leaves the outcome unknown: sent again, never called refused
+        // nor not sent, and the reason is stored.
+        {Mode::Unreadable, -3, "@alertMessageEInvoicingAnswerUnreadable", -3},
         // Already held by the platform: not sent again, the cashier told (no question to try again).
         {Mode::Duplicate, 2, "Duplicate document:\n [228 : Duplicate entity]", 2},
     };
@@ -78,7 +79,9 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         ASSERT_TRUE(trace);
         const std::string name = FakeEInvoicingProvider::nameOfMode(c.mode).toStdString();
         EXPECT_EQ(trace->status(), c.status) << name;
-        EXPECT_EQ(trace->message(), QString::fromUtf8(c.message)) << name;
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(trace->message(), message.startsWith(QLatin1Char('@')) ? Language::translate(message.mid(1)) : message)
+            << name;
         EXPECT_EQ(trace->mydata_service(), "SRV");
         EXPECT_EQ(trace->canceled(), 0);
         if (c.errorCode == 99) {
@@ -112,14 +115,15 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         const char* refusal = "alertMessageCommunicationProblem"; // the error of status 0
     };
     const char* impossible = "messageEInvoicingMarkImpossible";
+    const char* unclear = "messageEInvoicingSuccessUnclear";
     const QByteArray junk(2 * 1024 * 1024, '\x7f');
     const QList<Case> cases = {
         {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
         {R"({"signature":"S1","mark":400001234567890})", false, 1, "400001234567890"},
         // Authenticated means a usable mark came: no mark, a mark that is no number, or a "success" that
         // says otherwise leaves the document to send again.
-        {R"({"success":true})", false, 0, ""},
-        {R"({"success":1})", false, 0, ""},
+        {R"({"success":true})", false, 0, "", impossible},
+        {R"({"success":1})", false, 0, "", impossible},
         {R"({"success":true,"mark":"abc"})", false, 0, "", impossible},
         // A mark is a whole number above 0 of at most 18 digits; a refusal keeps none.
         {R"({"success":true,"signature":"S1","mark":0})", false, 0, "", impossible},
@@ -138,18 +142,20 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"({"success":false,"message":"Duplicate document","myDataErrors":[{"key":"228","value":"Duplicate entity"}]})",
          false, 2, ""},
         {R"({"success":false,"myDataErrors":[{"key":228,"value":"Duplicate"}]})", false, 2, ""},
-        {R"({"success":"true"})", false, 0, ""},
-        {R"({"success":5})", false, 0, ""},
-        {R"({"success":null})", false, 0, ""},
+        // A "success" neither true nor false is no answer either way: sent again, and said why.
+        {R"({"success":"true","signature":"S1","mark":400001234567890})", false, 0, "", unclear},
+        {R"({"success":5})", false, 0, "", unclear},
+        {R"({"success":null})", false, 0, "", unclear},
+        {R"({"success":0})", false, 0, ""},
         {R"({"success":false})", false, 0, ""},
         // Neither yes nor no: the outcome is unknown, as after a lost connection.
-        {R"({})", false, -1, ""},
-        {R"([{"success":true}])", false, -1, ""},
-        {"<html>502</html>", false, -1, ""},
-        {junk, false, -1, ""},
+        {R"({})", false, -3, ""},
+        {R"([{"success":true}])", false, -3, ""},
+        {"<html>502</html>", false, -3, ""},
+        {junk, false, -3, ""},
         {R"({"signature":"S1","mark":"not a number"})", false, 0, "", impossible},
         {R"({"signature":"S1","mark":"400001234567890"})", false, 1, "400001234567890"},
-        {"", false, -1, ""},
+        {"", false, -3, ""},
         {R"({"success":true,"signature":"S1","mark":1})", true, 0, "1"}, // a request error wins; it has no message
     };
     for (const Case& c : cases) {
@@ -174,8 +180,9 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
             EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
             EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
         }
-        if (c.status == -1) {
+        if (c.status == -3) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAnswerUnreadable") << name;
+            EXPECT_EQ(trace->message(), error.errorMessage()) << name << ": the details say the outcome is unknown";
         }
         EXPECT_TRUE(trace->upddate().isValid()) << name << ": the attempt's time is kept";
         if (c.status == 2) {

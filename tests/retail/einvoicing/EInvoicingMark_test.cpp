@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -44,6 +45,8 @@ TEST_F(EInvoicingTest, OnlyAPossibleMarkOfItsOwnAuthenticatesAResentDocument)
     const QList<Case> cases = {
         {"a mark", R"({"success":true,"signature":"S1","mark":777})", "777", nullptr},
         {"the same mark for a second document", R"({"success":true,"signature":"S2","mark":777})", "",
+         "messageEInvoicingMarkOfAnotherDocument"},
+        {"the same mark written with a zero", R"({"success":true,"signature":"S2b","mark":"0777"})", "",
          "messageEInvoicingMarkOfAnotherDocument"},
         {"a mark another document holds", R"({"success":true,"signature":"S3","mark":500000000000001})", "",
          "messageEInvoicingMarkOfAnotherDocument"},
@@ -167,3 +170,216 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
     EXPECT_TRUE(held->enterMarkOfHeldDocument(QStringLiteral("778"), &error));
     EXPECT_EQ(count("select mark from mydata_document_trace where map = 5"), 778);
 }
+
+namespace {
+
+// One road a mark takes into the database, for one document (`map`): the provider's answer to the sale's
+// own send or to the resend, an answer a journal kept (from this build or the last) replayed at the start,
+// or the cashier's typing for a document the platform holds. `given` is the mark as the answer's JSON
+// writes it (null: an answer that claims success with no mark at all).
+enum class Road { SaleSend, Resend, JournalReplay, TypedEntry };
+
+struct MarkCase {
+    const char* what;
+    const char* before; // given first to another document by the same road (it must take its canonical form)
+    const char* given;
+    const char* stored; // empty: none, and the document stays to be sent
+    const char* reason; // the reason the road gives when nothing is stored
+};
+
+const char* const Impossible = "messageEInvoicingMarkImpossible";
+const char* const Taken = "messageEInvoicingMarkOfAnotherDocument";
+
+const QList<MarkCase>& markCases()
+{
+    static const QList<MarkCase> cases = {
+        {"mark 0", nullptr, "0", "", Impossible},
+        {"a negative mark", nullptr, "-5", "", Impossible},
+        {"19 digits", nullptr, "1234567890123456789", "", Impossible},
+        {"a fraction", nullptr, "12.5", "", Impossible},
+        {"a word", nullptr, "\"abc\"", "", Impossible},
+        {"success without a mark", nullptr, nullptr, "", Impossible},
+        {"888 after 000000000000000888", "\"000000000000000888\"", "888", "", Taken},
+        {"0887 after 887", "887", "\"0887\"", "", Taken},
+        {"886, stored as 0000886 by an earlier build", nullptr, "886", "", Taken},
+        {"a mark with zeros, alone", nullptr, "\"000000000000000890\"", "890", nullptr},
+        {"a mark", nullptr, "891", "891", nullptr},
+    };
+    return cases;
+}
+
+// The text a journal or a cashier holds for a mark written so in JSON.
+QString markText(const char* given)
+{
+    if (!given)
+        return QString();
+    const QString json = QString::fromLatin1(given);
+    return json.startsWith(QLatin1Char('"')) ? json.mid(1).chopped(1) : json;
+}
+
+QByteArray answerGiving(const char* given, qint64 map)
+{
+    QByteArray body = R"({"success":true,"signature":"S)" + QByteArray::number(map) + R"(","uid":"U)"
+        + QByteArray::number(map) + '"';
+    if (given)
+        body += QByteArray(R"(,"mark":)") + given;
+    return body + '}';
+}
+
+class MarkRoadTest : public EInvoicingTest, public ::testing::WithParamInterface<Road> {
+protected:
+    // Brings `given` to document `map` by the road; the error the road reports.
+    Error bring(qint64 map, const char* given)
+    {
+        switch (GetParam()) {
+        case Road::SaleSend:
+            return bySale(map, given);
+        case Road::Resend:
+            return byResend(map, given);
+        case Road::JournalReplay:
+            return byJournal(map, given);
+        case Road::TypedEntry:
+            return byTyping(map, given);
+        }
+        return Error();
+    }
+
+    Error bySale(qint64 map, const char* given)
+    {
+        auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
+                                 QString(), map);
+        provider.queueAnswerBodies({answerGiving(given, map)});
+        int calls = 0;
+        Error error;
+        std::shared_ptr<MyDataDocumentTrace> answer;
+        EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error& e, const std::shared_ptr<MyDataDocumentTrace>& t) {
+            ++calls;
+            error = e;
+            answer = t;
+        });
+        QDeadlineTimer deadline(20000);
+        while (calls == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(calls, 1);
+        if (answer) {
+            Error saveError;
+            EXPECT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &saveError)) << saveError.detail().toStdString();
+        }
+        return error;
+    }
+
+    Error byResend(qint64 map, const char* given)
+    {
+        unsentTrace(map, -1, QStringLiteral("S-%1").arg(map), QStringLiteral("2024-03-15 10:00:00.000"));
+        provider.queueAnswerBodies({answerGiving(given, map)});
+        const SynchroStatus status = runEInvoicingResendHere();
+        return status.status == -1 ? Error::errorWithText(status.error_text, status.error_code) : Error();
+    }
+
+    Error byJournal(qint64 map, const char* given)
+    {
+        const auto trace = unsentTrace(map, -1, QStringLiteral("S-%1").arg(map), QStringLiteral("2024-03-15 10:00:00.000"));
+        db.exec("INSERT INTO dt (map, pda, doccode, seq_nr) VALUES (?, 'PDA01', 'ALP', ?)", {map, map});
+        EXPECT_TRUE(EInvoicingAnswerJournal::open());
+        auto kept = MyDataDocumentTrace::create();
+        kept->copyAllFromModel(*trace);
+        kept->setStatus(1);
+        kept->setMark(markText(given));
+        kept->setSignature(QStringLiteral("S%1").arg(map));
+        EXPECT_TRUE(EInvoicingAnswerJournal::keep(*kept));
+        // The next start.
+        EInvoicingAnswerJournal::close();
+        PersistentRecord::uncacheAllModels();
+        QStringList refused;
+        EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread(), &refused);
+        EInvoicingAnswerJournal::close();
+        EXPECT_TRUE(EInvoicingAnswerJournal::open());
+        EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty()) << "stored either way, not replayed again";
+        EInvoicingAnswerJournal::close();
+        if (refused.isEmpty())
+            return Error();
+        EXPECT_EQ(refused, QStringList{QStringLiteral("ALP %1").arg(map)}) << "the start names the document";
+        return Error::errorWithText(EInvoicingPacket::journalMarksRefusedText(refused));
+    }
+
+    Error byTyping(qint64 map, const char* given)
+    {
+        db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, canceled, curdate) "
+                "VALUES (?, 'PDA01', 'SRV', 2, 0, '2024-03-15 10:00:00.000')",
+                {map});
+        PersistentRecord::uncacheAllModels();
+        const auto held = MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01"));
+        Error error;
+        if (held)
+            held->enterMarkOfHeldDocument(markText(given), &error);
+        return error;
+    }
+};
+
+} // namespace
+
+TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
+{
+    storeAuthenticated(db, 90, QStringLiteral("0000886"));
+    qint64 map = 1000;
+    for (const MarkCase& c : markCases()) {
+        SCOPED_TRACE(c.what);
+        if (c.before) {
+            const qint64 first = ++map;
+            const Error error = bring(first, c.before);
+            EXPECT_FALSE(error) << error.errorMessage().toStdString();
+            PersistentRecord::uncacheAllModels();
+            const auto stored = MyDataDocumentTrace::initWithMapAndPda(first, QStringLiteral("PDA01"));
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->status(), 1);
+            EXPECT_EQ(stored->mark(), markText(c.before).remove(QRegularExpression(QStringLiteral("^0+"))))
+                << "stored in its canonical form";
+        }
+        const qint64 document = ++map;
+        const Error error = bring(document, c.given);
+        PersistentRecord::uncacheAllModels();
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->mark(), QString::fromLatin1(c.stored));
+        if (*c.stored) {
+            EXPECT_FALSE(error) << error.errorMessage().toStdString();
+            EXPECT_EQ(stored->status(), 1);
+            continue;
+        }
+        ASSERT_TRUE(error) << "the road says so";
+        if (GetParam() == Road::TypedEntry) {
+            // Refused as typed, the document still waits for its mark.
+            EXPECT_EQ(error.messageTranslationKey(),
+                      c.reason == Impossible ? "messageMarkInvalid" : "messageMarkHeldByAnotherDocument");
+            EXPECT_EQ(stored->status(), 2);
+            continue;
+        }
+        EXPECT_EQ(stored->status(), 0) << "not sent";
+        EXPECT_TRUE(stored->message().startsWith(translated(c.reason))) << "the history shows why: "
+                                                                          << stored->message().toStdString();
+        EXPECT_FALSE(stored->send_data().isEmpty()) << "its JSON kept for the next post";
+        // Later posts of the resend concern later cases only.
+        db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {document});
+    }
+    for (const char* mark : {"888", "887"})
+        EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and ltrim(mark, '0') = ?",
+                        {QString::fromLatin1(mark)}),
+                  1)
+            << "one document holds " << mark << ", however written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MarkRoadTest,
+                         ::testing::Values(Road::SaleSend, Road::Resend, Road::JournalReplay, Road::TypedEntry),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                             switch (info.param) {
+                             case Road::SaleSend:
+                                 return std::string("SaleSend");
+                             case Road::Resend:
+                                 return std::string("Resend");
+                             case Road::JournalReplay:
+                                 return std::string("JournalReplay");
+                             case Road::TypedEntry:
+                                 return std::string("TypedEntry");
+                             }
+                             return std::string();
+                         });

@@ -54,6 +54,9 @@ TEST_F(HistoryRowsTest, StatusTextsFollowTheRawFields)
         {"trace 0 / -1 fail", 0, 1, 1, 0, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationError",
          nullptr},
         {"cash movement", 0, 1, 0, none, 0, 0, "labelActionComplete", "labelNotPrinted", nullptr, nullptr},
+        // -3: sent, its answer unreadable: whether the platform holds it is not known.
+        {"answer unreadable", 0, 1, 1, -3, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationUnknown",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

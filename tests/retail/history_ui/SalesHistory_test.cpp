@@ -426,6 +426,11 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     cell = cellFor(done, true);
     EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
     EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataHeldLabel"));
+    // Sent, its answer unreadable: the cashier is told the outcome is unknown, not that it was never sent.
+    done.mydata_status = -3;
+    cell = cellFor(done, true);
+    EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
+    EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataUnknownLabel"));
     done.mydata_status = 1;
     cell = cellFor(done, true);
     EXPECT_TRUE(cell->myDataErrorLabel()->isHidden());
@@ -458,8 +463,9 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
         });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 
-    // The register's list: finished rows with the completed mark, transformation marks and a failed e-invoice,
-    // and a long document number with a large total, both at a readable size.
+    // The register's list: finished rows with the completed mark, transformation marks, a failed e-invoice and
+    // one whose outcome is unknown, and a long document number with a large total, both at a readable size.
+    db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (3, 'PDA1', -3)");
     db->exec("UPDATE dt SET seq_nr = 123456789 WHERE map = 3");
     db->exec("UPDATE dt_values_analysis SET totalvalue = 123456.78 WHERE map = 3");
     PersistentRecord::uncacheAllModels();

@@ -5,6 +5,7 @@
 #include "records/Dt.h"
 #include "core/Language.h"
 #include "retail/einvoicing/EInvoicingMessageText.h"
+#include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
@@ -237,7 +238,9 @@ void MyDataAuthenticationInfoViewController::updateUI()
     effect->setOpacity(m_sendActive ? 1.0 : 0.3);
     m_sendButton->setEnabled(m_sendActive);
     m_statusLabel->setText(tr_(held ? QStringLiteral("labelAuthenticationHeldByPlatform")
-                                    : QStringLiteral("labelAuthenticationError")));
+                               : trace->status() == EInvoicingMethods::OutcomeUnknownStatus
+                                   ? QStringLiteral("labelAuthenticationUnknown")
+                                   : QStringLiteral("labelAuthenticationError")));
     m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));
     m_markLabel->setText(trace->mark());
     m_uidLabel->setText(trace->uid());
@@ -279,16 +282,16 @@ void MyDataAuthenticationInfoViewController::didMarkSaveButtonTapped()
     if (!trace || !m_markEntryView->isVisible())
         return;
     const QString typed = m_markTextField->text();
-    if (!MyDataDocumentTrace::isValidMark(typed)) {
+    const auto mark = EInvoicingMark::fromText(typed);
+    if (!mark) {
         showMarkMessage(QStringLiteral("messageMarkInvalid"), true);
         return;
     }
     // A refusal of an earlier typing no longer holds: the hint comes back while this one is read back.
     showMarkMessage(QStringLiteral("labelEnterMarkOfHeldDocument"), false);
     // Read back as it will be stored (blanks and leading zeros gone), for the cashier to compare.
-    const QString mark = QString::number(EInvoicingMethods::numberFromText(typed).toLongLong());
     AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kConfirmMarkTitle,
-                                      Language::translate(QStringLiteral("alertMessageConfirmMark")).arg(mark), this,
+                                      Language::translate(QStringLiteral("alertMessageConfirmMark")).arg(mark->text()), this,
                                       typed);
 }
 

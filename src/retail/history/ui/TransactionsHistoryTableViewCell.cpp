@@ -7,6 +7,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/Theme.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/GlobalsRetail.h"
 
@@ -97,10 +98,11 @@ TransactionsHistoryTableViewCell::TransactionsHistoryTableViewCell(QWidget* pare
 
 bool TransactionsHistoryTableViewCell::showsMyDataError(const RetailTransactionsObject& row, bool myDataEnabled)
 {
-    // Not transmitted (-2, -1, 0), or held by the platform without its mark (2): both need the cashier.
+    // Not transmitted (-2, -1, 0), sent with an unreadable answer (-3), or held by the platform without its
+    // mark (2): all need the cashier.
     return myDataEnabled && row.mydata_status
         && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0
-            || *row.mydata_status == 2);
+            || *row.mydata_status == EInvoicingMethods::OutcomeUnknownStatus || *row.mydata_status == 2);
 }
 
 int TransactionsHistoryTableViewCell::rowHeightFor(const RetailTransactionsObject& row, bool myDataEnabled)
@@ -180,8 +182,11 @@ void TransactionsHistoryTableViewCell::updateUI()
         return;
     const auto row = modelObject().value<RetailTransactionsObject>();
 
-    m_myDataErrorLabel->applyTranslationKey(row.mydata_status.value_or(0) == 2 ? QStringLiteral("myDataHeldLabel")
-                                                                                : QStringLiteral("myDataErrorLabel"));
+    const qint64 myDataStatus = row.mydata_status.value_or(0);
+    m_myDataErrorLabel->applyTranslationKey(myDataStatus == 2 ? QStringLiteral("myDataHeldLabel")
+                                            : myDataStatus == EInvoicingMethods::OutcomeUnknownStatus
+                                                ? QStringLiteral("myDataUnknownLabel")
+                                                : QStringLiteral("myDataErrorLabel"));
     m_myDataErrorLabel->setVisible(showsMyDataError(row, m_isMyDataEnabled));
 
     // Two lines at most, the end of a long name kept, never a line cut in half.

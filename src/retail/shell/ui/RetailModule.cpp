@@ -85,11 +85,15 @@ void registerRetailModule()
     // the journal's space is reserved while there is room. Neither step stops a start on a full disk. The
     // answers a damaged journal could not give back are told to the manager, with the documents to check.
     AppDelegate::addStartStep([](Error*) {
+        QStringList refused;
         const EInvoicingAnswerJournal::Damage damage =
-            EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+            EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread(), &refused);
         if (damage.any())
             AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalDamaged"),
                                          [damage] { return EInvoicingPacket::journalDamageText(damage); }});
+        if (!refused.isEmpty())
+            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalMarksRefused"),
+                                         [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
         return true;
     });
     // Empty sales a kill left parked go.

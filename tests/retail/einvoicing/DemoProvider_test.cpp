@@ -1,0 +1,43 @@
+// The demo's provider numbers its marks on from one start to the next: a till whose documents of an earlier
+// start hold its marks is never given one of them again (which it would rightly refuse as another document's).
+#include "EInvoicingFixture.h"
+
+#include "support/EInvoicingResendHere.h"
+
+#include "db/PersistentRecord.h"
+#include "retail/shell/MyDataDocumentTrace.h"
+
+#include <QDir>
+#include <QFile>
+
+TEST_F(EInvoicingTest, TheDemoProviderStartedAgainOnOneFolderNeverRepeatsAMark)
+{
+    const QString markFile = QDir(db.dir()).filePath(QStringLiteral("demo-einvoicing-mark"));
+    QStringList marks;
+    for (qint64 start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        // A new start of the demo's provider, at another port, as the demo program makes it.
+        auto demo = std::make_unique<FakeEInvoicingProvider>();
+        demo->setMarkFile(markFile);
+        ASSERT_TRUE(demo->start());
+        db.exec("UPDATE mydata_service SET url_rest_api = ?, apikey = NULL", {demo->invoicesUrl()});
+        PersistentRecord::uncacheAllModels();
+        unsentTrace(start, -1, QStringLiteral("S-%1").arg(start), QStringLiteral("2024-03-15 10:00:00.000"));
+
+        const SynchroStatus status = runEInvoicingResendHere();
+        EXPECT_EQ(status.status, 1) << status.error_text.toStdString();
+        EXPECT_EQ(demo->postCount(), 1);
+        PersistentRecord::uncacheAllModels();
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(start, QStringLiteral("PDA01"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->status(), 1) << stored->message().toStdString();
+        ASSERT_FALSE(stored->mark().isEmpty());
+        EXPECT_FALSE(marks.contains(stored->mark())) << stored->mark().toStdString();
+        if (!marks.isEmpty())
+            EXPECT_GT(stored->mark().toLongLong(), marks.last().toLongLong()) << "numbered on";
+        marks << stored->mark();
+        QFile file(markFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().trimmed(), stored->mark().toUtf8()) << "the last mark given is on the disk";
+    }
+}
