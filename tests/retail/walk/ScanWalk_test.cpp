@@ -13,6 +13,7 @@
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "records/Dt.h"
 #include "records/Pt.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
