@@ -11,6 +11,7 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
@@ -137,25 +138,27 @@ protected:
             lines->lastNumPad()->didCancelTapped();
     }
     SalesCustomerSearchView* bar() { return screen->customerSearchView(); }
-    // The stored sale as it stands: its document, customer, mobile and total in cents.
-    QString stored()
+    // The stored sale as it stands: its document, customer, mobile and total.
+    std::string stored()
     {
         const auto header = tran()->dt();
-        const auto rows = db->query("SELECT doccode, customer, IFNULL(mobile, ''), CAST(round(totalvalue * 100) AS INTEGER) "
-                                    "FROM dt_temp WHERE map = ? AND pda = ?",
-                                    {*header->map(), header->pda()});
-        if (rows.size() != 1)
-            return QStringLiteral("%1 rows").arg(rows.size());
-        QStringList parts;
-        for (const QVariant& v : rows.first())
-            parts << v.toString();
-        return parts.join(QLatin1Char(' '));
+        QString out;
+        DatabaseConnection::forCurrentThread().forEachRow(
+            QStringLiteral("SELECT doccode, customer, IFNULL(mobile, ''), CAST(round(totalvalue * 100) AS INTEGER) "
+                           "FROM dt_temp WHERE map = ? AND pda = ?"),
+            {*header->map(), header->pda()}, [&](const QVariantList& row) {
+                QStringList parts;
+                for (const QVariant& v : row)
+                    parts << v.toString();
+                out += parts.join(QLatin1Char(' ')) + QLatin1Char(';');
+            });
+        return out.toStdString();
     }
 };
 
 } // namespace
 
-// Three honey jars (37.20) with 30.00 approved by the terminal.
+// Three honey jars (37.20) with 30.00 approved by the terminal; a fourth jar (49.60) on the way.
 TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
 {
     const auto totalsPanel = withTotalsPanel();
@@ -179,8 +182,9 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
         {"document: receipt again", [&] { pickDocument(QStringLiteral("ALP")); }, {}},
         {"sign: the row's stepper under 0", [&] { rowQuantity(-4); }, under},
         {"line: the row's quantity", [&] { rowQuantity(0, QStringLiteral("2")); }, under},
+        {"raise: a fourth jar", [&] { rowQuantity(1); }, {}},
         {"discount: the totals' percent", [&] { totalsPad(QStringLiteral("50"), NUMPAD_BUTTON_PERC); }, under},
-        {"discount: the totals' amount", [&] { totalsPad(QStringLiteral("8"), NUMPAD_BUTTON_AMOUNT); }, under},
+        {"discount: the totals' amount", [&] { totalsPad(QStringLiteral("20"), NUMPAD_BUTTON_AMOUNT); }, under},
         {"total: the totals' amount to pay", [&] { totalsPad(QStringLiteral("20"), NUMPAD_BUTTON_CUSTOM); }, under},
         {"customer edit: the anonymous details",
          [&] {
@@ -208,11 +212,10 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
              settle();
          },
          {}},
-        {"raise: a fourth jar", [&] { rowQuantity(1); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
-        const QString before = stored();
+        const std::string before = stored();
         c.act();
         settle();
         QStringList alerts;
