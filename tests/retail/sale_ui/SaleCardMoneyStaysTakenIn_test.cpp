@@ -5,6 +5,7 @@
 
 #include "SalesLinesFixture.h"
 
+#include "support/FitCheck.h"
 #include "support/SearchCatalogueWait.h"
 #include "support/Taps.h"
 
@@ -236,4 +237,22 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
                   1);
         EXPECT_GE(qRound64(tran()->payValueTakenIn() * 100), 3000);
     }
+}
+
+// The refusal of a return reads whole over the sale in both languages and sizes.
+TEST_F(SaleCardMoneyTest, TheRefusalReadsWhole)
+{
+    openLines();
+    addLine(QStringLiteral("HON"), 3);
+    const auto header = tran()->dt();
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
+             {*header->map(), header->pda()});
+    EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(screen.get(), QStringLiteral("sale-return-refused"),
+                                                       [&]() -> QWidget* {
+                                                           closeSheets();
+                                                           pickDocument(QStringLiteral("PEP"));
+                                                           return Taps::topSheet();
+                                                       }),
+              QStringList());
+    EXPECT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));
 }

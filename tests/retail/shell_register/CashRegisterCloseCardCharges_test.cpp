@@ -3,7 +3,9 @@
 
 #include "CashRegisterScreenFixture.h"
 
+#include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -60,6 +62,17 @@ TEST_F(CashRegisterCloseCardCharges, TheQuestionNamesEachChargeAndTheyAreListedR
         EXPECT_TRUE(question.contains(chargeLine(amount, approved))) << question.toStdString();
     EXPECT_TRUE(question.contains(Language::translate("alertMessageCloseRegisterWithCardCharges").section('\n', 0, 0)))
         << question.toStdString();
+    // The longer question reads whole in both languages and sizes.
+    EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(window.get(), QStringLiteral("closing-card-charges"),
+                                                       [&]() -> QWidget* {
+                                                           while (AlertControllerMethods::answerTopAlert(
+                                                               AlertControllerMethods::ActionNo))
+                                                               GuiTestApplication::processEvents();
+                                                           vc->didCashRegisterActionButtonTapped(nullptr);
+                                                           GuiTestApplication::processEvents();
+                                                           return Taps::topSheet();
+                                                       }),
+              QStringList());
     // Cancel keeps the sales, their charges and the register as they were; nothing is listed.
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo);
     GuiTestApplication::processEvents();
