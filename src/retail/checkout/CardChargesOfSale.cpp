@@ -65,6 +65,16 @@ bool CardChargesOfSale::coversHeldAmount(std::optional<qint64> saleMap, const QS
     return false;
 }
 
+bool CardChargesOfSale::mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error)
+{
+    const double held = heldAmount(saleMap, salePda);
+    if (held <= 0)
+        return true;
+    setError(error, Error::errorWithText(Language::translate(QStringLiteral("alertMessageCardChargesKeepTheSaleOnScreen"))
+                                             .arg(GlobalFormatters::currencyFormatter().stringFromNumber(held))));
+    return false;
+}
+
 QString CardChargesOfSale::describe(const QList<Charge>& charges)
 {
     QStringList lines;

@@ -27,6 +27,9 @@ public:
     // in (`takesMoneyIn` false: a return pays it out) covers nothing.
     static bool coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
                                  Error* error, bool takesMoneyIn = true);
+    // Whether another document may take the open sale's place on screen (the sale put aside among the parked):
+    // not while it holds charges; else false with the reason for the cashier.
+    static bool mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error);
     // One line per charge for the cashier: amount, way, approved or waiting for the terminal.
     static QString describe(const QList<Charge>& charges);
     // `message` (a translation key or a text) and, when the sale holds charges, a paragraph that names them and

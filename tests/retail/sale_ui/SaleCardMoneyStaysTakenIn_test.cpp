@@ -16,6 +16,7 @@
 #include "records/Dt.h"
 #include "records/Pt.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/customer/SalesCustomerSearchView.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -40,6 +41,13 @@ protected:
         SalesLinesTest::SetUp();
         db->exec("INSERT INTO customer (code, fname, lname, mobile) VALUES ('C0002', 'Maria', 'Konstantinou', '6944000001')");
         db->exec("INSERT INTO club (code, descr, shortcut) VALUES ('CL1', 'Club Gold', 'GOLD')");
+        // Gift cards are issued on a document of their own: a new sale, not this one changed.
+        db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+                 "handwritten, mydata_cancel_doc_success) VALUES ('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0)");
+        db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI'");
+        db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'GCI', 0)");
+        PersistentRecord::uncacheAllModels();
+        SalesMenuListMethods::forgetCaches();
     }
     void TearDown() override
     {
@@ -171,6 +179,7 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
     const QString held = GlobalFormatters::currencyFormatter().stringFromNumber(30.00);
     const QString turnsRound = Language::translate(QStringLiteral("alertMessageDocumentPaysOutCardCharges")).arg(held);
     const QString under = Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges")).arg(held);
+    const QString aside = Language::translate(QStringLiteral("alertMessageCardChargesKeepTheSaleOnScreen")).arg(held);
 
     const struct {
         const char* road;
@@ -179,6 +188,8 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
     } cases[] = {
         {"document: return", [&] { pickDocument(QStringLiteral("PEP")); }, turnsRound},
         {"document: order, no payment", [&] { pickDocument(QStringLiteral("PAR")); }, turnsRound},
+        // As its tile does (the menu offers it where the store sells gift cards).
+        {"document: gift card issue, a new sale", [&] { screen->applyDocCode(QStringLiteral("GCI")); }, aside},
         {"document: invoice", [&] { pickDocument(QStringLiteral("TPY")); }, {}},
         {"document: receipt again", [&] { pickDocument(QStringLiteral("ALP")); }, {}},
         {"sign: the row's stepper under 0", [&] { rowQuantity(-4); }, under},
