@@ -11,6 +11,7 @@
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
+#include "records/PaywayDoctype.h"
 #include "records/Pt.h"
 #include "transaction/TransactionErrors.h"
 
@@ -77,6 +78,21 @@ double TransactionsObject::totalPayValueFromAllPtItems() const
 double TransactionsObject::totalPayValue() const
 {
     return fromCents(m_state.amounts.total() + toCents(otherModelsPayValue()));
+}
+
+int TransactionsObject::paySign() const
+{
+    const auto document = m_state.dt ? m_state.dt->documentModel() : nullptr;
+    if (!document || document->payway_doctype().isEmpty())
+        return 0;
+    const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(document->payway_doctype());
+    const qint64 sign = doctype ? doctype->sign().value_or(0) : 0;
+    return sign > 0 ? 1 : sign < 0 ? -1 : 0;
+}
+
+double TransactionsObject::payValueTakenIn() const
+{
+    return fromCents(toCents(totalPayValue()) * paySign());
 }
 
 double TransactionsObject::giftCardPaywayTotalValue() const

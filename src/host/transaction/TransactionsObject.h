@@ -76,6 +76,11 @@ public:
     double totalPayValueFromAllPtItems() const;
     // What the customer pays: the lines plus what the other records add (`otherModelsPayValue`).
     double totalPayValue() const;
+    // Which way the document's payments go: 1 it takes money in, -1 it pays it out (a return), 0 it has no
+    // payment step.
+    int paySign() const;
+    // What the document takes in from the customer: `totalPayValue` with `paySign`.
+    double payValueTakenIn() const;
     // The largest document discount: the whole of the lines' value.
     double maxDtDiscValue() const;
     // The base answers what the gift cards of a gift-card document are worth (0 on any other document).
@@ -349,10 +354,10 @@ public:
     // After a finalisation committed.
     virtual void didFinalizeTransaction() {}
     // After a change recomputed the amounts, before it is written: false (with the reason) undoes the change.
-    // `payValueBefore` is the amount to pay before it.
-    virtual bool shouldAcceptPayValueChangedFrom(double payValueBefore, Error* error)
+    // `takenInBefore` and `paySignBefore` are `payValueTakenIn` and `paySign` before it.
+    virtual bool shouldAcceptTakenInChangedFrom(double takenInBefore, int paySignBefore, Error* error)
     {
-        Q_UNUSED(payValueBefore) Q_UNUSED(error)
+        Q_UNUSED(takenInBefore) Q_UNUSED(paySignBefore) Q_UNUSED(error)
         return true;
     }
 

@@ -334,12 +334,13 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
     // The discount limits as they are now, read again for this change.
     m_discLimitPolicies.reset();
     const Snapshot snapshot = takeSnapshot();
-    const double payValueBefore = totalPayValue();
+    const double takenInBefore = payValueTakenIn();
+    const int paySignBefore = paySign();
     Error e;
     bool ok = change(&e);
     if (ok && recalculateValues) {
         recalculate();
-        ok = shouldAcceptPayValueChangedFrom(payValueBefore, &e);
+        ok = shouldAcceptTakenInChangedFrom(takenInBefore, paySignBefore, &e);
     }
     if (ok)
         ok = writeTemporary(&e);

@@ -52,13 +52,25 @@ double CardChargesOfSale::heldAmount(std::optional<qint64> saleMap, const QStrin
 }
 
 bool CardChargesOfSale::coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
-                                         Error* error)
+                                         Error* error, bool takesMoneyIn)
 {
     const double held = heldAmount(saleMap, salePda);
     // In whole cents: a sum of rounded amounts may differ from the same total by a trailing bit.
-    if (held <= 0 || qRound64(payValue * 100) >= qRound64(held * 100))
+    if (held <= 0 || (takesMoneyIn && qRound64(payValue * 100) >= qRound64(held * 100)))
         return true;
-    setError(error, Error::errorWithText(Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges"))
+    const QString key = takesMoneyIn ? QStringLiteral("alertMessageTotalBelowCardCharges")
+                                     : QStringLiteral("alertMessageDocumentPaysOutCardCharges");
+    setError(error, Error::errorWithText(Language::translate(key).arg(
+                        GlobalFormatters::currencyFormatter().stringFromNumber(held))));
+    return false;
+}
+
+bool CardChargesOfSale::mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error)
+{
+    const double held = heldAmount(saleMap, salePda);
+    if (held <= 0)
+        return true;
+    setError(error, Error::errorWithText(Language::translate(QStringLiteral("alertMessageCardChargesKeepTheSaleOnScreen"))
                                              .arg(GlobalFormatters::currencyFormatter().stringFromNumber(held))));
     return false;
 }

@@ -23,9 +23,13 @@ public:
     // What the terminal approved or may have approved for the sale: its total may not go below it.
     static double heldAmount(std::optional<qint64> saleMap, const QString& salePda);
     // Whether an amount to pay of `payValue` still covers what the sale's charges hold; else false with the
-    // reason for the cashier. Every road that lowers an open sale's total asks here.
+    // reason for the cashier. Every change that takes less in asks here. A document that does not take money
+    // in (`takesMoneyIn` false: a return pays it out) covers nothing.
     static bool coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
-                                 Error* error);
+                                 Error* error, bool takesMoneyIn = true);
+    // Whether another document may take the open sale's place on screen (the sale put aside among the parked):
+    // not while it holds charges; else false with the reason for the cashier.
+    static bool mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error);
     // One line per charge for the cashier: amount, way, approved or waiting for the terminal.
     static QString describe(const QList<Charge>& charges);
     // `message` (a translation key or a text) and, when the sale holds charges, a paragraph that names them and

@@ -374,6 +374,11 @@ void SalesContainerViewController::applyDocCode(const QString& doccode)
             return;
         }
     }
+    // Another kind of document opens as a new sale and puts this one aside, with the money it holds.
+    if (Error held; !CardChargesOfSale::mayBePutAside(header->map(), header->pda(), &held)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(held, QStringLiteral("alertTitleError"), this);
+        return;
+    }
     const QString customer = header->customer();
     const auto previous = object;
     if (createTransactionWithDocCodeForCustomerCode(doccode, customer))

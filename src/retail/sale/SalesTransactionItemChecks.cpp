@@ -1,5 +1,5 @@
-// Checks on changes to a document: returned exchange-card items before they join it, and an amount to pay
-// lowered under the card charges the sale holds.
+// Checks on changes to a document: returned exchange-card items before they join it, and a change (of the
+// amount, its sign or the document) that would leave the card charges the sale holds on less money taken in.
 #include "retail/sale/SalesTransactionObject.h"
 
 #include "records/ChangeCardScenario.h"
@@ -89,11 +89,20 @@ bool SalesTransactionObject::shouldAddItemModels(const QList<std::shared_ptr<Pt>
     return false;
 }
 
-bool SalesTransactionObject::shouldAcceptPayValueChangedFrom(double payValueBefore, Error* error)
+bool SalesTransactionObject::shouldAcceptTakenInChangedFrom(double takenInBefore, int paySignBefore, Error* error)
 {
-    // Only a lowering is asked about: a sale already under its charges may still be raised or edited.
-    const double payValue = totalPayValue();
-    if (payValue >= payValueBefore || !dt())
+    const auto header = dt();
+    if (!header)
         return true;
-    return CardChargesOfSale::coversHeldAmount(dt()->map(), dt()->pda(), payValue, error);
+    // A document that stops taking money in (a return, one without a payment) cannot hold what the terminal
+    // took, whatever its amount.
+    const int sign = paySign();
+    if (sign <= 0 && paySignBefore > 0)
+        return CardChargesOfSale::coversHeldAmount(header->map(), header->pda(), 0, error, false);
+    // Otherwise only taking less in is asked about: a sale already under its charges may still be raised or
+    // edited.
+    const double takenIn = payValueTakenIn();
+    if (qRound64(takenIn * 100) >= qRound64(takenInBefore * 100))
+        return true;
+    return CardChargesOfSale::coversHeldAmount(header->map(), header->pda(), takenIn, error, sign > 0);
 }

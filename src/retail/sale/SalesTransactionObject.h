@@ -122,7 +122,7 @@ public:
     // warning or a refusal, as the store's scenario says.
     bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines) override;
     // A change that lowers the amount to pay under what the sale's card charges hold is refused.
-    bool shouldAcceptPayValueChangedFrom(double payValueBefore, Error* error) override;
+    bool shouldAcceptTakenInChangedFrom(double takenInBefore, int paySignBefore, Error* error) override;
 
 private:
     // The stored payment rows of the header: a finished document's in ct, a parked one's in ct_temp.

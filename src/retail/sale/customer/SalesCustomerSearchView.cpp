@@ -323,7 +323,10 @@ void SalesCustomerSearchView::dtValuesDidChanged()
                 // The refreshed row replaces the header's record only while the customer is the same.
                 if (refreshed && t->dt()->customer() == code)
                     t->dt()->setCustomerModel(refreshed);
-                t->refreshValuesForTransactionModel(t->dt());
+                // Refused (the amounts under the card charges, a failed write): undone, and the cashier told why.
+                Error error;
+                if (!t->refreshValuesForTransactionModel(t->dt(), &error))
+                    t->logErrorMessageWithTitle(error, QStringLiteral("labelSelectCustomer"));
                 if (self)
                     self->updateUI();
             });
@@ -452,8 +455,10 @@ void SalesCustomerSearchView::notificationCenter(const Notification& notificatio
         const auto current = header->customerModel();
         if (!current || !current->isEqualToRecord(*record))
             header->setCustomerModel(record);
+        Error error;
+        if (!tran->refreshValuesForTransactionModel(header, &error))
+            tran->logErrorMessageWithTitle(error, QStringLiteral("labelSelectCustomer"));
         updateCustomerNameLabel();
-        tran->refreshValuesForTransactionModel(header);
     } else if (notification.name == CUSTOMER_SELECTION_NOTIF) {
         if (header->customer() == Customer::defCustomerCode()) {
             Error error;

@@ -11,6 +11,8 @@
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
+#include "retail/checkout/CardChargesOfSale.h"
+#include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
@@ -340,12 +342,17 @@ bool CashRegisterViewController::didSaveModelsArray()
     if (m_cashRegisterViewType == OpenViewType || isClosingViewType())
         DocumentClock::noteIssued(GlobalMethods::now());
     bool loadResume = false;
+    // The card charges of the parked sales the closing deletes are answered at once, not at the next start.
+    const bool dropsCardCharges = isClosingViewType() && !CardChargesOfSale::parkedSalesHoldingCharges().isEmpty();
     if (m_cashRegisterViewType == OpenViewType)
         GlobalsRetail::applyPosTranMaster(m_posTranMaster);
     else if (isClosingViewType())
         loadResume = completeClosingAfterSave();
+    const QPointer<CashRegisterViewController> self(this);
     if (auto* delegate = m_cashRegisterDelegate.get())
         delegate->cashRegisterViewControllerShouldLoadCashierResumeVC(this, loadResume);
+    if (dropsCardCharges && self)
+        UnbookedCardApprovals::showIfAny(this);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "records/VoucherMethods.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/sale/ParkedSaleName.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
@@ -156,17 +157,24 @@ bool CashRegisterViewController::askBeforeDeletingParkedSales()
     if (parked.isEmpty())
         return true;
     QStringList lines;
+    QList<CardChargesOfSale::Charge> charges;
     for (const auto& header : parked) {
         // The number a parked sale showed is not its own: it is named by its time, lines and total.
         lines << ParkedSaleName::nameOf(*header);
+        charges += CardChargesOfSale::of(header->map(), header->pda());
     }
-    AlertControllerMethods::showDestructiveQuestion(
-        QStringLiteral("alertTitleCloseRegisterParkedSales"),
-        parked.size() == 1 ? Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSale")).arg(lines.first())
-                           : Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSales"))
-                                 .arg(parked.size())
-                                 .arg(lines.join(QLatin1Char('\n'))),
-        QStringLiteral("buttonCloseRegisterDeleteParked"), this);
+    QString message = parked.size() == 1
+        ? Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSale")).arg(lines.first())
+        : Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSales"))
+              .arg(parked.size())
+              .arg(lines.join(QLatin1Char('\n')));
+    // Money the terminal took for them would otherwise go with them unseen.
+    if (!charges.isEmpty())
+        message += QStringLiteral("\n\n")
+            + Language::translate(QStringLiteral("alertMessageCloseRegisterWithCardCharges"))
+                  .arg(CardChargesOfSale::describe(charges));
+    AlertControllerMethods::showDestructiveQuestion(QStringLiteral("alertTitleCloseRegisterParkedSales"), message,
+                                                    QStringLiteral("buttonCloseRegisterDeleteParked"), this);
     return false;
 }
 

@@ -1,0 +1,269 @@
+// What the terminal approved for a sale stays on a document that takes money in, for at least its amount: every
+// change the sale screen offers is tried in turn on a sale holding such a charge. A change that would turn the
+// money round (a return, a document without payment) or take the amount under it is refused with its reason,
+// naming the amount, and leaves the stored sale as it was; the others go through.
+
+#include "SalesLinesFixture.h"
+
+#include "support/FitCheck.h"
+#include "support/SearchCatalogueWait.h"
+#include "support/Taps.h"
+
+#include "concurrent/BackgroundWork.h"
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
+#include "db/DatabaseConnection.h"
+#include "records/Dt.h"
+#include "records/Pt.h"
+#include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/sale/customer/SalesCustomerSearchView.h"
+#include "transaction/TransactionsObject.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/controls/NumPadViewController.h"
+#include "ui/customer/CustomerListViewController.h"
+#include "ui/transaction/TransactionMenuListMethods.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class SaleCardMoneyTest : public SalesLinesTest {
+protected:
+    void SetUp() override
+    {
+        SalesLinesTest::SetUp();
+        db->exec("INSERT INTO customer (code, fname, lname, mobile) VALUES ('C0002', 'Maria', 'Konstantinou', '6944000001')");
+        db->exec("INSERT INTO club (code, descr, shortcut) VALUES ('CL1', 'Club Gold', 'GOLD')");
+        // Gift cards are issued on a document of their own: a new sale, not this one changed.
+        db->exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, payway_doctype, "
+                 "handwritten, mydata_cancel_doc_success) VALUES ('GCI', 'Gift card issue', 5, 0, 0, 1, 0, 'PS', 0, 0)");
+        db->exec("UPDATE document_setup SET doccode_issue_giftcard = 'GCI'");
+        db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('S1', 'CR1', 'GCI', 0)");
+        PersistentRecord::uncacheAllModels();
+        SalesMenuListMethods::forgetCaches();
+    }
+    void TearDown() override
+    {
+        closeSheets();
+        // Customer refreshes still queued finish on this test's database.
+        BackgroundWork::waitForAll(10000);
+        settle();
+        SalesLinesTest::TearDown();
+    }
+    void closeSheets()
+    {
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            settle();
+        for (auto* c : TopContainerViewController::visibleContainers())
+            c->deleteLater();
+        settle();
+    }
+    template <class T>
+    T* topSheet()
+    {
+        const auto containers = TopContainerViewController::visibleContainers();
+        for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
+            if (T* vc = (*it)->findChild<T*>())
+                return vc;
+        }
+        return nullptr;
+    }
+    void tap(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
+    {
+        DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
+        for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
+            DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
+            if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
+                return tile;
+        }
+        return nullptr;
+    }
+    // Documents in the bottom menu, then the document's tile.
+    void pickDocument(const QString& code)
+    {
+        tap(screen->leftBottomMenuButton());
+        tap(menuTile([](const ModelDataPickerObject& e) {
+            return e.codeid() == TransactionMenuListMethods::Documents && !e.modelDataPickerObjectsArray().isEmpty();
+        }));
+        tap(menuTile([&code](const ModelDataPickerObject& e) { return e.code() == code; }));
+    }
+    static void typeOnPad(NumPadViewController* pad, const QString& digits, const QString& mode)
+    {
+        ASSERT_TRUE(pad);
+        if (!mode.isEmpty())
+            pad->didButtonTappedWithCode(mode);
+        pad->didClearTapped();
+        for (QChar c : digits)
+            pad->didDigitTapped(c.digitValue());
+        pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+    }
+    // The totals panel (opened when it is not) and its discount pad, left closed after.
+    void totalsPad(const QString& digits, const QString& mode)
+    {
+        auto* summary = screen->findChild<SalesSummaryViewController*>();
+        if (!summary || !summary->isVisible()) {
+            ASSERT_TRUE(Taps::tap(screen->summaryButton()));
+            settle();
+            summary = screen->findChild<SalesSummaryViewController*>();
+        }
+        ASSERT_TRUE(summary);
+        const QPointer<NumPadViewController> pad = summary->openDiscountPad();
+        typeOnPad(pad, digits, mode);
+        settle();
+        if (pad && pad->isVisible())
+            pad->didCancelTapped();
+        settle();
+    }
+    // The row's quantity pad: the stepper `steps` times (below 0: down), or digits typed.
+    void rowQuantity(int steps, const QString& digits = {})
+    {
+        ASSERT_TRUE(Taps::tap(rowAt(0)->quantityChangeButton()));
+        settle();
+        NumPadViewController* pad = lines->lastNumPad();
+        ASSERT_TRUE(pad);
+        if (!digits.isEmpty()) {
+            typeOnPad(pad, digits, {});
+        } else {
+            for (int i = 0; i < std::abs(steps); ++i)
+                pad->didStepperTapped(steps);
+            pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+        }
+        settle();
+        if (lines->lastNumPad() && lines->lastNumPad()->isVisible())
+            lines->lastNumPad()->didCancelTapped();
+    }
+    SalesCustomerSearchView* bar() { return screen->customerSearchView(); }
+    // The stored sale as it stands: its document, customer, mobile and total.
+    std::string stored()
+    {
+        const auto header = tran()->dt();
+        QString out;
+        DatabaseConnection::forCurrentThread().forEachRow(
+            QStringLiteral("SELECT doccode, customer, IFNULL(mobile, ''), CAST(round(totalvalue * 100) AS INTEGER) "
+                           "FROM dt_temp WHERE map = ? AND pda = ?"),
+            {*header->map(), header->pda()}, [&](const QVariantList& row) {
+                QStringList parts;
+                for (const QVariant& v : row)
+                    parts << v.toString();
+                out += parts.join(QLatin1Char(' ')) + QLatin1Char(';');
+            });
+        return out.toStdString();
+    }
+};
+
+} // namespace
+
+// Three honey jars (37.20) with 30.00 approved by the terminal; a fourth jar (49.60) on the way.
+TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
+{
+    const auto totalsPanel = withTotalsPanel();
+    openLines();
+    addLine(QStringLiteral("HON"), 3);
+    const auto header = tran()->dt();
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
+             {*header->map(), header->pda()});
+    const QString held = GlobalFormatters::currencyFormatter().stringFromNumber(30.00);
+    const QString turnsRound = Language::translate(QStringLiteral("alertMessageDocumentPaysOutCardCharges")).arg(held);
+    const QString under = Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges")).arg(held);
+    const QString aside = Language::translate(QStringLiteral("alertMessageCardChargesKeepTheSaleOnScreen")).arg(held);
+
+    const struct {
+        const char* road;
+        std::function<void()> act;
+        QString refusal; // empty: the change goes through
+    } cases[] = {
+        {"document: return", [&] { pickDocument(QStringLiteral("PEP")); }, turnsRound},
+        {"document: order, no payment", [&] { pickDocument(QStringLiteral("PAR")); }, turnsRound},
+        // As its tile does (the menu offers it where the store sells gift cards).
+        {"document: gift card issue, a new sale", [&] { screen->applyDocCode(QStringLiteral("GCI")); }, aside},
+        {"document: invoice", [&] { pickDocument(QStringLiteral("TPY")); }, {}},
+        {"document: receipt again", [&] { pickDocument(QStringLiteral("ALP")); }, {}},
+        {"sign: the row's stepper under 0", [&] { rowQuantity(-4); }, under},
+        {"line: the row's quantity", [&] { rowQuantity(0, QStringLiteral("2")); }, under},
+        {"raise: a fourth jar", [&] { rowQuantity(1); }, {}},
+        {"discount: the totals' percent", [&] { totalsPad(QStringLiteral("50"), NUMPAD_BUTTON_PERC); }, under},
+        {"discount: the totals' amount", [&] { totalsPad(QStringLiteral("20"), NUMPAD_BUTTON_AMOUNT); }, under},
+        {"total: the totals' amount to pay", [&] { totalsPad(QStringLiteral("20"), NUMPAD_BUTTON_CUSTOM); }, under},
+        {"customer edit: the anonymous details",
+         [&] {
+             bar()->didSelectCustomerButtonLongPress();
+             settle();
+             auto* list = topSheet<CustomerListViewController>();
+             ASSERT_TRUE(list);
+             list->applyValueForColumn(QStringLiteral("mobile"), QStringLiteral("6944000009"));
+             list->applyValueForColumn(QStringLiteral("club"), QStringLiteral("CL1"));
+             ASSERT_TRUE(list->tryDismiss());
+             settle();
+         },
+         {}},
+        {"customer: a registered one",
+         [&] {
+             bar()->didCancelSelectionButtonTapped();
+             settle();
+             bar()->didSelectCustomerButtonTapped();
+             settle();
+             auto* list = topSheet<CustomerListViewController>();
+             ASSERT_TRUE(list);
+             ASSERT_TRUE(awaitSearchCatalogues());
+             list->searchText(QStringLiteral("konst"));
+             ASSERT_TRUE(list->didSelectCustomerCode(QStringLiteral("C0002")));
+             settle();
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const std::string before = stored();
+        c.act();
+        settle();
+        QStringList alerts;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            alerts << a.message;
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(alerts, QStringList{c.refusal});
+            EXPECT_EQ(stored(), before);
+        } else {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NE(stored(), before);
+        }
+        closeSheets();
+        // The rule itself, on the stored records: the approval's sale takes money in, at least its amount.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval a JOIN dt_temp t ON t.map = a.dt_map AND t.pda = a.dt_pda "
+                        "JOIN document d ON d.code = t.doccode JOIN payway_doctype p ON p.code = d.payway_doctype "
+                        "WHERE a.state = 0 AND p.sign = 1 AND round(t.totalvalue * 100) >= round(a.amount * 100)"),
+                  1);
+        EXPECT_GE(qRound64(tran()->payValueTakenIn() * 100), 3000);
+    }
+}
+
+// The refusal of a return reads whole over the sale in both languages and sizes.
+TEST_F(SaleCardMoneyTest, TheRefusalReadsWhole)
+{
+    openLines();
+    addLine(QStringLiteral("HON"), 3);
+    const auto header = tran()->dt();
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
+             {*header->map(), header->pda()});
+    EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(screen.get(), QStringLiteral("sale-return-refused"),
+                                                       [&]() -> QWidget* {
+                                                           closeSheets();
+                                                           pickDocument(QStringLiteral("PEP"));
+                                                           return Taps::topSheet();
+                                                       }),
+              QStringList());
+    EXPECT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));
+}
