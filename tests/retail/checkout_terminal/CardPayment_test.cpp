@@ -1272,6 +1272,9 @@ TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCa
         << told.join(" / ").toStdString();
     EXPECT_TRUE(told.contains(Language::translate(CardApproval::NotRecorded).arg(amount, "1234", "123456")))
         << told.join(" / ").toStdString();
+    // With TAMEIO_SCREENSHOT_DIR set, the alerts as they show are left there for a look by eye.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + "/card-approved-after-not-approved.png");
     closeAlerts();
     EXPECT_EQ(saleScreen.calls, 0) << "only the cashier's Done finishes a sale";
     EXPECT_EQ(rowValues(), QList<double>{35.0});
