@@ -7,13 +7,14 @@
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
+#include "retail/checkout/CardAnswerJournal.h"
+#include "retail/checkout/CardAnswerPlan.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
-#include "ui/AlertControllerMethods.h"
 
 #include <QSet>
 #include <QtDebug>
@@ -56,6 +57,16 @@ QString cardChargeRefusalText(const CardApproval& approval, double asked)
                                         cardChargeAuthText(approval));
 }
 
+// A terminal's approval for the log: amount, masked card, authorisation, RRN; never the card number.
+QString cardChargeAnswerText(const TcpSocketConnectionObject& answer)
+{
+    const auto number = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    return QStringLiteral("amount %1, card …%2, auth %3, RRN %4")
+        .arg(answer.amount ? QString::number(*answer.amount, 'f', 2) : QStringLiteral("?"),
+             answer.cardpanMasked.isEmpty() ? QStringLiteral("-") : answer.cardpanMasked.right(4),
+             number(answer.authCode), number(answer.rrn));
+}
+
 qint64 cardChargeNextLine(const QList<std::shared_ptr<Ct>>& rows)
 {
     qint64 line = 0;
@@ -81,6 +92,88 @@ bool cardChargeMoved(CardRequestStates::Outcome outcome, Error* error)
                             .withDetail(QStringLiteral("card state changed meanwhile")));
     return outcome == CardRequestStates::Outcome::Moved;
 }
+
+// The words for the cashier of an answer's plan (empty: nothing to tell).
+QString cardChargeAnswerTold(const CardAnswerPlan& plan, const CardAnswerFacts& facts, const CardApproval* terminal,
+                             const CardRequest& stored)
+{
+    using Tell = CardAnswerPlan::Tell;
+    const double mineAmount = facts.mineState ? facts.mineAmount : facts.asked;
+    switch (plan.tell) {
+    case Tell::Nothing:
+        return {};
+    case Tell::Refusal:
+        return cardChargeRefusalText(*terminal, facts.asked);
+    case Tell::ApprovedAfterNotApproved:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApproved"))
+            .arg(cardChargeMoney(facts.amount), cardChargeCardText(*terminal), cardChargeAuthText(*terminal));
+    case Tell::DeclinedApproved:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalDeclinedApproved")).arg(cardChargeMoney(mineAmount));
+    case Tell::RefusedApproved:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalRefusedApproved")).arg(cardChargeMoney(mineAmount))
+            + QStringLiteral("\n\n") + cardChargeRefusalText(*terminal, facts.asked);
+    case Tell::ApprovedOther:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedOther"))
+            .arg(cardChargeMoney(facts.amount), cardChargeMoney(mineAmount));
+    case Tell::DisagreesAfterSale:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalDisagreesAfterSale"))
+            .arg(terminal ? (facts.readable ? cardChargeMoney(facts.amount) : QStringLiteral("?"))
+                          : Language::translate(QStringLiteral("labelCardTerminalDeclined")),
+                 cardChargeMoney(mineAmount),
+                 stored.referenceText().isEmpty() ? QStringLiteral("-") : stored.referenceText());
+    }
+    return {};
+}
+
+// An answer's plan written, all of it or nothing (inside the caller's transaction).
+bool cardChargeWriteAnswer(DatabaseConnection& db, const CardAnswerPlan& plan, const CardRequest& stored,
+                           const std::shared_ptr<CardApproval>& mine, const std::shared_ptr<CardApproval>& terminal,
+                           Error* e)
+{
+    using Row = CardAnswerPlan::Row;
+    if (terminal) {
+        terminal->setState(plan.approvalState);
+        if (!plan.refusal.isEmpty())
+            terminal->setRefusal(plan.refusal);
+        if (plan.row == Row::TakesTerminalAmount)
+            terminal->setCt_line(mine->ct_line());
+        if (plan.carriesReference)
+            terminal->setReference(stored.referenceText());
+        if (!terminal->saveOnConnection(db, e))
+            return false;
+    }
+    if (plan.mineTo
+        && !cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, mine->map().value_or(0), mine->pda(),
+                                                    int(mine->state().value_or(-1)), *plan.mineTo, {}, e),
+                            e))
+        return false;
+    if (plan.row != Row::Kept) {
+        const QVariantList row = {stored.dt_map().value_or(0), stored.dt_pda(), mine->ct_line().value_or(0), mine->payway()};
+        const int written = plan.row == Row::TakesTerminalAmount
+            ? db.execute(QStringLiteral("UPDATE ct_temp SET value = ? WHERE map = ? AND pda = ? AND line = ? AND payway = ?"),
+                         QVariantList{terminal->amount().value_or(0)} + row, e)
+            : db.execute(QStringLiteral("DELETE FROM ct_temp WHERE map = ? AND pda = ? AND line = ? AND payway = ?"), row, e);
+        if (written < 0)
+            return false;
+    }
+    if (!plan.requestTo)
+        return true;
+    QVariantMap also;
+    if (plan.namesAnswer) {
+        // A decline names no approval: not the cashier's it replaced either.
+        also.insert(QStringLiteral("approval_map"), terminal ? QVariant(terminal->map().value_or(0)) : QVariant());
+        also.insert(QStringLiteral("approval_pda"), terminal ? QVariant(terminal->pda()) : QVariant());
+    }
+    return cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Request, stored.map().value_or(0), stored.pda(),
+                                                   int(stored.state().value_or(CardRequest::Sent)), *plan.requestTo, also, e),
+                           e);
+}
+
+// Every sale's finishing write books the approvals its rows stand for.
+[[maybe_unused]] const bool kCardChargesBookedWithSale = [] {
+    SalesTransactionObject::addFinishStep(&CardCharges::bookWithSale);
+    return true;
+}();
 
 } // namespace
 
@@ -110,9 +203,8 @@ void CardCharges::changed(std::optional<qint64> saleMap, const QString& salePda)
 
 void CardCharges::tell(const QString& text)
 {
-    if (text.isEmpty())
-        return;
-    AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+    if (!text.isEmpty())
+        emit toldCashier(text);
 }
 
 // ---- The exchange
@@ -150,10 +242,13 @@ bool CardCharges::terminalApproved(const std::shared_ptr<CardRequest>& request, 
     QString told;
     Error error;
     if (!storeTerminalAnswer(request, &answer, &told, &error)) {
-        // Not stored: no row can be made of it. The request stays pending with what the terminal said, and
-        // the answer is stored at the next refresh of its sale or when the cashier answers the row.
-        qWarning().noquote() << "card approval not stored:" << error.errorMessage();
-        CardRequest::noteUnstoredAnswer(*request, answer);
+        // Not stored: no row can be made of it. The request stays pending with what the terminal said, kept
+        // in the journal, and the answer is stored at the next refresh of its sale, when the cashier answers
+        // the row or at the next start. The log names the charge as a refund by hand would need it.
+        const bool journaled = CardRequest::noteUnstoredAnswer(*request, answer);
+        qWarning().noquote() << "card approval not stored:" << error.errorMessage() << error.detail()
+                             << cardChargeAnswerText(answer)
+                             << (journaled ? "(kept in the card answer journal)" : "(kept in memory only)");
         changed(request->dt_map(), request->dt_pda());
         return false;
     }
@@ -183,144 +278,76 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
 {
     told->clear();
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    int newState = -1;
-    bool named = false;
     std::shared_ptr<CardApproval> terminal;
+    CardAnswerPlan plan;
     QString text;
     const bool ok = db.inTransaction(
         [&](Error* e) {
-            text.clear();
             // The stored state decides, not what this process last saw of it.
             const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()}, e);
             if (!stored)
                 return false;
             const int state = int(stored->state().value_or(CardRequest::Sent));
-            const double asked = withRoundedDouble(stored->amount().value_or(0));
-            const bool open = isSaleOpen(stored->dt_map(), stored->dt_pda());
-            const qint64 key = stored->map().value_or(0);
+            const auto mine = state == CardRequest::ConfirmedApproved
+                ? CardApproval::loadWithKey({stored->approval_map().value_or(0), stored->approval_pda()})
+                : nullptr;
             terminal = answer ? CardApproval::fromAnswer(*answer, stored->payway(), stored->dt_map(), stored->dt_pda())
                               : nullptr;
-            const bool readable = terminal && terminal->refusal().isEmpty();
-            const double amount = terminal ? withRoundedDouble(terminal->amount().value_or(0)) : 0;
-            const auto refuse = [&](const QString& why) {
-                if (terminal->state() == CardApproval::Waiting) {
-                    terminal->setState(CardApproval::Refund);
-                    terminal->setRefusal(why);
-                }
-            };
-            const auto answered = [&](int from, int to, bool naming) {
-                QVariantMap also;
-                if (naming && terminal) {
-                    also.insert(QStringLiteral("approval_map"), terminal->map().value_or(0));
-                    also.insert(QStringLiteral("approval_pda"), terminal->pda());
-                }
-                newState = to;
-                named = naming && terminal;
-                return cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Request, key, stored->pda(), from, to, also, e), e);
-            };
-
-            if (state == CardRequest::Sent || state == CardRequest::ConfirmedNotApproved) {
-                if (terminal) {
-                    // More than was asked is no payment of this sale: the surplus would be handed out as change.
-                    if (readable && amount > asked)
-                        refuse(CardApproval::AboveRequest);
-                    else if (!open)
-                        refuse(CardApproval::NotRecorded);
-                    if (terminal->state() == CardApproval::Refund)
-                        text = cardChargeRefusalText(*terminal, asked);
-                    if (!terminal->saveOnConnection(db, e))
-                        return false;
-                }
-                return answered(state, CardRequest::Answered, true);
+            CardAnswerFacts facts;
+            facts.requestState = state;
+            facts.asked = withRoundedDouble(stored->amount().value_or(0));
+            facts.saleOpen = isSaleOpen(stored->dt_map(), stored->dt_pda());
+            facts.approved = terminal != nullptr;
+            facts.readable = terminal && terminal->refusal().isEmpty();
+            facts.amount = terminal ? withRoundedDouble(terminal->amount().value_or(0)) : 0;
+            if (mine) {
+                facts.mineState = int(mine->state().value_or(-1));
+                facts.mineAmount = withRoundedDouble(mine->amount().value_or(0));
+                facts.mineHasRow = mine->ct_line().has_value();
+                facts.mineRefusal = mine->refusal();
             }
-            if (state != CardRequest::ConfirmedApproved) {
-                // One answer already stands (it cannot come twice): the terminal's is kept all the same, for a refund.
-                if (terminal) {
-                    refuse(CardApproval::NotRecorded);
-                    text = cardChargeRefusalText(*terminal, asked);
-                    return terminal->saveOnConnection(db, e);
-                }
-                return true;
-            }
-
-            // The cashier said "approved on the terminal" before the terminal's own answer came.
-            const auto mine = CardApproval::loadWithKey({stored->approval_map().value_or(0), stored->approval_pda()});
-            const int mineState = mine ? int(mine->state().value_or(-1)) : -1;
-            const double mineAmount = mine ? withRoundedDouble(mine->amount().value_or(0)) : asked;
-            if (mine && (mineState == CardApproval::Waiting || mineState == CardApproval::Refund)) {
-                // Not booked yet: the terminal's answer takes its place, and its row with it.
-                const bool hadRow = mineState == CardApproval::Waiting && mine->ct_line() && open;
-                if (terminal) {
-                    if (readable && amount > asked)
-                        refuse(CardApproval::AboveRequest);
-                    else if (mineState == CardApproval::Refund)
-                        refuse(mine->refusal());
-                    else if (!open)
-                        refuse(CardApproval::NotRecorded);
-                    if (terminal->state() == CardApproval::Waiting && hadRow)
-                        terminal->setCt_line(mine->ct_line());
-                    if (!terminal->saveOnConnection(db, e))
-                        return false;
-                }
-                if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, mine->map().value_or(0), mine->pda(),
-                                                             mineState, CardApproval::Replaced, {}, e),
-                                     e))
-                    return false;
-                if (hadRow) {
-                    const bool keeps = terminal && terminal->state() == CardApproval::Waiting;
-                    const QVariantList row = {*stored->dt_map(), stored->dt_pda(), *mine->ct_line(), mine->payway()};
-                    const int written = keeps ? db.execute(QStringLiteral("UPDATE ct_temp SET value = ? WHERE map = ? AND "
-                                                                          "pda = ? AND line = ? AND payway = ?"),
-                                                           QVariantList{amount} + row, e)
-                                              : db.execute(QStringLiteral("DELETE FROM ct_temp WHERE map = ? AND pda = ? "
-                                                                          "AND line = ? AND payway = ?"),
-                                                           row, e);
-                    if (written < 0)
-                        return false;
-                }
-                if (mineState == CardApproval::Waiting) {
-                    if (!terminal)
-                        text = Language::translate(QStringLiteral("alertMessageCardTerminalDeclinedApproved"))
-                                   .arg(cardChargeMoney(mineAmount));
-                    else if (terminal->state() != CardApproval::Waiting)
-                        text = Language::translate(QStringLiteral("alertMessageCardTerminalRefusedApproved"))
-                                   .arg(cardChargeMoney(mineAmount))
-                            + QStringLiteral("\n\n") + cardChargeRefusalText(*terminal, asked);
-                    else if (!sameCents(amount, mineAmount))
-                        text = Language::translate(QStringLiteral("alertMessageCardTerminalApprovedOther"))
-                                   .arg(cardChargeMoney(amount), cardChargeMoney(mineAmount));
-                }
-                return answered(state, CardRequest::Answered, true);
-            }
-
-            // Its sale was finished with the cashier's answer (or it was settled by hand): the terminal's
-            // answer is kept beside it, and a difference is listed for the cashier.
-            const bool agrees = readable && sameCents(amount, mineAmount);
-            if (terminal) {
-                terminal->setState(agrees ? CardApproval::Matched : CardApproval::Disputed);
-                terminal->setReference(stored->referenceText());
-                if (!terminal->saveOnConnection(db, e))
-                    return false;
-            }
-            if (!agrees)
-                text = Language::translate(QStringLiteral("alertMessageCardTerminalDisagreesAfterSale"))
-                           .arg(terminal ? (readable ? cardChargeMoney(amount) : QStringLiteral("?"))
-                                         : Language::translate(QStringLiteral("labelCardTerminalDeclined")),
-                                cardChargeMoney(mineAmount),
-                                stored->referenceText().isEmpty() ? QStringLiteral("-") : stored->referenceText());
-            return answered(state, agrees ? CardRequest::Answered : CardRequest::Contested, false);
+            plan = CardAnswerPlan::decide(facts);
+            if (!cardChargeWriteAnswer(db, plan, *stored, mine, terminal, e))
+                return false;
+            // Worded from the approval as written (its refusal).
+            text = cardChargeAnswerTold(plan, facts, terminal.get(), *stored);
+            return true;
         },
         error);
     if (!ok)
         return false;
-    if (newState >= 0) {
-        request->setState(newState);
-        if (named) {
-            request->setApproval_map(terminal->map());
-            request->setApproval_pda(terminal->pda());
+    if (plan.requestTo) {
+        request->setState(*plan.requestTo);
+        if (plan.namesAnswer) {
+            request->setApproval_map(terminal ? terminal->map() : std::nullopt);
+            request->setApproval_pda(terminal ? terminal->pda() : QString());
         }
     }
     *told = text;
+    return true;
+}
+
+bool CardCharges::storeJournaledAnswers(Error* error)
+{
+    Q_UNUSED(error);
+    // An approval an earlier run could not store: stored now as its request's state requires (a parked sale's
+    // payment screen takes it up; one whose sale is gone is listed for a refund). One stored by then is dropped.
+    for (const CardAnswerJournal::Entry& entry : CardAnswerJournal::entries()) {
+        const auto request = CardRequest::loadWithKey({entry.requestMap, entry.requestPda});
+        if (!request || request->state() == CardRequest::Answered) {
+            CardAnswerJournal::forget(entry.requestMap, entry.requestPda);
+            continue;
+        }
+        QString told;
+        Error stored;
+        if (!storeTerminalAnswer(request, &entry.answer, &told, &stored)) {
+            qWarning().noquote() << "card approval of an earlier run still not stored:" << stored.errorMessage()
+                                 << cardChargeAnswerText(entry.answer);
+            continue;
+        }
+        qInfo().noquote() << "card approval of an earlier run stored:" << cardChargeAnswerText(entry.answer);
+        CardAnswerJournal::forget(entry.requestMap, entry.requestPda);
+    }
     return true;
 }
 
@@ -642,6 +669,21 @@ bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, cons
     return true;
 }
 
+bool CardCharges::answerIsRowOf(const std::shared_ptr<CardRequest>& request, const SalesPaymentRows& rows)
+{
+    if (!request)
+        return false;
+    const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()});
+    if (!stored || stored->state() != CardRequest::Answered || !stored->approval_map())
+        return false;
+    const auto approval = CardApproval::loadWithKey({*stored->approval_map(), stored->approval_pda()});
+    if (!approval || approval->state() != CardApproval::Waiting)
+        return false;
+    return std::any_of(rows.rows().cbegin(), rows.rows().cend(), [&](const std::shared_ptr<Ct>& row) {
+        return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;
+    });
+}
+
 bool CardCharges::Pending::holdsAmount() const
 {
     return approval || (request && request->state() == CardRequest::Sent);
@@ -677,20 +719,37 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
 {
     if (!header)
         return true;
+    QStringList told;
     // One settled meanwhile is not booked again (Taken).
     for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda(), &db)) {
-        for (const auto& row : rows) {
-            if (!SalesPaymentRows::approvalOfRow(*row, {approval}))
-                continue;
-            const Outcome outcome = CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0),
-                                                            approval->pda(), CardApproval::Waiting, CardApproval::Booked,
-                                                            {}, error);
-            if (outcome == Outcome::Failed)
-                return false;
-            if (outcome == Outcome::Moved)
-                db.afterCommit([approval] { approval->setState(CardApproval::Booked); });
-            break;
+        const bool isRow = std::any_of(rows.cbegin(), rows.cend(), [&](const std::shared_ptr<Ct>& row) {
+            return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;
+        });
+        // No row of the finished sale stands for it (it came while the sale was being finished): after this
+        // write no sale takes it, so it is kept for a refund and the cashier told at once, not at the next start.
+        const int to = isRow ? CardApproval::Booked : CardApproval::Refund;
+        const QVariantMap also = isRow ? QVariantMap() : QVariantMap{{QStringLiteral("refusal"), CardApproval::NotRecorded}};
+        const Outcome outcome = CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0),
+                                                        approval->pda(), CardApproval::Waiting, to, also, error);
+        if (outcome == Outcome::Failed)
+            return false;
+        if (outcome != Outcome::Moved)
+            continue;
+        db.afterCommit([approval, to] { approval->setState(to); });
+        if (!isRow) {
+            approval->setRefusal(CardApproval::NotRecorded);
+            told << cardChargeRefusalText(*approval, approval->amount().value_or(0));
         }
+    }
+    if (!told.isEmpty()) {
+        const std::optional<qint64> map = header->map();
+        const QString pda = header->pda();
+        db.afterCommit([told, map, pda] {
+            CardCharges& charges = shared();
+            charges.changed(map, pda);
+            for (const QString& text : told)
+                charges.tell(text);
+        });
     }
     return true;
 }

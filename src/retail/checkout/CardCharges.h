@@ -27,7 +27,7 @@ class TcpSocketConnectionObject;
 // cashier answered for the same request (the row takes the terminal's amount, or goes after a decline);
 // after the sale was finished with the cashier's "approved", a different answer is kept for the cashier to
 // settle (the request Contested, the terminal's approval Disputed). An approval no open sale will book is
-// kept for a refund and the cashier is told at once.
+// kept for a refund and the cashier is told at once (`toldCashier`: the owner shows no screen itself).
 class CardCharges : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,10 @@ public:
     bool terminalApproved(const std::shared_ptr<CardRequest>& request, const TcpSocketConnectionObject& answer);
     bool terminalDeclined(const std::shared_ptr<CardRequest>& request);
 
+    // A start step: the approvals the card answer journal holds (their write failed in an earlier run) are
+    // stored; never stops a start.
+    bool storeJournaledAnswers(Error* error = nullptr);
+
     // ---- The cashier
 
     // "Approved on the terminal" / "Not approved" on a request without an answer. When the terminal's
@@ -68,6 +72,10 @@ public:
     // refund and the cashier told. False only when the write failed (the rows are then as they were).
     bool takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, bool handedOver, Error* error = nullptr);
 
+    // The terminal's approval of `request` is a row of `rows` now (a sale paid by it may go on as if Done
+    // were tapped; one kept for a refund, or still waiting for its row, is no payment of the sale).
+    static bool answerIsRowOf(const std::shared_ptr<CardRequest>& request, const SalesPaymentRows& rows);
+
     // A charge of the open sale not yet a row: a request without an answer (or said not approved), or an
     // approval waiting for a row it could not be given yet.
     struct Pending {
@@ -78,7 +86,8 @@ public:
     };
     static QList<Pending> pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows);
 
-    // Inside the sale's own finishing write: the approvals its rows stand for are booked.
+    // Inside the sale's own finishing write (a finish step of every sale): the approvals its rows stand for
+    // are booked; one still waiting for the sale without a row is kept for a refund and told after the write.
     static bool bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>& header,
                              const QList<std::shared_ptr<Ct>>& rows, Error* error = nullptr);
 
@@ -97,6 +106,9 @@ public:
 signals:
     // A stored state of a charge of the sale changed.
     void saleChanged(qint64 saleMap, const QString& salePda);
+    // What the cashier must be told at once of a charge (an answer that differs from what the screen showed,
+    // an approval kept for a refund), as it is stored; shown over whatever screen is up (CardChargeAlerts).
+    void toldCashier(const QString& text);
 
 private:
     CardCharges() = default;

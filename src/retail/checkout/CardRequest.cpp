@@ -1,5 +1,7 @@
 #include "retail/checkout/CardRequest.h"
 
+#include "retail/checkout/CardAnswerJournal.h"
+
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
 #include "core/GlobalFormatters.h"
@@ -20,12 +22,6 @@ QSet<QString>& runningCardRequests()
 {
     static QSet<QString> running;
     return running;
-}
-
-QHash<QString, TcpSocketConnectionObject>& cardUnstoredAnswers()
-{
-    static QHash<QString, TcpSocketConnectionObject> answers;
-    return answers;
 }
 
 QString cardRequestKey(const CardRequest& request)
@@ -138,22 +134,19 @@ bool CardRequest::isRunning(const CardRequest& request)
     return runningCardRequests().contains(cardRequestKey(request));
 }
 
-void CardRequest::noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer)
+bool CardRequest::noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer)
 {
-    cardUnstoredAnswers().insert(cardRequestKey(request), answer);
+    return CardAnswerJournal::keep(request.map().value_or(0), request.pda(), answer);
 }
 
 std::optional<TcpSocketConnectionObject> CardRequest::unstoredAnswer(const CardRequest& request)
 {
-    const auto it = cardUnstoredAnswers().constFind(cardRequestKey(request));
-    if (it == cardUnstoredAnswers().constEnd())
-        return std::nullopt;
-    return *it;
+    return CardAnswerJournal::answerOf(request.map().value_or(0), request.pda());
 }
 
 void CardRequest::forgetUnstoredAnswer(const CardRequest& request)
 {
-    cardUnstoredAnswers().remove(cardRequestKey(request));
+    CardAnswerJournal::forget(request.map().value_or(0), request.pda());
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchContested()

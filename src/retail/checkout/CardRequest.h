@@ -65,9 +65,10 @@ public:
     static bool isRunning(const CardRequest& request);
 
     // The terminal's approval of a request that could not be stored (a full disk, a lock held too long):
-    // kept in this process only, shown on the request's pending row, and stored at the next refresh of its sale
-    // or when the cashier answers the row.
-    static void noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer);
+    // kept in the card answer journal (false when it reached no disk and waits in memory only), shown on the
+    // request's pending row, and stored at the next refresh of its sale, when the cashier answers the row or
+    // at the next start.
+    static bool noteUnstoredAnswer(const CardRequest& request, const TcpSocketConnectionObject& answer);
     static std::optional<TcpSocketConnectionObject> unstoredAnswer(const CardRequest& request);
     static void forgetUnstoredAnswer(const CardRequest& request);
     // Requests whose sale was finished with the cashier's "approved" and whose terminal then answered

@@ -2,7 +2,6 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
-#include "retail/checkout/CardCharges.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -34,7 +33,18 @@ std::optional<qint64> activeOpeningMap()
     return opening ? opening->map() : std::nullopt;
 }
 
+QList<SalesTransactionObject::FinishStep>& saleFinishSteps()
+{
+    static QList<SalesTransactionObject::FinishStep> steps;
+    return steps;
+}
+
 } // namespace
+
+void SalesTransactionObject::addFinishStep(FinishStep step)
+{
+    saleFinishSteps().append(std::move(step));
+}
 
 std::shared_ptr<TransactionsObject> SalesTransactionObject::newTransactionObject() const
 {
@@ -279,10 +289,12 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         out.removeAll(row);
         out.append(row);
     }
-    // The card approvals that became rows are booked with them, in the same transaction (the records are
-    // prepared inside it); one settled meanwhile is not booked again.
-    if (!CardCharges::bookWithSale(DatabaseConnection::forCurrentThread(), header, rows, error))
-        return {};
+    // What other subsystems keep of the sale (the card approvals its rows stand for) is written in the same
+    // transaction: the records are prepared inside it.
+    for (const FinishStep& step : std::as_const(saleFinishSteps())) {
+        if (!step(DatabaseConnection::forCurrentThread(), header, rows, error))
+            return {};
+    }
     if (header->tradecode().isEmpty())
         header->refreshTradecode();
     if (const auto trace = myDataDocumentTraceForFinalization())

@@ -3,13 +3,17 @@
 #include "core/Error.h"
 #include "transaction/TransactionsObject.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ChangeCardScenarioPerDoc;
 class Ct;
+class DatabaseConnection;
 class DocumentSequence;
+class Dt;
 class MyDataDocumentTrace;
 
 // Error domain of the checks on lines added to a document.
@@ -28,6 +32,12 @@ public:
     SalesTransactionObject() = default;
 
     std::shared_ptr<TransactionsObject> newTransactionObject() const override;
+
+    // A subsystem's part of every sale's finishing write, run inside its transaction with the header and
+    // the payment rows the document keeps; false (with the error) and nothing of the sale is written.
+    using FinishStep = std::function<bool(DatabaseConnection& db, const std::shared_ptr<Dt>& header,
+                                          const QList<std::shared_ptr<Ct>>& rows, Error* error)>;
+    static void addFinishStep(FinishStep step);
 
     // ---- Held records
     std::shared_ptr<DocumentSequence> documentSequence() const { return m_documentSequence; }

@@ -4,13 +4,16 @@
 #include "support/GuiTestApplication.h"
 #include "support/Taps.h"
 
+#include "core/DataFolder.h"
 #include "core/GlobalFormatters.h"
 #include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "records/Payway.h"
 #include "records/Dt.h"
+#include "retail/checkout/CardAnswerJournal.h"
 #include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/ui/SalesCardRequestCell.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
@@ -26,6 +29,8 @@
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
@@ -50,6 +55,38 @@ public:
     }
 };
 
+// A sale whose finishing write runs `atFinishStart` first, inside its transaction.
+class SaleFinishingSlowly : public SalesTransactionObject {
+public:
+    std::function<void()> atFinishStart;
+    RecordList prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels) override
+    {
+        if (atFinishStart)
+            atFinishStart();
+        return SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(error, otherModels);
+    }
+};
+
+// The warnings logged while it lives.
+class LoggedWarnings {
+public:
+    LoggedWarnings() { m_previous = qInstallMessageHandler(&LoggedWarnings::handle); }
+    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            lines() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 class CardPaymentTest : public TerminalTest {
 protected:
     void TearDown() override
@@ -62,10 +99,16 @@ protected:
         TerminalTest::TearDown();
     }
 
-    // A sale of 35.00 on the payment screen with no row yet.
-    void showSaleOf35()
+    // A sale of 35.00 on the payment screen with no row yet (`made`: a new sale of that object).
+    void showSaleOf35(const std::shared_ptr<SalesTransactionObject>& made = nullptr)
     {
-        sale = newSale();
+        sale = made;
+        if (sale) {
+            Error error;
+            ASSERT_TRUE(sale->createTransactionWithDocCode("RCP", &error)) << error.detail().toStdString();
+        } else {
+            sale = newSale();
+        }
         add(*sale, "A", 3);
         add(*sale, "B", 2);
         screen = newViewController<SalesPaymentViewController>(SalesCheckoutScreens::StoryboardName,
@@ -670,12 +713,16 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
     useSimulator("1");
     terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
     terminal.setLateAnswerMs(2500);
+    // What the screen showed and the terminal's answer differ only after "Not approved": that is told at once.
     const struct {
         const char* name;
         bool approved;
         qint64 state;
-    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::Answered},
-                 {"not approved, then its approval", false, CardRequest::Answered}};
+        QStringList told;
+    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::Answered, {}},
+                 {"not approved, then its approval", false, CardRequest::Answered,
+                  {Language::translate("alertMessageCardTerminalApprovedNotApproved")
+                       .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10), "1234", "123456")}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         showSaleOf35();
@@ -688,6 +735,7 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         ASSERT_TRUE(Taps::tap(c.approved ? requestCell()->approvedButton() : requestCell()->notApprovedButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
         GuiTestApplication::processEvents();
+        EXPECT_EQ(alertTexts(), c.told);
         closeAlerts();
         EXPECT_EQ(requestState(), c.state);
         EXPECT_EQ(rowValues(), QList<double>{10.0});
@@ -1006,6 +1054,11 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
                         "AND ct_line IS NOT NULL", {saleMap}),
                   c.rows.isEmpty() ? 0 : 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02'", {saleMap}), c.rows.size());
+        // The request names the answer that stands (none for a decline), never the approval it replaced.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request r JOIN card_approval a ON a.map = r.approval_map "
+                        "AND a.pda = r.approval_pda WHERE r.dt_map = ? AND a.state = 4", {saleMap}), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE dt_map = ? AND approval_map IS NULL", {saleMap}),
+                  c.rows.isEmpty() ? 1 : 0);
         showPaymentScreenAgain();
         EXPECT_EQ(rowValues(), c.rowsAgain);
         EXPECT_EQ(requestCell(), nullptr);
@@ -1192,4 +1245,176 @@ TEST_F(CardPaymentTest, AnUnstoredApprovalAboveTheAmountAskedStaysARefundWhenThe
     ASSERT_EQ(alertTexts().size(), 1);
     EXPECT_TRUE(alertTexts().first().contains(GlobalFormatters::currencyFormatter().stringFromNumber(15)));
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 35.0);
+}
+
+// 12.99 of a sale of 35.00 goes unanswered; the cashier reads "Not approved" and takes the whole sale in cash;
+// before Done the terminal approves after all. The approval pays nothing of the sale: it is told and kept for a
+// refund, and the sale waits for the cashier's Done, which hands it over once however often it is tapped.
+TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCashier)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(2500);
+    showSaleOf35();
+    charge(12.99);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+    GuiTestApplication::processEvents();
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(rowValues(), QList<double>{35.0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+    GuiTestApplication::processEvents();
+    const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(12.99);
+    const QStringList told = alertTexts();
+    EXPECT_TRUE(told.contains(Language::translate("alertMessageCardTerminalApprovedNotApproved").arg(amount, "1234", "123456")))
+        << told.join(" / ").toStdString();
+    EXPECT_TRUE(told.contains(Language::translate(CardApproval::NotRecorded).arg(amount, "1234", "123456")))
+        << told.join(" / ").toStdString();
+    // With TAMEIO_SCREENSHOT_DIR set, the alerts as they show are left there for a look by eye.
+    if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + "/card-approved-after-not-approved.png");
+    closeAlerts();
+    EXPECT_EQ(saleScreen.calls, 0) << "only the cashier's Done finishes a sale";
+    EXPECT_EQ(rowValues(), QList<double>{35.0});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND amount = 12.99 AND refusal = ?",
+                    {CardApproval::NotRecorded}),
+              1);
+
+    ASSERT_TRUE(screen->doneButton()->isEnabled());
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    EXPECT_EQ(saleScreen.calls, 1);
+    EXPECT_FALSE(screen->doneButton()->isEnabled()) << "handed over";
+    // A second tap that got through before the button faded.
+    screen->didDoneButtonTapped(screen->doneButton());
+    EXPECT_EQ(saleScreen.calls, 1);
+}
+
+// The terminal's approval arrives while the sale's finishing write is under way (after "Not approved" and a
+// cash payment of the whole sale; the payment screen already gone): no row of the finished sale stands for it,
+// so it is kept for a refund and the cashier told as the write ends, not at the next start.
+TEST_F(CardPaymentTest, AnApprovalThatCrossesTheFinishingWriteIsToldAtOnce)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
+    terminal.setLateAnswerMs(2500);
+    auto finishing = std::make_shared<SaleFinishingSlowly>();
+    ASSERT_NO_FATAL_FAILURE(showSaleOf35(finishing));
+    charge(10);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+    GuiTestApplication::processEvents();
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    ASSERT_EQ(saleScreen.calls, 1);
+    delete screen.data();
+
+    bool answeredDuringTheWrite = false;
+    finishing->atFinishStart = [&] { answeredDuringTheWrite = QTest::qWaitFor([&] { return client.isNull(); }, 5000); };
+    Error error;
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+    ASSERT_TRUE(answeredDuringTheWrite);
+    GuiTestApplication::processEvents();
+    const QString refusal = Language::translate(CardApproval::NotRecorded)
+                                .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10), "1234", "123456");
+    EXPECT_TRUE(alertTexts().contains(refusal)) << alertTexts().join(" / ").toStdString();
+    closeAlerts();
+    const QVariantList key = {*sale->dt()->map(), sale->dt()->pda()};
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND payway = '02'", key), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 3 AND amount = 10 AND refusal = ?",
+                    {CardApproval::NotRecorded}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0"), 0) << "nothing waits for a finished sale";
+    EXPECT_TRUE(startListText().contains("123456")) << "and it is listed for an answer";
+}
+
+// The terminal approves 10.00 but the device refuses its write, and the till is killed before any later
+// write. The approval was kept on the disk: the next start stores it, and the parked sale's payment screen
+// shows its row with the terminal's amount and card data. The log named the charge, not the card number.
+TEST_F(CardPaymentTest, AnApprovalWhoseWriteFailedSurvivesAKillAndIsStoredAtTheStart)
+{
+    useSimulator();
+    showSaleOf35();
+    db->exec("CREATE TRIGGER refuse_approval BEFORE INSERT ON card_approval "
+             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    {
+        LoggedWarnings logged;
+        LoggedWarnings::lines().clear();
+        charge(10);
+        ASSERT_TRUE(waitIdle());
+        GuiTestApplication::processEvents();
+        const QStringList lines = LoggedWarnings::lines().filter("card approval not stored");
+        ASSERT_EQ(lines.size(), 1) << LoggedWarnings::lines().join("\n").toStdString();
+        for (const char* part : {"10.00", "…1234", "123456", "600123456789", "journal"})
+            EXPECT_TRUE(lines.first().contains(QString::fromUtf8(part))) << part << ": " << lines.first().toStdString();
+        EXPECT_FALSE(lines.first().contains("*1234")) << lines.first().toStdString();
+    }
+    closeAlerts();
+    ASSERT_TRUE(requestCell());
+    EXPECT_EQ(requestState(), CardRequest::Sent);
+    EXPECT_EQ(QFile(QDir(DataFolder::path()).filePath(CardAnswerJournal::FileName)).size(), CardAnswerJournal::FileBytes)
+        << "its room is taken while there is some";
+
+    // kill -9: what the process held goes; the next start finds a disk that takes writes again.
+    delete screen.data();
+    CardAnswerJournal::close();
+    db->exec("DROP TRIGGER refuse_approval");
+    ASSERT_TRUE(CardCharges::shared().storeJournaledAnswers());
+    ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
+    QList<double> cards;
+    for (const auto& row : screen->selectedPaywayMethodsArray()) {
+        if (row->payway() == "02")
+            cards << *row->value();
+    }
+    EXPECT_EQ(cards, QList<double>{10.0});
+    EXPECT_EQ(requestCell(), nullptr);
+    EXPECT_EQ(requestState(), CardRequest::Answered);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0 AND amount = 10 AND cardpan_masked = '1234' "
+                    "AND auth_code = '123456' AND rrn = '600123456789' AND ct_line IS NOT NULL"),
+              1);
+    EXPECT_TRUE(CardAnswerJournal::entries().isEmpty());
+
+    // Another start stores nothing twice.
+    CardAnswerJournal::close();
+    ASSERT_TRUE(CardCharges::shared().storeJournaledAnswers());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval"), 1);
+}
+
+// The terminal's late decline withdraws the row of the cashier's "Approved on the terminal" while the payment
+// screen still holds its copy, and the screen goes before it hears of it: what it leaves with the sale has no
+// card row, and Payment again finds the whole amount to pay.
+TEST_F(CardPaymentTest, APaymentScreenLeavingWritesBackNoCardRowTheTerminalWithdrew)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(rowValues(), QList<double>{10.0});
+    const qint64 saleMap = *sale->dt()->map();
+    const auto request = CardRequest::loadWithKey(
+        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(CardCharges::shared().terminalDeclined(request));
+    delete screen.data();
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02'", {saleMap}), 0);
+    showPaymentScreenAgain();
+    for (const auto& row : screen->selectedPaywayMethodsArray())
+        EXPECT_NE(row->payway(), "02");
+    const QList<double> rows = rowValues();
+    EXPECT_DOUBLE_EQ(screen->remainingValue() + std::accumulate(rows.begin(), rows.end(), 0.0), 35.0);
 }

@@ -89,6 +89,8 @@ public:
     std::shared_ptr<Payway> selectedPayway() const { return m_payway; }
     // The request reached the terminal: silence after this leaves the payment's outcome unknown.
     bool wasRequestSent() const { return m_sent; }
+    // The request of a sale's charge as written before it went out (none for an echo or before the write).
+    std::shared_ptr<CardRequest> cardRequest() const { return m_request; }
     bool isFinished() const { return m_finished; }
     bool isEcho() const { return m_echo; }
 

@@ -148,9 +148,11 @@ void SalesPaymentViewController::tcpSocketConnectionMethodsFinalizeTransactionWi
     if (error)
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleCardPayment"), this);
     showStoredCardState();
-    // The answer paid what remained: the sale goes on as if Done was tapped.
-    if (!error && client == m_socketConnectionMethods.data() && !m_handedOver && !isFinalized()
-        && withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest())
+    // This answer became the row that paid what remained: the sale goes on as if Done was tapped. An
+    // approval kept for a refund pays nothing, whatever else paid the sale meanwhile: Done stays the cashier's.
+    if (!error && client && client == m_socketConnectionMethods.data() && !m_handedOver && !isFinalized()
+        && withRoundedDouble(m_rows.remainingValue()) == 0 && !hasUnansweredCardRequest()
+        && CardCharges::answerIsRowOf(client->cardRequest(), m_rows))
         didDoneButtonTapped(nullptr);
 }
 

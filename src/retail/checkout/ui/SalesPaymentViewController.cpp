@@ -111,6 +111,9 @@ void SalesPaymentViewController::keepRowsWithSale()
     const auto header = m_rows.header();
     if (!sale || !header || !m_rowsMade || m_handedOver || header->isFinalized() || sale->dt() != header)
         return;
+    // The card rows are the owner's: a terminal's answer may have changed or withdrawn one since this screen
+    // last read them, and a stale copy written back would be a payment no approval stands for.
+    readCardCharges();
     Error error;
     if (!sale->applyCtModelsAndUpdateWithError(m_rows.rows(), true, &error))
         qWarning().noquote() << "payment rows not kept with the sale:" << error.errorMessage();
@@ -313,7 +316,8 @@ std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPaywayAn
 void SalesPaymentViewController::checkBottomViewStatusForSumAndCashValue(std::optional<double> change)
 {
     m_rows.checkBottomViewStatus();
-    setDoneEnabled(m_rows.isDoneEnabled());
+    // Handed over, the sale is the sale screen's until it says it could not be finished.
+    setDoneEnabled(m_rows.isDoneEnabled() && !m_handedOver);
     m_change = withRoundedDouble(change.value_or(0));
     m_changeDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_change));
     refreshFooter();
@@ -349,8 +353,11 @@ void SalesPaymentViewController::couldNotFinilizeTransaction()
 {
     m_handedOver = false;
     // Nothing of the sale was stored and its rows stand: Done is as they make it, so that the cashier tries
-    // again once the cause is gone (room on a full disk) without making the rows again.
+    // again once the cause is gone (room on a full disk) without making the rows again. A card answer that
+    // came while the sale was handed over is shown now.
+    readCardCharges();
     checkBottomViewStatusForSumAndCashValue(m_change);
+    reloadRows();
 }
 
 std::optional<double> SalesPaymentViewController::getTransactionsChangesValue() const
@@ -437,6 +444,9 @@ void SalesPaymentViewController::salesPaymentTableViewCellDidClearButtonTapped(S
 
 void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
 {
+    // One sale is handed over once: a second tap (or an answer that came meanwhile) finishes nothing more.
+    if (m_handedOver)
+        return;
     const auto sale = salesTranObject();
     paymentRows();
     // The rows handed over are what the store says now (an answer of the terminal may have changed one).
@@ -468,6 +478,7 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
     }
     if (m_transactionDelegate) {
         m_handedOver = true;
+        setDoneEnabled(false);
         m_transactionDelegate->transactionViewControllerDidButtonTappedWithUserInfo(this, sender, {});
     }
 }

@@ -6,6 +6,7 @@
 #include "app/AppStartupViewController.h"
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
+#include "retail/checkout/CardCharges.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "settings/GeneralSettingsViewController.h"
@@ -96,6 +97,9 @@ void registerRetailModule()
                                          [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
         return true;
     });
+    // Card approvals whose write failed in an earlier run are stored from their journal before any sale
+    // shows its charges; a parked sale then takes them up, the start's list names the others.
+    AppDelegate::addStartStep([](Error* error) { return CardCharges::shared().storeJournaledAnswers(error); });
     // Empty sales a kill left parked go.
     AppDelegate::addStartStep([](Error*) {
         Error error;
