@@ -386,7 +386,10 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
                     return false;
                 QElapsedTimer piece;
                 piece.start();
-                for (bool one = true; ahead && (one || piece.elapsed() < InitialPacket::PieceMillis); one = false) {
+                // A save of the counter waiting for the lock ends the piece at the next row: it waits for one
+                // row and the commit, not for the rest of the piece.
+                for (bool one = true; ahead && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
+                     one = false) {
                     if (db.execute(ahead->sql, ahead->binds, e) < 0 || !readAhead(e))
                         return false;
                 }
