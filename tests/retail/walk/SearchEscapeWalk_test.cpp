@@ -78,6 +78,8 @@ TEST_F(SearchEscapeWalk, EscapeClearsTheTypedWordsAndTheSaleStaysWhetherTheirLis
     Taps::typedWhileBusy(QStringLiteral("hon"), 120, window());
     ASSERT_TRUE(SearchCatalogues::shared().itemsQueued());
     escapeKeepsTheSale("while the list of the typed words is on its way");
+    if (HasFatalFailure())
+        return;
 
     // Settled: the list shown, and words that find nothing.
     ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
@@ -94,6 +96,8 @@ TEST_F(SearchEscapeWalk, EscapeClearsTheTypedWordsAndTheSaleStaysWhetherTheirLis
         Taps::typeByHand(c.typed, 60, window());
         ASSERT_TRUE(QTest::qWaitFor([&] { return search()->resultsList()->isVisible() == c.listed; }, 10000)) << c.what;
         escapeKeepsTheSale(c.what);
+        if (HasFatalFailure())
+            return;
     }
 
     // From an empty field Escape is the sale screen's way out, as ever: the sale is parked.
