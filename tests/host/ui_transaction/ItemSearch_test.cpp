@@ -543,7 +543,7 @@ private:
 
 // While items wait for the word index, a text search passes over every queued item: a scanner's burst is a
 // code, found by its barcode at its Enter, and none of its keys runs a search on the screen's thread, however
-// few items wait; words typed by hand and entered before their list came are still found.
+// few items wait; words typed by hand and entered before their list came are still found, off it too.
 TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearchPerKey)
 {
     QWidget window;
@@ -605,12 +605,16 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         }
         ASSERT_GE(ItemSearchCatalogue::queuedItems(100000), q.added) << "the queue went meanwhile";
 
-        // Words typed by hand, read at once by a busy till and entered before their list came: searched at
-        // the Enter, the one item found chosen.
+        // Words typed by hand, read at once by a busy till and entered before their list came: the Enter
+        // waits for their search, which runs on a pool thread all the same, and the one item found is chosen.
         chosen.clear();
-        Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
-        Taps::pressKey(Qt::Key_Return, &window);
-        EXPECT_EQ(chosen, QStringList{"S500"});
+        {
+            const SearchesOnThisThread entered;
+            Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
+            Taps::pressKey(Qt::Key_Return, &window);
+            EXPECT_EQ(chosen, QStringList{"S500"});
+            EXPECT_EQ(entered.count(), 0) << "the Enter searched on the screen's thread";
+        }
         // Typed by hand and left: listed once the typing pauses, off the screen's thread.
         const SearchesOnThisThread searches;
         Taps::typeByHand(QStringLiteral("b00"), 120, &window);

@@ -232,6 +232,7 @@ void ItemSearchViewController::dropPendingSearch()
     if (m_typingPause)
         m_typingPause->stop();
     m_searchWork.cancel();
+    m_searchAnswer.reset();
 }
 
 void ItemSearchViewController::searchInBackground()
@@ -265,7 +266,7 @@ void ItemSearchViewController::searchInBackground()
 bool ItemSearchViewController::waitForPendingSearch(QList<ItemSearchCatalogue::Hit>* hits, Error* error)
 {
     // Not started yet (the typing had not paused): started now, on a pool thread all the same.
-    if (m_typingPause->isActive() || m_searchWork.isNull() || m_searchWork.isCancelled())
+    if (m_typingPause->isActive() || !m_searchAnswer || m_searchWork.isNull() || m_searchWork.isCancelled())
         searchInBackground();
     const std::shared_ptr<SearchAnswer> answer = m_searchAnswer;
     const bool ended = answer && m_searchWork.wait(EnterWaitsForSearchMs);
@@ -273,7 +274,7 @@ bool ItemSearchViewController::waitForPendingSearch(QList<ItemSearchCatalogue::H
     dropPendingSearch();
     if (!ended || !answer->answered) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("itemSearchMessageReadFailed"))
-                           .withDetail(QStringLiteral("the item search did not answer in time")));
+                           .withDetail(QStringLiteral("the item search failed or did not answer in time")));
         return false;
     }
     *hits = answer->hits;
