@@ -3,6 +3,10 @@
 #include "PacketFixture.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/RecordCacheGeneration.h"
+#include "records/Item.h"
+#include "records/VatCategory.h"
 #include "db/WriteTurns.h"
 #include "sync/InitialPacket.h"
 #include "sync/RemoteSetupIpad.h"
@@ -244,4 +248,28 @@ TEST(PacketPieces, APieceEndsAtTheNextRowOnceTheCounterWaits)
     EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
     EXPECT_GT(counts.pieces.load(), 5) << "the packet went in without the counter's saves between its pieces";
     EXPECT_LE(counts.most.load(), 2) << "a piece went on writing while the counter waited to save";
+}
+
+// Between two pieces of a packet only the records of the tables the piece wrote are read again: a replaced
+// item is read afresh, while the VAT rate a scan also needs stays in memory.
+TEST(PacketPieces, APieceForgetsTheCachedRecordsOfTheTablesItWroteAlone)
+{
+    PacketFixture f;
+    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    f.db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('I1', 'Old', 1, 2)");
+    const auto item = [] {
+        return std::static_pointer_cast<Item>(PersistentRecord::cachedModelForPrimaryKeyValue(Item::staticRecordClass(), {QStringLiteral("I1")}));
+    };
+    const auto rate = [] {
+        return std::static_pointer_cast<VatCategory>(PersistentRecord::cachedModelForPrimaryKeyValue(VatCategory::staticRecordClass(), {1}));
+    };
+    const auto heldRate = rate();
+    ASSERT_NE(item(), nullptr);
+    ASSERT_NE(heldRate, nullptr);
+    f.db.exec("UPDATE item SET descr = 'New' WHERE code = 'I1'");
+    f.db.exec("UPDATE vat_category SET descr = 'changed elsewhere' WHERE code = 1");
+    uncacheRecordsOfTables({QStringLiteral("item")});
+    EXPECT_EQ(item()->descr(), QStringLiteral("New"));
+    EXPECT_EQ(rate(), heldRate) << "a record of a table the piece did not write was read again";
+    PersistentRecord::uncacheAllModels();
 }
