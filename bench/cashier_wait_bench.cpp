@@ -8,7 +8,9 @@
 //  - the item search's first key after the start, and every later key;
 //  - the customer search's first letter, each time it opens;
 //  - the shift sums of the user menu (flat), opened once the work begun at login has ended (it learns which
-//    of the day's items count as sales, as a cashier's first tap would find it done).
+//    of the day's items count as sales, as a cashier's first tap would find it done);
+//  - at the counter, on the days alone: a scan until its row shows, the sale's add by barcode and the payment
+//    screen's opening, with the days' sales lines in the database.
 // The item search's first key is typed a second and a half after the main screen showed, whether or not
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
@@ -42,6 +44,9 @@
 #include "records/CustomerModelMethods.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/SalesCheckoutScreens.h"
+#include "records/Dt.h"
+#include "transaction/TransactionsObject.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
@@ -56,6 +61,8 @@
 #include "ui/transaction/TransactionMainTableViewController.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -616,6 +623,115 @@ void BM_ShiftSumsAgainstReference(benchmark::State& state)
     runPairedRatio(state, 8, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
 }
 
+// The counter on the days: a shop's barcodes, read once from the running application's catalogue.
+const QStringList& counterBarcodes()
+{
+    static QStringList codes;
+    if (codes.isEmpty()) {
+        for (const QVariantMap& row : DatabaseConnection::forCurrentThread().query(QStringLiteral(
+                 "SELECT barcode FROM item WHERE active <> 0 AND barcode <> '' ORDER BY code LIMIT 20000")))
+            codes << row.value(QStringLiteral("barcode")).toString();
+    }
+    return codes;
+}
+
+QString anyCounterBarcode()
+{
+    const QStringList& codes = counterBarcodes();
+    return codes.isEmpty() ? QString() : codes.at(int(QRandomGenerator::global()->bounded(codes.size())));
+}
+
+// The reference application's sale screen, its sale started again (untimed) every 20 lines.
+SalesContainerViewController* counterSaleScreen()
+{
+    if (!referenceItemSearch())
+        return nullptr;
+    SalesContainerViewController* screen = referenceSaleScreen;
+    if (screen->tranObject() && screen->tranObject()->totalTransactionItems() >= 20)
+        screen->discardChangesWithAlert(false);
+    return screen;
+}
+
+// A scanner's burst (a key a millisecond, then Enter) into the sale screen's item search, until its row shows.
+double scanOnTheDays(RunningApp&)
+{
+    SalesContainerViewController* screen = counterSaleScreen();
+    const QString code = anyCounterBarcode();
+    if (!screen || code.isEmpty())
+        return -1.0;
+    auto* lines = screen->salesViewControler();
+    ItemSearchViewController* search = lines->itemSearchViewController();
+    search->shouldSearchBarBecomeFirstResponder(true);
+    const int before = lines->numberOfRows();
+    QElapsedTimer t;
+    t.start();
+    typeText(search->searchField(), code);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(search->searchField(), &enter);
+    if (!waitFor([lines, before] { return lines->numberOfRows() > before; }, 30000))
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The sale's document object adding a line by barcode, as the scan's Enter does, on a sale of its own.
+double addByBarcodeOnTheDays(RunningApp&)
+{
+    SalesContainerViewController* screen = counterSaleScreen();
+    if (!screen || !screen->tranObject() || !screen->tranObject()->dt())
+        return -1.0;
+    TransactionsObject sale;
+    if (!sale.createTransactionWithDocCode(screen->tranObject()->dt()->doccode()))
+        return -1.0;
+    double seconds = 0;
+    bool added = true;
+    for (int line = 0; line < 10 && added; ++line) {
+        const QString code = anyCounterBarcode();
+        QElapsedTimer t;
+        t.start();
+        added = bool(sale.addItemWithBarcode(code));
+        seconds += double(t.nsecsElapsed()) / 1e9;
+    }
+    sale.deleteTransactionWithError(nullptr);
+    return added ? seconds / 10 : -1.0;
+}
+
+// The payment button of a sale with lines, until the payment screen shows; back to the sale untimed.
+double paymentScreenOnTheDays(RunningApp& app)
+{
+    SalesContainerViewController* screen = counterSaleScreen();
+    if (!screen || (screen->tranObject()->totalTransactionItems() == 0 && scanOnTheDays(app) < 0))
+        return -1.0;
+    QElapsedTimer t;
+    t.start();
+    screen->didPaymentButtonTapped();
+    const bool shown = waitFor([screen] {
+        auto* payment = dynamic_cast<QWidget*>(screen->salesPaymentScreen());
+        return payment && payment->isVisible();
+    }, 30000);
+    QCoreApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    dismissAll();
+    return shown ? s : -1.0;
+}
+
+// The counter on a shop with its days of sales (their lines in the database): what a scan, an add by
+// barcode and the payment screen's opening cost there is what the gate compares with the base.
+void BM_ScanOnTheDaysAgainstReference(benchmark::State& state)
+{
+    // A scan is a few milliseconds: five a sample.
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("scan", scanOnTheDays, 5));
+}
+
+void BM_AddByBarcodeOnTheDaysAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("add-by-barcode", addByBarcodeOnTheDays, 3));
+}
+
+void BM_PaymentScreenOnTheDaysAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("payment-screen", paymentScreenOnTheDays, 3));
+}
+
 
 double largest(const std::vector<double>& v)
 {
@@ -641,6 +757,9 @@ BENCHMARK(BM_ItemSearchLaterKeyAgainstReference)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_CustomerSearchFirstLetterAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftSumsAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemSearchFirstKeyAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddByBarcodeOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaymentScreenOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string run(const char* name, int days, const char* stat = "median")
 {
@@ -663,6 +782,9 @@ std::vector<BenchGoal> goals()
     g.push_back(pairedRatioReported("BM_ItemSearchLaterKeyAgainstReference/iterations:1"));
     g.push_back(pairedRatioReported("BM_CustomerSearchFirstLetterAgainstReference/iterations:1"));
     g.push_back(pairedRatioReported("BM_ShiftSumsAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_ScanOnTheDaysAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_AddByBarcodeOnTheDaysAgainstReference/iterations:1"));
+    g.push_back(pairedRatioReported("BM_PaymentScreenOnTheDaysAgainstReference/iterations:1"));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));

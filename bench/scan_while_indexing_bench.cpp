@@ -3,7 +3,9 @@
 // burst of key presses and its Enter typed into the sale screen's item search, until its row shows, against
 // the same scan on the settled catalogue (queued / settled <= 1.5, the two timed interleaved on one till:
 // support/PairedRatio.h). While the queue waits, the index takes it in on its pool thread, as it does in
-// the application.
+// the application. And a scan while a packet renaming 20,000 of the items is written, piece by piece on a
+// thread of its own as the synchroniser writes one, again and again (the index taking the renamed items in
+// meanwhile), against the settled catalogue, interleaved in the same way (<= 1.5, and under 100 ms).
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -13,6 +15,8 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
+#include "sync/InitialPacket.h"
 #include "records/Attendance.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/sale/SalesMenuListMethods.h"
@@ -29,7 +33,14 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -98,6 +109,59 @@ struct QueueTill : SaleTill {
     }
 };
 
+// Items a packet renames: enough for its pieces to last the blocks of scans many times over.
+constexpr int kPacketItems = 20000;
+
+// A packet renaming the first `kPacketItems` items (`round` tells one renaming from the next), as a back
+// office writes one.
+QJsonObject renamingPacket(int round)
+{
+    QJsonArray items;
+    for (int i = 0; i < kPacketItems; ++i) {
+        items.append(QJsonObject{{QStringLiteral("code"), QStringLiteral("I%1").arg(i)},
+                                 {QStringLiteral("descr"), QStringLiteral("Είδος %1 κούπα νέα %2").arg(i).arg(round)},
+                                 {QStringLiteral("barcode"), saleTillBarcodeOf(i)},
+                                 {QStringLiteral("vat_category"), 1},
+                                 {QStringLiteral("price"), 0.6 + (i % 997) / 10.0},
+                                 {QStringLiteral("active"), 1}});
+    }
+    return QJsonObject{{QStringLiteral("packet"), QStringLiteral("initial")},
+                       {QStringLiteral("device"), QJsonObject{{QStringLiteral("pda"), QStringLiteral("PDA1")},
+                                                               {QStringLiteral("store"), QStringLiteral("S1")}}},
+                       {QStringLiteral("tables"), QJsonObject{{QStringLiteral("item"), items}}}};
+}
+
+// Packets written one after the other on a thread of their own, as background work, while it lives.
+class PacketWriter {
+public:
+    PacketWriter()
+        : m_thread([this] {
+            const WriteTurns::Background background;
+            for (int round = 0; !m_stop.load(); ++round) {
+                Error error;
+                if (!InitialPacket::apply(renamingPacket(round), DatabaseConnection::forCurrentThread(), nullptr, &error)) {
+                    std::fprintf(stderr, "the packet could not be written: %s\n", qPrintable(error.detail()));
+                    m_failed = true;
+                    break;
+                }
+            }
+            DatabaseConnection::closeForCurrentThread();
+        })
+    {
+    }
+    ~PacketWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool failed() const { return m_failed.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_failed{false};
+    std::thread m_thread;
+};
+
 // A sample is five scans (per scan), so that one held up by the scheduler weighs little.
 PairedSide queueSide(QueueTill& till, bool queued)
 {
@@ -112,8 +176,32 @@ void BM_ScanWhileTheIndexFillsPaired(benchmark::State& state)
 }
 BENCHMARK(BM_ScanWhileTheIndexFillsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The settled catalogue (A) against scans while packets are written (B), interleaved on one till.
+void BM_ScanWhileAPacketIsWrittenPaired(benchmark::State& state)
+{
+    QueueTill till;
+    std::unique_ptr<PacketWriter> writer;
+    const auto scans = perRunOf(5, [&till, &writer] {
+        if (writer && writer->failed())
+            return -1.0;
+        return timedPath("scan", [&till] { return till.scan(); });
+    });
+    const PairedSide settled{[&till, &writer] {
+                                 writer.reset();
+                                 till.queueAll(false);
+                             },
+                             scans};
+    const PairedSide written{[&writer] { writer = std::make_unique<PacketWriter>(); }, scans};
+    runPairedRatio(state, 12, 4, settled, written);
+    writer.reset();
+}
+BENCHMARK(BM_ScanWhileAPacketIsWrittenPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-// And while the index fills, a scan still shows its row in under 100 ms (its median), whatever the machine.
+// And while the index fills or a packet is written, a scan still shows its row in under 100 ms (its median),
+// whatever the machine.
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", 1.5),
-                                 counterAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", "B_ms", 100))
+                                 counterAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", "B_ms", 100),
+                                 pairedRatioAtMost("BM_ScanWhileAPacketIsWrittenPaired/iterations:1", 1.5),
+                                 counterAtMost("BM_ScanWhileAPacketIsWrittenPaired/iterations:1", "B_ms", 100))

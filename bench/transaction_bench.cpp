@@ -252,7 +252,10 @@ void BM_AddItemByBarcodePaired(benchmark::State& state)
 }
 BENCHMARK(BM_AddItemByBarcodePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_AddItemByBarcode)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+// An add is tens of microseconds, and one commit's wait on the disk moves a mean of thousands: five runs of
+// 600, judged by their median, so that the same build reads alike on both sides of the gate.
+BENCHMARK(BM_AddItemByBarcode)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(600)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinalizeSaleAgainstPlainInserts)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,8 +5,13 @@ Each program runs as many times on both sides, interleaved base head head base b
 elsewhere falls on both sides of a pair alike. Every timed path of a program (a run's median, or a side of a paired
 comparison) gives one ratio head / base per pair; the gate takes the median of a path's ratios and fails when it is
 above the limit (1.5 unless TAMEIO_BENCH_LIMIT says otherwise). A machine's speed cancels out: both sides ran on it.
-The head's own goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run)
-count too: a goal the head misses in most of its runs fails the gate.
+A path whose own runs in the base differ more than the limit from one to the next (a path of well under a
+millisecond) is judged against that spread instead, so that the same build on both sides passes at any load.
+The goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run) are judged
+head against base in the same pairs: a goal counts in a pair only when the base met it there, and the head's
+missing it in most of those pairs fails the gate (a goal the base lacks is judged on the head alone).
+A path the base times and the head does not fails, unless bench/gone.txt of this tree names it removed or
+renamed (then the new name is compared with the old one).
 
 The developers' switches that stand for a change in this build (TAMEIO_BENCH_TWICE, TAMEIO_BENCH_WITHOUT_INDEX,
 TAMEIO_BENCH_PER_ROW_QUERY, and TAMEIO_BENCH_HEAD_PRELOAD, given to the head as LD_PRELOAD) reach the head only.
@@ -77,15 +82,69 @@ def timed_paths(report):
     return out
 
 
-def path_ratios(head_runs, base_runs):
-    """Each path timed on both sides: its ratios head / base, pair by pair."""
+def path_ratios(head_runs, base_runs, renamed=None):
+    """Each path timed on both sides: its ratios head / base, pair by pair (a renamed path against its old name)."""
+    old_name = {new: old for old, new in (renamed or {}).items()}
     out = {}
     for h, b in zip(head_runs, base_runs):
         for path, hv in h["paths"].items():
-            bv = b["paths"].get(path)
+            bv = b["paths"].get(old_name.get(path, path))
             if bv:
                 out.setdefault(path, []).append(hv / bv)
     return out
+
+
+def base_spread(base_runs, path):
+    """How far apart the base's own runs of a path lie: the median over every two runs of the larger over the
+    smaller, what an A/A pair of them would read; 1 with fewer than two runs."""
+    values = [r["paths"][path] for r in base_runs if r["paths"].get(path)]
+    ratios = [max(a, b) / min(a, b) for i, a in enumerate(values) for b in values[i + 1:]]
+    return statistics.median(ratios) if ratios else 1.0
+
+
+def path_limit(limit, base_runs, path):
+    """The limit of a path: the gate's, or the base's own spread where that is wider (a noisy short path)."""
+    return max(limit, base_spread(base_runs, path))
+
+
+def read_gone(path):
+    """bench/gone.txt: which timed paths this build no longer has, and why. Each line
+    `<program>: <path> -> removed` or `<program>: <old path> -> <new path>`; `*` as the path is the whole
+    program. Answers {program: {path: new path or None}}."""
+    gone = {}
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return gone
+    for line in lines:
+        line = line.strip()
+        if not line or line.startswith("#") or ":" not in line or " -> " not in line:
+            continue
+        prog, rest = line.split(":", 1)
+        old, new = (x.strip() for x in rest.rsplit(" -> ", 1))
+        prog = prog.strip()
+        prog = prog if prog.startswith("bench_") else "bench_" + prog
+        gone.setdefault(prog, {})[old] = None if new == "removed" else new
+    return gone
+
+
+def goal_verdict(head_runs, base_runs, goal):
+    """A goal head against base, pair by pair: (missed, counted, judged). A pair counts when the base met the
+    goal in it (or the base does not have the goal); missed counts the head's misses among those."""
+    base_has = any(goal in b["goals"] for b in base_runs)
+    missed = counted = 0
+    for i, h in enumerate(head_runs):
+        if goal not in h["goals"]:
+            continue
+        if base_has:
+            b = base_runs[i] if i < len(base_runs) else None
+            if not b or not b["goals"].get(goal, (False, ""))[0]:
+                continue  # the base missed it too in this pair: the machine's load, not the head
+        counted += 1
+        if not h["goals"][goal][0]:
+            missed += 1
+    return missed, counted, base_has
 
 
 def run_once(path, env, args, log_path, timeout_s):
@@ -124,7 +183,7 @@ def run_once(path, env, args, log_path, timeout_s):
     return {"rc": rc, "paths": timed_paths(report), "goals": goals, "errors": errors}
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--head", required=True, help="this build's folder")
     parser.add_argument("--base", required=True, help="the last landed build's folder")
@@ -135,9 +194,12 @@ def main():
     parser.add_argument("--minutes", type=float, default=float(os.environ.get("TAMEIO_BENCH_MINUTES", "60")),
                         help="a program's run that takes longer is ended and fails")
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
+    parser.add_argument("--gone", default=os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                                       "bench", "gone.txt"),
+                        help="the timed paths this build no longer has, removed or renamed")
     parser.add_argument("select", nargs="*", help="programs to run (e.g. transaction_bench); every one if none;"
                         " words starting with -- go to every program")
-    opts, bench_args = parser.parse_known_args()
+    opts, bench_args = parser.parse_known_args(argv)
     unknown = [a for a in bench_args if not a.startswith("--")]
     if unknown:
         parser.error(f"not an option for the programs: {' '.join(unknown)}")
@@ -147,6 +209,7 @@ def main():
 
     head_programs = programs(opts.head)
     base_programs = set(programs(opts.base))
+    gone_paths = read_gone(opts.gone)
     if chosen:
         unknown = [c for c in chosen if c not in head_programs]
         if unknown:
@@ -162,7 +225,15 @@ def main():
           f" {opts.pairs} pairs per program or more within {opts.seconds:.0f} s, limit {limit:.2f}; every program's output in {opts.log}", flush=True)
 
     failures = []
+    if not chosen:
+        for prog in sorted(base_programs - set(head_programs)):
+            if gone_paths.get(prog, {}).get("*", "") is None:
+                print(f"== {prog}: removed ({opts.gone})")
+            else:
+                print(f"== {prog}: in the base only: MISSED (not named removed in {opts.gone})")
+                failures.append(f"{prog} is gone without a word in {opts.gone}")
     for prog in head_programs:
+        renamed = {old: new for old, new in gone_paths.get(prog, {}).items() if new and old != "*"}
         head_path = os.path.join(opts.head, "bench", prog)
         base_path = os.path.join(opts.base, "bench", prog)
         print(f"== {prog}", flush=True)
@@ -176,12 +247,13 @@ def main():
             # little, so that its median holds on a busy machine.
             # A path over the limit is timed again with more pairs before the verdict: a burst of load that fell
             # on one side of a pair or two is outvoted, a real slowdown stays.
+            old_of = {new: old for old, new in renamed.items()}
             started = time.monotonic()
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
-                                          or any(statistics.median(r) > limit
-                                                 for r in path_ratios(head_runs, base_runs).values()))):
+                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of.get(p, p))
+                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items()))):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
@@ -190,28 +262,50 @@ def main():
                 p += 1
 
         # Paths timed on both sides: the median of the pairs' ratios.
-        for path, ratios in sorted(path_ratios(head_runs, base_runs).items()):
+        old_of = {new: old for old, new in renamed.items()}
+        for path, ratios in sorted(path_ratios(head_runs, base_runs, renamed).items()):
             ratio = statistics.median(ratios)
+            base_path_name = old_of.get(path, path)
             hm = statistics.median(r["paths"][path] for r in head_runs if path in r["paths"])
-            bm = statistics.median(r["paths"][path] for r in base_runs if path in r["paths"])
-            met = ratio <= limit
-            print(f"   {path}: head {hm:.4g} ms, base {bm:.4g} ms, head/base {ratio:.2f}"
-                  f" ({' '.join(f'{x:.2f}' for x in ratios)}){'' if met else ': MISSED'}")
+            bm = statistics.median(r["paths"][base_path_name] for r in base_runs if base_path_name in r["paths"])
+            its_limit = path_limit(limit, base_runs, base_path_name)
+            met = ratio <= its_limit
+            named = f"{path} (was {base_path_name})" if base_path_name != path else path
+            spread = f", limit {its_limit:.2f} from the base's own spread" if its_limit > limit else ""
+            print(f"   {named}: head {hm:.4g} ms, base {bm:.4g} ms, head/base {ratio:.2f}"
+                  f" ({' '.join(f'{x:.2f}' for x in ratios)}){spread}{'' if met else ': MISSED'}")
             if not met:
                 failures.append(f"{prog} {path} head/base {ratio:.2f}")
+        # A path that vanished fails, unless this tree says it was removed or renamed: a slower path under a
+        # new name is otherwise never compared.
         gone = sorted(set().union(*(r["paths"] for r in base_runs)) - set().union(*(r["paths"] for r in head_runs))) \
             if base_runs and head_runs else []
         for path in gone:
-            print(f"   {path}: timed in the base only")
+            said = gone_paths.get(prog, {})
+            if path in said and said[path] is None:
+                print(f"   {path}: removed ({opts.gone})")
+            elif path in said:
+                if any(said[path] in r["paths"] for r in head_runs):
+                    print(f"   {path}: renamed {said[path]} ({opts.gone})")
+                else:
+                    print(f"   {path}: renamed {said[path]}, which this build does not time: MISSED")
+                    failures.append(f"{prog} {path} renamed to {said[path]}, not timed")
+            else:
+                print(f"   {path}: timed in the base only: MISSED (not named removed or renamed in {opts.gone})")
+                failures.append(f"{prog} {path} is gone without a word in {opts.gone}")
 
-        # The head's own goals: missed in most of its runs fails.
+        # The goals, head against base pair by pair: missed in most of the pairs the base met it in fails.
         goal_names = sorted(set().union(*(r["goals"] for r in head_runs))) if head_runs else []
         for goal in goal_names:
             seen = [r["goals"][goal] for r in head_runs if goal in r["goals"]]
-            missed = sum(1 for ok, _ in seen if not ok)
             last = seen[-1][1]
-            verdict = "MISSED" if missed * 2 > len(head_runs) else "ok"
-            print(f"   {last} (missed in {missed} of {len(head_runs)} runs): {verdict}")
+            missed, counted, base_has = goal_verdict(head_runs, base_runs, goal)
+            if counted == 0:
+                print(f"   {last} (missed by the base too in every pair: not judged)")
+                continue
+            verdict = "MISSED" if missed * 2 > counted else "ok"
+            where = f"of the {counted} pairs the base met it in" if base_has else f"of {counted} runs"
+            print(f"   {last} (missed in {missed} {where}): {verdict}")
             if verdict == "MISSED":
                 failures.append(f"{prog} {goal}")
         for r in head_runs:

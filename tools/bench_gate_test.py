@@ -1,54 +1,104 @@
 #!/usr/bin/env python3
-"""The benchmark gate on two builds of a stand-in benchmark program whose times and goals the test sets."""
+"""The benchmark gate on two builds of a stand-in benchmark program whose times and goals the test sets.
 
-import json
+The stand-in is a shell script handing over to awk, which starts in milliseconds on a loaded machine where an
+interpreter of its own would take seconds a run; the gate runs in this process. The test's time is then the
+gate's own work: the runs it makes and nothing else."""
+
+import contextlib
+import io
 import os
 import stat
-import subprocess
 import sys
 import tempfile
 import textwrap
 import unittest
+from unittest import mock
 
-GATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench_gate.py")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_gate  # noqa: E402
 
 # A benchmark program as Google Benchmark's JSON shows one: a plain run, a run repeated (its median), a paired
-# comparison of two product paths, one against the reference workload; its times are the side's BENCH_SCALE
+# comparison of two product paths, one against the reference workload; its times are the side's <SIDE>_SCALE
 # times the figures below (the head's scale can be doubled by the switch it alone receives), and a goal line
-# whose verdict follows the run's number in BENCH_MISSED_RUNS.
+# whose verdict follows the run's number in <SIDE>_MISSED_RUNS. With NOISY, a path of well under a millisecond
+# whose runs swing as such paths do (the side's factors in turn, times <SIDE>_TINY_SCALE). <SIDE>_DROPS leaves
+# paths out; <SIDE>_RENAMES (old=new,...) times paths under other names, <SIDE>_RENAMED_SCALE times slower.
 PROGRAM = textwrap.dedent("""\
-    #!/usr/bin/env python3
-    import json, os, sys
-    side = os.environ["SIDE"]
-    if os.environ.get(side + "_HANGS"):
-        import time
-        time.sleep(600)
-    scale = float(os.environ.get(side + "_SCALE", "1"))
-    if os.environ.get("TAMEIO_BENCH_TWICE") == "scan":
-        scale *= 2
-    counter = os.path.join(os.environ["RUNS_DIR"], side)
-    run = len(open(counter).read()) if os.path.exists(counter) else 0
-    open(counter, "a").write("x")
-    if str(run) in os.environ.get(side + "_SLOW_RUNS", "").split(","):
-        scale *= 1.6  # a burst of load from elsewhere
-    out = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--benchmark_out=")][0]
-    benchmarks = [
-        {"name": "BM_Scan", "run_name": "BM_Scan", "run_type": "iteration", "repetitions": 1,
-         "real_time": 40000 * scale, "time_unit": "us"},
-        {"name": "BM_Day_median", "run_name": "BM_Day", "run_type": "aggregate", "aggregate_name": "median",
-         "repetitions": 5, "real_time": 12 * scale, "time_unit": "ms"},
-        {"name": "BM_Day", "run_name": "BM_Day", "run_type": "iteration", "repetitions": 5,
-         "real_time": 999, "time_unit": "ms"},
-        {"name": "BM_YearPaired", "run_name": "BM_YearPaired", "run_type": "iteration", "repetitions": 1,
-         "real_time": 5000, "time_unit": "ms", "A_ms": 10.0, "B_ms": 11.0 * scale},
-        {"name": "BM_DayAgainstReference", "run_name": "BM_DayAgainstReference", "run_type": "iteration",
-         "repetitions": 1, "real_time": 5000, "time_unit": "ms", "A_ms": 20.0 * (1 + run), "B_ms": 3.0},
-    ]
-    json.dump({"benchmarks": benchmarks}, open(out, "w"))
-    missed = str(run) in os.environ.get(side + "_MISSED_RUNS", "").split(",")
-    # Google Benchmark's console resets its colour at the start of the line after its table.
-    print("\\x1b[mgoal BM_Scan (ms): 40 <= 100: " + ("MISSED" if missed else "ok"))
-    sys.exit(1 if missed else 0)
+    #!/bin/sh
+    exec awk -v side=SIDE -f "$0.awk" -- "$@"
+""")
+AWK = textwrap.dedent(r"""
+    function listed(list, n,    parts, count, i) {
+        count = split(list, parts, ",")
+        for (i = 1; i <= count; i++) if (parts[i] != "" && parts[i] + 0 == n) return 1
+        return 0
+    }
+    function env(name, fallback) { return (name in ENVIRON) && ENVIRON[name] != "" ? ENVIRON[name] : fallback }
+    function bench(name, run_name, body) {
+        if (listed_name(env(side "_DROPS", ""), run_name)) return
+        if (renamed[run_name] != "") {
+            run_name = renamed[run_name]
+            name = run_name
+            body = body " renamed"
+        }
+        entries = entries (entries == "" ? "" : ",\n") "{\"name\": \"" name "\", \"run_name\": \"" run_name "\", " body_of(body) "}"
+    }
+    function listed_name(list, name,    parts, count, i) {
+        count = split(list, parts, ",")
+        for (i = 1; i <= count; i++) if (parts[i] == name) return 1
+        return 0
+    }
+    # A body's times are written `figure * factor`: worked out here.
+    function body_of(body,    out, rest, at, expr, parts, count, i, value, slower) {
+        out = ""
+        slower = 1
+        if (sub(/ renamed$/, "", body)) slower = env(side "_RENAMED_SCALE", 1)
+        rest = body
+        while ((at = index(rest, "<")) > 0) {
+            out = out substr(rest, 1, at - 1)
+            rest = substr(rest, at + 1)
+            expr = substr(rest, 1, index(rest, ">") - 1)
+            rest = substr(rest, index(rest, ">") + 1)
+            count = split(expr, parts, " \\* ")
+            value = slower
+            for (i = 1; i <= count; i++) value *= parts[i]
+            out = out sprintf("%.10g", value)
+        }
+        return out rest
+    }
+    BEGIN {
+        if (env(side "_HANGS", "") != "") { getline hang < ENVIRON["HANG_FIFO"] }
+        scale = env(side "_SCALE", 1)
+        if (env("TAMEIO_BENCH_TWICE", "") == "scan") scale *= 2
+        counter = ENVIRON["RUNS_DIR"] "/" side
+        run = 0
+        while ((getline seen < counter) > 0) run++
+        close(counter)
+        print "x" >> counter
+        close(counter)
+        if (listed(env(side "_SLOW_RUNS", ""), run)) scale *= 1.6  # a burst of load from elsewhere
+        count = split(env(side "_RENAMES", ""), pairs, ",")
+        for (i = 1; i <= count; i++) { split(pairs[i], two, "="); renamed[two[1]] = two[2] }
+        out = ""
+        for (i = 1; i < ARGC; i++) if (index(ARGV[i], "--benchmark_out=") == 1) out = substr(ARGV[i], 17)
+        entries = ""
+        bench("BM_Scan", "BM_Scan", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": <40000 * " scale ">, \"time_unit\": \"us\"")
+        bench("BM_Day_median", "BM_Day", "\"run_type\": \"aggregate\", \"aggregate_name\": \"median\", \"repetitions\": 5, \"real_time\": <12 * " scale ">, \"time_unit\": \"ms\"")
+        bench("BM_Day", "BM_Day", "\"run_type\": \"iteration\", \"repetitions\": 5, \"real_time\": 999, \"time_unit\": \"ms\"")
+        bench("BM_YearPaired", "BM_YearPaired", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": 10.0, \"B_ms\": <11.0 * " scale ">")
+        bench("BM_DayAgainstReference", "BM_DayAgainstReference", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": <20.0 * " (1 + run) ">, \"B_ms\": 3.0")
+        if (env("NOISY", "") != "") {
+            split(side == "BASE" ? "1 2 0.5" : "1.8 1 1", swing, " ")
+            bench("BM_Tiny", "BM_Tiny", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": <50 * " swing[run % 3 + 1] " * " env(side "_TINY_SCALE", 1) ">, \"time_unit\": \"ns\"")
+        }
+        printf "{\"benchmarks\": [%s]}\n", entries > out
+        close(out)
+        missed = listed(env(side "_MISSED_RUNS", ""), run)
+        # Google Benchmark's console resets its colour at the start of the line after its table.
+        printf "\033[mgoal BM_Scan (ms): 40 <= 100: %s\n", missed ? "MISSED" : "ok"
+        exit missed ? 1 : 0
+    }
 """)
 
 
@@ -61,23 +111,34 @@ class BenchGate(unittest.TestCase):
             folder = os.path.join(self.dir.name, side, "bench")
             os.makedirs(folder)
             path = os.path.join(folder, "bench_fake")
-            # Each side says which it is: the program is the same file on both.
+            # Each side says which it is: the program is the same text on both.
             with open(path, "w") as f:
-                f.write(PROGRAM.replace('os.environ["SIDE"]', repr(side.upper())))
+                f.write(PROGRAM.replace("side=SIDE", "side=" + side.upper()))
+            with open(path + ".awk", "w") as f:
+                f.write(AWK)
             os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
             self.builds[side] = os.path.dirname(folder)
         self.runs = os.path.join(self.dir.name, "runs")
         os.makedirs(self.runs)
+        self.gone = os.path.join(self.dir.name, "gone.txt")
+        # A program that hangs waits on a pipe nobody writes to: it holds no process of its own and ends with
+        # the gate's kill.
+        self.fifo = os.path.join(self.dir.name, "hang")
+        os.mkfifo(self.fifo)
 
     def gate(self, *options, **env):
-        e = dict(os.environ, RUNS_DIR=self.runs, **env)
-        e.pop("TAMEIO_BENCH_TWICE", None)
-        e.update(env)
-        proc = subprocess.run([sys.executable, GATE, "--head", self.builds["head"], "--base", self.builds["base"],
-                               "--pairs", "3", "--seconds", "0", "--log", os.path.join(self.dir.name, "log"),
-                               *options],
-                              env=e, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        return proc.returncode, proc.stdout
+        e = {k: v for k, v in os.environ.items() if k != "TAMEIO_BENCH_TWICE"}
+        e.update(RUNS_DIR=self.runs, HANG_FIFO=self.fifo, **env)
+        out = io.StringIO()
+        with mock.patch.dict(os.environ, e, clear=True), contextlib.redirect_stdout(out):
+            rc = bench_gate.main(["--head", self.builds["head"], "--base", self.builds["base"], "--pairs", "3",
+                                  "--seconds", "0", "--log", os.path.join(self.dir.name, "log"),
+                                  "--gone", self.gone, *options])
+        return rc, out.getvalue()
+
+    def say_gone(self, text):
+        with open(self.gone, "w") as f:
+            f.write(text)
 
     def test_each_path_is_judged_by_its_own_ratio_and_a_machine_alike_on_both_sides_cancels_out(self):
         cases = [
@@ -104,16 +165,24 @@ class BenchGate(unittest.TestCase):
         # The repeated run is judged by its median, not by its repetitions.
         self.assertIn("BM_Day: head 24 ms, base 12 ms", out)
 
-    def test_a_goal_of_the_head_fails_only_when_missed_in_most_of_its_runs(self):
-        rc, out = self.gate(HEAD_MISSED_RUNS="1")
-        self.assertEqual(rc, 0, out)
-        self.assertIn("missed in 1 of 3 runs", out)
-        rc, out = self.gate(HEAD_MISSED_RUNS="3,4")  # the counter goes on from the last gate's runs
-        self.assertEqual(rc, 1, out)
-        self.assertIn("missed in 2 of 3 runs", out)
-        # The base's own goals are not the head's business.
-        rc, out = self.gate(BASE_MISSED_RUNS="6,7,8")
-        self.assertEqual(rc, 0, out)
+    def test_a_goal_counts_only_in_the_pairs_the_base_met_it_in(self):
+        # The run counters go on from one gate to the next: each case names the runs of its own three pairs.
+        cases = [
+            # (head's misses, base's misses, passes, what the gate says)
+            ("1", "", True, "missed in 1 of the 3 pairs the base met it in): ok"),
+            ("4,5", "", False, "missed in 2 of the 3 pairs the base met it in): MISSED"),
+            # Load that made both sides miss in the same pairs is not the head's.
+            ("6,7", "6,7", True, "missed in 0 of the 1 pairs the base met it in): ok"),
+            ("9,10,11", "9,10,11", True, "missed by the base too in every pair: not judged"),
+            # The base's own misses elsewhere are not the head's business.
+            ("", "12,13,14", True, "not judged"),
+            ("15,16", "17", False, "missed in 2 of the 2 pairs the base met it in): MISSED"),
+        ]
+        for head, base, passes, says in cases:
+            with self.subTest(head=head, base=base):
+                rc, out = self.gate(HEAD_MISSED_RUNS=head, BASE_MISSED_RUNS=base)
+                self.assertEqual(rc == 0, passes, out)
+                self.assertIn(says, out)
 
     def test_a_program_that_hangs_fails_the_gate_instead_of_holding_it(self):
         for side in ("HEAD", "BASE"):
@@ -131,6 +200,40 @@ class BenchGate(unittest.TestCase):
         rc, out = self.gate(HEAD_SCALE="1.6")
         self.assertEqual(rc, 1, out)
         self.assertIn("head/base 1.60 (" + " ".join(["1.60"] * 9) + ")", out)
+
+    def test_a_path_that_vanishes_fails_unless_the_tree_names_it_removed_or_renamed(self):
+        cases = [
+            # (what the head does, bench/gone.txt, passes, what the gate says)
+            ({"HEAD_DROPS": "BM_Scan"}, "", False, "BM_Scan: timed in the base only: MISSED"),
+            ({"HEAD_DROPS": "BM_Scan"}, "fake: BM_Scan -> removed\n", True, "BM_Scan: removed"),
+            ({"HEAD_DROPS": "BM_Scan"}, "fake: BM_Scan -> BM_ScanAgain\n", False, "which this build does not time"),
+            # The same path five times slower under a new name: compared with its old name, and failed.
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "HEAD_RENAMED_SCALE": "5"}, "", False,
+             "BM_Scan: timed in the base only: MISSED"),
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "HEAD_RENAMED_SCALE": "5"},
+             "# renamed for its screen\nfake: BM_Scan -> BM_ScanAgain\n", False,
+             "BM_ScanAgain (was BM_Scan): head 200 ms, base 40 ms, head/base 5.00"),
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain"}, "bench_fake: BM_Scan -> BM_ScanAgain\n", True,
+             "BM_ScanAgain (was BM_Scan): head 40 ms, base 40 ms, head/base 1.00"),
+        ]
+        for env, gone, passes, says in cases:
+            with self.subTest(env=env, gone=gone):
+                self.say_gone(gone)
+                rc, out = self.gate("--pairs", "1", **env)
+                self.assertEqual(rc == 0, passes, out)
+                self.assertIn(says, out)
+
+    def test_a_path_that_swings_is_judged_against_the_bases_own_spread(self):
+        cases = [
+            # (head's factor, passes): the same build on both sides passes at any swing; a real slowdown fails.
+            ("1", True),
+            ("5", False),
+        ]
+        for tiny, passes in cases:
+            with self.subTest(tiny=tiny):
+                rc, out = self.gate(NOISY="1", HEAD_TINY_SCALE=tiny)
+                self.assertEqual(rc == 0, passes, out)
+                self.assertIn("limit 2.00 from the base's own spread", out)
 
 
 if __name__ == "__main__":

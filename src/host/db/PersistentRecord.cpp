@@ -623,6 +623,17 @@ void PersistentRecord::uncacheClassModelDictionary(const RecordClass& cls)
     cacheGenerations().fetchAndAddOrdered(1);
 }
 
+void uncacheRecordsOfTables(const QSet<QString>& tables)
+{
+    QMutexLocker lock(&cacheMutex());
+    for (auto it = caches().begin(); it != caches().end();) {
+        // A class's records all come from its table; an empty cache holds nothing stale.
+        const bool written = !it.value().isEmpty() && tables.contains(it.value().cbegin().value()->recordClass().table);
+        it = written ? caches().erase(it) : std::next(it);
+    }
+    cacheGenerations().fetchAndAddOrdered(1);
+}
+
 void PersistentRecord::uncacheAllModels()
 {
     QMutexLocker lock(&cacheMutex());

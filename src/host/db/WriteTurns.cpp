@@ -23,6 +23,8 @@ std::atomic<qint64> lastForegroundWait{std::numeric_limits<qint64>::min() / 2};
 
 // A writer whose tries stopped this long ago has the lock (or gave up).
 constexpr qint64 QuietMillis = 15;
+// A writer that tried this recently still waits (it tries every millisecond, late by a busy machine's slice).
+constexpr qint64 WaitingMillis = 4;
 
 int onBusy(void* data, int count)
 {
@@ -60,6 +62,12 @@ WriteTurns::Background::~Background()
 bool WriteTurns::isBackground()
 {
     return t_background;
+}
+
+bool WriteTurns::othersWaiting()
+{
+    // A waiting writer tries every millisecond: a try within the last few means it still waits.
+    return steadyMillis() - lastForegroundWait.load(std::memory_order_relaxed) < WaitingMillis;
 }
 
 void WriteTurns::letOthersWrite()

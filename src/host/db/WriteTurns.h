@@ -32,6 +32,10 @@ public:
     };
     static bool isBackground();
 
+    // Whether a writer that is not background work is waiting for the lock now: background work ends its
+    // transaction at the next step instead of at the end of its piece.
+    static bool othersWaiting();
+
     // Between two transactions of background work (on a thread marked `Background`; elsewhere it returns at
     // once): returns once no other writer has waited for a moment.
     static void letOthersWrite();

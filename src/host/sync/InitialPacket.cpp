@@ -5,6 +5,7 @@
 #include "db/WriteTurns.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/RecordCacheGeneration.h"
 #include "sync/PacketFile.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
@@ -386,14 +387,23 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
                     return false;
                 QElapsedTimer piece;
                 piece.start();
-                for (bool one = true; ahead && (one || piece.elapsed() < InitialPacket::PieceMillis); one = false) {
+                QSet<QString> pieceTables;
+                // A save of the counter waiting for the lock ends the piece at the next row: it waits for one
+                // row and the commit, not for the rest of the piece.
+                for (bool one = true; ahead && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
+                     one = false) {
+                    pieceTables.insert(plans.at(table).table);
                     if (db.execute(ahead->sql, ahead->binds, e) < 0 || !readAhead(e))
                         return false;
                 }
-                // Records cached before the piece may hold replaced values.
-                db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
-                if (ahead)
+                // Records cached before the piece may hold replaced values: those of the tables it wrote (the
+                // rest stay, so that a scan between two pieces reads no more than a settled one), and every
+                // one after the last piece.
+                if (ahead) {
+                    db.afterCommit([pieceTables] { uncacheRecordsOfTables(pieceTables); });
                     return true;
+                }
+                db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
                 return RemoteSetupIpad::markInitializationCompleted(db, pda, store, e)
                     && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
             },

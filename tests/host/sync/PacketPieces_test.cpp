@@ -3,6 +3,11 @@
 #include "PacketFixture.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/RecordCacheGeneration.h"
+#include "records/Item.h"
+#include "records/VatCategory.h"
+#include "db/WriteTurns.h"
 #include "sync/InitialPacket.h"
 #include "sync/RemoteSetupIpad.h"
 #include "sync/SynchroDB.h"
@@ -11,10 +16,16 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -170,4 +181,95 @@ TEST(PacketPieces, APacketCutShortStaysOwedAndIsCompletedWhenAppliedAgain)
         EXPECT_EQ(owed(), QStringList());
         EXPECT_TRUE(RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")));
     }
+}
+
+// A save of the counter that finds a piece of a packet under way waits for the row being written and the
+// piece's commit, not for the rest of the piece: counted in the packet's own transaction, no piece writes
+// more than a row or two once a save waits.
+TEST(PacketPieces, APieceEndsAtTheNextRowOnceTheCounterWaits)
+{
+    PacketFixture f;
+    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    constexpr int Items = 40000;
+    const QJsonObject packet = catalogue(Items);
+    // Rows the packet wrote in its current piece while a save waited, and the most of any piece.
+    struct Counts {
+        std::atomic<int> inPiece{0};
+        std::atomic<int> most{0};
+        std::atomic<int> pieces{0};
+    } counts;
+    std::atomic<bool> ended{false};
+    bool applied = false;
+    std::thread packetThread([&] {
+        const WriteTurns::Background background;
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        sqlite3_create_function_v2(
+            db.sqliteHandle(), "row_while_waited", 0, SQLITE_UTF8, &counts,
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                auto* c = static_cast<Counts*>(sqlite3_user_data(context));
+                if (WriteTurns::othersWaiting())
+                    c->most = std::max(c->most.load(), ++c->inPiece);
+                sqlite3_result_int(context, 1);
+            },
+            nullptr, nullptr, nullptr);
+        sqlite3_commit_hook(
+            db.sqliteHandle(),
+            [](void* data) {
+                auto* c = static_cast<Counts*>(data);
+                c->inPiece = 0;
+                ++c->pieces;
+                return 0;
+            },
+            &counts);
+        db.execute(QStringLiteral("CREATE TEMP TRIGGER rows_seen AFTER INSERT ON main.item BEGIN SELECT row_while_waited(); END"));
+        Error error;
+        applied = InitialPacket::apply(packet, db, nullptr, &error);
+        sqlite3_commit_hook(db.sqliteHandle(), nullptr, nullptr);
+        DatabaseConnection::closeForCurrentThread();
+        ended = true;
+    });
+    DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
+    int saves = 0;
+    while (!ended) {
+        Error error;
+        ASSERT_TRUE(counter.inTransaction(
+            [&](Error* e) {
+                return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
+                                       {QStringLiteral("S%1").arg(saves)}, e)
+                    >= 0;
+            },
+            &error))
+            << error.detail().toStdString();
+        ++saves;
+        QThread::msleep(2);
+    }
+    packetThread.join();
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
+    EXPECT_GT(counts.pieces.load(), 5) << "the packet went in without the counter's saves between its pieces";
+    EXPECT_LE(counts.most.load(), 2) << "a piece went on writing while the counter waited to save";
+}
+
+// Between two pieces of a packet only the records of the tables the piece wrote are read again: a replaced
+// item is read afresh, while the VAT rate a scan also needs stays in memory.
+TEST(PacketPieces, APieceForgetsTheCachedRecordsOfTheTablesItWroteAlone)
+{
+    PacketFixture f;
+    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    f.db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('I1', 'Old', 1, 2)");
+    const auto item = [] {
+        return std::static_pointer_cast<Item>(PersistentRecord::cachedModelForPrimaryKeyValue(Item::staticRecordClass(), {QStringLiteral("I1")}));
+    };
+    const auto rate = [] {
+        return std::static_pointer_cast<VatCategory>(PersistentRecord::cachedModelForPrimaryKeyValue(VatCategory::staticRecordClass(), {1}));
+    };
+    const auto heldRate = rate();
+    ASSERT_NE(item(), nullptr);
+    ASSERT_NE(heldRate, nullptr);
+    f.db.exec("UPDATE item SET descr = 'New' WHERE code = 'I1'");
+    f.db.exec("UPDATE vat_category SET descr = 'changed elsewhere' WHERE code = 1");
+    uncacheRecordsOfTables({QStringLiteral("item")});
+    EXPECT_EQ(item()->descr(), QStringLiteral("New"));
+    EXPECT_EQ(rate(), heldRate) << "a record of a table the piece did not write was read again";
+    PersistentRecord::uncacheAllModels();
 }

@@ -23,6 +23,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -555,7 +557,7 @@ private:
 
 // While items wait for the word index, a text search passes over every queued item: a scanner's burst is a
 // code, found by its barcode at its Enter, and none of its keys runs a search on the screen's thread, however
-// few items wait; words typed by hand and entered before their list came are still found.
+// few items wait; words typed by hand and entered before their list came are still found, off it too.
 TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearchPerKey)
 {
     QWidget window;
@@ -617,12 +619,16 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         }
         ASSERT_GE(ItemSearchCatalogue::queuedItems(100000), q.added) << "the queue went meanwhile";
 
-        // Words typed by hand, read at once by a busy till and entered before their list came: searched at
-        // the Enter, the one item found chosen.
+        // Words typed by hand, read at once by a busy till and entered before their list came: the Enter
+        // waits for their search, which runs on a pool thread all the same, and the one item found is chosen.
         chosen.clear();
-        Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
-        Taps::pressKey(Qt::Key_Return, &window);
-        EXPECT_EQ(chosen, QStringList{"S500"});
+        {
+            const SearchesOnThisThread entered;
+            Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
+            Taps::pressKey(Qt::Key_Return, &window);
+            EXPECT_EQ(chosen, QStringList{"S500"});
+            EXPECT_EQ(entered.count(), 0) << "the Enter searched on the screen's thread";
+        }
         // Typed by hand and left: listed once the typing pauses, off the screen's thread.
         const SearchesOnThisThread searches;
         Taps::typeByHand(QStringLiteral("b00"), 120, &window);
@@ -631,6 +637,60 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         search.searchField()->clear();
         ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
         SearchCatalogues::shared().forgetAll();
+    }
+}
+
+// The heap in use by the whole process (every thread's arena and the large blocks mapped apart).
+static qint64 processHeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks) + qint64(m.hblkhd);
+}
+
+// A search over a long queue of items with words no other item has (a catalogue of names and numbers) gives
+// back what it kept of their words once it answers, on a pool thread as on the screen's: neither holds a
+// whole catalogue's words for the rest of the day.
+TEST_F(ItemSearchTest, ASearchOverTheQueueKeepsNothingOnceItAnswers)
+{
+    // 60,000 distinct Greek words, each one item's: kept, they would take some 18 MB.
+    constexpr int Words = 60000;
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+            "INSERT INTO item (code, descr, vat_category, price) "
+            "SELECT 'W' || substr('00000' || i, -5), 'Μέλι ' || char(945 + i % 24, 945 + i / 24 % 24, "
+            "945 + i / 576 % 24, 945 + i / 13824 % 24) || 'ά', 1, 2 FROM n",
+            {Words});
+    ASSERT_GE(ItemSearchCatalogue::queuedItems(Words + 10), Words);
+    // The items' pages in this connection's cache first: what the search reads is the same then.
+    const auto warm = [] {
+        DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("SELECT count(*), sum(length(i.descr)) FROM item_search_pending p JOIN item i ON i.code = p.code"));
+    };
+    warm();
+    const auto searched = [this] { return codesOf(ItemSearchCatalogue::search(QStringLiteral("μελ"))).size(); };
+    const struct {
+        const char* where;
+        std::function<qsizetype()> search;
+    } cases[] = {
+        {"on a pool thread",
+         [&] {
+             qsizetype found = -1;
+             bool delivered = false;
+             BackgroundWork::run(nullptr, searched, [&](const BackgroundResult<qsizetype>& r) {
+                 found = r.isAnswered() ? r.value() : -2;
+                 delivered = true;
+             });
+             EXPECT_TRUE(QTest::qWaitFor([&] { return delivered; }, 60000));
+             return found;
+         }},
+        {"on the screen's thread", searched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        warm();
+        const qint64 before = processHeapInUse();
+        EXPECT_EQ(c.search(), ItemSearchCatalogue::MaxResults);
+        const qint64 kept = processHeapInUse() - before;
+        EXPECT_LT(kept, 4 * 1024 * 1024) << "kept " << kept / 1024 << " KiB after the search answered";
     }
 }
 

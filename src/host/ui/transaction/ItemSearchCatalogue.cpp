@@ -4,6 +4,7 @@
 #include "db/WriteTurns.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringEncoder>
 #include <QVarLengthArray>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -290,6 +292,36 @@ QStringView decodedText(sqlite3_value* value, QString& buffer)
     return QStringView(begin, out - begin);
 }
 
+// What `item_least_word` keeps from one row to the next of one search: a shop's descriptions share their
+// words, and each text's room is used again. Owned by the search and gone when it answers (a whole queue's
+// words are megabytes, which a pool thread or the screen's would otherwise hold for the day).
+struct LeastWordScratch {
+    NormalWords normalised;
+    QString code;
+    QString barcode;
+    QString descr;
+    QString storage;
+    QString least;
+    QByteArray leastUtf8;
+};
+thread_local LeastWordScratch* t_leastWordScratch = nullptr;
+
+// Lends `item_least_word` on this thread a scratch for as long as it lives.
+class LeastWordScratchInUse {
+public:
+    LeastWordScratchInUse()
+        : m_before(std::exchange(t_leastWordScratch, &m_scratch))
+    {
+    }
+    ~LeastWordScratchInUse() { t_leastWordScratch = m_before; }
+    LeastWordScratchInUse(const LeastWordScratchInUse&) = delete;
+    LeastWordScratchInUse& operator=(const LeastWordScratchInUse&) = delete;
+
+private:
+    LeastWordScratch m_scratch;
+    LeastWordScratch* m_before;
+};
+
 // item_least_word(code, barcode, descr, lead, others): the least word of the item (its code and barcode
 // whole, each word of its description, normalised) that starts with `lead`, when every word of `others`
 // (typed words after a `WordMark` each) starts some word of the item; NULL otherwise. Worked out inside
@@ -327,19 +359,9 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
     }
     const QStringList& others = typed->others;
     const QString& lead = typed->lead;
-    // Kept by the thread from one row to the next (and one search to the next): a shop's descriptions share
-    // their words, and each text's room is used again.
-    struct Scratch {
-        NormalWords normalised;
-        QString code;
-        QString barcode;
-        QString descr;
-        QString storage;
-        QString least;
-        QByteArray leastUtf8;
-    };
-    thread_local Scratch kept;
-    Scratch& s = kept;
+    // The search's own scratch, from one row to the next; a call from outside a search has one for itself.
+    LeastWordScratch unkeptScratch;
+    LeastWordScratch& s = t_leastWordScratch ? *t_leastWordScratch : unkeptScratch;
     if (s.normalised.size() > 200000)
         s.normalised.clear();
     QVarLengthArray<bool, 16> started(others.size(), false);
@@ -400,6 +422,7 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
     if (!haveLeastWord(db, error))
         return false;
     const QVariantList binds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark), limit};
+    const LeastWordScratchInUse scratch;
     if (!db.forEachRow(
             sql, binds,
             [out](const QVariantList& v) {
@@ -454,6 +477,14 @@ int ItemSearchCatalogue::indexQueued(int batch, Error* error)
 bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop,
                                          const std::function<void(int)>& tookBatch)
 {
+    // The index and its queue are derived from the items: a batch lost to a power cut is still queued and
+    // taken in again, so its commit need not wait for the disk while a save of the counter waits for it.
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const int synchronous = db.query(QStringLiteral("PRAGMA synchronous")).value(0).value(QStringLiteral("synchronous"), 2).toInt();
+    db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const auto restore = qScopeGuard([&db, synchronous] {
+        db.execute(QStringLiteral("PRAGMA synchronous=%1").arg(synchronous));
+    });
     NormalWords normalised;
     for (;;) {
         if (stop && stop())

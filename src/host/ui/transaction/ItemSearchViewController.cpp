@@ -173,11 +173,15 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
     }
     if (!item) {
         // Enter on a text that names no item: one result in the list is as good as a code. Words typed by
-        // hand and entered before their search answered (a long queue) are searched now.
+        // hand and entered before their search answered (a long queue) wait for it, off this thread: a
+        // search here would keep a whole queue's words on the screen's thread and hold it as long.
         if (!isDigits(text) && burst.isEmpty() && m_pendingText == text) {
-            dropPendingSearch();
+            QList<ItemSearchCatalogue::Hit> hits;
             Error searchError;
-            presentHits(ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &searchError), searchError);
+            waitForPendingSearch(&hits, &searchError);
+            presentHits(hits, searchError);
+            if (searchError)
+                return;
         }
         if (m_hits.size() == 1 && !isDigits(text)) {
             didSelectResultAtRow(0);
@@ -228,6 +232,7 @@ void ItemSearchViewController::dropPendingSearch()
     if (m_typingPause)
         m_typingPause->stop();
     m_searchWork.cancel();
+    m_searchAnswer.reset();
 }
 
 void ItemSearchViewController::searchInBackground()
@@ -235,28 +240,47 @@ void ItemSearchViewController::searchInBackground()
     const QString text = m_field->text().trimmed();
     if (text.isEmpty() || m_listType != ListTypeAdds)
         return;
+    m_typingPause->stop();
     const quint64 generation = ++m_searchGeneration;
     m_pendingText = text;
-    struct Answer {
-        QList<ItemSearchCatalogue::Hit> hits;
-        Error error;
-    };
+    // Written by the work before it ends: an Enter that waits for it reads it there.
+    auto answer = std::make_shared<SearchAnswer>();
+    m_searchAnswer = answer;
     m_searchWork = BackgroundWork::run(
         this,
-        [text] {
-            Answer answer;
-            answer.hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &answer.error);
-            return answer;
+        [text, answer] {
+            answer->hits = ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &answer->error);
+            answer->answered = true;
         },
-        [this, generation, text](const BackgroundResult<Answer>& result) {
+        [this, generation, text, answer](const BackgroundResult<void>& result) {
             // A search given up for a newer one (or the quit) shows nothing; one that threw shows its failure.
             if (result.isCancelled() || generation != m_searchGeneration || m_field->text().trimmed() != text)
                 return;
             if (result.isFailed())
                 presentHits({}, result.error());
             else
-                presentHits(result.value().hits, result.value().error);
+                presentHits(answer->hits, answer->error);
         });
+}
+
+bool ItemSearchViewController::waitForPendingSearch(QList<ItemSearchCatalogue::Hit>* hits, Error* error)
+{
+    // Not started yet (the typing had not paused): started now, on a pool thread all the same.
+    if (m_typingPause->isActive() || !m_searchAnswer || m_searchWork.isNull() || m_searchWork.isCancelled())
+        searchInBackground();
+    const std::shared_ptr<SearchAnswer> answer = m_searchAnswer;
+    const bool ended = answer && m_searchWork.wait(EnterWaitsForSearchMs);
+    // Its delivery, still on its way, is dropped: the answer is taken here.
+    dropPendingSearch();
+    if (!ended || !answer->answered) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("itemSearchMessageReadFailed"))
+                           .withDetail(QStringLiteral("the item search failed or did not answer in time")));
+        return false;
+    }
+    *hits = answer->hits;
+    if (answer->error)
+        setError(error, answer->error);
+    return !answer->error;
 }
 
 void ItemSearchViewController::presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error)
@@ -383,7 +407,9 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && m_resultsShown) {
+        // Escape takes back what was typed, whether its list is shown, still on its way (a queue's search
+        // answers later) or found nothing; only from an empty field does it reach the screen (its way out).
+        if (key->key() == Qt::Key_Escape && (m_resultsShown || !m_field->text().isEmpty() || !m_pendingText.isEmpty())) {
             m_field->clear();
             refreshResults();
             return true;

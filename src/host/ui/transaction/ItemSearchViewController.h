@@ -62,6 +62,8 @@ public:
     // The pause in the typing after which the search of a queue starts: longer than any gap within a
     // scanner's burst, short enough for a hand to see its results at once.
     static constexpr int TypingPauseMs = 3 * XLNScannerBurst::MaxGapMs;
+    // The longest an Enter waits for the search of its words (a whole catalogue's queue on a busy till).
+    static constexpr int EnterWaitsForSearchMs = 30000;
 
     explicit ItemSearchViewController(QWidget* parent = nullptr);
 
@@ -106,6 +108,9 @@ private:
     void presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error);
     // Starts the search of the field's text on a pool thread; its answer is listed if the text is unchanged.
     void searchInBackground();
+    // An Enter on words whose search has not answered: waits for that search (started now if the typing
+    // had not paused). False, with `error`, when it failed or did not answer in time.
+    bool waitForPendingSearch(QList<ItemSearchCatalogue::Hit>* hits, Error* error);
     // Drops a search waiting for a pause or under way: the text it was for is gone.
     void dropPendingSearch();
     void selectItem(const std::shared_ptr<Item>& item);
@@ -128,6 +133,12 @@ private:
     QTimer* m_typingPause = nullptr;
     quint64 m_searchGeneration = 0; // moved by every text: an older search's answer is dropped
     BackgroundTask m_searchWork;
+    struct SearchAnswer {
+        QList<ItemSearchCatalogue::Hit> hits;
+        Error error;
+        bool answered = false;
+    };
+    std::shared_ptr<SearchAnswer> m_searchAnswer; // the last search started, as its work answers it
     XLNScannerBurst m_burst;
     QString m_lastBurstCode;
     bool m_scannerShown = false;
