@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -226,13 +227,16 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     startUpkeep();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_quitting = true;
+        // Until then an answer of a peer on its way that must not be lost (a provider's mark) may still come:
+        // the thread that receives it keeps it on the disk, whoever waited for it.
+        const QDeadlineTimer keptUntil(QuitKeptWorkMilliseconds);
         // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
         // its thread ends, before the database is tidied and long before any of the process's statics go.
         SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
         // Then the background work the quit cancels (the word index taking in a catalogue stops between two
         // batches): its writes end before the log is emptied, which they would otherwise fill again.
         BackgroundWork::cancelAll();
-        BackgroundWork::waitForAll(QuitBackgroundMilliseconds);
+        BackgroundWork::waitForAllButKept(QuitBackgroundMilliseconds);
         Schema::optimize(DatabaseConnection::forCurrentThread());
         // What the settings gained during the run (the register chosen at the first login, the language).
         Error copyError;
@@ -240,6 +244,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         // Nobody waits at the counter any more: the write-ahead log goes back into the database, after the
         // last write of the run (another program that has the database open keeps the file in place).
         DatabaseConnection::forCurrentThread().checkpointTruncate();
+        // Last, what was kept to the quit's end: given the rest of the budget, then ended, and what it does
+        // on its end (an answer that came meanwhile written to the disk) is done before the process goes.
+        if (!BackgroundWork::endKeptWork(keptUntil, QuitKeptEndMilliseconds))
+            qWarning() << "work kept to the quit's end did not end within" << QuitKeptEndMilliseconds << "ms of its cancel";
     });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.

@@ -45,6 +45,11 @@ public:
     static constexpr int QuitSynchronizerMilliseconds = 1500;
     // How long the quit waits for the background work it cancelled before it empties the write-ahead log.
     static constexpr int QuitBackgroundMilliseconds = 5000;
+    // From the quit's start, how long work kept to its end (an exchange whose answer is written to the disk
+    // as it arrives: the sale's own send, the resend's post it stopped waiting for) may still end by itself;
+    // then it is ended, and the quit waits at most QuitKeptEndMilliseconds for that.
+    static constexpr int QuitKeptWorkMilliseconds = 1750;
+    static constexpr int QuitKeptEndMilliseconds = 200;
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 

@@ -40,6 +40,8 @@ struct BackgroundTask::State {
     quint64 id = 0;
     // Left by the quit's `cancelAll` to its owner, who cancels it within a bound of its own.
     bool endedByOwner = false;
+    // Left by the quit until its last step (`endKeptWork`).
+    bool keptToQuitEnd = false;
 };
 
 struct BackgroundWorkAccess {
@@ -121,12 +123,46 @@ void forgetTask(quint64 id)
     BackgroundRegistry& r = backgroundRegistry();
     QMutexLocker lock(&r.mutex);
     r.outstanding.remove(id);
-    if (r.outstanding.isEmpty())
-        r.allEnded.wakeAll();
+    // Every end: some waits are for a part of the tasks only.
+    r.allEnded.wakeAll();
 }
 
-// Cancels the outstanding tasks; those left to their owner only when `evenOwners` (the program's end).
-void cancelEvery(bool evenOwners)
+enum class TaskKind { All, ButKept, Kept };
+
+bool taskIsOf(const BackgroundTask::State& s, TaskKind which)
+{
+    return which == TaskKind::All || s.keptToQuitEnd == (which == TaskKind::Kept);
+}
+
+// With the registry's mutex held.
+bool anyTaskOutstanding(const BackgroundRegistry& r, TaskKind which)
+{
+    if (which == TaskKind::All)
+        return !r.outstanding.isEmpty();
+    for (const auto& weak : r.outstanding) {
+        const auto s = weak.lock();
+        if (s && taskIsOf(*s, which))
+            return true;
+    }
+    return false;
+}
+
+bool waitForNoTask(TaskKind which, const QDeadlineTimer& deadline)
+{
+    BackgroundRegistry& r = backgroundRegistry();
+    QMutexLocker lock(&r.mutex);
+    while (anyTaskOutstanding(r, which)) {
+        if (!r.allEnded.wait(&r.mutex, deadline))
+            return !anyTaskOutstanding(r, which);
+    }
+    return true;
+}
+
+enum class CancelledTasks { Ordinary, Kept, Every };
+
+// Cancels the outstanding tasks: the quit's ordinary ones, those kept to its end, or every one (the program's
+// end, those left to their owner included).
+void cancelEvery(CancelledTasks which)
 {
     QList<BackgroundTask> tasks;
     {
@@ -134,7 +170,11 @@ void cancelEvery(bool evenOwners)
         QMutexLocker lock(&r.mutex);
         for (const auto& weak : std::as_const(r.outstanding)) {
             auto s = weak.lock();
-            if (s && (evenOwners || !s->endedByOwner))
+            if (!s)
+                continue;
+            const bool taken = which == CancelledTasks::Every
+                || (which == CancelledTasks::Kept ? s->keptToQuitEnd : !s->endedByOwner && !s->keptToQuitEnd);
+            if (taken)
                 tasks << BackgroundWorkAccess::make(std::move(s));
         }
     }
@@ -252,7 +292,7 @@ BackgroundTask start(QObject* context, std::function<void(const BackgroundTask&)
     // A program that ends without its application's quit (a test, a tool) still stops its work before its
     // statics go; registered after the pool exists, so it runs before the pool is destroyed.
     static const bool stopsAtExit = std::atexit([] {
-        cancelEvery(true);
+        cancelEvery(CancelledTasks::Every);
         waitForAll(15000);
     }) == 0;
     Q_UNUSED(stopsAtExit);
@@ -319,6 +359,13 @@ BackgroundTask trackEndedByOwner(QObject* context)
     return BackgroundWorkAccess::make(std::move(state));
 }
 
+BackgroundTask trackKeptToQuitEnd(QObject* context)
+{
+    auto state = newTask(context);
+    state->keptToQuitEnd = true;
+    return BackgroundWorkAccess::make(std::move(state));
+}
+
 int outstanding()
 {
     BackgroundRegistry& r = backgroundRegistry();
@@ -328,19 +375,25 @@ int outstanding()
 
 void cancelAll()
 {
-    cancelEvery(false);
+    cancelEvery(CancelledTasks::Ordinary);
 }
 
 bool waitForAll(int timeoutMs)
 {
-    BackgroundRegistry& r = backgroundRegistry();
-    QDeadlineTimer deadline(timeoutMs);
-    QMutexLocker lock(&r.mutex);
-    while (!r.outstanding.isEmpty()) {
-        if (!r.allEnded.wait(&r.mutex, deadline))
-            return r.outstanding.isEmpty();
-    }
-    return true;
+    return waitForNoTask(TaskKind::All, QDeadlineTimer(timeoutMs));
+}
+
+bool waitForAllButKept(int timeoutMs)
+{
+    return waitForNoTask(TaskKind::ButKept, QDeadlineTimer(timeoutMs));
+}
+
+bool endKeptWork(const QDeadlineTimer& deadline, int graceMs)
+{
+    if (waitForNoTask(TaskKind::Kept, deadline))
+        return true;
+    cancelEvery(CancelledTasks::Kept);
+    return waitForNoTask(TaskKind::Kept, QDeadlineTimer(graceMs));
 }
 
 } // namespace BackgroundWork

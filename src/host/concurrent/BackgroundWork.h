@@ -2,6 +2,7 @@
 
 #include "concurrent/BackgroundWorkResult.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <exception>
@@ -70,6 +71,10 @@ BackgroundTask track(QObject* context);
 // The same, but left alone by `cancelAll` (the quit's): its owner cancels it, within a bound of its own (the
 // synchroniser lets the exchange under way at the quit end within the quit's budget).
 BackgroundTask trackEndedByOwner(QObject* context);
+// The same, but left alone by the quit until its last step (`endKeptWork`), and not waited for by
+// `waitForAllButKept`: work whose outcome must not be lost once it comes (a provider's answer on its way,
+// kept on the disk by the thread that receives it), whoever waited for it meanwhile.
+BackgroundTask trackKeptToQuitEnd(QObject* context);
 
 // The failure handed on for work that threw (logged here with what it threw).
 Error failureOf(std::exception_ptr thrown);
@@ -134,5 +139,11 @@ int outstanding();
 void cancelAll();
 // Waits until no task is outstanding; false after `timeoutMs` without.
 bool waitForAll(int timeoutMs);
+// The same, but for the tasks kept to the quit's end.
+bool waitForAllButKept(int timeoutMs);
+// The quit's last step: lets the tasks kept to its end run until `deadline`, then cancels those left and
+// waits (at most `graceMs`) until they have ended, so that what they do on their end is done before the
+// process goes. True when none is left.
+bool endKeptWork(const QDeadlineTimer& deadline, int graceMs);
 
 } // namespace BackgroundWork

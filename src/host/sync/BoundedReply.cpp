@@ -453,11 +453,13 @@ void postPeerTransfer(PeerTransfer* t, const BackgroundTask& task)
 } // namespace
 
 void BoundedReply::sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
-                             std::function<void(const BoundedReplyResult&)> done)
+                             std::function<void(const BoundedReplyResult&)> done, Arrival arrival)
 {
-    const BackgroundTask task = BackgroundWork::track(context);
+    const BackgroundTask task = arrival ? BackgroundWork::trackKeptToQuitEnd(context) : BackgroundWork::track(context);
     PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
-    t->deliver = [task, done = std::move(done)](const BoundedReplyResult& result) {
+    t->deliver = [task, done = std::move(done), arrival = std::move(arrival)](const BoundedReplyResult& result) {
+        if (arrival)
+            arrival(result);
         if (done)
             task.post([done, result] { done(result); });
         task.finish();
@@ -466,17 +468,23 @@ void BoundedReply::sendAsync(const PeerRequest& request, int timeoutMs, qint64 m
 }
 
 BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs, qint64 maxBytes,
-                                      const BackgroundTask& owner)
+                                      const BackgroundTask& owner, Arrival arrival)
 {
     QEventLoop loop;
     // Outlives this call: an answer that arrives after the wait ended (the application quit) finds no loop
     // and is dropped where it is delivered.
     auto answer = std::make_shared<std::optional<BoundedReplyResult>>();
     // With an owner, its cancel ends the exchange (the quit's cancels an ordinary owner, and so this one);
-    // an owner the quit leaves alone decides when its exchange is given up.
-    const BackgroundTask task = owner.isNull() ? BackgroundWork::track(&loop) : BackgroundWork::trackEndedByOwner(&loop);
+    // an owner the quit leaves alone decides when its exchange is given up. One whose answer is taken on
+    // arrival goes on to the quit's end, whoever waits.
+    const bool kept = bool(arrival);
+    const BackgroundTask task = kept ? BackgroundWork::trackKeptToQuitEnd(&loop)
+        : owner.isNull()             ? BackgroundWork::track(&loop)
+                                     : BackgroundWork::trackEndedByOwner(&loop);
     PeerTransfer* t = newPeerTransfer(request, timeoutMs, maxBytes);
-    t->deliver = [task, answer, waiting = &loop](const BoundedReplyResult& r) {
+    t->deliver = [task, answer, waiting = &loop, arrival = std::move(arrival)](const BoundedReplyResult& r) {
+        if (arrival)
+            arrival(r);
         task.post([answer, r, waiting] {
             *answer = r;
             waiting->quit();
@@ -484,10 +492,17 @@ BoundedReplyResult BoundedReply::send(const PeerRequest& request, int timeoutMs,
         task.finish();
     };
     postPeerTransfer(t, task);
-    owner.onCancel([task] { task.cancel(); });
+    if (kept) {
+        // Only the wait ends: the loop is told on its own thread, while it still lives.
+        owner.onCancel([task, waiting = &loop] { task.post([waiting] { waiting->quit(); }); });
+    } else {
+        owner.onCancel([task] { task.cancel(); });
+    }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (*answer)
         return **answer;
+    if (kept)
+        return peerFailure(BoundedReplyResult::NetworkError, 0, QStringLiteral("no longer waited for"));
     // The application quit during the wait, which ended every loop of this thread: the transfer goes too.
     task.cancel();
     task.finish();

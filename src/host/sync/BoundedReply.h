@@ -45,6 +45,13 @@ class BoundedReply {
 public:
     static constexpr qint64 kDefaultMaxBytes = 64LL * 1024 * 1024;
 
+    // What is done with the end of an exchange on the thread that receives it (the peer thread), before
+    // whoever waits hears of it: for an answer that must be kept the moment it comes, whoever still waits.
+    // An exchange with one is kept to the quit's end (`BackgroundWork::trackKeptToQuitEnd`): the quit's
+    // general cancel leaves it, the cancel of its owner ends only the wait, and its answer is still taken
+    // here until the quit's last step ends the exchange.
+    using Arrival = std::function<void(const BoundedReplyResult&)>;
+
     // Waits for the answer for at most `timeoutMs` (connection, sending and reading together) in a local
     // event loop that ignores user input; usable from any thread with an event dispatcher, the GUI thread
     // included (the exchange itself runs on the peer thread). More than `maxBytes` of body (announced by
@@ -52,13 +59,15 @@ public:
     // before its announced end, its last chunk or the end of its head is Incomplete. The cancel of `owner`
     // (the work the exchange is part of) ends the wait at once (NetworkError) and the exchange with it, also
     // when it came before the call; without an owner, so does the application's quit (with one, the quit
-    // ends it through the owner: at once for ordinary work, when it says for work left to its owner).
+    // ends it through the owner: at once for ordinary work, when it says for work left to its owner). With
+    // `arrival`, see there: the wait ends as said, the exchange goes on.
     static BoundedReplyResult send(const PeerRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes,
-                                   const BackgroundTask& owner = BackgroundTask());
+                                   const BackgroundTask& owner = BackgroundTask(), Arrival arrival = {});
     // The same without waiting: `done` runs once, on `context`'s thread (the application's without one),
-    // when the exchange has ended; never when `context` is gone by then. The quit cancels the exchange.
+    // when the exchange has ended; never when `context` is gone by then. The quit cancels the exchange,
+    // unless it has an `arrival` (see there).
     static void sendAsync(const PeerRequest& request, int timeoutMs, qint64 maxBytes, QObject* context,
-                          std::function<void(const BoundedReplyResult&)> done);
+                          std::function<void(const BoundedReplyResult&)> done, Arrival arrival = {});
     // Trusts these certificates (PEM), in place of the system's bundle of authorities, for every https peer
     // from now on: for peers with certificates of their own making (the loopback peers).
     static void trustCertificates(const QByteArray& pem);

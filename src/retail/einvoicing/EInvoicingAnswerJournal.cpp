@@ -403,7 +403,9 @@ bool openLocked(JournalState& j, Error* error)
         setError(error, systemError(EINVAL, path));
         return false;
     }
-    const bool cut = existed && st.st_size < EInvoicingAnswerJournal::FileBytes && st.st_size > 0;
+    // A journal is made with all its space at once: one found shorter, down to 0 bytes, was cut, and whatever
+    // it held past its end is lost.
+    const bool cut = existed && st.st_size < EInvoicingAnswerJournal::FileBytes;
     // Every byte it will ever use is taken now, while there is room: later writes only overwrite.
     const int reserved = ::posix_fallocate(fd, 0, off_t(EInvoicingAnswerJournal::FileBytes));
     if (reserved != 0) {

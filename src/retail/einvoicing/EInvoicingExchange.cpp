@@ -7,6 +7,7 @@
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMark.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/einvoicing/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <algorithm>
 
@@ -117,6 +119,40 @@ bool answerHoldsDuplicate(const QJsonObject& answer)
             return true;
     }
     return false;
+}
+
+// An answer as the thread that receives it reads it: the trace, and the error the cashier reads.
+struct ArrivedAnswer {
+    std::shared_ptr<MyDataDocumentTrace> trace;
+    Error error;
+    // Set once both are written: the exchange ended (with an answer or without).
+    std::atomic<bool> read{false};
+};
+
+// Reads the end of an exchange into `arrived` on the thread that receives it and, when the answer settled the
+// document whose trace is `document`, keeps it in the journal there and then: whoever waited for it (a
+// screen's thread, the synchroniser) may be gone by now, at a quit.
+BoundedReply::Arrival readAndJournalOnArrival(const std::shared_ptr<ArrivedAnswer>& arrived,
+                                              const std::shared_ptr<MyDataService>& service, int timeoutMs,
+                                              const std::shared_ptr<const MyDataDocumentTrace>& document)
+{
+    return [arrived, service, timeoutMs, document](const BoundedReplyResult& result) {
+        EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(
+            arrived->trace.get(), service, result.body, requestErrorOfResult(result, timeoutMs), &arrived->error);
+        if (document)
+            EInvoicingAnswerJournal::keepArrived(*document, *arrived->trace);
+        arrived->read = true;
+    };
+}
+
+// The document's trace as it is now, for the thread that receives the answer.
+std::shared_ptr<const MyDataDocumentTrace> traceSnapshot(const MyDataDocumentTrace* trace)
+{
+    if (!trace)
+        return nullptr;
+    auto copy = MyDataDocumentTrace::create();
+    copy->copyAllFromModel(*trace);
+    return copy;
 }
 
 } // namespace
@@ -420,34 +456,42 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
         finish(false, attemptError, answer);
         return;
     }
+    // Posted only while its answer has a place on the disk, as the resend does: the stored trace keeps the
+    // document in the resend set for when the journal can be used again.
+    Error journalWhy;
+    if (!EInvoicingAnswerJournal::isUsable(&journalWhy)) {
+        finish(false, EInvoicingPacket::journalUnusableError(journalWhy), nullptr);
+        return;
+    }
     if (!tryBeginSendingDocument(map, pda)) {
         finish(false, inProgress, nullptr);
         return;
     }
 
-    // Sent from the GUI thread: the answer and the completion both arrive there.
+    // The answer is read and journalled on the thread that receives it, and reaches the screen's thread
+    // after that: a quit meanwhile (that thread no longer runs) leaves the mark in the journal for the next
+    // start, and the exchange is not ended by the quit's general cancel but let run to the quit's end.
     const int timeoutMs = requestTimeoutMilliseconds();
-    BoundedReply::sendAsync(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(),
-                            nullptr,
-                            [sale, service, answer, map, pda, timeoutMs, json,
-                             completion = std::move(completion)](const BoundedReplyResult& result) {
-        const Error requestErr = requestErrorOfResult(result, timeoutMs);
-        Error readError;
-        updateMyDataDocumentTraceFromResponseData(answer.get(), service, result.body, requestErr, &readError);
-        // On the disk as it arrives, as the resend's answers are: a kill before the sale saves it loses no mark.
-        EInvoicingAnswerJournal::keepArrived(*sale->myDataDocumentTrace(), *answer);
-        if (!readError)
-            refuseMarkOfAnotherDocument(*answer, map, pda, QString::fromUtf8(json),
-                                        DatabaseConnection::forCurrentThread(), &readError);
-        endSendingDocument(map, pda);
-        if (completion)
-            completion(true, readError, answer);
-        Q_UNUSED(sale) // held until the completion has run
-    });
+    auto arrived = std::make_shared<ArrivedAnswer>();
+    arrived->trace = answer;
+    BoundedReply::sendAsync(
+        getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(), nullptr,
+        [sale, arrived, map, pda, json, completion = std::move(completion)](const BoundedReplyResult&) {
+            Error readError = arrived->error;
+            if (!readError)
+                refuseMarkOfAnotherDocument(*arrived->trace, map, pda, QString::fromUtf8(json),
+                                            DatabaseConnection::forCurrentThread(), &readError);
+            endSendingDocument(map, pda);
+            if (completion)
+                completion(true, readError, arrived->trace);
+            Q_UNUSED(sale) // held until the completion has run
+        },
+        readAndJournalOnArrival(arrived, service, timeoutMs, traceSnapshot(held.get())));
 }
 
 std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing(
-    const QByteArray& json, const std::shared_ptr<MyDataService>& service, Error* error, const BackgroundTask& owner)
+    const QByteArray& json, const std::shared_ptr<MyDataService>& service, Error* error, const BackgroundTask& owner,
+    const MyDataDocumentTrace* document)
 {
     setError(error, Error());
     if (json.isEmpty())
@@ -458,11 +502,16 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing
         setError(error, configError);
         return trace;
     }
-    // Waited on, with a bound, on the calling thread (the synchroniser's).
+    // Waited on, with a bound, on the calling thread (the synchroniser's); read (and journalled) on the thread
+    // that receives it, which goes on taking it once the wait is given up at the quit.
     const int timeoutMs = requestTimeoutMilliseconds();
-    const BoundedReplyResult result = BoundedReply::send(getRequestForMyDataService(*service, json), timeoutMs,
-                                                         BackOfficeSettings::maxAnswerBytes(), owner);
-    const Error requestErr = requestErrorOfResult(result, timeoutMs);
-    updateMyDataDocumentTraceFromResponseData(trace.get(), service, result.body, requestErr, error);
+    auto arrived = std::make_shared<ArrivedAnswer>();
+    arrived->trace = trace;
+    BoundedReply::send(getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(), owner,
+                       readAndJournalOnArrival(arrived, service, timeoutMs, traceSnapshot(document)));
+    // Given up before it ended: no answer here (one that comes yet is journalled as it arrives).
+    if (!arrived->read)
+        return nullptr;
+    setError(error, arrived->error);
     return trace;
 }

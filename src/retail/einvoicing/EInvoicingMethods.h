@@ -93,17 +93,23 @@ public:
                                             const QString& json, DatabaseConnection& db, Error* error = nullptr);
 
     // Sends a sale's document. The completion runs exactly once, on the GUI thread: at once when no request
-    // went out (sent NO), else when the answer was read (sent YES); the sale object is held until then.
+    // went out (sent NO; also while the answer journal cannot be used), else when the answer was read (sent
+    // YES); the sale object is held until then. The answer is journalled on the thread that receives it,
+    // before the completion: an answer that comes during a quit, when the GUI thread runs no more, is stored
+    // by the next start.
     using Completion = std::function<void(bool sent, const Error& error,
                                           const std::shared_ptr<MyDataDocumentTrace>& answer)>;
     static void sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
                                                Completion completion);
     // Posts stored JSON and waits for the answer on the calling thread; the cancel of `owner` (the resend
-    // packet's exchange, given up at the quit's budget's end) ends the wait at once, without an answer.
+    // packet's exchange, given up at the quit's budget's end) ends the wait at once, without an answer
+    // (nullptr). An answer that settles `document` (its trace) is journalled as it arrives, also after the
+    // wait was given up, until the quit's last step.
     static std::shared_ptr<MyDataDocumentTrace> sendJSONDataForInvoicing(const QByteArray& json,
                                                                           const std::shared_ptr<MyDataService>& service,
                                                                           Error* error,
-                                                                          const BackgroundTask& owner = BackgroundTask());
+                                                                          const BackgroundTask& owner = BackgroundTask(),
+                                                                          const MyDataDocumentTrace* document = nullptr);
 
     // ---- One post per document at a time, shared by the sale's send and the resend packet.
     static bool tryBeginSendingDocument(qint64 map, const QString& pda);

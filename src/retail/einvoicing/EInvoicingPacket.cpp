@@ -79,16 +79,21 @@ void reportUnusableJournal(SynchroStatus& status, const Error& why)
             qCWarning(lcSync) << "no e-invoicing document is posted: the answer journal cannot be used:" << reason;
         }
     }
-    const Error e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingJournalUnusable"),
-                                                   EInvoicingPacket::JournalUnusableCode, MyDataDocumentTraceErrorDomain)
-                        .withArguments({QDir::toNativeSeparators(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName)),
-                                        why.errorMessage()});
+    const Error e = EInvoicingPacket::journalUnusableError(why);
     status.status = -1;
     status.error_code = int(EInvoicingPacket::JournalUnusableCode);
     status.error_text = e.errorMessage();
 }
 
 } // namespace
+
+Error EInvoicingPacket::journalUnusableError(const Error& why)
+{
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingJournalUnusable"), JournalUnusableCode,
+                                          MyDataDocumentTraceErrorDomain)
+        .withArguments({QDir::toNativeSeparators(QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName)),
+                        why.errorMessage()});
+}
 
 int EInvoicingPacket::unstoredAnswerCount()
 {
@@ -304,7 +309,8 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         std::shared_ptr<MyDataDocumentTrace> answer;
         try {
             answer = EInvoicingMethods::sendJSONDataForInvoicing(
-                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, exchange);
+                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, exchange,
+                trace.get());
         } catch (...) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
             throw;
@@ -332,6 +338,9 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
             if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform())
                 keptOnDisk = EInvoicingAnswerJournal::keep(*trace);
         } else {
+            if (exchange.isCancelled())
+                qCInfo(lcSync) << "e-invoicing post of document" << map << trace->pda()
+                               << "no longer waited for at the quit; an answer that comes before the end is journalled";
             EInvoicingMethods::endSendingDocument(map, trace->pda());
         }
         if (error && status.status != -1) {

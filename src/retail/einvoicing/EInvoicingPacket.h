@@ -21,7 +21,8 @@ inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
 // is kept in the answer journal from its arrival until it is saved; one that could not be saved is saved
 // again by the next run (or the next start, from the journal), which does not post that document again.
 // The quit cancels the packet: no further post; the post under way may bring its answer within the quit's
-// budget, and the answers received are saved.
+// budget, and the answers received are saved. An answer that comes after the packet stopped waiting for it
+// is journalled as it arrives, until the process ends, and stored by the next start.
 class EInvoicingPacket {
 public:
     static bool isEInvoicingPacket(const SynchroStatus& status);
@@ -39,6 +40,8 @@ public:
     // The error code of a run that posted nothing because the answer journal cannot be used (a folder in its
     // place, a file that cannot be written, a write that failed in this run).
     static constexpr int JournalUnusableCode = -8;
+    // What the cashier reads when nothing is posted for that reason (`why`: what the journal said).
+    static Error journalUnusableError(const Error& why);
     // At the start: opens the answer journal (reserving its space) and stores the answers a kill, a power
     // cut or a quit on a full disk left in it, without posting their documents again; an answer of no
     // document of this database and device is logged and dropped. What still cannot be stored waits in

@@ -3,6 +3,7 @@
 #include "concurrent/BackgroundWork.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -231,4 +233,53 @@ TEST_F(BackgroundWorkTest, TrackedWorkElsewhereIsCancelledAndWaitedForLikePoolWo
     // One let go of without an end is not waited for.
     { BackgroundWork::track(&context); }
     EXPECT_EQ(BackgroundWork::outstanding(), 0);
+}
+
+// Work kept to the quit's end (an answer on its way that its receiver writes to the disk) is left alone by the
+// quit's general cancel and by its wait for the work it cancelled; its last step gives it the rest of the
+// budget, then cancels it, and returns only once what the work does on its end has been done.
+TEST_F(BackgroundWorkTest, WorkKeptToTheQuitsEndOutlivesItsCancelAndEndsAtItsLastStep)
+{
+    QObject context;
+    const BackgroundTask ordinary = BackgroundWork::track(&context);
+    const BackgroundTask owned = BackgroundWork::trackEndedByOwner(&context);
+    const BackgroundTask endsByItself = BackgroundWork::trackKeptToQuitEnd(&context);
+    const BackgroundTask endsWhenCancelled = BackgroundWork::trackKeptToQuitEnd(&context);
+    QList<int> cancelled(4, 0);
+    const BackgroundTask tasks[] = {ordinary, owned, endsByItself, endsWhenCancelled};
+    for (int i = 0; i < 4; ++i)
+        tasks[i].onCancel([&cancelled, i] { ++cancelled[i]; });
+
+    BackgroundWork::cancelAll();
+    EXPECT_EQ(cancelled, (QList<int>{1, 0, 0, 0})) << "only the ordinary work is cancelled by the quit";
+    ordinary.finish();
+    owned.finish();
+    EXPECT_TRUE(BackgroundWork::waitForAllButKept(10)) << "the kept work is not waited for with the rest";
+    EXPECT_FALSE(BackgroundWork::waitForAll(10));
+
+    // Its receiver's thread: ends one by itself, and the other only once it is told, writing first.
+    std::atomic<bool> written{false};
+    QThread receiver;
+    receiver.start();
+    QObject onReceiver;
+    onReceiver.moveToThread(&receiver);
+    endsWhenCancelled.onCancel([&] {
+        QMetaObject::invokeMethod(&onReceiver, [&] {
+            written = true;
+            endsWhenCancelled.finish();
+        });
+    });
+    QMetaObject::invokeMethod(&onReceiver, [&] { endsByItself.finish(); });
+    ASSERT_TRUE(endsByItself.wait(10000));
+    EXPECT_TRUE(BackgroundWork::endKeptWork(QDeadlineTimer(0), 10000));
+    EXPECT_TRUE(written) << "its end was done before the last step returned";
+    EXPECT_EQ(cancelled, (QList<int>{1, 0, 0, 1})) << "what ended by itself is not cancelled";
+
+    // One that does not end when told: the last step says so within its bound.
+    const BackgroundTask stuck = BackgroundWork::trackKeptToQuitEnd(&context);
+    EXPECT_FALSE(BackgroundWork::endKeptWork(QDeadlineTimer(0), 10));
+    EXPECT_TRUE(stuck.isCancelled());
+    stuck.finish();
+    receiver.quit();
+    receiver.wait();
 }

@@ -135,6 +135,8 @@ TEST_F(EInvoicingTest, ADamagedAnswerJournalGivesBackEveryWholeAnswerAndSaysWhat
         {"the file cut in the middle of its last record",
          [](QByteArray& b) { b.truncate(recordStarts(b).at(2) + 100); },
          {"400000000000001", "400000000000002"}, 1, false, true, {}},
+        // A journal is never shorter than its reserve: an empty one is one that lost everything, not a new one.
+        {"the file cut to 0 bytes", [](QByteArray& b) { b.clear(); }, {}, 0, false, true, {}},
         {"both headers overwritten",
          [](QByteArray& b) { b.replace(0, 16, noise(16, 3)).replace(2048, 16, noise(16, 5)); },
          all, 0, true, false, {}},

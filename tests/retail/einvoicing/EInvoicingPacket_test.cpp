@@ -11,6 +11,7 @@
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/einvoicing/EInvoicingResendScheduler.h"
+#include "retail/einvoicing/MyDataService.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/SynchroRetail.h"
 #include "sync/SynchroDB.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QJsonObject>
 
 #include <unistd.h>
@@ -309,13 +311,15 @@ TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?", {answer->mark()}), 1);
 }
 
-// A journal the resend cannot use (a folder in its place, a file this user cannot write): no document is
-// posted at all, since an answer could not be kept from its arrival to its save; every run says why in
-// its status, and the cashier hears it once.
+// A journal that cannot be used (a folder in its place, a file this user cannot write): no document is
+// posted at all, by the resend or by a sale's own send, since an answer could not be kept from its arrival
+// to its save; every run says why in its status, and the cashier hears it once; the sale's send says why at
+// once and leaves its document to the resend.
 TEST_F(EInvoicingTest, AnUnusableAnswerJournalPostsNothingAndSaysWhyOnce)
 {
     unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
     unsentTrace(2, -1, "S-2", "2024-03-15 09:00:00.000");
+    auto sale = caseASale();
     const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
     const struct {
         const char* what;
@@ -345,15 +349,33 @@ TEST_F(EInvoicingTest, AnUnusableAnswerJournalPostsNothingAndSaysWhyOnce)
             NotificationCenter::defaultCenter().postNotificationName(SYNC_POST_NOTIF, {}, SynchroMethods::userInfoForStatus(status));
         }
         EXPECT_EQ(told.size(), 1);
+
+        int completions = 0;
+        bool sent = true;
+        Error said;
+        std::shared_ptr<MyDataDocumentTrace> answer;
+        EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool s, const Error& e, const auto& trace) {
+            ++completions;
+            sent = s;
+            said = e;
+            answer = trace;
+        });
+        EXPECT_EQ(completions, 1) << "told at once";
+        EXPECT_FALSE(sent);
+        EXPECT_EQ(said.code(), EInvoicingPacket::JournalUnusableCode);
+        EXPECT_TRUE(said.errorMessage().contains(QDir::toNativeSeparators(path))) << said.errorMessage().toStdString();
+        EXPECT_FALSE(answer) << "the stored trace, still to send, is left as it is";
+        EXPECT_EQ(provider.postCount(), 0) << "the sale's own send posted with no journal to keep the answer";
+        EXPECT_FALSE(EInvoicingMethods::isSendingDocument(sale->dt()->map().value_or(0), sale->dt()->pda()));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QDir(path).removeRecursively();
         QFile::remove(path);
     }
-    // Usable again: the documents go.
+    // Usable again: the documents go, the sale's among them.
     EInvoicingAnswerJournal::close();
     runPacket(EInvoicingPacket::newPacketStatus());
-    EXPECT_EQ(provider.postCount(), 2);
-    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 2);
+    EXPECT_EQ(provider.postCount(), 3);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 3);
 }
 
 // The journal's sync fails as the first answer arrives: that answer is still stored, nothing more is posted
@@ -481,4 +503,50 @@ TEST_F(EInvoicingTest, TheSalesOwnSendKeepsItsAnswerInTheJournalUntilItIsSaved)
     ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &error)) << error.detail().toStdString();
     EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
     EInvoicingAnswerJournal::close();
+}
+
+// At the quit the resend stops waiting for the post under way (its exchange's owner is cancelled): nothing comes
+// back to it, so it stores nothing for that document; the provider's answer that comes afterwards, before the
+// process ends, is journalled by the thread that receives it, and the next start stores it without a post.
+TEST_F(EInvoicingTest, AnAnswerThatComesOnceTheResendStoppedWaitingIsJournalled)
+{
+    const auto trace = unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    db.exec("INSERT INTO dt (map, pda, doccode) VALUES (1, 'PDA01', 'ALP')");
+    const auto service = MyDataService::cachedMyDataService(QStringLiteral("SRV"));
+    ASSERT_TRUE(service);
+    EInvoicingAnswerJournal::close();
+    ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    provider.holdAnswers(true);
+    const BackgroundTask exchange = BackgroundWork::trackEndedByOwner(nullptr);
+    auto answer = MyDataDocumentTrace::create();
+    std::unique_ptr<QThread> synchroniser(QThread::create([&] {
+        answer = EInvoicingMethods::sendJSONDataForInvoicing(trace->send_data().toUtf8(), service, nullptr, exchange,
+                                                             trace.get());
+        DatabaseConnection::closeForCurrentThread();
+    }));
+    synchroniser->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.postCount() == 1; }, 10000));
+    exchange.cancel();
+    ASSERT_TRUE(synchroniser->wait(10000)) << "the wait ends with its owner's cancel";
+    EXPECT_FALSE(answer) << "no answer for the resend to store";
+    EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
+
+    provider.holdAnswers(false);
+    provider.releaseHeldAnswers();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !EInvoicingAnswerJournal::answers().isEmpty(); }, 10000))
+        << "the answer that came is journalled";
+    EXPECT_TRUE(BackgroundWork::endKeptWork(QDeadlineTimer(0), 10000));
+    exchange.finish();
+    const QVariantMap journalled = EInvoicingAnswerJournal::answers().first();
+    EXPECT_EQ(journalled.value(QStringLiteral("map")).toLongLong(), 1);
+    EXPECT_EQ(journalled.value(QStringLiteral("status")).toLongLong(), 1);
+
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+    EXPECT_FALSE(EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread()).any());
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where map = 1 and status = 1 and mark = ?",
+                    {journalled.value(QStringLiteral("mark"))}),
+              1);
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 1) << "stored, not posted again";
 }

@@ -1,8 +1,8 @@
-// The application closed, ended by a signal, killed, or left on a full disk while the e-invoicing resend posts
-// to the provider: every answer it received is stored (at once, or from the answer journal at the next start),
-// no document is posted a second time, and the quit ends within two seconds. The test program runs itself as
-// the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that data folder and takes its
-// orders ("resend", "close") on its standard input.
+// The application closed, ended by a signal, killed, or left on a full disk while the e-invoicing resend or a
+// sale's own send posts to the provider: every answer it received is stored (at once, or from the answer
+// journal at the next start), no document is posted a second time, and the quit ends within two seconds. The
+// test program runs itself as the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that
+// data folder and takes its orders ("resend", "send", "close") on its standard input.
 #include "support/ChildReady.h"
 #include "support/GuiTestApplication.h"
 #include "support/EInvoicingResendHere.h"
@@ -12,14 +12,18 @@
 
 #include "app/AppDelegate.h"
 #include "app/DataFolderLock.h"
+#include "app/GlobalsDelegateObject.h"
 #include "app/QuitSignals.h"
 #include "concurrent/BackgroundWork.h"
 #include "core/Globals.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/print/PrintTranFormObject.h"
+#include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/RetailModule.h"
@@ -80,6 +84,56 @@ bool startHere(const QString& folder, Error* error)
     return AppDelegate::prepareDataWithError(error);
 }
 
+// In the child: how the send ended, when it ends while the child runs (a post that never came says why).
+struct SendOutcomeLine : PrintTranFormObjectDelegate {
+    void printTranFormObjectDidPrintingCompleted(PrintTranFormObject*, bool, const Error&) override {}
+    void printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject*, bool success, const Error& error) override
+    {
+        std::printf("sent %d %s\n", int(success), qPrintable(error.errorMessage().simplified()));
+        std::fflush(stdout);
+    }
+};
+
+// In the child: the newest document still to send goes to the provider as the receipt job sends it at
+// Complete and from "send again now", in the store and on the register of the cashier who made it.
+std::unique_ptr<PrintTranFormObject> sendNewestUnsentDocument()
+{
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("select t.map, t.pda, d.store, d.cash_register from mydata_document_trace t "
+                       "join dt d on d.map = t.map and d.pda = t.pda "
+                       "where t.status = -1 and ifnull(t.send_data, '') <> '' order by t.map desc limit 1"));
+    if (rows.isEmpty())
+        return nullptr;
+    const Row& row = rows.first();
+    Globals::sharedSingletonInstance().setStoreCode(row.value(QStringLiteral("store")).toString());
+    GlobalsDelegateObject::applyCashRegisterCode(row.value(QStringLiteral("cash_register")).toString());
+    const qint64 map = row.value(QStringLiteral("map")).toLongLong();
+    auto sale = std::make_shared<SalesTransactionObject>();
+    Error error;
+    if (!sale->loadTransaction(Dt::loadWithKey({map, row.value(QStringLiteral("pda"))}), &error)
+        || !sale->shouldAuthenticateMyDataDocumentTrace())
+        return nullptr;
+    auto job = std::make_unique<PrintTranFormObject>(sale, 0, true);
+    static SendOutcomeLine outcome;
+    job->addDelegate(&outcome);
+    job->myDataReceiptAuthenticationFromVC(nullptr, false);
+    std::printf("sending %lld\n", map);
+    std::fflush(stdout);
+    return job;
+}
+
+// The provider's posts of one document (its internal id "map|pda").
+int postsOfDocument(const FakeEInvoicingProvider& provider, const QString& documentId)
+{
+    int posts = 0;
+    for (const auto& request : provider.receivedRequests()) {
+        const QJsonObject details = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("distributionDetails")).toObject();
+        if (details.value(QStringLiteral("internalDocumentId")).toString() == documentId)
+            ++posts;
+    }
+    return posts;
+}
+
 } // namespace
 
 class QuitDuringResendTest : public ::testing::Test {
@@ -130,6 +184,25 @@ protected:
         }
         // The provider takes each number once: another folder's documents are other documents.
         m_nextNumber += kResentDocuments;
+        closeFolderHere();
+    }
+
+    // A demo device on `folder` with its week of documents, some still to send, whose e-invoicing service is
+    // the loopback provider.
+    void prepareDemoFolder(const QString& folder)
+    {
+        ASSERT_TRUE(provider.start());
+        const QByteArray noDocuments = qgetenv("TAMEIO_NO_DEMO_DOCUMENTS");
+        qunsetenv("TAMEIO_NO_DEMO_DOCUMENTS");
+        Error error;
+        const bool started = startHere(folder, &error);
+        qputenv("TAMEIO_NO_DEMO_DOCUMENTS", noDocuments);
+        ASSERT_TRUE(started) << error.detail().toStdString();
+        // The provider takes each document once: another folder's demo documents are another issuer's.
+        ASSERT_GE(DatabaseConnection::forCurrentThread().execute(
+                      QStringLiteral("UPDATE mydata_service SET url_rest_api = ?, vatnumber = ?"),
+                      {provider.invoicesUrl(), QString::number(800000000 + m_nextNumber++)}),
+                  1);
         closeFolderHere();
     }
 
@@ -225,13 +298,16 @@ TEST_F(QuitDuringResendTest, ChildRunsTheApplication)
             std::printf("packet %d %d\n", status->status, status->error_code);
             std::fflush(stdout);
         });
+        std::unique_ptr<PrintTranFormObject> receiptJob;
         QSocketNotifier orders(STDIN_FILENO, QSocketNotifier::Read);
-        QObject::connect(&orders, &QSocketNotifier::activated, &orders, [&delegate] {
+        QObject::connect(&orders, &QSocketNotifier::activated, &orders, [&delegate, &receiptJob] {
             char line[64] = {};
             const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
             const QByteArray order = QByteArray(line, int(qMax<ssize_t>(0, n))).trimmed();
             if (order == "resend")
                 SynchroDB::sharedSynchroDB().addPacket(EInvoicingPacket::newPacketStatus());
+            else if (order == "send")
+                receiptJob = sendNewestUnsentDocument();
             else if (order == "close")
                 delegate.closeWindow();
         });
@@ -239,6 +315,7 @@ TEST_F(QuitDuringResendTest, ChildRunsTheApplication)
         std::fflush(stdout);
         code = QApplication::exec();
         BackgroundWork::waitForAll(15000);
+        receiptJob.reset();
         NotificationCenter::defaultCenter().removeObserver(&observer);
     }
     DataFolderLock::release();
@@ -402,4 +479,45 @@ TEST_F(QuitDuringResendTest, AFullDiskKeepsTheAnswersInTheJournalForTheNextStart
     EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
     // The folder's files are let go before the small disk is.
     closeFolderHere();
+}
+
+// Closed (its window, or a shutdown's SIGTERM) while a sale's own send, made at Complete or by "send again now",
+// waits for the provider, which answers only once the quit has begun, within its budget: the screen that would
+// save the answer runs no more, but the mark was journalled as it arrived, so the next start stores it and the
+// resend never posts that document again (which would only earn "duplicate" and lose the mark).
+TEST_F(QuitDuringResendTest, TheSalesOwnSendsAnswerThatArrivesDuringTheQuitIsStored)
+{
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "window closed");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        prepareDemoFolder(folder);
+        const int postedBefore = provider.postCount();
+        provider.holdAnswers(true);
+        startChild(folder);
+        tellChild("send");
+        const QByteArray sending = waitForChildLine(child, "sending", 60000);
+        ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
+        const qint64 map = sending.split(' ').value(1).toLongLong();
+        ASSERT_TRUE(waitForPosts(postedBefore + 1)) << waitForChildLine(child, "sent", 1000).toStdString();
+        quitChild(bySignal);
+        ASSERT_FALSE(waitForChildLine(child, "quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
+        provider.holdAnswers(false);
+        provider.releaseHeldAnswers();
+        expectQuitEnds();
+        EXPECT_EQ(provider.postCount(), postedBefore + 1);
+
+        Error error;
+        ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+        const QString pda = Globals::sharedSingletonInstance().pda();
+        const QString authenticated =
+            QStringLiteral("select count(*) from mydata_document_trace where map = %1 and status = 1 and ifnull(mark, '') <> ''")
+                .arg(map);
+        EXPECT_EQ(scalarOf(authenticated), 1) << "the mark that came during the quit is stored";
+        runEInvoicingResendHere();
+        EXPECT_EQ(postsOfDocument(provider, QString::number(map) + QLatin1Char('|') + pda), 1) << "posted once only";
+        EXPECT_EQ(scalarOf(authenticated), 1) << "not held by the platform without its mark";
+        closeFolderHere();
+    }
 }
