@@ -118,6 +118,8 @@ void CashRegisterViewController::loadView()
     m_myDataStatusLabel = new XLNLabel(m_myDataStatusButton);
     m_myDataStatusLabel->setObjectName(QStringLiteral("myDataStatusLabel"));
     m_myDataStatusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // "Documents not sent (3)" is longer than a narrow sheet in Greek: it wraps, and the button grows with it.
+    m_myDataStatusLabel->setWordWrap(true);
     m_arrowImageView = new XLNImageView(m_myDataStatusButton);
     m_arrowImageView->setFixedSize(16, 16);
     m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
