@@ -460,6 +460,8 @@ TEST_F(CashierStartupTest, AfterEndShiftTheCashierAreaSaysWhatItDoes)
             EXPECT_FALSE(shift->isOpened());
             EXPECT_FALSE(screen->addCashierButton()->isHidden());
             EXPECT_EQ(screen->addCashierButton()->text(), Language::translate(QStringLiteral("buttonLogInCashier")));
+            const auto* details = screen->view()->findChild<QWidget*>(QStringLiteral("cashierDetailsView"));
+            EXPECT_TRUE(details && !details->isVisible()) << "no shift, no shift details box";
             return screen->view();
         },
         [] {
