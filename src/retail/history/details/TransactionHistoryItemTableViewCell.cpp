@@ -105,7 +105,8 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     , m_sizeLabel(historyLineLabel(m_detailsView, QStringLiteral("sizeLabel"), QStringLiteral("fontSmall")))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 4, 12, 4);
+    // Barely a margin above and below: the salesman's photo button and a name on two lines fill the row.
+    row->setContentsMargins(12, 1, 12, 1);
     row->setSpacing(10);
     m_imageView->setFixedSize(56, 56);
     row->addWidget(m_imageView);
@@ -256,9 +257,9 @@ void TransactionHistoryItemTableViewCell::resizeEvent(QResizeEvent* event)
 void TransactionHistoryItemTableViewCell::fitSalesmanColumn()
 {
     // The column grows with a wide row, and a name that needs more on two lines takes it from the
-    // description, up to a sixth of the row.
+    // description, up to a quarter of the row.
     const int least = std::clamp(110 + (width() - 1100) / 4, 110, 210);
-    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 6);
+    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 4);
 }
 
 void TransactionHistoryItemTableViewCell::updateUI()
