@@ -252,8 +252,11 @@ TEST_F(SaleScreenTest, ASaleThatOpensByItselfSaysSoAndResumeCountsTheOthers)
     screen.reset();
     sale = openFromMenu();
     ASSERT_EQ(*sale->tranObject()->dt()->map(), parked.first()) << "the sale holding the charge is on screen";
-    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
-    EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().titleKey, QStringLiteral("alertTitleParkedSaleResumed"));
+    QStringList titles;
+    for (const auto& alert : AlertControllerMethods::visibleAlerts())
+        titles << alert.titleKey + QLatin1Char(' ') + alert.message;
+    ASSERT_EQ(titles.size(), 1) << titles.join(u'\n').toStdString();
+    EXPECT_TRUE(titles.first().startsWith(QStringLiteral("alertTitleParkedSaleResumed "))) << titles.first().toStdString();
     while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
         settle();
     auto menu = sale->leftBottomMenuListArray() + sale->bottomShotcutsListArray();
