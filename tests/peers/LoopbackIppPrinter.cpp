@@ -89,7 +89,7 @@ bool LoopbackIppPrinter::start(quint16 port)
                                    "folder='%1'\n"
                                    "last=$(ls \"$folder\" | sed -n 's/^\\([0-9][0-9]*\\)-.*/\\1/p' | sort -n | tail -n 1)\n"
                                    "name=$(basename \"$1\")\n"
-                                   "exec mv \"$1\" \"$folder/$(( ${last:-0} + 1 ))-${name#*-}\"\n")
+                                   "mv \"$1\" \"$folder/$(( ${last:-0} + 1 ))-${name#*-}\" || exit 1\n")
                                    .arg(folder)
                                    .toUtf8();
     QByteArray body;
@@ -102,7 +102,8 @@ bool LoopbackIppPrinter::start(quint16 port)
         body = "sleep 3\n" + fileJob;
         break;
     case Fail:
-        body = "echo 'ERROR: paper jam' >&2\nexit 1\n";
+        // The paper arrives, then the job is aborted.
+        body = fileJob + "echo 'ERROR: paper jam' >&2\nexit 1\n";
         break;
     }
     const QString command = m_dir.filePath(QStringLiteral("job.sh"));
