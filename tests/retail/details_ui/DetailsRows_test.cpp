@@ -314,12 +314,12 @@ TEST_F(DetailsTest, ALongLineDescriptionWrapsAtWordsAndIsNeverCutThroughALetter)
 }
 
 // A line's salesman reads as on the sale screen: the name breaks onto a second line at a word and takes the
-// room the row leaves ("Nikos Ge…" was cut with room beside it); only a title too long for a narrow sheet's
-// row gives way, at the end of its second line.
+// room the row leaves ("Nikos Ge…" was cut with room beside it); only a name too long for two lines of a
+// narrow sheet's row gives way, at the end of its second line.
 TEST_F(DetailsTest, ALinesSalesmanBreaksOntoASecondLineBeforeItIsCut)
 {
     db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Nikos Georgiou', 1), "
-            "('M1', 'Διευθυντής καταστήματος', 1)");
+            "('M1', 'Διευθυντής καταστήματος', 1), ('M2', 'Αναπληρωτής διευθυντής καταστήματος Περιφέρειας', 1)");
     const struct {
         const char* salesman;
         QString name;
@@ -328,8 +328,9 @@ TEST_F(DetailsTest, ALinesSalesmanBreaksOntoASecondLineBeforeItIsCut)
     } cases[] = {
         {"S1", QStringLiteral("Nikos Georgiou"), QSize(1024, 768), true},
         {"S1", QStringLiteral("Nikos Georgiou"), QSize(1920, 1080), true},
-        {"M1", QStringLiteral("Διευθυντής καταστήματος"), QSize(1024, 768), false},
+        {"M1", QStringLiteral("Διευθυντής καταστήματος"), QSize(1024, 768), true},
         {"M1", QStringLiteral("Διευθυντής καταστήματος"), QSize(1920, 1080), true},
+        {"M2", QStringLiteral("Αναπληρωτής διευθυντής καταστήματος Περιφέρειας"), QSize(1024, 768), false},
     };
     qint64 map = 3300;
     for (const auto& c : cases) {

@@ -257,9 +257,9 @@ void TransactionHistoryItemTableViewCell::resizeEvent(QResizeEvent* event)
 void TransactionHistoryItemTableViewCell::fitSalesmanColumn()
 {
     // The column grows with a wide row, and a name that needs more on two lines takes it from the
-    // description, up to a quarter of the row.
+    // description, up to a third of the row.
     const int least = std::clamp(110 + (width() - 1100) / 4, 110, 210);
-    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 4);
+    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 3);
 }
 
 void TransactionHistoryItemTableViewCell::updateUI()
