@@ -54,13 +54,18 @@ LoopbackIppPrinter::~LoopbackIppPrinter()
 
 QString LoopbackIppPrinter::spoolFolder() const
 {
-    return m_spoolFolder.isEmpty() ? m_dir.filePath(QStringLiteral("spool")) : m_spoolFolder;
+    return m_spoolFolder.isEmpty() ? m_dir.filePath(QStringLiteral("filed")) : m_spoolFolder;
 }
 
 bool LoopbackIppPrinter::start(quint16 port)
 {
     if (!m_dir.isValid())
         return false;
+    // ippeveprinter numbers its jobs from 1 at every start and writes <id>-<job>.pdf: it spools into a
+    // folder of this run, and each finished job is filed under the number after the highest the filing
+    // folder holds, so that a second run on one folder replaces nothing.
+    const QString spool = m_dir.filePath(QStringLiteral("spool"));
+    QDir().mkpath(spool);
     QDir().mkpath(spoolFolder());
     const QString bus = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("bus"));
     m_dbus.setProgram(QStringLiteral("dbus-daemon"));
@@ -75,29 +80,38 @@ bool LoopbackIppPrinter::start(quint16 port)
     while (!QFileInfo::exists(m_dir.filePath(QStringLiteral("bus"))) && !busDeadline.hasExpired())
         m_dbus.waitForFinished(20);
 
-    QString command;
     QString format = QStringLiteral("application/pdf");
+    if (m_mode == Pwg)
+        format = QStringLiteral("image/pwg-raster");
+    QString folder = spoolFolder();
+    folder.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    const QByteArray fileJob = QStringLiteral(
+                                   "folder='%1'\n"
+                                   "last=$(ls \"$folder\" | sed -n 's/^\\([0-9][0-9]*\\)-.*/\\1/p' | sort -n | tail -n 1)\n"
+                                   "name=$(basename \"$1\")\n"
+                                   "mv \"$1\" \"$folder/$(( ${last:-0} + 1 ))-${name#*-}\" || exit 1\n")
+                                   .arg(folder)
+                                   .toUtf8();
+    QByteArray body;
     switch (m_mode) {
     case Ok:
     case Pwg:
-        command = QStringLiteral("/bin/true");
+        body = fileJob;
         break;
     case Busy:
-        command = m_dir.filePath(QStringLiteral("slow.sh"));
+        body = "sleep 3\n" + fileJob;
         break;
     case Fail:
-        command = m_dir.filePath(QStringLiteral("fail.sh"));
+        // The paper arrives, then the job is aborted.
+        body = fileJob + "echo 'ERROR: paper jam' >&2\nexit 1\n";
         break;
     }
-    if (m_mode == Pwg)
-        format = QStringLiteral("image/pwg-raster");
-    if (m_mode == Busy || m_mode == Fail) {
-        QFile script(command);
-        script.open(QIODevice::WriteOnly);
-        script.write(m_mode == Busy ? "#!/bin/sh\nsleep 3\n" : "#!/bin/sh\necho 'ERROR: paper jam' >&2\nexit 1\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const QString command = m_dir.filePath(QStringLiteral("job.sh"));
+    QFile script(command);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
+        return false;
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     m_port = port ? port : freePort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -105,7 +119,7 @@ bool LoopbackIppPrinter::start(quint16 port)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     m_printer.setProcessEnvironment(env);
     m_printer.setProgram(QStringLiteral("ippeveprinter"));
-    m_printer.setArguments({"-r", "off", "-n", "localhost", "-p", QString::number(m_port), "-d", spoolFolder(), "-k",
+    m_printer.setArguments({"-r", "off", "-n", "localhost", "-p", QString::number(m_port), "-d", spool, "-k",
                             "-f", format, "-c", command, m_name});
     m_printer.setStandardOutputFile(QProcess::nullDevice());
     m_printer.setStandardErrorFile(m_dir.filePath(QStringLiteral("printer.log")));
@@ -138,9 +152,10 @@ QList<QByteArray> LoopbackIppPrinter::spooledFiles() const
 {
     QDir dir(spoolFolder());
     QFileInfoList files = dir.entryInfoList({"*.pdf"}, QDir::Files);
-    // <id>-<job>.pdf: oldest job first.
-    std::sort(files.begin(), files.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.baseName().section('-', 0, 0).toInt() < b.baseName().section('-', 0, 0).toInt(); });
+    // <n>-<job>.pdf: oldest job first.
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.fileName().section('-', 0, 0).toInt() < b.fileName().section('-', 0, 0).toInt();
+    });
     QList<QByteArray> out;
     for (const QFileInfo& info : files) {
         QFile f(info.filePath());

@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 
 // A real IPP printer on loopback: ippeveprinter with its own private D-Bus (without one it will not
-// start). Jobs are filed as <spool>/<id>-<job>.pdf. Modes: the job command decides how a job ends.
+// start). Each finished job is filed as <folder>/<n>-<job>.pdf, n the one after the highest the folder
+// holds (a second run on one folder replaces nothing). Modes: the job command decides how a job ends.
 //
 //     LoopbackIppPrinter printer;
 //     ASSERT_TRUE(printer.start());
@@ -33,6 +34,7 @@ public:
     QString url() const;
     // The files printed so far, oldest first.
     QList<QByteArray> spooledFiles() const;
+    // The filing folder; a folder of this printer's own unless one was set.
     QString spoolFolder() const;
     // Before start: file the jobs in `folder`, kept after the printer stops (the demo's printer).
     void setSpoolFolder(const QString& folder) { m_spoolFolder = folder; }

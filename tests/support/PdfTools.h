@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -11,6 +12,13 @@ class PdfTools {
 public:
     static QString layoutText(const QByteArray& pdf);
     static QList<QSizeF> pageSizes(const QByteArray& pdf);
+    // Each word of the first page with its box in points from the page's top left (pdftotext -bbox), in
+    // reading order.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    static QList<Word> words(const QByteArray& pdf);
     // Writes the PDF into a file of this run's temporary folder and answers its path.
     static QString writeTemporaryPdf(const QByteArray& pdf, const QString& name);
 };

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kTwoLineTextProperty = "twoLineFullText";
@@ -45,6 +47,30 @@ void XLNTwoLineLabel::showOnTwoLines(QLabel* label, const QString& text)
     label->setProperty(kTwoLineTextProperty, text);
     label->setToolTip(text);
     relayoutTwoLineLabel(label);
+}
+
+int XLNTwoLineLabel::twoLineWidth(const QString& text, const QFontMetrics& metrics)
+{
+    int best = metrics.horizontalAdvance(text);
+    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0; at = text.indexOf(QLatin1Char(' '), at + 1))
+        best = std::min(best, std::max(metrics.horizontalAdvance(text.left(at)),
+                                       metrics.horizontalAdvance(text.mid(at + 1))));
+    return best;
+}
+
+void XLNTwoLineLabel::fitColumnWidth(QLabel* label, int least, int most)
+{
+    if (!label)
+        return;
+    const QMargins margins = label->contentsMargins();
+    const QString text = label->property(kTwoLineTextProperty).isValid()
+        ? label->property(kTwoLineTextProperty).toString()
+        : label->text();
+    const int needed = twoLineWidth(text, label->fontMetrics()) + margins.left() + margins.right()
+        + 2 * label->margin() + 2;
+    const int column = std::clamp(needed, least, std::max(least, most));
+    if (label->width() != column)
+        label->setFixedWidth(column);
 }
 
 XLNTwoLineLabel::XLNTwoLineLabel(QWidget* parent) : XLNLabel(parent)

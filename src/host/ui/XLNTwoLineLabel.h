@@ -17,6 +17,11 @@ public:
     // The same for a label of another kind (a list's column): shows `text` on two lines now and after every
     // change of the label's width or font.
     static void showOnTwoLines(QLabel* label, const QString& text);
+    // The narrowest width that shows `text` whole on at most two lines broken at a space.
+    static int twoLineWidth(const QString& text, const QFontMetrics& metrics);
+    // A column's label shown with showOnTwoLines takes the width its text needs on two lines, kept within
+    // least and most: past most the end of the second line gives way.
+    static void fitColumnWidth(QLabel* label, int least, int most);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

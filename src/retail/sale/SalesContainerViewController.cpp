@@ -460,7 +460,7 @@ bool SalesContainerViewController::openParkedSaleHoldingCardCharge()
     if (!object || !object->dt() || object->dt()->map() != row.map || object->dt()->pda() != row.pda)
         return false;
     AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-        QStringLiteral("alertTitleSaleParked"),
+        QStringLiteral("alertTitleParkedSaleResumed"),
         Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
             .arg(CardChargesOfSale::describe(CardChargesOfSale::of(row.map, row.pda))),
         this);

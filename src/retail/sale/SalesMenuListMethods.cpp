@@ -276,15 +276,14 @@ bool SalesMenuListMethods::refreshPickerObjectForTranObject(const std::shared_pt
         return true;
     }
     if (entry->codeid() == Unpark) {
-        if (tranObject && tranObject->totalTransactionItems() > 0) {
-            entry->setIsProtected(1);
-            return true;
-        }
+        // The tile counts the other parked sales whatever is on screen (a sale that opened by itself among
+        // them); it resumes one only once the sale on screen is empty.
         Error error;
         const auto parked = RetailTransactionsObject::fetchTempRetailSalesHistoryWithError(&error, header);
         entry->setObject(QVariant::fromValue(parked));
         entry->applyBubbleNumber(int(parked.size()));
-        entry->setIsProtected(parked.isEmpty() ? 1 : 0);
+        const bool saleOpen = tranObject && tranObject->totalTransactionItems() > 0;
+        entry->setIsProtected(parked.isEmpty() || saleOpen ? 1 : 0);
         return true;
     }
     return base;

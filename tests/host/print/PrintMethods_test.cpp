@@ -9,9 +9,11 @@
 #include "print/PrintMethods.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,36 @@ TEST_F(PrintMethodsTest, LoopbackPrinterReceivesEveryPdfWhole)
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files.at(0) == first);
     EXPECT_TRUE(files.at(1) == second);
+}
+
+// The demo's printer files into a folder kept between runs: a second run numbers on from what the folder
+// holds, and the first run's paper stays as it was.
+TEST_F(PrintMethodsTest, ASecondRunOnOneFolderReplacesNoFile)
+{
+    QTemporaryDir kept;
+    ASSERT_TRUE(kept.isValid());
+    QList<QByteArray> printed;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        LoopbackIppPrinter printer;
+        printer.setSpoolFolder(kept.path());
+        ASSERT_TRUE(printer.start());
+        const QByteArray a = PrintMethods::getPdfDataFromView(TextRowsContent(rows(2 + run)), {299, 0});
+        const QByteArray b = PrintMethods::getPdfDataFromView(TextRowsContent(rows(5 + run)), {299, 0});
+        Report report;
+        Error error;
+        ASSERT_TRUE(PrintMethods::printDataArray({a, b}, QUrl(printer.url()), &error, recordInto(report)));
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+        ASSERT_TRUE(report.success) << report.error.errorMessage().toStdString();
+        printed << a << b;
+        EXPECT_EQ(printer.spooledFiles(), printed);
+    }
+    const QStringList names = QDir(kept.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QStringList numbers;
+    for (const QString& name : names)
+        numbers << name.section(QLatin1Char('-'), 0, 0);
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3", "4"})) << names.join(u' ').toStdString();
 }
 
 TEST_F(PrintMethodsTest, ABusyPrinterIsAskedAgainUntilItIsFree)

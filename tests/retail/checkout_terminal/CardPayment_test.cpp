@@ -512,9 +512,12 @@ TEST_F(CardPaymentTest, CardRowsBelongToTheSaleNotToThePaymentScreen)
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
 
-    // A restart: the stored approval brings its row back, once.
+    // A restart: the stored approval brings its row back, once, wearing the card's image.
     ASSERT_NO_FATAL_FAILURE(restartWithParkedSale());
     EXPECT_EQ(rowValues(), QList<double>{10.0});
+    auto* cardRow = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(cardRow, nullptr);
+    EXPECT_EQ(cardRow->imageView()->imageName(), QStringLiteral("paywayCard"));
     showPaymentScreenAgain();
     EXPECT_EQ(rowValues(), QList<double>{10.0});
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);

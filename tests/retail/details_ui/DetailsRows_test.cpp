@@ -313,6 +313,55 @@ TEST_F(DetailsTest, ALongLineDescriptionWrapsAtWordsAndIsNeverCutThroughALetter)
     }
 }
 
+// A line's salesman reads as on the sale screen: the name breaks onto a second line at a word and takes the
+// room the row leaves ("Nikos Ge…" was cut with room beside it); only a name too long for two lines of a
+// narrow sheet's row gives way, at the end of its second line.
+TEST_F(DetailsTest, ALinesSalesmanBreaksOntoASecondLineBeforeItIsCut)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Nikos Georgiou', 1), "
+            "('M1', 'Διευθυντής καταστήματος', 1), ('M2', 'Αναπληρωτής διευθυντής καταστήματος Περιφέρειας', 1)");
+    const struct {
+        const char* salesman;
+        QString name;
+        QSize size;
+        bool whole;
+    } cases[] = {
+        {"S1", QStringLiteral("Nikos Georgiou"), QSize(1024, 768), true},
+        {"S1", QStringLiteral("Nikos Georgiou"), QSize(1920, 1080), true},
+        {"M1", QStringLiteral("Διευθυντής καταστήματος"), QSize(1024, 768), true},
+        {"M1", QStringLiteral("Διευθυντής καταστήματος"), QSize(1920, 1080), true},
+        {"M2", QStringLiteral("Αναπληρωτής διευθυντής καταστήματος Περιφέρειας"), QSize(1024, 768), false},
+    };
+    qint64 map = 3300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " at " + std::to_string(c.size.width()));
+        window->resize(c.size);
+        auto sale = cashSale(++map);
+        db.exec("UPDATE pt SET salesman = ? WHERE map = ?", {QString::fromLatin1(c.salesman), map});
+        PersistentRecord::uncacheAllModels();
+        auto* screen = showDetails(rowFor(*sale));
+        ASSERT_FALSE(screen->itemsArray().isEmpty());
+        auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+            screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        GuiTestApplication::processEvents();
+        XLNLabel* label = cell->salesmanLabel();
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << label->text().toStdString();
+        EXPECT_EQ(lines.first(), c.name.section(u' ', 0, 0)) << "the first word whole on the first line";
+        if (c.whole)
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.name) << "in " << label->width() << " px of " << cell->width();
+        else
+            EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        EXPECT_EQ(label->toolTip(), c.name);
+        const QStringList problems = FitCheck::unreadableTexts(cell);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
 } // namespace
 
 // Five actions (cancel, e-mail, print, change cards, vouchers) share the bar's width at every size and in

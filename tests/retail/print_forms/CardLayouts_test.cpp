@@ -8,6 +8,7 @@
 #include "records/Store.h"
 #include "records/VoucherTran.h"
 #include "retail/print/ui/forms/PrintCardLayouts.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/print/ui/forms/PrintFormTableView.h"
 
 #include <QRegularExpression>
@@ -196,6 +197,57 @@ TEST_F(CardLayoutsTest, AGiftCardRowNamesItsServiceByItsRecord)
     for (const QString& service : {QStringLiteral("Τύλιγμα"), QStringLiteral("NOREC"), QStringLiteral("BARE")})
         EXPECT_FALSE(lineOf("9000000000049").contains(service)) << text.toStdString();
     EXPECT_FALSE(lineOf("9000000000049").isEmpty()) << text.toStdString();
+}
+
+// A gift card's number stands whole on its line, clear of the type beside it, at the usual lengths and in
+// both languages: read from the words' boxes on the page.
+TEST_F(CardLayoutsTest, AGiftCardNumberStandsClearOfItsType)
+{
+    // Greek again after the test, whatever stops it.
+    const std::shared_ptr<void> greekAfter(nullptr, [](void*) { Language::setCurrentLanguage(QStringLiteral("el")); });
+    db.exec("INSERT INTO print_form (code, descr, xib_name, header_code, footer_code, type_of_paper, width_of_paper_roll) "
+            "VALUES ('GCF', 'Gift cards', 'PrintGiftcard', 'HDR', 'FTR', 1, 79)");
+    db.exec("INSERT INTO service (code, descr) VALUES ('WRAP', 'Τύλιγμα')");
+    PersistentRecord::uncacheAllModels();
+    const struct {
+        const char* code;
+        const char* language;
+    } cases[] = {{"6037990000001234", "el"}, {"6037990000001234", "en"},
+                 {"60379900000012345678", "el"}, {"60379900000012345678", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.language);
+        Language::setCurrentLanguage(QString::fromLatin1(c.language));
+        auto row = GiftcardTran::create();
+        row->setCode1(QString::fromLatin1(c.code));
+        row->setType(GiftcardTran::Issue);
+        row->setService(QStringLiteral("WRAP"));
+        row->setValue(250);
+        const auto sale = workedSale();
+        PrintFormTableView view;
+        view.loadWithTransactionObjectAndPrintFormForType(sale.get(), form(QStringLiteral("GCF")), 0);
+        view.applyItems({std::static_pointer_cast<PersistentRecord>(row)});
+        const QList<PdfTools::Word> words = PdfTools::words(pdfOf(view, rollPage()));
+        const auto code = std::find_if(words.begin(), words.end(),
+                                       [&](const PdfTools::Word& w) { return w.text == QLatin1String(c.code); });
+        ASSERT_NE(code, words.end()) << "the number whole, on one line";
+        auto onItsLine = [&](const QString& text) {
+            return std::find_if(words.begin(), words.end(), [&](const PdfTools::Word& w) {
+                return w.text == text && w.box.top() < code->box.bottom() && w.box.bottom() > code->box.top();
+            });
+        };
+        const QString kind = Language::translate(row->getTypeTranslationKey()).split(u' ').first();
+        const auto type = onItsLine(kind);
+        ASSERT_NE(type, words.end()) << kind.toStdString();
+        EXPECT_LT(code->box.right(), type->box.left()) << "the number runs under the type";
+        const auto service = onItsLine(QStringLiteral("Τύλιγμα"));
+        const auto value = onItsLine(PrintFormFormatters::current().decimal.stringFromNumber(250));
+        ASSERT_NE(service, words.end());
+        ASSERT_NE(value, words.end());
+        EXPECT_LT(type->box.right(), service->box.left());
+        EXPECT_LT(service->box.right(), value->box.left());
+        EXPECT_LE(value->box.right(), rollPage().width() * 72 / 96) << "the value stays on the paper";
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
 }
 
 // A gift-card document's paper ends as a receipt's money does: the total the customer paid and each payment,

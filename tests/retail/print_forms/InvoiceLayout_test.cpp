@@ -63,12 +63,13 @@ TEST_F(InvoiceLayoutTest, TheDefaultCustomerPrintsTitleAndDescriptionOnly)
     const auto* header = dynamic_cast<const PrintInvoiceTableViewHeaderView*>(invoice->headerView());
     ASSERT_TRUE(header);
     EXPECT_FALSE(header->showsCustomerTaxData());
-    EXPECT_EQ(header->customerText(QStringLiteral("customerNameLabel")), QStringLiteral("Retail Customer"));
+    // Named as the screens name it, in the paper's language, not by its stored name.
+    EXPECT_EQ(header->customerText(QStringLiteral("customerNameLabel")), QStringLiteral("Πελάτης λιανικής"));
     QStringList customerRows;
     for (const auto& row : invoice->printRows())
         if (row.block == QStringLiteral("customer"))
             customerRows << row.plainText();
-    EXPECT_EQ(customerRows, (QStringList{QStringLiteral("Στοιχεία πελάτη"), QStringLiteral("Retail Customer")}));
+    EXPECT_EQ(customerRows, (QStringList{QStringLiteral("Στοιχεία πελάτη"), QStringLiteral("Πελάτης λιανικής")}));
 }
 
 TEST_F(InvoiceLayoutTest, AddressLineNeedsAStreet)

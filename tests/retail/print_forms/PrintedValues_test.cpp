@@ -14,6 +14,7 @@
 #include "records/VoucherTran.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
 #include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/sale/SalesTransactionObject.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -221,6 +222,11 @@ TEST_F(PrintedValuesTest, ARegisterDocumentPrintsItsVariableLinesUnderItsOwnTitl
                                     QStringLiteral("Τελική αξία 15,90"), QStringLiteral("Σύνολο 15,90")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("ΑΠΟΔΕΙΞΗ"))) << "a till expense is no receipt\n" << text.toStdString();
+    // Two lines of one unit each; no customer, though the document is stored with the default one.
+    EXPECT_TRUE(text.contains(QStringLiteral("Σύνολο τεμ. 2 Τελική αξία 15,90"))) << text.toStdString();
+    for (const QString& customer : {QStringLiteral("Retail"), QStringLiteral("Customer"),
+                                    tr_(QStringLiteral("labelRetailDefCustomer"))})
+        EXPECT_FALSE(text.contains(customer)) << customer.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Έξοδα ταμείου")), 2) << "the heading and the document block\n"
                                                                  << text.toStdString();
 }
@@ -319,6 +325,50 @@ TEST_F(PrintedValuesTest, AReceiptPrintsInTheScreensLanguageOnly)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         for (const QString& absent : c.otherStored)
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString() << "\n" << text.toStdString();
+    }
+    Language::setCurrentLanguage(QStringLiteral("el"));
+}
+
+// The default customer prints in the paper's language, as the screens name it, whatever its stored name; a
+// cancellation names the receipt it cancels, its number and its day, so that two slips of different days
+// are linked.
+TEST_F(PrintedValuesTest, TheDefaultCustomerAndTheCancelledReceiptPrintInThePapersLanguage)
+{
+    // Greek again after the test, whatever stops it.
+    const std::shared_ptr<void> greekAfter(nullptr, [](void*) { Language::setCurrentLanguage(QStringLiteral("el")); });
+    // The demo's header names the customer by a template tag as well.
+    useDemoTemplates();
+    db.exec("UPDATE customer SET fname = '', lname = 'Πελάτης λιανικής' WHERE code = '00001'");
+    for (const char* language : {"en", "el"}) {
+        SCOPED_TRACE(language);
+        Language::setCurrentLanguage(QString::fromLatin1(language));
+        const QString other = QString::fromLatin1(language) == QLatin1String("en") ? QStringLiteral("el") : QStringLiteral("en");
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        Error error;
+        auto loaded = std::make_shared<SalesTransactionObject>();
+        ASSERT_TRUE(loaded->loadTransaction(Dt::loadWithMapAndPda(*sale->dt()->map(), sale->dt()->pda()), &error));
+        std::shared_ptr<TransactionsObject> made;
+        ASSERT_TRUE(loaded->cancelTransactionWithErrorAndOppositeTransaction(&error, &made))
+            << error.messageTranslationKey().toStdString();
+        const auto cancellation = std::dynamic_pointer_cast<SalesTransactionObject>(made);
+        ASSERT_TRUE(cancellation);
+
+        const QString receipt = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())));
+        const QString cancelled = squeezedText(
+            PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *cancellation), rollPage())));
+        const QString name = LanguageOverride::translateIn(QStringLiteral("labelRetailDefCustomer"), QString::fromLatin1(language));
+        const QString otherName = LanguageOverride::translateIn(QStringLiteral("labelRetailDefCustomer"), other);
+        const QString origin = LanguageOverride::translateIn(QStringLiteral("labelCancelationDocument"), QString::fromLatin1(language))
+            + QStringLiteral(" RCP ") + sale->dt()->seq() + (sale->dt()->seq().isEmpty() ? QString() : QStringLiteral(" "))
+            + QString::number(*sale->dt()->seq_nr()) + QStringLiteral(", ")
+            + GlobalFormatters::displayDateFormatter().stringFromDate(sale->dt()->insdate());
+        for (const QString* paper : {&receipt, &cancelled}) {
+            EXPECT_TRUE(paper->contains(name)) << name.toStdString() << "\n" << paper->toStdString();
+            EXPECT_FALSE(paper->contains(otherName)) << otherName.toStdString() << "\n" << paper->toStdString();
+        }
+        EXPECT_TRUE(cancelled.contains(origin)) << origin.toStdString() << "\n" << cancelled.toStdString();
+        EXPECT_FALSE(receipt.contains(origin.section(u' ', 0, 0))) << "a receipt cancels nothing\n" << receipt.toStdString();
     }
     Language::setCurrentLanguage(QStringLiteral("el"));
 }

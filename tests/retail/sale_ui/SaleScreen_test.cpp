@@ -4,11 +4,13 @@
 #include "retail/checkout/SalesSummaryRows.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 
+#include "core/Globals.h"
 #include "core/Language.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/MenuItem.h"
@@ -228,6 +230,40 @@ TEST_F(SaleScreenTest, ParkUnparkAndDiscard)
     EXPECT_EQ(count("SELECT count(*) FROM dt_temp WHERE map = ?", {parkedMap}), 0);
     EXPECT_EQ(count("SELECT count(*) FROM pt_temp WHERE map = ?", {parkedMap}), 0);
     EXPECT_EQ(sale->tranObject()->totalTransactionItems(), 0);
+}
+
+// A parked sale holding a card charge opens by itself when the sale screen opens: the notice says the sale was
+// put on screen (not that it was parked), and the Resume tile still counts the other parked sale while it
+// waits for the sale on screen to be finished or parked.
+TEST_F(SaleScreenTest, ASaleThatOpensByItselfSaysSoAndResumeCountsTheOthers)
+{
+    auto* sale = openFromMenu();
+    QList<qint64> parked;
+    for (const char* code : {"5200000000011", "5200000000028"}) {
+        scan(QString::fromLatin1(code));
+        parked << *sale->tranObject()->dt()->map();
+        sale->parkCurrentTransaction();
+        settle();
+    }
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, amount, state) VALUES (1, ?, ?, ?, 2.0, 0)",
+             {Globals::sharedSingletonInstance().pda(), parked.first(), Globals::sharedSingletonInstance().pda()});
+    while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+        settle();
+    screen.reset();
+    sale = openFromMenu();
+    ASSERT_EQ(*sale->tranObject()->dt()->map(), parked.first()) << "the sale holding the charge is on screen";
+    QStringList titles;
+    for (const auto& alert : AlertControllerMethods::visibleAlerts())
+        titles << alert.titleKey + QLatin1Char(' ') + alert.message;
+    ASSERT_EQ(titles.size(), 1) << titles.join(u'\n').toStdString();
+    EXPECT_TRUE(titles.first().startsWith(QStringLiteral("alertTitleParkedSaleResumed "))) << titles.first().toStdString();
+    while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+        settle();
+    auto menu = sale->leftBottomMenuListArray() + sale->bottomShotcutsListArray();
+    auto unpark = entryWithId(menu, TransactionMenuListMethods::Unpark);
+    ASSERT_TRUE(unpark);
+    EXPECT_EQ(unpark->getBubbleNumber(), 1) << "the other parked sale";
+    EXPECT_TRUE(unpark->isProtectedEntry()) << "the sale on screen comes first";
 }
 
 TEST_F(SaleScreenTest, ResumingARowThatIsGoneDoesNothing)

@@ -532,6 +532,13 @@ TEST_F(CashRegisterCloseTest, ClosingScreenReadsWholeInItsPopup)
 {
     addRegisterSettings();
     addWorkedOpening();
+    // Three documents the platform has not taken: their line, the longest of the sheet, reads whole.
+    for (qint64 map = 700; map < 703; ++map) {
+        db->exec("INSERT INTO dt (map, pda, store, doccode, cash_register, map_tran_pos, curdate) "
+                 "VALUES (?, 'PDA1', 'S1', 'RCP', 'CR1', ?, ?)",
+                 {map, kOpening, QDateTime::currentDateTime().addSecs(-600)});
+        db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (?, 'PDA1', 0)", {map});
+    }
     const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("closing"), [&]() -> QWidget* {
             auto* vc = newFromXib<CashRegisterViewController>();

@@ -169,6 +169,34 @@ TEST_F(CashierStartupTest, ShiftFromStartToEnd)
     EXPECT_TRUE(salesmanTiles().isEmpty());
 }
 
+// A shift begun before a restart ends with its cashier's salesman attendance too, and her next shift of the
+// day starts one of its own: the ended one is never shown as active again.
+TEST_F(CashierStartupTest, AShiftBegunBeforeARestartEndsWithItsSalesmanAttendance)
+{
+    addUser("eleni", {.type = 2, .cashier = true, .salesman = true}, "Ελένη");
+    addSalesmanAttendance(20, "eleni");
+    makeCurrent(addStartedAttendance(10, "eleni"));
+    showScreen();
+    ASSERT_EQ(salesmanTiles().size(), 1);
+
+    cashierRow(0)->cashierActionButton()->click();
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance WHERE iuser = 'eleni' AND finish IS NULL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_salesman WHERE iuser = 'eleni' AND finish IS NULL"), 0);
+    expectShown({true});
+    EXPECT_TRUE(salesmanTiles().isEmpty());
+
+    // Her next shift of the day: a salesman attendance of its own, the only one open.
+    makeCurrent(loginAttendance("eleni"));
+    screen->refreshCashierView();
+    cashierRow(0)->didCashierActionButtonTapped(cashierRow(0)->cashierActionButton());
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_salesman WHERE iuser = 'eleni'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_salesman WHERE iuser = 'eleni' AND finish IS NULL AND map <> 20"), 1);
+    ASSERT_EQ(salesmanTiles().size(), 1);
+    EXPECT_NE(salesmanTiles().first()->attendanceSalesman()->map(), 20);
+}
+
 TEST_F(CashierStartupTest, FailedShiftEndKeepsTheShiftOpenAndSaysWhy)
 {
     auto shift = addStartedAttendance(10, "anna");
@@ -433,6 +461,8 @@ TEST_F(CashierStartupTest, AfterEndShiftTheCashierAreaSaysWhatItDoes)
             EXPECT_FALSE(shift->isOpened());
             EXPECT_FALSE(screen->addCashierButton()->isHidden());
             EXPECT_EQ(screen->addCashierButton()->text(), Language::translate(QStringLiteral("buttonLogInCashier")));
+            const auto* details = screen->view()->findChild<QWidget*>(QStringLiteral("cashierDetailsView"));
+            EXPECT_TRUE(details && !details->isVisible()) << "no shift, no shift details box";
             return screen->view();
         },
         [] {

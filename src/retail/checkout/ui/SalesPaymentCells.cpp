@@ -11,6 +11,22 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+// By the type the row was read with, else by its way's record: a row read back without its way's type (a
+// parked sale's after a restart) still wears its own way's image.
+QString paymentRowImageName(const Ct& row)
+{
+    std::optional<qint64> type = row.paywayType();
+    if (!type) {
+        if (const auto payway = Payway::cachedPaywayForCode(row.payway()))
+            type = payway->type();
+    }
+    return Payway::getImageNameForPaywayType(type);
+}
+
+} // namespace
+
 SalesPaymentTableViewCell::SalesPaymentTableViewCell(QWidget* parent)
     : XLNTableViewCell(parent)
     , m_imageView(new XLNImageView(this))
@@ -57,7 +73,7 @@ void SalesPaymentTableViewCell::setCt(const std::shared_ptr<Ct>& row, bool remov
     m_valueLabel->applyThemeTextColorName(value == 0 ? QStringLiteral("salesPaymentRemaingValueTextColor")
                                                      : QStringLiteral("themeColor5"));
     m_titleLabel->setText(row->paywayDescr());
-    m_imageView->applyImageName(Payway::getImageNameForPaywayType(row->paywayType()));
+    m_imageView->applyImageName(paymentRowImageName(*row));
     m_imageView->applyTintColorName(QStringLiteral("salesPaymentRowCellImageTintColor"));
     m_clearButton->setVisible(removable);
 }

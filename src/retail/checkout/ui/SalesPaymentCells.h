@@ -27,6 +27,7 @@ public:
     void setPaymentCellDelegate(SalesPaymentTableViewCellDelegate* delegate) { m_delegate = delegate; }
     XLNButton* clearButton() const { return m_clearButton; }
     XLNLabel* valueLabel() const { return m_valueLabel; }
+    XLNImageView* imageView() const { return m_imageView; }
 
 private:
     std::shared_ptr<Ct> m_ct;

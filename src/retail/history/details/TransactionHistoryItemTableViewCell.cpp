@@ -14,6 +14,7 @@
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/SalesmanSelectionTableViewCell.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNTwoLineLabel.h"
 #include "ui/controls/ModelDataPicker.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
@@ -104,7 +105,8 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     , m_sizeLabel(historyLineLabel(m_detailsView, QStringLiteral("sizeLabel"), QStringLiteral("fontSmall")))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 4, 12, 4);
+    // Barely a margin above and below: the salesman's photo button and a name on two lines fill the row.
+    row->setContentsMargins(12, 1, 12, 1);
     row->setSpacing(10);
     m_imageView->setFixedSize(56, 56);
     row->addWidget(m_imageView);
@@ -136,9 +138,8 @@ TransactionHistoryItemTableViewCell::TransactionHistoryItemTableViewCell(QWidget
     m_salesmanButton->setObjectName(QStringLiteral("salesmanButton"));
     m_salesmanButton->applyButtonStyle(XLNButton::Secondary);
     m_salesmanButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    // A long name ends in an ellipsis; the whole name is the tooltip.
-    m_salesmanLabel->setProperty("elidesOnPurpose", true);
-    m_salesmanLabel->setElidesAtEnd(true);
+    // A name breaks onto a second line, as on the sale screen; past two lines its end gives way (the whole
+    // name is the tooltip).
     m_salesmanLabel->setFixedWidth(110);
     m_salesmanLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     salesman->addWidget(m_salesmanButton, 0, Qt::AlignHCenter);
@@ -250,10 +251,15 @@ void TransactionHistoryItemTableViewCell::showItemPicture(const std::shared_ptr<
 void TransactionHistoryItemTableViewCell::resizeEvent(QResizeEvent* event)
 {
     ModelTableViewCell::resizeEvent(event);
-    // The salesman's column grows with a wide row: a name cut on 1024x768 reads whole on 1920x1080.
-    const int column = std::clamp(110 + (width() - 1100) / 4, 110, 210);
-    if (m_salesmanLabel->width() != column)
-        m_salesmanLabel->setFixedWidth(column);
+    fitSalesmanColumn();
+}
+
+void TransactionHistoryItemTableViewCell::fitSalesmanColumn()
+{
+    // The column grows with a wide row, and a name that needs more on two lines takes it from the
+    // description, up to a third of the row.
+    const int least = std::clamp(110 + (width() - 1100) / 4, 110, 210);
+    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 3);
 }
 
 void TransactionHistoryItemTableViewCell::updateUI()
@@ -292,8 +298,8 @@ void TransactionHistoryItemTableViewCell::updateUI()
         setSalesmanShown(false);
         if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
             setSalesmanShown(true);
-            m_salesmanLabel->setText(Iuser::getDescrForIuserCode(pt->salesman()));
-            m_salesmanLabel->setToolTip(m_salesmanLabel->text());
+            XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuserCode(pt->salesman()));
+            fitSalesmanColumn();
             showSalesmanPhoto(pt->salesman());
         }
         m_salesmanButton->setEnabled(pt->canceled().value_or(0) != 1);
@@ -330,7 +336,8 @@ void TransactionHistoryItemTableViewCell::updateUI()
         setSalesmanShown(true);
         showSalesmanPhoto(code);
     }
-    m_salesmanLabel->setText(user ? Iuser::getDescrForIuser(user) : QString());
+    XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, user ? Iuser::getDescrForIuser(user) : QString());
+    fitSalesmanColumn();
     m_salesmanButton->setEnabled(!(tran && tran->dt() && tran->dt()->canceled().value_or(0) == 1));
     if (!m_variableLayout) {
         // A variable line has no picture, quantity, discount or batch: the value takes their room.
@@ -439,6 +446,7 @@ void TransactionHistoryItemTableViewCell::updateSalesmanButtonAndLabel()
     }
     const QString code = line->columnValue(kHistoryLineSalesman).toString();
     const auto user = code.isEmpty() ? nullptr : Iuser::cachedIuserWithCode(code);
-    m_salesmanLabel->setText(user ? Iuser::getDescrForIuser(user) : QString());
+    XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, user ? Iuser::getDescrForIuser(user) : QString());
+    fitSalesmanColumn();
     showSalesmanPhoto(code);
 }

@@ -74,6 +74,7 @@ private:
     void applyDescriptionText(const QString& text);
     void fitDescription();
     void fitValueLabel();
+    void fitSalesmanColumn();
     void showSalesmanPhoto(const QString& iuserCode);
     void showItemPicture(const std::shared_ptr<Item>& item);
     void setSalesmanShown(bool shown);

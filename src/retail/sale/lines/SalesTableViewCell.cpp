@@ -253,20 +253,6 @@ void SalesTableViewCell::resizeEvent(QResizeEvent* event)
     fitSalesmanColumn();
 }
 
-namespace {
-
-// The narrowest width that shows `name` whole on at most two lines broken at a space.
-int twoLineWidth(const QString& name, const QFontMetrics& metrics)
-{
-    int best = metrics.horizontalAdvance(name);
-    for (qsizetype at = name.indexOf(QLatin1Char(' ')); at >= 0; at = name.indexOf(QLatin1Char(' '), at + 1))
-        best = std::min(best, std::max(metrics.horizontalAdvance(name.left(at)),
-                                       metrics.horizontalAdvance(name.mid(at + 1))));
-    return best;
-}
-
-} // namespace
-
 void SalesTableViewCell::fitSalesmanColumn()
 {
     if (!m_salesmanLabel)
@@ -275,13 +261,7 @@ void SalesTableViewCell::fitSalesmanColumn()
     // needs more takes it from the item's column, up to a sixth of the row, and what is still too long gives
     // way at the end of its second line.
     const int least = std::clamp(96 + (width() - 1100) / 4, 96, 200);
-    const int most = std::max(least, width() / 6);
-    const QMargins margins = m_salesmanLabel->contentsMargins();
-    const int needed = twoLineWidth(m_salesmanLabel->toolTip(), m_salesmanLabel->fontMetrics()) + margins.left()
-        + margins.right() + 2 * m_salesmanLabel->margin() + 2;
-    const int column = std::clamp(needed, least, most);
-    if (m_salesmanLabel->width() != column)
-        m_salesmanLabel->setFixedWidth(column);
+    XLNTwoLineLabel::fitColumnWidth(m_salesmanLabel, least, width() / 6);
 }
 
 void SalesTableViewCell::showPictures()

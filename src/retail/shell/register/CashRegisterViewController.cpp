@@ -117,17 +117,22 @@ void CashRegisterViewController::loadView()
     m_myDataStatusButton = new XLNButton(m_myDataStatusContainerView);
     m_myDataStatusButton->setObjectName(QStringLiteral("myDataStatusButton"));
     m_myDataStatusButton->setFlat(true);
+    // A light button: its label is drawn in the sheet's text colour, unreadable on the accent colour.
+    m_myDataStatusButton->applyButtonStyle(XLNButton::Secondary);
     auto* statusRow = new QHBoxLayout(m_myDataStatusButton);
-    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setContentsMargins(10, 2, 8, 2);
     m_myDataStatusLabel = new XLNLabel(m_myDataStatusButton);
     m_myDataStatusLabel->setObjectName(QStringLiteral("myDataStatusLabel"));
     m_myDataStatusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // "Documents not sent (3)" is longer than a narrow sheet in Greek: it wraps, and the button grows with it.
+    m_myDataStatusLabel->setWordWrap(true);
     m_arrowImageView = new XLNImageView(m_myDataStatusButton);
     m_arrowImageView->setFixedSize(16, 16);
     m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     statusRow->addWidget(m_myDataStatusLabel, 1);
     statusRow->addWidget(m_arrowImageView);
     m_myDataStatusButton->setMinimumHeight(XLNMinimumTouchSize);
+    m_myDataStatusButton->installEventFilter(this);
     myDataColumn->addWidget(m_myDataStatusButton);
     connect(m_myDataStatusButton, &QPushButton::clicked, this,
             [this] { didMyDataStatusButtonTapped(m_myDataStatusButton); });
@@ -230,6 +235,14 @@ void CashRegisterViewController::applySkin()
 
 bool CashRegisterViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    // A button lays its label out but asks no height of it: it grows to the lines its wrapped text takes.
+    if (watched == m_myDataStatusButton && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        && m_myDataStatusButton->layout()) {
+        const int needed = m_myDataStatusButton->layout()->totalHeightForWidth(m_myDataStatusButton->width());
+        const int height = std::max(XLNMinimumTouchSize, needed);
+        if (m_myDataStatusButton->minimumHeight() != height)
+            m_myDataStatusButton->setMinimumHeight(height);
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == m_cashRegisterValueTextField || watched == m_transactionsStartDateTextField)) {
         textFieldShouldBeginEditing(static_cast<QLineEdit*>(watched));

@@ -5,6 +5,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "core/GeneralAppSettingsPlist.h"
 #include "core/GlobalMethods.h"
+#include "core/Globals.h"
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
@@ -55,6 +56,20 @@ std::shared_ptr<Attendance> ownOpenShiftOr(const std::shared_ptr<Attendance>& at
             return open;
     }
     return attendance;
+}
+
+// The salesman attendance that ends with the cashier's shift: the one the globals hold as hers, else her open
+// attendance made on this device (a shift begun before a restart, whose link the globals did not make).
+std::shared_ptr<AttendanceSalesman> ownSalesmanAttendance(const QString& iuser)
+{
+    if (const auto held = GlobalsRetail::cashierSalesmanAttendance(); held && held->iuser() == iuser)
+        return held;
+    const QString device = Globals::sharedSingletonInstance().pda();
+    for (const auto& open : GlobalsRetail::activeSalesmanAttendancesArray()) {
+        if (open && open->iuser() == iuser && open->pda() == device && !open->finish().isValid())
+            return open;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -126,6 +141,8 @@ void UserStartupRTViewController::cashierProfileTableViewCellDidEndShiftButtonTa
         refreshCashierView();
         return;
     }
+    // Found before the shift is saved as ended: an ended shift has no salesman attendance of its own.
+    const auto own = SyncCashierAndSalesmanShift ? ownSalesmanAttendance(attendance->iuser()) : nullptr;
     attendance->prepareUpdate();
     attendance->setFinish(GlobalMethods::now());
     Error error;
@@ -134,10 +151,8 @@ void UserStartupRTViewController::cashierProfileTableViewCellDidEndShiftButtonTa
         showSaveError(error);
         return;
     }
-    if (SyncCashierAndSalesmanShift) {
-        if (const auto own = GlobalsRetail::cashierSalesmanAttendance())
-            closeSalesmanAttendance(own);
-    }
+    if (own)
+        closeSalesmanAttendance(own);
     refreshCashierView();
 }
 

@@ -91,6 +91,7 @@ void UserStartupRTViewController::loadView()
 
     // The totals of the register opening.
     m_cashierDetailsView = new XLNView(view());
+    m_cashierDetailsView->setObjectName(QStringLiteral("cashierDetailsView"));
     auto* details = new QVBoxLayout(m_cashierDetailsView);
     details->setContentsMargins(8, 8, 8, 8);
     m_detailsLabel = new XLNLabel(m_cashierDetailsView);
@@ -221,6 +222,8 @@ void UserStartupRTViewController::refreshCashierView()
         const auto iuser = Iuser::cachedIuserWithCode(current->iuser());
         showCashier = iuser && iuser->cashier().value_or(0) != 0;
     }
+    // Without a cashier there is no shift to sum up: the box gives its room to the salesmen.
+    m_cashierDetailsView->setVisible(showCashier);
     if (!showCashier) {
         applyViewAlpha(m_addCashierButton, true);
         return;

@@ -22,6 +22,8 @@
 #include <QIcon>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 PrintFormRow cardImageRow(const QImage& image, const QSize& room, bool placeholder)
@@ -33,6 +35,15 @@ PrintFormRow cardImageRow(const QImage& image, const QSize& room, bool placehold
     }
     // Drawn at its own size: one image pixel a page unit, so every module stays whole.
     return PrintFormRow::imageRow(image, QSizeF(image.size()), Qt::AlignHCenter);
+}
+
+// A card's number stands on one line in its column: the column is at least as wide as 20 digits (the longest
+// usual card number, so that the captions above stand over their values) or as the number itself.
+qreal giftcardCodeLeastWidth(const QString& code)
+{
+    const QString font = QStringLiteral("receiptRegularTextLabel");
+    static const qreal usual = PrintFormRow::oneLineWidth(QString(20, u'0'), font);
+    return code.isEmpty() ? usual : std::max(usual, PrintFormRow::oneLineWidth(code, font));
 }
 
 } // namespace
@@ -117,17 +128,18 @@ void PrintGiftcardTableViewCell::loadWithPrintObjectForTranObject(const std::sha
         service = line->getServiceDescr();
         value = PrintFormFormatters::current().decimal.stringFromNumber(line->value().value_or(0));
     }
-    m_rows << PrintFormRow::columnsRow({{code, 2, Qt::AlignLeft, font},
+    m_rows << PrintFormRow::columnsRow({{code, 2, Qt::AlignLeft, font, giftcardCodeLeastWidth(code)},
                                         {kind, 1.6, Qt::AlignLeft, font},
                                         {service, 1.6, Qt::AlignLeft, font},
-                                        {value, 1.2, Qt::AlignRight, font}});
+                                        {value, 1.2, Qt::AlignRight, font, PrintFormRow::oneLineWidth(value, font)}});
 }
 
 void PrintGiftcardTableViewCell::loadAsHeader()
 {
     m_rows.clear();
     const QString bold = QStringLiteral("receiptBoldTextLabel");
-    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelCode")), 2, Qt::AlignLeft, bold},
+    m_rows << PrintFormRow::columnsRow({{Language::translate(QStringLiteral("labelCode")), 2, Qt::AlignLeft, bold,
+                                         giftcardCodeLeastWidth(QString())},
                                         {Language::translate(QStringLiteral("labelType")), 1.6, Qt::AlignLeft, bold},
                                         {QString(), 1.6},
                                         {Language::translate(QStringLiteral("labelFormValue")), 1.2, Qt::AlignRight, bold}});

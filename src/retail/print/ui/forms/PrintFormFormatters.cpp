@@ -1,6 +1,10 @@
 #include "retail/print/ui/forms/PrintFormFormatters.h"
 
+#include "core/Language.h"
 #include "core/SettingsBundle.h"
+#include "records/Customer.h"
+#include "records/DocumentSetup.h"
+#include "records/Dt.h"
 #include "records/Country.h"
 #include "records/Pt.h"
 #include "records/Variable.h"
@@ -92,4 +96,27 @@ PrintedLineTexts PrintFormFormatters::lineTexts(const std::shared_ptr<Persistent
         out.vatRate = model ? std::optional<double>(model->vatPerc()) : std::nullopt;
     }
     return out;
+}
+
+QString printedCustomerName(const std::shared_ptr<Customer>& customer)
+{
+    if (!customer)
+        return {};
+    if (!customer->code().isEmpty() && customer->code() == Customer::defCustomerCode())
+        return Language::translate(QStringLiteral("labelRetailDefCustomer"));
+    return customer->getCustomerDescr();
+}
+
+std::shared_ptr<Customer> printedCustomerModel(const std::shared_ptr<Dt>& dt)
+{
+    if (!dt || DocumentSetup::isVariableTransactionDoccode(dt->doccode()))
+        return nullptr;
+    const auto customer = dt->customerModel();
+    if (!customer || customer->code().isEmpty() || customer->code() != Customer::defCustomerCode())
+        return customer;
+    auto named = Customer::create();
+    named->copyAllFromModel(*customer);
+    named->setFname(QString());
+    named->setLname(printedCustomerName(customer));
+    return named;
 }

@@ -7,6 +7,7 @@
 #include "records/Store.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
+#include "retail/print/ui/forms/PrintFormFormatters.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QHash>
@@ -60,7 +61,7 @@ void PrintFormTableViewHeaderFooterView::buildTemplateRows()
         if (m_tranObject && m_tranObject->dt()) {
             const auto dt = m_tranObject->dt();
             models << TemplateModel(dt);
-            if (const auto customer = dt->customerModel())
+            if (const auto customer = printedCustomerModel(dt))
                 models << TemplateModel(customer);
             if (const auto document = dt->documentModel())
                 models << TemplateModel(document);

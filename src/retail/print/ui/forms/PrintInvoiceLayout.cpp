@@ -146,7 +146,7 @@ void PrintInvoiceTableViewHeaderView::shouldRefreshView()
     const QString bold = QStringLiteral("invoiceBoldTextLabel");
     const QString regular = QStringLiteral("invoiceRegularTextLabel");
     const auto dt = tranObject() ? tranObject()->dt() : nullptr;
-    const auto customer = dt ? dt->customerModel() : nullptr;
+    const auto customer = printedCustomerModel(dt);
     m_customer.clear();
     m_showsCustomerTaxData = customer && customer->code() != Customer::defCustomerCode();
     if (customer) {

@@ -1,7 +1,9 @@
 #include "retail/print/ui/forms/PrintReceiptLayout.h"
 
+#include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Customer.h"
+#include "records/Document.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
@@ -29,6 +31,30 @@ constexpr qreal kReceiptValueShare = 1.6;
 QString receiptPercentText(const std::optional<double>& percent)
 {
     return PrintFormFormatters::current().percent.stringFromNumber(percent.value_or(0) / 100.0);
+}
+
+// A cancellation names each document it cancels, with that document's number and day: the customer's two
+// slips may carry different days.
+QStringList receiptCancelledOrigins(SalesTransactionObject& tran)
+{
+    const auto dt = tran.dt();
+    const auto document = dt ? dt->documentModel() : nullptr;
+    if (!document || !document->isOpposite())
+        return {};
+    QStringList texts;
+    for (const auto& origin : tran.getOriginDtModelsArray()) {
+        if (!origin)
+            continue;
+        QStringList number{origin->doccode(), origin->seq()};
+        if (origin->seq_nr())
+            number << QString::number(*origin->seq_nr());
+        number.removeAll(QString());
+        QString text = Language::translate(QStringLiteral("labelCancelationDocument")) + u' ' + number.join(u' ');
+        if (origin->insdate().isValid())
+            text += QStringLiteral(", ") + GlobalFormatters::displayDateFormatter().stringFromDate(origin->insdate());
+        texts << text;
+    }
+    return texts;
 }
 
 } // namespace
@@ -72,7 +98,9 @@ void PrintReceiptTableViewCell::loadAsFooterWithTranObject(SalesTransactionObjec
     const QString regular = QStringLiteral("receiptRegularTextLabel");
     QString qty, value;
     if (tranObject) {
-        qty = PrintFormFormatters::current().number.stringFromNumber(tranObject->totalQty());
+        // A register document's variable lines print as one unit each.
+        qty = PrintFormFormatters::current().number.stringFromNumber(
+            tranObject->totalQty() + double(tranObject->variableTranModelsArray().size()));
         const auto values = tranObject->valueAnalysis();
         value = PrintFormFormatters::current().decimal.stringFromNumber(values ? values->totalvalue().value_or(0) : 0.0);
     }
@@ -93,7 +121,7 @@ void PrintReceiptTableViewHeaderView::shouldRefreshView()
 
     const QString regular = QStringLiteral("receiptRegularTextLabel");
     const auto dt = tranObject() ? tranObject()->dt() : nullptr;
-    const auto customer = dt ? dt->customerModel() : nullptr;
+    const auto customer = printedCustomerModel(dt);
     if (customer) {
         rows << PrintFormRow::space(4, QStringLiteral("customer"));
         for (const QString& text : {customer->getCustomerDescr(),
@@ -101,6 +129,12 @@ void PrintReceiptTableViewHeaderView::shouldRefreshView()
             if (!text.isEmpty())
                 rows << PrintFormRow::columnsRow({{text, 1, Qt::AlignLeft, regular}}, 0, QStringLiteral("customer"));
     }
+    const QStringList cancelled = tranObject() ? receiptCancelledOrigins(*tranObject()) : QStringList();
+    if (!cancelled.isEmpty())
+        rows << PrintFormRow::space(4, QStringLiteral("cancels"));
+    for (const QString& text : cancelled)
+        rows << PrintFormRow::columnsRow({{text, 1, Qt::AlignLeft, QStringLiteral("receiptBoldTextLabel")}}, 0,
+                                         QStringLiteral("cancels"));
     rows << PrintFormRow::space(4);
     PrintReceiptTableViewCell captions;
     captions.loadAsHeader();
