@@ -329,10 +329,10 @@ TEST_F(PrintedValuesTest, AReceiptPrintsInTheScreensLanguageOnly)
     Language::setCurrentLanguage(QStringLiteral("el"));
 }
 
-// The default customer prints in the paper's language, as the screens name it, whatever its stored name; a
-// cancellation names the receipt it cancels, its number and its day, so that two slips of different days
+// The default customer prints by its stored description on paper of either language, as any customer does;
+// a cancellation names the receipt it cancels, its number and its day, so that two slips of different days
 // are linked.
-TEST_F(PrintedValuesTest, TheDefaultCustomerAndTheCancelledReceiptPrintInThePapersLanguage)
+TEST_F(PrintedValuesTest, TheDefaultCustomerPrintsAsStoredAndTheCancellationNamesItsReceipt)
 {
     // Greek again after the test, whatever stops it.
     const std::shared_ptr<void> greekAfter(nullptr, [](void*) { Language::setCurrentLanguage(QStringLiteral("el")); });
@@ -342,7 +342,6 @@ TEST_F(PrintedValuesTest, TheDefaultCustomerAndTheCancelledReceiptPrintInThePape
     for (const char* language : {"en", "el"}) {
         SCOPED_TRACE(language);
         Language::setCurrentLanguage(QString::fromLatin1(language));
-        const QString other = QString::fromLatin1(language) == QLatin1String("en") ? QStringLiteral("el") : QStringLiteral("en");
         PersistentRecord::uncacheAllModels();
         const auto sale = workedSale();
         Error error;
@@ -357,16 +356,12 @@ TEST_F(PrintedValuesTest, TheDefaultCustomerAndTheCancelledReceiptPrintInThePape
         const QString receipt = squeezedText(PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *sale), rollPage())));
         const QString cancelled = squeezedText(
             PdfTools::layoutText(pdfOf(*table(form(QStringLiteral("RCP79")), *cancellation), rollPage())));
-        const QString name = LanguageOverride::translateIn(QStringLiteral("labelRetailDefCustomer"), QString::fromLatin1(language));
-        const QString otherName = LanguageOverride::translateIn(QStringLiteral("labelRetailDefCustomer"), other);
         const QString origin = LanguageOverride::translateIn(QStringLiteral("labelCancelationDocument"), QString::fromLatin1(language))
             + QStringLiteral(" RCP ") + sale->dt()->seq() + (sale->dt()->seq().isEmpty() ? QString() : QStringLiteral(" "))
             + QString::number(*sale->dt()->seq_nr()) + QStringLiteral(", ")
             + GlobalFormatters::displayDateFormatter().stringFromDate(sale->dt()->insdate());
-        for (const QString* paper : {&receipt, &cancelled}) {
-            EXPECT_TRUE(paper->contains(name)) << name.toStdString() << "\n" << paper->toStdString();
-            EXPECT_FALSE(paper->contains(otherName)) << otherName.toStdString() << "\n" << paper->toStdString();
-        }
+        for (const QString* paper : {&receipt, &cancelled})
+            EXPECT_TRUE(paper->contains(QStringLiteral("Πελάτης λιανικής"))) << paper->toStdString();
         EXPECT_TRUE(cancelled.contains(origin)) << origin.toStdString() << "\n" << cancelled.toStdString();
         EXPECT_FALSE(receipt.contains(origin.section(u' ', 0, 0))) << "a receipt cancels nothing\n" << receipt.toStdString();
     }

@@ -98,25 +98,11 @@ PrintedLineTexts PrintFormFormatters::lineTexts(const std::shared_ptr<Persistent
     return out;
 }
 
-QString printedCustomerName(const std::shared_ptr<Customer>& customer)
-{
-    if (!customer)
-        return {};
-    if (!customer->code().isEmpty() && customer->code() == Customer::defCustomerCode())
-        return Language::translate(QStringLiteral("labelRetailDefCustomer"));
-    return customer->getCustomerDescr();
-}
-
 std::shared_ptr<Customer> printedCustomerModel(const std::shared_ptr<Dt>& dt)
 {
+    // A till expense or income is the register's own: no customer stands on its paper. Any other document
+    // prints its customer as stored, the default one too.
     if (!dt || DocumentSetup::isVariableTransactionDoccode(dt->doccode()))
         return nullptr;
-    const auto customer = dt->customerModel();
-    if (!customer || customer->code().isEmpty() || customer->code() != Customer::defCustomerCode())
-        return customer;
-    auto named = Customer::create();
-    named->copyAllFromModel(*customer);
-    named->setFname(QString());
-    named->setLname(printedCustomerName(customer));
-    return named;
+    return dt->customerModel();
 }

@@ -56,10 +56,6 @@ private:
     explicit PrintFormFormatters(const QString& language);
 };
 
-// The customer's name as paper prints it: the default customer in the selected language, as the screens name
-// it (its stored name is the shop's data of one language); any other by its record.
-QString printedCustomerName(const std::shared_ptr<Customer>& customer);
 // The customer a document's paper names: none for a register document (a till expense is stored with the
-// default customer but has none); the default customer as a copy named in the selected language, so that a
-// template's customer tags read as the rest of the page; any other its record.
+// default customer but has none); any other its record, the default customer by its stored description too.
 std::shared_ptr<Customer> printedCustomerModel(const std::shared_ptr<Dt>& dt);
