@@ -1,5 +1,6 @@
 #include "retail/checkout/CardAnswerJournal.h"
 
+#include "core/JournalFile.h"
 #include "core/DataFolder.h"
 
 #include <QByteArray>
@@ -135,51 +136,8 @@ QByteArray cardJournalPayload(const QMap<QString, CardAnswerJournal::Entry>& ent
     return bytes;
 }
 
-bool cardJournalWriteAll(int fd, const QByteArray& bytes, qint64 at)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 
-QByteArray cardJournalReadAt(int fd, qint64 at, qint64 bytes)
-{
-    QByteArray out(bytes, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(fd, out.data() + done, size_t(bytes - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    out.truncate(done);
-    return out;
-}
 
-bool cardJournalSynced(CardJournalState& j)
-{
-    if (j.syncFault && j.syncFault()) {
-        errno = EIO;
-        return false;
-    }
-    while (::fdatasync(j.fd) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
 
 // The newest whole slot's list; none when neither slot holds one.
 bool cardJournalRead(CardJournalState& j)
@@ -187,7 +145,7 @@ bool cardJournalRead(CardJournalState& j)
     std::optional<quint64> newest;
     QByteArray payload;
     for (int slot = 0; slot < 2; ++slot) {
-        const QByteArray b = cardJournalReadAt(j.fd, slot * CardAnswerJournal::SlotBytes, CardAnswerJournal::SlotBytes);
+        const QByteArray b = JournalFile::readAt(j.fd, slot * CardAnswerJournal::SlotBytes, CardAnswerJournal::SlotBytes);
         if (b.size() < CardJournalHead || qFromBigEndian<quint32>(b.constData()) != CardJournalMagic)
             continue;
         const quint64 generation = qFromBigEndian<quint64>(b.constData() + 4);
@@ -239,8 +197,8 @@ bool cardJournalWrite(CardJournalState& j)
     qToBigEndian(CardJournalMagic, head.data());
     qToBigEndian(next, head.data() + 4);
     qToBigEndian(quint32(payload.size()), head.data() + 12);
-    if (!cardJournalWriteAll(j.fd, head + cardJournalDigest(payload) + payload, qint64(next % 2) * CardAnswerJournal::SlotBytes)
-        || !cardJournalSynced(j)) {
+    if (!JournalFile::writeAllAt(j.fd, head + cardJournalDigest(payload) + payload, qint64(next % 2) * CardAnswerJournal::SlotBytes)
+        || !JournalFile::syncData(j.fd, j.syncFault)) {
         cardJournalCloseForRun(j, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
@@ -248,17 +206,6 @@ bool cardJournalWrite(CardJournalState& j)
     return true;
 }
 
-bool cardJournalSyncFolder(const QString& folder)
-{
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    int rc;
-    while ((rc = ::fsync(dir)) != 0 && errno == EINTR) {
-    }
-    ::close(dir);
-    return rc == 0;
-}
 
 void cardJournalCloseFile(CardJournalState& j)
 {
@@ -297,7 +244,7 @@ void cardJournalOpen(CardJournalState& j)
         cardJournalRead(j);
     // Every byte it will use is taken while there is room: later writes only overwrite.
     const int reserved = ::posix_fallocate(fd, 0, off_t(CardAnswerJournal::FileBytes));
-    if (reserved != 0 || (!existed && !cardJournalSyncFolder(QFileInfo(path).absolutePath())))
+    if (reserved != 0 || (!existed && !JournalFile::syncFolder(QFileInfo(path).absolutePath())))
         cardJournalCloseForRun(j, QString::fromLocal8Bit(std::strerror(reserved != 0 ? reserved : errno)));
 }
 

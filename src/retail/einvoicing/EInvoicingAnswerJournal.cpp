@@ -1,6 +1,7 @@
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 
 #include "core/DataFolder.h"
+#include "core/JournalFile.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/SyncLog.h"
 
@@ -77,51 +78,8 @@ Error systemError(int number, const QString& path)
     return Error::errorWithText(QString::fromLocal8Bit(std::strerror(number))).withDetail(path);
 }
 
-bool writeAll(int fd, const QByteArray& bytes, qint64 at)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 
-QByteArray readAt(int fd, qint64 at, qint64 bytes)
-{
-    QByteArray out(bytes, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(fd, out.data() + done, size_t(bytes - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    out.truncate(done);
-    return out;
-}
 
-bool synced(JournalState& j)
-{
-    if (j.syncFault && j.syncFault()) {
-        errno = EIO;
-        return false;
-    }
-    while (::fdatasync(j.fd) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
 
 QByteArray headerBytes(quint64 generation)
 {
@@ -189,7 +147,7 @@ Headers readHeaders(int fd)
 {
     Headers out;
     for (int slot = 0; slot < 2; ++slot) {
-        const QByteArray b = readAt(fd, slot * JournalHeaderSlot, JournalHeaderBytes);
+        const QByteArray b = JournalFile::readAt(fd, slot * JournalHeaderSlot, JournalHeaderBytes);
         const bool whole = b.size() == JournalHeaderBytes && qFromBigEndian<quint32>(b.constData()) == JournalHeaderMagic
             && qFromBigEndian<quint32>(b.constData() + 12) == journalCrc(b.left(12))
             && qFromBigEndian<quint64>(b.constData() + 4) % 2 == quint64(slot);
@@ -295,8 +253,8 @@ Written writeGeneration(JournalState& j, const QMap<QString, QByteArray>& entrie
     if (records.size() + JournalRecordHead > JournalRegionBytes)
         return Written::NoRoom;
     records += QByteArray(JournalRecordHead, '\0');
-    if (!writeAll(j.fd, records, regionOf(next)) || !synced(j)
-        || !writeAll(j.fd, headerBytes(next), qint64(next % 2) * JournalHeaderSlot) || !synced(j)) {
+    if (!JournalFile::writeAllAt(j.fd, records, regionOf(next)) || !JournalFile::syncData(j.fd, j.syncFault)
+        || !JournalFile::writeAllAt(j.fd, headerBytes(next), qint64(next % 2) * JournalHeaderSlot) || !JournalFile::syncData(j.fd, j.syncFault)) {
         closeForRun(j, systemError(errno, j.path));
         return Written::Failed;
     }
@@ -317,18 +275,6 @@ void closeLocked(JournalState& j)
     j.closedWhy = Error();
 }
 
-// The folder's entry of a file just made is on the disk too, or a power cut could lose the whole file.
-bool syncFolder(const QString& folder)
-{
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    int rc;
-    while ((rc = ::fsync(dir)) != 0 && errno == EINTR) {
-    }
-    ::close(dir);
-    return rc == 0;
-}
 
 // Reads the file's state; a damaged one is read as far as it is whole and then written again whole, so
 // that its damage is reported once.
@@ -337,7 +283,7 @@ bool readState(JournalState& j, bool cut)
     j.damage = {};
     j.damage.cut = cut;
     const Headers headers = readHeaders(j.fd);
-    const QByteArray regions[2] = {readAt(j.fd, regionOf(0), JournalRegionBytes), readAt(j.fd, regionOf(1), JournalRegionBytes)};
+    const QByteArray regions[2] = {JournalFile::readAt(j.fd, regionOf(0), JournalRegionBytes), JournalFile::readAt(j.fd, regionOf(1), JournalRegionBytes)};
     if (!headers.newest && !headers.damaged && !hasNonZeroByte(regions[0]) && !hasNonZeroByte(regions[1]))
         return false; // a new file
     j.entries.clear();
@@ -376,8 +322,8 @@ bool readState(JournalState& j, bool cut)
         // The damaged header slot is cleared once the new generation is whole, so that only new damage is
         // reported by a later start.
         if (writeGeneration(j, j.entries) == Written::Yes && j.damage.header
-            && (!writeAll(j.fd, QByteArray(JournalHeaderBytes, '\0'), qint64((j.generation + 1) % 2) * JournalHeaderSlot)
-                || !synced(j)))
+            && (!JournalFile::writeAllAt(j.fd, QByteArray(JournalHeaderBytes, '\0'), qint64((j.generation + 1) % 2) * JournalHeaderSlot)
+                || !JournalFile::syncData(j.fd, j.syncFault)))
             closeForRun(j, systemError(errno, j.path));
     }
     return true;
@@ -415,7 +361,7 @@ bool openLocked(JournalState& j, Error* error)
         setError(error, systemError(reserved, path));
         return false;
     }
-    if (!existed && !syncFolder(QFileInfo(path).absolutePath())) {
+    if (!existed && !JournalFile::syncFolder(QFileInfo(path).absolutePath())) {
         const int why = errno;
         ::close(fd);
         ::unlink(native.constData());
@@ -490,7 +436,7 @@ bool EInvoicingAnswerJournal::keep(const MyDataDocumentTrace& answer)
     // The record, then a zeroed head that marks the end of what was written.
     const QByteArray record = recordBytes(j.generation, payload) + QByteArray(JournalRecordHead, '\0');
     if (j.end + record.size() <= regionOf(j.generation) + JournalRegionBytes) {
-        if (!writeAll(j.fd, record, j.end) || !synced(j)) {
+        if (!JournalFile::writeAllAt(j.fd, record, j.end) || !JournalFile::syncData(j.fd, j.syncFault)) {
             closeForRun(j, systemError(errno, j.path));
             return false;
         }
