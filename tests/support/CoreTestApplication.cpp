@@ -1,5 +1,7 @@
 #include "CoreTestApplication.h"
 
+#include "retail/checkout/ui/CardChargesModule.h"
+
 #include <QCoreApplication>
 
 QCoreApplication* CoreTestApplication::ensure()
@@ -9,5 +11,8 @@ QCoreApplication* CoreTestApplication::ensure()
     static int argc = 1;
     static char name[] = "tameio_tests";
     static char* argv[] = {name, nullptr};
-    return new QCoreApplication(argc, argv);
+    auto* app = new QCoreApplication(argc, argv);
+    // What the application's module registration plugs in, for the programs that ring up sales without it.
+    CardChargesModule::install();
+    return app;
 }

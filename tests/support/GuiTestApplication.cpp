@@ -1,5 +1,7 @@
 #include "GuiTestApplication.h"
 
+#include "retail/checkout/ui/CardChargesModule.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,7 +20,10 @@ QApplication* GuiTestApplication::ensure()
     static int argc = 1;
     static char name[] = "tameio_tests";
     static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    // What the application's module registration plugs in, for the programs that ring up sales without it.
+    CardChargesModule::install();
+    return app;
 }
 
 void GuiTestApplication::processEvents()

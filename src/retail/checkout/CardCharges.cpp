@@ -169,12 +169,6 @@ bool cardChargeWriteAnswer(DatabaseConnection& db, const CardAnswerPlan& plan, c
                            e);
 }
 
-// Every sale's finishing write books the approvals its rows stand for.
-[[maybe_unused]] const bool kCardChargesBookedWithSale = [] {
-    SalesTransactionObject::addFinishStep(&CardCharges::bookWithSale);
-    return true;
-}();
-
 } // namespace
 
 CardCharges& CardCharges::shared()

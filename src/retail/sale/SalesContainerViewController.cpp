@@ -10,8 +10,8 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
-#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/sale/SaleHeldMoney.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMasterViewController.h"
 #include "retail/sale/SalesMenuListMethods.h"
@@ -128,7 +128,7 @@ void SalesContainerViewController::didOpenMenuItemFromViewController(MenuItem* i
     Q_UNUSED(presenting);
     m_didOpenFromMenu = true;
     loadViewIfNeeded();
-    if (!tranObject() && !openParkedSaleHoldingCardCharge())
+    if (!tranObject() && !SaleHeldMoney::installed().openParkedSaleHoldingMoney(*this))
         createDefTransaction();
     applySkin();
 }
@@ -375,7 +375,7 @@ void SalesContainerViewController::applyDocCode(const QString& doccode)
         }
     }
     // Another kind of document opens as a new sale and puts this one aside, with the money it holds.
-    if (Error held; !CardChargesOfSale::mayBePutAside(header->map(), header->pda(), &held)) {
+    if (Error held; !SaleHeldMoney::installed().mayBePutAside(header->map(), header->pda(), &held)) {
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(held, QStringLiteral("alertTitleError"), this);
         return;
     }
@@ -447,41 +447,21 @@ void SalesContainerViewController::loadRetailTransactionsObject(const RetailTran
     unParkTransactionObject(object);
 }
 
-bool SalesContainerViewController::openParkedSaleHoldingCardCharge()
-{
-    const auto parked = CardChargesOfSale::parkedSalesHoldingCharges();
-    if (parked.isEmpty())
-        return false;
-    RetailTransactionsObject row;
-    row.map = parked.first().first;
-    row.pda = parked.first().second;
-    loadRetailTransactionsObject(row);
-    const auto object = tranObject();
-    if (!object || !object->dt() || object->dt()->map() != row.map || object->dt()->pda() != row.pda)
-        return false;
-    AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
-        QStringLiteral("alertTitleParkedSaleResumed"),
-        Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
-            .arg(CardChargesOfSale::describe(CardChargesOfSale::of(row.map, row.pda))),
-        this);
-    return true;
-}
-
 void SalesContainerViewController::discardChangesWithAlert(bool ask)
 {
     const auto object = tranObject();
     if (!object || !object->dt())
         return;
     const auto header = object->dt();
-    // A card charge the sale holds is named in the question, and asked about even on an empty sale.
-    const bool holdsCharge = !object->isFinalized() && CardChargesOfSale::holdsAny(header->map(), header->pda());
+    // Money the sale holds (a card charge) is named in the question, and asked about even on an empty sale.
+    const bool holdsCharge = !object->isFinalized() && SaleHeldMoney::installed().holdsAny(header->map(), header->pda());
     if (ask && (object->totalTransactionItems() > 0 || holdsCharge) && !object->isFinalized()) {
         const bool sale = isCustomerSalesVC();
         AlertControllerMethods::showAlert(
             AlertControllerMethods::KindQuestion, sale ? kDiscardSaleTitle : kDeleteTitle,
-            CardChargesOfSale::deleteQuestion(sale ? QStringLiteral("alertMessageSalesDiscardChanges")
-                                                   : QStringLiteral("alertMessageDeleteTransaction"),
-                                              header->map(), header->pda()),
+            SaleHeldMoney::installed().deleteQuestion(sale ? QStringLiteral("alertMessageSalesDiscardChanges")
+                                                           : QStringLiteral("alertMessageDeleteTransaction"),
+                                                      header->map(), header->pda()),
             this);
         return;
     }
@@ -971,8 +951,9 @@ void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
             && object->useTemporaryModels()
         ? int(object->totalTransactionItems())
         : 0;
-    const auto charges = parkedItems > 0 ? CardChargesOfSale::of(object->dt()->map(), object->dt()->pda())
-                                         : QList<CardChargesOfSale::Charge>();
+    // Read before the sale leaves the screen.
+    const QString heldMoney =
+        parkedItems > 0 ? SaleHeldMoney::installed().parkedNotice(object->dt()->map(), object->dt()->pda()) : QString();
     dropIfEmpty(object);
     QPointer<SalesContainerViewController> self(this);
     m_leaving = true;
@@ -984,10 +965,8 @@ void SalesContainerViewController::didCloseButtonTapped(QObject* sender)
             ? Language::translate(QStringLiteral("alertMessageSaleParkedOnLeavingOne"))
             : Language::translate(QStringLiteral("alertMessageSaleParkedOnLeaving")).arg(parkedItems);
         // Money the terminal took, or may have, waits with the sale: the notice names it.
-        if (!charges.isEmpty())
-            message += QStringLiteral("\n\n")
-                + Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
-                      .arg(CardChargesOfSale::describe(charges));
+        if (!heldMoney.isEmpty())
+            message += QStringLiteral("\n\n") + heldMoney;
         AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleSaleParked"), message);
     }
 }

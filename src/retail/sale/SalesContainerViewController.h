@@ -58,9 +58,6 @@ public:
     void parkCurrentTransaction();
     void unParkTransactionObject(const std::shared_ptr<TransactionsObject>& object);
     void loadRetailTransactionsObject(const RetailTransactionsObject& row);
-    // Opens the oldest parked sale that holds a card charge (approved, or sent without an answer), naming the
-    // charge: after a kill such a sale is never left out of sight. False when there is none.
-    bool openParkedSaleHoldingCardCharge();
     void discardChangesWithAlert(bool ask);
     void transformTransactionObjectToDoccode(const std::shared_ptr<TransactionsObject>& source, const QString& doccode);
     void loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked);

@@ -3,9 +3,9 @@
 #include "retail/sale/SalesTransactionObject.h"
 
 #include "records/ChangeCardScenario.h"
-#include "retail/checkout/CardChargesOfSale.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "retail/sale/SaleHeldMoney.h"
 #include "transaction/TransactionsObjectDelegate.h"
 
 #include <QDateTime>
@@ -98,11 +98,11 @@ bool SalesTransactionObject::shouldAcceptTakenInChangedFrom(double takenInBefore
     // took, whatever its amount.
     const int sign = paySign();
     if (sign <= 0 && paySignBefore > 0)
-        return CardChargesOfSale::coversHeldAmount(header->map(), header->pda(), 0, error, false);
+        return SaleHeldMoney::installed().coversHeldAmount(header->map(), header->pda(), 0, error, false);
     // Otherwise only taking less in is asked about: a sale already under its charges may still be raised or
     // edited.
     const double takenIn = payValueTakenIn();
     if (qRound64(takenIn * 100) >= qRound64(takenInBefore * 100))
         return true;
-    return CardChargesOfSale::coversHeldAmount(header->map(), header->pda(), takenIn, error, sign > 0);
+    return SaleHeldMoney::installed().coversHeldAmount(header->map(), header->pda(), takenIn, error, sign > 0);
 }

@@ -8,6 +8,7 @@
 #include "db/DatabaseConnection.h"
 #include "retail/checkout/CardCharges.h"
 #include "retail/checkout/SetupPos.h"
+#include "retail/checkout/ui/CardChargesModule.h"
 #include "retail/checkout/ui/PosSetupViewController.h"
 #include "settings/GeneralSettingsViewController.h"
 #include "ui/TopContainerViewController.h"
@@ -97,6 +98,7 @@ void registerRetailModule()
                                          [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
         return true;
     });
+    CardChargesModule::install();
     // Card approvals whose write failed in an earlier run are stored from their journal before any sale
     // shows its charges; a parked sale then takes them up, the start's list names the others.
     AppDelegate::addStartStep([](Error* error) { return CardCharges::shared().storeJournaledAnswers(error); });
