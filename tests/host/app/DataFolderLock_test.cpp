@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include "support/TestChild.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const char* const kChildWaitMs = "TAMEIO_LOCK_CHILD_WAIT_MS";
 QString secondStart(const QString& folder, int waitMs = 30000, const std::function<void()>& whileWaiting = {})
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testChildEnvironment();
     env.insert(QString::fromLatin1(kChildFolder), folder);
     env.insert(QString::fromLatin1(kChildWaitMs), QString::number(waitMs));
     child.setProcessEnvironment(env);

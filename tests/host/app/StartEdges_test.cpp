@@ -3,6 +3,7 @@
 #include "AppTestFolder.h"
 
 #include "support/SqlDump.h"
+#include "support/TestChild.h"
 
 #include "app/AppDelegate.h"
 #include "app/DataFolderLock.h"
@@ -194,7 +195,7 @@ TEST_F(AppFolderTest, AnUpgradeKilledBeforeItsDemoPacketAppliesItAtTheNextStart)
     ASSERT_TRUE(SettingsBundle::writeToSettingsValueForKey(QStringLiteral("PDA-2E7E68E8"), AppDelegate::DeviceCodeKey));
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testChildEnvironment();
     env.insert(QString::fromLatin1(kUpgradeChildFolder), folder());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartEdgesChild.*")});

@@ -7,6 +7,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/EInvoicingResendHere.h"
 #include "support/SmallDisk.h"
+#include "support/TestChild.h"
 
 #include "peers/FakeEInvoicingProvider.h"
 
@@ -209,7 +210,7 @@ protected:
     // The application on `folder` in a child process, once it says it is up.
     void startChild(const QString& folder)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testChildEnvironment();
         env.insert(QString::fromLatin1(kQuitChildFolder), folder);
         env.insert(QStringLiteral("TAMEIO_DATA_DIR"), folder);
         child.setProcessEnvironment(env);
@@ -258,10 +259,11 @@ protected:
     // Ends the child as a shop does: its window closed, or a shutdown's SIGTERM.
     void quitChild(bool bySignal)
     {
-        if (bySignal)
-            ::kill(pid_t(child.processId()), SIGTERM);
-        else
+        if (bySignal) {
+            ASSERT_TRUE(signalTestChild(child, SIGTERM)) << "the child is not running";
+        } else {
             tellChild("close");
+        }
     }
 
     FakeEInvoicingProvider provider;

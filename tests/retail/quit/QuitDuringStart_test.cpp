@@ -4,6 +4,7 @@
 // start step that says it is under way and works until the signal has come.
 #include "support/ChildReady.h"
 #include "support/GuiTestApplication.h"
+#include "support/TestChild.h"
 
 #include "app/AppDelegate.h"
 #include "app/DataFolderLock.h"
@@ -71,7 +72,7 @@ TEST(QuitDuringStartTest, ASigtermDuringTheStartEndsItAfterTheStepUnderWayWithTh
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("data"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testChildEnvironment();
     env.insert(QString::fromLatin1(kStartChildFolder), folder);
     env.insert(QStringLiteral("TAMEIO_DATA_DIR"), folder);
     child.setProcessEnvironment(env);
@@ -79,7 +80,7 @@ TEST(QuitDuringStartTest, ASigtermDuringTheStartEndsItAfterTheStepUnderWayWithTh
                 {QStringLiteral("--gtest_filter=QuitDuringStartTest.ChildStartsTheApplication")});
     ASSERT_TRUE(child.waitForStarted(10000));
     ASSERT_FALSE(waitForChildLine(child, "step under way", 60000).isEmpty()) << child.readAllStandardError().toStdString();
-    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(signalTestChild(child, SIGTERM)) << "the child is not running";
     const QByteArray outcome = waitForChildLine(child, "start", 60000);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the signal killed the start";

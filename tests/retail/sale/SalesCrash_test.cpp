@@ -2,6 +2,7 @@
 // the till: a child started with TAMEIO_CRASH_CHILD_DB finishes sales on that database until it is killed.
 #include "SaleFixture.h"
 #include "support/ChildReady.h"
+#include "support/TestChild.h"
 
 #include "app/DataFolderLock.h"
 #include "core/GlobalMethods.h"
@@ -74,7 +75,7 @@ TEST_F(SaleTest, KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument)
     for (; runs < maxRuns && elapsed.elapsed() < maxMs; ++runs) {
         SCOPED_TRACE(runs);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testChildEnvironment();
         env.insert(QString::fromLatin1(kChildDatabase), db.path());
         env.remove(QStringLiteral("TAMEIO_DATA_DIR"));
         child.setProcessEnvironment(env);

@@ -7,6 +7,7 @@
 
 #include "support/GuiTestApplication.h"
 #include "support/TempDatabase.h"
+#include "support/TestChild.h"
 
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
@@ -73,7 +74,7 @@ protected:
     void runChildUntilKilled(const char* childTest, const QMap<QString, QString>& extraEnv, int ms)
     {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testChildEnvironment();
         env.insert(QString::fromLatin1(kShopDayChildDatabase), db.path());
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());

@@ -5,6 +5,7 @@
 
 #include "WalkFixture.h"
 #include "support/ChildReady.h"
+#include "support/TestChild.h"
 
 #include "app/AppDelegate.h"
 #include "retail/shell/ui/RetailModule.h"
@@ -69,7 +70,7 @@ TEST(FirstStart, ANewDevicesFirstStartShowsOneWindowAndEndsWhenItCloses)
     const QString folder = dir.filePath(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(folder));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testChildEnvironment();
     env.insert(QString::fromLatin1(kFirstStartChildFolder), folder);
     env.insert(QStringLiteral("TAMEIO_NO_DEMO_DOCUMENTS"), QStringLiteral("1"));
     child.setProcessEnvironment(env);

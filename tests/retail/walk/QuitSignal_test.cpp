@@ -6,6 +6,7 @@
 
 #include "WalkFixture.h"
 #include "support/ChildReady.h"
+#include "support/TestChild.h"
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
@@ -62,7 +63,7 @@ protected:
     // The application in a child on this test's folder, with a sale on screen once it says "ready".
     void startChild(const QString& steps)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testChildEnvironment();
         env.insert(QString::fromLatin1(kSignalChildFolder), dataDir.path());
         env.insert(QString::fromLatin1(kSignalChildSteps), steps);
         child.setProcessEnvironment(env);
@@ -130,7 +131,7 @@ TEST_F(QuitSignalWalk, ShutdownAndTerminalSignalsWithAnEmptySaleOnScreenEndAsACl
         SCOPED_TRACE(signal);
         if (signal != SIGTERM)
             startChild(QString());
-        ::kill(pid_t(child.processId()), signal);
+        ASSERT_TRUE(signalTestChild(child, signal)) << "the child is not running";
         const bool ended = child.waitForFinished(10000);
         ASSERT_TRUE(ended);
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal, not as a quit";
@@ -194,7 +195,7 @@ TEST_F(QuitSignalWalk, EmptySalesAKillLeftParkedGoAtTheNextStart)
 TEST_F(QuitSignalWalk, AShutdownWhileTheIndexFillsEmptiesTheWriteAheadLog)
 {
     startChild(QStringLiteral("first"));
-    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(signalTestChild(child, SIGTERM)) << "the child is not running";
     ASSERT_TRUE(child.waitForFinished(10000));
     readFolder();
     constexpr int Items = 120000;
@@ -217,7 +218,7 @@ TEST_F(QuitSignalWalk, AShutdownWhileTheIndexFillsEmptiesTheWriteAheadLog)
     ASSERT_GT(QFileInfo(wal).size(), 0) << "the index's batches went into the log";
     // This process keeps the database open, idle, as another program may (a copy being checked): the
     // last connection's close then leaves the log file in place, and the till's end alone empties it.
-    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(signalTestChild(child, SIGTERM)) << "the child is not running";
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
