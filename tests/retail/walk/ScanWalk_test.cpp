@@ -731,6 +731,51 @@ TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
     }
 }
 
+// The document discount pad under the word of its refused Done, the focus left on the pad: a key that edits
+// or walks goes to the word, not to the pad's figure out of sight; the Enter then closes the word and the pad
+// still holds what was typed.
+TEST_P(ScanWalk, KeysUnderARefusalLeaveTheDiscountPadAsItWas)
+{
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 1);
+    const std::string lines = savedLines();
+    const auto addDiscount = [] {
+        for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
+            if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
+                return button;
+        }
+        return static_cast<XLNButton*>(nullptr);
+    };
+    if (!addDiscount())
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
+    Taps::settle();
+    ASSERT_NE(addDiscount(), nullptr) << "no add-discount row";
+    ASSERT_TRUE(Taps::tap(addDiscount()));
+    Taps::settle();
+    auto* pad = Taps::shown<NumPadViewController>();
+    ASSERT_NE(pad, nullptr);
+    for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
+        ASSERT_TRUE(Taps::tapText(digit, pad));
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Tab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
+        Taps::settle();
+        ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleInvalidDiscount"));
+        pad->setFocus(Qt::OtherFocusReason);
+        Taps::pressKey(key);
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150)) << "the key edited the pad under the word";
+        Taps::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+        ASSERT_TRUE(padOpen());
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150));
+    }
+    closeEverySheet();
+    EXPECT_DOUBLE_EQ(sale()->tranObject()->totalPayValue(), sale()->tranObject()->totalLineValue())
+        << "a discount was applied";
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(savedLines(), lines);
+}
+
 // Every tile of the main screen a manager sees, the settings' pages among them: a burst is taken for what
 // the screen shows or refused with a word, never lost.
 TEST_P(ScanWalk, EveryTileOfTheMainScreenTakesOrRefusesABurst)
