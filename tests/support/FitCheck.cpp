@@ -3,6 +3,7 @@
 #include "support/GuiTestApplication.h"
 #include "core/Language.h"
 #include "core/Theme.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
 
 #include <QDir>
@@ -235,6 +236,16 @@ QString shownText(const QWidget* w)
     return {};
 }
 
+// The sheet or popover `w` is drawn on (nullptr for the window's page): a later one covers the earlier.
+const QWidget* layerOf(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<const TopContainerViewController*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
 QString nameOf(const QWidget* w)
 {
     return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
@@ -264,6 +275,9 @@ QStringList FitCheck::overlappingTexts(QWidget* root)
             const Shown& a = texts.at(i);
             const Shown& b = texts.at(j);
             if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget))
+                continue;
+            // A sheet (an alert) over texts covers them: they are not read together.
+            if (layerOf(a.widget) != layerOf(b.widget))
                 continue;
             // Two pages of a stack or two rows of a list never show at once in one place: only what is
             // drawn over each other counts, by more than an antialiased edge.

@@ -99,9 +99,12 @@ protected:
         // the focus stays in the field.
         if (QWidget* focus = QApplication::focusWidget(); focus && (focus == top || top->isAncestorOf(focus)))
             return true;
-        // Anything above the container (a progress indicator over it, a later popover) keeps its keys.
+        // Anything above the container (a progress indicator over it, a later popover) keeps its keys; a
+        // sheet under it does not (its fields are out of sight).
+        const qsizetype topAt = containers.indexOf(top);
         for (QWidget* w = target; w; w = w->parentWidget()) {
-            if (auto* other = qobject_cast<TopContainerViewController*>(w); other && other != top)
+            auto* other = qobject_cast<TopContainerViewController*>(w);
+            if (other && other != top && !(containers.contains(other) && containers.indexOf(other) < topAt))
                 return false;
         }
         if (t == QEvent::KeyPress && top->containerXLNViewController())

@@ -350,10 +350,11 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
     QWidget* focus = QApplication::focusWidget();
     // The focus may be left under the top sheet (a field a covered screen focused) or nowhere: keys go to the
     // top sheet only. The key moves the focus into it and is typed there, not lost on the way nor typed into
-    // a field out of sight (a code's first character, a code an Enter later finds there).
+    // a field out of sight (a code's first character, a code an Enter later finds there, a Backspace or an
+    // arrow that edits a sale's field, a Tab that walks the screen beneath). Escape keeps its own way: it
+    // leaves the top sheet.
     const auto sheets = sheetsOf(m_window);
-    const bool typed = isEnter(key) || (key->text().size() == 1 && key->text().at(0).isPrint());
-    if (typed && (!focus || isCovered(sheetOf(focus, sheets), sheets))) {
+    if (key->key() != Qt::Key_Escape && (!focus || isCovered(sheetOf(focus, sheets), sheets))) {
         TopContainerViewController* top = nullptr;
         for (auto it = sheets.crbegin(); it != sheets.crend() && !top; ++it) {
             if (!(*it)->isPopover())

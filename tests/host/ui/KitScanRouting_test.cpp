@@ -48,6 +48,7 @@ protected:
         Taps::settle();
         return screen;
     }
+    void noKeyReachesAFieldUnderTheTopSheet(bool busy);
 };
 
 // Counts the Shift presses that reach a widget, as the scan router sees keys.
@@ -134,6 +135,51 @@ TEST_F(ScanRoutingTest, ACoveredScreenTakesOrRefusesABurstAndItsEnterPressesNoth
     Taps::typedWhileBusy(QStringLiteral("12345"), 150);
     Taps::pressKey(Qt::Key_Return);
     EXPECT_EQ(taken.size(), 2);
+}
+
+// A field left with the focus under a sheet that has nothing to type into, or whose screen is busy (disabled
+// while it works): no key edits it, walks from it or moves its cursor out of sight.
+TEST_F(ScanRoutingTest, NoKeyReachesAFieldUnderTheTopSheet)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "the sheet on top busy" : "the sheet on top with nothing to type into");
+        noKeyReachesAFieldUnderTheTopSheet(busy);
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        Taps::settle();
+    }
+}
+
+void ScanRoutingTest::noKeyReachesAFieldUnderTheTopSheet(bool busy)
+{
+    auto* lower = newFromXib<XLNViewController>();
+    auto* field = new QLineEdit(lower->view());
+    field->setGeometry(10, 10, 300, 48);
+    auto* next = new QLineEdit(lower->view());
+    next->setGeometry(10, 70, 300, 48);
+    TopContainerViewController::presentVCWithSizeFromVC(lower, 1, window.get());
+    Taps::settle();
+    auto* top = newFromXib<XLNViewController>();
+    TopContainerViewController::presentVCWithSizeFromVC(top, 1, lower);
+    top->setEnabled(!busy);
+    Taps::settle();
+    const struct {
+        int key;
+        const char* name;
+    } keys[] = {{Qt::Key_Backspace, "Backspace"}, {Qt::Key_Delete, "Delete"}, {Qt::Key_Left, "Left"},
+                {Qt::Key_End, "End"},             {Qt::Key_Tab, "Tab"},       {Qt::Key_X, "a letter"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        field->setText(QStringLiteral("kou"));
+        field->setCursorPosition(1);
+        field->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        Taps::pressKey(k.key);
+        EXPECT_EQ(field->text(), QStringLiteral("kou"));
+        EXPECT_EQ(field->cursorPosition(), 1);
+        EXPECT_NE(QApplication::focusWidget(), next) << "Tab walked the screen under the sheet";
+    }
+    ASSERT_TRUE(top->isVisible()) << "a key closed the sheet on top";
 }
 
 TEST_F(ScanRoutingTest, APadWithNoUseForACodeHandsItToTheScreenEvenWithALateEnter)

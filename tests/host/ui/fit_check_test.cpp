@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,41 @@ TEST(FitCheck, flagsTextsDrawnOverEachOther)
     EXPECT_EQ(problems.size(), 1) << problems.join(QLatin1Char('\n')).toStdString();
     const QString all = problems.join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("'caption'")) && all.contains(QStringLiteral("'name'"))) << all.toStdString();
+}
+
+// A sheet (an alert) drawn over a page covers the page's texts: they are no pair. Two texts on the sheet
+// itself drawn over each other still are.
+TEST(FitCheck, aSheetOverTextsCoversThemButItsOwnTextsStillCount)
+{
+    GuiTestApplication::ensure();
+    QWidget window;
+    window.resize(1024, 768);
+    auto* page = new QLabel(QStringLiteral("Quantity"), &window);
+    page->setObjectName(QStringLiteral("page"));
+    page->setGeometry(0, 0, 1024, 768);
+    page->setAlignment(Qt::AlignCenter);
+    window.show();
+    auto* screen = newFromXib<XLNViewController>();
+    auto* title = new QLabel(QStringLiteral("Not available now"), screen->view());
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    TopContainerViewController* sheet = TopContainerViewController::presentVCWithSizeFromVC(screen, 1, &window);
+    GuiTestApplication::processEvents();
+    title->setGeometry(screen->view()->rect());
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(FitCheck::overlappingTexts(&window).isEmpty()) << FitCheck::overlappingTexts(&window).join('\n').toStdString();
+
+    auto* over = new QLabel(QStringLiteral("No signature yet"), screen->view());
+    over->setObjectName(QStringLiteral("over"));
+    over->setAlignment(Qt::AlignCenter);
+    over->setGeometry(screen->view()->rect());
+    over->show();
+    GuiTestApplication::processEvents();
+    const QString all = FitCheck::overlappingTexts(&window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("'title'")) && all.contains(QStringLiteral("'over'"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("'page'"))) << all.toStdString();
+    sheet->dismissWithReturnedObject();
+    GuiTestApplication::processEvents();
 }
 
 // A pad or sheet whose bottom runs past the window is caught, wherever it hangs in the tree; one inside, or

@@ -798,6 +798,34 @@ TEST_F(PaymentScreenTest, TheCashSheetsFadedDoneSaysWhatToCount)
     });
 }
 
+// The cash sheet with nothing counted, its faded Done tapped: the sheet and its word stand whole.
+TEST_F(PaymentScreenTest, TheCashSheetsFadedDoneAndItsWordStandWhole)
+{
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("cash-sheet-faded-done"),
+        [&]() -> QWidget* {
+            auto* cash = newFromXib<SalesCashPaywayViewController>();
+            cash->setCashScreenViewType(1);
+            cash->setRemainingValue(37.40);
+            TopContainerViewController::presentFromBottomVCWithSizeFromVC(cash, TopContainerViewController::NarrowTall,
+                                                                         window.get());
+            GuiTestApplication::processEvents();
+            EXPECT_FALSE(cash->rightBarButton()->isEnabled());
+            EXPECT_TRUE(Taps::tap(cash->rightBarButton()));
+            GuiTestApplication::processEvents();
+            EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded Done said nothing";
+            return nullptr;
+        },
+        [] {
+            while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+                GuiTestApplication::processEvents();
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 // A return pays the customer back: its amount is titled as one to refund, a sale's as one to pay, in both
 // languages.
 TEST_F(PaymentScreenTest, AReturnsAmountIsOneToRefund)

@@ -11,6 +11,7 @@
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "transaction/GiftCardPaywayTran.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/controls/NumPadViewController.h"
 
 namespace {
@@ -190,5 +191,41 @@ TEST_F(SummaryTest, PanelFitsInGreekAndEnglish)
             delete panel;
             panel = nullptr;
         }
+    }
+}
+
+// The document discount pad stands whole as it opens and with the word of a refused percentage over it.
+TEST_F(SummaryTest, TheDiscountPadAndItsRefusalStandWhole)
+{
+    auto sale = newSale();
+    add(*sale, "A", 2);
+    const auto closeAll = [this] {
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            GuiTestApplication::processEvents();
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+        delete panel;
+        panel = nullptr;
+    };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a percentage refused" : "as it opens");
+        const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+            window.get(), refused ? QStringLiteral("discount-pad-refused") : QStringLiteral("discount-pad"),
+            [&]() -> QWidget* {
+                show(sale);
+                NumPadViewController* pad = panel->openDiscountPad();
+                EXPECT_TRUE(pad);
+                if (pad && refused) {
+                    for (const int digit : {1, 5, 0})
+                        pad->didDigitTapped(digit);
+                    pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE);
+                    GuiTestApplication::processEvents();
+                    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+                }
+                return nullptr;
+            },
+            closeAll);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -523,6 +523,25 @@ TEST_F(CardPaymentTest, CardRowsBelongToTheSaleNotToThePaymentScreen)
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 25.0);
 }
 
+// After a restart the payment list with the card's row brought back stands whole, the row wearing the card's
+// image, in both languages and sizes.
+TEST_F(CardPaymentTest, TheCardRowAfterARestartStandsWhole)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("payment-card-row-restarted"),
+        [&]() -> QWidget* {
+            restartWithParkedSale();
+            auto* row = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+            EXPECT_TRUE(row && row->imageView()->imageName() == QStringLiteral("paywayCard"));
+            return screen.data();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(CardPaymentTest, AnApprovalWhoseSaleIsGoneIsListedUntilTheCashierConfirms)
 {
     useSimulator();

@@ -362,6 +362,29 @@ TEST_F(DetailsTest, ALinesSalesmanBreaksOntoASecondLineBeforeItIsCut)
     }
 }
 
+// The details of a document whose line names a salesman by a long name stand whole in both languages and
+// sizes: the name beside the line, its quantity and value, the bar.
+TEST_F(DetailsTest, DetailsWithALongSalesmanStandWhole)
+{
+    db.exec("INSERT INTO iuser (code, descr, salesman) VALUES ('S1', 'Nikos Georgiou', 1)");
+    auto sale = cashSale(3401);
+    db.exec("UPDATE pt SET salesman = 'S1' WHERE map = ?", {qint64(3401)});
+    PersistentRecord::uncacheAllModels();
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("details-long-salesman"),
+        [&]() -> QWidget* {
+            auto* screen = showDetails(rowFor(*sale));
+            GuiTestApplication::processEvents();
+            return screen->view();
+        },
+        [&] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                container->dismissWithReturnedObject();
+            GuiTestApplication::processEvents();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 
 // Five actions (cancel, e-mail, print, change cards, vouchers) share the bar's width at every size and in

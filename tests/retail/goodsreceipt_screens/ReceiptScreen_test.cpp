@@ -498,6 +498,31 @@ TEST_F(ReceiptScreen, ACompletedReceiptsFadedNextSaysWhy)
     Language::setCurrentLanguage(QStringLiteral("el"));
 }
 
+// The word of a completed receipt's faded Next stands whole over the receipt, in both languages and sizes.
+TEST_F(ReceiptScreen, ACompletedReceiptsNextWordStandsWhole)
+{
+    const auto receipt = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 1}}, {});
+    closeReceipt(receipt);
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), "receipt-completed-next-word",
+        [&]() -> QWidget* {
+            auto* screen = openScreen(receipt);
+            XLNButton* next = screen->rightBarButton();
+            EXPECT_TRUE(next && !next->isEnabled() && Taps::tap(next));
+            QTest::qWait(0);
+            EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded Next said nothing";
+            return nullptr;
+        },
+        [] {
+            while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+                QTest::qWait(0);
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+            QTest::qWait(0);
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
 // In merge mode each scan opens the adding pad; the next item's code scanned into that pad is no quantity.
 TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity)
 {

@@ -270,6 +270,25 @@ TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// The word of the faded ✕ over an empty box stands whole over the signature sheet.
+TEST_F(CashierSignatureTest, TheFadedClearsWordStandsWhole)
+{
+    const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
+        window.get(), QStringLiteral("signature-faded-clear"), [&]() -> QWidget* {
+            CashierSignatureViewController* screen = showScreen();
+            EXPECT_TRUE(Taps::tap(screen->clearSignatureButton()));
+            GuiTestApplication::processEvents();
+            EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded ✕ said nothing";
+            return nullptr;
+        },
+        [&] {
+            while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+                GuiTestApplication::processEvents();
+            container->dismissWithReturnedObject();
+        }, &FitCheck::notWholeOnScreen);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 
 // The ✕ over an empty signature box is faded: a tap on it says there is nothing to clear and where to sign,

@@ -10,6 +10,7 @@
 
 #include "WalkFixture.h"
 #include "support/BusyTill.h"
+#include "support/FitCheck.h"
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
@@ -106,6 +107,37 @@ protected:
         return field ? field->text() : QStringLiteral("<none>");
     }
     static bool padOpen() { return Taps::shown<NumPadViewController>() != nullptr; }
+    // The saved lines of every document the till holds open or parked.
+    static std::string savedLines()
+    {
+        const Rows rows = DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(qty), 0) AS q FROM pt_temp"));
+        return rows.isEmpty() ? std::string()
+                              : (rows.first().value(QStringLiteral("n")).toString() + QStringLiteral(" lines, qty ")
+                                 + rows.first().value(QStringLiteral("q")).toString())
+                                    .toStdString();
+    }
+    // Parks `count` sales of one line each from the menu; the sale on screen is then empty.
+    void parkSales(int count)
+    {
+        for (int parked = 0; parked < count; ++parked) {
+            Taps::scan(kCode);
+            ASSERT_EQ(items(), 1);
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"),
+                                      Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+            closeEverySheet();
+            ASSERT_EQ(items(), 0);
+        }
+    }
+    // Opens the list `entry` of the sale's menu over the sale.
+    static void openList(const char* entry)
+    {
+        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
+        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(entry), Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
+        Taps::settle();
+        ASSERT_NE(Taps::shown<SalesHistoryViewController>(), nullptr) << "no list opened";
+    }
     // A visible field that takes codes on the top sheet (the sale screen's own item search left out).
     static QLineEdit* codeFieldOnTop()
     {
@@ -474,20 +506,10 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
 TEST_P(ScanWalk, AListOverTheSaleFindsOrRefusesAndTheSaleStaysAsItWas)
 {
     // Two sales parked from the menu; the sale on screen is empty.
-    for (int parked = 0; parked < 2; ++parked) {
-        Taps::scan(kCode);
-        ASSERT_EQ(items(), 1);
-        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
-        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"),
-                                  Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
-        closeEverySheet();
-        ASSERT_EQ(items(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(parkSales(2));
     for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
         SCOPED_TRACE(entry);
-        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
-        ASSERT_TRUE(Taps::tapText(QString::fromLatin1(entry), Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
-        Taps::settle();
+        ASSERT_NO_FATAL_FAILURE(openList(entry));
         auto* list = Taps::shown<SalesHistoryViewController>();
         ASSERT_NE(list, nullptr) << "no list opened";
         // Wherever the focus is left on the list.
@@ -543,33 +565,12 @@ TEST_P(ScanWalk, AListOverTheSaleFindsOrRefusesAndTheSaleStaysAsItWas)
 TEST_P(ScanWalk, AnEnterAfterABurstRefusedOnAListClosesTheWordAndNothingElse)
 {
     // Two sales parked: Resume then opens their list.
-    for (int parked = 0; parked < 2; ++parked) {
-        Taps::scan(kCode);
-        ASSERT_EQ(items(), 1);
-        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
-        ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenuPark"),
-                                  Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
-        closeEverySheet();
-        ASSERT_EQ(items(), 0);
-    }
-    // The saved lines of every document the till holds open or parked.
-    const auto savedLines = [] {
-        const Rows rows = DatabaseConnection::forCurrentThread().query(
-            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(qty), 0) AS q FROM pt_temp"));
-        return rows.isEmpty() ? std::string()
-                              : (rows.first().value(QStringLiteral("n")).toString() + QStringLiteral(" lines, qty ")
-                                 + rows.first().value(QStringLiteral("q")).toString())
-                                    .toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(parkSales(2));
     const std::string lines = savedLines();
     for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
         for (const bool focusCleared : {false, true}) {
             SCOPED_TRACE(std::string(entry) + (focusCleared ? ", the focus nowhere" : ", the focus as the list left it"));
-            ASSERT_TRUE(Taps::tapText(QStringLiteral("labelBottomMenu")));
-            ASSERT_TRUE(Taps::tapText(QString::fromLatin1(entry),
-                                      Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))));
-            Taps::settle();
-            ASSERT_NE(Taps::shown<SalesHistoryViewController>(), nullptr) << "no list opened";
+            ASSERT_NO_FATAL_FAILURE(openList(entry));
             if (QWidget* focus = QApplication::focusWidget(); focus && focusCleared)
                 focus->clearFocus();
             Taps::scan(kCode);
@@ -587,6 +588,95 @@ TEST_P(ScanWalk, AnEnterAfterABurstRefusedOnAListClosesTheWordAndNothingElse)
             Taps::settle();
             EXPECT_EQ(items(), 0) << "the refused code was used later";
             EXPECT_EQ(savedLines(), lines);
+            closeEverySheet();
+        }
+    }
+}
+
+// The focus left in the sale's item search under a list opened over the sale (as a covered screen may leave
+// it): a key that edits or walks (Backspace, Delete, an arrow, Tab) goes to the list on top, and so do the
+// burst and the Enter that follow. The sale's field keeps its words and its cursor, the saved lines stay.
+TEST_P(ScanWalk, KeysUnderAListReachTheListNotTheSale)
+{
+    // Two sales parked (Resume then opens their list); the sale on screen is empty, as Resume needs it.
+    ASSERT_NO_FATAL_FAILURE(parkSales(2));
+    const std::string lines = savedLines();
+    auto* beneath = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField")));
+    ASSERT_NE(beneath, nullptr);
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_Backspace, "Backspace"}, {Qt::Key_Delete, "Delete"}, {Qt::Key_Left, "Left"},
+                {Qt::Key_Right, "Right"},         {Qt::Key_Home, "Home"},     {Qt::Key_Tab, "Tab"}};
+    for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(entry) + ", " + k.name);
+            ASSERT_NO_FATAL_FAILURE(openList(entry));
+            TopContainerViewController* list = Taps::topSheet();
+            ASSERT_NE(list, base.data());
+            beneath->setText(QStringLiteral("kou"));
+            beneath->setCursorPosition(1);
+            beneath->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), beneath);
+            Taps::pressKey(k.key);
+            EXPECT_EQ(beneath->text(), QStringLiteral("kou")) << "the key edited the sale out of sight";
+            EXPECT_EQ(beneath->cursorPosition(), 1) << "the key moved the sale's cursor out of sight";
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && list->isAncestorOf(focus)) << "the key did not reach the list on top";
+            Taps::scan(kCode);
+            ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the list took a code it does not list";
+            Taps::pressKey(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+            EXPECT_EQ(Taps::topSheet(), list) << "the list closed";
+            EXPECT_EQ(items(), 0) << "the sale under the list changed";
+            EXPECT_EQ(savedLines(), lines);
+            EXPECT_EQ(beneath->text(), QStringLiteral("kou"));
+            closeEverySheet();
+            beneath->clear();
+        }
+    }
+    // Escape keeps its meaning: it leaves the list, the sale's field untouched.
+    ASSERT_NO_FATAL_FAILURE(openList("labelBottomMenuHistory"));
+    beneath->setText(QStringLiteral("kou"));
+    beneath->setFocus(Qt::OtherFocusReason);
+    Taps::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Taps::shown<SalesHistoryViewController>() == nullptr; }, 5000))
+        << "Escape left the list open";
+    EXPECT_EQ(beneath->text(), QStringLiteral("kou"));
+    EXPECT_EQ(items(), 0);
+    EXPECT_EQ(savedLines(), lines);
+}
+
+// The parked sales' list and the history over the sale, with a burst's refusal up over them, stand whole at
+// both sizes: the word, its OK and the list under it.
+TEST_P(ScanWalk, AListsRefusalStandsWholeAtBothSizes)
+{
+    ASSERT_NO_FATAL_FAILURE(parkSales(2));
+    for (const QSize& size : FitCheck::screenSizes()) {
+        window()->resize(size);
+        Taps::settle();
+        for (const char* entry : {"labelBottomMenuUnpark", "labelBottomMenuHistory"}) {
+            SCOPED_TRACE(std::string(entry) + " at " + std::to_string(size.width()));
+            ASSERT_NO_FATAL_FAILURE(openList(entry));
+            Taps::scan(kCode);
+            ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+            ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleScanRefused"));
+            // What lies on top (the list, the word); the sale beneath is checked by its own screen's test, and
+            // the window's backdrop is drawn past its edges on purpose.
+            QStringList problems;
+            for (TopContainerViewController* sheet : TopContainerViewController::visibleContainers()) {
+                if (sheet != base.data())
+                    problems += FitCheck::unreadableOrCut(sheet) + FitCheck::overlappingTexts(sheet);
+            }
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            shot(QStringLiteral("%1-refused-%2-%3x%4")
+                     .arg(QLatin1String(entry) == QLatin1String("labelBottomMenuUnpark") ? QStringLiteral("parked-list")
+                                                                                        : QStringLiteral("history"),
+                          GetParam())
+                     .arg(size.width())
+                     .arg(size.height()));
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            Taps::settle();
             closeEverySheet();
         }
     }
@@ -639,6 +729,51 @@ TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
             << "a discount was applied";
         closeEverySheet();
     }
+}
+
+// The document discount pad under the word of its refused Done, the focus left on the pad: a key that edits
+// or walks goes to the word, not to the pad's figure out of sight; the Enter then closes the word and the pad
+// still holds what was typed.
+TEST_P(ScanWalk, KeysUnderARefusalLeaveTheDiscountPadAsItWas)
+{
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 1);
+    const std::string lines = savedLines();
+    const auto addDiscount = [] {
+        for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
+            if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
+                return button;
+        }
+        return static_cast<XLNButton*>(nullptr);
+    };
+    if (!addDiscount())
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
+    Taps::settle();
+    ASSERT_NE(addDiscount(), nullptr) << "no add-discount row";
+    ASSERT_TRUE(Taps::tap(addDiscount()));
+    Taps::settle();
+    auto* pad = Taps::shown<NumPadViewController>();
+    ASSERT_NE(pad, nullptr);
+    for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
+        ASSERT_TRUE(Taps::tapText(digit, pad));
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Tab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
+        Taps::settle();
+        ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleInvalidDiscount"));
+        pad->setFocus(Qt::OtherFocusReason);
+        Taps::pressKey(key);
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150)) << "the key edited the pad under the word";
+        Taps::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+        ASSERT_TRUE(padOpen());
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150));
+    }
+    closeEverySheet();
+    EXPECT_DOUBLE_EQ(sale()->tranObject()->totalPayValue(), sale()->tranObject()->totalLineValue())
+        << "a discount was applied";
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(savedLines(), lines);
 }
 
 // Every tile of the main screen a manager sees, the settings' pages among them: a burst is taken for what
