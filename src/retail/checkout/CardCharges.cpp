@@ -191,17 +191,17 @@ CardTakeUpFacts cardChargeTakeUpFacts(const CardChargeSaleApprovals& approvals, 
     return facts;
 }
 
-// The open sale's rows written as the screen's `rows` has the cashier's own and as the store has those an
-// approval stands for: each card row of the screen's copy is replaced by the stored one in its place, or
-// left out when none is stored; a stored one the copy lacks comes after the rest. `written` gets the rows.
-bool cardChargeWriteCashierRows(DatabaseConnection& db, SalesTransactionObject& sale,
-                                const QList<std::shared_ptr<Ct>>& rows, QList<std::shared_ptr<Ct>>* written, Error* e)
+// The screen's `rows` as the open sale's rows: the cashier's own as they are, and in place of each copy of
+// a card row the row the store holds for its approval (left out when it holds none); a stored one the copy
+// lacks comes after the rest. False when the store could not be read.
+bool cardChargeRowsWithStored(DatabaseConnection& db, SalesTransactionObject& sale, const QList<std::shared_ptr<Ct>>& rows,
+                              QList<std::shared_ptr<Ct>>* out, Error* e)
 {
     const auto header = sale.dt();
     // A document not kept in the store has no stored card rows to take: its rows are the screen's.
     if (!sale.useTemporaryModels() || !header || !header->map()) {
-        *written = rows;
-        return cardChargeWriteRows(db, sale, rows, e);
+        *out = rows;
+        return true;
     }
     const qint64 map = *header->map();
     const QString pda = header->pda();
@@ -240,8 +240,8 @@ bool cardChargeWriteCashierRows(DatabaseConnection& db, SalesTransactionObject& 
         }
     }
     next.append(owners);
-    *written = next;
-    return cardChargeWriteRows(db, sale, next, e);
+    *out = next;
+    return true;
 }
 
 // Every sale's finishing write books the approvals its rows stand for.
@@ -519,7 +519,7 @@ bool CardCharges::takeRowOff(SalesTransactionObject& sale, SalesPaymentRows& row
                                                                approval->pda(), CardApproval::Waiting,
                                                                CardApproval::Settled, {}, e),
                                        e)
-                    && cardChargeWriteCashierRows(db, sale, next, &written, e);
+                    && cardChargeRowsWithStored(db, sale, next, &written, e) && cardChargeWriteRows(db, sale, written, e);
             },
             error);
         if (!ok)
@@ -629,6 +629,19 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     return true;
 }
 
+bool CardCharges::takeStoredCardRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error)
+{
+    setError(error, Error());
+    const auto header = rows.header();
+    if (!header || header->isFinalized() || !header->map() || sale.dt() != header)
+        return true;
+    QList<std::shared_ptr<Ct>> next;
+    if (!cardChargeRowsWithStored(DatabaseConnection::forCurrentThread(), sale, rows.rows(), &next, error))
+        return false;
+    rows.setRows(next);
+    return true;
+}
+
 bool CardCharges::keepCashierRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error)
 {
     setError(error, Error());
@@ -636,11 +649,18 @@ bool CardCharges::keepCashierRows(SalesTransactionObject& sale, SalesPaymentRows
     if (!header || header->isFinalized() || !header->map() || sale.dt() != header)
         return true;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    QList<std::shared_ptr<Ct>> written;
-    if (!db.inTransaction([&](Error* e) { return cardChargeWriteCashierRows(db, sale, rows.rows(), &written, e); }, error))
-        return false;
-    rows.setRows(written);
-    return true;
+    QList<std::shared_ptr<Ct>> next;
+    bool read = false;
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            read = cardChargeRowsWithStored(db, sale, rows.rows(), &next, e);
+            return read && cardChargeWriteRows(db, sale, next, e);
+        },
+        error);
+    // Shown as the store has them even when the write failed: the screen still holds the cashier's rows.
+    if (read)
+        rows.setRows(next);
+    return ok;
 }
 
 // ---- The start's list
