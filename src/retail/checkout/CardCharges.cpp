@@ -11,12 +11,12 @@
 #include "retail/checkout/CardAnswerPlan.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardRequest.h"
+#include "retail/checkout/CardTakeUpPlan.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
-#include <QSet>
 #include <QtDebug>
 
 #include <cmath>
@@ -24,11 +24,6 @@
 namespace {
 
 using CardChargeRecord = CardRequestStates::Record;
-
-bool sameCents(double a, double b)
-{
-    return withRoundedDouble(a) == withRoundedDouble(b);
-}
 
 QString cardChargeMoney(double value)
 {
@@ -65,14 +60,6 @@ QString cardChargeAnswerText(const TcpSocketConnectionObject& answer)
         .arg(answer.amount ? QString::number(*answer.amount, 'f', 2) : QStringLiteral("?"),
              answer.cardpanMasked.isEmpty() ? QStringLiteral("-") : answer.cardpanMasked.right(4),
              number(answer.authCode), number(answer.rrn));
-}
-
-qint64 cardChargeNextLine(const QList<std::shared_ptr<Ct>>& rows)
-{
-    qint64 line = 0;
-    for (const auto& row : rows)
-        line = std::max(line, row->line().value_or(0));
-    return line + 1;
 }
 
 // The open sale's rows as the store keeps them, with an undo of the sale's own list if the write rolls back.
@@ -167,6 +154,94 @@ bool cardChargeWriteAnswer(DatabaseConnection& db, const CardAnswerPlan& plan, c
     return cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Request, stored.map().value_or(0), stored.pda(),
                                                    int(stored.state().value_or(CardRequest::Sent)), *plan.requestTo, also, e),
                            e);
+}
+
+// The card approvals that stand for rows of an open sale: those waiting for it, and the cashier's ones with a
+// row that the terminal's answer replaced.
+struct CardChargeSaleApprovals {
+    QList<std::shared_ptr<CardApproval>> waiting;
+    QList<std::shared_ptr<CardApproval>> replaced;
+};
+
+CardChargeSaleApprovals cardChargeSaleApprovals(DatabaseConnection& db, qint64 map, const QString& pda)
+{
+    CardChargeSaleApprovals out;
+    out.waiting = CardApproval::fetchWaitingForSale(map, pda, &db);
+    out.replaced = db.queryAs<CardApproval>(
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? AND ct_line IS NOT NULL"),
+        {map, pda, int(CardApproval::Replaced)});
+    return out;
+}
+
+CardTakeUpFacts::Approval cardChargeApprovalFact(const CardApproval& approval)
+{
+    return {approval.ct_line(), approval.payway(), approval.amount().value_or(0), true};
+}
+
+// What the take-up plan needs of `approvals` and `rows`.
+CardTakeUpFacts cardChargeTakeUpFacts(const CardChargeSaleApprovals& approvals, const QList<std::shared_ptr<Ct>>& rows)
+{
+    CardTakeUpFacts facts;
+    for (const auto& approval : approvals.waiting)
+        facts.waiting.append(cardChargeApprovalFact(*approval));
+    for (const auto& approval : approvals.replaced)
+        facts.replaced.append(cardChargeApprovalFact(*approval));
+    for (const auto& row : rows)
+        facts.rows.append({row->line(), row->payway(), row->value().value_or(0), row->isFromGiftCard().value_or(0) == 1});
+    return facts;
+}
+
+// The screen's `rows` as the open sale's rows: the cashier's own as they are, and in place of each copy of
+// a card row the row the store holds for its approval (left out when it holds none); a stored one the copy
+// lacks comes after the rest. False when the store could not be read.
+bool cardChargeRowsWithStored(DatabaseConnection& db, SalesTransactionObject& sale, const QList<std::shared_ptr<Ct>>& rows,
+                              QList<std::shared_ptr<Ct>>* out, Error* e)
+{
+    const auto header = sale.dt();
+    // A document not kept in the store has no stored card rows to take: its rows are the screen's.
+    if (!sale.useTemporaryModels() || !header || !header->map()) {
+        *out = rows;
+        return true;
+    }
+    const qint64 map = *header->map();
+    const QString pda = header->pda();
+    const CardChargeSaleApprovals approvals = cardChargeSaleApprovals(db, map, pda);
+    const QList<int> copies = CardTakeUpPlan::approvalRows(cardChargeTakeUpFacts(approvals, rows));
+    Error unread;
+    QList<std::shared_ptr<Ct>> stored;
+    for (const auto& kept : CtTemp::fetchForMapAndPda(map, pda, &unread))
+        stored.append(kept->finishedCopy());
+    if (unread) {
+        setError(e, unread);
+        return false;
+    }
+    const CardTakeUpFacts storedFacts = cardChargeTakeUpFacts(approvals, stored);
+    QList<std::shared_ptr<Ct>> owners;
+    for (int a = 0; a < storedFacts.waiting.size(); ++a) {
+        const int r = CardTakeUpPlan::rowOfWaiting(storedFacts, a);
+        if (r >= 0 && !owners.contains(stored.at(r)))
+            owners.append(stored.at(r));
+    }
+    QList<std::shared_ptr<Ct>> next;
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto& row = rows.at(r);
+        if (!copies.contains(r)) {
+            next.append(row);
+            continue;
+        }
+        const auto owner = std::find_if(owners.begin(), owners.end(), [&](const std::shared_ptr<Ct>& o) {
+            return o->line() == row->line() && o->payway() == row->payway();
+        });
+        if (owner != owners.end()) {
+            // The screen's own object while it says what is stored (a cell may hold it).
+            const bool same = withRoundedDouble((*owner)->value().value_or(0)) == withRoundedDouble(row->value().value_or(0));
+            next.append(same ? row : *owner);
+            owners.erase(owner);
+        }
+    }
+    next.append(owners);
+    *out = next;
+    return true;
 }
 
 } // namespace
@@ -430,6 +505,7 @@ bool CardCharges::takeRowOff(SalesTransactionObject& sale, SalesPaymentRows& row
         : nullptr;
     if (approval) {
         // Taken off by the cashier (refunded on the terminal): settled with the row's going, in one write.
+        QList<std::shared_ptr<Ct>> written;
         DatabaseConnection& db = DatabaseConnection::forCurrentThread();
         const bool ok = db.inTransaction(
             [&](Error* e) {
@@ -437,11 +513,12 @@ bool CardCharges::takeRowOff(SalesTransactionObject& sale, SalesPaymentRows& row
                                                                approval->pda(), CardApproval::Waiting,
                                                                CardApproval::Settled, {}, e),
                                        e)
-                    && cardChargeWriteRows(db, sale, next, e);
+                    && cardChargeRowsWithStored(db, sale, next, &written, e) && cardChargeWriteRows(db, sale, written, e);
             },
             error);
         if (!ok)
             return false;
+        next = written;
         changed(header->map(), header->pda());
     }
     rows.setRows(next);
@@ -471,135 +548,113 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
         }
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const auto waiting = CardApproval::fetchWaitingForSale(map, pda);
-    const auto replaced = db.queryAs<CardApproval>(
-        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? AND ct_line IS NOT NULL"),
-        {*map, pda, int(CardApproval::Replaced)});
-    double pending = 0;
+    const CardChargeSaleApprovals approvals = cardChargeSaleApprovals(db, *map, pda);
+    CardTakeUpFacts facts = cardChargeTakeUpFacts(approvals, rows.rows());
+    facts.total = rows.totalPayValue();
     for (const auto& request : CardRequest::fetchUnansweredForSale(map, pda))
-        pending = withRoundedDouble(pending + request->amount().value_or(0));
-
-    QList<std::shared_ptr<Ct>> next = rows.rows();
-    struct Amount {
-        std::shared_ptr<Ct> row;
-        double value;
-    };
-    QList<Amount> amounts;
-    struct Link {
-        std::shared_ptr<CardApproval> approval;
-        qint64 line;
-    };
-    QList<Link> links;
-    QList<std::shared_ptr<CardApproval>> refused;
-    QSet<qint64> claimed;
-    QList<std::shared_ptr<CardApproval>> unheld;
-    // Rows an approval already stands for (the terminal's answer may have changed its amount).
-    for (const auto& approval : waiting) {
-        const auto row = std::find_if(next.cbegin(), next.cend(), [&](const std::shared_ptr<Ct>& r) {
-            return approval->ct_line() && r->line() == approval->ct_line() && r->payway() == approval->payway()
-                && r->isFromGiftCard().value_or(0) != 1;
-        });
-        if (row == next.cend()) {
-            unheld.append(approval);
-            continue;
-        }
-        claimed.insert(*approval->ct_line());
-        if (!sameCents((*row)->value().value_or(0), approval->amount().value_or(0)))
-            amounts.append({*row, withRoundedDouble(approval->amount().value_or(0))});
-    }
-    // Rows of a cashier's approval the terminal's decline (or refusal) withdrew.
-    bool removed = false;
-    for (const auto& gone : replaced) {
-        if (claimed.contains(*gone->ct_line()))
-            continue;
-        for (qsizetype i = next.size() - 1; i >= 0; --i) {
-            if (SalesPaymentRows::approvalOfRow(*next.at(i), {gone})) {
-                next.removeAt(i);
-                removed = true;
-            }
-        }
-    }
-    const auto remaining = [&] {
-        double sum = 0;
-        for (const auto& row : next) {
-            const auto changedAmount = std::find_if(amounts.cbegin(), amounts.cend(), [&](const Amount& a) { return a.row == row; });
-            sum = withRoundedDouble(sum + (changedAmount != amounts.cend() ? changedAmount->value : row->value().value_or(0)));
-        }
-        return withRoundedDouble(rows.totalPayValue() - sum - pending);
-    };
+        facts.pending = withRoundedDouble(facts.pending + request->amount().value_or(0));
+    facts.handedOver = handedOver;
     const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(rows.paywayDoctype());
-    QList<std::shared_ptr<Ct>> appended;
-    for (const auto& approval : unheld) {
-        const auto payway = Payway::cachedPaywayForCode(approval->payway());
-        const double amount = withRoundedDouble(approval->amount().value_or(0));
-        if (!payway || !doctype) {
-            approval->setRefusal(CardApproval::UnknownWay);
-            refused.append(approval);
-            continue;
-        }
-        // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
-        // clear it; more than remains would be cut and handed out as change.
-        if (handedOver || remaining() <= 0 || amount > remaining()) {
-            approval->setRefusal(CardApproval::NotRecorded);
-            refused.append(approval);
-            continue;
-        }
-        auto row = rows.createCtForPaywayDoctypeWithPaywayAndValue(doctype, payway, amount);
-        row->setLine(cardChargeNextLine(next));
+    for (qsizetype i = 0; i < approvals.waiting.size(); ++i)
+        facts.waiting[i].wayKnown = doctype && Payway::cachedPaywayForCode(approvals.waiting.at(i)->payway());
+    const CardTakeUpPlan plan = CardTakeUpPlan::decide(facts);
+    if (plan.isEmpty())
+        return true;
+
+    QList<std::shared_ptr<Ct>> next;
+    for (int r = 0; r < rows.rows().size(); ++r) {
+        if (!plan.removed.contains(r))
+            next.append(rows.rows().at(r));
+    }
+    for (const auto& added : plan.appended) {
+        const auto& approval = approvals.waiting.at(added.approval);
+        auto row = rows.createCtForPaywayDoctypeWithPaywayAndValue(doctype, Payway::cachedPaywayForCode(approval->payway()),
+                                                                    added.amount);
+        row->setLine(added.line);
         // Confirmed by the cashier from the terminal's screen: the row names the request it answers.
         if (!approval->reference().isEmpty())
             row->setNotes(approval->reference());
         next.append(row);
-        appended.append(row);
-        links.append({approval, *row->line()});
     }
-    if (amounts.isEmpty() && links.isEmpty() && refused.isEmpty() && !removed)
-        return true;
-
     // The rows and their approvals' links are one write: refused, nothing is appended and nothing linked.
     const bool ok = db.inTransaction(
         [&](Error* e) {
-            for (const auto& approval : refused) {
+            for (const auto& refused : plan.refused) {
+                const auto& approval = approvals.waiting.at(refused.approval);
                 if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0), approval->pda(),
                                                              CardApproval::Waiting, CardApproval::Refund,
-                                                             {{QStringLiteral("refusal"), approval->refusal()}}, e),
+                                                             {{QStringLiteral("refusal"), refused.refusal}}, e),
                                      e))
                     return false;
             }
-            for (const auto& link : links) {
+            for (const auto& added : plan.appended) {
+                const auto& approval = approvals.waiting.at(added.approval);
                 const int changedRows = db.execute(
                     QStringLiteral("UPDATE card_approval SET ct_line = ?, upddate = ? WHERE map = ? AND pda = ? AND state = ?"),
-                    {link.line, QDateTime::currentDateTime(), link.approval->map().value_or(0), link.approval->pda(),
+                    {added.line, QDateTime::currentDateTime(), approval->map().value_or(0), approval->pda(),
                      int(CardApproval::Waiting)},
                     e);
                 if (changedRows < 0 || !cardChargeMoved(changedRows == 1 ? Outcome::Moved : Outcome::Taken, e))
                     return false;
             }
-            for (const auto& a : amounts) {
-                const double before = a.row->value().value_or(0);
-                db.afterRollback([row = a.row, before] { row->setValue(before); });
-                a.row->setValue(a.value);
+            for (const auto& amount : plan.amounts) {
+                const auto& row = rows.rows().at(amount.row);
+                const double before = row->value().value_or(0);
+                db.afterRollback([row, before] { row->setValue(before); });
+                row->setValue(amount.value);
             }
-            if (amounts.isEmpty() && links.isEmpty() && !removed)
-                return true;
-            return cardChargeWriteRows(db, sale, next, e);
+            return !plan.writesRows() || cardChargeWriteRows(db, sale, next, e);
         },
         error);
     if (!ok) {
-        for (const auto& approval : refused)
-            approval->setRefusal(QString());
         qWarning().noquote() << "card approvals not taken up by their sale:" << (error ? error->errorMessage() : QString());
         return false;
     }
-    for (const auto& link : links)
-        link.approval->setCt_line(link.line);
+    for (const auto& added : plan.appended)
+        approvals.waiting.at(added.approval)->setCt_line(added.line);
     rows.setRows(next);
     changed(map, pda);
-    for (const auto& approval : refused) {
+    for (const auto& refused : plan.refused) {
+        const auto& approval = approvals.waiting.at(refused.approval);
+        approval->setRefusal(refused.refusal);
         approval->setState(CardApproval::Refund);
         tell(cardChargeRefusalText(*approval, approval->amount().value_or(0)));
     }
     return true;
+}
+
+bool CardCharges::takeStoredCardRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error)
+{
+    setError(error, Error());
+    const auto header = rows.header();
+    if (!header || header->isFinalized() || !header->map() || sale.dt() != header)
+        return true;
+    QList<std::shared_ptr<Ct>> next;
+    if (!cardChargeRowsWithStored(DatabaseConnection::forCurrentThread(), sale, rows.rows(), &next, error))
+        return false;
+    rows.setRows(next);
+    return true;
+}
+
+bool CardCharges::keepCashierRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error)
+{
+    setError(error, Error());
+    const auto header = rows.header();
+    if (!header || header->isFinalized() || !header->map() || sale.dt() != header)
+        return true;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QList<std::shared_ptr<Ct>> next;
+    bool read = false;
+    const bool ok = db.inTransaction(
+        [&](Error* e) {
+            read = cardChargeRowsWithStored(db, sale, rows.rows(), &next, e);
+            return read && cardChargeWriteRows(db, sale, next, e);
+        },
+        error);
+    // Shown as the store has them even when the write failed: the screen still holds the cashier's rows.
+    if (read)
+        rows.setRows(next);
+    return ok;
 }
 
 // ---- The start's list

@@ -72,6 +72,14 @@ public:
     // refund and the cashier told. False only when the write failed (the rows are then as they were).
     bool takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, bool handedOver, Error* error = nullptr);
 
+    // Keeps the open sale's rows with it as `rows` holds the cashier's own (cash, other ways, gift-card mirrors)
+    // and as the store holds those an approval stands for: a screen's older copy of a card row is never written
+    // back, one the terminal changed takes its stored amount, one it withdrew stays gone. One write; `rows`
+    // then holds those rows, even when the write failed. False when the store could not be read or written.
+    bool keepCashierRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error = nullptr);
+    // The same rows taken into `rows` without a write (before they are handed over or counted).
+    static bool takeStoredCardRows(SalesTransactionObject& sale, SalesPaymentRows& rows, Error* error = nullptr);
+
     // The terminal's approval of `request` is a row of `rows` now (a sale paid by it may go on as if Done
     // were tapped; one kept for a refund, or still waiting for its row, is no payment of the sale).
     static bool answerIsRowOf(const std::shared_ptr<CardRequest>& request, const SalesPaymentRows& rows);

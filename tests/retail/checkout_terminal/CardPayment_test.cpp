@@ -1440,3 +1440,80 @@ TEST_F(CardPaymentTest, APaymentScreenLeavingWritesBackNoCardRowTheTerminalWithd
     const QList<double> rows = rowValues();
     EXPECT_DOUBLE_EQ(screen->remainingValue() + std::accumulate(rows.begin(), rows.end(), 0.0), 35.0);
 }
+
+// The terminal's late approval of 5.00 changes the row of the cashier's "Approved on the terminal" of 10.00
+// while the payment screen still holds its copy beside the cash the cashier took, and the screen goes before
+// it hears of it: the sale keeps the terminal's amount, never the copy's, and the cash row with it.
+TEST_F(CardPaymentTest, APaymentScreenLeavingKeepsTheTerminalsAmountAndTheCashiersRow)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    ASSERT_EQ(rowValues(), QList<double>{10.0});
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    ASSERT_EQ(rowValues(), (QList<double>{10.0, 25.0}));
+    const qint64 saleMap = *sale->dt()->map();
+    const auto request = CardRequest::loadWithKey(
+        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    ASSERT_TRUE(request);
+    TcpSocketConnectionObject answer;
+    answer.amount = 5.0;
+    answer.cardpanMasked = "****1234";
+    answer.authCode = 123456;
+    EXPECT_TRUE(CardCharges::shared().terminalApproved(request, answer));
+    ASSERT_EQ(rowValues(), (QList<double>{10.0, 25.0})) << "the screen has not heard of it yet";
+    delete screen.data();
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02' AND value = 5", {saleMap}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02'", {saleMap}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '01' AND value = 25", {saleMap}), 1);
+    showPaymentScreenAgain();
+    EXPECT_EQ(rowValues(), (QList<double>{5.0, 25.0}));
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 5.0);
+    EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
+}
+
+// The terminal's late decline withdraws the card row while the device refuses to write the sale's rows again:
+// the screen cannot store its list, yet it shows and hands over no card row the store does not hold. Done
+// waits for the 10.00 the decline left to pay; the cash row stays.
+TEST_F(CardPaymentTest, DoneHandsOverNoCardRowTheTerminalWithdrewWhenTheRowsCannotBeWritten)
+{
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle(5000));
+    closeAlerts();
+    ASSERT_TRUE(requestCell());
+    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+    GuiTestApplication::processEvents();
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    ASSERT_EQ(rowValues(), (QList<double>{10.0, 25.0}));
+    const qint64 saleMap = *sale->dt()->map();
+    const auto request = CardRequest::loadWithKey(
+        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    ASSERT_TRUE(request);
+    db->exec("CREATE TRIGGER refuse_rows BEFORE INSERT ON ct_temp BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    EXPECT_TRUE(CardCharges::shared().terminalDeclined(request));
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    Taps::tap(screen->doneButton());
+    GuiTestApplication::processEvents();
+    closeAlerts();
+    EXPECT_EQ(saleScreen.calls, 0) << "the decline left 10.00 to pay";
+    EXPECT_EQ(rowValues(), QList<double>{25.0});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 10.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02'", {saleMap}), 0);
+    // Once the device takes writes again, leaving keeps the cash with the sale.
+    db->exec("DROP TRIGGER refuse_rows");
+    delete screen.data();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ?", {saleMap}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '01' AND value = 25", {saleMap}), 1);
+}

@@ -37,6 +37,9 @@ void SalesPaymentViewController::readCardCharges()
         return;
     // The store decides what becomes a row; a refused write leaves the charge pending, shown below.
     CardCharges::shared().takeUp(*sale, m_rows, m_handedOver);
+    // Should that write have failed, the card rows shown and counted are still the store's, not this copy.
+    if (!m_handedOver)
+        CardCharges::takeStoredCardRows(*sale, m_rows);
     m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows);
     double held = 0;
     for (const auto& pending : m_pending) {

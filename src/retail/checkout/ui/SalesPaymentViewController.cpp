@@ -111,11 +111,9 @@ void SalesPaymentViewController::keepRowsWithSale()
     const auto header = m_rows.header();
     if (!sale || !header || !m_rowsMade || m_handedOver || header->isFinalized() || sale->dt() != header)
         return;
-    // The card rows are the owner's: a terminal's answer may have changed or withdrawn one since this screen
-    // last read them, and a stale copy written back would be a payment no approval stands for.
-    readCardCharges();
+    // Only the cashier's rows are this screen's: the card rows come from the store, whatever copy it holds.
     Error error;
-    if (!sale->applyCtModelsAndUpdateWithError(m_rows.rows(), true, &error))
+    if (!CardCharges::shared().keepCashierRows(*sale, m_rows, &error))
         qWarning().noquote() << "payment rows not kept with the sale:" << error.errorMessage();
 }
 

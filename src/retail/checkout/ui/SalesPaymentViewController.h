@@ -150,7 +150,8 @@ private:
     void refreshFooter();
     void setDoneEnabled(bool enabled);
     bool doneFinalized();
-    // Hands the rows to the unfinished sale (kept with it when parked), so they outlive this screen.
+    // Hands the cashier's rows to the unfinished sale (kept with it when parked), so they outlive this screen;
+    // the card rows beside them are the store's.
     void keepRowsWithSale();
 
     std::weak_ptr<SalesTransactionObject> m_tranObject;
