@@ -132,6 +132,28 @@ protected:
             nullptr, nullptr, amount, Payway::cachedPaywayForCode("02"));
     }
 
+    // A sale of 35.00 charged 10.00 on a terminal that stays silent, and the cashier's "Approved on the
+    // terminal" tapped on it: its row stands, the terminal has not answered.
+    void approveTenByHandOnASilentTerminal()
+    {
+        useSimulator("1");
+        terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+        showSaleOf35();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        ASSERT_TRUE(requestCell());
+        ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+        GuiTestApplication::processEvents();
+    }
+
+    // The sale's card request as stored (the sale has one).
+    std::shared_ptr<CardRequest> storedRequest()
+    {
+        return CardRequest::loadWithKey(
+            {count("SELECT map FROM card_request WHERE dt_map = ?", {*sale->dt()->map()}), QStringLiteral("PDA1")});
+    }
+
     bool waitIdle(int ms = 10000)
     {
         return QTest::qWaitFor([&] { return !screen->isWaitingForTerminal(); }, ms);
@@ -1415,19 +1437,10 @@ TEST_F(CardPaymentTest, AnApprovalWhoseWriteFailedSurvivesAKillAndIsStoredAtTheS
 // card row, and Payment again finds the whole amount to pay.
 TEST_F(CardPaymentTest, APaymentScreenLeavingWritesBackNoCardRowTheTerminalWithdrew)
 {
-    useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
-    showSaleOf35();
-    charge(10);
-    ASSERT_TRUE(waitIdle(5000));
-    closeAlerts();
-    ASSERT_TRUE(requestCell());
-    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
-    GuiTestApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(approveTenByHandOnASilentTerminal());
     ASSERT_EQ(rowValues(), QList<double>{10.0});
     const qint64 saleMap = *sale->dt()->map();
-    const auto request = CardRequest::loadWithKey(
-        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    const auto request = storedRequest();
     ASSERT_TRUE(request);
     EXPECT_TRUE(CardCharges::shared().terminalDeclined(request));
     delete screen.data();
@@ -1446,21 +1459,12 @@ TEST_F(CardPaymentTest, APaymentScreenLeavingWritesBackNoCardRowTheTerminalWithd
 // it hears of it: the sale keeps the terminal's amount, never the copy's, and the cash row with it.
 TEST_F(CardPaymentTest, APaymentScreenLeavingKeepsTheTerminalsAmountAndTheCashiersRow)
 {
-    useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
-    showSaleOf35();
-    charge(10);
-    ASSERT_TRUE(waitIdle(5000));
-    closeAlerts();
-    ASSERT_TRUE(requestCell());
-    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
-    GuiTestApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(approveTenByHandOnASilentTerminal());
     ASSERT_EQ(rowValues(), QList<double>{10.0});
     screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
     ASSERT_EQ(rowValues(), (QList<double>{10.0, 25.0}));
     const qint64 saleMap = *sale->dt()->map();
-    const auto request = CardRequest::loadWithKey(
-        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    const auto request = storedRequest();
     ASSERT_TRUE(request);
     TcpSocketConnectionObject answer;
     answer.amount = 5.0;
@@ -1485,20 +1489,11 @@ TEST_F(CardPaymentTest, APaymentScreenLeavingKeepsTheTerminalsAmountAndTheCashie
 // waits for the 10.00 the decline left to pay; the cash row stays.
 TEST_F(CardPaymentTest, DoneHandsOverNoCardRowTheTerminalWithdrewWhenTheRowsCannotBeWritten)
 {
-    useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
-    showSaleOf35();
-    charge(10);
-    ASSERT_TRUE(waitIdle(5000));
-    closeAlerts();
-    ASSERT_TRUE(requestCell());
-    ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
-    GuiTestApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(approveTenByHandOnASilentTerminal());
     screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
     ASSERT_EQ(rowValues(), (QList<double>{10.0, 25.0}));
     const qint64 saleMap = *sale->dt()->map();
-    const auto request = CardRequest::loadWithKey(
-        {count("SELECT map FROM card_request WHERE dt_map = ?", {saleMap}), QStringLiteral("PDA1")});
+    const auto request = storedRequest();
     ASSERT_TRUE(request);
     db->exec("CREATE TRIGGER refuse_rows BEFORE INSERT ON ct_temp BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     EXPECT_TRUE(CardCharges::shared().terminalDeclined(request));

@@ -107,6 +107,29 @@ protected:
         return field ? field->text() : QStringLiteral("<none>");
     }
     static bool padOpen() { return Taps::shown<NumPadViewController>() != nullptr; }
+
+    // The document discount pad opened from the totals (the summary button first when a scan left them
+    // closed) with 150 typed: more than the whole, so its Done is refused.
+    static void openTheDiscountPadWith150(NumPadViewController** pad)
+    {
+        const auto addDiscount = [] {
+            for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
+                if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
+                    return button;
+            }
+            return static_cast<XLNButton*>(nullptr);
+        };
+        if (!addDiscount())
+            ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
+        Taps::settle();
+        ASSERT_NE(addDiscount(), nullptr) << "no add-discount row";
+        ASSERT_TRUE(Taps::tap(addDiscount()));
+        Taps::settle();
+        *pad = Taps::shown<NumPadViewController>();
+        ASSERT_NE(*pad, nullptr);
+        for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
+            ASSERT_TRUE(Taps::tapText(digit, *pad));
+    }
     // The saved lines of every document the till holds open or parked.
     static std::string savedLines()
     {
@@ -690,25 +713,8 @@ TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
     ASSERT_EQ(items(), 1);
     for (const bool byEnter : {false, true}) {
         SCOPED_TRACE(byEnter ? "the word answered by Enter" : "the word answered by OK");
-        const auto addDiscount = [] {
-            for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
-                if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
-                    return button;
-            }
-            return static_cast<XLNButton*>(nullptr);
-        };
-        // The totals open with the summary button (a scan may have left them open).
-        if (!addDiscount())
-            ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
-        Taps::settle();
-        XLNButton* add = addDiscount();
-        ASSERT_NE(add, nullptr) << "no add-discount row";
-        ASSERT_TRUE(Taps::tap(add));
-        Taps::settle();
-        auto* pad = Taps::shown<NumPadViewController>();
-        ASSERT_NE(pad, nullptr);
-        for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
-            ASSERT_TRUE(Taps::tapText(digit, pad));
+        NumPadViewController* pad = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTheDiscountPadWith150(&pad));
         ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
         Taps::settle();
         ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleInvalidDiscount"));
@@ -739,23 +745,8 @@ TEST_P(ScanWalk, KeysUnderARefusalLeaveTheDiscountPadAsItWas)
     Taps::scan(kCode);
     ASSERT_EQ(items(), 1);
     const std::string lines = savedLines();
-    const auto addDiscount = [] {
-        for (XLNButton* button : sale()->findChildren<XLNButton*>()) {
-            if (button->isVisible() && button->accessibleName() == QLatin1String("addDiscount"))
-                return button;
-        }
-        return static_cast<XLNButton*>(nullptr);
-    };
-    if (!addDiscount())
-        ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
-    Taps::settle();
-    ASSERT_NE(addDiscount(), nullptr) << "no add-discount row";
-    ASSERT_TRUE(Taps::tap(addDiscount()));
-    Taps::settle();
-    auto* pad = Taps::shown<NumPadViewController>();
-    ASSERT_NE(pad, nullptr);
-    for (const QString& digit : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")})
-        ASSERT_TRUE(Taps::tapText(digit, pad));
+    NumPadViewController* pad = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTheDiscountPadWith150(&pad));
     for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Tab}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
