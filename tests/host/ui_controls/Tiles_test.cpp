@@ -7,7 +7,10 @@
 #include "ui/controls/ModelDataPickerTableViewController.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QStyle>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -72,6 +75,34 @@ TEST_F(TilesTest, ProtectedTilesAreNoPickAndBubblesShowCounts)
     EXPECT_TRUE(bar->cellForItemAtIndex(0)->bubbleLabel()->isHidden());
     // Two rows of tiles, whatever the number of entries.
     EXPECT_EQ(bar->totalHeight(), 2 * bar->cellForItemAtIndex(0)->height() + 3 * 8);
+    delete bar;
+}
+
+// A tile's caption sits under its image; a tile without one (the actions under a document's details) has its
+// caption in the middle of the card, not at the top of an empty one.
+TEST_F(TilesTest, ACaptionWithoutAnImageSitsInTheMiddleOfItsTile)
+{
+    auto* bar = newFromXib<DataPickerCollectionViewController>();
+    bar->setParent(window.get());
+    auto plain = ModelDataPickerObject::initWithCodeidAndTranslationKey(1, "buttonPrint");
+    auto pictured = ModelDataPickerObject::initWithCodeidAndTranslationKey(2, "labelPark");
+    pictured->setImageName(QStringLiteral("card"));
+    bar->applyScrollDirection(DataPickerCollectionViewController::Horizontal);
+    bar->applyTotalRows(1);
+    bar->applyDataPickerArray({plain, pictured});
+    bar->resize(600, 120);
+    bar->show();
+    QCoreApplication::processEvents();
+    // Where the caption's text is drawn, as a distance of its middle from the tile's middle.
+    const auto offCentre = [bar](int i) {
+        DataPickerCollectionViewCell* tile = bar->cellForItemAtIndex(i);
+        XLNLabel* caption = tile->titleLabel();
+        const QRect text = QStyle::alignedRect(caption->layoutDirection(), caption->alignment(),
+                                               caption->fontMetrics().size(0, caption->text()), caption->contentsRect());
+        return caption->mapTo(tile, text.center()).y() - tile->rect().center().y();
+    };
+    EXPECT_LE(std::abs(offCentre(0)), 4) << "the caption of a tile without an image is off its middle";
+    EXPECT_GT(offCentre(1), 4) << "the caption of a tile with an image is under it";
     delete bar;
 }
 

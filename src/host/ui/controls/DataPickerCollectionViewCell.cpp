@@ -91,7 +91,10 @@ void DataPickerCollectionViewCell::updateUI()
         m_titleLabel->applyThemeTextColorName(m_entry->labelTextColorName());
     else if (!onFill.isEmpty())
         m_titleLabel->applyThemeTextColorName(onFill);
-    if (!m_entry->imageName().isEmpty() && !m_compact) {
+    const bool withImage = !m_entry->imageName().isEmpty() && !m_compact;
+    // Without an image the caption alone sits in the middle of the tile, not at the top of an empty card.
+    m_titleLabel->setAlignment(Qt::AlignHCenter | (withImage ? Qt::AlignTop : Qt::AlignVCenter));
+    if (withImage) {
         m_imageView->applyImageName(m_entry->imageName());
         if (!m_entry->imageTintColorName().isEmpty())
             m_imageView->applyTintColorName(m_entry->imageTintColorName());
