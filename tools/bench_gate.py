@@ -8,8 +8,9 @@ above the limit (1.5 unless TAMEIO_BENCH_LIMIT says otherwise). A machine's spee
 A path whose own runs in the base differ more than the limit from one to the next (a path of well under a
 millisecond) is judged against that spread instead, so that the same build on both sides passes at any load.
 The goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run) are judged
-head against base in the same pairs: a goal counts in a pair only when the base met it there, and the head's
-missing it in most of those pairs fails the gate (a goal the base lacks is judged on the head alone).
+head against base in the same pairs: the head's missing a goal where the base met it, in most of the pairs and in
+more of them than the base missed it where the head met it, fails the gate (a goal the base lacks is judged on the
+head alone); a goal that looks missed is timed again with more pairs, as a path is.
 A path the base times and the head does not fails, unless bench/gone.txt of this tree names it removed or
 renamed (then the new name is compared with the old one).
 
@@ -130,21 +131,38 @@ def read_gone(path):
 
 
 def goal_verdict(head_runs, base_runs, goal):
-    """A goal head against base, pair by pair: (missed, counted, judged). A pair counts when the base met the
-    goal in it (or the base does not have the goal); missed counts the head's misses among those."""
+    """A goal head against base, pair by pair: (missed, counted, judged, base_only). A pair counts when the base
+    met the goal in it (or the base does not have the goal); missed counts the head's misses among those, and
+    base_only the pairs in which the base missed it and the head met it."""
     base_has = any(goal in b["goals"] for b in base_runs)
-    missed = counted = 0
+    missed = counted = base_only = 0
     for i, h in enumerate(head_runs):
         if goal not in h["goals"]:
             continue
         if base_has:
             b = base_runs[i] if i < len(base_runs) else None
             if not b or not b["goals"].get(goal, (False, ""))[0]:
+                if b and goal in b["goals"] and h["goals"][goal][0]:
+                    base_only += 1
                 continue  # the base missed it too in this pair: the machine's load, not the head
         counted += 1
         if not h["goals"][goal][0]:
             missed += 1
-    return missed, counted, base_has
+    return missed, counted, base_has, base_only
+
+
+def goal_missed(head_runs, base_runs, goal):
+    """Whether the head misses a goal the base meets. Of a goal the base has: the head missed it in most of the
+    pairs it was timed in where the base met it there, and in more pairs than the base missed it where the head
+    met it. On a machine loaded enough to miss the goal now and then, the same build misses it on either side
+    alike; counting the head's misses among the base's hits alone would fail it whenever the load makes a miss
+    likelier than not. A goal new in this build: missed in most of the head's runs."""
+    missed, counted, base_has, base_only = goal_verdict(head_runs, base_runs, goal)
+    if not base_has:
+        return missed * 2 > counted
+    pairs = sum(1 for i, h in enumerate(head_runs)
+                if goal in h["goals"] and i < len(base_runs) and goal in base_runs[i]["goals"])
+    return missed * 2 > pairs and missed > base_only
 
 
 def run_once(path, env, args, log_path, timeout_s):
@@ -253,7 +271,9 @@ def main(argv=None):
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
                                           or any(statistics.median(r) > path_limit(limit, base_runs, old_of.get(p, p))
-                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items()))):
+                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items())
+                                          or any(goal_missed(head_runs, base_runs, g)
+                                                 for g in set().union(*(r["goals"] for r in head_runs))))):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
@@ -294,17 +314,18 @@ def main(argv=None):
                 print(f"   {path}: timed in the base only: MISSED (not named removed or renamed in {opts.gone})")
                 failures.append(f"{prog} {path} is gone without a word in {opts.gone}")
 
-        # The goals, head against base pair by pair: missed in most of the pairs the base met it in fails.
+        # The goals, head against base pair by pair: missed where the base met it, in most pairs, fails.
         goal_names = sorted(set().union(*(r["goals"] for r in head_runs))) if head_runs else []
         for goal in goal_names:
             seen = [r["goals"][goal] for r in head_runs if goal in r["goals"]]
             last = seen[-1][1]
-            missed, counted, base_has = goal_verdict(head_runs, base_runs, goal)
+            missed, counted, base_has, base_only = goal_verdict(head_runs, base_runs, goal)
             if counted == 0:
                 print(f"   {last} (missed by the base too in every pair: not judged)")
                 continue
-            verdict = "MISSED" if missed * 2 > counted else "ok"
-            where = f"of the {counted} pairs the base met it in" if base_has else f"of {counted} runs"
+            verdict = "MISSED" if goal_missed(head_runs, base_runs, goal) else "ok"
+            where = (f"of the {counted} pairs the base met it in; the base alone missed it in {base_only}"
+                     if base_has else f"of {counted} runs")
             print(f"   {last} (missed in {missed} {where}): {verdict}")
             if verdict == "MISSED":
                 failures.append(f"{prog} {goal}")
