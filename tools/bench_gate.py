@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The benchmark gate: this build's benchmark programs against the last landed build's, on one machine in one run.
 
-Each program runs as many times on both sides, interleaved base head head base base head ..., so that load from
-elsewhere falls on both sides of a pair alike. Every timed path of a program (a run's median, or a side of a paired
+Each program runs once on each side untimed (its first run makes its data folders and reads them from disk), then
+as many times on both sides, interleaved base head head base base head ..., so that load from elsewhere falls on
+both sides of a pair alike. Every timed path of a program (a run's median, or a side of a paired
 comparison) gives one ratio head / base per pair; the gate takes the median of a path's ratios and fails when it is
 above the limit (1.5 unless TAMEIO_BENCH_LIMIT says otherwise). A machine's speed cancels out: both sides ran on it.
 A path whose own runs in the base differ more than the limit from one to the next (a path of well under a
@@ -211,6 +212,8 @@ def main(argv=None):
                         help="a program whose pairs took less goes on with more pairs, up to three times --pairs")
     parser.add_argument("--minutes", type=float, default=float(os.environ.get("TAMEIO_BENCH_MINUTES", "60")),
                         help="a program's run that takes longer is ended and fails")
+    parser.add_argument("--warm", type=int, default=int(os.environ.get("TAMEIO_BENCH_WARM", "1")),
+                        help="untimed runs of each side before the pairs")
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
     parser.add_argument("--gone", default=os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                                        "bench", "gone.txt"),
@@ -265,6 +268,14 @@ def main(argv=None):
             # little, so that its median holds on a busy machine.
             # A path over the limit is timed again with more pairs before the verdict: a burst of load that fell
             # on one side of a pair or two is outvoted, a real slowdown stays.
+            # A program's first run makes its data folders and reads them from disk: timed, it would widen the
+            # base's own spread (and with it the limit a slower head is held to) and favour the other side.
+            for _ in range(max(0, opts.warm)):
+                for is_head in (False, True):
+                    r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
+                                 opts.minutes * 60)
+                    for e in r["errors"]:
+                        failures.append(f"{prog} {e}")
             old_of = {new: old for old, new in renamed.items()}
             started = time.monotonic()
             p = 0

@@ -78,6 +78,7 @@ AWK = textwrap.dedent(r"""
         print "x" >> counter
         close(counter)
         if (listed(env(side "_SLOW_RUNS", ""), run)) scale *= 1.6  # a burst of load from elsewhere
+        if (run == 0) scale *= env(side "_FIRST_RUN_SCALE", 1)  # the first run makes its data, cold
         count = split(env(side "_RENAMES", ""), pairs, ",")
         for (i = 1; i <= count; i++) { split(pairs[i], two, "="); renamed[two[1]] = two[2] }
         out = ""
@@ -132,7 +133,7 @@ class BenchGate(unittest.TestCase):
         out = io.StringIO()
         with mock.patch.dict(os.environ, e, clear=True), contextlib.redirect_stdout(out):
             rc = bench_gate.main(["--head", self.builds["head"], "--base", self.builds["base"], "--pairs", "3",
-                                  "--seconds", "0", "--log", os.path.join(self.dir.name, "log"),
+                                  "--seconds", "0", "--warm", "0", "--log", os.path.join(self.dir.name, "log"),
                                   "--gone", self.gone, *options])
         return rc, out.getvalue()
 
@@ -192,6 +193,13 @@ class BenchGate(unittest.TestCase):
                 rc, out = self.gate(HEAD_MISSED_RUNS=head, BASE_MISSED_RUNS=base)
                 self.assertEqual(rc == 0, passes, out)
                 self.assertIn(says, out)
+
+    def test_a_programs_cold_first_run_neither_widens_the_limit_nor_hides_a_slowdown(self):
+        # The first run of the gate makes the data, six times slower; the head is twice as slow as the base.
+        rc, out = self.gate("--warm", "1", HEAD_SCALE="2", BASE_FIRST_RUN_SCALE="6", HEAD_FIRST_RUN_SCALE="6")
+        self.assertEqual(rc, 1, out)
+        self.assertIn("BM_Scan: head 80 ms, base 40 ms, head/base 2.00 (2.00 2.00 2.00", out)
+        self.assertNotIn("from the base's own spread", out)
 
     def test_a_program_that_hangs_fails_the_gate_instead_of_holding_it(self):
         for side in ("HEAD", "BASE"):
