@@ -243,7 +243,8 @@ def main(argv=None):
     same_build = os.path.realpath(opts.head) == os.path.realpath(opts.base)
     open(opts.log, "w").close()
     print(f"bench gate: head {opts.head} against base {opts.base}{' (the same build)' if same_build else ''},"
-          f" {opts.pairs} pairs per program or more within {opts.seconds:.0f} s, limit {limit:.2f}; every program's output in {opts.log}", flush=True)
+          f" {opts.warm} untimed run(s) a side, then {opts.pairs} pairs per program or more within {opts.seconds:.0f} s,"
+          f" limit {limit:.2f}; every program's output in {opts.log}", flush=True)
 
     failures = []
     if not chosen:
