@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The benchmark gate: this build's benchmark programs against the last landed build's, on one machine in one run.
 
-Each program runs as many times on both sides, interleaved base head head base base head ..., so that load from
-elsewhere falls on both sides of a pair alike. Every timed path of a program (a run's median, or a side of a paired
+Each program runs once on each side untimed (its first run makes its data folders and reads them from disk), then
+as many times on both sides, interleaved base head head base base head ..., so that load from elsewhere falls on
+both sides of a pair alike. Every timed path of a program (a run's median, or a side of a paired
 comparison) gives one ratio head / base per pair; the gate takes the median of a path's ratios and fails when it is
 above the limit (1.5 unless TAMEIO_BENCH_LIMIT says otherwise). A machine's speed cancels out: both sides ran on it.
 A path whose own runs in the base differ more than the limit from one to the next (a path of well under a
 millisecond) is judged against that spread instead, so that the same build on both sides passes at any load.
 The goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run) are judged
-head against base in the same pairs: a goal counts in a pair only when the base met it there, and the head's
-missing it in most of those pairs fails the gate (a goal the base lacks is judged on the head alone).
+head against base in the same pairs: the head's missing a goal where the base met it, in most of the pairs and in
+more of them than the base missed it where the head met it, fails the gate (a goal the base lacks is judged on the
+head alone); a goal that looks missed is timed again with more pairs, as a path is.
 A path the base times and the head does not fails, unless bench/gone.txt of this tree names it removed or
 renamed (then the new name is compared with the old one).
 
@@ -130,21 +132,38 @@ def read_gone(path):
 
 
 def goal_verdict(head_runs, base_runs, goal):
-    """A goal head against base, pair by pair: (missed, counted, judged). A pair counts when the base met the
-    goal in it (or the base does not have the goal); missed counts the head's misses among those."""
+    """A goal head against base, pair by pair: (missed, counted, judged, base_only). A pair counts when the base
+    met the goal in it (or the base does not have the goal); missed counts the head's misses among those, and
+    base_only the pairs in which the base missed it and the head met it."""
     base_has = any(goal in b["goals"] for b in base_runs)
-    missed = counted = 0
+    missed = counted = base_only = 0
     for i, h in enumerate(head_runs):
         if goal not in h["goals"]:
             continue
         if base_has:
             b = base_runs[i] if i < len(base_runs) else None
             if not b or not b["goals"].get(goal, (False, ""))[0]:
+                if b and goal in b["goals"] and h["goals"][goal][0]:
+                    base_only += 1
                 continue  # the base missed it too in this pair: the machine's load, not the head
         counted += 1
         if not h["goals"][goal][0]:
             missed += 1
-    return missed, counted, base_has
+    return missed, counted, base_has, base_only
+
+
+def goal_missed(head_runs, base_runs, goal):
+    """Whether the head misses a goal the base meets. Of a goal the base has: the head missed it in most of the
+    pairs it was timed in where the base met it there, and in more pairs than the base missed it where the head
+    met it. On a machine loaded enough to miss the goal now and then, the same build misses it on either side
+    alike; counting the head's misses among the base's hits alone would fail it whenever the load makes a miss
+    likelier than not. A goal new in this build: missed in most of the head's runs."""
+    missed, counted, base_has, base_only = goal_verdict(head_runs, base_runs, goal)
+    if not base_has:
+        return missed * 2 > counted
+    pairs = sum(1 for i, h in enumerate(head_runs)
+                if goal in h["goals"] and i < len(base_runs) and goal in base_runs[i]["goals"])
+    return missed * 2 > pairs and missed > base_only
 
 
 def run_once(path, env, args, log_path, timeout_s):
@@ -193,6 +212,8 @@ def main(argv=None):
                         help="a program whose pairs took less goes on with more pairs, up to three times --pairs")
     parser.add_argument("--minutes", type=float, default=float(os.environ.get("TAMEIO_BENCH_MINUTES", "60")),
                         help="a program's run that takes longer is ended and fails")
+    parser.add_argument("--warm", type=int, default=int(os.environ.get("TAMEIO_BENCH_WARM", "1")),
+                        help="untimed runs of each side before the pairs")
     parser.add_argument("--log", default=os.path.join(tempfile.gettempdir(), "tameio-bench-gate.log"))
     parser.add_argument("--gone", default=os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                                        "bench", "gone.txt"),
@@ -222,7 +243,8 @@ def main(argv=None):
     same_build = os.path.realpath(opts.head) == os.path.realpath(opts.base)
     open(opts.log, "w").close()
     print(f"bench gate: head {opts.head} against base {opts.base}{' (the same build)' if same_build else ''},"
-          f" {opts.pairs} pairs per program or more within {opts.seconds:.0f} s, limit {limit:.2f}; every program's output in {opts.log}", flush=True)
+          f" {opts.warm} untimed run(s) a side, then {opts.pairs} pairs per program or more within {opts.seconds:.0f} s,"
+          f" limit {limit:.2f}; every program's output in {opts.log}", flush=True)
 
     failures = []
     if not chosen:
@@ -247,13 +269,23 @@ def main(argv=None):
             # little, so that its median holds on a busy machine.
             # A path over the limit is timed again with more pairs before the verdict: a burst of load that fell
             # on one side of a pair or two is outvoted, a real slowdown stays.
+            # A program's first run makes its data folders and reads them from disk: timed, it would widen the
+            # base's own spread (and with it the limit a slower head is held to) and favour the other side.
+            for _ in range(max(0, opts.warm)):
+                for is_head in (False, True):
+                    r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
+                                 opts.minutes * 60)
+                    for e in r["errors"]:
+                        failures.append(f"{prog} {e}")
             old_of = {new: old for old, new in renamed.items()}
             started = time.monotonic()
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
                                           or any(statistics.median(r) > path_limit(limit, base_runs, old_of.get(p, p))
-                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items()))):
+                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items())
+                                          or any(goal_missed(head_runs, base_runs, g)
+                                                 for g in set().union(*(r["goals"] for r in head_runs))))):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,
@@ -294,17 +326,18 @@ def main(argv=None):
                 print(f"   {path}: timed in the base only: MISSED (not named removed or renamed in {opts.gone})")
                 failures.append(f"{prog} {path} is gone without a word in {opts.gone}")
 
-        # The goals, head against base pair by pair: missed in most of the pairs the base met it in fails.
+        # The goals, head against base pair by pair: missed where the base met it, in most pairs, fails.
         goal_names = sorted(set().union(*(r["goals"] for r in head_runs))) if head_runs else []
         for goal in goal_names:
             seen = [r["goals"][goal] for r in head_runs if goal in r["goals"]]
             last = seen[-1][1]
-            missed, counted, base_has = goal_verdict(head_runs, base_runs, goal)
+            missed, counted, base_has, base_only = goal_verdict(head_runs, base_runs, goal)
             if counted == 0:
                 print(f"   {last} (missed by the base too in every pair: not judged)")
                 continue
-            verdict = "MISSED" if missed * 2 > counted else "ok"
-            where = f"of the {counted} pairs the base met it in" if base_has else f"of {counted} runs"
+            verdict = "MISSED" if goal_missed(head_runs, base_runs, goal) else "ok"
+            where = (f"of the {counted} pairs the base met it in; the base alone missed it in {base_only}"
+                     if base_has else f"of {counted} runs")
             print(f"   {last} (missed in {missed} {where}): {verdict}")
             if verdict == "MISSED":
                 failures.append(f"{prog} {goal}")

@@ -78,6 +78,7 @@ AWK = textwrap.dedent(r"""
         print "x" >> counter
         close(counter)
         if (listed(env(side "_SLOW_RUNS", ""), run)) scale *= 1.6  # a burst of load from elsewhere
+        if (run == 0) scale *= env(side "_FIRST_RUN_SCALE", 1)  # the first run makes its data, cold
         count = split(env(side "_RENAMES", ""), pairs, ",")
         for (i = 1; i <= count; i++) { split(pairs[i], two, "="); renamed[two[1]] = two[2] }
         out = ""
@@ -132,7 +133,7 @@ class BenchGate(unittest.TestCase):
         out = io.StringIO()
         with mock.patch.dict(os.environ, e, clear=True), contextlib.redirect_stdout(out):
             rc = bench_gate.main(["--head", self.builds["head"], "--base", self.builds["base"], "--pairs", "3",
-                                  "--seconds", "0", "--log", os.path.join(self.dir.name, "log"),
+                                  "--seconds", "0", "--warm", "0", "--log", os.path.join(self.dir.name, "log"),
                                   "--gone", self.gone, *options])
         return rc, out.getvalue()
 
@@ -165,24 +166,40 @@ class BenchGate(unittest.TestCase):
         # The repeated run is judged by its median, not by its repetitions.
         self.assertIn("BM_Day: head 24 ms, base 12 ms", out)
 
-    def test_a_goal_counts_only_in_the_pairs_the_base_met_it_in(self):
-        # The run counters go on from one gate to the next: each case names the runs of its own three pairs.
+    def test_a_goal_fails_where_the_head_misses_what_the_base_meets_and_never_on_the_machines_load(self):
+        every = ",".join(str(n) for n in range(9))
         cases = [
-            # (head's misses, base's misses, passes, what the gate says)
-            ("1", "", True, "missed in 1 of the 3 pairs the base met it in): ok"),
-            ("4,5", "", False, "missed in 2 of the 3 pairs the base met it in): MISSED"),
+            # (head's misses, base's misses by run of the gate, passes, what the gate says)
+            ("1", "", True, "missed in 1 of the 3 pairs the base met it in; the base alone missed it in 0): ok"),
+            # A steady miss stays through the pairs it is timed again with; the base's own miss elsewhere is not
+            # the head's excuse.
+            (every, "", False, "missed in 9 of the 9 pairs the base met it in; the base alone missed it in 0): MISSED"),
+            (every, "2", False, "missed in 8 of the 8 pairs the base met it in; the base alone missed it in 0): MISSED"),
+            # A burst of load on the head in two pairs is outvoted by the pairs it is timed again with.
+            ("0,1", "", True, "missed in 2 of the 4 pairs the base met it in; the base alone missed it in 0): ok"),
             # Load that made both sides miss in the same pairs is not the head's.
-            ("6,7", "6,7", True, "missed in 0 of the 1 pairs the base met it in): ok"),
-            ("9,10,11", "9,10,11", True, "missed by the base too in every pair: not judged"),
-            # The base's own misses elsewhere are not the head's business.
-            ("", "12,13,14", True, "not judged"),
-            ("15,16", "17", False, "missed in 2 of the 2 pairs the base met it in): MISSED"),
+            ("0,1", "0,1", True, "missed in 0 of the 1 pairs the base met it in; the base alone missed it in 0): ok"),
+            ("0,1,2", "0,1,2", True, "missed by the base too in every pair: not judged"),
+            ("", "0,1,2", True, "not judged"),
+            # The same build on a machine loaded enough to miss the goal as often as not: each side misses it
+            # where the other met it, as often.
+            ("0", "1,2", True, "missed in 1 of the 1 pairs the base met it in; the base alone missed it in 2): ok"),
+            ("0,2", "1,3", True, "missed in 2 of the 2 pairs the base met it in; the base alone missed it in 2): ok"),
         ]
         for head, base, passes, says in cases:
             with self.subTest(head=head, base=base):
+                for side in os.listdir(self.runs):
+                    os.unlink(os.path.join(self.runs, side))
                 rc, out = self.gate(HEAD_MISSED_RUNS=head, BASE_MISSED_RUNS=base)
                 self.assertEqual(rc == 0, passes, out)
                 self.assertIn(says, out)
+
+    def test_a_programs_cold_first_run_neither_widens_the_limit_nor_hides_a_slowdown(self):
+        # The first run of the gate makes the data, six times slower; the head is twice as slow as the base.
+        rc, out = self.gate("--warm", "1", HEAD_SCALE="2", BASE_FIRST_RUN_SCALE="6", HEAD_FIRST_RUN_SCALE="6")
+        self.assertEqual(rc, 1, out)
+        self.assertIn("BM_Scan: head 80 ms, base 40 ms, head/base 2.00 (2.00 2.00 2.00", out)
+        self.assertNotIn("from the base's own spread", out)
 
     def test_a_program_that_hangs_fails_the_gate_instead_of_holding_it(self):
         for side in ("HEAD", "BASE"):
