@@ -9,6 +9,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
+#include "sync/SynchroDB.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/AlertViewController.h"
@@ -58,6 +59,9 @@ void WalkTest::TearDown()
     for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
         container->dismissWithReturnedObject();
     GlobalsDelegateObject::removeAttendanceAndRefreshCurrent(nullptr, false);
+    // The synchroniser's packet in hand ends before its application and its database go: a process that
+    // ends waits for it the same way (its quit), and the next start here opens another database.
+    SynchroDB::sharedSynchroDB().stopSynchronizer();
     app.reset();
     // The application's data folder lock lies in this test's folder, which goes before the process ends.
     DataFolderLock::release();
