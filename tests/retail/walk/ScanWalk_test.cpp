@@ -119,8 +119,9 @@ protected:
             }
             return static_cast<XLNButton*>(nullptr);
         };
-        if (!addDiscount())
+        if (!addDiscount()) {
             ASSERT_TRUE(Taps::tapName(QStringLiteral("summaryButton")));
+        }
         Taps::settle();
         ASSERT_NE(addDiscount(), nullptr) << "no add-discount row";
         ASSERT_TRUE(Taps::tap(addDiscount()));
