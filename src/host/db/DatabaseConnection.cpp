@@ -2,6 +2,7 @@
 
 #include "db/PersistentRecord.h"
 #include "db/RecordWritePlan.h"
+#include "db/RefusedReads.h"
 #include "db/WriteTurns.h"
 
 #include <QAtomicInt>
@@ -282,6 +283,10 @@ bool DatabaseConnection::read(const QString& sql, const QVariantList& binds, con
 {
     if (!open(error))
         return false;
+    if (RefusedReads::takeRefusal(sql)) {
+        setError(error, errorFromSql(QStringLiteral("not authorized"), sql));
+        return false;
+    }
     // A reading statement is kept prepared: parsing it again was most of a short read's time (loading a
     // document runs a dozen of them); a statement of other text (a schema statement, an EXPLAIN) is not kept.
     const bool keep = sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
