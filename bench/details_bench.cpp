@@ -133,7 +133,7 @@ bool openDocumentDetails()
         return false;
     row.addDtToObject(dt->copy());
     const auto relatives = row.relativesRetailObjectsArray();
-    const auto payments = Ct::fetchCtWithDescriptionsForDtMapAndPda(dt->map(), dt->pda());
+    const auto payments = Ct::fetchCtWithDescriptionsForDtMapAndPda(dt->map(), dt->pda()).value();
     const auto trace = MyDataDocumentTrace::initWithMapAndPda(dt->map(), dt->pda());
     if (relatives.isEmpty() || payments.size() != 2 || !trace)
         return false;

@@ -90,7 +90,10 @@ bool saveNumbers(DatabaseConnection& db, const QHash<QString, qint64>& seq, Erro
         const QStringList key = it.key().split(QLatin1Char('/'));
         if (key.size() != 3)
             continue;
-        const auto row = DocumentSequence::initWithStoreAndCashRegisterForDoccode(key.at(0), key.at(1), key.at(2));
+        const auto read = DocumentSequence::initWithStoreAndCashRegisterForDoccode(key.at(0), key.at(1), key.at(2));
+        if (!read.succeeded(error))
+            return false;
+        const auto row = read.value();
         if (!row || row->seq_nr().value_or(0) >= it.value())
             continue;
         row->setSeq_nr(it.value());

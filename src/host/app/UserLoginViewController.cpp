@@ -126,8 +126,11 @@ bool UserLoginViewController::verifyCredentials(const QString& iuserCode, const 
         return false;
     }
     // Read afresh: a password changed by the back office must count at once.
-    Error loadError;
-    const auto iuser = Iuser::loadWithKey({code}, &loadError);
+    const auto read = Iuser::fetchWithKey({code});
+    // A user that could not be read is no wrong password: the database's words.
+    if (!read.succeeded(error))
+        return false;
+    const auto iuser = read.value();
     // One message for an unknown user, an inactive one and a wrong password: the screen does not tell
     // which user codes exist.
     const Error refused = Error::errorWithTranslationKey(QStringLiteral("alertMessageWrongCredentials"));

@@ -320,6 +320,13 @@ Rows DatabaseConnection::query(const QString& sql, const QVariantList& binds, Er
     return rows;
 }
 
+Fetched<Rows> DatabaseConnection::fetchRows(const QString& sql, const QVariantList& binds)
+{
+    Error error;
+    Rows rows = query(sql, binds, &error);
+    return Fetched<Rows>::from(std::move(rows), std::move(error));
+}
+
 bool DatabaseConnection::forEachRow(const QString& sql, const QVariantList& binds,
                                     const std::function<void(const QVariantList&)>& row, Error* error)
 {
@@ -336,6 +343,15 @@ bool DatabaseConnection::forEachRowWhile(const QString& sql, const QVariantList&
                                          const std::function<bool(const QVariantList&)>& row, Error* error)
 {
     return read(sql, binds, [&row](const QStringList&, const QVariantList& values) { return row(values); }, error);
+}
+
+Fetched<QList<std::shared_ptr<PersistentRecord>>> DatabaseConnection::fetchAsModelClass(const QString& sql,
+                                                                                      const RecordClass& cls,
+                                                                                      const QVariantList& binds)
+{
+    Error error;
+    QList<std::shared_ptr<PersistentRecord>> out = queryAsModelClass(sql, cls, binds, &error);
+    return Fetched<QList<std::shared_ptr<PersistentRecord>>>::from(std::move(out), std::move(error));
 }
 
 QList<std::shared_ptr<PersistentRecord>> DatabaseConnection::queryAsModelClass(const QString& sql,

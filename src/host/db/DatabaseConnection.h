@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/Fetched.h"
 #include "db/SqliteReads.h"
 
 #include <QList>
@@ -53,17 +54,27 @@ public:
     // the way: for quiet moments only (the start before the first screen, the end).
     bool checkpointTruncate(Error* error = nullptr);
 
+    // Two kinds of read. The `fetch` ones answer a `Fetched`: what was found, or that the read failed, which the
+    // caller must look at; code that decides money, a mark, a date or a journal entry reads through them. The
+    // quiet ones (`query`, `queryAs`, `queryAsModelClass`) answer an empty list when the read failed, as when
+    // nothing is there (`error` says which when given): for screens and lists that only show.
+    //
     // Rows as dictionaries keyed by column name; SQL NULL stays a null QVariant (never 0 or "").
+    Fetched<Rows> fetchRows(const QString& sql, const QVariantList& binds = {});
     Rows query(const QString& sql, const QVariantList& binds = {}, Error* error = nullptr);
     // Each row's values in column order, straight off the statement: for a read of thousands of rows, where a
     // dictionary per row would cost more than the row. False (and `error`) when the read failed.
-    bool forEachRow(const QString& sql, const QVariantList& binds, const std::function<void(const QVariantList&)>& row,
-                    Error* error = nullptr);
+    [[nodiscard]] bool forEachRow(const QString& sql, const QVariantList& binds,
+                                  const std::function<void(const QVariantList&)>& row, Error* error = nullptr);
     // As `forEachRow`, until `row` answers false: a read of a long range that needs its first few matches.
     // A row handler may read again on this connection (any text), but not write.
-    bool forEachRowWhile(const QString& sql, const QVariantList& binds,
-                         const std::function<bool(const QVariantList&)>& row, Error* error = nullptr);
+    [[nodiscard]] bool forEachRowWhile(const QString& sql, const QVariantList& binds,
+                                       const std::function<bool(const QVariantList&)>& row, Error* error = nullptr);
     // Rows as records of a class; columns the table lacks are kept on the record but never written.
+    Fetched<QList<std::shared_ptr<PersistentRecord>>> fetchAsModelClass(const QString& sql, const RecordClass& cls,
+                                                                        const QVariantList& binds = {});
+    template <class T>
+    Fetched<QList<std::shared_ptr<T>>> fetchAs(const QString& sql, const QVariantList& binds = {});
     QList<std::shared_ptr<PersistentRecord>> queryAsModelClass(const QString& sql, const RecordClass& cls,
                                                                const QVariantList& binds = {},
                                                                Error* error = nullptr);
@@ -135,6 +146,14 @@ private:
 };
 
 #include "db/PersistentRecord.h"
+
+template <class T>
+Fetched<QList<std::shared_ptr<T>>> DatabaseConnection::fetchAs(const QString& sql, const QVariantList& binds)
+{
+    Error error;
+    QList<std::shared_ptr<T>> out = queryAs<T>(sql, binds, &error);
+    return Fetched<QList<std::shared_ptr<T>>>::from(std::move(out), std::move(error));
+}
 
 template <class T>
 QList<std::shared_ptr<T>> DatabaseConnection::queryAs(const QString& sql, const QVariantList& binds, Error* error)

@@ -30,13 +30,20 @@ public:
     bool failed() const { return !m_error.isNull(); }
     const Error& error() const { return m_error; }
     // The value found; asked of a failed read it is a fault of the caller (an empty value in release builds).
-    const T& value() const
+    // Asked of a temporary answer, the value is moved out: `for (x : read().value())` holds no dangling reference.
+    const T& value() const&
     {
         Q_ASSERT(!failed());
         return m_value;
     }
+    T value() &&
+    {
+        Q_ASSERT(!failed());
+        return std::move(m_value);
+    }
     // For screens that only show: an empty value when the read failed.
-    const T& valueOrEmpty() const { return m_value; }
+    const T& valueOrEmpty() const& { return m_value; }
+    T valueOrEmpty() && { return std::move(m_value); }
     // Passes the failure on through an out-parameter; true when the read succeeded.
     bool succeeded(Error* out) const
     {

@@ -223,30 +223,40 @@ bool PersistentRecord::checkRequired(Error* error) const
     return true;
 }
 
-bool PersistentRecord::load(Error* error)
+Fetched<bool> PersistentRecord::fetchStored()
 {
     const RecordClass& cls = recordClass();
     const QVariantList key = primaryKeyValues();
     for (const QVariant& v : key) {
-        if (isNullValue(v)) {
-            setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
-            return false;
-        }
+        if (isNullValue(v))
+            return Fetched<bool>::found(false);
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    Error error;
     const Rows rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(cls.table, whereKey(cls.primaryKey)),
-                               key, error);
-    if (rows.isEmpty()) {
-        if (error && error->isNull())
-            *error = Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound"));
-        return false;
-    }
+                               key, &error);
+    if (!error.isNull())
+        return Fetched<bool>::failure(std::move(error));
+    if (rows.isEmpty())
+        return Fetched<bool>::found(false);
     for (auto it = rows.first().begin(); it != rows.first().end(); ++it)
         m_values.insert(it.key(), it.value());
     touch();
     m_original = m_values;
     m_storedRevision = m_revision;
     m_isNew = false;
+    return Fetched<bool>::found(true);
+}
+
+bool PersistentRecord::load(Error* error)
+{
+    const Fetched<bool> loaded = fetchStored();
+    if (!loaded.succeeded(error))
+        return false;
+    if (!loaded.value()) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
+        return false;
+    }
     return true;
 }
 
@@ -569,6 +579,18 @@ std::shared_ptr<PersistentRecord> PersistentRecord::fromRow(const RecordClass& c
     r->m_storedRevision = r->m_revision;
     r->m_isNew = false;
     return r;
+}
+
+Fetched<std::shared_ptr<PersistentRecord>> PersistentRecord::fetchWithPrimaryKey(const RecordClass& cls,
+                                                                                 const QVariantList& key)
+{
+    auto r = cls.make();
+    for (int i = 0; i < cls.primaryKey.size() && i < key.size(); ++i)
+        r->setColumnValue(cls.primaryKey.at(i), key.at(i));
+    const Fetched<bool> loaded = r->fetchStored();
+    if (loaded.failed())
+        return Fetched<std::shared_ptr<PersistentRecord>>::failure(loaded.error());
+    return Fetched<std::shared_ptr<PersistentRecord>>::found(loaded.value() ? r : nullptr);
 }
 
 std::shared_ptr<PersistentRecord> PersistentRecord::loadWithPrimaryKey(const RecordClass& cls, const QVariantList& key,

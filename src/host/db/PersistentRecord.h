@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/Fetched.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -71,8 +72,11 @@ public:
     void prepareUpdate();
     bool isNew() const { return m_isNew; }
 
-    // Loads the row of the record's key. False (and no change) when there is no such row.
-    bool load(Error* error = nullptr);
+    // Loads the row of the record's key: true when loaded, false (and no change) when there is no such row, a
+    // failure (and no change) when the read failed.
+    Fetched<bool> fetchStored();
+    // As `fetchStored`, false for both: `error` says which (alertMessageRecordNotFound when there is no row).
+    [[nodiscard]] bool load(Error* error = nullptr);
     bool saveOnConnection(DatabaseConnection& db, Error* error = nullptr);
     bool deleteOnConnection(DatabaseConnection& db, Error* error = nullptr);
     bool save(Error* error = nullptr);
@@ -109,6 +113,10 @@ public:
     static void uncacheAllModels();
 
     static std::shared_ptr<PersistentRecord> fromRow(const RecordClass& cls, const QVariantMap& row);
+    // The record of a key: null when there is no such row, a failure when the read failed. For code that decides.
+    static Fetched<std::shared_ptr<PersistentRecord>> fetchWithPrimaryKey(const RecordClass& cls,
+                                                                          const QVariantList& key);
+    // Quiet: null when there is no such row and when the read failed (`error` says which). For screens that show.
     static std::shared_ptr<PersistentRecord> loadWithPrimaryKey(const RecordClass& cls, const QVariantList& key,
                                                                 Error* error = nullptr);
     static QString keyString(const QVariantList& key);
@@ -163,6 +171,15 @@ public:                                                                         
         r->applyDefaultValues();                                                                       \
         return r;                                                                                      \
     }                                                                                                  \
+    /* The record of a key, null when there is none, or the read's failure: for code that decides. */ \
+    static Fetched<std::shared_ptr<Class>> fetchWithKey(const QVariantList& key)                       \
+    {                                                                                                  \
+        const auto f = PersistentRecord::fetchWithPrimaryKey(staticRecordClass(), key);                \
+        if (f.failed())                                                                                \
+            return Fetched<std::shared_ptr<Class>>::failure(f.error());                                \
+        return Fetched<std::shared_ptr<Class>>::found(std::static_pointer_cast<Class>(f.value()));     \
+    }                                                                                                  \
+    /* Quiet: null also when the read failed (`error` says which). For screens that only show. */     \
     static std::shared_ptr<Class> loadWithKey(const QVariantList& key, Error* error = nullptr)         \
     {                                                                                                  \
         return std::static_pointer_cast<Class>(                                                        \

@@ -189,6 +189,19 @@ RecordList RecordQuery::queryOnConnection(DatabaseConnection& db, Error* error) 
     return db.queryAsModelClass(statement(), m_cls, bindValues(), error);
 }
 
+Fetched<RecordList> RecordQuery::fetchOnConnection(DatabaseConnection& db) const
+{
+    return db.fetchAsModelClass(statement(), m_cls, bindValues());
+}
+
+Fetched<std::shared_ptr<PersistentRecord>> RecordQuery::fetchFirst() const
+{
+    const Fetched<RecordList> list = fetch();
+    if (list.failed())
+        return Fetched<std::shared_ptr<PersistentRecord>>::failure(list.error());
+    return Fetched<std::shared_ptr<PersistentRecord>>::found(list.value().isEmpty() ? nullptr : list.value().first());
+}
+
 RecordList RecordQuery::query(Error* error) const
 {
     return queryOnConnection(DatabaseConnection::forCurrentThread(), error);

@@ -37,11 +37,19 @@ public:
     QString statement() const;
     QVariantList bindValues() const { return m_joinBinds + m_whereBinds; }
 
+    // The records, or that the read failed: for code that decides (see `DatabaseConnection` on the two kinds).
+    Fetched<RecordList> fetch() const { return fetchOnConnection(DatabaseConnection::forCurrentThread()); }
+    Fetched<RecordList> fetchOnConnection(DatabaseConnection& db) const;
+    template <class T>
+    Fetched<QList<std::shared_ptr<T>>> fetchAs() const;
+    // The first record, nullptr when there is none, or that the read failed.
+    Fetched<std::shared_ptr<PersistentRecord>> fetchFirst() const;
+
+    // Quiet: an empty list (nullptr) also when the read failed, which `error` tells. For screens that only show.
     RecordList query(Error* error = nullptr) const;
     RecordList queryOnConnection(DatabaseConnection& db, Error* error = nullptr) const;
     template <class T>
     QList<std::shared_ptr<T>> queryAs(Error* error = nullptr) const { return T::castList(query(error)); }
-    // The first record or nullptr.
     std::shared_ptr<PersistentRecord> first(Error* error = nullptr) const;
 
 private:
@@ -58,3 +66,11 @@ private:
     QString m_order;
     int m_limit = -1;
 };
+
+template <class T>
+Fetched<QList<std::shared_ptr<T>>> RecordQuery::fetchAs() const
+{
+    Error error;
+    QList<std::shared_ptr<T>> out = queryAs<T>(&error);
+    return Fetched<QList<std::shared_ptr<T>>>::from(std::move(out), std::move(error));
+}

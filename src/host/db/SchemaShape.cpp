@@ -191,7 +191,8 @@ SchemaShape SchemaShape::of(DatabaseConnection& db, Error* error)
     QString current;
     QMap<QString, QString> declared;
     Table* table = nullptr;
-    db.forEachRow(
+    // A failed read lands in `e`, which the end passes on.
+    (void)db.forEachRow(
         columnsSql, {},
         [&](const QVariantList& columns) {
             const QString name = columns.value(0).toString();

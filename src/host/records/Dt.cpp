@@ -90,17 +90,18 @@ std::shared_ptr<Dt> Dt::loadWithMapAndPda(qint64 map, const QString& pda, Error*
     return loadWithKey({map, pda}, error);
 }
 
-int Dt::fetchDtCountWithSameSeqNrAndSeqForDt(const std::shared_ptr<Dt>& dt, Error* error)
+Fetched<int> Dt::fetchDtCountWithSameSeqNrAndSeqForDt(const std::shared_ptr<Dt>& dt)
 {
     if (!dt || !dt->seq_nr())
-        return 0;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        return Fetched<int>::found(0);
+    const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("SELECT COUNT(*) AS n FROM dt WHERE doccode = ? AND seq_nr = ? AND IFNULL(seq, '') = ? "
                        "AND NOT (map = ? AND pda = ?)"),
         {dt->doccode(), *dt->seq_nr(), dt->seq().isNull() ? QString(QLatin1String("")) : dt->seq(),
-         dt->map() ? QVariant(*dt->map()) : QVariant(), dt->pda()},
-        error);
-    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).toInt();
+         dt->map() ? QVariant(*dt->map()) : QVariant(), dt->pda()});
+    if (rows.failed())
+        return Fetched<int>::failure(rows.error());
+    return Fetched<int>::found(rows.value().isEmpty() ? 0 : rows.value().first().value(QStringLiteral("n")).toInt());
 }
 
 QList<std::shared_ptr<Dt>> Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate(const QString& doccode,

@@ -82,8 +82,8 @@ public:
     std::shared_ptr<Dt> copy() const;
 
     static std::shared_ptr<Dt> loadWithMapAndPda(qint64 map, const QString& pda, Error* error = nullptr);
-    // Finished documents of the same code, series and number as `dt` (itself left out).
-    static int fetchDtCountWithSameSeqNrAndSeqForDt(const std::shared_ptr<Dt>& dt, Error* error = nullptr);
+    // Finished documents of the same code, series and number as `dt` (itself left out), or the read's failure.
+    static Fetched<int> fetchDtCountWithSameSeqNrAndSeqForDt(const std::shared_ptr<Dt>& dt);
     // Finished documents of a code inserted in a period that are neither cancelled nor transformed yet,
     // of the logged-in store, oldest first.
     static QList<std::shared_ptr<Dt>> fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate(

@@ -53,7 +53,14 @@ bool SynchroTableDbupddate::callCustomerRefreshProcedureForCustomerCodeTableName
         qCWarning(lcCustomerRefresh).noquote() << "customer" << code << "not refreshed: the answer names another customer";
         return false;
     }
-    auto customer = Customer::loadWithKey({code});
+    // Unread, the stored customer would be taken for a new one.
+    const auto stored = Customer::fetchWithKey({code});
+    if (!stored.succeeded(error)) {
+        qCWarning(lcCustomerRefresh).noquote() << "customer" << code << "not refreshed: the row could not be read:"
+                                               << stored.error().detail();
+        return false;
+    }
+    auto customer = stored.value();
     if (!customer) {
         customer = Customer::initWithDefaultValues();
         customer->setCode(code);

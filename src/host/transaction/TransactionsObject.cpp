@@ -122,10 +122,9 @@ bool TransactionsObject::isFinalized() const
     return m_state.dt && m_state.dt->isFinalized();
 }
 
-void TransactionsObject::checkAndRefreshFinalizedDt()
+bool TransactionsObject::checkAndRefreshFinalizedDt(Error* error)
 {
-    if (isFinalized())
-        m_state.dt->load();
+    return !isFinalized() || m_state.dt->load(error);
 }
 
 bool TransactionsObject::isCalculationActive() const
@@ -220,7 +219,11 @@ bool TransactionsObject::loadState(const std::shared_ptr<Dt>& dt, State& state, 
         return false;
     Error e;
     if (dt->isFinalized()) {
-        state.valueAnalysis = DtValuesAnalysis::loadWithMapAndPda(*dt->map(), dt->pda());
+        // A document's analyses go with it into a cancellation or a deletion: unread, they would be left behind.
+        const auto values = DtValuesAnalysis::fetchWithKey({*dt->map(), dt->pda()});
+        if (!values.succeeded(error))
+            return false;
+        state.valueAnalysis = values.value();
         state.vatAnalysis = DtVatAnalysis::fetchForMapAndPda(*dt->map(), dt->pda(), &e);
         if (e) {
             setError(error, e);

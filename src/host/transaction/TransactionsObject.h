@@ -94,8 +94,9 @@ public:
     void setShouldCreateTempTransaction(bool shouldCreate) { m_shouldCreateTemp = shouldCreate; }
     bool shouldCreateTempTransaction() const { return m_shouldCreateTemp; }
     bool isFinalized() const;
-    // Reads a finished header again (another screen may have marked it printed or cancelled).
-    void checkAndRefreshFinalizedDt();
+    // Reads a finished header again (another screen may have marked it printed or cancelled). False (and
+    // `error`) when that read failed: the header held may be stale, and nothing may be decided on it.
+    [[nodiscard]] bool checkAndRefreshFinalizedDt(Error* error = nullptr);
     // A document whose values are still computed (there is one and it is not finished).
     bool isCalculationActive() const;
     // A parked document continued through `editTransaction`.
@@ -345,6 +346,13 @@ public:
     virtual RecordList prepareCancelationForDelete(bool forDelete);
     // On the new opposite document of a cancellation, after its lines were copied.
     virtual void createOppositeTransactionItems() {}
+    // Before a cancellation: reads what the cancellation copies and marks beyond the header and lines; false
+    // (and `error`) refuses it, as a read that failed must (the opposite would miss what it did not read).
+    virtual bool readForCancelationWithError(Error* error)
+    {
+        Q_UNUSED(error)
+        return true;
+    }
     // Before lines are added; false refuses them.
     virtual bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines)
     {

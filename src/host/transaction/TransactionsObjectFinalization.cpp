@@ -259,6 +259,8 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
         setError(error, TransactionErrors::cannotBeCanceled());
         return false;
     }
+    if (!readForCancelationWithError(error))
+        return false;
     Error e;
     const QString oppositeCode = DocumentRelative::getOppositeDoccodeForDoccode(dt->doccode(), &e);
     if (e || oppositeCode.isEmpty()) {

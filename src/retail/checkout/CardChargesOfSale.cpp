@@ -29,7 +29,7 @@ QList<CardChargesOfSale::Charge> CardChargesOfSale::of(std::optional<qint64> sal
     QList<Charge> out;
     if (!saleMap || salePda.isEmpty())
         return out;
-    DatabaseConnection::forCurrentThread().forEachRow(
+    (void)DatabaseConnection::forCurrentThread().forEachRow(
         kChargesOfSaleSql,
         {*saleMap, salePda, int(CardApproval::Waiting), *saleMap, salePda, int(CardRequest::Sent)},
         [&](const QVariantList& row) {
@@ -102,7 +102,7 @@ QString CardChargesOfSale::deleteQuestion(const QString& message, std::optional<
 QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges()
 {
     QList<QPair<qint64, QString>> out;
-    DatabaseConnection::forCurrentThread().forEachRow(
+    (void)DatabaseConnection::forCurrentThread().forEachRow(
         QStringLiteral("SELECT t.map, t.pda FROM dt_temp t WHERE t.pda = ? AND ("
                        "EXISTS (SELECT 1 FROM card_approval a WHERE a.dt_map = t.map AND a.dt_pda = t.pda AND a.state = ?) "
                        "OR EXISTS (SELECT 1 FROM card_request r WHERE r.dt_map = t.map AND r.dt_pda = t.pda AND r.state = ?)) "

@@ -29,23 +29,26 @@ struct ReceiptTranDetailMethods::LoadResult {
     qint64 docMaxLine = 0;
     std::shared_ptr<Dt> receiptDt;
     std::shared_ptr<Dt> differenceDt;
+    // A read that failed: the receipt stays unread (no write may go to it), never read as empty.
+    Error error;
 };
 
 namespace {
 
-QHash<QString, std::shared_ptr<Item>> itemsByCode(const QString& sql, const QVariantList& binds)
+QHash<QString, std::shared_ptr<Item>> itemsByCode(const QString& sql, const QVariantList& binds, Error* error)
 {
     QHash<QString, std::shared_ptr<Item>> out;
-    for (const auto& item : DatabaseConnection::forCurrentThread().queryAs<Item>(sql, binds))
+    for (const auto& item : DatabaseConnection::forCurrentThread().queryAs<Item>(sql, binds, error))
         out.insert(item->code(), item);
     return out;
 }
 
-std::shared_ptr<Dt> linkedDt(const std::optional<qint64>& map, const QString& pda)
+std::shared_ptr<Dt> linkedDt(const std::optional<qint64>& map, const QString& pda, Error* error)
 {
     if (map.value_or(0) == 0 || pda.isEmpty())
         return nullptr;
-    return Dt::loadWithMapAndPda(*map, pda);
+    const auto read = Dt::fetchWithKey({*map, pda});
+    return read.succeeded(error) ? read.value() : nullptr;
 }
 
 } // namespace
@@ -106,10 +109,10 @@ void ReceiptTranDetailMethods::loadWithReceiptTranMaster(const std::shared_ptr<R
     BackgroundWork::run(
         this, [result] { runLoad(*result); },
         [this, result](const BackgroundResult<void>& loaded) {
-            if (loaded.isAnswered())
+            if (loaded.isAnswered() && !result->error)
                 applyLoad(result);
             else
-                failLoad(result->generation, loaded.error());
+                failLoad(result->generation, loaded.isAnswered() ? result->error : loaded.error());
         });
 }
 
@@ -128,22 +131,29 @@ void ReceiptTranDetailMethods::runLoad(LoadResult& r)
     ReceiptTranGrouping& g = r.g;
     if (!r.map || r.pda.isEmpty())
         return;
+    // Each read fills `r.error` only when it fails; the first failure ends the load.
     if (g.shouldBeGroupedByBox) {
-        g.setStoredBoxes(ReceiptTranBox::fetchWithMapAndPda(r.map, r.pda));
+        g.setStoredBoxes(ReceiptTranBox::fetchWithMapAndPda(r.map, r.pda, &r.error));
         g.boxes = g.storedBoxes;
     }
-    if (r.fromDocs)
-        r.docs = ReceiptTranDoc::fetchWithMapAndPda(r.map, r.pda);
+    if (r.fromDocs && !r.error)
+        r.docs = ReceiptTranDoc::fetchWithMapAndPda(r.map, r.pda, &r.error);
 
     RecordList lines;
-    for (const auto& l : ReceiptTranDetail::fetchWithMapAndPda(r.map, r.pda)) {
-        r.docMaxLine = std::max(r.docMaxLine, l->line().value_or(0));
-        lines.append(l);
+    if (!r.error) {
+        for (const auto& l : ReceiptTranDetail::fetchWithMapAndPda(r.map, r.pda, &r.error)) {
+            r.docMaxLine = std::max(r.docMaxLine, l->line().value_or(0));
+            lines.append(l);
+        }
     }
-    for (const auto& l : ReceiptTranDetail2::fetchWithMapAndPda(r.map, r.pda)) {
-        r.scanMaxLine = std::max(r.scanMaxLine, l->line().value_or(0));
-        lines.append(l);
+    if (!r.error) {
+        for (const auto& l : ReceiptTranDetail2::fetchWithMapAndPda(r.map, r.pda, &r.error)) {
+            r.scanMaxLine = std::max(r.scanMaxLine, l->line().value_or(0));
+            lines.append(l);
+        }
     }
+    if (r.error)
+        return;
     g.addReceiptTranDetailModels(lines);
 
     if (!g.objects.isEmpty()) {
@@ -151,7 +161,9 @@ void ReceiptTranDetailMethods::runLoad(LoadResult& r)
             QStringLiteral("SELECT item.* FROM item WHERE item.code IN ("
                            "SELECT item FROM receipt_tran_detail WHERE map = ? AND pda = ? UNION "
                            "SELECT item FROM receipt_tran_detail2 WHERE map = ? AND pda = ?)"),
-            {*r.map, r.pda, *r.map, r.pda});
+            {*r.map, r.pda, *r.map, r.pda}, &r.error);
+        if (r.error)
+            return;
         if (!items.isEmpty()) {
             for (const auto& o : g.objects) {
                 const auto item = items.value(o->item());
@@ -167,8 +179,8 @@ void ReceiptTranDetailMethods::runLoad(LoadResult& r)
         // A receipt from documents with neither boxes nor lines behaves like one without boxes.
         g.shouldBeGroupedByBox = false;
     }
-    r.differenceDt = linkedDt(r.mapDifference, r.pdaDifference);
-    r.receiptDt = linkedDt(r.mapReceipt, r.pdaReceipt);
+    r.differenceDt = linkedDt(r.mapDifference, r.pdaDifference, &r.error);
+    r.receiptDt = linkedDt(r.mapReceipt, r.pdaReceipt, &r.error);
     g.refreshVisibleRows(false);
 }
 
@@ -214,7 +226,7 @@ QHash<QString, std::shared_ptr<Item>> ReceiptTranDetailMethods::fetchItemModelsF
     return itemsByCode(QStringLiteral("SELECT item.* FROM item WHERE item.code IN ("
                                       "SELECT item FROM receipt_tran_detail WHERE map = ? AND pda = ? UNION "
                                       "SELECT item FROM receipt_tran_detail2 WHERE map = ? AND pda = ?)"),
-                       key + key);
+                       key + key, nullptr);
 }
 
 QHash<QString, std::shared_ptr<Item>> ReceiptTranDetailMethods::fetchItemModelsForReceiptTranDoc(
@@ -224,7 +236,7 @@ QHash<QString, std::shared_ptr<Item>> ReceiptTranDetailMethods::fetchItemModelsF
         return {};
     return itemsByCode(QStringLiteral("SELECT item.* FROM item WHERE item.code IN (SELECT item FROM receipt_tran_detail "
                                       "WHERE map = ? AND pda = ? AND doc_map = ? AND doc_pda = ?)"),
-                       {*doc->map(), doc->pda(), *doc->doc_map(), doc->doc_pda()});
+                       {*doc->map(), doc->pda(), *doc->doc_map(), doc->doc_pda()}, nullptr);
 }
 
 ModelDataPickerObjectList ReceiptTranDetailMethods::getFilterPickerArray()

@@ -4,17 +4,15 @@
 
 TAMEIO_DEFINE_RECORD(DocumentHandwrittenSeq, {.table = "document_handwritten_seq", .primaryKey = {"doccode", "code"}})
 
-std::shared_ptr<DocumentHandwrittenSeq> DocumentHandwrittenSeq::fetchSeqForDoccode(const QString& doccode,
-                                                                                   const QString& code, Error* error)
+Fetched<std::shared_ptr<DocumentHandwrittenSeq>> DocumentHandwrittenSeq::fetchSeqForDoccode(const QString& doccode,
+                                                                                           const QString& code)
 {
-    const auto rows = DatabaseConnection::forCurrentThread().queryAs<DocumentHandwrittenSeq>(
-        QStringLiteral("SELECT * FROM document_handwritten_seq WHERE doccode = ? AND code = ?"), {doccode, code}, error);
-    return rows.isEmpty() ? nullptr : rows.first();
+    return fetchWithKey({doccode, code});
 }
 
-QList<std::shared_ptr<DocumentHandwrittenSeq>> DocumentHandwrittenSeq::fetchSeqArrayForDoccode(const QString& doccode,
-                                                                                              Error* error)
+Fetched<QList<std::shared_ptr<DocumentHandwrittenSeq>>> DocumentHandwrittenSeq::fetchSeqArrayForDoccode(
+    const QString& doccode)
 {
-    return DatabaseConnection::forCurrentThread().queryAs<DocumentHandwrittenSeq>(
-        QStringLiteral("SELECT * FROM document_handwritten_seq WHERE doccode = ? ORDER BY code"), {doccode}, error);
+    return DatabaseConnection::forCurrentThread().fetchAs<DocumentHandwrittenSeq>(
+        QStringLiteral("SELECT * FROM document_handwritten_seq WHERE doccode = ? ORDER BY code"), {doccode});
 }

@@ -13,9 +13,8 @@ public:
     TAMEIO_INT(check_exists, setCheck_exists)
 
     // The series of a code and name; nullptr when the code has no such series.
-    static std::shared_ptr<DocumentHandwrittenSeq> fetchSeqForDoccode(const QString& doccode, const QString& code,
-                                                                      Error* error = nullptr);
+    static Fetched<std::shared_ptr<DocumentHandwrittenSeq>> fetchSeqForDoccode(const QString& doccode,
+                                                                              const QString& code);
     // The series of a code, by name.
-    static QList<std::shared_ptr<DocumentHandwrittenSeq>> fetchSeqArrayForDoccode(const QString& doccode,
-                                                                                 Error* error = nullptr);
+    static Fetched<QList<std::shared_ptr<DocumentHandwrittenSeq>>> fetchSeqArrayForDoccode(const QString& doccode);
 };

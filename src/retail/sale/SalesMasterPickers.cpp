@@ -49,7 +49,7 @@ std::shared_ptr<ModelDataPicker> seriesPicker(const std::shared_ptr<Dt>& header)
     if (!header)
         return nullptr;
     ModelDataPickerObjectList entries;
-    for (const auto& series : DocumentHandwrittenSeq::fetchSeqArrayForDoccode(header->doccode()))
+    for (const auto& series : DocumentHandwrittenSeq::fetchSeqArrayForDoccode(header->doccode()).valueOrEmpty())
         entries << textEntry(series->code(), series->descr().isEmpty() ? series->code()
                                                                         : series->code() + QStringLiteral(" · ") + series->descr());
     if (entries.isEmpty())

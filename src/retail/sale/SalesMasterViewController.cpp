@@ -174,10 +174,16 @@ bool SalesMasterViewController::shouldContinueRefreshModels()
     const auto header = getEditDt();
     if (!item || !header || header->seq().isEmpty())
         return true;
-    const auto series = DocumentHandwrittenSeq::fetchSeqForDoccode(header->doccode(), header->seq());
+    const auto read = DocumentHandwrittenSeq::fetchSeqForDoccode(header->doccode(), header->seq());
+    Error error;
+    if (!read.succeeded(&error)) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
+                                                                            this);
+        return false;
+    }
+    const auto series = read.value();
     if (!series)
         return true;
-    Error error;
     SalesTransactionObject::checkDtAndDocumentHandwrittenSeqWithError(header, series, &error);
     if (!error)
         return true;

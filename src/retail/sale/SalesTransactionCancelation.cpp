@@ -200,7 +200,8 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
 bool SalesTransactionObject::markPrintAttemptWithError(Error* error)
 {
     setError(error, Error());
-    checkAndRefreshFinalizedDt();
+    if (!checkAndRefreshFinalizedDt(error))
+        return false;
     const auto header = dt();
     if (!header || !header->isFinalized() || header->printed().value_or(0) != 0)
         return true;
@@ -228,7 +229,8 @@ bool SalesTransactionObject::clearPrintAttemptWithError(Error* error)
 bool SalesTransactionObject::didTransactionPrintedWithError(Error* error)
 {
     setError(error, Error());
-    checkAndRefreshFinalizedDt();
+    if (!checkAndRefreshFinalizedDt(error))
+        return false;
     const auto header = dt();
     if (!header || !header->isFinalized())
         return true;

@@ -151,9 +151,12 @@ bool SalesTransactionObject::applyDocumentSequence()
             // The series typed for a handwritten document stays when it is resumed or its code changes; only
             // the register's series, which a printed code gave the header, is not one to keep.
             const QString typed = header->seq();
-            if (!typed.isEmpty() && typed == registerSeries
-                && !DocumentHandwrittenSeq::fetchSeqForDoccode(header->doccode(), typed))
-                header->setSeq(QString());
+            if (!typed.isEmpty() && typed == registerSeries) {
+                // Unread, the series stays: the number check before the finish reads it again and refuses.
+                const auto series = DocumentHandwrittenSeq::fetchSeqForDoccode(header->doccode(), typed);
+                if (!series.failed() && !series.value())
+                    header->setSeq(QString());
+            }
         } else {
             header->setSeq(registerSeries);
         }
@@ -181,10 +184,15 @@ void SalesTransactionObject::checkAndApplyDocumentSequenceWithError(Error* error
     if (!isCalculationActive())
         return;
     Error e;
-    m_documentSequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(dt()->documentModel(), &e);
+    const auto sequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(dt()->documentModel(), &e);
+    m_documentSequence = sequence.valueOrEmpty();
+    // A sequence that could not be read is not one that is missing: the user reads the database's words.
+    if (sequence.failed())
+        e = sequence.error();
     if (e) {
         Error copy = Error::errorWithTranslationKey(e.messageTranslationKey(), e.code(), TRANSACTION_GENERAL_ERROR,
                                                     e.errorType());
+        copy.withDetail(e.detail());
         const QVariantMap info = e.userInfo();
         for (auto it = info.cbegin(); it != info.cend(); ++it)
             copy.applyCustomInfoObject(it.value(), it.key());
@@ -206,24 +214,28 @@ void SalesTransactionObject::checkDocumentSequenceWithError(Error* error)
     checkAndApplyDocumentSequenceWithError(error);
 }
 
-void SalesTransactionObject::moveHeldNumberPastStoredSequence()
+bool SalesTransactionObject::moveHeldNumberPastStoredSequence(Error* error)
 {
     const auto header = dt();
     if (!m_documentSequence || !header || !header->seq_nr())
-        return;
+        return true;
     // Another document of the code (a second screen, a background transformation) may have finished
-    // with the same number since this one took it.
-    const auto stored = DocumentSequence::initWithStoreAndCashRegisterForDoccode(
+    // with the same number since this one took it; unread, the number may be one already issued.
+    const auto read = DocumentSequence::initWithStoreAndCashRegisterForDoccode(
         m_documentSequence->store(), m_documentSequence->cash_register(), m_documentSequence->doccode());
+    if (!read.succeeded(error))
+        return false;
+    const auto stored = read.value();
     if (!stored)
-        return;
+        return true;
     const qint64 storedNr = stored->seq_nr().value_or(0);
     if (storedNr < *header->seq_nr())
-        return;
+        return true;
     const qint64 next = storedNr + 1;
     m_documentSequence->setSeq_nr(next);
     header->setSeq_nr(next);
     header->refreshTradecode();
+    return true;
 }
 
 void SalesTransactionObject::stampIssueMoment()
@@ -261,10 +273,15 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     if (!m_documentSequence && header->seq_nr()) {
         // A document read back holds its number but may not hold the sequence it came from.
         Error lookup;
-        m_documentSequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(header->documentModel(),
-                                                                                              &lookup);
+        const auto sequence =
+            DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(header->documentModel(), &lookup);
+        // Unread, the sequence would not move with the number, and the next sale would repeat it.
+        if (!sequence.succeeded(error))
+            return {};
+        m_documentSequence = sequence.value();
     }
-    moveHeldNumberPastStoredSequence();
+    if (!moveHeldNumberPastStoredSequence(error))
+        return {};
     // The sequence is saved at the number the document keeps: a parked sale resumed after a restart keeps
     // the number it was given, and the sequence read again must move with it, or the next sale repeats it.
     if (m_documentSequence && header->seq_nr() && m_documentSequence->seq_nr().value_or(0) < *header->seq_nr())
@@ -364,8 +381,9 @@ QList<std::shared_ptr<Ct>> SalesTransactionObject::storedCtModels() const
 QList<std::shared_ptr<Ct>> SalesTransactionObject::ctModelsArray()
 {
     const auto header = dt();
+    // Quiet for the screens; a cancellation reads them first through `readForCancelationWithError`.
     if (m_ctModels.isEmpty() && header && header->isFinalized())
-        m_ctModels = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
+        m_ctModels = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda()).valueOrEmpty();
     if (header && !header->isFinalized() && useTemporaryModels() && !m_ctTempRead) {
         // A parked sale continued by this object: its kept rows are handed over for the finalisation.
         m_ctTempRead = true;
@@ -375,6 +393,19 @@ QList<std::shared_ptr<Ct>> SalesTransactionObject::ctModelsArray()
         }
     }
     return m_ctModels;
+}
+
+bool SalesTransactionObject::readForCancelationWithError(Error* error)
+{
+    const auto header = dt();
+    if (!m_ctModels.isEmpty() || !header || !header->isFinalized())
+        return true;
+    // Unread, the payments would stay uncancelled and the opposite document would pay nothing back.
+    const auto stored = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
+    if (!stored.succeeded(error))
+        return false;
+    m_ctModels = stored.value();
+    return true;
 }
 
 bool SalesTransactionObject::applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
@@ -533,7 +564,11 @@ void SalesTransactionObject::checkDtAndDocumentHandwrittenSeqWithError(
     const qint64 checkExists = check.isNull() ? 0 : check.toLongLong();
     if (checkExists == 0)
         return;
-    if (Dt::fetchDtCountWithSameSeqNrAndSeqForDt(header) <= 0)
+    // Unread, the number may be one already on paper: the check refuses rather than lets it pass.
+    const Fetched<int> same = Dt::fetchDtCountWithSameSeqNrAndSeqForDt(header);
+    if (!same.succeeded(error))
+        return;
+    if (same.value() <= 0)
         return;
     if (checkExists == 1) {
         setError(error, Error::errorWithTranslationKey(

@@ -127,6 +127,7 @@ public:
                                                            const QList<int>& errorTypes) override;
     RecordList prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels) override;
     RecordList prepareCancelationForDelete(bool forDelete) override;
+    bool readForCancelationWithError(Error* error) override;
     void createOppositeTransactionItems() override;
     // Returned exchange-card items: refused when the code takes no returns; past their exchange date a
     // warning or a refusal, as the store's scenario says.
@@ -139,7 +140,8 @@ private:
     QList<std::shared_ptr<Ct>> storedCtModels() const;
     bool saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
-    void moveHeldNumberPastStoredSequence();
+    // False (and `error`) when the stored sequence could not be read: the number held may be taken.
+    [[nodiscard]] bool moveHeldNumberPastStoredSequence(Error* error);
     // Finalisation: the new trace of an e-invoiced document, "not sent" with the document to send.
     std::shared_ptr<MyDataDocumentTrace> myDataDocumentTraceForFinalization();
     // Finalisation: a numbered document is issued now. Its time (and its day, unless a working day was

@@ -75,11 +75,12 @@ void Ct::applyDefaultValues()
     prepareInsert();
 }
 
-QList<std::shared_ptr<Ct>> Ct::fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map, const QString& pda)
+Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map,
+                                                                              const QString& pda)
 {
     if (!hasDocumentKey(map, pda))
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        return Fetched<QList<std::shared_ptr<Ct>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<Ct>(
         QStringLiteral("select ct.*, \n(case when payway.type = 3 then '1' else null end) as isFromGiftCard, \n"
                        "payway.type as paywayType, \n"
                        "coalesce(nullif(payway_lang_descr.descr, ''), payway.descr) as paywayDescr \n"
@@ -99,12 +100,12 @@ QList<std::shared_ptr<Ct>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, co
         {*map, Globals::sharedSingletonInstance().storeCode(), pda});
 }
 
-QList<std::shared_ptr<Ct>> Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
-                                                                             const QString& pda)
+Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
+                                                                                      const QString& pda)
 {
     if (!hasDocumentKey(map, pda))
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        return Fetched<QList<std::shared_ptr<Ct>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<Ct>(
         QStringLiteral("select * \nfrom ct \nwhere ct.map = ? AND ct.pda = ?"), {*map, pda});
 }
 
@@ -134,20 +135,24 @@ QString Ct::cashRegisterPaywaysStatement()
                "group by ct.payway, payway.type, payway.descr");
 }
 
-Rows Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap)
+Fetched<Rows> Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap)
 {
     const QString store = Globals::sharedSingletonInstance().storeCode();
     const QString register_ = GlobalsRetail::cashRegisterCode();
     if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
-        return {};
+        return Fetched<Rows>::found({});
+    Error error;
     Rows rows = DatabaseConnection::forCurrentThread().query(
-        cashRegisterPaywaysStatement(), {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap});
+        cashRegisterPaywaysStatement(), {SettingsBundle::languageSelection(), store, register_, *posTranMasterMap},
+        &error);
+    if (error)
+        return Fetched<Rows>::failure(std::move(error));
     // Sums of doubles carry binary noise (0.1 + 0.2); amounts are compared and shown in cents.
     for (Row& row : rows) {
         const auto sum = optionalNumber(row.value(QStringLiteral("sumValue")));
         row.insert(QStringLiteral("sumValue"), sum ? QVariant(withRoundedDouble(*sum)) : QVariant());
     }
-    return rows;
+    return Fetched<Rows>::found(std::move(rows));
 }
 
 double Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)

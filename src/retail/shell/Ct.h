@@ -48,13 +48,13 @@ public:
     // The rows of a document of the logged-in store, cancelled ones too, with "isFromGiftCard" ("1" for a
     // gift-card payment way, else null), "paywayType" and "paywayDescr". Empty for a null or zero map
     // or an empty pda.
-    static QList<std::shared_ptr<Ct>> fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map,
-                                                                           const QString& pda);
+    static Fetched<QList<std::shared_ptr<Ct>>> fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map,
+                                                                                    const QString& pda);
     // The rows of a document or movement of the logged-in store, by line.
     static QList<std::shared_ptr<Ct>> fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda);
     // The rows of a movement of any store (a register amount line's `map_ct` / `pda_ct`).
-    static QList<std::shared_ptr<Ct>> fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
-                                                                                   const QString& pda);
+    static Fetched<QList<std::shared_ptr<Ct>>> fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
+                                                                                            const QString& pda);
     // The one condition (on a row aliased `ct`) under which a payment row counts in a register's sums:
     // it is a row of a finished document or a movement of the register itself, never a row that an
     // unfinished (open or parked) document saved at the payment screen. Those are deleted with their
@@ -63,7 +63,7 @@ public:
     // Per payment way, what the opening's uncancelled rows of the device's register moved, leaving out
     // the rows an amount line of the opening points at: rows with "code", "paywayType", "paywayDescr" and
     // "sumValue" (rounded to cents).
-    static Rows fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
+    static Fetched<Rows> fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> posTranMasterMap);
     // The statement behind it (language, store, register and opening bound), for reading its plan.
     static QString cashRegisterPaywaysStatement();
     // What the cancellations of an opening booked back to cards. The card terminal takes sales only: each of

@@ -38,22 +38,26 @@ DeviceRegister deviceRegister()
     return {Globals::sharedSingletonInstance().storeCode(), GlobalsDelegateObject::cashRegisterCode()};
 }
 
+using FetchedSequence = Fetched<std::shared_ptr<DocumentSequence>>;
+
 // `visited` stops a circle of reproduced documents, which a document setup should never hold.
-std::shared_ptr<DocumentSequence> checkDocument(const std::shared_ptr<Document>& document, Error* error,
-                                                QSet<QString>& visited)
+FetchedSequence checkDocument(const std::shared_ptr<Document>& document, Error* error, QSet<QString>& visited)
 {
     if (!document) {
         // No document type at all: its number cannot be known either.
         setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceNotFound"))
                             .withArguments({QString()}));
-        return nullptr;
+        return FetchedSequence::found(nullptr);
     }
     visited.insert(document->code());
     std::shared_ptr<DocumentSequence> result;
     bool failed = false;
     const bool needed = !document->isHandwritten() || document->isOpposite();
     if (needed) {
-        result = DocumentSequence::getDocumentSequenceForDocument(document);
+        const FetchedSequence own = DocumentSequence::getDocumentSequenceForDocument(document);
+        if (own.failed())
+            return own;
+        result = own.value();
         if (!result) {
             Error e = Error::errorWithTranslationKey(QStringLiteral("alertMessageDocumentSequenceNotFound"));
             e.withArguments({Document::getDescrForDocumentCode(document->code())});
@@ -66,63 +70,80 @@ std::shared_ptr<DocumentSequence> checkDocument(const std::shared_ptr<Document>&
     const QString reproduced = document->reproduced_doc();
     if (!failed && !reproduced.isEmpty() && !document->isReproduced() && !visited.contains(reproduced)) {
         Error inner;
-        checkDocument(Document::cachedDocument(reproduced), &inner, visited);
+        const FetchedSequence theirs = checkDocument(Document::cachedDocument(reproduced), &inner, visited);
+        if (theirs.failed())
+            return theirs;
         if (inner) {
             setError(error, inner);
             result = nullptr;
         }
     }
-    return result;
+    return FetchedSequence::found(result);
+}
+
+// The highest number of the first row's single value; nothing when it is NULL.
+Fetched<std::optional<qint64>> highestNumber(const Fetched<Rows>& rows, const QString& column)
+{
+    if (rows.failed())
+        return Fetched<std::optional<qint64>>::failure(rows.error());
+    const QVariant v = rows.value().isEmpty() ? QVariant() : rows.value().first().value(column);
+    if (!v.isValid() || v.isNull())
+        return Fetched<std::optional<qint64>>::found(std::nullopt);
+    return Fetched<std::optional<qint64>>::found(v.toLongLong());
 }
 
 } // namespace
 
-std::shared_ptr<DocumentSequence> DocumentSequence::initWithStoreAndCashRegisterForDoccode(const QString& store,
-                                                                                          const QString& cashRegister,
-                                                                                          const QString& doccode)
+FetchedSequence DocumentSequence::initWithStoreAndCashRegisterForDoccode(const QString& store,
+                                                                        const QString& cashRegister,
+                                                                        const QString& doccode)
 {
     if (store.isEmpty() || cashRegister.isEmpty() || doccode.isEmpty())
-        return nullptr;
-    return loadWithKey({store, cashRegister, doccode});
+        return FetchedSequence::found(nullptr);
+    return fetchWithKey({store, cashRegister, doccode});
 }
 
-std::shared_ptr<DocumentSequence> DocumentSequence::fetchDocumentSequenceForDoccodeWithDbConnection(
-    const QString& doccode, DatabaseConnection* db)
+FetchedSequence DocumentSequence::fetchDocumentSequenceForDoccodeWithDbConnection(const QString& doccode,
+                                                                                 DatabaseConnection* db)
 {
     const DeviceRegister reg = deviceRegister();
     if (!reg.isValid() || doccode.isEmpty())
-        return nullptr;
+        return FetchedSequence::found(nullptr);
     RecordQuery q = RecordQuery::initWithModel<DocumentSequence>();
     q.where(QStringLiteral("store"), QStringLiteral("="), reg.store)
         .where(QStringLiteral("cash_register"), QStringLiteral("="), reg.cashRegister)
         .where(QStringLiteral("doccode"), QStringLiteral("="), doccode);
-    const auto rows = castList(db ? q.queryOnConnection(*db) : q.query());
-    return rows.isEmpty() ? nullptr : rows.first();
+    const Fetched<RecordList> rows = db ? q.fetchOnConnection(*db) : q.fetch();
+    if (rows.failed())
+        return FetchedSequence::failure(rows.error());
+    return FetchedSequence::found(rows.value().isEmpty() ? nullptr
+                                                         : std::static_pointer_cast<DocumentSequence>(rows.value().first()));
 }
 
-std::shared_ptr<DocumentSequence> DocumentSequence::fetchDocumentSequenceForDoccode(const QString& doccode)
+FetchedSequence DocumentSequence::fetchDocumentSequenceForDoccode(const QString& doccode)
 {
     return fetchDocumentSequenceForDoccodeWithDbConnection(doccode, nullptr);
 }
 
-std::shared_ptr<DocumentSequence> DocumentSequence::getDocumentSequenceForDocument(
-    const std::shared_ptr<Document>& document)
+FetchedSequence DocumentSequence::getDocumentSequenceForDocument(const std::shared_ptr<Document>& document)
 {
     if (!document)
-        return nullptr;
+        return FetchedSequence::found(nullptr);
     if (!document->common_doc().isEmpty()) {
-        if (auto common = fetchDocumentSequenceForDoccode(document->common_doc()))
+        // A failed read of the common numbering is no reason to number on the document's own.
+        const FetchedSequence common = fetchDocumentSequenceForDoccode(document->common_doc());
+        if (common.failed() || common.value())
             return common;
     }
     return fetchDocumentSequenceForDoccode(document->code());
 }
 
-std::shared_ptr<DocumentSequence> DocumentSequence::getDocumentSequenceForDocumentCode(const QString& doccode)
+FetchedSequence DocumentSequence::getDocumentSequenceForDocumentCode(const QString& doccode)
 {
     return getDocumentSequenceForDocument(Document::cachedDocument(doccode));
 }
 
-std::shared_ptr<DocumentSequence> DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(
+FetchedSequence DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(
     const std::shared_ptr<Document>& document, Error* error)
 {
     setError(error, Error());
@@ -130,12 +151,12 @@ std::shared_ptr<DocumentSequence> DocumentSequence::checkAndGetDocumentSequenceF
     return checkDocument(document, error, visited);
 }
 
-QList<std::shared_ptr<DocumentSequence>> DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister()
+Fetched<QList<std::shared_ptr<DocumentSequence>>> DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister()
 {
     const DeviceRegister reg = deviceRegister();
     if (!reg.isValid())
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<DocumentSequence>(
+        return Fetched<QList<std::shared_ptr<DocumentSequence>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<DocumentSequence>(
         QStringLiteral("select document_sequence.*, \nifnull(langDescr.descr, document.descr) AS document_descr \n"
                        "from document_sequence \nleft join document on document_sequence.doccode = document.code \n"
                        "left outer join document_lang_descr  langDescr ON (document.code = langDescr.code AND "
@@ -143,36 +164,30 @@ QList<std::shared_ptr<DocumentSequence>> DocumentSequence::fetchDocumentSequence
         {SettingsBundle::languageSelection(), reg.store, reg.cashRegister});
 }
 
-std::optional<qint64> DocumentSequence::getDefaultSequenceNumberForDoccode(const QString& doccode)
+Fetched<std::optional<qint64>> DocumentSequence::getDefaultSequenceNumberForDoccode(const QString& doccode)
 {
     const DeviceRegister reg = deviceRegister();
     if (!reg.isValid() || doccode.isEmpty())
-        return std::nullopt;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("select MAX(dt.seq_nr) as defaultSeqNr from dt where store = ? and cash_register = ? and  "
-                       "doccode in (select code from document where code = ? or common_doc = ?)"),
-        {reg.store, reg.cashRegister, doccode, doccode});
-    if (rows.isEmpty())
-        return std::nullopt;
-    const QVariant v = rows.first().value(QStringLiteral("defaultSeqNr"));
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
+        return Fetched<std::optional<qint64>>::found(std::nullopt);
+    return highestNumber(
+        DatabaseConnection::forCurrentThread().fetchRows(
+            QStringLiteral("select MAX(dt.seq_nr) as defaultSeqNr from dt where store = ? and cash_register = ? and  "
+                           "doccode in (select code from document where code = ? or common_doc = ?)"),
+            {reg.store, reg.cashRegister, doccode, doccode}),
+        QStringLiteral("defaultSeqNr"));
 }
 
-std::optional<qint64> DocumentSequence::highestIssuedNumberForDoccodeAndSeries(const QString& doccode,
-                                                                              const QString& seq)
+Fetched<std::optional<qint64>> DocumentSequence::highestIssuedNumberForDoccodeAndSeries(const QString& doccode,
+                                                                                       const QString& seq)
 {
     const DeviceRegister reg = deviceRegister();
     if (!reg.isValid() || doccode.isEmpty())
-        return std::nullopt;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT MAX(seq_nr) AS highest FROM dt WHERE store = ? AND cash_register = ? "
-                       "AND IFNULL(seq, '') = ? AND doccode IN (SELECT code FROM document WHERE code = ? OR common_doc = ?)"),
-        // A register without a series compares as an empty text, never as NULL (which matches nothing).
-        {reg.store, reg.cashRegister, seq.isEmpty() ? QStringLiteral("") : seq, doccode, doccode});
-    const QVariant v = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("highest"));
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
+        return Fetched<std::optional<qint64>>::found(std::nullopt);
+    return highestNumber(
+        DatabaseConnection::forCurrentThread().fetchRows(
+            QStringLiteral("SELECT MAX(seq_nr) AS highest FROM dt WHERE store = ? AND cash_register = ? "
+                           "AND IFNULL(seq, '') = ? AND doccode IN (SELECT code FROM document WHERE code = ? OR common_doc = ?)"),
+            // A register without a series compares as an empty text, never as NULL (which matches nothing).
+            {reg.store, reg.cashRegister, seq.isEmpty() ? QStringLiteral("") : seq, doccode, doccode}),
+        QStringLiteral("highest"));
 }

@@ -15,14 +15,14 @@ bool hasKey(std::optional<qint64> map, const QString& pda)
     return map && *map != 0 && !pda.isEmpty();
 }
 
-QList<std::shared_ptr<PosTranDetail>> fetchLines(std::optional<qint64> map, const QString& pda, bool forEdit)
+Fetched<QList<std::shared_ptr<PosTranDetail>>> fetchLines(std::optional<qint64> map, const QString& pda, bool forEdit)
 {
     if (!hasKey(map, pda))
-        return {};
+        return Fetched<QList<std::shared_ptr<PosTranDetail>>>::found({});
     QString sql = QStringLiteral("select * from pos_tran_detail where map = ? and pda = ?");
     if (forEdit)
         sql += QStringLiteral(" and type <> 1");
-    return DatabaseConnection::forCurrentThread().queryAs<PosTranDetail>(sql, {*map, pda});
+    return DatabaseConnection::forCurrentThread().fetchAs<PosTranDetail>(sql, {*map, pda});
 }
 
 } // namespace
@@ -68,34 +68,35 @@ std::shared_ptr<PosTranDetail> PosTranDetail::initForModifiedCrWithMapAndPda(std
     return initTyped(map, pda, ModifiedCrType, 1);
 }
 
-std::optional<double> PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(std::optional<qint64> map,
+Fetched<std::optional<double>> PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(std::optional<qint64> map,
                                                                                    const QString& pda)
 {
     return getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(map, pda, true);
 }
 
-std::optional<double> PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(std::optional<qint64> map,
+Fetched<std::optional<double>> PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(std::optional<qint64> map,
                                                                                      const QString& pda)
 {
     return getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(map, pda, false);
 }
 
-std::optional<double> PosTranDetail::getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(
+Fetched<std::optional<double>> PosTranDetail::getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(
     std::optional<qint64> map, const QString& pda, bool initialAmount)
 {
+    using Sum = Fetched<std::optional<double>>;
     if (!hasKey(map, pda))
-        return std::nullopt;
+        return Sum::found(std::nullopt);
     QString sql = QStringLiteral("select round(sum(pos_tran_detail.amount * pos_tran_detail.sign),2) as sum_amount "
                                  "from pos_tran_detail where pos_tran_detail.map = ? and pos_tran_detail.pda = ?");
     if (initialAmount)
         sql += QStringLiteral(" and pos_tran_detail.type in (1, 4)");
-    const Rows rows = DatabaseConnection::forCurrentThread().query(sql, {*map, pda});
-    if (rows.isEmpty())
-        return std::nullopt;
-    const QVariant v = rows.first().value(QStringLiteral("sum_amount"));
+    const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(sql, {*map, pda});
+    if (rows.failed())
+        return Sum::failure(rows.error());
+    const QVariant v = rows.value().isEmpty() ? QVariant() : rows.value().first().value(QStringLiteral("sum_amount"));
     if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toDouble();
+        return Sum::found(std::nullopt);
+    return Sum::found(v.toDouble());
 }
 
 Rows PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map, const QString& pda)
@@ -125,14 +126,14 @@ qint64 PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(std::optional<qin
     return v.toLongLong() + 1;
 }
 
-QList<std::shared_ptr<PosTranDetail>> PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(std::optional<qint64> map,
-                                                                                            const QString& pda)
+Fetched<QList<std::shared_ptr<PosTranDetail>>> PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(
+    std::optional<qint64> map, const QString& pda)
 {
     return fetchLines(map, pda, true);
 }
 
-QList<std::shared_ptr<PosTranDetail>> PosTranDetail::fetchPosTranDetailForMapAndPda(std::optional<qint64> map,
-                                                                                    const QString& pda)
+Fetched<QList<std::shared_ptr<PosTranDetail>>> PosTranDetail::fetchPosTranDetailForMapAndPda(std::optional<qint64> map,
+                                                                                             const QString& pda)
 {
     return fetchLines(map, pda, false);
 }

@@ -31,22 +31,21 @@ public:
 
     // Signed sums rounded to cents: of the opening-amount lines (types 1 and 4), of all lines. Nothing
     // (not 0) when the opening has no line of the kind summed.
-    static std::optional<double> getPosTranDetailInitialAmountForMapCodeAndPda(std::optional<qint64> map,
-                                                                               const QString& pda);
-    static std::optional<double> getPosTranDetailRemainingAmountForMapCodeAndPda(std::optional<qint64> map,
-                                                                                 const QString& pda);
-    static std::optional<double> getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(std::optional<qint64> map,
-                                                                                           const QString& pda,
-                                                                                           bool initialAmount);
+    static Fetched<std::optional<double>> getPosTranDetailInitialAmountForMapCodeAndPda(std::optional<qint64> map,
+                                                                                        const QString& pda);
+    static Fetched<std::optional<double>> getPosTranDetailRemainingAmountForMapCodeAndPda(std::optional<qint64> map,
+                                                                                          const QString& pda);
+    static Fetched<std::optional<double>> getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(
+        std::optional<qint64> map, const QString& pda, bool initialAmount);
     // Unrounded signed sums per type, type 4 counted as 1: rows with "type" and "amount".
     static Rows getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map, const QString& pda);
     // The highest stored line of the opening + 1, or 1.
     static qint64 getPosTranDetailNextLineForMapCodeAndPda(std::optional<qint64> map, const QString& pda);
     // All lines but the opening amount; all lines.
-    static QList<std::shared_ptr<PosTranDetail>> fetchPosTranDetailForEditWithMapAndPda(std::optional<qint64> map,
-                                                                                        const QString& pda);
-    static QList<std::shared_ptr<PosTranDetail>> fetchPosTranDetailForMapAndPda(std::optional<qint64> map,
-                                                                                const QString& pda);
+    static Fetched<QList<std::shared_ptr<PosTranDetail>>> fetchPosTranDetailForEditWithMapAndPda(
+        std::optional<qint64> map, const QString& pda);
+    static Fetched<QList<std::shared_ptr<PosTranDetail>>> fetchPosTranDetailForMapAndPda(std::optional<qint64> map,
+                                                                                         const QString& pda);
 
 private:
     static std::shared_ptr<PosTranDetail> initTyped(std::optional<qint64> map, const QString& pda, Type type,

@@ -85,15 +85,15 @@ std::shared_ptr<PosTranMaster> PosTranMaster::getOpenedStorePosTranMaster()
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
-QList<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchLastClosedStorePosTranMaster()
+Fetched<QList<std::shared_ptr<PosTranMaster>>> PosTranMaster::fetchLastClosedStorePosTranMaster()
 {
     RecordQuery q = RecordQuery::initWithModel<PosTranMaster>();
     if (!deviceRegisterQuery(q))
-        return {};
+        return Fetched<QList<std::shared_ptr<PosTranMaster>>>::found({});
     q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 1)
         .orderBy(QStringLiteral("pos_tran_master.curdate DESC"))
         .limit(5);
-    return q.queryAs<PosTranMaster>();
+    return q.fetchAs<PosTranMaster>();
 }
 
 bool PosTranMaster::isAwaitingSignature() const
@@ -104,10 +104,13 @@ bool PosTranMaster::isAwaitingSignature() const
     return settings && settings->close_cr_req_sign() == 1;
 }
 
-std::shared_ptr<PosTranMaster> PosTranMaster::fetchClosingAwaitingSignature()
+Fetched<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchClosingAwaitingSignature()
 {
     const auto closures = fetchLastClosedStorePosTranMaster();
-    if (closures.isEmpty() || !closures.first()->isAwaitingSignature())
-        return nullptr;
-    return closures.first();
+    if (closures.failed())
+        return Fetched<std::shared_ptr<PosTranMaster>>::failure(closures.error());
+    const auto& list = closures.value();
+    if (list.isEmpty() || !list.first()->isAwaitingSignature())
+        return Fetched<std::shared_ptr<PosTranMaster>>::found(nullptr);
+    return Fetched<std::shared_ptr<PosTranMaster>>::found(list.first());
 }

@@ -41,12 +41,12 @@ public:
     // The device's open opening of its store and register (the newest by `start`), or nullptr.
     static std::shared_ptr<PosTranMaster> getOpenedStorePosTranMaster();
     // The device's closed openings of its store and register, newest `curdate` first, at most 5.
-    static QList<std::shared_ptr<PosTranMaster>> fetchLastClosedStorePosTranMaster();
+    static Fetched<QList<std::shared_ptr<PosTranMaster>>> fetchLastClosedStorePosTranMaster();
     // Closed without the signature the register's settings require (`close_cr_req_sign` 1). Such a closing
     // outlives a restart of the application: it is still to be signed before the register opens again.
     bool isAwaitingSignature() const;
     // The device's latest closing when it is awaiting its signature, else nullptr.
-    static std::shared_ptr<PosTranMaster> fetchClosingAwaitingSignature();
+    static Fetched<std::shared_ptr<PosTranMaster>> fetchClosingAwaitingSignature();
 };
 
 class PosTranMasterLog : public PosTranMaster {

@@ -18,12 +18,12 @@ void PosTranMasterSignature::applyDefaultValues()
     prepareInsert();
 }
 
-std::shared_ptr<PosTranMasterSignature> PosTranMasterSignature::initWithMapAndPda(std::optional<qint64> map,
-                                                                                  const QString& pda)
+Fetched<std::shared_ptr<PosTranMasterSignature>> PosTranMasterSignature::initWithMapAndPda(std::optional<qint64> map,
+                                                                                           const QString& pda)
 {
     if (!map || *map == 0 || pda.isEmpty())
-        return nullptr;
-    return loadWithKey({*map, pda});
+        return Fetched<std::shared_ptr<PosTranMasterSignature>>::found(nullptr);
+    return fetchWithKey({*map, pda});
 }
 
 std::shared_ptr<PosTranMasterSignature> PosTranMasterSignature::initWithPosTranMaster(

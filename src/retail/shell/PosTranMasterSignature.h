@@ -17,7 +17,8 @@ public:
     void applyDefaultValues() override;
 
     // The stored signature of an opening; nullptr when there is none.
-    static std::shared_ptr<PosTranMasterSignature> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<std::shared_ptr<PosTranMasterSignature>> initWithMapAndPda(std::optional<qint64> map,
+                                                                              const QString& pda);
     // A new row for the opening (its key taken from it when given).
     static std::shared_ptr<PosTranMasterSignature> initWithPosTranMaster(
         const std::shared_ptr<PosTranMaster>& posTranMaster);

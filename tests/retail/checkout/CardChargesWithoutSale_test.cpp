@@ -95,9 +95,9 @@ protected:
     QStringList stored(const QString& table)
     {
         QStringList out;
-        DatabaseConnection::forCurrentThread().forEachRow(
+        EXPECT_TRUE(DatabaseConnection::forCurrentThread().forEachRow(
             QStringLiteral("SELECT state, IFNULL(settled_as, '') FROM %1 ORDER BY map").arg(table), {},
-            [&](const QVariantList& row) { out << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString(); });
+            [&](const QVariantList& row) { out << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString(); }));
         return out;
     }
 };

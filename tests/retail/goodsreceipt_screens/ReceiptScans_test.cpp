@@ -7,6 +7,7 @@
 
 #include "concurrent/BackgroundWork.h"
 #include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "records/Item.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailBoxViewController.h"
@@ -82,7 +83,7 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
                  {*header->map(), header->pda()});
         if (c.closed) {
             db->exec("UPDATE receipt_tran_master SET is_closed = 1 WHERE map = ?", {*header->map()});
-            header->load();
+            EXPECT_TRUE(header->load());
         }
         // The screen is up and has the keyboard when the receipt starts loading, as when opened from the list.
         engine = std::make_unique<ReceiptTranDetailMethods>();
@@ -158,6 +159,38 @@ TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
     }
     EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item <> 'A'"), 1);
     EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'B'"), 1);
+    screen->closeVC();
+    QTest::qWait(0);
+}
+
+// A read of the receipt's lines that the database refuses is a failed read, never an empty receipt: the
+// cashier reads the database's words and nothing is written to the receipt until a read succeeds.
+TEST_F(ReceiptScans, ALineReadTheDatabaseRefusesLeavesTheReceiptUnread)
+{
+    const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
+    engine = std::make_unique<ReceiptTranDetailMethods>();
+    auto* screen = newViewController<ReceiptTranDetailViewController>();
+    screen->loadWithReceiptTranDetailMethods(engine.get());
+    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
+    QTest::qWait(0);
+    QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
+    struct Cleared {
+        ~Cleared() { RefusedReads::clear(); }
+    } cleared;
+    RefusedReads::refuse(QStringLiteral("FROM receipt_tran_detail2"), -1);
+    engine->loadWithReceiptTranMaster(header);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    Taps::settle();
+    EXPECT_GE(RefusedReads::refusedCount(), 1);
+    EXPECT_TRUE(engine->loadFailed());
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts.last().message.contains(Language::translate(QStringLiteral("alertMessageDatabaseError"))))
+        << alerts.last().message.toStdString();
+    const auto item = Item::fetchItemWithCode(QStringLiteral("B"));
+    RefusedReads::clear();
+    EXPECT_FALSE(engine->addItemModels({item})) << "written to an unread receipt";
+    EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_detail2 WHERE item = 'B'"), 0);
     screen->closeVC();
     QTest::qWait(0);
 }

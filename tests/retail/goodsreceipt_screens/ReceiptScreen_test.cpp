@@ -78,7 +78,7 @@ protected:
     void closeReceipt(const std::shared_ptr<ReceiptTranMaster>& header)
     {
         db->exec("UPDATE receipt_tran_master SET is_closed = 1 WHERE map = ?", {*header->map()});
-        header->load();
+        EXPECT_TRUE(header->load());
     }
 };
 
@@ -147,7 +147,7 @@ TEST_F(ReceiptScreen, StateDecidesUnlockNextShareAndMenu)
         db->exec("UPDATE receipt_tran_master SET is_closed = ?, map_receipt = ?, map_difference = ? WHERE map = ?",
                  {c.closed ? 1 : 0, c.receiptDoc ? QVariant(501) : QVariant(), c.differenceDoc ? QVariant(502) : QVariant(),
                   *header->map()});
-        header->load();
+        EXPECT_TRUE(header->load());
         auto* screen = openScreen(header);
         EXPECT_EQ(screen->unlockButton()->isVisibleTo(screen), c.unlockShown);
         EXPECT_EQ(screen->xlnNavigationItem()->isRightBarButtonEnabled(), c.nextEnabled);
@@ -645,7 +645,7 @@ TEST_F(ReceiptScreen, ARefreshWhileCoveredWaitsForTheNextAppearance)
     auto* screen = openScreen(header);
     screen->hide();
     db->exec("UPDATE receipt_tran_master SET is_closed = 1");
-    engine->tranMaster()->load();
+    EXPECT_TRUE(engine->tranMaster()->load());
     NotificationCenter::defaultCenter().postNotificationName(RECEIPT_TRAN_FINALIZED_NOTIF);
     EXPECT_TRUE(screen->shouldRefreshVC());
     EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());

@@ -14,7 +14,7 @@ namespace {
 double registerCash(qint64 opening)
 {
     double sum = 0;
-    for (const auto& row : Ct::fetchCashRegisterPaywaysAmountForMap(opening))
+    for (const auto& row : Ct::fetchCashRegisterPaywaysAmountForMap(opening).value())
         sum += row.value(QStringLiteral("sumValue")).toDouble();
     return sum;
 }

@@ -152,7 +152,7 @@ protected:
     {
         const auto header = tran()->dt();
         QString out;
-        DatabaseConnection::forCurrentThread().forEachRow(
+        EXPECT_TRUE(DatabaseConnection::forCurrentThread().forEachRow(
             QStringLiteral("SELECT doccode, customer, IFNULL(mobile, ''), CAST(round(totalvalue * 100) AS INTEGER) "
                            "FROM dt_temp WHERE map = ? AND pda = ?"),
             {*header->map(), header->pda()}, [&](const QVariantList& row) {
@@ -160,7 +160,7 @@ protected:
                 for (const QVariant& v : row)
                     parts << v.toString();
                 out += parts.join(QLatin1Char(' ')) + QLatin1Char(';');
-            });
+            }));
         return out.toStdString();
     }
 };

@@ -98,7 +98,7 @@ TEST_F(CtTest, DocumentRowsWithDescriptionsIncludeCancelledRowsAndMarkGiftCards)
     addCt(100, 3, "10", 1, 2, 7, 0, "S2");                    // another store
     addCt(100, 1, "10", 1, 3, 7, 0, "S1", "CR1", "PDA2");     // another device
 
-    const auto rows = Ct::fetchCtWithDescriptionsForDtMapAndPda(100, "PDA1");
+    const auto rows = Ct::fetchCtWithDescriptionsForDtMapAndPda(100, "PDA1").value();
     ASSERT_EQ(rows.size(), 2);
     for (const auto& r : rows) {
         if (r->payway() == "20") {
@@ -131,16 +131,16 @@ TEST_F(CtTest, DocumentAndMovementQueries)
 
     EXPECT_EQ(keys(Ct::fetchCtForMapAndPda(100, "PDA1")), QStringList({"100/1", "100/2"}));
     EXPECT_EQ(keys(Ct::fetchCtForDtMap(100)), QStringList({"100/2"})) << "uncancelled only";
-    EXPECT_EQ(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(100, "PDA1").size(), 3) << "any store";
+    EXPECT_EQ(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(100, "PDA1").value().size(), 3) << "any store";
 
     struct EmptyKey {
         std::optional<qint64> map;
         QString pda;
     } emptyKeys[] = {{std::nullopt, "PDA1"}, {0, "PDA1"}, {100, ""}, {100, QString()}};
     for (const EmptyKey& k : emptyKeys) {
-        EXPECT_TRUE(Ct::fetchCtWithDescriptionsForDtMapAndPda(k.map, k.pda).isEmpty());
+        EXPECT_TRUE(Ct::fetchCtWithDescriptionsForDtMapAndPda(k.map, k.pda).value().isEmpty());
         EXPECT_TRUE(Ct::fetchCtForMapAndPda(k.map, k.pda).isEmpty());
-        EXPECT_TRUE(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(k.map, k.pda).isEmpty());
+        EXPECT_TRUE(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(k.map, k.pda).value().isEmpty());
     }
     // A synchronised code with a quote is bound, not pasted: no failure and no stray rows.
     db.exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
@@ -166,7 +166,7 @@ TEST_F(CtTest, RegisterSumsPerPaymentWayLeaveOutCancelledAndRegisterLineRows)
     addDetail(opening, 2, 3, -1, 40, 105, "PDA1");
 
     QMap<QString, Row> byCode;
-    for (const Row& r : Ct::fetchCashRegisterPaywaysAmountForMap(opening))
+    for (const Row& r : Ct::fetchCashRegisterPaywaysAmountForMap(opening).value())
         byCode.insert(r.value("code").toString(), r);
     ASSERT_EQ(byCode.keys(), QStringList({"01", "10"}));
     EXPECT_EQ(byCode["01"].value("sumValue").toDouble(), 0.3) << "rounded to cents";
@@ -174,8 +174,8 @@ TEST_F(CtTest, RegisterSumsPerPaymentWayLeaveOutCancelledAndRegisterLineRows)
     EXPECT_EQ(byCode["01"].value("paywayDescr").toString(), "Cash");
     EXPECT_EQ(byCode["10"].value("sumValue").toDouble(), 17.75);
 
-    EXPECT_TRUE(Ct::fetchCashRegisterPaywaysAmountForMap(std::nullopt).isEmpty());
-    EXPECT_TRUE(Ct::fetchCashRegisterPaywaysAmountForMap(999).isEmpty());
+    EXPECT_TRUE(Ct::fetchCashRegisterPaywaysAmountForMap(std::nullopt).value().isEmpty());
+    EXPECT_TRUE(Ct::fetchCashRegisterPaywaysAmountForMap(999).value().isEmpty());
 }
 
 TEST_F(CtTest, CashRowsOfAnOpeningForClosing)

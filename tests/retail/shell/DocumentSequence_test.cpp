@@ -57,7 +57,7 @@ TEST_F(DocumentSequenceTest, CheckDecidesWhichDocumentsNeedASequence)
         Error error = Error::errorWithText("left from before");
         const auto document = Document::cachedDocument(c.doccode);
         ASSERT_TRUE(document) << c.doccode;
-        const auto sequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(document, &error);
+        const auto sequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(document, &error).value();
         EXPECT_EQ(sequence ? sequence->doccode() : QString(), c.sequenceOf ? QString(c.sequenceOf) : QString())
             << c.doccode;
         EXPECT_EQ(!error.isNull(), c.error) << c.doccode;
@@ -69,7 +69,8 @@ TEST_F(DocumentSequenceTest, CheckDecidesWhichDocumentsNeedASequence)
 
     // The error carries the document that has no sequence: for a reproducing document, the reproduced one.
     Error error;
-    DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(Document::cachedDocument("CRN"), &error);
+    ASSERT_FALSE(DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(Document::cachedDocument("CRN"), &error)
+                     .failed());
     const auto attached = std::dynamic_pointer_cast<Document>(
         error.customInfoObject(DocumentSequence::DocumentModelInfoKey).value<std::shared_ptr<PersistentRecord>>());
     ASSERT_TRUE(attached);
@@ -81,24 +82,25 @@ TEST_F(DocumentSequenceTest, LookupsNeedStoreRegisterAndCode)
 {
     addDocument("REC", "Receipt");
     addSequence("REC", 41);
-    EXPECT_EQ(DocumentSequence::getDocumentSequenceForDocumentCode("REC")->seq_nr(), 41);
-    EXPECT_FALSE(DocumentSequence::getDocumentSequenceForDocumentCode(""));
-    EXPECT_FALSE(DocumentSequence::getDocumentSequenceForDocument(nullptr));
+    EXPECT_EQ(DocumentSequence::getDocumentSequenceForDocumentCode("REC").value()->seq_nr(), 41);
+    EXPECT_FALSE(DocumentSequence::getDocumentSequenceForDocumentCode("").value());
+    EXPECT_FALSE(DocumentSequence::getDocumentSequenceForDocument(nullptr).value());
     Error noDocument;
-    EXPECT_FALSE(DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(nullptr, &noDocument));
+    EXPECT_FALSE(DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(nullptr, &noDocument).value());
     EXPECT_EQ(noDocument.messageTranslationKey(), "alertMessageDocumentSequenceNotFound")
         << "an unknown document type is not taken for one that needs no number";
-    EXPECT_FALSE(DocumentSequence::fetchDocumentSequenceForDoccode("REC' OR '1'='1"));
+    EXPECT_FALSE(DocumentSequence::fetchDocumentSequenceForDoccode("REC' OR '1'='1").value());
     EXPECT_TRUE(DocumentSequence::fetchDocumentSequenceForDoccodeWithDbConnection(
-        "REC", &DatabaseConnection::forCurrentThread()));
-    EXPECT_TRUE(DocumentSequence::initWithStoreAndCashRegisterForDoccode("S1", "CR1", "REC"));
-    EXPECT_FALSE(DocumentSequence::initWithStoreAndCashRegisterForDoccode("S1", "CR2", "REC"));
+        "REC", &DatabaseConnection::forCurrentThread()).value());
+    EXPECT_TRUE(DocumentSequence::initWithStoreAndCashRegisterForDoccode("S1", "CR1", "REC").value());
+    EXPECT_FALSE(DocumentSequence::initWithStoreAndCashRegisterForDoccode("S1", "CR2", "REC").value());
 
     GlobalsDelegateObject::applyCashRegisterCode(QString());
-    EXPECT_FALSE(DocumentSequence::fetchDocumentSequenceForDoccode("REC"));
+    EXPECT_FALSE(DocumentSequence::fetchDocumentSequenceForDoccode("REC").value());
     Error error;
     EXPECT_FALSE(DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(Document::cachedDocument("REC"),
-                                                                                    &error));
+                                                                                    &error)
+                     .value());
     EXPECT_EQ(error.messageTranslationKey(), "alertMessageDocumentSequenceNotFound");
 }
 
@@ -106,7 +108,7 @@ TEST_F(DocumentSequenceTest, SavingAHandedOutNumberWritesTheLog)
 {
     addDocument("REC", "Receipt");
     addSequence("REC", 41);
-    auto sequence = DocumentSequence::fetchDocumentSequenceForDoccode("REC");
+    auto sequence = DocumentSequence::fetchDocumentSequenceForDoccode("REC").value();
     sequence->prepareUpdate();
     sequence->setSeq_nr(42);
     ASSERT_TRUE(sequence->save());
@@ -126,7 +128,7 @@ TEST_F(DocumentSequenceTest, RegisterListCarriesDocumentTextsInTheSelectedLangua
 
     SettingsBundle::writeToSettingsValueForKey("en", "LanguageSelection");
     QMap<QString, QString> texts;
-    for (const auto& s : DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister())
+    for (const auto& s : DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister().value())
         texts.insert(s->doccode(), s->document_descr());
     EXPECT_EQ(texts.value("REC"), "Receipt");
     EXPECT_EQ(texts.value("INV"), "Τιμολόγιο");
@@ -135,7 +137,7 @@ TEST_F(DocumentSequenceTest, RegisterListCarriesDocumentTextsInTheSelectedLangua
     EXPECT_EQ(texts.size(), 3);
 
     // The text is no column: an edited row saves without it.
-    auto first = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister().first();
+    auto first = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister().value().first();
     first->prepareUpdate();
     first->setSeq_nr(5);
     Error error;
@@ -152,10 +154,10 @@ TEST_F(DocumentSequenceTest, ResetNumberIsTheHighestIssuedOverCodesSharingTheNum
     addDt(3, "RET", 99);
     addDt(4, "REC", 50, {}, {}, "CR2");      // another register
 
-    EXPECT_EQ(DocumentSequence::getDefaultSequenceNumberForDoccode("REC"), 12);
-    EXPECT_EQ(DocumentSequence::getDefaultSequenceNumberForDoccode("INV"), 12);
-    EXPECT_FALSE(DocumentSequence::getDefaultSequenceNumberForDoccode("NEW").has_value()) << "no dt row: nothing";
-    EXPECT_FALSE(DocumentSequence::getDefaultSequenceNumberForDoccode("").has_value());
+    EXPECT_EQ(DocumentSequence::getDefaultSequenceNumberForDoccode("REC").value(), 12);
+    EXPECT_EQ(DocumentSequence::getDefaultSequenceNumberForDoccode("INV").value(), 12);
+    EXPECT_FALSE(DocumentSequence::getDefaultSequenceNumberForDoccode("NEW").value().has_value()) << "no dt row: nothing";
+    EXPECT_FALSE(DocumentSequence::getDefaultSequenceNumberForDoccode("").value().has_value());
 }
 
 } // namespace

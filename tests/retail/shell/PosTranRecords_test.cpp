@@ -89,7 +89,7 @@ TEST_F(PosTranRecordsTest, LastClosedOpeningsAreAtMostFiveNewestFirst)
     addOpening(8, "A", at("2024-05-09 08:00"));
     addOpening(9, "A", at("2024-05-09 08:00"), at("2024-05-09 20:00"), 1, "S1", "CR2");
 
-    const auto closed = PosTranMaster::fetchLastClosedStorePosTranMaster();
+    const auto closed = PosTranMaster::fetchLastClosedStorePosTranMaster().value();
     QList<qint64> maps;
     for (const auto& p : closed)
         maps << p->map().value_or(0);
@@ -98,15 +98,15 @@ TEST_F(PosTranRecordsTest, LastClosedOpeningsAreAtMostFiveNewestFirst)
 
 TEST_F(PosTranRecordsTest, SumsOfAnOpeningWithoutLinesAreNullAndTheFirstLineIsOne)
 {
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").has_value());
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").has_value());
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").value().has_value());
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value().has_value());
     EXPECT_TRUE(PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1").isEmpty());
     EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1"), 1);
 
     // Only a transfer line: the initial amount still has no line to sum.
     addDetail(10, 1, 3, -1, 50);
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").has_value());
-    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1"), -50.0);
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").value().has_value());
+    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value(), -50.0);
 }
 
 TEST_F(PosTranRecordsTest, SignedSumsByKind)
@@ -117,8 +117,8 @@ TEST_F(PosTranRecordsTest, SignedSumsByKind)
     addDetail(10, 4, 2, 1, 33.333);    // cash
     addDetail(11, 1, 1, 1, 999);       // another opening
 
-    EXPECT_EQ(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1"), 120.1);
-    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1"), 103.44);
+    EXPECT_EQ(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").value(), 120.1);
+    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value(), 103.44);
 
     QMap<qint64, double> perType;
     for (const Row& r : PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1"))
@@ -129,8 +129,8 @@ TEST_F(PosTranRecordsTest, SignedSumsByKind)
     EXPECT_DOUBLE_EQ(perType.value(2), 33.333);
 
     EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1"), 5);
-    EXPECT_EQ(PosTranDetail::fetchPosTranDetailForMapAndPda(10, "PDA1").size(), 4);
-    const auto forEdit = PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(10, "PDA1");
+    EXPECT_EQ(PosTranDetail::fetchPosTranDetailForMapAndPda(10, "PDA1").value().size(), 4);
+    const auto forEdit = PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(10, "PDA1").value();
     ASSERT_EQ(forEdit.size(), 3);
     for (const auto& d : forEdit)
         EXPECT_NE(d->type(), 1);
@@ -160,7 +160,7 @@ TEST_F(PosTranRecordsTest, TypedLinesTakeTheirSignAndTheNextStoredLine)
     auto transfer = cases[2].line;
     transfer->setAmount(50);
     ASSERT_TRUE(transfer->save());
-    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1"), 50.0);
+    EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value(), 50.0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pos_tran_detail_log"), 1);
 }
 
@@ -168,12 +168,12 @@ TEST_F(PosTranRecordsTest, EmptyKeysReadNothing)
 {
     addDetail(10, 1, 1, 1, 100);
     db.exec("INSERT INTO pos_tran_detail (map, pda, line, type, sign, amount) VALUES (10, '', 1, 1, 1, 5)");
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "").has_value());
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(std::nullopt, "PDA1").has_value());
-    EXPECT_TRUE(PosTranDetail::fetchPosTranDetailForMapAndPda(10, "").isEmpty());
-    EXPECT_TRUE(PosTranDetail::fetchPosTranDetailForMapAndPda(0, "PDA1").isEmpty());
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "").value().has_value());
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(std::nullopt, "PDA1").value().has_value());
+    EXPECT_TRUE(PosTranDetail::fetchPosTranDetailForMapAndPda(10, "").value().isEmpty());
+    EXPECT_TRUE(PosTranDetail::fetchPosTranDetailForMapAndPda(0, "PDA1").value().isEmpty());
     // A device code with a quote is a value like any other.
-    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1' OR '1'='1").has_value());
+    EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1' OR '1'='1").value().has_value());
 }
 
 TEST_F(PosTranRecordsTest, SignatureRowBelongsToItsOpening)
@@ -191,12 +191,12 @@ TEST_F(PosTranRecordsTest, SignatureRowBelongsToItsOpening)
 
     signature->setSignature(QByteArray("\x89PNG", 4));
     ASSERT_TRUE(signature->save());
-    auto loaded = PosTranMasterSignature::initWithMapAndPda(opening->map(), "PDA9");
+    auto loaded = PosTranMasterSignature::initWithMapAndPda(opening->map(), "PDA9").value();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->signature(), QByteArray("\x89PNG", 4));
     EXPECT_EQ(loaded->originalRecordDictionary().value("signature").toByteArray(), QByteArray("\x89PNG", 4));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pos_tran_master_signature_log"), 1);
-    EXPECT_FALSE(PosTranMasterSignature::initWithMapAndPda(opening->map(), "PDA1"));
+    EXPECT_FALSE(PosTranMasterSignature::initWithMapAndPda(opening->map(), "PDA1").value());
 }
 
 TEST_F(PosTranRecordsTest, LogTwinsFollowTheChangeLogForm)

@@ -138,7 +138,7 @@ TEST_F(CashierSignatureTest, DrawingSavesTheMarkWithItsImage)
         EXPECT_TRUE(closed());
         EXPECT_EQ(stored(QStringLiteral("has_sign")), 1);
         ASSERT_EQ(signatureRows(), 1);
-        const auto row = PosTranMasterSignature::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1"));
+        const auto row = PosTranMasterSignature::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1")).value();
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->signature().startsWith("\x89PNG")) << "the drawing as a PNG";
         EXPECT_GE(row->dbupddate(), beforeSave);

@@ -365,7 +365,7 @@ TEST_F(ShiftTotalsTest, AfterTheRegisterClosesTheDetailsShowZeros)
     EXPECT_EQ(got[3].value, 0.0);
     ASSERT_FALSE(screen->cashierDetailsArray().isEmpty());
     EXPECT_EQ(screen->cashierDetailsArray().first().value(), 0.0) << "the screen's details";
-    EXPECT_EQ(Ct::fetchCashRegisterPaywaysAmountForMap(kOpening).size(), 2) << "the closed opening's payments";
+    EXPECT_EQ(Ct::fetchCashRegisterPaywaysAmountForMap(kOpening).value().size(), 2) << "the closed opening's payments";
 }
 
 TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)

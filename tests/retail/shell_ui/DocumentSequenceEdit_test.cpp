@@ -115,7 +115,7 @@ TEST_F(DocumentSequenceEditTest, ResetTakesTheHighestIssuedNumberOfTheSharedSequ
         cell->rightButton()->click();
         EXPECT_EQ(item->columnValue().toLongLong(), c.shown);
         EXPECT_EQ(cell->textField()->text(), QString::number(c.shown));
-        EXPECT_EQ(screen->resetDocumentSequenceForEditTableViewItem(item.get()), c.reset);
+        EXPECT_EQ(screen->resetDocumentSequenceForEditTableViewItem(item.get()).value(), c.reset);
     }
     EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10) << "a reset is not saved by itself";
     EXPECT_EQ(screen->displayValue(),
@@ -293,7 +293,7 @@ TEST_F(DocumentSequenceEditTest, ANumberBelowOneIssuedIsRefused)
                  {map, register_, seq, nr});
     }
     DocumentSequenceEditViewController* screen = showScreen();
-    ASSERT_EQ(DocumentSequence::highestIssuedNumberForDoccodeAndSeries(QStringLiteral("REC"), series), 51)
+    ASSERT_EQ(DocumentSequence::highestIssuedNumberForDoccodeAndSeries(QStringLiteral("REC"), series).value(), 51)
         << series.toStdString() << " " << db->scalar("SELECT COUNT(*) FROM dt WHERE doccode = 'REC'");
     const auto rec = itemFor(screen, QStringLiteral("REC"));
     struct Case {

@@ -335,7 +335,7 @@ void ShopDay::resendPacket()
 QMap<QString, double> ShopDay::registerSums() const
 {
     QMap<QString, double> sums;
-    for (const Row& row : Ct::fetchCashRegisterPaywaysAmountForMap(openingMap())) {
+    for (const Row& row : Ct::fetchCashRegisterPaywaysAmountForMap(openingMap()).value()) {
         const double value = withRoundedDouble(row.value(QStringLiteral("sumValue")).toDouble());
         if (value != 0)
             sums.insert(row.value(QStringLiteral("code")).toString(), value);

@@ -65,7 +65,7 @@ SalesCompletionViewController* ClockWalkTest::payInCash()
     Taps::tap(payment->doneButton());
     SalesCompletionViewController* completion = nullptr;
     // Refused: the alert that says why comes at once, on the payment page.
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr
             || !AlertControllerMethods::visibleAlerts().isEmpty();
     }, 10000);
@@ -73,7 +73,7 @@ SalesCompletionViewController* ClockWalkTest::payInCash()
     if (!completion)
         return nullptr;
     // What the completion asks (the printer, the e-invoice's wait) is answered by Escape until Done is on.
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (int guard = 0; guard < 4 && Taps::topSheet() != completion->topContainerViewController(); ++guard)
             Taps::pressKey(Qt::Key_Escape, window());
         Taps::settle();

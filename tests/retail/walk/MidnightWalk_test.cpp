@@ -131,7 +131,7 @@ TEST_F(MidnightWalk, ADayAcrossMidnightKeepsItsNumbersDatesAndSums)
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; }, 10000));
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         Taps::settle();
         return completion->doneButton()->isEnabled();
     }, 20000);
@@ -171,8 +171,8 @@ TEST_F(MidnightWalk, ADayAcrossMidnightKeepsItsNumbersDatesAndSums)
     ASSERT_TRUE(Taps::tap(cancelCaption->parentWidget()));
     ASSERT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleCancelTransaction"));
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
-    QTest::qWaitFor([&] { return value(QStringLiteral("SELECT canceled FROM dt WHERE map = ?"), {before}).toInt() == 1; }, 10000);
-    QTest::qWaitFor([&] { return printer.spooledFiles().size() >= 4; }, 20000);
+    (void)QTest::qWaitFor([&] { return value(QStringLiteral("SELECT canceled FROM dt WHERE map = ?"), {before}).toInt() == 1; }, 10000);
+    (void)QTest::qWaitFor([&] { return printer.spooledFiles().size() >= 4; }, 20000);
     Taps::settle();
     closeEverySheet();
 

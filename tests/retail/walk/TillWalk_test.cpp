@@ -113,9 +113,9 @@ TEST_P(TillWalk, AManagersLoginBesideTheCashiersShiftLeavesHerSalesmen)
     // Each salesman entry as user:open, in the order of the users.
     const auto salesmen = [] {
         QStringList out;
-        DatabaseConnection::forCurrentThread().forEachRow(
+        EXPECT_TRUE(DatabaseConnection::forCurrentThread().forEachRow(
             QStringLiteral("SELECT iuser, finish IS NULL FROM attendance_salesman ORDER BY iuser, map"), {},
-            [&](const QVariantList& row) { out << row.at(0).toString() + (row.at(1).toBool() ? ":open" : ":closed"); });
+            [&](const QVariantList& row) { out << row.at(0).toString() + (row.at(1).toBool() ? ":open" : ":closed"); }));
         return out.join(QLatin1Char(' ')).toStdString();
     };
     const std::string hers = "salesman:open";

@@ -295,7 +295,8 @@ bool TransactionHistoryDetailsViewController::cancelTransaction()
             error, QStringLiteral("alertTitleCancelErrorTransaction"), this);
         return false;
     }
-    tran->checkAndRefreshFinalizedDt();
+    // Only shown: a failed read leaves the header as the cancellation left it in memory.
+    (void)tran->checkAndRefreshFinalizedDt();
     reloadBottomMenu();
     // The opposite document is a relative now.
     addRightMenuButton();

@@ -47,7 +47,8 @@ void CashRegisterContainerViewController::viewDidLoad()
     // A closing left unsigned (the application stopped while it waited for the signature) is still
     // waiting: its resume comes back with the Signature button and the lock, before any new opening.
     if (m_cashRegisterViewType == CashRegisterViewController::OpenViewType) {
-        if (const auto closing = PosTranMaster::fetchClosingAwaitingSignature()) {
+        // Unread, the opening screen shows: its own read of the closings refuses the opening with words.
+        if (const auto closing = PosTranMaster::fetchClosingAwaitingSignature().valueOrEmpty()) {
             loadCashierResumeViewControllerWithPosTranMasterAndCashRegisterViewTypeAndUnlockCashierButtonEnabled(
                 closing, CashierResumeViewController::JustClosedResumeType, true);
             enableNavigationBarButtonItems(false);
@@ -194,14 +195,20 @@ void CashRegisterContainerViewController::didCashierResumeDeleteCashRegisterButt
     if (!posTranMaster)
         return;
     RecordList toDelete;
-    for (const auto& detail : PosTranDetail::fetchPosTranDetailForMapAndPda(posTranMaster->map(), posTranMaster->pda()))
-        toDelete.append(detail);
-    if (auto signature = PosTranMasterSignature::initWithMapAndPda(posTranMaster->map(), posTranMaster->pda()))
-        toDelete.append(signature);
-    toDelete.append(posTranMaster);
-
     Error error;
-    if (!deleteModelsArray(toDelete, &error)) {
+    // Unread, its lines or signature would stay behind without their opening: nothing is deleted.
+    const auto details = PosTranDetail::fetchPosTranDetailForMapAndPda(posTranMaster->map(), posTranMaster->pda());
+    const auto signature = PosTranMasterSignature::initWithMapAndPda(posTranMaster->map(), posTranMaster->pda());
+    bool deleted = details.succeeded(&error) && signature.succeeded(&error);
+    if (deleted) {
+        for (const auto& detail : details.value())
+            toDelete.append(detail);
+        if (signature.value())
+            toDelete.append(signature.value());
+        toDelete.append(posTranMaster);
+        deleted = deleteModelsArray(toDelete, &error);
+    }
+    if (!deleted) {
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(
             Error::errorWithTranslationKey(QStringLiteral("alertMessageDeleteCashRegisterFailed"))
                 .withArguments({error.errorMessage()}),

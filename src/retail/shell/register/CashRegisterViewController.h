@@ -162,6 +162,8 @@ private:
     // The opening's values a closing writes: those of the clean-up and the closing mark.
     void preparePosTranMasterForClosing();
     bool saveClosingWithModels(const RecordList& extraModels);
+    // Whether the closing's figures were read (reading the sums again when they were not); says why not.
+    bool closingFiguresRead();
     // After a saved closing; answers the resume flag.
     bool completeClosingAfterSave();
     void showErrorAlert(const Error& error);
@@ -182,6 +184,10 @@ private:
     // Rows of an earlier closing whose deletion failed when the screen was built; the closing deletes them.
     RecordList m_modelsToDeleteOnClosing;
     bool m_cleanUpRemovedSignature = false;
+    // The failures of the reads a closing is made of; a closing is refused while one is set.
+    Error m_earlierClosingUnread;
+    Error m_closingSumsUnread;
+    Error m_openingFiguresUnread;
     // The cashier agreed that the closing deletes the parked sales listed to them.
     bool m_parkedDeletionAgreed = false;
     bool m_shouldRefreshCashRegisterVC = true;

@@ -47,14 +47,23 @@ void CashRegisterViewController::checkForModelsToDelete()
     if (!master)
         return;
     RecordList toDelete;
+    // Unread, what an earlier closing wrote would count twice: the closing is refused until a new screen
+    // reads it (`m_earlierClosingUnread`).
+    m_earlierClosingUnread = Error();
     const auto signature = PosTranMasterSignature::initWithMapAndPda(master->map(), master->pda());
-    m_cleanUpRemovedSignature = signature != nullptr;
-    if (signature)
-        toDelete.append(signature);
-    for (const auto& line : PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(master->map(), master->pda())) {
+    const auto lines = PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(master->map(), master->pda());
+    if (!signature.succeeded(&m_earlierClosingUnread) || !lines.succeeded(&m_earlierClosingUnread))
+        return;
+    m_cleanUpRemovedSignature = signature.value() != nullptr;
+    if (signature.value())
+        toDelete.append(signature.value());
+    for (const auto& line : lines.value()) {
         toDelete.append(line);
         if (line->type() == PosTranDetail::TransferType) {
-            for (const auto& row : Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(line->map_ct(), line->pda_ct()))
+            const auto rows = Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(line->map_ct(), line->pda_ct());
+            if (!rows.succeeded(&m_earlierClosingUnread))
+                return;
+            for (const auto& row : rows.value())
                 toDelete.append(row);
         }
     }
@@ -79,12 +88,16 @@ void CashRegisterViewController::preparePosTranMasterForClosing()
 void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
 {
     const auto master = posTranMaster();
-    const Rows rows = Ct::fetchCashRegisterPaywaysAmountForMap(master->map());
+    // Unread, the sums would be stated as 0 and the closing would write them: it is refused (the screen
+    // shows no sums) until a read succeeds.
+    const Fetched<Rows> read = Ct::fetchCashRegisterPaywaysAmountForMap(master->map());
+    m_closingSumsUnread = read.error();
+    const Rows& rows = read.valueOrEmpty();
     const auto settings = PosPerStore::globalPosPerStore();
     // A missing initial value shows no amount and counts as 0.
     const QVariant initialValue = settings ? settings->columnValue(QStringLiteral("initial_value")) : QVariant();
     const double openingAmount = getCheckedForNull(
-        PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(master->map(), master->pda()));
+        PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(master->map(), master->pda()).valueOrEmpty());
     const double previousBalance = withRoundedDouble(openingAmount - getCheckedForNull(initialValue));
 
     QMap<int, QList<QVariantMap>> groups;
@@ -133,6 +146,8 @@ void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* send
         return;
     }
     if (!isClosingViewType())
+        return;
+    if (!closingFiguresRead())
         return;
     if (!askBeforeDeletingParkedSales())
         return;
@@ -288,10 +303,21 @@ bool CashRegisterViewController::
     return saved;
 }
 
+bool CashRegisterViewController::closingFiguresRead()
+{
+    if (m_closingSumsUnread)
+        refreshCashRegisterVC();
+    const Error unread = m_earlierClosingUnread ? m_earlierClosingUnread : m_closingSumsUnread;
+    if (!unread)
+        return true;
+    showErrorAlert(unread);
+    return false;
+}
+
 bool CashRegisterViewController::saveClosingWithModels(const RecordList& extraModels)
 {
     const auto master = posTranMaster();
-    if (!master || !m_posTranDetail)
+    if (!master || !m_posTranDetail || !closingFiguresRead())
         return false;
     // A failed attempt put the opening back as stored: its closing values are given again, and the list
     // holds this attempt's transfer records only.

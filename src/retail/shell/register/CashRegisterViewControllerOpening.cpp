@@ -16,14 +16,21 @@
 void CashRegisterViewController::refreshOpeningClosures()
 {
     m_posTranTableView->hideEmptyCells();
-    m_closuresArray = PosTranMaster::fetchLastClosedStorePosTranMaster();
+    // Unread, there would seem to be no earlier closing and the whole stated amount would enter the register
+    // again: the opening is refused until they are read (`m_openingFiguresUnread`).
+    const auto closures = PosTranMaster::fetchLastClosedStorePosTranMaster();
+    m_openingFiguresUnread = closures.error();
+    m_closuresArray = closures.valueOrEmpty();
     m_lastPosTranMaster = m_closuresArray.isEmpty() ? nullptr : m_closuresArray.first();
     m_posTranTableDict.clear();
     m_posTranTableKeysArray.clear();
     std::optional<double> remainder;
     if (m_lastPosTranMaster) {
-        remainder = PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(m_lastPosTranMaster->map(),
-                                                                                   m_lastPosTranMaster->pda());
+        const auto left = PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(m_lastPosTranMaster->map(),
+                                                                                         m_lastPosTranMaster->pda());
+        if (left.failed())
+            m_openingFiguresUnread = left.error();
+        remainder = left.valueOrEmpty();
         m_posTranTableKeysArray = {1};
     }
     double expected = 0;
@@ -67,6 +74,11 @@ void CashRegisterViewController::openCashRegister()
     const auto detail = m_posTranDetail;
     if (!master || !detail)
         return;
+    // The screen reads them again when it next appears; the amount typed stays until then.
+    if (m_openingFiguresUnread) {
+        showErrorAlert(m_openingFiguresUnread);
+        return;
+    }
     // An opening dated before the last closing or the newest document would overlap them.
     Error held;
     if (!DocumentClock::mayDateRecordWithError(&held)) {

@@ -196,14 +196,16 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     const std::optional<qint64> map = m_posTranMaster->map();
     const QString pda = m_posTranMaster->pda();
 
-    const Rows paywayRows = Ct::fetchCashRegisterPaywaysAmountForMap(map);
+    const Fetched<Rows> paywaysRead = Ct::fetchCashRegisterPaywaysAmountForMap(map);
+    const Rows& paywayRows = paywaysRead.valueOrEmpty();
     Rows amountRows = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda);
     std::stable_sort(amountRows.begin(), amountRows.end(), [](const Row& a, const Row& b) {
         return a.value(QStringLiteral("type")).toLongLong() < b.value(QStringLiteral("type")).toLongLong();
     });
 
-    // Payments of sales make the opening part of the store's books: it can no longer be deleted.
-    if (!paywayRows.isEmpty() && m_deleteCashRegisterButton)
+    // Payments of sales make the opening part of the store's books: it can no longer be deleted. Unread, it
+    // may hold some.
+    if ((paywaysRead.failed() || !paywayRows.isEmpty()) && m_deleteCashRegisterButton)
         XLNRetire::widget(m_deleteCashRegisterButton.data());
     PaywayGroups groups;
     for (const Row& row : paywayRows)

@@ -194,7 +194,7 @@ QMap<int, Rows> SalesReportInfoObject::getActivePosTranDictForCashRegister()
     QMap<int, Rows> groups;
     const QVariantList opening = activeOpeningBinds();
     if (!opening.isEmpty()) {
-        for (const Row& sum : Ct::fetchCashRegisterPaywaysAmountForMap(opening.at(2).toLongLong()))
+        for (const Row& sum : Ct::fetchCashRegisterPaywaysAmountForMap(opening.at(2).toLongLong()).valueOrEmpty())
             groups[sum.value(QStringLiteral("paywayType")).toInt()].append(sum);
     }
     if (!groups.contains(CashPaywayType)) {

@@ -15,7 +15,7 @@ DocumentSequenceEditViewController::DocumentSequenceEditViewController(QWidget* 
 QList<std::shared_ptr<DocumentSequence>> DocumentSequenceEditViewController::documentSequenceArray()
 {
     if (!m_documentSequences)
-        m_documentSequences = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister();
+        m_documentSequences = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister().valueOrEmpty();
     return *m_documentSequences;
 }
 
@@ -69,7 +69,13 @@ void DocumentSequenceEditViewController::editTableViewCellEditViewDidRightButton
         return;
     // A running number is fiscal: the user sees what the reset did, or that it changed nothing.
     const QVariant before = item->columnValue();
-    const std::optional<qint64> highest = resetDocumentSequenceForEditTableViewItem(item);
+    const Fetched<std::optional<qint64>> reset = resetDocumentSequenceForEditTableViewItem(item);
+    if (reset.failed()) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(reset.error(),
+                                                                            QStringLiteral("alertTitleError"), this);
+        return;
+    }
+    const std::optional<qint64> highest = reset.value();
     const QString message = highest
         ? Language::translate(QStringLiteral("messageDocumentSequenceReset"))
               .arg(item->titleText(), QString::number(*highest), QString::number(*highest + 1))
@@ -79,20 +85,20 @@ void DocumentSequenceEditViewController::editTableViewCellEditViewDidRightButton
                                                                           message, this);
 }
 
-std::optional<qint64> DocumentSequenceEditViewController::resetDocumentSequenceForEditTableViewItem(
+Fetched<std::optional<qint64>> DocumentSequenceEditViewController::resetDocumentSequenceForEditTableViewItem(
     EditTableViewItem* item)
 {
     if (!item)
-        return std::nullopt;
+        return Fetched<std::optional<qint64>>::found(std::nullopt);
     const auto sequence = std::dynamic_pointer_cast<DocumentSequence>(item->getMainModel());
     if (!sequence)
-        return std::nullopt;
-    // No document issued yet: nothing to reset to, the row keeps its number.
-    const std::optional<qint64> highest = DocumentSequence::getDefaultSequenceNumberForDoccode(sequence->doccode());
-    if (!highest)
-        return std::nullopt;
-    if (!applyColumnValueAndRefreshDisplayValue(item, *highest, true))
-        sequence->setSeq_nr(*highest);
+        return Fetched<std::optional<qint64>>::found(std::nullopt);
+    // No document issued yet: nothing to reset to, the row keeps its number. Unread: nothing changes.
+    const auto highest = DocumentSequence::getDefaultSequenceNumberForDoccode(sequence->doccode());
+    if (highest.failed() || !highest.value())
+        return highest;
+    if (!applyColumnValueAndRefreshDisplayValue(item, *highest.value(), true))
+        sequence->setSeq_nr(*highest.value());
     return highest;
 }
 
@@ -117,9 +123,17 @@ bool DocumentSequenceEditViewController::saveDocumentSequences(Error* error)
         // A number below one already issued in the register's series makes the next receipts repeat
         // numbers the provider already holds.
         const auto pos = PosPerStore::globalPosPerStore();
-        const auto highest = sequence ? DocumentSequence::highestIssuedNumberForDoccodeAndSeries(
-                                            sequence->doccode(), pos ? pos->seq() : QString())
-                                      : std::nullopt;
+        const auto issued = sequence ? DocumentSequence::highestIssuedNumberForDoccodeAndSeries(
+                                           sequence->doccode(), pos ? pos->seq() : QString())
+                                     : Fetched<std::optional<qint64>>::found(std::nullopt);
+        // Unread, the highest number may be above the one typed: nothing is saved.
+        if (issued.failed()) {
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                issued.error(), QStringLiteral("alertTitleError"), this);
+            setError(error, issued.error());
+            return false;
+        }
+        const std::optional<qint64> highest = issued.value();
         if (sequence && highest && *sequence->seq_nr() < *highest) {
             const QString title = sequence->document_descr().isEmpty() ? sequence->doccode()
                                                                         : sequence->document_descr();

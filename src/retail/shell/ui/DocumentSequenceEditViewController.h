@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Fetched.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/EditCustomListViewController.h"
 
@@ -23,8 +24,9 @@ public:
     // Read once, on first use.
     QList<std::shared_ptr<DocumentSequence>> documentSequenceArray();
 
-    // The reset of one row; answers the number put in, or nothing when the row was left as it was.
-    std::optional<qint64> resetDocumentSequenceForEditTableViewItem(EditTableViewItem* item);
+    // The reset of one row; answers the number put in, nothing when the row was left as it was, or the
+    // failure of the read (the row left as it was).
+    Fetched<std::optional<qint64>> resetDocumentSequenceForEditTableViewItem(EditTableViewItem* item);
     // Writes the changed rows; on failure restores them and shows "alertTitleError" with the reason.
     bool saveDocumentSequences(Error* error = nullptr);
 

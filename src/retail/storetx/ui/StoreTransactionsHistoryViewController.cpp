@@ -333,7 +333,9 @@ void StoreTransactionsHistoryViewController::didModelDataPickerDoneButtonTappedW
         // nothing chosen
     } else if (const auto document = item->objectRecord<Document>()) {
         Error error;
-        DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(document, &error);
+        const auto sequence = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(document, &error);
+        if (sequence.failed())
+            error = sequence.error();
         if (error) {
             XLNProgressHUD::dismiss();
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(
