@@ -1,6 +1,7 @@
 #include "DetailsFixture.h"
 
 #include "core/DateTimeMethods.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "core/Language.h"
 #include "core/LanguageOverride.h"
 #include "records/Dt.h"
@@ -87,7 +88,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         const char* reason;
     };
     const Case cases[] = {
-        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "alertMessageEInvoicingAnswerUnreadable"},
+        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "labelEInvoicingOutcomeUnknown"},
         {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationError",
          "messageEInvoicingMarkImpossible"},
         {"success as a text", R"({"success":"true","signature":"S2","uid":"U2","mark":400001234567890})",
@@ -110,11 +111,16 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         ASSERT_TRUE(status->isSendButtonActive());
         const int posts = provider.postCount();
         status->didSendButtonTapped();
-        // The cashier is asked whether to send it again at once, with the reason, and says no.
+        // The cashier is asked whether to send it again at once, with the reason, and says no; a document
+        // that went out with its outcome unknown is never offered again as not sent: the cashier is told.
         QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
         EXPECT_EQ(provider.postCount(), posts + 1);
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(tr_(QString::fromLatin1(c.reason))));
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        const QString alert = AlertControllerMethods::visibleAlerts().last().message;
+        EXPECT_TRUE(alert.startsWith(tr_(QString::fromLatin1(c.reason))));
+        const bool unknown = QByteArray(c.statusWord) == "labelAuthenticationUnknown";
+        EXPECT_EQ(alert.contains(tr_(QStringLiteral("alertMessageEInvoicingError"))), !unknown) << alert.toStdString();
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(unknown ? AlertControllerMethods::ActionOK
+                                                                   : AlertControllerMethods::ActionNo));
         QTRY_VERIFY_WITH_TIMEOUT(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))), 10000);
         EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
         EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
@@ -248,8 +254,8 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
             GuiTestApplication::processEvents();
         });
     // Sent with an answer that could not be read: the longer status word and its reason.
-    db.exec("UPDATE mydata_document_trace SET status = -3, message = ? WHERE map = 2101",
-            {tr_(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"))});
+    db.exec("UPDATE mydata_document_trace SET status = 0, message = ? WHERE map = 2101",
+            {EInvoicingMethods::outcomeUnknownText(tr_(QStringLiteral("alertMessageEInvoicingAnswerNotRead")))});
     PersistentRecord::uncacheAllModels();
     problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("details_status_unknown"),
