@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Opens the status screen from the details' right menu.
@@ -472,23 +474,35 @@ TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
 TEST_F(DetailsTest, OurWordsInAStoredErrorFollowTheScreensLanguage)
 {
     auto sale = cashSale(2201);
-    const QString key = QStringLiteral("alertMessageMyDataAuthWrongConfiguration");
-    for (const QString& written : {QStringLiteral("el"), QStringLiteral("en")}) {
-        const QString stored = LanguageOverride::translateIn(key, written) + QStringLiteral("\n(counterPartyVat)");
-        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, "
-                "upddate) VALUES (2201, 'PDA01', 'SRV', -2, ?, 0, '2024-03-15 10:00:00.000')",
-                {stored});
-        for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
-            SCOPED_TRACE((written + QStringLiteral(" on ") + screen).toStdString());
-            Language::setCurrentLanguage(screen);
-            PersistentRecord::uncacheAllModels();
-            auto* details = showDetails(rowFor(*sale));
-            auto* status = openStatus(details);
-            ASSERT_TRUE(status);
-            EXPECT_EQ(status->errorTextView()->text(), Language::translate(key) + QStringLiteral("\n(counterPartyVat)"));
-            status->closeVC();
-            details->closeVC();
-            GuiTestApplication::processEvents();
+    // A reason of ours as written in a language: a configuration error, and a sent document whose outcome is
+    // unknown (its first words, why with the seconds waited, what settles it).
+    const auto configuration = [](const QString& language) {
+        return LanguageOverride::translateIn(QStringLiteral("alertMessageMyDataAuthWrongConfiguration"), language)
+            + QStringLiteral("\n(counterPartyVat)");
+    };
+    const auto unknown = [](const QString& language) {
+        return LanguageOverride::translateIn(QStringLiteral("labelEInvoicingOutcomeUnknown"), language) + QLatin1Char(' ')
+            + LanguageOverride::translateIn(QStringLiteral("alertMessageEInvoicingNoAnswerWithin"), language).arg(10)
+            + QLatin1Char(' ') + LanguageOverride::translateIn(QStringLiteral("alertMessageEInvoicingOutcomeSettles"), language);
+    };
+    for (const auto& reason : {std::function<QString(const QString&)>(configuration),
+                               std::function<QString(const QString&)>(unknown)}) {
+        for (const QString& written : {QStringLiteral("el"), QStringLiteral("en")}) {
+            db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, "
+                    "upddate) VALUES (2201, 'PDA01', 'SRV', -1, ?, 0, '2024-03-15 10:00:00.000')",
+                    {reason(written)});
+            for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
+                SCOPED_TRACE((written + QStringLiteral(" on ") + screen).toStdString());
+                Language::setCurrentLanguage(screen);
+                PersistentRecord::uncacheAllModels();
+                auto* details = showDetails(rowFor(*sale));
+                auto* status = openStatus(details);
+                ASSERT_TRUE(status);
+                EXPECT_EQ(status->errorTextView()->text(), reason(screen));
+                status->closeVC();
+                details->closeVC();
+                GuiTestApplication::processEvents();
+            }
         }
     }
     // The provider's words are the provider's.
