@@ -93,6 +93,12 @@ private:
                                       "Content-Type: " + contentType + "\r\n"
                                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
                                       + (keep ? "" : "Connection: close\r\n") + "\r\n" + body;
+            if (close) {
+                // Cut: the head and part of the body, then the connection ends before the announced length.
+                socket->write(answer.left(answer.size() - body.size() / 2 - 1));
+                socket->disconnectFromHost();
+                return;
+            }
             if (m_owner->holdsAnswers()) {
                 m_held.append({QPointer<QTcpSocket>(socket), answer, keep});
                 if (!keep)
@@ -156,6 +162,7 @@ const QList<std::pair<FakeEInvoicingProvider::Mode, QString>>& modeNames()
         {Mode::Duplicate, QStringLiteral("duplicate")}, {Mode::HttpBadGateway, QStringLiteral("http502")},
         {Mode::HttpServerError, QStringLiteral("http500")}, {Mode::Unreadable, QStringLiteral("unreadable")},
         {Mode::Silent, QStringLiteral("silent")},       {Mode::Close, QStringLiteral("close")},
+        {Mode::Cut, QStringLiteral("cut")},
     };
     return names;
 }
@@ -219,6 +226,33 @@ void FakeEInvoicingProvider::setMarkFile(const QString& path)
     QFile file(path);
     const qint64 last = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
     m_nextMark = std::max({m_nextMark, last + 1, FirstMark + QDateTime::currentMSecsSinceEpoch()});
+    // The documents accepted by earlier starts: posted again, they are duplicates, as the platform says.
+    QFile accepted(acceptedFileOf(path));
+    if (!accepted.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject kept = QJsonDocument::fromJson(accepted.readAll()).object();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        const QByteArray answer = it.value().toString().toUtf8();
+        const QJsonObject given = QJsonDocument::fromJson(answer).object();
+        m_accepted.insert(it.key(), answer);
+        m_pages.insert(given.value(QStringLiteral("signature")).toString(),
+                       QString::number(given.value(QStringLiteral("mark")).toInteger()));
+    }
+}
+
+QString FakeEInvoicingProvider::acceptedFileOf(const QString& markFile)
+{
+    return markFile + QStringLiteral("-accepted");
+}
+
+bool FakeEInvoicingProvider::writeAccepted() const
+{
+    QJsonObject kept;
+    for (auto it = m_accepted.begin(); it != m_accepted.end(); ++it)
+        kept.insert(it.key(), QString::fromUtf8(it.value()));
+    QSaveFile file(acceptedFileOf(m_markFile));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(kept).toJson(QJsonDocument::Compact)) >= 0
+        && file.commit();
 }
 
 void FakeEInvoicingProvider::useTls(const QByteArray& certificatePem, const QByteArray& privateKeyPem)
@@ -400,6 +434,10 @@ bool FakeEInvoicingProvider::answer(const Request& request, int* status, QByteAr
     const QString documentKey = issuerVat + QLatin1Char('|') + series + QLatin1Char('|') + number;
     *status = 200;
     switch (mode) {
+    case Mode::Cut:
+        // Taken and registered as Accept does; only the answer is cut off on its way.
+        *close = true;
+        [[fallthrough]];
     case Mode::Accept: {
         if (m_accepted.contains(documentKey)) {
             *body = duplicateAnswer();
@@ -423,6 +461,16 @@ bool FakeEInvoicingProvider::answer(const Request& request, int* status, QByteAr
         *body = QByteArray("{\"success\":true,\"signature\":\"") + signature.toUtf8() + "\",\"uid\":\""
             + uid.toUtf8() + "\",\"mark\":" + QByteArray::number(mark) + "}";
         m_accepted.insert(documentKey, *body);
+        if (!m_markFile.isEmpty() && !writeAccepted()) {
+            // A document whose acceptance a restart would forget is not accepted: posted again it would
+            // earn a second mark.
+            m_accepted.remove(documentKey);
+            *status = 500;
+            *body = compact(QJsonObject{{QStringLiteral("success"), false},
+                                        {QStringLiteral("message"), QStringLiteral("Accepted documents not written")}});
+            log(QStringLiteral("500 accepted documents not written"));
+            return true;
+        }
         m_pages.insert(signature, QString::number(mark));
         log(QStringLiteral("200 accepted mark=%1").arg(mark));
         return true;

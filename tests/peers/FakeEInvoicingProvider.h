@@ -37,6 +37,7 @@ public:
         Unreadable,     // 200 with a body that is no JSON
         Silent,         // reads the request and never answers
         Close,          // closes the connection without a word
+        Cut,            // accepts as Accept, but the answer is cut off half-way and the connection closed
     };
     static bool modeFromName(const QString& name, Mode* mode);
     static QString nameOfMode(Mode mode);
@@ -74,7 +75,9 @@ public:
     // Marks go on from those given by earlier starts: the last one given is kept in this file (written
     // before its answer leaves), and the first of this start is past it and past the time's own number (the
     // first mark plus the milliseconds since 1970), so that two starts on one data folder never give one mark
-    // twice, even with the file gone. Without a file every start begins at the first mark.
+    // twice, even with the file gone. Without a file every start begins at the first mark. The documents
+    // accepted are kept beside it ("<path>-accepted", written before the answer leaves): one posted again
+    // after a restart is a duplicate, as the platform answers.
     void setMarkFile(const QString& path);
     // The key each request must carry; empty: none is checked.
     void setExpectedApiKey(const QString& key);
@@ -96,6 +99,8 @@ private:
     friend class Server;
     // The answer: false when the connection gets none (silent) or is closed (*close set).
     bool answer(const Request& request, int* status, QByteArray* contentType, QByteArray* body, bool* close);
+    static QString acceptedFileOf(const QString& markFile);
+    bool writeAccepted() const;
 
     mutable QMutex m_mutex;
     PeerServerThread m_serving;

@@ -181,8 +181,10 @@ bool copyDocument(DatabaseConnection& db, const Document& document, qint64 map, 
                 row.insert(QStringLiteral("send_data"), QVariant());
                 row.insert(QStringLiteral("get_data"), QVariant());
                 row.insert(QStringLiteral("message"), QVariant());
-                row.insert(QStringLiteral("mark"), QString::number(map));
             }
+            // A mark belongs to one document (the database refuses a second holder): each copy its own.
+            if (!status.isNull())
+                row.insert(QStringLiteral("mark"), QString::number(map));
         }
         if (edit)
             edit(*cls, row);

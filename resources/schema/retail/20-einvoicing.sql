@@ -1,5 +1,6 @@
 -- The e-invoicing trace of one document header (dt.map, dt.pda).
--- status: 1 authenticated, 0 refused or unreadable, -1 request failed, -2 not sent, null never tried.
+-- status: 1 authenticated, 2 held by the platform without its mark, 0 refused or unreadable, -1 request
+-- failed or no whole answer, -2 not sent, null never tried.
 -- @log mydata_document_trace
 CREATE TABLE IF NOT EXISTS mydata_document_trace (
     map INTEGER NOT NULL,
@@ -21,8 +22,8 @@ CREATE TABLE IF NOT EXISTS mydata_document_trace (
 -- those rows alone (the same condition as the query) and the read stays cheap however many there are.
 CREATE INDEX IF NOT EXISTS mydata_document_trace_unsent ON mydata_document_trace (curdate)
     WHERE status <> 1 AND ifnull(canceled, '') <> 1 AND ifnull(send_data, '') <> '';
--- A mark belongs to one document: the save of an authenticated answer looks its mark up among the others.
-CREATE INDEX IF NOT EXISTS mydata_document_trace_mark ON mydata_document_trace (mark) WHERE status = 1;
+-- A mark belongs to one document, held in one form: migration 0043 makes the unique index over the
+-- authenticated marks (mydata_document_trace_one_mark) and the triggers that refuse any other form.
 
 -- An e-invoicing service: the provider's REST endpoint in front of the tax platform (synchronised, read
 -- only). apikey: sent in the "APIKey" header; never shown or logged. vatnumber: the issuer's VAT number

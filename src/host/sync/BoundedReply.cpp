@@ -124,7 +124,7 @@ BoundedReplyResult peerFailure(BoundedReplyResult::Outcome outcome, int status, 
     return result;
 }
 
-BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
+BoundedReplyResult peerOutcomeOf(PeerTransfer& t, CURLcode code)
 {
     if (t.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return peerFailure(BoundedReplyResult::TooLarge, t.status,
@@ -154,6 +154,15 @@ BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
         return peerFailure(BoundedReplyResult::Incomplete, int(status), why,
                            Error::errorWithTranslationKey(QStringLiteral("alertMessageAnswerIncomplete")));
     return peerFailure(BoundedReplyResult::NetworkError, 0, why);
+}
+
+BoundedReplyResult peerResultOf(PeerTransfer& t, CURLcode code)
+{
+    BoundedReplyResult result = peerOutcomeOf(t, code);
+    long issued = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &issued);
+    result.requestSent = issued > 0;
+    return result;
 }
 
 // Sets up the easy handle of `t`; false (with the reason in t->reason) when the request cannot be sent.

@@ -30,6 +30,9 @@ struct BoundedReplyResult {
     // For TooLarge and Incomplete, the user's message ("alertMessageAnswerTooLarge" with the cap in MB,
     // "alertMessageAnswerIncomplete"); empty otherwise (the caller words unreachable peers itself).
     Error error;
+    // Whether the request went out (libcurl issued it): a peer that then gave no whole answer may have
+    // acted on it. False when no connection was made.
+    bool requestSent = false;
 
     bool isComplete() const { return outcome == Complete; }
 };

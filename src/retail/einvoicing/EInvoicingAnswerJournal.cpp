@@ -377,6 +377,9 @@ bool openLocked(JournalState& j, Error* error)
     j.generation = 0;
     j.damage = {};
     j.damage.cut = cut;
+    if (cut)
+        qCWarning(lcSync) << "the e-invoicing answer journal was cut short to" << qint64(st.st_size)
+                          << "bytes before anything in it could be read back: the answers it held are lost";
     if (writeGeneration(j, {}) != Written::Yes) {
         setError(error, j.closedWhy);
         closeLocked(j);
@@ -452,7 +455,9 @@ bool EInvoicingAnswerJournal::keep(const MyDataDocumentTrace& answer)
 
 bool EInvoicingAnswerJournal::keepArrived(const MyDataDocumentTrace& document, const MyDataDocumentTrace& answer)
 {
-    if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform())
+    // A post that went out and brought no answer saying yes or no is kept too: at a quit, nobody stores it
+    // but the next start, which must not call the document not sent.
+    if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform() && !answer.isOutcomeUnknown())
         return true;
     const auto merged = MyDataDocumentTrace::create();
     merged->copyAllFromModel(document);

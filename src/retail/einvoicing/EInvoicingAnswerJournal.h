@@ -40,7 +40,8 @@ public:
     // it cannot be kept: no journal can be made, no room is left in it, or it was closed for the run.
     static bool keep(const MyDataDocumentTrace& answer);
     // Keeps the answer to a post of the document whose trace is `document`, as that trace will hold it once
-    // merged; an answer that settled nothing is not kept (true). False as `keep`.
+    // merged; an answer that settled nothing is not kept (true), unless its outcome is unknown (a post
+    // that went out without an answer saying yes or no). False as `keep`.
     static bool keepArrived(const MyDataDocumentTrace& document, const MyDataDocumentTrace& answer);
     // Drops the answers of these documents ("map|pda"), which the database now holds.
     static void forget(const QStringList& documents);

@@ -59,20 +59,32 @@ Error requestError(const QString& key, const QStringList& arguments = {})
     return e;
 }
 
-// The request error of an exchange: an answer too large or cut off says so; then a time-out, no answer at
-// all, or an HTTP status outside 2xx.
+// The request error of an exchange. A request that went out and brought no whole answer (a time-out, an
+// answer cut off or too large, a connection ended after the request) may have been registered: said as
+// sent with its outcome unknown, with what settles it. A provider that cannot be reached, or that answers
+// with an HTTP status outside 2xx, did not take the document.
 Error requestErrorOfResult(const BoundedReplyResult& result, int timeoutMs)
 {
-    if (result.error)
-        return result.error;
-    if (result.outcome == BoundedReplyResult::TimedOut)
-        return requestError(QStringLiteral("alertMessageEInvoicingTimeout"),
-                            {QString::number(timeoutMs / 1000.0, 'g', 3)});
-    if (result.outcome != BoundedReplyResult::Complete)
+    if (result.outcome == BoundedReplyResult::Complete) {
+        if (result.httpStatus < 200 || result.httpStatus > 299)
+            return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(result.httpStatus)});
+        return Error();
+    }
+    if (!result.requestSent && result.outcome != BoundedReplyResult::Incomplete
+        && result.outcome != BoundedReplyResult::TooLarge)
         return requestError(QStringLiteral("alertMessageEInvoicingUnreachable"));
-    if (result.httpStatus < 200 || result.httpStatus > 299)
-        return requestError(QStringLiteral("alertMessageEInvoicingHttpStatus"), {QString::number(result.httpStatus)});
-    return Error();
+    QString why;
+    if (result.outcome == BoundedReplyResult::TimedOut)
+        why = Language::translate(QStringLiteral("alertMessageEInvoicingNoAnswerWithin"))
+                  .arg(QString::number(timeoutMs / 1000.0, 'g', 3));
+    else if (result.outcome == BoundedReplyResult::Incomplete)
+        why = Language::translate(QStringLiteral("alertMessageEInvoicingAnswerCut"));
+    else if (result.outcome == BoundedReplyResult::TooLarge)
+        why = Language::translate(QStringLiteral("alertMessageEInvoicingAnswerTooLarge"));
+    else
+        why = Language::translate(QStringLiteral("alertMessageEInvoicingConnectionEnded"));
+    return Error::errorWithText(EInvoicingMethods::outcomeUnknownText(why), -1, MyDataDocumentTraceErrorDomain,
+                                Error::Warning);
 }
 
 QString jsonValueText(const QJsonValue& v)
@@ -156,6 +168,12 @@ std::shared_ptr<const MyDataDocumentTrace> traceSnapshot(const MyDataDocumentTra
 }
 
 } // namespace
+
+QString EInvoicingMethods::outcomeUnknownText(const QString& why)
+{
+    return Language::translate(QStringLiteral("labelEInvoicingOutcomeUnknown")) + QLatin1Char(' ') + why
+        + QLatin1Char(' ') + Language::translate(QStringLiteral("alertMessageEInvoicingOutcomeSettles"));
+}
 
 int EInvoicingMethods::requestTimeoutMilliseconds()
 {
@@ -324,17 +342,23 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
     } else if (requestError || !status || *status == 0) {
         Error e;
         if (requestError && trace->message().isEmpty()) {
+            // The attempt's reason is stored with it: the status screen shows this one, never an earlier one.
             e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
+            trace->setMessage(e.errorMessage());
         } else if (!requestError && !status) {
-            // An answer that says neither yes nor no: the provider may hold the document or not. Sent again as
-            // after a lost connection, and said as unknown, never as a refusal nor as not sent.
-            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"),
-                                               EInvoicingMethods::OutcomeUnknownStatus, MyDataDocumentTraceErrorDomain,
-                                               Error::Warning);
+            // An answer that says neither yes nor no: the provider may hold the document or not. Kept as the
+            // platform's code for an answer without authentication (0), and said as unknown, never as a
+            // refusal nor as not sent.
+            e = Error::errorWithText(
+                outcomeUnknownText(Language::translate(QStringLiteral("alertMessageEInvoicingAnswerNotRead"))), 0,
+                MyDataDocumentTraceErrorDomain, Error::Warning);
             trace->setMessage(e.errorMessage());
         } else {
             e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
                                                MyDataDocumentTraceErrorDomain, Error::Warning);
+            // A refusal that gives no words of its own still says what happened.
+            if (trace->message().trimmed().isEmpty())
+                trace->setMessage(Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")));
         }
         trace->setStatus(e.code());
         setError(error, e);
@@ -372,34 +396,29 @@ Error EInvoicingMethods::refuseAnswer(MyDataDocumentTrace& answer, const QString
     return Error::errorWithTranslationKey(reasonKey, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
 }
 
-bool EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
-                                                    const QString& pda, Error* error)
+Fetched<bool> EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                                             const QString& pda)
 {
-    setError(error, Error());
     const auto given = EInvoicingMark::fromText(mark);
     if (!given)
-        return false;
-    // The same number written otherwise ("0777" is 777, as an earlier build may have stored it) is the same
-    // mark: every form is looked up by the index on the column.
-    const QStringList forms = given->writtenForms();
-    QVariantList binds;
-    for (const QString& form : forms)
-        binds << form;
-    binds << map << pda;
-    QStringList places;
-    places.fill(QStringLiteral("?"), forms.size());
-    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark in (%1) "
-                                              "and not (map = ? and pda = ?) limit 1")
-                                   .arg(places.join(QLatin1Char(','))),
-                               binds, error);
-    return !rows.isEmpty();
+        return Fetched<bool>::found(false);
+    // The database holds every authenticated mark in its one form (its triggers refuse any other), so the
+    // mark's own text finds it, by the unique index over those marks.
+    Error error;
+    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark <> '' "
+                                              "and mark = ? and not (map = ? and pda = ?) limit 1"),
+                               {given->text(), map, pda}, &error);
+    return Fetched<bool>::from(!rows.isEmpty(), error);
 }
 
 bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
                                                     const QString& json, DatabaseConnection& db, Error* error)
 {
     setError(error, Error());
-    if (!answer.hasBeenAuthenticated() || !isMarkHeldByAnotherDocument(db, answer.mark(), map, pda))
+    if (!answer.hasBeenAuthenticated())
+        return false;
+    const Fetched<bool> held = isMarkHeldByAnotherDocument(db, answer.mark(), map, pda);
+    if (held.failed() || !held.value())
         return false;
     qCWarning(lcSync) << "e-invoicing mark" << answer.mark() << "for document" << map << pda
                       << "is already another document's";
@@ -460,7 +479,11 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     // document in the resend set for when the journal can be used again.
     Error journalWhy;
     if (!EInvoicingAnswerJournal::isUsable(&journalWhy)) {
-        finish(false, EInvoicingPacket::journalUnusableError(journalWhy), nullptr);
+        // Not sent, and the document says why (its JSON kept for the resend).
+        const Error unusable = EInvoicingPacket::journalUnusableError(journalWhy);
+        answer->setStatus(-2);
+        answer->setMessage(unusable.errorMessage());
+        finish(false, unusable, answer);
         return;
     }
     if (!tryBeginSendingDocument(map, pda)) {

@@ -15,12 +15,3 @@ std::optional<EInvoicingMark> EInvoicingMark::fromText(const QString& text)
         return std::nullopt;
     return EInvoicingMark(number);
 }
-
-QStringList EInvoicingMark::writtenForms() const
-{
-    const QString canonical = text();
-    QStringList forms;
-    for (qsizetype width = canonical.size(); width <= MaxDigits; ++width)
-        forms << canonical.rightJustified(width, QLatin1Char('0'));
-    return forms;
-}

@@ -6,8 +6,9 @@
 #include <optional>
 
 // A mark as the platform gives one: 1 to 18 digits (blanks around ignored), above 0. Read once from
-// whatever carried it (an answer, a stored trace, a journalled answer, the cashier's typing) and compared
-// by its number, so that "0777" and 777 are one mark; stored as its canonical text (no leading zeros).
+// whatever carried it (an answer, a journalled answer, the cashier's typing) and compared by its number, so
+// that "0777" and 777 are one mark; stored as its canonical text (no leading zeros), the only form the
+// database takes for an authenticated trace.
 class EInvoicingMark {
 public:
     static constexpr int MaxDigits = 18;
@@ -17,9 +18,6 @@ public:
 
     qint64 number() const { return m_number; }
     QString text() const { return QString::number(m_number); }
-    // Every text of at most 18 digits that reads as this mark ("777", "0777", ... "000000000000000777"):
-    // what a stored mark may look like, for a lookup that keeps to the index on the column.
-    QStringList writtenForms() const;
 
     friend bool operator==(const EInvoicingMark& a, const EInvoicingMark& b) { return a.m_number == b.m_number; }
 

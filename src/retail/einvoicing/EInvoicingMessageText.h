@@ -6,3 +6,7 @@
 // then the provider's). Read back on a screen in another language, our words are given in its language;
 // the provider's words stay as the provider wrote them.
 QString eInvoicingMessageForScreen(const QString& stored);
+
+// Whether a stored message says the post went out and its outcome is unknown (a time-out, an answer cut
+// off or unreadable), in whichever language it was written.
+bool isOutcomeUnknownMessage(const QString& stored);

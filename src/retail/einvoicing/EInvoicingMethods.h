@@ -2,6 +2,7 @@
 
 #include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
+#include "db/Fetched.h"
 #include "sync/PeerRequest.h"
 
 #include <QByteArray>
@@ -21,8 +22,8 @@ class MyDataDocumentTrace;
 class MyDataService;
 class SalesTransactionObject;
 
-// Error domain of e-invoicing; its codes are the trace statuses they cause (-3 answer unreadable, -2 not
-// sent, -1 request failed, 0 refused).
+// Error domain of e-invoicing; its codes are the trace statuses they cause (-2 not sent, -1 request failed
+// or no whole answer, 0 refused or unreadable).
 inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocumentTraceError");
 
 // Turns a finished sale into the platform's JSON document, checks it, posts it to the provider and reads
@@ -32,9 +33,10 @@ class EInvoicingMethods {
 public:
     // The trace status of a document the platform already holds (its duplicate answer): not posted again.
     static constexpr qint64 HeldByPlatformStatus = 2;
-    // The trace status after an answer that could not be read: the document went out and the provider may
-    // hold it or not. Sent again, as after a lost connection.
-    static constexpr qint64 OutcomeUnknownStatus = -3;
+    // The reason stored with a post that went out and brought no answer that says yes or no (status -1 after
+    // a time-out or an answer cut off, 0 after one that could not be read): "Sent, outcome unknown.", `why`,
+    // then what settles it. The screens know it by its first words (`isOutcomeUnknownMessage`).
+    static QString outcomeUnknownText(const QString& why);
 
     // Settings (settings.ini): the wait for the provider (seconds, fractions allowed; 10.0 by default).
     static inline const QString TimeoutKey = QStringLiteral("EInvoicingTimeoutSeconds");
@@ -83,12 +85,13 @@ public:
     // The same with any `detail` after the reason's text.
     static Error refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
                               const QString& json, const QByteArray& body);
-    // Whether an authenticated trace of another document than (map, pda) holds this mark, in any written
-    // form; false for a text that is no mark.
-    static bool isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
-                                            const QString& pda, Error* error = nullptr);
+    // Whether an authenticated trace of another document than (map, pda) holds this mark; false for a text
+    // that is no mark; a failed read says so.
+    static Fetched<bool> isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                                     const QString& pda);
     // An authenticated answer for (map, pda) whose mark another document holds is refused as above, keeping
-    // `json`; true when it was, with the error the cashier reads.
+    // `json`; true when it was, with the error the cashier reads. A failed read refuses nothing here: the
+    // save looks again, and the database holds one mark to one document itself.
     static bool refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
                                             const QString& json, DatabaseConnection& db, Error* error = nullptr);
 

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "db/Fetched.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -124,30 +125,40 @@ void EInvoicingPacket::keepUnstoredAnswer(const MyDataDocumentTrace& answer)
 
 namespace {
 
-// A document as the shop knows it: its code and number, else its keys.
+// A document as the shop knows it: its code and number with the series the platform knows it by (store,
+// register, code and series letter: one number is found in every register), else its keys.
 QString documentLabel(DatabaseConnection& db, const QString& key)
 {
     const qint64 map = key.section(QLatin1Char('|'), 0, 0).toLongLong();
     const QString pda = key.section(QLatin1Char('|'), 1);
     Error e;
-    const Rows rows = db.query(QStringLiteral("select doccode, seq_nr from dt where map = ? and pda = ?"), {map, pda}, &e);
+    const Rows rows = db.query(QStringLiteral("select doccode, seq_nr, store, cash_register, seq from dt where map = ? and pda = ?"),
+                               {map, pda}, &e);
     if (rows.isEmpty())
         return key;
-    return QStringLiteral("%1 %2").arg(rows.first().value(QStringLiteral("doccode")).toString(),
-                                       rows.first().value(QStringLiteral("seq_nr")).toString());
+    const Row& row = rows.first();
+    const auto text = [&row](const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
+    return Language::translate(QStringLiteral("labelEInvoicingDocumentInSeries"))
+        .arg(text("doccode"), text("seq_nr"), text("store") + text("cash_register") + text("doccode") + text("seq"));
 }
 
 // An answer is stored only on a document of this database and device: a journal copied in from another
 // folder, a database restored from before the document, or another device's answer changes nothing here.
-bool answerBelongsHere(DatabaseConnection& db, qint64 map, const QString& pda, Rows* trace)
+// The trace row of its document, none when it is no document here; a read that failed says so, and the
+// answer is then kept, never taken for another's.
+Fetched<Rows> rowsOfAnswerDocument(DatabaseConnection& db, qint64 map, const QString& pda)
 {
     if (map <= 0 || pda.isEmpty() || pda != Globals::sharedSingletonInstance().pda())
-        return false;
+        return Fetched<Rows>::found({});
     Error e;
-    if (db.query(QStringLiteral("select 1 from dt where map = ? and pda = ?"), {map, pda}, &e).isEmpty())
-        return false;
-    *trace = db.query(QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"), {map, pda}, &e);
-    return !trace->isEmpty();
+    const Rows header = db.query(QStringLiteral("select 1 from dt where map = ? and pda = ?"), {map, pda}, &e);
+    if (e)
+        return Fetched<Rows>::failure(e);
+    if (header.isEmpty())
+        return Fetched<Rows>::found({});
+    const Rows trace = db.query(QStringLiteral("select * from mydata_document_trace where map = ? and pda = ?"),
+                                {map, pda}, &e);
+    return Fetched<Rows>::from(trace, e);
 }
 
 } // namespace
@@ -166,8 +177,26 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
     for (const QVariantMap& values : EInvoicingAnswerJournal::answers()) {
         const qint64 map = values.value(QStringLiteral("map")).toLongLong();
         const QString pda = values.value(QStringLiteral("pda")).toString();
-        Rows rows;
-        if (!answerBelongsHere(db, map, pda, &rows)) {
+        const Fetched<Rows> fetched = rowsOfAnswerDocument(db, map, pda);
+        if (fetched.failed()) {
+            // Not known to be another's: it stays in the journal for the next start, and an answer that
+            // settled the document waits in memory too, so that the resend stores it rather than posting.
+            qCWarning(lcSync) << "e-invoicing answer of document" << map << pda << "(mark"
+                              << values.value(QStringLiteral("mark")).toString()
+                              << ") not stored now: its document could not be read:" << fetched.error().errorMessage()
+                              << fetched.error().detail() << "; kept for the next start";
+            // As its stored row (the resend's save updates it), holding the journalled values.
+            const auto kept = std::static_pointer_cast<MyDataDocumentTrace>(
+                PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), values));
+            if (kept->hasBeenAuthenticated() || kept->isHeldByPlatform()) {
+                kept->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(kept->mydata_service()).get());
+                QMutexLocker lock(&unstoredAnswersMutex());
+                unstoredAnswers().insert(unstoredKey(map, pda), kept);
+            }
+            continue;
+        }
+        const Rows& rows = fetched.value();
+        if (rows.isEmpty()) {
             qCWarning(lcSync) << "e-invoicing answer of document" << map << pda << "(mark"
                               << values.value(QStringLiteral("mark")).toString() << ", status"
                               << values.value(QStringLiteral("status")).toString()

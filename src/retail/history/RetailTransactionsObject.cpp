@@ -8,6 +8,7 @@
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingMessageText.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 
 #include <QHash>
@@ -111,14 +112,19 @@ QString RetailTransactionsObject::mydata_status_descr() const
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationSuccess"));
         else if (mydata_status == 2)
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationHeldByPlatform"));
+        else if (isMyDataOutcomeUnknown())
+            m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationUnknown"));
         else if (mydata_status == 0 || mydata_status == -1 || mydata_status == -2)
             m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationError"));
-        else if (mydata_status == EInvoicingMethods::OutcomeUnknownStatus)
-            m_mydataStatusDescr = tr_(QStringLiteral("labelAuthenticationUnknown"));
         else
             return QString();
     }
     return *m_mydataStatusDescr;
+}
+
+bool RetailTransactionsObject::isMyDataOutcomeUnknown() const
+{
+    return (mydata_status == 0 || mydata_status == -1) && isOutcomeUnknownMessage(mydata_message);
 }
 
 QString RetailTransactionsObject::transactionDescr() const
@@ -253,6 +259,7 @@ const QHash<QString, HistoryField>& historyFields()
         HISTORY_INT(map_tran_pos),
         HISTORY_INT(printed),
         HISTORY_INT(mydata_status),
+        HISTORY_TEXT(mydata_message),
         HISTORY_INT(can_be_transformed),
         HISTORY_INT(transformedTo),
         HISTORY_INT(transformedFrom),

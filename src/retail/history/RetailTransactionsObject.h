@@ -38,6 +38,7 @@ public:
     std::optional<qint64> map_tran_pos;
     std::optional<qint64> printed;
     std::optional<qint64> mydata_status;
+    QString mydata_message;       // the reason of a failed attempt (status 0 or -1); null otherwise
     std::optional<qint64> can_be_transformed;
     std::optional<qint64> transformedTo;
     std::optional<qint64> transformedFrom;
@@ -51,6 +52,8 @@ public:
     QString print_status_descr() const;
     QString transformation_status_descr() const;
     QString mydata_status_descr() const;
+    // Sent, its outcome unknown: the stored reason says so.
+    bool isMyDataOutcomeUnknown() const;
     QString transactionDescr() const;
     QString customer_descr() const;
     void setDoc_status_descr(const QString& text) { m_docStatusDescr = text; }

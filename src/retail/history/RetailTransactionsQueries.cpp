@@ -113,7 +113,8 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
                                   "+ COALESCE((SELECT SUM(variable_tran_temp.linevalue) FROM variable_tran_temp "
                                   "WHERE variable_tran_temp.map = dt_temp.map AND variable_tran_temp.pda = dt_temp.pda), 0), "
                                   "2) AS final_value")
-                << QStringLiteral("NULL AS mydata_status") << QStringLiteral("NULL AS can_be_transformed")
+                << QStringLiteral("NULL AS mydata_status") << QStringLiteral("NULL AS mydata_message")
+                << QStringLiteral("NULL AS can_be_transformed")
                 << QStringLiteral("NULL AS transformedTo") << QStringLiteral("NULL AS transformedFrom");
     } else {
         const auto store = Store::getCachedCurrentLoggedInStore();
@@ -123,6 +124,9 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
                 << QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -dt_values_analysis.totalvalue "
                                   "ELSE dt_values_analysis.totalvalue END AS final_value")
                 << QStringLiteral("mydata_document_trace.status AS mydata_status")
+                // The reason of a failed attempt: it says when the outcome is unknown.
+                << QStringLiteral("CASE WHEN mydata_document_trace.status IN (0, -1) THEN mydata_document_trace.message "
+                                  "END AS mydata_message")
                 << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM document_relative WHERE document_relative.type = 0 "
                                   "AND document_relative.document_relative_scenario = ? "
                                   "AND document_relative.doccode_from = dt.doccode) THEN 1 ELSE 0 END AS can_be_transformed")
@@ -198,7 +202,7 @@ RetailTransactionsObject::Statement RetailTransactionsObject::createSqlStatement
         "ct.payway_doctype AS transaction_code, ct.map_tran_pos, ct.customer, 0 AS printed, '' AS customer_type, "
         "ct.iuser, COALESCE(iuser.descr, ct.iuser) AS iuser_descr, "
         "COALESCE(payway_doctype_lang_descr.descr, payway_doctype.descr, ct.payway_doctype) AS transaction_descr, "
-        "ct.payway, ct.value * ct.sign AS final_value, NULL AS mydata_status, 0 AS can_be_transformed, 0 AS transformedTo, "
+        "ct.payway, ct.value * ct.sign AS final_value, NULL AS mydata_status, NULL AS mydata_message, 0 AS can_be_transformed, 0 AS transformedTo, "
         "0 AS transformedFrom, ct.to_cash_register, 'ct' AS tbname FROM ct "
         "LEFT JOIN iuser ON iuser.code = ct.iuser "
         "LEFT JOIN payway_doctype ON payway_doctype.code = ct.payway_doctype "

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/EInvoicingMark.h"
+#include "retail/einvoicing/EInvoicingMessageText.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
 
@@ -58,9 +59,15 @@ qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
     const auto s = status();
     if (s == 0)
         return 2;
-    if (s == -1 || s == EInvoicingMethods::OutcomeUnknownStatus)
+    if (s == -1)
         return 1;
     return 0;
+}
+
+bool MyDataDocumentTrace::isOutcomeUnknown() const
+{
+    const auto s = status();
+    return (s == 0 || s == -1) && isOutcomeUnknownMessage(message());
 }
 
 void MyDataDocumentTrace::clearPayloadWhenAuthenticated(const MyDataService* service)
@@ -93,6 +100,11 @@ void MyDataDocumentTrace::mergeAnswerTrace(const MyDataDocumentTrace& answer)
     if (answer.mydata_service().isEmpty())
         except << QStringLiteral("mydata_service");
     copyFromModel(answer, except);
+    for (const char* outcome : {"status", "message", "signature", "uid", "mark", "get_data"}) {
+        const QString column = QString::fromLatin1(outcome);
+        if (!answer.hasValue(column))
+            setColumnValue(column, QVariant());
+    }
 }
 
 bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, Error* error)
@@ -129,10 +141,16 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                 QString refusal;
                 if (!given)
                     refusal = QStringLiteral("messageEInvoicingMarkImpossible");
-                else if (EInvoicingMethods::isMarkHeldByAnotherDocument(db, given->text(), map().value_or(0), pda()))
-                    refusal = QStringLiteral("messageEInvoicingMarkOfAnotherDocument");
-                else
-                    setMark(given->text());
+                else {
+                    const Fetched<bool> held =
+                        EInvoicingMethods::isMarkHeldByAnotherDocument(db, given->text(), map().value_or(0), pda());
+                    if (!held.succeeded(e))
+                        return false;
+                    if (held.value())
+                        refusal = QStringLiteral("messageEInvoicingMarkOfAnotherDocument");
+                    else
+                        setMark(given->text());
+                }
                 if (!refusal.isEmpty()) {
                     const QString json = send_data().isEmpty() && !rows.isEmpty()
                         ? rows.first().value(QStringLiteral("send_data")).toString()
@@ -159,8 +177,11 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
                                                        MyDataDocumentTraceErrorDomain));
         return false;
     }
-    if (EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection::forCurrentThread(), typed->text(),
-                                                       map().value_or(0), pda())) {
+    const Fetched<bool> held = EInvoicingMethods::isMarkHeldByAnotherDocument(
+        DatabaseConnection::forCurrentThread(), typed->text(), map().value_or(0), pda());
+    if (!held.succeeded(error))
+        return false;
+    if (held.value()) {
         setError(error, Error::errorWithTranslationKey(QStringLiteral("messageMarkHeldByAnotherDocument"), 0,
                                                        MyDataDocumentTraceErrorDomain));
         return false;
@@ -168,14 +189,24 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
     const QString oldMark = mark();
     const auto oldStatus = status();
     const QDateTime oldUpddate = upddate();
+    const QString oldMessage = message();
+    const QString oldSendData = send_data();
+    const QString oldGetData = get_data();
     setMark(typed->text());
     setStatus(1);
     setUpddate(QDateTime::currentDateTime());
+    // Authenticated as every other road leaves it: no duplicate answer's words, JSON or raw answer beside
+    // the mark (the service's debug mode keeps the last two).
+    setMessage(QString());
+    clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(mydata_service()).get());
     Error e;
     if (!saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), &e)) {
         setMark(oldMark);
         setStatus(oldStatus);
         setUpddate(oldUpddate);
+        setMessage(oldMessage);
+        setSend_data(oldSendData);
+        setGet_data(oldGetData);
         setError(error, e);
         return false;
     }

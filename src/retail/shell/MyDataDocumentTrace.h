@@ -6,8 +6,9 @@
 
 // The e-invoicing trace of one document header (`dt`), keyed by the header's `map` and `pda`.
 // `status`: 1 authenticated, 2 already held by the platform (its duplicate answer; never posted again, the
-// mark is still missing), 0 refused, -1 request failed, -2 not sent, -3 sent but its answer unreadable
-// (outcome unknown), null never tried.
+// mark is still missing), 0 refused or unreadable, -1 request failed or no whole answer, -2 not sent, null
+// never tried. A post that went out without an answer saying yes or no (0 or -1) says so in its `message`
+// (`isOutcomeUnknown`).
 class MyDataService;
 
 class MyDataDocumentTrace : public PersistentRecord {
@@ -35,8 +36,10 @@ public:
 
     bool hasBeenAuthenticated() const { return status() == 1; }
     bool isHeldByPlatform() const { return status() == 2; }
-    // "isDelayedCode" of the next attempt: 2 after a refusal (status 0), 1 after a failed request (-1) or an
-    // unreadable answer (-3), 0 otherwise.
+    // Sent, its outcome unknown: the reason stored with a failed attempt says so.
+    bool isOutcomeUnknown() const;
+    // "isDelayedCode" of the next attempt: 2 after a refusal or an unreadable answer (status 0), 1 after a
+    // failed request (-1), 0 otherwise.
     qint64 getIsDelayedCodeStatus() const;
     // The public page of an authenticated document: the service's `url_doc_identification` followed by the
     // signature; empty without a signature, a service or its address.
@@ -47,6 +50,8 @@ public:
 
     // Every column of `answer` except the keys, the record dates and `canceled` (a cancellation is the
     // sale's own decision; an answer never undoes it); an empty `mydata_service` never blanks the trace's.
+    // What the answer does not hold of the attempt's outcome (status, reason, mark, signature, uid, raw
+    // answer) is cleared: nothing of an earlier attempt is left beside this one's.
     void mergeAnswerTrace(const MyDataDocumentTrace& answer);
     // Saves the trace on `db` unless its stored row was authenticated or cancelled meanwhile (read again in
     // the save's transaction): then the trace takes the stored values and nothing is written. An

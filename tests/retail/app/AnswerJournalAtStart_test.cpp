@@ -1,5 +1,6 @@
-// The start of a device whose e-invoicing answer journal was damaged: it tells the manager, once, how many
-// answers could not be read back and which document to check with the provider.
+// The start of a device whose e-invoicing answer journal was damaged: it tells the manager, once, where
+// answers could not be read back and which document to check with the provider; one that cannot be used is
+// named at the start.
 #include "support/GuiTestApplication.h"
 
 #include "app/AppDelegate.h"
@@ -95,13 +96,25 @@ TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
     ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
     const QStringList told = damageNotices(notices);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().contains(QStringLiteral("1 answer(s) could not be read back"))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("answers could not be read back at 1 place(s)"))) << told.first().toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("ALP 77"))) << told.first().toStdString();
     EXPECT_EQ(DatabaseConnection::forCurrentThread().query(QStringLiteral("SELECT status FROM mydata_document_trace WHERE map = 1001")).first().first().toInt(),
               -1) << "nothing of the damaged record applied";
 
     ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
     EXPECT_TRUE(damageNotices(notices).isEmpty()) << "told once";
+
+    // A journal that cannot be used (a folder in its place) is named at the start, not at the first sale.
+    const QString journal = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
+    EInvoicingAnswerJournal::close();
+    ASSERT_TRUE(QFile::remove(journal));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    const QStringList unusable = noticesTitled(notices, QStringLiteral("alertTitleEInvoicingJournalUnusable"));
+    ASSERT_EQ(unusable.size(), 1);
+    EXPECT_TRUE(unusable.first().contains(QDir::toNativeSeparators(journal))) << unusable.first().toStdString();
+    EInvoicingAnswerJournal::close();
+    QDir(journal).removeRecursively();
 
     Language::setCurrentLanguage(language);
     EInvoicingAnswerJournal::close();

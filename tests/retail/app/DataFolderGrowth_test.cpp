@@ -118,7 +118,8 @@ protected:
                 << e.errorMessage().toStdString() << " " << e.detail().toStdString();
             // The provider's answer comes back to the same trace.
             ASSERT_TRUE(saveRow(MyDataDocumentTrace::staticRecordClass(),
-                                {{"map", map}, {"pda", pda}, {"status", 1}, {"mark", "400001"},
+                                // A mark of its own: the database refuses one mark for two documents.
+                                {{"map", map}, {"pda", pda}, {"status", 1}, {"mark", QString::number(map)},
                                  {"send_data", QString(SentBytes, QLatin1Char('s'))},
                                  {"get_data", QString(AnswerBytes, QLatin1Char('a'))}},
                                 false, &e))

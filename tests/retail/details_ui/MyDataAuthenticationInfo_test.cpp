@@ -1,6 +1,7 @@
 #include "DetailsFixture.h"
 
 #include "core/DateTimeMethods.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "core/Language.h"
 #include "core/LanguageOverride.h"
 #include "records/Dt.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         const char* reason;
     };
     const Case cases[] = {
-        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "alertMessageEInvoicingAnswerUnreadable"},
+        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "labelEInvoicingOutcomeUnknown"},
         {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationError",
          "messageEInvoicingMarkImpossible"},
         {"success as a text", R"({"success":"true","signature":"S2","uid":"U2","mark":400001234567890})",
@@ -110,11 +113,16 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         ASSERT_TRUE(status->isSendButtonActive());
         const int posts = provider.postCount();
         status->didSendButtonTapped();
-        // The cashier is asked whether to send it again at once, with the reason, and says no.
+        // The cashier is asked whether to send it again at once, with the reason, and says no; a document
+        // that went out with its outcome unknown is never offered again as not sent: the cashier is told.
         QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
         EXPECT_EQ(provider.postCount(), posts + 1);
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(tr_(QString::fromLatin1(c.reason))));
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        const QString alert = AlertControllerMethods::visibleAlerts().last().message;
+        EXPECT_TRUE(alert.startsWith(tr_(QString::fromLatin1(c.reason))));
+        const bool unknown = QByteArray(c.statusWord) == "labelAuthenticationUnknown";
+        EXPECT_EQ(alert.contains(tr_(QStringLiteral("alertMessageEInvoicingError"))), !unknown) << alert.toStdString();
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(unknown ? AlertControllerMethods::ActionOK
+                                                                   : AlertControllerMethods::ActionNo));
         QTRY_VERIFY_WITH_TIMEOUT(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))), 10000);
         EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
         EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
@@ -248,8 +256,8 @@ TEST_F(DetailsTest, TheDetailsAndStatusScreensFitInBothLanguagesAndSizes)
             GuiTestApplication::processEvents();
         });
     // Sent with an answer that could not be read: the longer status word and its reason.
-    db.exec("UPDATE mydata_document_trace SET status = -3, message = ? WHERE map = 2101",
-            {tr_(QStringLiteral("alertMessageEInvoicingAnswerUnreadable"))});
+    db.exec("UPDATE mydata_document_trace SET status = 0, message = ? WHERE map = 2101",
+            {EInvoicingMethods::outcomeUnknownText(tr_(QStringLiteral("alertMessageEInvoicingAnswerNotRead")))});
     PersistentRecord::uncacheAllModels();
     problems << FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("details_status_unknown"),
@@ -466,23 +474,35 @@ TEST_F(DetailsTest, TheStatusScreensFadedButtonsSayWhy)
 TEST_F(DetailsTest, OurWordsInAStoredErrorFollowTheScreensLanguage)
 {
     auto sale = cashSale(2201);
-    const QString key = QStringLiteral("alertMessageMyDataAuthWrongConfiguration");
-    for (const QString& written : {QStringLiteral("el"), QStringLiteral("en")}) {
-        const QString stored = LanguageOverride::translateIn(key, written) + QStringLiteral("\n(counterPartyVat)");
-        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, "
-                "upddate) VALUES (2201, 'PDA01', 'SRV', -2, ?, 0, '2024-03-15 10:00:00.000')",
-                {stored});
-        for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
-            SCOPED_TRACE((written + QStringLiteral(" on ") + screen).toStdString());
-            Language::setCurrentLanguage(screen);
-            PersistentRecord::uncacheAllModels();
-            auto* details = showDetails(rowFor(*sale));
-            auto* status = openStatus(details);
-            ASSERT_TRUE(status);
-            EXPECT_EQ(status->errorTextView()->text(), Language::translate(key) + QStringLiteral("\n(counterPartyVat)"));
-            status->closeVC();
-            details->closeVC();
-            GuiTestApplication::processEvents();
+    // A reason of ours as written in a language: a configuration error, and a sent document whose outcome is
+    // unknown (its first words, why with the seconds waited, what settles it).
+    const auto configuration = [](const QString& language) {
+        return LanguageOverride::translateIn(QStringLiteral("alertMessageMyDataAuthWrongConfiguration"), language)
+            + QStringLiteral("\n(counterPartyVat)");
+    };
+    const auto unknown = [](const QString& language) {
+        return LanguageOverride::translateIn(QStringLiteral("labelEInvoicingOutcomeUnknown"), language) + QLatin1Char(' ')
+            + LanguageOverride::translateIn(QStringLiteral("alertMessageEInvoicingNoAnswerWithin"), language).arg(10)
+            + QLatin1Char(' ') + LanguageOverride::translateIn(QStringLiteral("alertMessageEInvoicingOutcomeSettles"), language);
+    };
+    for (const auto& reason : {std::function<QString(const QString&)>(configuration),
+                               std::function<QString(const QString&)>(unknown)}) {
+        for (const QString& written : {QStringLiteral("el"), QStringLiteral("en")}) {
+            db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, message, canceled, "
+                    "upddate) VALUES (2201, 'PDA01', 'SRV', -1, ?, 0, '2024-03-15 10:00:00.000')",
+                    {reason(written)});
+            for (const QString& screen : {QStringLiteral("el"), QStringLiteral("en")}) {
+                SCOPED_TRACE((written + QStringLiteral(" on ") + screen).toStdString());
+                Language::setCurrentLanguage(screen);
+                PersistentRecord::uncacheAllModels();
+                auto* details = showDetails(rowFor(*sale));
+                auto* status = openStatus(details);
+                ASSERT_TRUE(status);
+                EXPECT_EQ(status->errorTextView()->text(), reason(screen));
+                status->closeVC();
+                details->closeVC();
+                GuiTestApplication::processEvents();
+            }
         }
     }
     // The provider's words are the provider's.

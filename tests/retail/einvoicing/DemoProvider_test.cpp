@@ -41,3 +41,35 @@ TEST_F(EInvoicingTest, TheDemoProviderStartedAgainOnOneFolderNeverRepeatsAMark)
         EXPECT_EQ(file.readAll().trimmed(), stored->mark().toUtf8()) << "the last mark given is on the disk";
     }
 }
+
+// A document the demo's provider accepted before it was started again is a duplicate when posted again, as
+// the platform answers: a post whose answer was lost then reaches the cashier as "held by the platform".
+TEST_F(EInvoicingTest, TheDemoProviderStartedAgainKnowsTheDocumentsItAccepted)
+{
+    const QString markFile = QDir(db.dir()).filePath(QStringLiteral("demo-einvoicing-mark"));
+    QString mark;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        auto demo = std::make_unique<FakeEInvoicingProvider>();
+        demo->setMarkFile(markFile);
+        ASSERT_TRUE(demo->start());
+        db.exec("UPDATE mydata_service SET url_rest_api = ?, apikey = NULL", {demo->invoicesUrl()});
+        PersistentRecord::uncacheAllModels();
+        // The same document each time; its first answer never reached the till the second time round.
+        unsentTrace(1, -1, QStringLiteral("S-1"), QStringLiteral("2024-03-15 10:00:00.000"));
+        runEInvoicingResendHere();
+        EXPECT_EQ(demo->postCount(), 1);
+        PersistentRecord::uncacheAllModels();
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(1, QStringLiteral("PDA01"));
+        ASSERT_TRUE(stored);
+        if (start == 1) {
+            EXPECT_EQ(stored->status(), 1) << stored->message().toStdString();
+            mark = stored->mark();
+            continue;
+        }
+        EXPECT_TRUE(stored->isHeldByPlatform()) << stored->message().toStdString();
+        EXPECT_TRUE(stored->mark().isEmpty()) << "no second mark";
+        EXPECT_TRUE(QFile::exists(markFile + QStringLiteral("-accepted"))) << "kept beside the mark counter";
+    }
+    EXPECT_FALSE(mark.isEmpty());
+}

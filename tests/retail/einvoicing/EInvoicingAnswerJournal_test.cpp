@@ -1,7 +1,13 @@
 #include "EInvoicingFixture.h"
 
+#include "support/EInvoicingResendHere.h"
+
 #include "core/DataFolder.h"
+#include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
+#include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <QDir>
@@ -219,5 +225,34 @@ TEST_F(EInvoicingTest, AFailedSyncClosesTheAnswerJournalForTheRun)
     EXPECT_FALSE(EInvoicingAnswerJournal::keep(*acceptedAnswer(4, QStringLiteral("400000000000004"))));
     EInvoicingAnswerJournal::setSyncFault(nullptr);
     EXPECT_FALSE(EInvoicingAnswerJournal::keep(*acceptedAnswer(5, QStringLiteral("400000000000005"))));
+    EInvoicingAnswerJournal::close();
+}
+
+// A start whose read of a journalled answer's document fails forgets nothing: the answer stays in the
+// journal, the resend of that run stores it rather than posting the document again, and once stored it goes.
+TEST_F(EInvoicingTest, AStartWhoseReadFailsKeepsTheJournalledMark)
+{
+    unsentTrace(7, -1, QStringLiteral("S-7"), QStringLiteral("2024-03-15 10:00:00.000"));
+    db.exec("INSERT INTO dt (map, pda, doccode, seq_nr) VALUES (7, 'PDA01', 'ALP', 7)");
+    ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    ASSERT_TRUE(EInvoicingAnswerJournal::keep(*acceptedAnswer(7, QStringLiteral("400000000000007"))));
+    EInvoicingAnswerJournal::close();
+    PersistentRecord::uncacheAllModels();
+
+    // The next start: its read of the document fails.
+    RefusedReads::refuse(QStringLiteral("from dt where map"));
+    EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    RefusedReads::clear();
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 7"), -1) << "nothing stored yet";
+    EXPECT_EQ(journaledMarks(), QStringList{"400000000000007"}) << "nor forgotten";
+
+    // The resend of this run stores the answer and posts nothing.
+    const int posts = provider.postCount();
+    runEInvoicingResendHere();
+    EXPECT_EQ(provider.postCount(), posts);
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 7"), 1);
+    EXPECT_EQ(count("select mark from mydata_document_trace where map = 7"), 400000000000007LL);
+    EXPECT_TRUE(journaledMarks().isEmpty()) << "stored, then forgotten";
     EInvoicingAnswerJournal::close();
 }

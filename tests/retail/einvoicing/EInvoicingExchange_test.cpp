@@ -62,12 +62,14 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
     const QList<Case> cases = {
         {Mode::Accept, 1, "", 99},
         {Mode::Refuse, 0, "Validation failed:\n [101 : Invalid VAT]\n [errorMessage : Bad request]:\n [E1]", 0},
-        {Mode::Close, -1, "", -1},
-        {Mode::HttpBadGateway, -1, "", -1},
+        // A post that went out and brought no answer saying yes or no: its outcome is unknown, in the
+        // platform's codes (-1 without an answer, 0 with an unreadable one), never called refused nor not sent,
+        // and the reason is stored with the attempt.
+        {Mode::Close, -1, "?", -1},
+        {Mode::Cut, -1, "?", -1},
+        {Mode::HttpBadGateway, -1, "@alertMessageEInvoicingHttpStatus", -1},
         {Mode::HttpServerError, 0, "Internal error", 0},
-        // An answer that says neither yes nor no leaves the outcome unknown: sent again, never called refused
-        // nor not sent, and the reason is stored.
-        {Mode::Unreadable, -3, "@alertMessageEInvoicingAnswerUnreadable", -3},
+        {Mode::Unreadable, 0, "?", 0},
         // Already held by the platform: not sent again, the cashier told (no question to try again).
         {Mode::Duplicate, 2, "Duplicate document:\n [228 : Duplicate entity]", 2},
     };
@@ -80,8 +82,17 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
         const std::string name = FakeEInvoicingProvider::nameOfMode(c.mode).toStdString();
         EXPECT_EQ(trace->status(), c.status) << name;
         const QString message = QString::fromUtf8(c.message);
-        EXPECT_EQ(trace->message(), message.startsWith(QLatin1Char('@')) ? Language::translate(message.mid(1)) : message)
-            << name;
+        if (message == QLatin1String("?")) {
+            EXPECT_TRUE(trace->isOutcomeUnknown()) << name << ": " << trace->message().toStdString();
+            EXPECT_EQ(trace->message(), error.errorMessage()) << name << ": the cashier reads the stored reason";
+        } else if (message.startsWith(QLatin1Char('@'))) {
+            EXPECT_TRUE(trace->message().startsWith(Language::translate(message.mid(1)).section(QLatin1Char('%'), 0, 0)))
+                << name << ": " << trace->message().toStdString();
+            EXPECT_FALSE(trace->isOutcomeUnknown()) << name;
+        } else {
+            EXPECT_EQ(trace->message(), message) << name;
+            EXPECT_FALSE(trace->isOutcomeUnknown()) << name;
+        }
         EXPECT_EQ(trace->mydata_service(), "SRV");
         EXPECT_EQ(trace->canceled(), 0);
         if (c.errorCode == 99) {
@@ -116,6 +127,7 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
     };
     const char* impossible = "messageEInvoicingMarkImpossible";
     const char* unclear = "messageEInvoicingSuccessUnclear";
+    const char* unknown = "labelEInvoicingOutcomeUnknown";
     const QByteArray junk(2 * 1024 * 1024, '\x7f');
     const QList<Case> cases = {
         {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
@@ -148,14 +160,15 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"({"success":null})", false, 0, "", unclear},
         {R"({"success":0})", false, 0, ""},
         {R"({"success":false})", false, 0, ""},
-        // Neither yes nor no: the outcome is unknown, as after a lost connection.
-        {R"({})", false, -3, ""},
-        {R"([{"success":true}])", false, -3, ""},
-        {"<html>502</html>", false, -3, ""},
-        {junk, false, -3, ""},
+        // Neither yes nor no: the platform's code of an answer without authentication (0), its outcome
+        // unknown, as after a lost connection.
+        {R"({})", false, 0, "", unknown},
+        {R"([{"success":true}])", false, 0, "", unknown},
+        {"<html>502</html>", false, 0, "", unknown},
+        {junk, false, 0, "", unknown},
         {R"({"signature":"S1","mark":"not a number"})", false, 0, "", impossible},
         {R"({"signature":"S1","mark":"400001234567890"})", false, 1, "400001234567890"},
-        {"", false, -3, ""},
+        {"", false, 0, "", unknown},
         {R"({"success":true,"signature":"S1","mark":1})", true, 0, "1"}, // a request error wins; it has no message
     };
     for (const Case& c : cases) {
@@ -167,11 +180,23 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         const std::string name = c.body.left(60).toStdString();
         if (c.requestError) {
             EXPECT_EQ(trace->status(), -1) << name;
+            EXPECT_EQ(trace->message(), "HTTP 500") << name << ": the attempt's reason is stored";
             continue;
         }
         EXPECT_EQ(trace->status(), c.status) << name;
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark)) << name;
         EXPECT_EQ(bool(error), c.status != 1) << name;
+        if (c.status != 1)
+            EXPECT_FALSE(trace->message().isEmpty()) << name << ": every failed attempt says why";
+        if (c.refusal == QByteArray(unknown)) {
+            EXPECT_TRUE(trace->isOutcomeUnknown()) << name;
+            EXPECT_EQ(error.code(), 0) << name;
+            EXPECT_TRUE(error.isWarning()) << name;
+            EXPECT_EQ(trace->message(), error.errorMessage()) << name << ": the details say the outcome is unknown";
+            EXPECT_EQ(trace->getIsDelayedCodeStatus(), 2) << name;
+            continue;
+        }
+        EXPECT_FALSE(trace->isOutcomeUnknown()) << name;
         if (c.status == 0) {
             EXPECT_EQ(error.messageTranslationKey(), c.refusal) << name;
             EXPECT_EQ(error.isWarning(), true) << name;
@@ -180,10 +205,9 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
             EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
             EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
         }
-        if (c.status == -3) {
-            EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAnswerUnreadable") << name;
-            EXPECT_EQ(trace->message(), error.errorMessage()) << name << ": the details say the outcome is unknown";
-        }
+        if (c.body == R"({"success":false})" || c.body == R"({"success":0})")
+            EXPECT_EQ(trace->message(), Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")))
+                << name << ": a refusal without words says so";
         EXPECT_TRUE(trace->upddate().isValid()) << name << ": the attempt's time is kept";
         if (c.status == 2) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAlreadyHeld") << name;
@@ -199,9 +223,14 @@ TEST_F(EInvoicingTest, SilentProviderFailsWithinTheTimeOut)
     Error error;
     const auto trace = EInvoicingMethods::sendJSONDataForInvoicing("{}", exchangeService(), &error);
     ASSERT_TRUE(trace);
-    // Given up at the setting's limit, not the default's: the message names the second waited.
-    EXPECT_EQ(error.errorMessage(), Language::translate(QStringLiteral("alertMessageEInvoicingTimeout")).arg(QStringLiteral("1")));
+    // Given up at the setting's limit, not the default's: the message names the second waited, and says
+    // the document went out with its outcome unknown.
+    EXPECT_EQ(error.errorMessage(),
+              EInvoicingMethods::outcomeUnknownText(
+                  Language::translate(QStringLiteral("alertMessageEInvoicingNoAnswerWithin")).arg(QStringLiteral("1"))));
     EXPECT_EQ(trace->status(), -1);
+    EXPECT_TRUE(trace->isOutcomeUnknown());
+    EXPECT_EQ(trace->getIsDelayedCodeStatus(), 1);
     EXPECT_EQ(error.code(), -1);
     EXPECT_EQ(error.messageTranslationKey(), QString()) << "a plain text made from the request error";
     EXPECT_FALSE(error.errorMessage().isEmpty());

@@ -10,11 +10,17 @@
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/einvoicing/MyDataService.h"
+#include "core/SettingsBundle.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QRegularExpression>
+#include <QTcpServer>
+
+#include <functional>
 
 namespace {
 
@@ -174,10 +180,13 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
 namespace {
 
 // One road a mark takes into the database, for one document (`map`): the provider's answer to the sale's
-// own send or to the resend, an answer a journal kept (from this build or the last) replayed at the start,
-// or the cashier's typing for a document the platform holds. `given` is the mark as the answer's JSON
-// writes it (null: an answer that claims success with no mark at all).
-enum class Road { SaleSend, Resend, JournalReplay, TypedEntry };
+// own send, to its "send again" after a refusal, or to the resend, an answer a journal kept (from this build
+// or the last) replayed at the start, or the cashier's typing for a document the platform holds. `given` is
+// the mark as the answer's JSON writes it (null: an answer that claims success with no mark at all).
+enum class Road { SaleSend, SendAgain, Resend, JournalReplay, TypedEntry };
+
+const QByteArray RefusalBeforeSendAgain =
+    R"({"success":false,"message":"An earlier refusal","errors":["an earlier reason"]})";
 
 struct MarkCase {
     const char* what;
@@ -201,7 +210,7 @@ const QList<MarkCase>& markCases()
         {"success without a mark", nullptr, nullptr, "", Impossible},
         {"888 after 000000000000000888", "\"000000000000000888\"", "888", "", Taken},
         {"0887 after 887", "887", "\"0887\"", "", Taken},
-        {"886, stored as 0000886 by an earlier build", nullptr, "886", "", Taken},
+        {"886, held by another document", nullptr, "886", "", Taken},
         {"a mark with zeros, alone", nullptr, "\"000000000000000890\"", "890", nullptr},
         {"a mark", nullptr, "891", "891", nullptr},
     };
@@ -234,6 +243,8 @@ protected:
         switch (GetParam()) {
         case Road::SaleSend:
             return bySale(map, given);
+        case Road::SendAgain:
+            return bySale(map, given, true);
         case Road::Resend:
             return byResend(map, given);
         case Road::JournalReplay:
@@ -244,11 +255,31 @@ protected:
         return Error();
     }
 
-    Error bySale(qint64 map, const char* given)
+    Error bySale(qint64 map, const char* given, bool again = false)
+    {
+        return sendSale(map, answerGiving(given, map), again);
+    }
+
+    // The sale's own send answered with `body` (empty: as the provider's mode says); `again`: its "send
+    // again" after a first send the provider refused, as the status screen does.
+    Error sendSale(qint64 map, const QByteArray& body, bool again, const std::function<void()>& beforePost = {})
     {
         auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
                                  QString(), map);
-        provider.queueAnswerBodies({answerGiving(given, map)});
+        if (again) {
+            provider.queueAnswerBodies({RefusalBeforeSendAgain});
+            const Error refused = sendSaleOnce(sale);
+            EXPECT_EQ(refused.code(), 0) << "the first send was refused";
+        }
+        if (beforePost)
+            beforePost();
+        if (!body.isEmpty())
+            provider.queueAnswerBodies({body});
+        return sendSaleOnce(sale);
+    }
+
+    Error sendSaleOnce(const std::shared_ptr<SalesTransactionObject>& sale)
+    {
         int calls = 0;
         Error error;
         std::shared_ptr<MyDataDocumentTrace> answer;
@@ -270,10 +301,45 @@ protected:
 
     Error byResend(qint64 map, const char* given)
     {
+        return resend(map, answerGiving(given, map));
+    }
+
+    Error resend(qint64 map, const QByteArray& body, const std::function<void()>& beforePost = {})
+    {
         unsentTrace(map, -1, QStringLiteral("S-%1").arg(map), QStringLiteral("2024-03-15 10:00:00.000"));
-        provider.queueAnswerBodies({answerGiving(given, map)});
+        // What an earlier attempt left: this one's words and answer replace it.
+        db.exec("UPDATE mydata_document_trace SET message = 'An earlier reason', get_data = '{\"earlier\":1}' "
+                "WHERE map = ?",
+                {map});
+        if (beforePost)
+            beforePost();
+        if (!body.isEmpty())
+            provider.queueAnswerBodies({body});
         const SynchroStatus status = runEInvoicingResendHere();
         return status.status == -1 ? Error::errorWithText(status.error_text, status.error_code) : Error();
+    }
+
+    // The answer a post brought, kept by the thread that received it while nobody stored it (the till
+    // quit while it was due), then stored by the next start.
+    Error replay(qint64 map, const QByteArray& body, const std::function<void()>& beforePost)
+    {
+        const auto trace = unsentTrace(map, -1, QStringLiteral("S-%1").arg(map), QStringLiteral("2024-03-15 10:00:00.000"));
+        db.exec("UPDATE mydata_document_trace SET message = 'An earlier reason' WHERE map = ?", {map});
+        db.exec("INSERT INTO dt (map, pda, doccode, seq_nr) VALUES (?, 'PDA01', 'ALP', ?)", {map, map});
+        EXPECT_TRUE(EInvoicingAnswerJournal::open());
+        beforePost();
+        if (!body.isEmpty())
+            provider.queueAnswerBodies({body});
+        Error error;
+        EInvoicingMethods::sendJSONDataForInvoicing(trace->send_data().toUtf8(),
+                                                    MyDataService::cachedMyDataService(QStringLiteral("SRV")), &error,
+                                                    BackgroundTask(), trace.get());
+        // The next start.
+        EInvoicingAnswerJournal::close();
+        PersistentRecord::uncacheAllModels();
+        EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
+        EInvoicingAnswerJournal::close();
+        return error;
     }
 
     Error byJournal(qint64 map, const char* given)
@@ -298,7 +364,9 @@ protected:
         EInvoicingAnswerJournal::close();
         if (refused.isEmpty())
             return Error();
-        EXPECT_EQ(refused, QStringList{QStringLiteral("ALP %1").arg(map)}) << "the start names the document";
+        EXPECT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused.value(0).startsWith(QStringLiteral("ALP %1 (").arg(map)))
+            << "the start names the document, with its series: " << refused.value(0).toStdString();
         return Error::errorWithText(EInvoicingPacket::journalMarksRefusedText(refused));
     }
 
@@ -320,7 +388,7 @@ protected:
 
 TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
 {
-    storeAuthenticated(db, 90, QStringLiteral("0000886"));
+    storeAuthenticated(db, 90, QStringLiteral("886"));
     qint64 map = 1000;
     for (const MarkCase& c : markCases()) {
         SCOPED_TRACE(c.what);
@@ -368,12 +436,172 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
             << "one document holds " << mark << ", however written";
 }
 
+namespace {
+
+// How the provider answered a post, and what the document's trace must then say. `body`: the answer's JSON
+// (before any mode); `stored` and `delayed`: its status and the next post's "isDelayedCode"; `reason`: "?"
+// for "sent, outcome unknown", "@key" for our text, else the provider's words; `registered`: the provider
+// took the document, so that the next post is its duplicate; `kept`: journalled as it arrives.
+struct AnswerCase {
+    const char* what;
+    FakeEInvoicingProvider::Mode mode;
+    QByteArray body;
+    qint64 stored;
+    const char* reason;
+    qint64 delayed;
+    bool registered;
+    bool kept;
+};
+
+using Mode = FakeEInvoicingProvider::Mode;
+// The provider takes a request and answers only once released: past the limit of 1 s.
+const Mode Late = Mode(-1);
+// Nobody listens at the provider's address.
+const Mode Nobody = Mode(-2);
+
+const QList<AnswerCase>& answerCases()
+{
+    static const QList<AnswerCase> cases = {
+        {"in time", Mode::Accept, {}, 1, "", 0, true, true},
+        {"late, past the limit", Late, {}, -1, "?", 1, true, true},
+        {"unreadable", Mode::Unreadable, {}, 0, "?", 2, false, true},
+        {"no success at all", Mode::Accept, R"({"message":"Queued"})", 0, "?", 2, false, true},
+        {"refused", Mode::Refuse, {}, 0, "Validation failed:", 2, false, false},
+        {"refused without words", Mode::Accept, R"({"success":false})", 0, "@messageEInvoicingRefusedWithoutReason", 2,
+         false, false},
+        {"HTTP 500 with its words", Mode::HttpServerError, {}, 0, "Internal error", 2, false, false},
+        {"HTTP 502", Mode::HttpBadGateway, {}, -1, "@alertMessageEInvoicingHttpStatus", 1, false, false},
+        {"cut off", Mode::Cut, {}, -1, "?", 1, true, true},
+        {"closed without a word", Mode::Close, {}, -1, "?", 1, false, true},
+        {"nobody there", Nobody, {}, -1, "@alertMessageEInvoicingUnreachable", 1, false, false},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Every answer a provider can give, on every road a post takes: the trace keeps the platform's code, this
+// attempt's reason in words (nothing of an earlier attempt), the change log the back office takes says the
+// same, and the next post carries the "isDelayedCode" of that code. A post that went out and brought no
+// answer saying yes or no is "sent, outcome unknown", and the next post settles it.
+TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
+{
+    if (GetParam() == Road::TypedEntry)
+        GTEST_SKIP() << "no post on this road";
+    SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nobodyUrl = QStringLiteral("http://127.0.0.1:%1/invoices").arg(closed.serverPort());
+    closed.close();
+    qint64 map = 3000;
+    for (const AnswerCase& c : answerCases()) {
+        SCOPED_TRACE(c.what);
+        const qint64 document = ++map;
+        const auto beforePost = [&] {
+            if (c.mode == Late)
+                provider.holdAnswers(true);
+            else if (c.mode == Nobody)
+                db.exec("UPDATE mydata_service SET url_rest_api = ?", {nobodyUrl});
+            else
+                provider.setMode(c.mode);
+            PersistentRecord::uncacheAllModels();
+        };
+
+        Error error;
+        switch (GetParam()) {
+        case Road::SaleSend:
+        case Road::SendAgain:
+            error = sendSale(document, c.body, GetParam() == Road::SendAgain, beforePost);
+            break;
+        case Road::Resend:
+            error = resend(document, c.body, beforePost);
+            break;
+        case Road::JournalReplay:
+            error = replay(document, c.body, beforePost);
+            break;
+        case Road::TypedEntry:
+            break;
+        }
+        provider.holdAnswers(false);
+        provider.releaseHeldAnswers();
+        provider.setMode(Mode::Accept);
+        db.exec("UPDATE mydata_service SET url_rest_api = ?", {provider.invoicesUrl()});
+        PersistentRecord::uncacheAllModels();
+
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        ASSERT_TRUE(stored);
+        // The replay stores only what was kept: an answer that settled nothing and said why leaves the trace
+        // as the earlier attempt left it.
+        const bool replayedNothing = GetParam() == Road::JournalReplay && !c.kept;
+        const qint64 status = replayedNothing ? -1 : c.stored;
+        const qint64 delayed = replayedNothing ? 1 : c.delayed;
+        EXPECT_EQ(stored->status(), status) << stored->message().toStdString();
+        if (GetParam() != Road::JournalReplay && status != 1)
+            EXPECT_TRUE(error) << "the road says so";
+        const QString reason = QString::fromUtf8(c.reason);
+        if (replayedNothing) {
+            EXPECT_EQ(stored->message(), "An earlier reason");
+        } else if (reason == QLatin1String("?")) {
+            EXPECT_TRUE(stored->isOutcomeUnknown()) << stored->message().toStdString();
+            EXPECT_TRUE(stored->message().contains(translated("alertMessageEInvoicingOutcomeSettles")))
+                << "the cashier is told what settles it";
+            if (GetParam() != Road::JournalReplay)
+                EXPECT_EQ(error.errorMessage(), stored->message()) << "the cashier reads the stored reason";
+        } else if (reason.startsWith(QLatin1Char('@'))) {
+            EXPECT_TRUE(stored->message().startsWith(translated(c.reason + 1).section(QLatin1Char('%'), 0, 0)))
+                << stored->message().toStdString();
+            EXPECT_FALSE(stored->isOutcomeUnknown());
+        } else if (reason.isEmpty()) {
+            EXPECT_TRUE(stored->message().isEmpty()) << stored->message().toStdString();
+        } else {
+            EXPECT_TRUE(stored->message().startsWith(reason)) << stored->message().toStdString();
+            EXPECT_FALSE(stored->isOutcomeUnknown());
+        }
+        if (!replayedNothing) {
+            EXPECT_FALSE(stored->message().contains(QStringLiteral("earlier"))) << "nothing of the earlier attempt";
+            EXPECT_FALSE(stored->get_data().contains(QStringLiteral("earlier")));
+        }
+        EXPECT_EQ(stored->getIsDelayedCodeStatus(), delayed);
+
+        // The change log the back office takes says the same, in the platform's codes.
+        const Rows log = DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("select status, message from mydata_document_trace_log where map = ? "
+                           "order by log_id desc limit 1"),
+            {document});
+        ASSERT_EQ(log.size(), replayedNothing ? 0 : 1) << "written by every save, by none when nothing was stored";
+        if (!replayedNothing) {
+            EXPECT_EQ(log.first().value(QStringLiteral("status")).toLongLong(), status);
+            EXPECT_EQ(log.first().value(QStringLiteral("message")).toString(), stored->message());
+        }
+
+        if (status == 1) {
+            EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+            continue;
+        }
+        // The next post: its "isDelayedCode" is the stored code's; a document the provider took is its
+        // duplicate (the cashier then enters its mark), any other is authenticated.
+        const int posts = provider.postCount();
+        runEInvoicingResendHere();
+        ASSERT_EQ(provider.postCount(), posts + 1);
+        EXPECT_EQ(parse(provider.receivedRequests().last().body).value(QStringLiteral("isDelayedCode")).toInt(), delayed);
+        PersistentRecord::uncacheAllModels();
+        const auto settled = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(settled->status(), c.registered ? 2 : 1) << settled->message().toStdString();
+        db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {document});
+    }
+    EXPECT_EQ(count("select count(1) from mydata_document_trace_log where status not in (-2, -1, 0, 1, 2)"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, MarkRoadTest,
-                         ::testing::Values(Road::SaleSend, Road::Resend, Road::JournalReplay, Road::TypedEntry),
+                         ::testing::Values(Road::SaleSend, Road::SendAgain, Road::Resend, Road::JournalReplay,
+                                           Road::TypedEntry),
                          [](const ::testing::TestParamInfo<Road>& info) {
                              switch (info.param) {
                              case Road::SaleSend:
                                  return std::string("SaleSend");
+                             case Road::SendAgain:
+                                 return std::string("SendAgain");
                              case Road::Resend:
                                  return std::string("Resend");
                              case Road::JournalReplay:

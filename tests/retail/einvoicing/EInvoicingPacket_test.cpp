@@ -314,7 +314,7 @@ TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
 // A journal that cannot be used (a folder in its place, a file this user cannot write): no document is
 // posted at all, by the resend or by a sale's own send, since an answer could not be kept from its arrival
 // to its save; every run says why in its status, and the cashier hears it once; the sale's send says why at
-// once and leaves its document to the resend.
+// once, stores it with the document and leaves the document to the resend.
 TEST_F(EInvoicingTest, AnUnusableAnswerJournalPostsNothingAndSaysWhyOnce)
 {
     unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
@@ -364,7 +364,14 @@ TEST_F(EInvoicingTest, AnUnusableAnswerJournalPostsNothingAndSaysWhyOnce)
         EXPECT_FALSE(sent);
         EXPECT_EQ(said.code(), EInvoicingPacket::JournalUnusableCode);
         EXPECT_TRUE(said.errorMessage().contains(QDir::toNativeSeparators(path))) << said.errorMessage().toStdString();
-        EXPECT_FALSE(answer) << "the stored trace, still to send, is left as it is";
+        // The document keeps why it was not sent, with its JSON for the resend.
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status(), -2);
+        EXPECT_EQ(answer->message(), said.errorMessage());
+        EXPECT_FALSE(answer->send_data().isEmpty());
+        Error saveError;
+        EXPECT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &saveError)) << saveError.detail().toStdString();
+        EXPECT_EQ(storedTrace(*sale)->message(), said.errorMessage());
         EXPECT_EQ(provider.postCount(), 0) << "the sale's own send posted with no journal to keep the answer";
         EXPECT_FALSE(EInvoicingMethods::isSendingDocument(sale->dt()->map().value_or(0), sale->dt()->pda()));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -466,12 +473,14 @@ TEST_F(EInvoicingTest, TheStartStoresJournalledAnswersOnlyOnThisDevicesDocuments
     PersistentRecord::uncacheAllModels();
     const EInvoicingAnswerJournal::Damage damage = EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
     EXPECT_EQ(damage.unreadable, 1);
-    EXPECT_EQ(damage.documents, QStringList{QStringLiteral("ALP 125")});
+    ASSERT_EQ(damage.documents.size(), 1);
+    EXPECT_TRUE(damage.documents.first().startsWith(QStringLiteral("ALP 125 ("))) << "with its series: "
+                                                                                   << damage.documents.first().toStdString();
     const QString previous = Language::currentLanguage();
     Language::setCurrentLanguage(QStringLiteral("en"));
     const QString text = EInvoicingPacket::journalDamageText(damage);
     Language::setCurrentLanguage(previous);
-    EXPECT_TRUE(text.contains(QStringLiteral("1 answer(s) could not be read back"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("answers could not be read back at 1 place(s)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ALP 125"))) << text.toStdString();
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 0) << "no garbage applied";
     EInvoicingAnswerJournal::close();

@@ -5,6 +5,7 @@
 #include "db/PersistentRecord.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/history/RetailTransactionsObject.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST_F(HistoryRowsTest, StatusTextsFollowTheRawFields)
         const char* print;       // nullptr: no text
         const char* einvoice;    // nullptr: no text
         const char* transform;   // nullptr: no text
+        bool outcomeUnknown = false; // the stored reason says "sent, outcome unknown"
     };
     const Opt none;
     const Case cases[] = {
@@ -54,9 +56,12 @@ TEST_F(HistoryRowsTest, StatusTextsFollowTheRawFields)
         {"trace 0 / -1 fail", 0, 1, 1, 0, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationError",
          nullptr},
         {"cash movement", 0, 1, 0, none, 0, 0, "labelActionComplete", "labelNotPrinted", nullptr, nullptr},
-        // -3: sent, its answer unreadable: whether the platform holds it is not known.
-        {"answer unreadable", 0, 1, 1, -3, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationUnknown",
-         nullptr},
+        // Sent without an answer saying yes or no (0 or -1 with that reason): whether the platform holds it is
+        // not known. The same codes with another reason are failures.
+        {"answer unreadable", 0, 1, 1, 0, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationUnknown",
+         nullptr, true},
+        {"no answer in time", 0, 1, 1, -1, 0, 0, "labelActionComplete", "labelPrinted", "labelAuthenticationUnknown",
+         nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +72,8 @@ TEST_F(HistoryRowsTest, StatusTextsFollowTheRawFields)
         row.mydata_status = c.mydata;
         row.can_be_transformed = c.canTransform;
         row.transformedTo = c.transformedTo;
+        if (c.outcomeUnknown)
+            row.mydata_message = EInvoicingMethods::outcomeUnknownText(t("alertMessageEInvoicingAnswerNotRead"));
         EXPECT_EQ(row.doc_status_descr(), t(c.doc));
         EXPECT_EQ(row.print_status_descr(), c.print ? t(c.print) : QString());
         EXPECT_EQ(row.print_status_descr().isNull(), c.print == nullptr);

@@ -3,6 +3,7 @@
 #include "support/RetailScreenTest.h"
 
 #include "core/DateTimeMethods.h"
+#include "retail/einvoicing/EInvoicingMethods.h"
 #include "core/Language.h"
 #include "db/PersistentRecord.h"
 #include "records/Dt.h"
@@ -426,11 +427,20 @@ TEST_F(SalesHistoryTest, RowsShowTheirStatusMarksAndColours)
     cell = cellFor(done, true);
     EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
     EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataHeldLabel"));
-    // Sent, its answer unreadable: the cashier is told the outcome is unknown, not that it was never sent.
-    done.mydata_status = -3;
-    cell = cellFor(done, true);
-    EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
-    EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataUnknownLabel"));
+    // Sent, no answer saying yes or no (a time-out, -1; an unreadable answer, 0): the stored reason says so,
+    // and the cashier is told the outcome is unknown, not that it was never sent.
+    for (const qint64 status : {-1, 0}) {
+        done.mydata_status = status;
+        done.mydata_message = EInvoicingMethods::outcomeUnknownText(tr_(QStringLiteral("alertMessageEInvoicingAnswerNotRead")));
+        cell = cellFor(done, true);
+        EXPECT_FALSE(cell->myDataErrorLabel()->isHidden());
+        EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataUnknownLabel"));
+        EXPECT_EQ(done.mydata_status_descr(), tr_(QStringLiteral("labelAuthenticationUnknown")));
+        done.mydata_message = QStringLiteral("Validation failed");
+        cell = cellFor(done, true);
+        EXPECT_EQ(cell->myDataErrorLabel()->translationKey(), QStringLiteral("myDataErrorLabel"));
+    }
+    done.mydata_message.clear();
     done.mydata_status = 1;
     cell = cellFor(done, true);
     EXPECT_TRUE(cell->myDataErrorLabel()->isHidden());
@@ -465,7 +475,8 @@ TEST_F(SalesHistoryTest, TheListFitsInEveryLanguageAndSize)
 
     // The register's list: finished rows with the completed mark, transformation marks, a failed e-invoice and
     // one whose outcome is unknown, and a long document number with a large total, both at a readable size.
-    db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status) VALUES (3, 'PDA1', -3)");
+    db->exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, status, message) VALUES (3, 'PDA1', -1, ?)",
+             {EInvoicingMethods::outcomeUnknownText(tr_(QStringLiteral("alertMessageEInvoicingNoAnswerWithin")).arg(10))});
     db->exec("UPDATE dt SET seq_nr = 123456789 WHERE map = 3");
     db->exec("UPDATE dt_values_analysis SET totalvalue = 123456.78 WHERE map = 3");
     PersistentRecord::uncacheAllModels();

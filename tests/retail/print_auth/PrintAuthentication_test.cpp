@@ -1,6 +1,7 @@
 #include "../einvoicing/EInvoicingFixture.h"
 #include "support/GuiTestApplication.h"
 
+#include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -129,11 +130,16 @@ TEST_F(PrintAuthenticationTest, ACheckFailureIsShownWithOKAndReportedAfterIt)
     EXPECT_EQ(listener.ends.first().success, storedTrace(*sale) != nullptr);
 }
 
+// The failed trace is kept before the cashier reads anything. A provider that did not take the document
+// (an HTTP error) brings the question to send it again; a post that went out and brought no answer saying
+// yes or no (a time-out, a connection closed without a word, an answer cut off) is told as sent with its
+// outcome unknown, with what settles it, and never offered again as not sent.
 TEST_F(PrintAuthenticationTest, AnUnreachableProviderAsksAndTheFailedTraceIsKeptFirst)
 {
     SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
-    for (const Mode mode : {Mode::HttpServerError, Mode::HttpBadGateway, Mode::Silent, Mode::Close}) {
+    for (const Mode mode : {Mode::HttpServerError, Mode::HttpBadGateway, Mode::Silent, Mode::Close, Mode::Cut}) {
         SCOPED_TRACE(FakeEInvoicingProvider::nameOfMode(mode).toStdString());
+        const bool asks = mode == Mode::HttpServerError || mode == Mode::HttpBadGateway;
         provider.setMode(mode);
         auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
                                  QString(), 100 + int(mode));
@@ -142,14 +148,24 @@ TEST_F(PrintAuthenticationTest, AnUnreachableProviderAsksAndTheFailedTraceIsKept
         job.addDelegate(&listener);
         const int posts = provider.postCount();
         job.myDataReceiptAuthenticationFromVC(nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindQuestion), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(),
+                                  int(asks ? AlertControllerMethods::KindQuestion : AlertControllerMethods::KindOK), 10000);
         EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
-        EXPECT_LE(AlertControllerMethods::visibleAlerts().last().message.size(), 600);
+        const QString message = AlertControllerMethods::visibleAlerts().last().message;
+        EXPECT_LE(message.size(), 600);
         const auto kept = storedTrace(*sale);
         ASSERT_TRUE(kept);
         EXPECT_NE(kept->status(), 1);
-        job.myDataReceiptAuthenticationFromVC(nullptr); // a tap while the question waits sends nothing
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+        EXPECT_FALSE(kept->message().isEmpty()) << "the attempt's reason is stored with it";
+        EXPECT_EQ(kept->isOutcomeUnknown(), !asks) << kept->message().toStdString();
+        EXPECT_EQ(message.contains(tr_(QStringLiteral("alertMessageEInvoicingError"))), asks) << message.toStdString();
+        if (!asks) {
+            EXPECT_TRUE(message.startsWith(tr_(QStringLiteral("labelEInvoicingOutcomeUnknown")))) << message.toStdString();
+            EXPECT_TRUE(message.contains(tr_(QStringLiteral("alertMessageEInvoicingOutcomeSettles"))));
+        }
+        job.myDataReceiptAuthenticationFromVC(nullptr); // a tap while the alert waits sends nothing
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(asks ? AlertControllerMethods::ActionNo
+                                                                : AlertControllerMethods::ActionOK));
         ASSERT_EQ(listener.ends.size(), 1);
         EXPECT_TRUE(listener.ends.first().success);
         EXPECT_TRUE(listener.ends.first().error.isNull());

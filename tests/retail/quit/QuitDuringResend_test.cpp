@@ -395,9 +395,10 @@ TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
     }
 }
 
-// An answer that has not come by the end of the quit's budget is given up; the next start's post of that
-// document earns "duplicate": it is stored as held by the platform, without a mark, and never posted again
-// (its e-invoicing status asks the cashier for the mark fetched from the provider).
+// An answer that has not come by the end of the quit's budget is given up: the next start finds the document
+// sent with its outcome unknown, and its post earns "duplicate": it is stored as held by the platform,
+// without a mark, and never posted again (its e-invoicing status asks the cashier for the mark fetched from
+// the provider).
 TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlatformForItsMark)
 {
     QTemporaryDir dir;
@@ -413,6 +414,15 @@ TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlat
     Error error;
     ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
     ASSERT_EQ(storedMarks(), 0);
+    {
+        // It went out: said as sent with its outcome unknown, never as not sent.
+        PersistentRecord::uncacheAllModels();
+        const auto unknown = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda());
+        ASSERT_TRUE(unknown);
+        EXPECT_EQ(unknown->status(), -1);
+        EXPECT_TRUE(unknown->isOutcomeUnknown()) << unknown->message().toStdString();
+        EXPECT_EQ(unknown->getIsDelayedCodeStatus(), 1);
+    }
     runEInvoicingResendHere();
     runEInvoicingResendHere();
     EXPECT_EQ(provider.postCount(), kResentDocuments + 1) << "the document held by the platform is posted once more only";
@@ -480,6 +490,43 @@ TEST_F(QuitDuringResendTest, AFullDiskKeepsTheAnswersInTheJournalForTheNextStart
     EXPECT_EQ(provider.postCount(), kResentDocuments) << "stored, not posted again";
     EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
     // The folder's files are let go before the small disk is.
+    closeFolderHere();
+}
+
+// Closed while a sale's own send waits for a provider that answers only after the quit's budget: the post
+// went out, so the next start finds the document sent with its outcome unknown (never "not sent"), and
+// posts it again as a request that brought no answer.
+TEST_F(QuitDuringResendTest, TheSalesOwnSendLostAtTheQuitIsSentWithItsOutcomeUnknown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    prepareDemoFolder(folder);
+    const int postedBefore = provider.postCount();
+    provider.holdAnswers(true);
+    startChild(folder);
+    tellChild("send");
+    const QByteArray sending = waitForChildLine(child, "sending", 60000);
+    ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
+    const qint64 map = sending.split(' ').value(1).toLongLong();
+    ASSERT_TRUE(waitForPosts(postedBefore + 1));
+    quitChild(false);
+    expectQuitEnds();
+    provider.holdAnswers(false);
+
+    Error error;
+    ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
+    const QString pda = Globals::sharedSingletonInstance().pda();
+    PersistentRecord::uncacheAllModels();
+    const auto unknown = MyDataDocumentTrace::initWithMapAndPda(map, pda);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status(), -1);
+    EXPECT_TRUE(unknown->isOutcomeUnknown()) << unknown->message().toStdString();
+    // Posted again with the code of a request that brought no answer.
+    runEInvoicingResendHere();
+    EXPECT_EQ(postsOfDocument(provider, QString::number(map) + QLatin1Char('|') + pda), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(provider.receivedRequests().last().body).object().value(QStringLiteral("isDelayedCode")).toInt(),
+              1);
     closeFolderHere();
 }
 

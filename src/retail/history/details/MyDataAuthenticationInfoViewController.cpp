@@ -238,7 +238,7 @@ void MyDataAuthenticationInfoViewController::updateUI()
     effect->setOpacity(m_sendActive ? 1.0 : 0.3);
     m_sendButton->setEnabled(m_sendActive);
     m_statusLabel->setText(tr_(held ? QStringLiteral("labelAuthenticationHeldByPlatform")
-                               : trace->status() == EInvoicingMethods::OutcomeUnknownStatus
+                               : trace->isOutcomeUnknown()
                                    ? QStringLiteral("labelAuthenticationUnknown")
                                    : QStringLiteral("labelAuthenticationError")));
     m_statusLabel->applyThemeTextColorName(QStringLiteral("myDataErrorLabelTextColor"));

@@ -98,11 +98,10 @@ TransactionsHistoryTableViewCell::TransactionsHistoryTableViewCell(QWidget* pare
 
 bool TransactionsHistoryTableViewCell::showsMyDataError(const RetailTransactionsObject& row, bool myDataEnabled)
 {
-    // Not transmitted (-2, -1, 0), sent with an unreadable answer (-3), or held by the platform without its
-    // mark (2): all need the cashier.
+    // Not transmitted or refused (-2, -1, 0), sent with its outcome unknown (0 or -1 with that reason), or
+    // held by the platform without its mark (2): all need the cashier.
     return myDataEnabled && row.mydata_status
-        && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0
-            || *row.mydata_status == EInvoicingMethods::OutcomeUnknownStatus || *row.mydata_status == 2);
+        && (*row.mydata_status == -2 || *row.mydata_status == -1 || *row.mydata_status == 0 || *row.mydata_status == 2);
 }
 
 int TransactionsHistoryTableViewCell::rowHeightFor(const RetailTransactionsObject& row, bool myDataEnabled)
@@ -184,7 +183,7 @@ void TransactionsHistoryTableViewCell::updateUI()
 
     const qint64 myDataStatus = row.mydata_status.value_or(0);
     m_myDataErrorLabel->applyTranslationKey(myDataStatus == 2 ? QStringLiteral("myDataHeldLabel")
-                                            : myDataStatus == EInvoicingMethods::OutcomeUnknownStatus
+                                            : row.isMyDataOutcomeUnknown()
                                                 ? QStringLiteral("myDataUnknownLabel")
                                                 : QStringLiteral("myDataErrorLabel"));
     m_myDataErrorLabel->setVisible(showsMyDataError(row, m_isMyDataEnabled));

@@ -78,7 +78,12 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
 
     QString message;
     int kind = 0;
-    if (warning && trace) {
+    if (warning && trace && trace->isOutcomeUnknown()) {
+        // The document went out: it is never called not sent nor offered again here; the words say what
+        // settles it, and printing goes on.
+        message = error.errorMessage();
+        kind = AlertControllerMethods::KindOK;
+    } else if (warning && trace) {
         message = QStringLiteral("%1\n\n%2").arg(error.errorMessage(), tr_(QStringLiteral("alertMessageEInvoicingError")));
         kind = AlertControllerMethods::KindQuestion;
     } else if (!error.isNull() || !saveError.isNull()) {

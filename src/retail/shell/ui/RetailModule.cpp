@@ -96,6 +96,12 @@ void registerRetailModule()
         if (!refused.isEmpty())
             AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalMarksRefused"),
                                          [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
+        // Nothing is posted while the journal cannot be used: said at the start, not at the first sale.
+        Error unusable;
+        if (!EInvoicingAnswerJournal::isUsable(&unusable))
+            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalUnusable"), [unusable] {
+                                             return EInvoicingPacket::journalUnusableError(unusable).errorMessage();
+                                         }});
         return true;
     });
     CardChargesModule::install();
