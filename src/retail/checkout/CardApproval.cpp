@@ -70,15 +70,19 @@ QList<std::shared_ptr<CardApproval>> CardApproval::fetchBookedForSale(std::optio
         {*saleMap, salePda, int(Booked)});
 }
 
-QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
-                                                                      const QString& salePda, DatabaseConnection* db)
+Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
+                                                                               const QString& salePda,
+                                                                               DatabaseConnection* db)
 {
+    using Found = Fetched<QList<std::shared_ptr<CardApproval>>>;
     if (!saleMap || salePda.isEmpty())
-        return {};
+        return Found::found({});
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
-    return conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
-                                                     "AND state = ? ORDER BY curdate, map"),
-                                      {*saleMap, salePda, int(Waiting)});
+    Error error;
+    const auto waiting = conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
+                                                                   "AND state = ? ORDER BY curdate, map"),
+                                                    {*saleMap, salePda, int(Waiting)}, &error);
+    return Found::from(waiting, error);
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)

@@ -791,7 +791,7 @@ std::shared_ptr<CardApproval> SalesPaymentViewController::approvalOfRow(const Ct
         return nullptr;
     return SalesPaymentRows::approvalOfRow(row, header->isFinalized()
                                                     ? CardApproval::fetchBookedForSale(header->map(), header->pda())
-                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()));
+                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()).valueOrEmpty());
 }
 
 bool SalesPaymentViewController::isRowRemovable(const Ct& row) const
