@@ -1551,11 +1551,17 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
         ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
         GuiTestApplication::processEvents();
         Error error;
-        if (c.refundBeforeTheAnswer) {
-            ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("CRCP"), QStringLiteral("doccode"), &error))
-                << error.errorMessage().toStdString();
-            showPaymentScreenAgain();
-        }
+        // The document changed as the sale screen changes it: its payment screen takes the new payment type.
+        const auto changeDocument = [&](const QString& doccode, const QString& paywayDoctype) {
+            if (!sale->refreshTransactionValueForColumn(doccode, QStringLiteral("doccode"), &error))
+                return false;
+            screen->setTranObject(sale);
+            screen->refreshSelectedPaywaysWithNewPaywayDoctype(paywayDoctype);
+            GuiTestApplication::processEvents();
+            return true;
+        };
+        if (c.refundBeforeTheAnswer)
+            ASSERT_TRUE(changeDocument(QStringLiteral("CRCP"), QStringLiteral("PR"))) << error.errorMessage().toStdString();
 
         TcpSocketConnectionObject answer;
         answer.amount = 10;
@@ -1577,11 +1583,9 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
 
         if (c.refundBeforeTheAnswer) {
             // Back to the receipt: the payment screen shows no card row of the approval kept for a refund.
-            ASSERT_TRUE(sale->refreshTransactionValueForColumn(QStringLiteral("RCP"), QStringLiteral("doccode"), &error))
-                << error.errorMessage().toStdString();
-            showPaymentScreenAgain();
+            ASSERT_TRUE(changeDocument(QStringLiteral("RCP"), QStringLiteral("PS"))) << error.errorMessage().toStdString();
         } else {
-            EXPECT_FALSE(sale->refreshTransactionValueForColumn(QStringLiteral("CRCP"), QStringLiteral("doccode"), &error));
+            EXPECT_FALSE(changeDocument(QStringLiteral("CRCP"), QStringLiteral("PR")));
             EXPECT_EQ(sale->dt()->doccode(), QStringLiteral("RCP"));
         }
         EXPECT_EQ(paidOutForAnApproval(), 0);

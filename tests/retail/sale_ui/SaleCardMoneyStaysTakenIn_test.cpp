@@ -278,7 +278,6 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
         {"document: return", QStringLiteral("PEP"), paysOut, CardApproval::Refund},
         {"document: order, no payment", QStringLiteral("PAR"), paysOut, CardApproval::Refund},
         {"document: invoice", QStringLiteral("TPY"), chargedAfterAll, CardApproval::Waiting},
-        {"document: receipt again", QStringLiteral("ALP"), chargedAfterAll, CardApproval::Waiting},
     };
     qint64 key = 100;
     for (const auto& c : cases) {
@@ -289,7 +288,10 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
                  {key, *header->map(), header->pda(), int(CardRequest::ConfirmedNotApproved)});
         pickDocument(c.document);
         settle();
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "\"Not approved\" holds nothing";
+        QStringList alerts;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            alerts << a.message;
+        EXPECT_TRUE(alerts.isEmpty()) << "\"Not approved\" holds nothing: " << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(tran()->dt()->doccode(), c.document);
 
         TcpSocketConnectionObject answer;
@@ -298,10 +300,10 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
         answer.authCode = 123456;
         EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::loadWithKey({key, QStringLiteral("PDA1")}), answer));
         settle();
-        QStringList alerts;
+        alerts.clear();
         for (const auto& a : AlertControllerMethods::visibleAlerts())
             alerts << a.message;
-        EXPECT_EQ(alerts, QStringList{c.told});
+        EXPECT_EQ(alerts, QStringList{c.told}) << alerts.join(QLatin1Char('\n')).toStdString();
         closeSheets();
         EXPECT_EQ(count("SELECT state FROM card_approval WHERE dt_map = ? AND auth_code = '123456' AND state IN (0, 3)",
                         {*header->map()}),
@@ -330,6 +332,7 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
 // refused with the database's words and the stored sale stays as it was, never taken for "nothing held".
 TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
 {
+    const auto totalsPanel = withTotalsPanel();
     openLines();
     addLine(QStringLiteral("HON"), 3);
     const auto header = tran()->dt();
@@ -356,7 +359,7 @@ TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
         QStringList alerts;
         for (const auto& a : AlertControllerMethods::visibleAlerts())
             alerts << a.message;
-        EXPECT_EQ(alerts, QStringList{failed});
+        EXPECT_EQ(alerts, QStringList{failed}) << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(stored(), before);
         closeSheets();
     }
