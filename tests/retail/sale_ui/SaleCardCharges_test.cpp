@@ -4,7 +4,9 @@
 
 #include "SaleScreenFixture.h"
 
+#include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -12,8 +14,9 @@
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/history/RetailTransactionsObject.h"
-#include "retail/sale/ParkedSaleName.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
+#include "retail/sale/ParkedSaleName.h"
+#include "retail/sale/SaleHeldMoney.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 
@@ -178,4 +181,30 @@ TEST_F(SaleCardChargeTest, AfterAKillEveryParkedSaleHoldingACardChargeIsNamed)
     ASSERT_TRUE(olderHeader);
     EXPECT_TRUE(told.contains(ParkedSaleName::nameOf(*olderHeader))) << told.toStdString();
     EXPECT_LT(told.indexOf(charge(false, 18.99)), told.indexOf(charge(true, 15.00))) << "the sale on screen first";
+}
+
+// The notice naming the sale on screen and the other parked sale with their charges reads whole over the sale
+// in both languages and sizes.
+TEST_F(SaleCardChargeTest, TheNoticeOfParkedSalesWithChargesReadsWhole)
+{
+    openFromMenu();
+    holdCharge(parkOneSale(QStringLiteral("5200000000028")), true, 1, 15.00);
+    scan(QStringLiteral("5200000000011"));
+    holdCharge(*screen->tranObject()->dt()->map(), false, 2, 18.99);
+    screen->parkCurrentTransaction();
+    settle();
+    screen.reset();
+    settle();
+    openFromMenu();
+    EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(screen.get(), QStringLiteral("sale-parked-card-charges"),
+                                                       [&]() -> QWidget* {
+                                                           while (AlertControllerMethods::answerTopAlert(
+                                                               AlertControllerMethods::ActionOK))
+                                                               settle();
+                                                           // As the next start after a kill tells it.
+                                                           EXPECT_TRUE(SaleHeldMoney::installed().openParkedSaleHoldingMoney(*screen));
+                                                           settle();
+                                                           return Taps::topSheet();
+                                                       }),
+              QStringList());
 }
