@@ -115,7 +115,7 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db)
+std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db, Error* error)
 {
     if (!request.dt_map())
         return nullptr;
@@ -123,6 +123,6 @@ std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& 
     const auto found = conn.queryAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
                        "ORDER BY curdate DESC, map DESC LIMIT 1"),
-        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
+        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)}, error);
     return found.isEmpty() ? nullptr : found.first();
 }

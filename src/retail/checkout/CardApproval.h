@@ -71,7 +71,8 @@ public:
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
     // The terminal's own approval of `request` that came after its sale was finished with the cashier's
     // "approved" of another amount (Disputed, named by the request's reference); nullptr after a decline.
-    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr);
+    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr,
+                                                          Error* error = nullptr);
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

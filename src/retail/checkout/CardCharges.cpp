@@ -832,7 +832,14 @@ bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, cons
                 return true;
             // A disagreement is one charge: the terminal's own approval of it is settled with it.
             if (state == CardRequest::Contested) {
-                if (const auto disputed = CardApproval::fetchDisputedFor(*stored, &db)) {
+                // Not knowing whether the terminal's approval of it stands, neither is settled.
+                Error unread;
+                const auto disputed = CardApproval::fetchDisputedFor(*stored, &db, &unread);
+                if (unread) {
+                    setError(e, unread);
+                    return false;
+                }
+                if (disputed) {
                     if (CardRequestStates::move(db, CardChargeRecord::Approval, disputed->map().value_or(0), disputed->pda(),
                                                 CardApproval::Disputed, CardApproval::Settled, also, e)
                         == Outcome::Failed)

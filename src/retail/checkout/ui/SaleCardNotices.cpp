@@ -2,8 +2,8 @@
 
 #include "core/Language.h"
 #include "records/Dt.h"
-#include "retail/sale/ParkedSaleName.h"
 #include "retail/checkout/CardChargesOfSale.h"
+#include "retail/sale/ParkedSaleName.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
