@@ -885,16 +885,20 @@ double CardCharges::Pending::amount() const
     return request ? request->amount().value_or(0) : 0;
 }
 
-QList<CardCharges::Pending> CardCharges::pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows)
+QList<CardCharges::Pending> CardCharges::pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows,
+                                                       Error* error)
 {
     QList<Pending> out;
     if (!header || header->isFinalized())
         return out;
-    for (const auto& request : CardRequest::fetchListedForSale(header->map(), header->pda()))
+    Error unread;
+    for (const auto& request : CardRequest::fetchListedForSale(header->map(), header->pda(), &unread))
         out.append({request, nullptr});
     // Approved and stored, but no row could be written for it yet: it holds its amount until it is one.
-    // Shown only: one that could not be read shows as not pending, and the finish refuses on it.
     const auto waiting = CardApproval::fetchWaitingForSale(header->map(), header->pda());
+    if (waiting.failed() && !unread)
+        unread = waiting.error();
+    setError(error, unread);
     for (const auto& approval : waiting.valueOrEmpty()) {
         const bool held = std::any_of(rows.rows().cbegin(), rows.rows().cend(), [&](const std::shared_ptr<Ct>& row) {
             return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;

@@ -94,7 +94,9 @@ public:
         bool holdsAmount() const;
         double amount() const;
     };
-    static QList<Pending> pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows);
+    // `error` says when they could not be read (what was read is answered all the same, to be shown).
+    static QList<Pending> pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows,
+                                         Error* error = nullptr);
 
     // Inside the sale's own finishing write (a finish step of every sale): the approvals its rows stand for
     // are booked; one still waiting for the sale without a row is kept for a refund and told after the write.

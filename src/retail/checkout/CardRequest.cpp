@@ -83,14 +83,15 @@ QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::opt
     return out;
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda)
+QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda,
+                                                                   Error* error)
 {
     if (!saleMap || salePda.isEmpty())
         return {};
     return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
         QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) "
                        "ORDER BY curdate, map"),
-        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)});
+        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)}, error);
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnanswered(bool saleGone)

@@ -55,7 +55,7 @@ public:
     // Those and the ones the cashier said were not approved (which may be undone while the sale is open):
     // the card requests its payment list shows, oldest first.
     static QList<std::shared_ptr<CardRequest>> fetchListedForSale(std::optional<qint64> saleMap,
-                                                                 const QString& salePda);
+                                                                 const QString& salePda, Error* error = nullptr);
     // Every request of this device sent without an answer whose exchange is not running, oldest first;
     // with `saleGone` only those whose sale is no longer parked (no payment screen will ask about them).
     static QList<std::shared_ptr<CardRequest>> fetchUnanswered(bool saleGone = false);

@@ -1704,4 +1704,19 @@ TEST_F(CardPaymentTest, ThePaymentScreensCardRoadsRefuseWhenTheirReadFails)
     RefusedReads::clear();
     EXPECT_TRUE(CardCharges::shared().keepCashierRows(*sale, rows, &error)) << error.detail().toStdString();
     EXPECT_EQ(values(), QList<double>{20.0});
+
+    // Done, the rest paid in cash, while the sale's card requests cannot be read: not handed over as paid.
+    showPaymentScreenAgain();
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(screen->doneButton()->isEnabled());
+    RefusedReads::refuse(QStringLiteral("FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?)"));
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    RefusedReads::clear();
+    EXPECT_EQ(saleScreen.calls, 0);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    closeAlerts();
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    EXPECT_EQ(saleScreen.calls, 1) << "handed over once the read works";
 }

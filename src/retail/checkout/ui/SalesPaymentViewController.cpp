@@ -449,8 +449,15 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
     paymentRows();
     // The rows handed over are what the store says now (an answer of the terminal may have changed one).
     if (!isFinalized() && !m_handedOver) {
-        readCardCharges();
+        Error unread;
+        const bool read = readCardCharges(&unread);
         m_rows.checkBottomViewStatus();
+        // Not knowing what the terminal holds for the sale, it is not handed over as paid.
+        if (!read) {
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(unread, kAlertTitleError, this);
+            checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            return;
+        }
     }
     if (hasUnansweredCardRequest() && !isFinalized()) {
         // Held until the cashier answers the card payment's row (or the terminal does).
