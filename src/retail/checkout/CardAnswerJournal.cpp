@@ -37,6 +37,8 @@ struct CardJournalState {
     QString path;
     quint64 generation = 0;
     bool closedForRun = false;
+    // Found shorter than it is made: what it held past its end is lost.
+    bool cut = false;
     QMap<QString, CardAnswerJournal::Entry> entries;
     std::function<bool()> syncFault;
 };
@@ -225,6 +227,7 @@ void cardJournalOpen(CardJournalState& j)
         return;
     cardJournalCloseFile(j);
     j.entries.clear();
+    j.cut = false;
     j.loaded = true;
     j.path = path;
     const QByteArray native = QFile::encodeName(path);
@@ -239,6 +242,11 @@ void cardJournalOpen(CardJournalState& j)
         return;
     }
     j.fd = fd;
+    // It is made with all its space at once: one found shorter, down to 0 bytes, was cut, and the approvals it
+    // held may be gone.
+    j.cut = existed && st.st_size < CardAnswerJournal::FileBytes;
+    if (j.cut)
+        qWarning().noquote() << "the card answer journal was found cut short:" << qint64(st.st_size) << "bytes" << path;
     // What an earlier run kept is read even when the file cannot grow now.
     if (existed)
         cardJournalRead(j);
@@ -292,12 +300,26 @@ QList<CardAnswerJournal::Entry> CardAnswerJournal::entries()
     return j.entries.values();
 }
 
+bool CardAnswerJournal::wasCut()
+{
+    CardJournalState& j = cardJournal();
+    QMutexLocker lock(&j.mutex);
+    cardJournalOpen(j);
+    return j.cut;
+}
+
+QString CardAnswerJournal::path()
+{
+    return QDir(DataFolder::path()).filePath(FileName);
+}
+
 void CardAnswerJournal::close()
 {
     CardJournalState& j = cardJournal();
     QMutexLocker lock(&j.mutex);
     cardJournalCloseFile(j);
     j.entries.clear();
+    j.cut = false;
     j.loaded = false;
 }
 

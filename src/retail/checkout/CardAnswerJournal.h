@@ -38,6 +38,10 @@ public:
     static void forget(qint64 requestMap, const QString& requestPda);
     // What the journal of the data folder holds (read from the disk at the first use of a run).
     static QList<Entry> entries();
+    // The file was found shorter than it is made when this run first read it (cut by a crash of the disk or a
+    // hand): approvals it held may be lost, and the start says so.
+    static bool wasCut();
+    static QString path();
     // Closes the file and forgets what memory held (the next use reads the disk again, as a new process).
     static void close();
 

@@ -37,12 +37,16 @@ CardAnswerPlan CardAnswerPlan::decide(const CardAnswerFacts& f)
                 refuse(CardApproval::AboveRequest);
             else if (!f.saleOpen)
                 refuse(CardApproval::NotRecorded);
+            else if (!f.saleTakesMoneyIn)
+                refuse(CardApproval::PaysOut);
             settle();
             if (plan.approvalState == CardApproval::Refund)
                 plan.tell = Tell::Refusal;
             else if (f.requestState == CardRequest::ConfirmedNotApproved)
                 // The screen said "not approved": the cashier may be taking another way of paying.
                 plan.tell = Tell::ApprovedAfterNotApproved;
+            else if (amount < asked)
+                plan.tell = Tell::Partial;
         }
         plan.requestTo = CardRequest::Answered;
         plan.namesAnswer = true;
@@ -70,6 +74,8 @@ CardAnswerPlan CardAnswerPlan::decide(const CardAnswerFacts& f)
                 refuse(f.mineRefusal);
             else if (!f.saleOpen)
                 refuse(CardApproval::NotRecorded);
+            else if (!f.saleTakesMoneyIn)
+                refuse(CardApproval::PaysOut);
             settle();
         }
         const bool keeps = f.approved && plan.approvalState == CardApproval::Waiting;

@@ -15,6 +15,8 @@ struct CardAnswerFacts {
     double asked = 0;
     // Its sale is open or parked: a payment screen will take an approval up.
     bool saleOpen = false;
+    // That sale's document takes money in (a return, or a document that pays out, never holds an approval).
+    bool saleTakesMoneyIn = true;
     // The terminal's answer: an approval (its amount read or not), else a decline.
     bool approved = false;
     bool readable = false;
@@ -38,6 +40,8 @@ struct CardAnswerPlan {
         // The terminal's approval is kept for a refund (`refusal` says why).
         Refusal,
         ApprovedAfterNotApproved,
+        // Approved for less than was asked: the rest is still to pay.
+        Partial,
         DeclinedApproved,
         RefusedApproved,
         ApprovedOther,

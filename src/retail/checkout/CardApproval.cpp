@@ -70,15 +70,19 @@ QList<std::shared_ptr<CardApproval>> CardApproval::fetchBookedForSale(std::optio
         {*saleMap, salePda, int(Booked)});
 }
 
-QList<std::shared_ptr<CardApproval>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
-                                                                      const QString& salePda, DatabaseConnection* db)
+Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchWaitingForSale(std::optional<qint64> saleMap,
+                                                                               const QString& salePda,
+                                                                               DatabaseConnection* db)
 {
+    using Found = Fetched<QList<std::shared_ptr<CardApproval>>>;
     if (!saleMap || salePda.isEmpty())
-        return {};
+        return Found::found({});
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
-    return conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
-                                                     "AND state = ? ORDER BY curdate, map"),
-                                      {*saleMap, salePda, int(Waiting)});
+    Error error;
+    const auto waiting = conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
+                                                                   "AND state = ? ORDER BY curdate, map"),
+                                                    {*saleMap, salePda, int(Waiting)}, &error);
+    return Found::from(waiting, error);
 }
 
 QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)
@@ -111,7 +115,7 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db)
+std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db, Error* error)
 {
     if (!request.dt_map())
         return nullptr;
@@ -119,6 +123,6 @@ std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& 
     const auto found = conn.queryAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
                        "ORDER BY curdate DESC, map DESC LIMIT 1"),
-        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
+        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)}, error);
     return found.isEmpty() ? nullptr : found.first();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseConnection.h"
+#include "db/Fetched.h"
 #include "db/PersistentRecord.h"
 #include "retail/checkout/CardRequestStates.h"
 
@@ -52,15 +53,17 @@ public:
     static QList<std::shared_ptr<CardApproval>> fetchBookedForSale(std::optional<qint64> saleMap,
                                                                   const QString& salePda);
     // Why an approval is no payment of its sale (its refusal): its amount could not be read, it is above the
-    // amount asked, its sale no longer takes it, its payment way is unknown here.
+    // amount asked, its sale no longer takes it, its payment way is unknown here, its sale pays out.
     static inline const QString UnreadableAmount = QStringLiteral("alertMessageCardApprovalWithoutAmount");
     static inline const QString AboveRequest = QStringLiteral("alertMessageCardApprovalAboveRequest");
     static inline const QString NotRecorded = QStringLiteral("alertMessageCardApprovalNotRecorded");
     static inline const QString UnknownWay = QStringLiteral("alertMessageCardApprovalUnknownWay");
+    // Its sale became a document that does not take money in (a return): an approval is never money paid out.
+    static inline const QString PaysOut = QStringLiteral("alertMessageCardApprovalOnDocumentPayingOut");
     // The approvals of a sale still waiting for it, oldest first.
-    static QList<std::shared_ptr<CardApproval>> fetchWaitingForSale(std::optional<qint64> saleMap,
-                                                                   const QString& salePda,
-                                                                   DatabaseConnection* db = nullptr);
+    static Fetched<QList<std::shared_ptr<CardApproval>>> fetchWaitingForSale(std::optional<qint64> saleMap,
+                                                                            const QString& salePda,
+                                                                            DatabaseConnection* db = nullptr);
     // The approvals nobody will book: waiting, while their sale is neither parked nor open in this run
     // (`openSales`: the keys "map|pda" of the sales open now), and those kept for a refund; oldest first.
     static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
@@ -68,7 +71,8 @@ public:
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
     // The terminal's own approval of `request` that came after its sale was finished with the cashier's
     // "approved" of another amount (Disputed, named by the request's reference); nullptr after a decline.
-    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr);
+    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr,
+                                                          Error* error = nullptr);
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

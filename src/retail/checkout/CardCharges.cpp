@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "db/DatabaseConnection.h"
+#include "records/Document.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
@@ -17,6 +18,7 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
 
+#include <QDir>
 #include <QtDebug>
 
 #include <cmath>
@@ -71,6 +73,12 @@ bool cardChargeWriteRows(DatabaseConnection& db, SalesTransactionObject& sale, c
     return sale.applyCtModelsAndUpdateWithError(rows, true, error);
 }
 
+// What a word to the cashier is about: the approval, so that a later word on it replaces the earlier one.
+QString cardChargeAbout(const CardApproval& approval)
+{
+    return CardApproval::saleKey(approval.map(), approval.pda());
+}
+
 bool cardChargeMoved(CardRequestStates::Outcome outcome, Error* error)
 {
     // Inside one write the state was read first: anything but Moved means the write must not stand.
@@ -94,6 +102,10 @@ QString cardChargeAnswerTold(const CardAnswerPlan& plan, const CardAnswerFacts& 
     case Tell::ApprovedAfterNotApproved:
         return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApproved"))
             .arg(cardChargeMoney(facts.amount), cardChargeCardText(*terminal), cardChargeAuthText(*terminal));
+    case Tell::Partial:
+        return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedPartly"))
+            .arg(cardChargeMoney(facts.amount), cardChargeMoney(facts.asked), cardChargeCardText(*terminal),
+                 cardChargeAuthText(*terminal));
     case Tell::DeclinedApproved:
         return Language::translate(QStringLiteral("alertMessageCardTerminalDeclinedApproved")).arg(cardChargeMoney(mineAmount));
     case Tell::RefusedApproved:
@@ -163,14 +175,49 @@ struct CardChargeSaleApprovals {
     QList<std::shared_ptr<CardApproval>> replaced;
 };
 
-CardChargeSaleApprovals cardChargeSaleApprovals(DatabaseConnection& db, qint64 map, const QString& pda)
+// False with the error when either read failed: what the sale holds is then not known.
+bool cardChargeSaleApprovals(DatabaseConnection& db, qint64 map, const QString& pda, CardChargeSaleApprovals* out, Error* e)
 {
-    CardChargeSaleApprovals out;
-    out.waiting = CardApproval::fetchWaitingForSale(map, pda, &db);
-    out.replaced = db.queryAs<CardApproval>(
+    const auto waiting = CardApproval::fetchWaitingForSale(map, pda, &db);
+    if (!waiting.succeeded(e))
+        return false;
+    out->waiting = waiting.value();
+    Error unread;
+    out->replaced = db.queryAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? AND ct_line IS NOT NULL"),
-        {map, pda, int(CardApproval::Replaced)});
-    return out;
+        {map, pda, int(CardApproval::Replaced)}, &unread);
+    if (unread) {
+        setError(e, unread);
+        return false;
+    }
+    return true;
+}
+
+// What the sale of a request is now, as stored: still open (parked or on screen), and whether its document
+// takes money in. None with the error when it could not be read.
+struct CardChargeSaleNow {
+    bool open = false;
+    bool takesMoneyIn = false;
+};
+
+std::optional<CardChargeSaleNow> cardChargeSaleNow(DatabaseConnection& db, std::optional<qint64> map, const QString& pda,
+                                                   Error* e)
+{
+    CardChargeSaleNow now;
+    if (!map || pda.isEmpty())
+        return now;
+    Error unread;
+    const Rows rows = db.query(QStringLiteral("SELECT p.sign FROM dt_temp t LEFT JOIN document d ON d.code = t.doccode "
+                                              "LEFT JOIN payway_doctype p ON p.code = d.payway_doctype "
+                                              "WHERE t.map = ? AND t.pda = ?"),
+                               {*map, pda}, &unread);
+    if (unread) {
+        setError(e, unread);
+        return std::nullopt;
+    }
+    now.open = !rows.isEmpty();
+    now.takesMoneyIn = now.open && rows.first().value(QStringLiteral("sign")).toInt() == 1;
+    return now;
 }
 
 CardTakeUpFacts::Approval cardChargeApprovalFact(const CardApproval& approval)
@@ -205,7 +252,9 @@ bool cardChargeRowsWithStored(DatabaseConnection& db, SalesTransactionObject& sa
     }
     const qint64 map = *header->map();
     const QString pda = header->pda();
-    const CardChargeSaleApprovals approvals = cardChargeSaleApprovals(db, map, pda);
+    CardChargeSaleApprovals approvals;
+    if (!cardChargeSaleApprovals(db, map, pda, &approvals, e))
+        return false;
     const QList<int> copies = CardTakeUpPlan::approvalRows(cardChargeTakeUpFacts(approvals, rows));
     Error unread;
     QList<std::shared_ptr<Ct>> stored;
@@ -240,8 +289,39 @@ bool cardChargeRowsWithStored(DatabaseConnection& db, SalesTransactionObject& sa
         }
     }
     next.append(owners);
+    // A stored row comes back with its amount under the document as it is now: the screen gave its rows the
+    // sale's payment type and sign, and a row of an earlier type (a return's) would be money paid out.
+    const auto document = header->documentModel();
+    const auto doctype = document ? PaywayDoctype::cachedPaywayDoctypeForCode(document->payway_doctype()) : nullptr;
+    for (const auto& row : next) {
+        if (!doctype || rows.contains(row))
+            continue;
+        row->setPayway_doctype(doctype->code());
+        row->setSign(doctype->sign());
+    }
     *out = next;
     return true;
+}
+
+// Whether the terminal's `answer` to `request` (none: a request this database does not hold) is stored already,
+// in any state: the request says the terminal answered, or an approval of its sale carries the answer's own card
+// data (an approval kept beside a finished sale, or for a refund).
+Fetched<bool> cardChargeAnswerStored(DatabaseConnection& db, const CardRequest* request, const TcpSocketConnectionObject& answer)
+{
+    if (request && request->state() == CardRequest::Answered)
+        return Fetched<bool>::found(true);
+    const auto same = CardApproval::fromAnswer(answer, {}, std::nullopt, {});
+    const auto text = [](const QString& v) { return v.isNull() ? QStringLiteral("") : v; };
+    Error unread;
+    const Rows rows = db.query(
+        QStringLiteral("SELECT 1 FROM card_approval WHERE IFNULL(dt_map, 0) = ? AND IFNULL(dt_pda, '') = ? "
+                       "AND round(amount * 100) = round(? * 100) AND IFNULL(auth_code, '') = ? AND IFNULL(rrn, '') = ? "
+                       "AND IFNULL(stan, '') = ? AND IFNULL(terminal_id, '') = ? AND IFNULL(cardpan_masked, '') = ? LIMIT 1"),
+        {request ? request->dt_map().value_or(0) : 0, request ? text(request->dt_pda()) : QStringLiteral(""),
+         same->amount().value_or(0), text(same->auth_code()), text(same->rrn()), text(same->stan()),
+         text(same->terminal_id()), text(same->cardpan_masked())},
+        &unread);
+    return Fetched<bool>::from(!rows.isEmpty(), unread);
 }
 
 } // namespace
@@ -250,15 +330,6 @@ CardCharges& CardCharges::shared()
 {
     static CardCharges* charges = new CardCharges();
     return *charges;
-}
-
-bool CardCharges::isSaleOpen(std::optional<qint64> map, const QString& pda)
-{
-    if (!map || pda.isEmpty())
-        return false;
-    return !DatabaseConnection::forCurrentThread()
-                .query(QStringLiteral("SELECT 1 FROM dt_temp WHERE map = ? AND pda = ?"), {*map, pda})
-                .isEmpty();
 }
 
 void CardCharges::changed(std::optional<qint64> saleMap, const QString& salePda)
@@ -270,10 +341,10 @@ void CardCharges::changed(std::optional<qint64> saleMap, const QString& salePda)
     QMetaObject::invokeMethod(this, [this, map, salePda] { emit saleChanged(map, salePda); }, Qt::QueuedConnection);
 }
 
-void CardCharges::tell(const QString& text)
+void CardCharges::tell(const QString& text, const QString& about)
 {
     if (!text.isEmpty())
-        emit toldCashier(text);
+        emit toldCashier(text, about);
 }
 
 // ---- The exchange
@@ -309,8 +380,9 @@ bool CardCharges::terminalApproved(const std::shared_ptr<CardRequest>& request, 
     if (!request)
         return false;
     QString told;
+    QString about;
     Error error;
-    if (!storeTerminalAnswer(request, &answer, &told, &error)) {
+    if (!storeTerminalAnswer(request, &answer, &told, &about, &error)) {
         // Not stored: no row can be made of it. The request stays pending with what the terminal said, kept
         // in the journal, and the answer is stored at the next refresh of its sale, when the cashier answers
         // the row or at the next start. The log names the charge as a refund by hand would need it.
@@ -323,7 +395,7 @@ bool CardCharges::terminalApproved(const std::shared_ptr<CardRequest>& request, 
     }
     CardRequest::forgetUnstoredAnswer(*request);
     changed(request->dt_map(), request->dt_pda());
-    tell(told);
+    tell(told, about);
     return !told.isEmpty();
 }
 
@@ -332,20 +404,22 @@ bool CardCharges::terminalDeclined(const std::shared_ptr<CardRequest>& request)
     if (!request)
         return false;
     QString told;
+    QString about;
     Error error;
-    if (!storeTerminalAnswer(request, nullptr, &told, &error)) {
+    if (!storeTerminalAnswer(request, nullptr, &told, &about, &error)) {
         qWarning().noquote() << "card request answer not stored:" << error.errorMessage();
         return false;
     }
     changed(request->dt_map(), request->dt_pda());
-    tell(told);
+    tell(told, about);
     return !told.isEmpty();
 }
 
 bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& request, const TcpSocketConnectionObject* answer,
-                                      QString* told, Error* error)
+                                      QString* told, QString* about, Error* error)
 {
     told->clear();
+    about->clear();
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     std::shared_ptr<CardApproval> terminal;
     CardAnswerPlan plan;
@@ -365,7 +439,12 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
             CardAnswerFacts facts;
             facts.requestState = state;
             facts.asked = withRoundedDouble(stored->amount().value_or(0));
-            facts.saleOpen = isSaleOpen(stored->dt_map(), stored->dt_pda());
+            // Not knowing what its sale is now, nothing is stored: the answer waits in the journal.
+            const auto sale = cardChargeSaleNow(db, stored->dt_map(), stored->dt_pda(), e);
+            if (!sale)
+                return false;
+            facts.saleOpen = sale->open;
+            facts.saleTakesMoneyIn = sale->takesMoneyIn;
             facts.approved = terminal != nullptr;
             facts.readable = terminal && terminal->refusal().isEmpty();
             facts.amount = terminal ? withRoundedDouble(terminal->amount().value_or(0)) : 0;
@@ -393,6 +472,10 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
         }
     }
     *told = text;
+    if (terminal)
+        *about = cardChargeAbout(*terminal);
+    else if (request->approval_map())
+        *about = CardApproval::saleKey(request->approval_map(), request->approval_pda());
     return true;
 }
 
@@ -400,24 +483,59 @@ bool CardCharges::storeJournaledAnswers(Error* error)
 {
     Q_UNUSED(error);
     // An approval an earlier run could not store: stored now as its request's state requires (a parked sale's
-    // payment screen takes it up; one whose sale is gone is listed for a refund). One stored by then is dropped.
+    // payment screen takes it up; one whose sale is gone is listed for a refund). An entry is dropped only once
+    // a read that succeeded found its answer stored; a read that failed keeps it for the next start.
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     for (const CardAnswerJournal::Entry& entry : CardAnswerJournal::entries()) {
-        const auto request = CardRequest::loadWithKey({entry.requestMap, entry.requestPda});
-        if (!request || request->state() == CardRequest::Answered) {
+        const auto read = CardRequest::fetchStored(entry.requestMap, entry.requestPda, &db);
+        if (read.failed()) {
+            qWarning().noquote() << "card approval of an earlier run kept in the journal, its request could not be read:"
+                                 << read.error().errorMessage() << read.error().detail() << cardChargeAnswerText(entry.answer);
+            continue;
+        }
+        const auto request = read.value();
+        const auto stored = cardChargeAnswerStored(db, request.get(), entry.answer);
+        if (stored.failed()) {
+            qWarning().noquote() << "card approval of an earlier run kept in the journal, its approvals could not be read:"
+                                 << stored.error().errorMessage() << stored.error().detail()
+                                 << cardChargeAnswerText(entry.answer);
+            continue;
+        }
+        if (stored.value()) {
+            // Stored by then (a power cut between that write and the journal's forget): never stored twice.
+            qInfo().noquote() << "card approval of an earlier run was stored already:" << cardChargeAnswerText(entry.answer);
             CardAnswerJournal::forget(entry.requestMap, entry.requestPda);
             continue;
         }
-        QString told;
-        Error stored;
-        if (!storeTerminalAnswer(request, &entry.answer, &told, &stored)) {
-            qWarning().noquote() << "card approval of an earlier run still not stored:" << stored.errorMessage()
-                                 << cardChargeAnswerText(entry.answer);
+        Error failed;
+        bool ok = false;
+        if (request) {
+            QString told;
+            QString about;
+            ok = storeTerminalAnswer(request, &entry.answer, &told, &about, &failed);
+        } else {
+            // Its request is not in this database: kept for a refund, so that the start lists it.
+            const auto approval = CardApproval::fromAnswer(entry.answer, {}, std::nullopt, {});
+            approval->setState(CardApproval::Refund);
+            if (approval->refusal().isEmpty())
+                approval->setRefusal(CardApproval::NotRecorded);
+            ok = approval->saveOnConnection(db, &failed);
+        }
+        if (!ok) {
+            qWarning().noquote() << "card approval of an earlier run still not stored:" << failed.errorMessage()
+                                 << failed.detail() << cardChargeAnswerText(entry.answer);
             continue;
         }
         qInfo().noquote() << "card approval of an earlier run stored:" << cardChargeAnswerText(entry.answer);
         CardAnswerJournal::forget(entry.requestMap, entry.requestPda);
     }
     return true;
+}
+
+QString CardCharges::journalCutText()
+{
+    return Language::translate(QStringLiteral("alertMessageCardAnswerJournalCut"))
+        .arg(QDir::toNativeSeparators(CardAnswerJournal::path()));
 }
 
 // ---- The cashier
@@ -430,11 +548,12 @@ CardCharges::Outcome CardCharges::cashierAnswered(const std::shared_ptr<CardRequ
     // The terminal did answer, but its answer could not be stored then: that answer is the truth.
     if (const auto answer = CardRequest::unstoredAnswer(*request)) {
         QString told;
-        if (!storeTerminalAnswer(request, &*answer, &told, error))
+        QString about;
+        if (!storeTerminalAnswer(request, &*answer, &told, &about, error))
             return Outcome::Failed;
         CardRequest::forgetUnstoredAnswer(*request);
         changed(request->dt_map(), request->dt_pda());
-        tell(told);
+        tell(told, about);
         return Outcome::Moved;
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
@@ -500,9 +619,14 @@ bool CardCharges::takeRowOff(SalesTransactionObject& sale, SalesPaymentRows& row
         return true;
     QList<std::shared_ptr<Ct>> next = rows.rows();
     next.removeAll(row);
-    const auto approval = header && !header->isFinalized()
-        ? SalesPaymentRows::approvalOfRow(*row, CardApproval::fetchWaitingForSale(header->map(), header->pda()))
-        : nullptr;
+    std::shared_ptr<CardApproval> approval;
+    if (header && !header->isFinalized()) {
+        // Not knowing whether the row stands for an approval, it stays.
+        const auto waiting = CardApproval::fetchWaitingForSale(header->map(), header->pda());
+        if (!waiting.succeeded(error))
+            return false;
+        approval = SalesPaymentRows::approvalOfRow(*row, waiting.value());
+    }
     if (approval) {
         // Taken off by the cashier (refunded on the terminal): settled with the row's going, in one write.
         QList<std::shared_ptr<Ct>> written;
@@ -539,22 +663,31 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     for (const auto& request : CardRequest::fetchUnansweredForSale(map, pda)) {
         if (const auto answer = CardRequest::unstoredAnswer(*request)) {
             QString told;
+            QString about;
             Error ignored;
-            if (storeTerminalAnswer(request, &*answer, &told, &ignored)) {
+            if (storeTerminalAnswer(request, &*answer, &told, &about, &ignored)) {
                 CardRequest::forgetUnstoredAnswer(*request);
                 changed(map, pda);
-                tell(told);
+                tell(told, about);
             }
         }
     }
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const CardChargeSaleApprovals approvals = cardChargeSaleApprovals(db, *map, pda);
+    CardChargeSaleApprovals approvals;
+    Error unread;
+    const auto unanswered = CardRequest::fetchUnansweredForSale(map, pda, &unread);
+    if (unread || !cardChargeSaleApprovals(db, *map, pda, &approvals, &unread)) {
+        setError(error, unread);
+        qWarning().noquote() << "card approvals of a sale not read:" << unread.errorMessage() << unread.detail();
+        return false;
+    }
     CardTakeUpFacts facts = cardChargeTakeUpFacts(approvals, rows.rows());
     facts.total = rows.totalPayValue();
-    for (const auto& request : CardRequest::fetchUnansweredForSale(map, pda))
+    for (const auto& request : unanswered)
         facts.pending = withRoundedDouble(facts.pending + request->amount().value_or(0));
     facts.handedOver = handedOver;
     const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(rows.paywayDoctype());
+    facts.takesMoneyIn = doctype && doctype->sign() == 1;
     for (qsizetype i = 0; i < approvals.waiting.size(); ++i)
         facts.waiting[i].wayKnown = doctype && Payway::cachedPaywayForCode(approvals.waiting.at(i)->payway());
     const CardTakeUpPlan plan = CardTakeUpPlan::decide(facts);
@@ -618,7 +751,7 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
         const auto& approval = approvals.waiting.at(refused.approval);
         approval->setRefusal(refused.refusal);
         approval->setState(CardApproval::Refund);
-        tell(cardChargeRefusalText(*approval, approval->amount().value_or(0)));
+        tell(cardChargeRefusalText(*approval, approval->amount().value_or(0)), cardChargeAbout(*approval));
     }
     return true;
 }
@@ -699,7 +832,14 @@ bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, cons
                 return true;
             // A disagreement is one charge: the terminal's own approval of it is settled with it.
             if (state == CardRequest::Contested) {
-                if (const auto disputed = CardApproval::fetchDisputedFor(*stored, &db)) {
+                // Not knowing whether the terminal's approval of it stands, neither is settled.
+                Error unread;
+                const auto disputed = CardApproval::fetchDisputedFor(*stored, &db, &unread);
+                if (unread) {
+                    setError(e, unread);
+                    return false;
+                }
+                if (disputed) {
                     if (CardRequestStates::move(db, CardChargeRecord::Approval, disputed->map().value_or(0), disputed->pda(),
                                                 CardApproval::Disputed, CardApproval::Settled, also, e)
                         == Outcome::Failed)
@@ -745,15 +885,21 @@ double CardCharges::Pending::amount() const
     return request ? request->amount().value_or(0) : 0;
 }
 
-QList<CardCharges::Pending> CardCharges::pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows)
+QList<CardCharges::Pending> CardCharges::pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows,
+                                                       Error* error)
 {
     QList<Pending> out;
     if (!header || header->isFinalized())
         return out;
-    for (const auto& request : CardRequest::fetchListedForSale(header->map(), header->pda()))
+    Error unread;
+    for (const auto& request : CardRequest::fetchListedForSale(header->map(), header->pda(), &unread))
         out.append({request, nullptr});
     // Approved and stored, but no row could be written for it yet: it holds its amount until it is one.
-    for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda())) {
+    const auto waiting = CardApproval::fetchWaitingForSale(header->map(), header->pda());
+    if (waiting.failed() && !unread)
+        unread = waiting.error();
+    setError(error, unread);
+    for (const auto& approval : waiting.valueOrEmpty()) {
         const bool held = std::any_of(rows.rows().cbegin(), rows.rows().cend(), [&](const std::shared_ptr<Ct>& row) {
             return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;
         });
@@ -768,9 +914,13 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
 {
     if (!header)
         return true;
-    QStringList told;
+    QList<QPair<QString, QString>> told;
+    // Not knowing which approvals wait for the sale, it is not finished: one would stay waiting beside its row.
+    const auto waiting = CardApproval::fetchWaitingForSale(header->map(), header->pda(), &db);
+    if (!waiting.succeeded(error))
+        return false;
     // One settled meanwhile is not booked again (Taken).
-    for (const auto& approval : CardApproval::fetchWaitingForSale(header->map(), header->pda(), &db)) {
+    for (const auto& approval : waiting.value()) {
         const bool isRow = std::any_of(rows.cbegin(), rows.cend(), [&](const std::shared_ptr<Ct>& row) {
             return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;
         });
@@ -787,7 +937,7 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
         db.afterCommit([approval, to] { approval->setState(to); });
         if (!isRow) {
             approval->setRefusal(CardApproval::NotRecorded);
-            told << cardChargeRefusalText(*approval, approval->amount().value_or(0));
+            told.append({cardChargeRefusalText(*approval, approval->amount().value_or(0)), cardChargeAbout(*approval)});
         }
     }
     if (!told.isEmpty()) {
@@ -796,8 +946,8 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
         db.afterCommit([told, map, pda] {
             CardCharges& charges = shared();
             charges.changed(map, pda);
-            for (const QString& text : told)
-                charges.tell(text);
+            for (const auto& [text, about] : told)
+                charges.tell(text, about);
         });
     }
     return true;

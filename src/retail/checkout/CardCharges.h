@@ -52,6 +52,8 @@ public:
     // A start step: the approvals the card answer journal holds (their write failed in an earlier run) are
     // stored; never stops a start.
     bool storeJournaledAnswers(Error* error = nullptr);
+    // What the start tells of a card answer journal found cut short.
+    static QString journalCutText();
 
     // ---- The cashier
 
@@ -92,7 +94,9 @@ public:
         bool holdsAmount() const;
         double amount() const;
     };
-    static QList<Pending> pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows);
+    // `error` says when they could not be read (what was read is answered all the same, to be shown).
+    static QList<Pending> pendingForSale(const std::shared_ptr<Dt>& header, const SalesPaymentRows& rows,
+                                         Error* error = nullptr);
 
     // Inside the sale's own finishing write (a finish step of every sale): the approvals its rows stand for
     // are booked; one still waiting for the sale without a row is kept for a refund and told after the write.
@@ -108,22 +112,21 @@ public:
     bool settleListed(const std::shared_ptr<CardApproval>& approval, const QString& settledAs, Error* error = nullptr);
     bool settleListed(const std::shared_ptr<CardRequest>& request, const QString& settledAs, Error* error = nullptr);
 
-    // The sale `map`/`pda` is still open (not finished, not deleted): its payment screen will take its approvals.
-    static bool isSaleOpen(std::optional<qint64> map, const QString& pda);
-
 signals:
     // A stored state of a charge of the sale changed.
     void saleChanged(qint64 saleMap, const QString& salePda);
     // What the cashier must be told at once of a charge (an answer that differs from what the screen showed,
     // an approval kept for a refund), as it is stored; shown over whatever screen is up (CardChargeAlerts).
-    void toldCashier(const QString& text);
+    // `about` names the approval it is about ("map|pda"; empty: none): a later word about the same approval
+    // says what is true now, and takes the earlier one's place.
+    void toldCashier(const QString& text, const QString& about = {});
 
 private:
     CardCharges() = default;
     void changed(std::optional<qint64> saleMap, const QString& salePda);
-    void tell(const QString& text);
+    void tell(const QString& text, const QString& about = {});
     // Stores the terminal's approval for `request` as the request's stored state requires; `told` gets the
-    // text for the cashier (empty: nothing to tell).
+    // text for the cashier (empty: nothing to tell), `about` the approval it is about.
     bool storeTerminalAnswer(const std::shared_ptr<CardRequest>& request, const TcpSocketConnectionObject* answer,
-                             QString* told, Error* error);
+                             QString* told, QString* about, Error* error);
 };

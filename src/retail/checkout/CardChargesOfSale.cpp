@@ -24,37 +24,46 @@ QString chargesOfSaleKey(qint64 map, const QString& pda)
 
 } // namespace
 
-QList<CardChargesOfSale::Charge> CardChargesOfSale::of(std::optional<qint64> saleMap, const QString& salePda)
+Fetched<QList<CardChargesOfSale::Charge>> CardChargesOfSale::of(std::optional<qint64> saleMap, const QString& salePda)
 {
     QList<Charge> out;
     if (!saleMap || salePda.isEmpty())
-        return out;
-    (void)DatabaseConnection::forCurrentThread().forEachRow(
+        return Fetched<QList<Charge>>::found(out);
+    Error error;
+    const bool read = DatabaseConnection::forCurrentThread().forEachRow(
         kChargesOfSaleSql,
         {*saleMap, salePda, int(CardApproval::Waiting), *saleMap, salePda, int(CardRequest::Sent)},
         [&](const QVariantList& row) {
             out.append({withRoundedDouble(row.value(0).toDouble()), row.value(1).toString(), row.value(2).toInt() == 1});
-        });
-    return out;
+        },
+        &error);
+    return read ? Fetched<QList<Charge>>::found(out) : Fetched<QList<Charge>>::failure(error);
 }
 
 bool CardChargesOfSale::holdsAny(std::optional<qint64> saleMap, const QString& salePda)
 {
-    return !of(saleMap, salePda).isEmpty();
+    const auto charges = of(saleMap, salePda);
+    return charges.failed() || !charges.value().isEmpty();
 }
 
-double CardChargesOfSale::heldAmount(std::optional<qint64> saleMap, const QString& salePda)
+Fetched<double> CardChargesOfSale::heldAmount(std::optional<qint64> saleMap, const QString& salePda)
 {
+    const auto charges = of(saleMap, salePda);
+    if (charges.failed())
+        return Fetched<double>::failure(charges.error());
     double held = 0;
-    for (const Charge& charge : of(saleMap, salePda))
+    for (const Charge& charge : charges.value())
         held += charge.amount;
-    return withRoundedDouble(held);
+    return Fetched<double>::found(withRoundedDouble(held));
 }
 
 bool CardChargesOfSale::coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
                                          Error* error, bool takesMoneyIn)
 {
-    const double held = heldAmount(saleMap, salePda);
+    const auto read = heldAmount(saleMap, salePda);
+    if (!read.succeeded(error))
+        return false;
+    const double held = read.value();
     // In whole cents: a sum of rounded amounts may differ from the same total by a trailing bit.
     if (held <= 0 || (takesMoneyIn && qRound64(payValue * 100) >= qRound64(held * 100)))
         return true;
@@ -67,7 +76,10 @@ bool CardChargesOfSale::coversHeldAmount(std::optional<qint64> saleMap, const QS
 
 bool CardChargesOfSale::mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error)
 {
-    const double held = heldAmount(saleMap, salePda);
+    const auto read = heldAmount(saleMap, salePda);
+    if (!read.succeeded(error))
+        return false;
+    const double held = read.value();
     if (held <= 0)
         return true;
     setError(error, Error::errorWithText(Language::translate(QStringLiteral("alertMessageCardChargesKeepTheSaleOnScreen"))
@@ -93,13 +105,16 @@ QString CardChargesOfSale::deleteQuestion(const QString& message, std::optional<
 {
     const QString text = Language::translate(message);
     const auto charges = of(saleMap, salePda);
-    if (charges.isEmpty())
+    // Not knowing what it holds, the question says so rather than that it holds nothing.
+    if (charges.failed())
+        return text + QStringLiteral("\n\n") + charges.error().errorMessage();
+    if (charges.value().isEmpty())
         return text;
     return text + QStringLiteral("\n\n")
-        + Language::translate(QStringLiteral("alertMessageDeleteSaleWithCardCharges")).arg(describe(charges));
+        + Language::translate(QStringLiteral("alertMessageDeleteSaleWithCardCharges")).arg(describe(charges.value()));
 }
 
-QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges()
+QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges(Error* error)
 {
     QList<QPair<qint64, QString>> out;
     (void)DatabaseConnection::forCurrentThread().forEachRow(
@@ -108,7 +123,7 @@ QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges()
                        "OR EXISTS (SELECT 1 FROM card_request r WHERE r.dt_map = t.map AND r.dt_pda = t.pda AND r.state = ?)) "
                        "ORDER BY t.insdate, t.map"),
         {Globals::sharedSingletonInstance().pda(), int(CardApproval::Waiting), int(CardRequest::Sent)},
-        [&](const QVariantList& row) { out.append({row.value(0).toLongLong(), row.value(1).toString()}); });
+        [&](const QVariantList& row) { out.append({row.value(0).toLongLong(), row.value(1).toString()}); }, error);
     return out;
 }
 

@@ -60,8 +60,17 @@ QString CardRequest::referenceText() const
     return session_number() ? QString::number(*session_number()) : QString();
 }
 
+Fetched<std::shared_ptr<CardRequest>> CardRequest::fetchStored(qint64 map, const QString& pda, DatabaseConnection* db)
+{
+    DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
+    Error error;
+    const auto found = conn.queryAs<CardRequest>(QStringLiteral("SELECT * FROM card_request WHERE map = ? AND pda = ?"),
+                                                 {map, pda}, &error);
+    return Fetched<std::shared_ptr<CardRequest>>::from(found.isEmpty() ? nullptr : found.first(), error);
+}
+
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
-                                                                       const QString& salePda)
+                                                                       const QString& salePda, Error* error)
 {
     if (!saleMap || salePda.isEmpty())
         return {};
@@ -69,19 +78,20 @@ QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::opt
     for (const auto& request : DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
              QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
                             "ORDER BY curdate, map"),
-             {*saleMap, salePda, int(Sent)}))
+             {*saleMap, salePda, int(Sent)}, error))
         out.append(request);
     return out;
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda)
+QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda,
+                                                                   Error* error)
 {
     if (!saleMap || salePda.isEmpty())
         return {};
     return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
         QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) "
                        "ORDER BY curdate, map"),
-        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)});
+        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)}, error);
 }
 
 QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnanswered(bool saleGone)

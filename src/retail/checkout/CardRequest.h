@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseConnection.h"
+#include "db/Fetched.h"
 #include "db/PersistentRecord.h"
 #include "retail/checkout/CardRequestStates.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
@@ -44,14 +45,17 @@ public:
     // The request's own reference, as the terminal shows it.
     QString referenceText() const;
 
+    // The request as stored; a null one when none is stored under that key.
+    static Fetched<std::shared_ptr<CardRequest>> fetchStored(qint64 map, const QString& pda,
+                                                             DatabaseConnection* db = nullptr);
     // Requests of the sale sent without an answer, oldest first, whether their exchange still runs in this
     // process or died with an earlier one.
     static QList<std::shared_ptr<CardRequest>> fetchUnansweredForSale(std::optional<qint64> saleMap,
-                                                                     const QString& salePda);
+                                                                     const QString& salePda, Error* error = nullptr);
     // Those and the ones the cashier said were not approved (which may be undone while the sale is open):
     // the card requests its payment list shows, oldest first.
     static QList<std::shared_ptr<CardRequest>> fetchListedForSale(std::optional<qint64> saleMap,
-                                                                 const QString& salePda);
+                                                                 const QString& salePda, Error* error = nullptr);
     // Every request of this device sent without an answer whose exchange is not running, oldest first;
     // with `saleGone` only those whose sale is no longer parked (no payment screen will ask about them).
     static QList<std::shared_ptr<CardRequest>> fetchUnanswered(bool saleGone = false);

@@ -113,6 +113,11 @@ CardTakeUpPlan CardTakeUpPlan::decide(const CardTakeUpFacts& f)
             plan.refused.append({a, CardApproval::UnknownWay});
             continue;
         }
+        // A row of it would be money paid out: the approval is kept for a refund instead.
+        if (!f.takesMoneyIn) {
+            plan.refused.append({a, CardApproval::PaysOut});
+            continue;
+        }
         // After Done, or with nothing left to pay, a row would push the sale over its total and nobody could
         // clear it; more than remains would be cut and handed out as change.
         const double left = remaining();

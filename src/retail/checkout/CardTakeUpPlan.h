@@ -35,6 +35,8 @@ struct CardTakeUpFacts {
     double pending = 0;
     // Done was tapped: the rows went to the document.
     bool handedOver = false;
+    // The sale's document takes money in: one that pays out (a return) takes no approval.
+    bool takesMoneyIn = true;
 };
 
 struct CardTakeUpPlan {

@@ -34,6 +34,13 @@ CardAnswerFacts afterCashiersApproved(int mineState, bool saleOpen, std::optiona
     return f;
 }
 
+// The same while its sale is a document that pays out (a return).
+CardAnswerFacts onAReturn(CardAnswerFacts f)
+{
+    f.saleTakesMoneyIn = false;
+    return f;
+}
+
 } // namespace
 
 // Every road of a terminal's answer: what the approval becomes, the cashier's approval and its row, the
@@ -64,6 +71,19 @@ TEST(CardAnswerPlanTest, EachAnswerMakesItsPlan)
          AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Nothing},
         {"approved after the cashier's \"not approved\"", answerFacts(CardRequest::ConfirmedNotApproved, true, 10),
          CardApproval::Waiting, {}, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::ApprovedAfterNotApproved},
+        {"approved for less than asked", answerFacts(CardRequest::Sent, true, 8), CardApproval::Waiting, {}, {},
+         AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Partial},
+        {"approved after \"not approved\", the sale a return now",
+         onAReturn(answerFacts(CardRequest::ConfirmedNotApproved, true, 10)), CardApproval::Refund,
+         CardApproval::PaysOut, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Refusal},
+        {"approved while waiting, the sale a return now", onAReturn(answerFacts(CardRequest::Sent, true, 8)),
+         CardApproval::Refund, CardApproval::PaysOut, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Refusal},
+        {"declined after \"not approved\", the sale a return now",
+         onAReturn(answerFacts(CardRequest::ConfirmedNotApproved, true, declined)), CardApproval::Waiting, {}, {},
+         AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Nothing},
+        {"the cashier's approval confirmed on a return", onAReturn(afterCashiersApproved(CardApproval::Waiting, true, 10)),
+         CardApproval::Refund, CardApproval::PaysOut, CardApproval::Replaced, AnswerRow::Removed, CardRequest::Answered,
+         true, AnswerTell::RefusedApproved},
         {"declined after the cashier's \"not approved\"", answerFacts(CardRequest::ConfirmedNotApproved, true, declined),
          CardApproval::Waiting, {}, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Nothing},
         {"approved once more after an answer stands", answerFacts(CardRequest::Answered, true, 10),

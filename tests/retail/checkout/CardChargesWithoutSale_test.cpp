@@ -10,6 +10,9 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "db/RefusedReads.h"
+#include "retail/checkout/CardCharges.h"
+#include "retail/checkout/CardRequest.h"
 #include "retail/checkout/CardRequestStates.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
 #include "ui/AlertControllerMethods.h"
@@ -204,6 +207,27 @@ TEST_F(CardChargesWithoutSaleTest, AnAnswerThatCannotBeStoredLeavesTheChargeList
     GuiTestApplication::processEvents();
     db->exec("DROP TRIGGER refuse_settlement");
     ASSERT_TRUE(listAtStart());
+}
+
+// Settling a disagreement whose read of the terminal's own approval is refused by the database settles neither
+// half: the request would go and its approval stay listed alone. Once the read works, both are settled at once.
+TEST_F(CardChargesWithoutSaleTest, ADisagreementWhoseApprovalCannotBeReadIsNotSettledByHalf)
+{
+    leaveDisagreement(1, 10, 7);
+    const auto request = CardRequest::loadWithKey({1, QStringLiteral("PDA1")});
+    ASSERT_TRUE(request);
+    RefusedReads::refuse(QStringLiteral("AND reference = ? AND state = ?"));
+    Error error;
+    EXPECT_FALSE(CardCharges::shared().settleListed(request, CardRequestStates::RefundedOnTerminal, &error));
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    RefusedReads::clear();
+    EXPECT_FALSE(error.errorMessage().isEmpty());
+    EXPECT_EQ(stored("card_request"), QStringList{"6:"});
+    EXPECT_EQ(stored("card_approval"), (QStringList{"1:", "5:"}));
+
+    EXPECT_TRUE(CardCharges::shared().settleListed(request, CardRequestStates::RefundedOnTerminal, &error));
+    EXPECT_EQ(stored("card_request"), QStringList{"5:refunded"});
+    EXPECT_EQ(stored("card_approval"), (QStringList{"1:", "2:refunded"}));
 }
 
 TEST_F(CardChargesWithoutSaleTest, TheListFitsInGreekAndEnglish)

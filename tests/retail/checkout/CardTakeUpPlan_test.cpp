@@ -50,6 +50,13 @@ CardTakeUpFacts with(CardTakeUpFacts f, double pending, bool handedOver = false)
     return f;
 }
 
+// The same on a document that pays out (the sale turned into a return).
+CardTakeUpFacts payingOut(CardTakeUpFacts f)
+{
+    f.takesMoneyIn = false;
+    return f;
+}
+
 // The plan in short: -rN row N goes, ~rN=V row N takes V, +aN@L=V approval N becomes line L of V,
 // !aN:why approval N kept for a refund.
 std::string takeUpPlanText(const CardTakeUpPlan& plan)
@@ -64,6 +71,7 @@ std::string takeUpPlanText(const CardTakeUpPlan& plan)
     for (const auto& r : plan.refused) {
         const QString why = r.refusal == CardApproval::NotRecorded ? QStringLiteral("not-recorded")
             : r.refusal == CardApproval::UnknownWay                ? QStringLiteral("unknown-way")
+            : r.refusal == CardApproval::PaysOut                   ? QStringLiteral("pays-out")
                                                                    : r.refusal;
         parts << QStringLiteral("!a%1:%2").arg(r.approval).arg(why);
     }
@@ -105,6 +113,9 @@ TEST(CardTakeUpPlanTest, EachSetOfApprovalsMakesItsPlan)
          takeUpFacts({cashRow(1, 20), cardRow(2, 10)}, {heldAt(2, 7), unheld(8)}), "~r1=7 +a1@3=8"},
         {"a withdrawn row makes room", takeUpFacts({cashRow(1, 25), cardRow(2, 10)}, {unheld(10)}, {heldAt(2, 10)}),
          "-r1 +a0@2=10"},
+        {"a return is never given a card row", payingOut(takeUpFacts({}, {unheld(10)})), "!a0:pays-out"},
+        {"a return with cash refunded", payingOut(takeUpFacts({cashRow(1, 5)}, {unheld(10), unheld(8)})),
+         "!a0:pays-out !a1:pays-out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

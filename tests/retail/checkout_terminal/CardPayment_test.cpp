@@ -9,12 +9,14 @@
 #include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "db/RefusedReads.h"
 #include "records/Payway.h"
 #include "records/Dt.h"
 #include "retail/checkout/CardAnswerJournal.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
+#include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/ui/SalesCardRequestCell.h"
 #include "retail/checkout/ui/SalesCardPaywayViewController.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
@@ -1314,11 +1316,8 @@ TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCa
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
     GuiTestApplication::processEvents();
     const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(12.99);
-    const QStringList told = alertTexts();
-    EXPECT_TRUE(told.contains(Language::translate("alertMessageCardTerminalApprovedNotApproved").arg(amount, "1234", "123456")))
-        << told.join(" / ").toStdString();
-    EXPECT_TRUE(told.contains(Language::translate(CardApproval::NotRecorded).arg(amount, "1234", "123456")))
-        << told.join(" / ").toStdString();
+    // One word, saying what is true now: "charged after all" went when the sale could not take it.
+    EXPECT_EQ(alertTexts(), QStringList{Language::translate(CardApproval::NotRecorded).arg(amount, "1234", "123456")});
     // With TAMEIO_SCREENSHOT_DIR set, the alerts as they show are left there for a look by eye.
     if (const QString dir = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR"); !dir.isEmpty())
         window->grab().save(dir + "/card-approved-after-not-approved.png");
@@ -1511,4 +1510,213 @@ TEST_F(CardPaymentTest, DoneHandsOverNoCardRowTheTerminalWithdrewWhenTheRowsCann
     delete screen.data();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ?", {saleMap}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '01' AND value = 25", {saleMap}), 1);
+}
+
+// "Not approved", then the sale turned into a refund (allowed: a request said not approved holds nothing) or
+// left a receipt, then the terminal's approval of 10.00, then back. Whenever it comes, the approval is money
+// taken in: on a refund it is kept for a refund and told, never a card row paid out; on the receipt it is a row
+// taking money in, and the refund is then refused. Back on the receipt, no row of the finished sale pays out.
+TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhenItComes)
+{
+    const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(10);
+    const struct {
+        const char* name;
+        bool refundBeforeTheAnswer;
+        QString told;
+        qint64 approvalState;
+        QList<double> cardRows;
+    } cases[] = {
+        {"the refund, then the approval", true, Language::translate(CardApproval::PaysOut).arg(amount, "1234", "123456"),
+         CardApproval::Refund, {}},
+        {"the approval on the receipt, then the refund tried", false,
+         Language::translate("alertMessageCardTerminalApprovedNotApproved").arg(amount, "1234", "123456"),
+         CardApproval::Booked, {10.0}},
+    };
+    useSimulator("1");
+    terminal.setMode(EcrTerminalSimulator::Mode::Silence);
+    // No row booked to an approval waiting or booked pays out, open or finished.
+    const auto paidOutForAnApproval = [&] {
+        return count("SELECT COUNT(*) FROM card_approval a JOIN (SELECT * FROM ct UNION ALL SELECT * FROM ct_temp) r "
+                     "ON r.map = a.dt_map AND r.pda = a.dt_pda AND r.line = a.ct_line AND r.payway = a.payway "
+                     "JOIN payway_doctype p ON p.code = r.payway_doctype "
+                     "WHERE a.state IN (0, 1) AND (r.sign < 0 OR p.sign < 0)");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(showSaleOf35());
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        ASSERT_TRUE(requestCell());
+        ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));
+        GuiTestApplication::processEvents();
+        Error error;
+        // The document changed as the sale screen changes it: its payment screen takes the new payment type.
+        const auto changeDocument = [&](const QString& doccode, const QString& paywayDoctype) {
+            if (!sale->refreshTransactionValueForColumn(doccode, QStringLiteral("doccode"), &error))
+                return false;
+            screen->setTranObject(sale);
+            screen->refreshSelectedPaywaysWithNewPaywayDoctype(paywayDoctype);
+            GuiTestApplication::processEvents();
+            return true;
+        };
+        if (c.refundBeforeTheAnswer)
+            ASSERT_TRUE(changeDocument(QStringLiteral("CRCP"), QStringLiteral("PR"))) << error.errorMessage().toStdString();
+
+        TcpSocketConnectionObject answer;
+        answer.amount = 10;
+        answer.cardpanMasked = QStringLiteral("************1234");
+        answer.authCode = 123456;
+        answer.rrn = 600123456789;
+        EXPECT_TRUE(CardCharges::shared().terminalApproved(storedRequest(), answer));
+        GuiTestApplication::processEvents();
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(alertTexts(), QStringList{c.told});
+        closeAlerts();
+        EXPECT_EQ(paidOutForAnApproval(), 0);
+        QList<double> cards;
+        for (const auto& row : screen->selectedPaywayMethodsArray()) {
+            if (row->payway() == "02")
+                cards << *row->value() * *row->sign();
+        }
+        EXPECT_EQ(cards, c.cardRows);
+
+        if (c.refundBeforeTheAnswer) {
+            // Back to the receipt: the payment screen shows no card row of the approval kept for a refund.
+            ASSERT_TRUE(changeDocument(QStringLiteral("RCP"), QStringLiteral("PS"))) << error.errorMessage().toStdString();
+        } else {
+            EXPECT_FALSE(changeDocument(QStringLiteral("CRCP"), QStringLiteral("PR")));
+            EXPECT_EQ(sale->dt()->doccode(), QStringLiteral("RCP"));
+        }
+        EXPECT_EQ(paidOutForAnApproval(), 0);
+        screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+        GuiTestApplication::processEvents();
+        ASSERT_TRUE(Taps::tap(screen->doneButton()));
+        ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+        const QVariantList key = {*sale->dt()->map(), sale->dt()->pda()};
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND (sign < 0 OR payway_doctype <> 'PS')", key), 0);
+        EXPECT_EQ(count("SELECT CAST(round(SUM(value * sign) * 100) AS INTEGER) FROM ct WHERE map = ? AND pda = ?", key), 3500);
+        EXPECT_EQ(count("SELECT state FROM card_approval WHERE auth_code = '123456' AND dt_map = ?", {key.first()}),
+                  c.approvalState);
+        EXPECT_EQ(paidOutForAnApproval(), 0);
+        delete screen.data();
+        saleScreen.calls = 0;
+    }
+}
+
+// The terminal approves 8.00 of the 10.00 asked: the cashier is told, as every other amount is, and the rest
+// stays to pay.
+TEST_F(CardPaymentTest, APartialApprovalIsTold)
+{
+    useSimulator();
+    terminal.setMode(EcrTerminalSimulator::Mode::PartialApproval);
+    terminal.setPartialCents(800);
+    showSaleOf35();
+    charge(10);
+    ASSERT_TRUE(waitIdle());
+    GuiTestApplication::processEvents();
+    const auto money = [](double v) { return GlobalFormatters::currencyFormatter().stringFromNumber(v); };
+    EXPECT_EQ(alertTexts(),
+              QStringList{Language::translate("alertMessageCardTerminalApprovedPartly").arg(money(8), money(10), "1234", "123456")});
+    EXPECT_EQ(rowValues(), QList<double>{8.0});
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 27.0);
+    EXPECT_EQ(saleScreen.calls, 0);
+}
+
+// The sale's finishing write cannot read which approvals wait for it: it is refused with words and finishes
+// nothing, the approval still waiting with its row; once the read works, the sale is finished once and the
+// approval booked.
+TEST_F(CardPaymentTest, AFinishThatCannotReadItsWaitingApprovalsIsRefused)
+{
+    useSimulator();
+    auto finishing = std::make_shared<SaleFinishingSlowly>();
+    ASSERT_NO_FATAL_FAILURE(showSaleOf35(finishing));
+    charge(20);
+    ASSERT_TRUE(waitIdle());
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    ASSERT_EQ(saleScreen.calls, 1);
+    delete screen.data();
+    const QVariantList key = {*sale->dt()->map(), sale->dt()->pda()};
+
+    finishing->atFinishStart = [] {
+        RefusedReads::refuse(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ?"));
+    };
+    Error error;
+    EXPECT_FALSE(sale->finalizeTransactionWithError(&error));
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    EXPECT_FALSE(error.errorMessage().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ? AND pda = ?", key), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ?", key), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0 AND amount = 20 AND ct_line IS NOT NULL"), 1);
+    EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "nothing offered for a refund";
+
+    finishing->atFinishStart = {};
+    RefusedReads::clear();
+    ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ? AND pda = ?", key), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 1 AND amount = 20"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND pda = ? AND payway = '02' AND value = 20 AND sign = 1", key), 1);
+}
+
+// The payment screen's reads of the card charges, refused by the database: a card row is not taken off, the
+// approvals waiting are not taken up, and the rows are not kept over what the store holds; each says why and
+// changes nothing, and works once the read does.
+TEST_F(CardPaymentTest, ThePaymentScreensCardRoadsRefuseWhenTheirReadFails)
+{
+    useSimulator();
+    showSaleOf35();
+    charge(20);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(rowValues(), QList<double>{20.0});
+    const QString waiting = QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ?");
+    // The screen's rows as its owner takes them.
+    SalesPaymentRows rows;
+    rows.setHeader(sale->dt());
+    rows.setPaywayDoctype(QStringLiteral("PS"));
+    rows.setTotalPayValue(35);
+    rows.setRows(screen->selectedPaywayMethodsArray());
+    const auto values = [&] {
+        QList<double> out;
+        for (const auto& row : rows.rows())
+            out << *row->value();
+        return out;
+    };
+    Error error;
+
+    RefusedReads::refuse(waiting);
+    EXPECT_FALSE(CardCharges::shared().takeRowOff(*sale, rows, rows.rows().first(), &error));
+    EXPECT_FALSE(error.errorMessage().isEmpty());
+    EXPECT_EQ(values(), QList<double>{20.0});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE state = 0"), 1);
+
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept with the sale" : "taken up");
+        error = Error();
+        RefusedReads::refuse(waiting);
+        EXPECT_FALSE(keep ? CardCharges::shared().keepCashierRows(*sale, rows, &error)
+                          : CardCharges::shared().takeUp(*sale, rows, false, &error));
+        EXPECT_EQ(RefusedReads::refusedCount(), 1);
+        EXPECT_FALSE(error.errorMessage().isEmpty());
+        EXPECT_EQ(values(), QList<double>{20.0});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct_temp WHERE payway = '02' AND value = 20"), 1);
+    }
+    RefusedReads::clear();
+    EXPECT_TRUE(CardCharges::shared().keepCashierRows(*sale, rows, &error)) << error.detail().toStdString();
+    EXPECT_EQ(values(), QList<double>{20.0});
+
+    // Done, the rest paid in cash, while the sale's card requests cannot be read: not handed over as paid.
+    showPaymentScreenAgain();
+    screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(screen->doneButton()->isEnabled());
+    RefusedReads::refuse(QStringLiteral("FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?)"));
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    RefusedReads::clear();
+    EXPECT_EQ(saleScreen.calls, 0);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    closeAlerts();
+    ASSERT_TRUE(Taps::tap(screen->doneButton()));
+    EXPECT_EQ(saleScreen.calls, 1) << "handed over once the read works";
 }

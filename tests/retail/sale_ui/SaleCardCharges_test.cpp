@@ -4,7 +4,9 @@
 
 #include "SaleScreenFixture.h"
 
+#include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
@@ -13,6 +15,8 @@
 #include "retail/checkout/CardRequest.h"
 #include "retail/history/RetailTransactionsObject.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
+#include "retail/sale/ParkedSaleName.h"
+#include "retail/sale/SaleHeldMoney.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 
@@ -26,19 +30,19 @@ protected:
         db->exec("INSERT INTO payway (code, descr, type) VALUES ('CARD', 'Visa', 2)");
     }
 
-    // The charge of 10.99 for sale `saleMap`: an approval waiting for it, or a request sent without an answer.
-    void holdCharge(qint64 saleMap, bool approved, qint64 key = 1)
+    // The charge of `amount` for sale `saleMap`: an approval waiting for it, or a request sent without an answer.
+    void holdCharge(qint64 saleMap, bool approved, qint64 key = 1, double amount = 10.99)
     {
         db->exec(QStringLiteral("INSERT INTO %1 (map, pda, dt_map, dt_pda, payway, amount, state, curdate) "
-                                "VALUES (?, 'PDA1', ?, 'PDA1', 'CARD', 10.99, 0, '2026-12-16 10:41:00')")
+                                "VALUES (?, 'PDA1', ?, 'PDA1', 'CARD', ?, 0, '2026-12-16 10:41:00')")
                      .arg(approved ? QStringLiteral("card_approval") : QStringLiteral("card_request")),
-                 {key, saleMap});
+                 {key, saleMap, amount});
     }
 
-    static QString charge(bool approved)
+    static QString charge(bool approved, double amount = 10.99)
     {
         return Language::translate(QStringLiteral("messageCardChargeOfSaleLine"))
-            .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10.99), QStringLiteral("Visa"),
+            .arg(GlobalFormatters::currencyFormatter().stringFromNumber(amount), QStringLiteral("Visa"),
                  Language::translate(approved ? QStringLiteral("labelCardChargeApproved")
                                               : QStringLiteral("labelCardChargeUnanswered")));
     }
@@ -145,4 +149,62 @@ TEST_F(SaleCardChargeTest, AfterAKillTheSaleHoldingACardChargeOpensByItselfAndIs
     openFromMenu();
     EXPECT_EQ(screen->tranObject()->totalTransactionItems(), 0);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+}
+
+// Killed with two parked sales holding charges (an older one with 15.00 approved, the one on screen with 18.99
+// sent without an answer) beside a plain one: the next start opens the one the kill left on screen and names
+// both charges, each with its sale, so that neither stays out of sight.
+TEST_F(SaleCardChargeTest, AfterAKillEveryParkedSaleHoldingACardChargeIsNamed)
+{
+    openFromMenu();
+    const qint64 older = parkOneSale(QStringLiteral("5200000000028"));
+    holdCharge(older, true, 1, 15.00);
+    parkOneSale(QStringLiteral("5200000000011"));
+    scan(QStringLiteral("5200000000011"));
+    scan(QStringLiteral("5200000000028"));
+    const qint64 onScreen = *screen->tranObject()->dt()->map();
+    holdCharge(onScreen, false, 2, 18.99);
+    // The kill: the screen and its sale objects vanish, the application objects are made again.
+    screen.reset();
+    settle();
+
+    openFromMenu();
+    ASSERT_TRUE(screen->tranObject() && screen->tranObject()->dt());
+    EXPECT_EQ(*screen->tranObject()->dt()->map(), onScreen);
+    EXPECT_EQ(screen->tranObject()->totalTransactionItems(), 2);
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    const QString told = lastAlert();
+    EXPECT_TRUE(told.contains(charge(false, 18.99))) << told.toStdString();
+    EXPECT_TRUE(told.contains(charge(true, 15.00))) << told.toStdString();
+    // The older sale is named as the parked list names it, so that it can be found there.
+    const auto olderHeader = DtTemp::loadWithMapAndPda(older, QStringLiteral("PDA1"));
+    ASSERT_TRUE(olderHeader);
+    EXPECT_TRUE(told.contains(ParkedSaleName::nameOf(*olderHeader))) << told.toStdString();
+    EXPECT_LT(told.indexOf(charge(false, 18.99)), told.indexOf(charge(true, 15.00))) << "the sale on screen first";
+}
+
+// The notice naming the sale on screen and the other parked sale with their charges reads whole over the sale
+// in both languages and sizes.
+TEST_F(SaleCardChargeTest, TheNoticeOfParkedSalesWithChargesReadsWhole)
+{
+    openFromMenu();
+    holdCharge(parkOneSale(QStringLiteral("5200000000028")), true, 1, 15.00);
+    scan(QStringLiteral("5200000000011"));
+    holdCharge(*screen->tranObject()->dt()->map(), false, 2, 18.99);
+    screen->parkCurrentTransaction();
+    settle();
+    screen.reset();
+    settle();
+    openFromMenu();
+    EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(screen.get(), QStringLiteral("sale-parked-card-charges"),
+                                                       [&]() -> QWidget* {
+                                                           while (AlertControllerMethods::answerTopAlert(
+                                                               AlertControllerMethods::ActionOK))
+                                                               settle();
+                                                           // As the next start after a kill tells it.
+                                                           EXPECT_TRUE(SaleHeldMoney::installed().openParkedSaleHoldingMoney(*screen));
+                                                           settle();
+                                                           return Taps::topSheet();
+                                                       }),
+              QStringList());
 }

@@ -13,8 +13,13 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
+#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardCharges.h"
+#include "retail/checkout/CardRequest.h"
+#include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
 #include "retail/sale/SalesMenuListMethods.h"
 #include "retail/sale/customer/SalesCustomerSearchView.h"
@@ -247,6 +252,116 @@ TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
                         "WHERE a.state = 0 AND p.sign = 1 AND round(t.totalvalue * 100) >= round(a.amount * 100)"),
                   1);
         EXPECT_GE(qRound64(tran()->payValueTakenIn() * 100), 3000);
+    }
+}
+
+// The same roads with the answer's timing as a column: the cashier said "Not approved" (the request holds
+// nothing), the sale changed document, and only then the terminal approved 30.00; then back to the receipt.
+// Whenever it comes, the approval is money taken in: on a document that takes money in it waits for its row
+// ("charged after all"), on any other it is kept for a refund and told, never held as money paid out. One word
+// each time.
+TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocument)
+{
+    openLines();
+    addLine(QStringLiteral("HON"), 3);
+    const auto header = tran()->dt();
+    const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(30.00);
+    const QString chargedAfterAll =
+        Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApproved")).arg(amount, "1234", "123456");
+    const QString paysOut = Language::translate(CardApproval::PaysOut).arg(amount, "1234", "123456");
+    const struct {
+        const char* road;
+        QString document;
+        QString told;
+        qint64 approval;
+    } cases[] = {
+        {"document: return", QStringLiteral("PEP"), paysOut, CardApproval::Refund},
+        {"document: order, no payment", QStringLiteral("PAR"), paysOut, CardApproval::Refund},
+        {"document: invoice", QStringLiteral("TPY"), chargedAfterAll, CardApproval::Waiting},
+    };
+    qint64 key = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ++key;
+        db->exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state, curdate) "
+                 "VALUES (?, 'PDA1', ?, ?, 'CASH', 30.00, ?, '2026-12-17 10:00:00')",
+                 {key, *header->map(), header->pda(), int(CardRequest::ConfirmedNotApproved)});
+        pickDocument(c.document);
+        settle();
+        QStringList alerts;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            alerts << a.message;
+        EXPECT_TRUE(alerts.isEmpty()) << "\"Not approved\" holds nothing: " << alerts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(tran()->dt()->doccode(), c.document);
+
+        TcpSocketConnectionObject answer;
+        answer.amount = 30.00;
+        answer.cardpanMasked = QStringLiteral("************1234");
+        answer.authCode = 123456;
+        EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::loadWithKey({key, QStringLiteral("PDA1")}), answer));
+        settle();
+        alerts.clear();
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            alerts << a.message;
+        EXPECT_EQ(alerts, QStringList{c.told}) << alerts.join(QLatin1Char('\n')).toStdString();
+        closeSheets();
+        EXPECT_EQ(count("SELECT state FROM card_approval WHERE dt_map = ? AND auth_code = '123456' AND state IN (0, 3)",
+                        {*header->map()}),
+                  c.approval);
+        // The rule on the stored records: an approval waits only for a sale whose document takes money in.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval a JOIN dt_temp t ON t.map = a.dt_map AND t.pda = a.dt_pda "
+                        "JOIN document d ON d.code = t.doccode LEFT JOIN payway_doctype p ON p.code = d.payway_doctype "
+                        "WHERE a.state IN (0, 1) AND IFNULL(p.sign, 0) <> 1"),
+                  0);
+
+        // Back to the receipt: allowed, the approval still money taken in.
+        pickDocument(QStringLiteral("ALP"));
+        settle();
+        closeSheets();
+        EXPECT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval a JOIN dt_temp t ON t.map = a.dt_map AND t.pda = a.dt_pda "
+                        "JOIN document d ON d.code = t.doccode LEFT JOIN payway_doctype p ON p.code = d.payway_doctype "
+                        "WHERE a.state IN (0, 1) AND IFNULL(p.sign, 0) <> 1"),
+                  0);
+        // Settled on the terminal before the next road.
+        db->exec("UPDATE card_approval SET state = 2 WHERE state IN (0, 3)");
+    }
+}
+
+// Every guard of a sale holding 30.00, its read of the sale's charges refused by the database: the change is
+// refused with the database's words and the stored sale stays as it was, never taken for "nothing held".
+TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
+{
+    const auto totalsPanel = withTotalsPanel();
+    openLines();
+    addLine(QStringLiteral("HON"), 3);
+    const auto header = tran()->dt();
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
+             {*header->map(), header->pda()});
+    const QString failed = Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseError")).errorMessage();
+    const struct {
+        const char* road;
+        std::function<void()> act;
+    } cases[] = {
+        {"document: return", [&] { pickDocument(QStringLiteral("PEP")); }},
+        {"document: gift card issue, a new sale", [&] { screen->applyDocCode(QStringLiteral("GCI")); }},
+        {"line: the row's quantity", [&] { rowQuantity(0, QStringLiteral("2")); }},
+        {"discount: the totals' amount", [&] { totalsPad(QStringLiteral("20"), NUMPAD_BUTTON_AMOUNT); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const std::string before = stored();
+        RefusedReads::refuse(QStringLiteral("UNION ALL SELECT amount, payway, 0, curdate FROM card_request"), -1);
+        c.act();
+        settle();
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+        RefusedReads::clear();
+        QStringList alerts;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            alerts << a.message;
+        EXPECT_EQ(alerts, QStringList{failed}) << alerts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(stored(), before);
+        closeSheets();
     }
 }
 

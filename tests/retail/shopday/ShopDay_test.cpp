@@ -254,7 +254,10 @@ TEST_F(ShopDayTest, ShopDayChildRunsUntilKilled)
              QStringLiteral("SELECT map FROM dt_temp WHERE pda = ? AND doccode = 'ALP'"), {ShopDay::Pda})) {
         auto sale = day.resumeParked(row.value(QStringLiteral("map")).toLongLong(), &error);
         double held = 0;
-        for (const auto& approval : CardApproval::fetchWaitingForSale(sale ? sale->dt()->map() : std::nullopt, ShopDay::Pda))
+        const auto waiting = CardApproval::fetchWaitingForSale(sale ? sale->dt()->map() : std::nullopt, ShopDay::Pda);
+        if (waiting.failed())
+            std::exit(4);
+        for (const auto& approval : waiting.value())
             held += approval->amount().value_or(0);
         const double rest = sale ? sale->totalPayValue() - held : 0;
         if (!sale || sale->totalPayValue() <= 0 || rest < 0) {
@@ -352,7 +355,10 @@ TEST_F(ShopDayTest, CardRoadChildRunsUntilKilled)
             std::exit(6);
         }
         double held = 0;
-        for (const auto& approval : CardApproval::fetchWaitingForSale(sale->dt()->map(), ShopDay::Pda))
+        const auto waiting = CardApproval::fetchWaitingForSale(sale->dt()->map(), ShopDay::Pda);
+        if (waiting.failed())
+            std::exit(4);
+        for (const auto& approval : waiting.value())
             held += approval->amount().value_or(0);
         const double rest = sale->totalPayValue() - held;
         if (sale->totalPayValue() <= 0 || rest < 0) {

@@ -5,6 +5,9 @@
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
 
+#include <QHash>
+#include <QPointer>
+
 void CardChargesModule::install()
 {
     // Twice would book each approval twice and show each alert twice.
@@ -14,7 +17,19 @@ void CardChargesModule::install()
     installed = true;
     SalesTransactionObject::addFinishStep(&CardCharges::bookWithSale);
     SaleHeldMoney::install(std::make_unique<SaleCardNotices>());
-    QObject::connect(&CardCharges::shared(), &CardCharges::toldCashier, [](const QString& text) {
-        AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+    QObject::connect(&CardCharges::shared(), &CardCharges::toldCashier, [](const QString& text, const QString& about) {
+        // One word per approval on screen: a later one says what is true now, and the earlier one goes, so that
+        // the cashier never reads two that contradict each other.
+        static QHash<QString, QPointer<AlertControllerMethods>> shown;
+        shown.removeIf([](const auto& entry) { return entry.value().isNull(); });
+        if (!about.isEmpty()) {
+            const QPointer<AlertControllerMethods> earlier = shown.take(about);
+            if (earlier && earlier->isVisible())
+                earlier->dismissWithoutAnswer();
+        }
+        AlertControllerMethods* alert =
+            AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+        if (!about.isEmpty() && alert)
+            shown.insert(about, alert);
     });
 }

@@ -12,6 +12,7 @@ public:
     bool holdsAny(std::optional<qint64> saleMap, const QString& salePda) const override;
     QString deleteQuestion(const QString& message, std::optional<qint64> saleMap, const QString& salePda) const override;
     QString parkedNotice(std::optional<qint64> saleMap, const QString& salePda) const override;
-    // The oldest parked sale of this device holding a card charge: after a kill it opens by itself, naming it.
+    // After a kill the newest parked sale of this device holding a card charge opens by itself, and its notice
+    // names every parked sale holding one with its charges, the one on screen first.
     bool openParkedSaleHoldingMoney(SalesContainerViewController& screen) const override;
 };

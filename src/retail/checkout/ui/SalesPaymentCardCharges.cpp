@@ -9,6 +9,8 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
 
+#include <QtDebug>
+
 #include <algorithm>
 
 // The payment screen's card charges: the exchange it starts on the terminal and the charges it shows, as
@@ -29,24 +31,29 @@ QList<std::shared_ptr<CardRequest>> SalesPaymentViewController::listedCardReques
     return requests;
 }
 
-void SalesPaymentViewController::readCardCharges()
+bool SalesPaymentViewController::readCardCharges(Error* error)
 {
     const auto sale = salesTranObject();
     const auto header = m_rows.header();
     if (!sale || !header || header->isFinalized())
-        return;
+        return true;
     // The store decides what becomes a row; a refused write leaves the charge pending, shown below.
     CardCharges::shared().takeUp(*sale, m_rows, m_handedOver);
     // Should that write have failed, the card rows shown and counted are still the store's, not this copy.
     if (!m_handedOver)
         CardCharges::takeStoredCardRows(*sale, m_rows);
-    m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows);
+    Error unread;
+    m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows, &unread);
     double held = 0;
     for (const auto& pending : m_pending) {
         if (pending.holdsAmount())
             held = withRoundedDouble(held + pending.amount());
     }
     m_rows.setPendingValue(held);
+    if (unread)
+        qWarning().noquote() << "card charges of the sale not read:" << unread.errorMessage() << unread.detail();
+    setError(error, unread);
+    return !unread;
 }
 
 void SalesPaymentViewController::showStoredCardState()

@@ -449,8 +449,15 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
     paymentRows();
     // The rows handed over are what the store says now (an answer of the terminal may have changed one).
     if (!isFinalized() && !m_handedOver) {
-        readCardCharges();
+        Error unread;
+        const bool read = readCardCharges(&unread);
         m_rows.checkBottomViewStatus();
+        // Not knowing what the terminal holds for the sale, it is not handed over as paid.
+        if (!read) {
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(unread, kAlertTitleError, this);
+            checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            return;
+        }
     }
     if (hasUnansweredCardRequest() && !isFinalized()) {
         // Held until the cashier answers the card payment's row (or the terminal does).
@@ -791,7 +798,7 @@ std::shared_ptr<CardApproval> SalesPaymentViewController::approvalOfRow(const Ct
         return nullptr;
     return SalesPaymentRows::approvalOfRow(row, header->isFinalized()
                                                     ? CardApproval::fetchBookedForSale(header->map(), header->pda())
-                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()));
+                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()).valueOrEmpty());
 }
 
 bool SalesPaymentViewController::isRowRemovable(const Ct& row) const

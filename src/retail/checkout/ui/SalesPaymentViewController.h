@@ -173,7 +173,8 @@ private:
     // The card charges the list shows below the rows, as stored.
     QList<CardCharges::Pending> m_pending;
     // Has the store bring the rows in line with the sale's card charges and reads those still pending.
-    void readCardCharges();
+    // False, with why, when the card charges could not be read: the sale is then not handed over.
+    bool readCardCharges(Error* error = nullptr);
     // Reads the sale's card charges again and shows them: the one road by which a card outcome reaches the screen.
     void showStoredCardState();
     void cardChargesChanged(qint64 saleMap, const QString& salePda);

@@ -105,7 +105,7 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getMainTransa
         rows << detailsMainRow(FromStoreRow, QStringLiteral("labelFromStore"), Store::getDescrForStoreCode(dt->from_store()));
     // A parked sale that holds a card charge names it first: the terminal took, or may have taken, that money.
     if (dt && !dt->isFinalized()) {
-        const auto charges = CardChargesOfSale::of(dt->map(), dt->pda());
+        const auto charges = CardChargesOfSale::of(dt->map(), dt->pda()).valueOrEmpty();
         if (!charges.isEmpty()) {
             auto held = detailsMainRow(StatusRow, QStringLiteral("labelParkedWithCardCharge"),
                                        CardChargesOfSale::describe(charges));

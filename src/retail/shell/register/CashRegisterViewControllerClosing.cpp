@@ -176,7 +176,13 @@ bool CashRegisterViewController::askBeforeDeletingParkedSales()
     for (const auto& header : parked) {
         // The number a parked sale showed is not its own: it is named by its time, lines and total.
         lines << ParkedSaleName::nameOf(*header);
-        charges += CardChargesOfSale::of(header->map(), header->pda());
+        // Not knowing what a parked sale holds, the closing does not offer to delete it.
+        const auto held = CardChargesOfSale::of(header->map(), header->pda());
+        if (held.failed()) {
+            showErrorAlert(held.error());
+            return false;
+        }
+        charges += held.value();
     }
     QString message = parked.size() == 1
         ? Language::translate(QStringLiteral("alertMessageCloseRegisterParkedSale")).arg(lines.first())

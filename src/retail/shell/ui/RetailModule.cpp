@@ -6,6 +6,7 @@
 #include "app/AppStartupViewController.h"
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
+#include "retail/checkout/CardAnswerJournal.h"
 #include "retail/checkout/CardCharges.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/CardChargesModule.h"
@@ -107,7 +108,13 @@ void registerRetailModule()
     CardChargesModule::install();
     // Card approvals whose write failed in an earlier run are stored from their journal before any sale
     // shows its charges; a parked sale then takes them up, the start's list names the others.
-    AppDelegate::addStartStep([](Error* error) { return CardCharges::shared().storeJournaledAnswers(error); });
+    AppDelegate::addStartStep([](Error* error) {
+        const bool stored = CardCharges::shared().storeJournaledAnswers(error);
+        if (CardAnswerJournal::wasCut())
+            AppDelegate::addStartNotice({QStringLiteral("alertTitleCardAnswerJournalCut"),
+                                         [] { return CardCharges::journalCutText(); }});
+        return stored;
+    });
     // Empty sales a kill left parked go.
     AppDelegate::addStartStep([](Error*) {
         Error error;
