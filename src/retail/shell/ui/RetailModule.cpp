@@ -56,6 +56,7 @@ void registerRetailModule()
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
     // A clock behind the newest document holds numbering until it is right or a manager confirms it.
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
+    ClockBehindQuestion::offerManagerFromRefusals();
     // The e-invoices not yet sent wait for such a clock (the resend asks it before each post): said at the start.
     AppDelegate::addStartStep([](Error*) {
         const Fetched<int> waiting = DocumentClock::fetchWaitingReports();
