@@ -50,6 +50,9 @@ CREATE TABLE IF NOT EXISTS pos_tran_master (
     PRIMARY KEY (map, pda)
 );
 CREATE INDEX IF NOT EXISTS pos_tran_master_register ON pos_tran_master (store, pda, cash_register, closed);
+-- A closing is never dated before its own opening (to the second; older rows may write a 'T'). Only the
+-- closing's own update is checked: a back office's packet replaces rows whole and may carry older ones.
+CREATE TRIGGER IF NOT EXISTS pos_tran_master_closing_after_opening BEFORE UPDATE OF start, finish ON pos_tran_master WHEN NEW.finish IS NOT NULL AND replace(substr(NEW.finish, 1, 19), 'T', ' ') < replace(substr(NEW.start, 1, 19), 'T', ' ') BEGIN SELECT RAISE(ABORT, 'a register closing dated before its opening'); END;
 
 -- An amount line of an opening. type: 1 opening amount, 2 cash, 3 transfer, 4 modified register.
 -- map_ct / pda_ct: the payment row that carries the line's cash movement.

@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
 #include "db/RecordWritePlan.h"
 
 #include <QAtomicInteger>
@@ -303,6 +304,8 @@ bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
     }
 
     const bool insert = m_isNew && !m_writtenInOpenTransaction;
+    if (!cls.datedColumns.isEmpty() && !DatedRecords::mayWrite(db, *this, datesSetByWrite(insert), error))
+        return false;
     QByteArray& key = scratchKey(n);
     if (insert) {
         key[0] = 'I';
@@ -368,6 +371,27 @@ bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
     m_writtenInOpenTransaction = true;
     m_writtenRevision = m_revision;
     return true;
+}
+
+QList<QDateTime> PersistentRecord::datesSetByWrite(bool insert) const
+{
+    QList<QDateTime> dates;
+    for (const QString& column : recordClass().datedColumns) {
+        const QDateTime value = dateValue(column);
+        if (!value.isValid())
+            continue;
+        if (!insert) {
+            // Compared as moments: a date read back as text and the same date set again are one.
+            const QVariant stored = m_original.value(column);
+            const QDateTime before = isNullValue(stored) ? QDateTime()
+                : stored.typeId() == QMetaType::QDateTime ? stored.toDateTime()
+                                                          : DateTimeMethods::dateFromDbText(stored.toString());
+            if (before.isValid() && before == value)
+                continue;
+        }
+        dates.append(value);
+    }
+    return dates;
 }
 
 void PersistentRecord::adoptSaved()

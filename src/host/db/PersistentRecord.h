@@ -36,6 +36,9 @@ struct RecordClass {
     QStringList columnsThatExistInModelButNotInDatabase{};
     // Large values the record keeps and its log rows leave empty: stored once, read from the record.
     QStringList columnsKeptOutOfLog{};
+    // The columns that date the record by the device's clock: a write that sets one asks the dated-record
+    // guard first (DatedRecords).
+    QStringList datedColumns{};
     std::function<std::shared_ptr<PersistentRecord>()> make{};
 
     bool isLogged() const { return logModelClass != nullptr; }
@@ -137,6 +140,8 @@ private:
     // The row and its log row, without the follow-ups of the transaction (the caller registers them).
     bool writeOnConnection(DatabaseConnection& db, Error* error);
     bool checkRequired(Error* error) const;
+    // The dated columns' values this write sets: every one of a new row, the changed ones of a stored row.
+    QList<QDateTime> datesSetByWrite(bool insert) const;
     void adoptSaved();
 
     void touch();

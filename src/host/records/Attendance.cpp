@@ -5,7 +5,8 @@
 
 TAMEIO_DEFINE_RECORD(Attendance, {.table = "attendance",
                                   .primaryKey = {"map", "pda"},
-                                  .notNull = {"map", "pda", "type", "store", "iuser"}})
+                                  .notNull = {"map", "pda", "type", "store", "iuser"},
+                                  .datedColumns = {"start", "finish"}})
 
 void Attendance::applyDefaultValues()
 {

@@ -6,7 +6,8 @@
 
 TAMEIO_DEFINE_RECORD(AttendanceSalesman, {.table = "attendance_salesman",
                                           .primaryKey = {"map", "pda"},
-                                          .notNull = {"map", "pda", "store", "iuser"}})
+                                          .notNull = {"map", "pda", "store", "iuser"},
+                                          .datedColumns = {"start", "finish"}})
 
 void AttendanceSalesman::applyDefaultValues()
 {

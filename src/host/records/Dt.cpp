@@ -5,7 +5,8 @@
 #include "records/Customer.h"
 #include "records/Document.h"
 
-TAMEIO_DEFINE_RECORD(Dt, {.table = "dt", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "doccode"}})
+TAMEIO_DEFINE_RECORD(Dt, {.table = "dt", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "doccode"},
+                          .datedColumns = {"curdate"}})
 TAMEIO_DEFINE_RECORD(DtTemp, {.table = "dt_temp", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "doccode"}})
 
 std::shared_ptr<Document> Dt::documentModel() const

@@ -4,7 +4,8 @@
 #include "records/Dt.h"
 
 TAMEIO_DEFINE_RECORD(DtRelative, {.table = "dt_relative", .primaryKey = {"from_map", "from_pda", "to_map", "to_pda"},
-                                  .notNull = {"from_map", "from_pda", "to_map", "to_pda", "type_of_relative"}})
+                                  .notNull = {"from_map", "from_pda", "to_map", "to_pda", "type_of_relative"},
+                                  .datedColumns = {"curdate"}})
 
 QList<std::shared_ptr<DtRelative>> DtRelative::fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt, Error* error)
 {

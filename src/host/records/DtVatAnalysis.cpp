@@ -3,7 +3,8 @@
 #include "db/DatabaseConnection.h"
 
 TAMEIO_DEFINE_RECORD(DtVatAnalysis, {.table = "dt_vat_analysis", .primaryKey = {"map", "pda", "vat_perc"},
-                                     .notNull = {"map", "pda", "vat_perc", "netvalue", "vatvalue", "totalvalue"}})
+                                     .notNull = {"map", "pda", "vat_perc", "netvalue", "vatvalue", "totalvalue"},
+                                     .datedColumns = {"curdate"}})
 
 QList<std::shared_ptr<DtVatAnalysis>> DtVatAnalysis::fetchForMapAndPda(qint64 map, const QString& pda, Error* error)
 {

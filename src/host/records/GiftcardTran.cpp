@@ -10,7 +10,8 @@
 
 TAMEIO_DEFINE_RECORD(GiftcardTran, {.table = "giftcard_tran",
                                     .primaryKey = {"map", "pda", "line"},
-                                    .notNull = {"map", "pda", "line", "code1", "type", "value"}})
+                                    .notNull = {"map", "pda", "line", "code1", "type", "value"},
+                                    .datedColumns = {"curdate"}})
 TAMEIO_DEFINE_RECORD(GiftcardTranTemp, {.table = "giftcard_tran_temp",
                                         .primaryKey = {"map", "pda", "line"},
                                         .notNull = {"map", "pda", "line", "code1", "type", "value"}})

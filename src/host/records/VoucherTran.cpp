@@ -10,7 +10,8 @@
 
 TAMEIO_DEFINE_RECORD(VoucherTran, {.table = "voucher_tran",
                                    .primaryKey = {"map", "pda", "line"},
-                                   .notNull = {"map", "pda", "line", "sign"}})
+                                   .notNull = {"map", "pda", "line", "sign"},
+                                   .datedColumns = {"curdate"}})
 TAMEIO_DEFINE_RECORD(VoucherTranTemp, {.table = "voucher_tran_temp",
                                        .primaryKey = {"map", "pda", "line"},
                                        .notNull = {"map", "pda", "line", "sign"}})

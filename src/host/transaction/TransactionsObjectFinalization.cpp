@@ -4,6 +4,7 @@
 #include "transaction/TransactionsObject.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
 #include "records/Document.h"
 #include "records/DocumentRelative.h"
 #include "records/Dt.h"
@@ -18,6 +19,13 @@
 #include <QMutex>
 
 namespace {
+
+// A handwritten document carries the date of its paper, not the clock's: its records are not asked.
+bool datedByHand(const std::shared_ptr<Dt>& header)
+{
+    const auto document = header ? header->documentModel() : nullptr;
+    return document && document->isHandwritten();
+}
 
 QMutex& companionMutex()
 {
@@ -128,6 +136,7 @@ bool TransactionsObject::finalizeTransactionWithError(Error* error)
     const bool temp = m_state.useTemp;
     const QVariantList key = {*m_state.dt->map(), m_state.dt->pda()};
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const DatedRecords::ByHand paper(datedByHand(m_state.dt));
     // The records are prepared inside the transaction: what they read (a document sequence another
     // document may just have moved on) cannot change before they are written.
     const bool ok = db.inTransaction(
@@ -315,6 +324,7 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
     other->createOppositeTransactionItems();
 
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const DatedRecords::ByHand paper(datedByHand(dt));
     const bool ok = db.inTransaction(
         [&](Error* te) {
             // Prepared inside the transaction, like a finalisation (the opposite document is numbered).

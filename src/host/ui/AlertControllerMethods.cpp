@@ -5,6 +5,7 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QProgressBar>
 #include <QTimer>
@@ -29,7 +30,27 @@ DefaultDelegate& defaultDelegateRef()
     return d;
 }
 
+struct ErrorRoad {
+    QString verbKey;
+    std::function<void(XLNViewController*)> road;
+};
+
+QHash<QString, ErrorRoad>& errorRoads()
+{
+    static QHash<QString, ErrorRoad> roads;
+    return roads;
+}
+
 } // namespace
+
+void AlertControllerMethods::setRoadForError(const QString& errorKey, const QString& verbKey,
+                                             std::function<void(XLNViewController* over)> road)
+{
+    if (road)
+        errorRoads().insert(errorKey, {verbKey, std::move(road)});
+    else
+        errorRoads().remove(errorKey);
+}
 
 QList<int> AlertControllerMethods::actionsForKind(int kind)
 {
@@ -39,6 +60,8 @@ QList<int> AlertControllerMethods::actionsForKind(int kind)
         return {ActionNo, ActionYes};
     case KindWithCancel:
         return {ActionCancel};
+    case KindOKWithRoad:
+        return {ActionYes, ActionOK};
     default:
         return {ActionOK};
     }
@@ -109,9 +132,15 @@ AlertControllerMethods* AlertControllerMethods::showAlertForErrorWithTitleForVie
                                                                                             XLNViewController* vc)
 {
     // The error's own text: already translated, never looked up again. A warning may be passed: it asks
-    // (yes goes on); anything else only informs.
-    auto* alert = new AlertControllerMethods(error.isWarning() ? KindQuestion : KindOK, titleKey, error.errorMessage(), {});
+    // (yes goes on); anything else only informs, with its road out when it has one.
+    const bool road = !error.isWarning() && errorRoads().contains(error.messageTranslationKey());
+    auto* alert = new AlertControllerMethods(error.isWarning() ? KindQuestion : road ? KindOKWithRoad : KindOK, titleKey,
+                                             error.errorMessage(), {});
     alert->m_messageIsText = true;
+    if (road) {
+        alert->m_roadKey = error.messageTranslationKey();
+        alert->m_over = vc;
+    }
     if (auto* d = dynamic_cast<AlertControllerMethodsDelegate*>(vc))
         alert->setDelegate(d);
     alert->present(vc);
@@ -129,6 +158,9 @@ void AlertControllerMethods::present(XLNViewController* vc)
     screen->onAction = [this](int action) { selectAction(action); };
     if (m_kind == KindDestructive)
         screen->setDestructiveAction(ActionYes, m_destructiveKey, ActionNo);
+    if (m_kind == KindOKWithRoad)
+        if (XLNButton* b = screen->buttonForAction(ActionYes))
+            b->applyTranslationKey(errorRoads().value(m_roadKey).verbKey);
     m_alertVC = screen;
     // As tall as its message needs, within the window; wider on a large screen.
     QWidget* host = vc ? vc->window() : TopContainerViewController::mainWindow();
@@ -221,9 +253,15 @@ bool AlertControllerMethods::selectAction(int actionType)
     // Closed before the answer is told, so that the answer may show the next alert.
     if (m_container)
         m_container->dismissWithReturnedObject(actionType);
+    // The screen hears the OK it waits for; the road opens after it.
+    const bool takesRoad = m_kind == KindOKWithRoad && actionType == ActionYes;
+    const auto road = takesRoad ? errorRoads().value(m_roadKey).road : std::function<void(XLNViewController*)>();
+    const QPointer<XLNViewController> over = m_over;
     if (d)
-        d->alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(this, actionType,
-                                                                                               m_titleKey, m_info);
+        d->alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
+            this, takesRoad ? int(ActionOK) : actionType, m_titleKey, m_info);
+    if (road)
+        road(over.data());
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class AlertControllerMethods;
 class QProgressBar;
 class QWidget;
@@ -34,7 +36,9 @@ class AlertControllerMethods : public QObject {
 public:
     // KindDestructive: a question whose Yes loses something; Yes shows in red with the action's own verb
     // (showDestructiveQuestion), No reads Back and changes nothing.
-    enum Kind { KindOK = 1, KindQuestion = 3, KindWithCancel = 4, KindDestructive = 5 };
+    // KindOKWithRoad: an error with a road out of it (setRoadForError): OK, and a button with the road's verb
+    // that answers OK to the screen and then opens the road over it.
+    enum Kind { KindOK = 1, KindQuestion = 3, KindWithCancel = 4, KindDestructive = 5, KindOKWithRoad = 6 };
     enum Action { ActionOK = 1, ActionCancel = 2, ActionYes = 3, ActionNo = 4 };
 
     // Title and message are translation keys (a message that is no key shows as it is).
@@ -64,6 +68,11 @@ public:
     static AlertControllerMethods* showAlertForErrorWithTitleForViewController(const Error& error,
                                                                                const QString& titleKey,
                                                                                XLNViewController* vc);
+
+    // An error of the translation key `errorKey` shown by showAlertForErrorWithTitleForViewController offers
+    // `road` beside OK, on a button reading `verbKey`: the way out of the refusal, where the user is.
+    static void setRoadForError(const QString& errorKey, const QString& verbKey,
+                                std::function<void(XLNViewController* over)> road);
 
     // Receives answers of alerts shown for no screen (or for a screen that is no delegate).
     static void setDefaultDelegate(AlertControllerMethodsDelegate* delegate);
@@ -124,4 +133,7 @@ private:
     bool m_answered = false;
     bool m_messageIsText = false;
     QString m_destructiveKey;
+    // The error's road (KindOKWithRoad) and the screen it opens over.
+    QString m_roadKey;
+    QPointer<XLNViewController> m_over;
 };

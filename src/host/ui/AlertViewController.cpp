@@ -88,9 +88,9 @@ void AlertViewController::setDestructiveAction(int actionType, const QString& ve
 
 void AlertViewController::keyPressEvent(QKeyEvent* event)
 {
-    // An alert that only informs is acknowledged with Return as with its one button.
+    // An alert that only informs (its OK, perhaps beside a road out of it) is acknowledged with Return as with OK.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && m_buttons.size() == 1 && m_buttons.first().first == AlertControllerMethods::ActionOK && onAction) {
+    if (enter && buttonForAction(AlertControllerMethods::ActionOK) && onAction) {
         event->accept();
         onAction(AlertControllerMethods::ActionOK);
         return;

@@ -9,6 +9,7 @@
 #include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/SyncLog.h"
 #include "sync/SynchroDB.h"
@@ -332,6 +333,11 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         if (!mayPost) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
             withheld = true;
+            continue;
+        }
+        // Never posted dated before its document: it waits for the clock, or a manager's confirmation.
+        if (!DocumentClock::mayReportDocument(trace->map(), trace->pda())) {
+            EInvoicingMethods::endSendingDocument(map, trace->pda());
             continue;
         }
         Error error;

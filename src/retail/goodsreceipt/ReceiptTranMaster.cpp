@@ -7,7 +7,8 @@
 #define RECEIPT_TRAN_MASTER_NOT_NULL .notNull = {"map", "pda", "store", "iuser", "insdate", "startdate", "is_closed"}
 TAMEIO_DEFINE_RECORD(ReceiptTranMaster, {.table = "receipt_tran_master", .primaryKey = {"map", "pda"},
                                          RECEIPT_TRAN_MASTER_NOT_NULL,
-                                         .logModelClass = &ReceiptTranMasterLog::staticRecordClass})
+                                         .logModelClass = &ReceiptTranMasterLog::staticRecordClass,
+                                         .datedColumns = {"startdate", "finishdate"}})
 TAMEIO_DEFINE_RECORD(ReceiptTranMasterLog, {.table = "receipt_tran_master_log", .primaryKey = {"log_id"},
                                             .isAutoIncremented = true, .enableOriginalRecord = false})
 

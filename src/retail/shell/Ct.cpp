@@ -17,7 +17,8 @@ TAMEIO_DEFINE_RECORD(Ct, {.table = "ct",
                                       "insdate", "curdate", "payway_doctype", "payway", "sign", "value", "canceled"},
                           .logModelClass = &CtLog::staticRecordClass,
                           .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
-                                                                      "isFromGiftCard"}})
+                                                                      "isFromGiftCard"},
+                          .datedColumns = {"curdate"}})
 TAMEIO_DEFINE_RECORD(CtLog, {.table = "ct_log",
                              .primaryKey = {"log_id"},
                              .isAutoIncremented = true,

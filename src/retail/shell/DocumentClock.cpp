@@ -5,6 +5,8 @@
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
+#include "db/PersistentRecord.h"
 #include "records/Document.h"
 #include "records/Dt.h"
 
@@ -21,6 +23,9 @@ struct ClockState {
     // then each document issued under it).
     QDateTime confirmedFor;
     QDateTime confirmedAt;
+    // The last read of the newest record failed: every dated record is held, asking the read again.
+    bool readFailed = false;
+    Error readError;
 };
 
 ClockState& state()
@@ -81,9 +86,39 @@ QDateTime newestRegisterMoment(const QString& pda, Error* error)
     return !closed.isValid() || (opened.isValid() && opened > closed) ? opened : closed;
 }
 
+QDateTime momentOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QDateTime();
+    return value.typeId() == QMetaType::QDateTime ? value.toDateTime() : storedMoment(value.toString());
+}
+
+// The opening a record of a register belongs to, as stored (in this transaction too).
+Fetched<QDateTime> openingMoment(DatabaseConnection& db, const QVariant& map, const QString& pda)
+{
+    Error error;
+    const Rows rows = db.query(QStringLiteral("SELECT start FROM pos_tran_master WHERE map = ? AND pda = ?"), {map, pda},
+                               &error);
+    if (error)
+        return Fetched<QDateTime>::failure(error);
+    return Fetched<QDateTime>::found(rows.isEmpty() ? QDateTime()
+                                                    : storedMoment(rows.first().value(QStringLiteral("start")).toString()));
+}
+
+// Dated before the moment it follows by a whole second or more.
+bool isBefore(const QDateTime& moment, const QDateTime& follows)
+{
+    return moment.isValid() && follows.isValid() && moment.secsTo(follows) >= 1;
+}
+
+Error beforeOpeningError(const QString& key, const QDateTime& moment, const QDateTime& opening)
+{
+    return Error::errorWithTranslationKey(key).withArguments({shown(moment), shown(opening)});
+}
+
 } // namespace
 
-bool DocumentClock::readNewestDocumentWithError(Error* error)
+Fetched<QDateTime> DocumentClock::fetchNewestRecord()
 {
     const QString pda = Globals::sharedSingletonInstance().pda();
     Error e;
@@ -94,20 +129,34 @@ bool DocumentClock::readNewestDocumentWithError(Error* error)
                        "AND dt.pda = ? AND dt.doccode NOT IN (SELECT code FROM document WHERE handwritten = 1) "
                        "ORDER BY dt.curdate DESC LIMIT 1) AS newest FROM (SELECT code FROM store UNION SELECT ?) s)"),
         {pda, Globals::sharedSingletonInstance().storeCode()}, &e);
-    if (e) {
-        setError(error, e);
-        return false;
-    }
+    if (e)
+        return Fetched<QDateTime>::failure(e);
     QDateTime newest = rows.isEmpty() ? QDateTime() : storedMoment(rows.first().value(QStringLiteral("newest")).toString());
     const QDateTime registerMoment = newestRegisterMoment(pda, &e);
-    if (e) {
-        setError(error, e);
-        return false;
-    }
+    if (e)
+        return Fetched<QDateTime>::failure(e);
     if (registerMoment.isValid() && (!newest.isValid() || registerMoment > newest))
         newest = registerMoment;
+    return Fetched<QDateTime>::found(newest);
+}
+
+bool DocumentClock::readNewestDocumentWithError(Error* error)
+{
+    DatedRecords::installGuard(&DocumentClock::mayWriteDatedRecord);
+    const Fetched<QDateTime> read = fetchNewestRecord();
+    if (read.failed()) {
+        // Not "no record yet": nothing dated is written until a read succeeds.
+        QMutexLocker lock(&state().mutex);
+        state().readFailed = true;
+        state().readError = read.error();
+        setError(error, read.error());
+        return false;
+    }
+    const QDateTime newest = read.value();
     {
         QMutexLocker lock(&state().mutex);
+        state().readFailed = false;
+        state().readError = Error();
         state().newest = newest;
         state().confirmedBy.clear();
         state().confirmedFor = QDateTime();
@@ -167,6 +216,8 @@ void DocumentClock::reset()
     state().confirmedBy.clear();
     state().confirmedFor = QDateTime();
     state().confirmedAt = QDateTime();
+    state().readFailed = false;
+    state().readError = Error();
 }
 
 bool DocumentClock::isBehind()
@@ -219,10 +270,92 @@ bool DocumentClock::mayIssueWithError(const std::shared_ptr<Dt>& header, Error* 
 
 bool DocumentClock::mayDateRecordWithError(Error* error)
 {
+    bool failed = false;
+    {
+        QMutexLocker lock(&state().mutex);
+        failed = state().readFailed;
+    }
+    // The newest record unknown is no record: asked again, and refused while it cannot be read.
+    if (failed && !readNewestDocumentWithError(error))
+        return false;
     if (!isNumberingHeld())
         return true;
     setError(error, heldError());
     return false;
+}
+
+bool DocumentClock::mayReportDocument(std::optional<qint64> map, const QString& pda)
+{
+    if (mayDateRecordWithError())
+        return true;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().readFailed)
+            return false;
+    }
+    // Held: a document the clock has already passed is reported dated after it.
+    Error error;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT curdate FROM dt WHERE map = ? AND pda = ?"), {map ? QVariant(*map) : QVariant(), pda},
+        &error);
+    const auto issued = Fetched<QDateTime>::from(
+        rows.isEmpty() ? QDateTime() : storedMoment(rows.first().value(QStringLiteral("curdate")).toString()), error);
+    return !issued.failed() && issued.value().isValid()
+        && GlobalMethods::now().secsTo(issued.value()) <= ToleranceSeconds;
+}
+
+Fetched<int> DocumentClock::fetchWaitingReports()
+{
+    if (!isNumberingHeld())
+        return Fetched<int>::found(0);
+    // The resend's own condition (mydata_document_trace_unsent), for documents the clock has not passed.
+    Error error;
+    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        QStringLiteral("SELECT COUNT(*) FROM mydata_document_trace t JOIN dt ON dt.map = t.map AND dt.pda = t.pda "
+                       "WHERE t.status <> 1 AND t.status <> 2 AND ifnull(t.canceled, '') <> 1 "
+                       "AND ifnull(t.send_data, '') <> '' AND dt.curdate > ?"),
+        {kept(GlobalMethods::now().addSecs(ToleranceSeconds))}, &error);
+    return Fetched<int>::from(rows.isEmpty() ? 0 : rows.first().first().toInt(), error);
+}
+
+bool DocumentClock::mayWriteDatedRecord(DatabaseConnection& db, const PersistentRecord& record,
+                                        const QList<QDateTime>& dates, Error* error)
+{
+    if (!mayDateRecordWithError(error))
+        return false;
+    const QString table = record.recordClass().table;
+    if (table == QLatin1String("pos_tran_master")) {
+        const QDateTime opened = momentOf(record.columnValue(QStringLiteral("start")));
+        const QDateTime closed = momentOf(record.columnValue(QStringLiteral("finish")));
+        if (isBefore(closed, opened)) {
+            setError(error, beforeOpeningError(QStringLiteral("alertMessageClosingBeforeOpening"), closed, opened));
+            return false;
+        }
+    } else if (table == QLatin1String("ct") && record.columnValue(QStringLiteral("from_document")).toInt() == 0
+               && !record.columnValue(QStringLiteral("map_tran_pos")).isNull()) {
+        // A cash movement counts in its register's opening: never dated before it.
+        const Fetched<QDateTime> opening = openingMoment(db, record.columnValue(QStringLiteral("map_tran_pos")),
+                                                         record.columnValue(QStringLiteral("pda")).toString());
+        if (!opening.succeeded(error))
+            return false;
+        const QDateTime moved = momentOf(record.columnValue(QStringLiteral("curdate")));
+        if (isBefore(moved, opening.value())) {
+            setError(error, beforeOpeningError(QStringLiteral("alertMessageCashBeforeOpening"), moved, opening.value()));
+            return false;
+        }
+    }
+    // What the clock dates moves the newest moment; a date ahead of the clock (a copy, a typing) does not
+    // hold the clock back until then.
+    QDateTime latest;
+    for (const QDateTime& d : dates)
+        latest = latest.isValid() && latest >= d ? latest : d;
+    const QDateTime now = GlobalMethods::now();
+    if (latest > now)
+        latest = now;
+    const QDateTime newest = newestDocument();
+    if (latest.isValid() && (!newest.isValid() || latest > newest))
+        db.afterCommit([latest] { noteIssued(latest); });
+    return true;
 }
 
 QString DocumentClock::behindMessage(const QString& key)

@@ -11,7 +11,8 @@ TAMEIO_DEFINE_RECORD(PosTranMaster, {.table = "pos_tran_master",
                                      .primaryKey = {"map", "pda"},
                                      .notNull = {"map", "pda", "store", "cash_register", "iuser", "start", "closed",
                                                  "curdate"},
-                                     .logModelClass = &PosTranMasterLog::staticRecordClass})
+                                     .logModelClass = &PosTranMasterLog::staticRecordClass,
+                                     .datedColumns = {"start", "finish"}})
 TAMEIO_DEFINE_RECORD(PosTranMasterLog, {.table = "pos_tran_master_log",
                                         .primaryKey = {"log_id"},
                                         .notNull = {"map", "pda", "store", "cash_register", "iuser", "start",

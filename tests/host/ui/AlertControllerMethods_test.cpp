@@ -146,6 +146,45 @@ TEST_F(AlertTest, ReturnAcknowledgesAnAlertThatOnlyInformsButAnswersNoQuestion)
     EXPECT_EQ(vc->answers.size(), 2);
 }
 
+// An error with a road out of it: Return acknowledges it as OK; its road's button tells the screen the OK it
+// waits for, then opens the road over that screen. Another error, or a warning, offers no road.
+TEST_F(AlertTest, AnErrorWithARoadOffersItBesideOk)
+{
+    auto* vc = newFromXib<AnsweringScreen>();
+    vc->setParent(window.get());
+    vc->show();
+    QList<XLNViewController*> roads;
+    AlertControllerMethods::setRoadForError(QStringLiteral("alertTitleLogin"), QStringLiteral("buttonYes"),
+                                            [&](XLNViewController* over) { roads << over; });
+    const Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertTitleLogin"));
+
+    auto* alert = AlertControllerMethods::showAlertForErrorWithTitleForViewController(refusal, QStringLiteral("alertTitleLogin"), vc);
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(alert->alertType(), int(AlertControllerMethods::KindOKWithRoad));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GuiTestApplication::processEvents();
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_TRUE(roads.isEmpty()) << "Return took the road";
+
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(refusal, QStringLiteral("alertTitleLogin"), vc);
+    GuiTestApplication::processEvents();
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(roads, QList<XLNViewController*>{vc});
+    ASSERT_EQ(vc->answers.size(), 2);
+    EXPECT_EQ(vc->answers.at(0).action, AlertControllerMethods::ActionOK);
+    EXPECT_EQ(vc->answers.at(1).action, AlertControllerMethods::ActionOK) << "the screen heard another answer";
+
+    Error warning = refusal;
+    warning.setErrorType(Error::Warning);
+    for (const Error& e : {Error::errorWithTranslationKey(QStringLiteral("buttonNo")), warning}) {
+        auto* other = AlertControllerMethods::showAlertForErrorWithTitleForViewController(e, QStringLiteral("alertTitleLogin"), vc);
+        EXPECT_NE(other->alertType(), int(AlertControllerMethods::KindOKWithRoad));
+        other->dismissWithoutAnswer();
+    }
+    AlertControllerMethods::setRoadForError(QStringLiteral("alertTitleLogin"), QString(), {});
+}
+
 TEST_F(AlertTest, ErrorAlertShowsTheErrorsTextAndProgressAlertMessageCanChange)
 {
     auto* vc = newFromXib<AnsweringScreen>();

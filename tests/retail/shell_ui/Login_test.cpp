@@ -9,7 +9,9 @@
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
+#include "retail/shell/ui/ClockManagerLoginViewController.h"
 #include "retail/shell/ui/LoginSetupViewController.h"
 #include "retail/shell/ui/LoginView.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
@@ -357,6 +359,39 @@ TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
         return nullptr;
     }, takeDown);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The guard's refusal with its road beside OK, and the manager's login it opens over the screen, read whole
+// in both languages and sizes.
+TEST_F(LoginRTTest, TheClockRefusalAndTheManagersLoginItOffersReadWhole)
+{
+    addStore(QStringLiteral("S1"), QStringLiteral("Κεντρικό κατάστημα Αθηνών"));
+    addRegister(QStringLiteral("S1"), QStringLiteral("CR1"), QStringLiteral("Ταμείο 1"));
+    markDeviceInitialised();
+    DocumentClock::noteIssued(QDateTime::currentDateTime().addDays(1));
+    auto takeDown = [&] {
+        for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+            alert->dismissWithoutAnswer();
+        for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+            c->dismissWithReturnedObject();
+        delete startup;
+        startup = nullptr;
+    };
+    QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("clockRefusal"), [&]() -> QWidget* {
+        showStartup();
+        const auto* alert = AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+            DocumentClock::heldError(), QStringLiteral("alertTitleError"), startup);
+        EXPECT_EQ(alert ? alert->alertType() : 0, int(AlertControllerMethods::KindOKWithRoad)) << "no road offered";
+        return nullptr;
+    }, takeDown);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("clockManagerLogin"), [&]() -> QWidget* {
+        showStartup();
+        ClockManagerLoginViewController::presentOver(startup);
+        return nullptr;
+    }, takeDown);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    DocumentClock::reset();
 }
 
 } // namespace

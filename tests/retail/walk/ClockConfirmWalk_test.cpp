@@ -1,10 +1,11 @@
 // A clock set back at a night kiosk, walked with taps and restarts: the cashier is told, cannot finish a sale
 // and cannot open the register over a later closing; the manager called to the till confirms the clock at
 // his login, hands the till back by the road Sales names, and the cashier sells at once, and again after the
-// next start.
+// next start; the cashier calls the manager from the refusal itself, shift and register open.
 
 #include "ClockWalkFixture.h"
 
+#include "core/Globals.h"
 #include "core/Language.h"
 #include "records/Iuser.h"
 #include "retail/sale/SalesContainerViewController.h"
@@ -37,9 +38,12 @@ TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn
     ASSERT_NE(sellInCash(kClockClockBarcode), 0);
     ASSERT_EQ(documents(), 1);
 
-    // The clock set back 35 minutes, and the next start: the cashier is told why nothing is numbered.
+    // The clock set back 35 minutes, and the next start: the receipt's e-invoice, not sent (no provider here),
+    // is said to wait; the cashier is told why nothing is numbered.
     clock = receipt.addSecs(-35 * 60);
     again(kCashier, kCashierPin);
+    EXPECT_TRUE(waitingNotice.contains(shown(receipt)) && waitingNotice.contains(shown(clock)))
+        << "the start did not say that the e-invoice waits: " << waitingNotice.toStdString();
     const auto told = lastAlert();
     EXPECT_EQ(told.titleKey, QStringLiteral("alertTitleClockBehind"));
     EXPECT_EQ(told.kind, int(AlertControllerMethods::KindOK));
@@ -137,4 +141,54 @@ TEST_F(ClockConfirmWalk, TheRegisterOpensOnlyOnAClockPastItsLastClosing)
     EXPECT_EQ(openings(), 2);
     EXPECT_TRUE(value(QStringLiteral("SELECT start FROM pos_tran_master WHERE closed = 0")).toString().startsWith(
         QStringLiteral("2031-03-15 00:55")));
+}
+
+TEST_F(ClockConfirmWalk, TheCashierCallsTheManagerFromTheRefusalWithoutClosingAnything)
+{
+    // 00:40: the cashier's shift and register, and a receipt.
+    clock = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
+    const QDateTime receipt = clock;
+    start(size());
+    login(kCashier, kCashierPin);
+    openShiftAndRegister();
+    ASSERT_NE(sellInCash(kClockClockBarcode), 0);
+
+    // The clock set back 35 minutes while the till runs, shift and register open: the sale's Done is refused,
+    // and the refusal itself offers the manager's login.
+    clock = receipt.addSecs(-35 * 60);
+    ASSERT_NE(openSales(), nullptr);
+    Taps::scan(kClockClockBarcode);
+    Taps::settle();
+    EXPECT_EQ(payInCash(), nullptr) << "a sale finished with the clock behind";
+    const auto refused = lastAlert();
+    EXPECT_EQ(refused.message, DocumentClock::behindMessage());
+    EXPECT_EQ(refused.kind, int(AlertControllerMethods::KindOKWithRoad));
+    shot(QStringLiteral("clock-behind-refusal"));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonClockManagerLogin")));
+    Taps::settle();
+    shot(QStringLiteral("clock-behind-manager-login"));
+
+    // The manager logs in there and is asked; Yes releases the till. Nobody's shift or session changed.
+    typeInto(QStringLiteral("firstTextField"), QStringLiteral("manager"));
+    typeInto(QStringLiteral("secondTextField"), QStringLiteral("admin"));
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("actionButton")));
+    Taps::settle();
+    const auto asked = lastAlert();
+    ASSERT_EQ(asked.titleKey, QStringLiteral("alertTitleClockBehind")) << asked.message.toStdString();
+    ASSERT_EQ(asked.kind, int(AlertControllerMethods::KindQuestion)) << "the manager was not asked";
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
+    Taps::settle();
+    EXPECT_FALSE(DocumentClock::isNumberingHeld());
+    EXPECT_EQ(Globals::sharedSingletonInstance().iuserCode(), kCashier);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM attendance WHERE iuser = 'manager'")).toLongLong(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM pos_tran_master WHERE closed = 0")).toLongLong(), 1);
+
+    // The cashier sells at once.
+    closeEverySheet();
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("salesCloseButton")));
+    base = nullptr;
+    Taps::settle();
+    closeEverySheet();
+    EXPECT_NE(sellInCash(kClockClockBarcode), 0) << lastAlert().message.toStdString();
+    EXPECT_EQ(documents(), 2);
 }

@@ -32,6 +32,13 @@ const QSize& ClockWalkTest::size()
 void ClockWalkTest::again(const QString& user, const QString& password)
 {
     restart(size());
+    waitingNotice.clear();
+    // Each start of this process adds the modules' steps again: the notice may come more than once.
+    for (auto notice = lastAlert(); notice.titleKey == QLatin1String("alertTitleClockBehind"); notice = lastAlert()) {
+        waitingNotice = notice.message;
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+    }
     login(user, password);
     Taps::settle();
 }

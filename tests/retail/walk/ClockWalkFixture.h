@@ -18,7 +18,8 @@ protected:
     ~ClockWalkTest() override;
 
     static const QSize& size();
-    // Ends the application, starts it again on the same folder and logs `user` in.
+    // Ends the application, starts it again on the same folder and logs `user` in; the start's notice that
+    // e-invoices wait for the clock, when it came, is read into `waitingNotice` and acknowledged first.
     void again(const QString& user, const QString& password);
     // The Sales tile: the sale screen (null when it did not open, the alert that said why left up).
     SalesContainerViewController* openSales();
@@ -37,4 +38,5 @@ protected:
     static QVariant value(const QString& sql, const QVariantList& binds = {});
 
     QDateTime clock = QDateTime(QDate(2031, 3, 14), QTime(23, 40));
+    QString waitingNotice;
 };

@@ -1,6 +1,7 @@
 #include "retail/shell/ui/ClockBehindQuestion.h"
 
 #include "retail/shell/DocumentClock.h"
+#include "retail/shell/ui/ClockManagerLoginViewController.h"
 
 ClockBehindQuestion& ClockBehindQuestion::shared()
 {
@@ -23,6 +24,13 @@ AlertControllerMethods* ClockBehindQuestion::askAfterLoginOf(const QString& iuse
     if (alert)
         alert->setDelegate(&shared());
     return alert;
+}
+
+void ClockBehindQuestion::offerManagerFromRefusals()
+{
+    AlertControllerMethods::setRoadForError(QStringLiteral("alertMessageClockBehind"),
+                                            QStringLiteral("buttonClockManagerLogin"),
+                                            [](XLNViewController* over) { ClockManagerLoginViewController::presentOver(over); });
 }
 
 void ClockBehindQuestion::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(

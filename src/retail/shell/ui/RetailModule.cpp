@@ -1,6 +1,7 @@
 #include "retail/shell/ui/RetailModule.h"
 
 #include "retail/shell/DocumentClock.h"
+#include "retail/shell/ui/ClockBehindQuestion.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppStartupViewController.h"
@@ -56,6 +57,20 @@ void registerRetailModule()
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
     // A clock behind the newest document holds numbering until it is right or a manager confirms it.
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
+    ClockBehindQuestion::offerManagerFromRefusals();
+    // The e-invoices not yet sent wait for such a clock (the resend asks it before each post): said at the start.
+    AppDelegate::addStartStep([](Error*) {
+        const Fetched<int> waiting = DocumentClock::fetchWaitingReports();
+        if (waiting.failed())
+            qWarning().noquote() << "the e-invoices waiting for the clock were not counted:" << waiting.error().errorMessage();
+        else if (const int n = waiting.value(); n > 0)
+            AppDelegate::addStartNotice({ClockBehindQuestion::TitleKey, [n] {
+                                             return DocumentClock::behindMessage(
+                                                        QStringLiteral("alertMessageClockBehindResendWaits"))
+                                                 .arg(n);
+                                         }});
+        return true;
+    });
     // Receipt reopen passkeys an older version kept in clear become digests.
     AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
     // So do the registers' reopen passkeys.
