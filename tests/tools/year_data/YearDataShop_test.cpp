@@ -9,6 +9,7 @@
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/DocumentClock.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,15 @@ protected:
         options.documentsPerDay = 20;
         options.items = 0;
         options.customers = 0;
+        s_today = options.today;
         Error error;
         s_made = YearData::generate(options, &error);
         s_error = error.errorMessage() + QLatin1Char(' ') + error.detail();
     }
     static void TearDownTestSuite()
     {
+        // The next suite's device is another: what this one's clock check learnt goes with it.
+        DocumentClock::reset();
         PersistentRecord::uncacheAllModels();
         DatabaseConnection::closeForCurrentThread();
         DatabaseConnection::setDatabaseFile(QString());
@@ -55,6 +59,8 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline bool s_made = false;
     static inline QString s_error;
+    // The day the folder was made for: a run across midnight lists that day's receipts still.
+    static inline QDate s_today;
 };
 
 TEST_F(YearDataShopTest, GiftCardsHoldWhatWasSoldLessWhatWasUsed)
@@ -127,7 +133,7 @@ TEST_F(YearDataShopTest, GoodsReceiptsAreListedAndOpenWithTheirLinesAndDocument)
     ReceiptTranMasterCriteriaMethods criteria;
     Error error;
     const auto listed =
-        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(QDate::currentDate()), &error);
+        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(s_today), &error);
     ASSERT_FALSE(error) << error.detail().toStdString();
     ASSERT_EQ(listed.size(), receipts) << "the list finds the receipts of the last days";
     for (int i = 1; i < listed.size(); ++i)
