@@ -25,6 +25,32 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// A new demo device whose clock reads the evening of `day`, after the shop day, whatever the date and
+// order the tests run in: what is dated after the week's commit (the cancellation) follows the week, and
+// the clock check knows nothing of an earlier test's documents.
+class DemoEvening {
+public:
+    explicit DemoEvening(const QDate& day)
+    {
+        DocumentClock::reset();
+        const QDateTime evening(day, QTime(22, 0));
+        QElapsedTimer running;
+        running.start();
+        GlobalMethods::setClock([evening, running] { return evening.addMSecs(running.elapsed()); });
+    }
+    ~DemoEvening()
+    {
+        GlobalMethods::setClock({});
+        DocumentClock::reset();
+    }
+    DemoEvening(const DemoEvening&) = delete;
+    DemoEvening& operator=(const DemoEvening&) = delete;
+};
+
+} // namespace
+
 TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
 {
     CoreTestApplication::ensure();
@@ -38,19 +64,7 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     Globals::sharedSingletonInstance().setStoreCode(QString());
 
     const QDate today(2026, 12, 14);
-    // The device's clock on that evening, after the shop day, whatever the date the test runs on: what is
-    // dated after the commit (the cancellation) follows the week.
-    struct ClockBack {
-        ~ClockBack()
-        {
-            GlobalMethods::setClock({});
-            DocumentClock::reset();
-        }
-    } clockBack;
-    const QDateTime evening(today, QTime(22, 0));
-    QElapsedTimer running;
-    running.start();
-    GlobalMethods::setClock([evening, running] { return evening.addMSecs(running.elapsed()); });
+    const DemoEvening evening(today);
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today))
         << error.errorMessage().toStdString() << " " << error.detail().toStdString();
     EXPECT_TRUE(Globals::sharedSingletonInstance().storeCode().isEmpty()) << "the session's globals come back";
@@ -122,6 +136,7 @@ TEST(DemoDocumentsTest, StartTidyingKeepsEveryRowOfADemoDevice)
     Error error;
     ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error));
     Globals::sharedSingletonInstance().setStoreCode(QString());
+    const DemoEvening evening(QDate(2026, 12, 14));
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, QDate(2026, 12, 14)));
     ASSERT_EQ(db.scalar("select count(1) from ct where from_document = 0 and payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
 
