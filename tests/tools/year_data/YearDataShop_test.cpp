@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 qint64 scalar(const QString& sql, const QVariantList& binds = {})
@@ -59,7 +61,8 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline bool s_made = false;
     static inline QString s_error;
-    // The day the folder was made for: a run across midnight lists that day's receipts still.
+    // The day the folder was made for. The originals' completion is stamped by the system's clock, which may
+    // have passed midnight since: the list is of the later day, whose ten days hold them all.
     static inline QDate s_today;
 };
 
@@ -133,7 +136,7 @@ TEST_F(YearDataShopTest, GoodsReceiptsAreListedAndOpenWithTheirLinesAndDocument)
     ReceiptTranMasterCriteriaMethods criteria;
     Error error;
     const auto listed =
-        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(s_today), &error);
+        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(std::max(s_today, QDate::currentDate())), &error);
     ASSERT_FALSE(error) << error.detail().toStdString();
     ASSERT_EQ(listed.size(), receipts) << "the list finds the receipts of the last days";
     for (int i = 1; i < listed.size(); ++i)
