@@ -18,9 +18,11 @@
 #include "records/DtRelative.h"
 #include "records/Item.h"
 #include "retail/demo/DemoDocuments.h"
+#include "retail/demo/DemoKeys.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/PosTranDetail.h"
 #include "retail/shell/Ct.h"
+#include "retail/shell/DocumentClock.h"
 #include "retail/shell/PosTranMaster.h"
 #include "sync/RemoteSetupIpad.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
@@ -152,7 +154,7 @@ bool addReturns(const QDate& today, const QDateTime& now, Error* error)
         }
         sale->dt()->setCurdate(when);
         sale->dt()->setInsdate(when);
-        sale->dt()->setMap(GlobalMethods::getKeydateFromDate(when));
+        sale->dt()->setMap(demoDocumentKeyAt(when));
         if (!sale->addItemWithCode(items.at(n % items.size()), 1, &e) || !sale->finalizeTransactionWithError(&e)) {
             qWarning("year data: a return could not be made: %s", qPrintable(e.errorMessage()));
             return true;
@@ -232,8 +234,10 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     QElapsedTimer clock;
     clock.start();
 
-    // A new demo device: the packet and the demo's week of sales, as the application makes them.
-    DemoDocuments::install();
+    // A new demo device: the packet and the demo's week of sales, as the application makes them. Its
+    // clock check knows nothing of a device made before in this process.
+    DocumentClock::reset();
+    DemoDocuments::install(options.today);
     if (!AppDelegate::prepareDataWithError(error))
         return false;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
@@ -311,7 +315,13 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
             QHash<QString, qint64> opening;
             for (int s = 0; s < stores.size(); ++s) {
                 const QDateTime start = madeUpMomentOfDay(day, QTime(7, 0, s), options.now);
-                const qint64 map = GlobalMethods::getKeydateFromDate(start) + 1;
+                // Just after midnight the stores' openings, and the demo's own, can meet on one millisecond.
+                const qint64 map = madeUpKey(start.addMSecs(1), [&](qint64 k) {
+                    return !db.query(QStringLiteral("SELECT 1 FROM pos_tran_master WHERE map = ? UNION ALL "
+                                                    "SELECT 1 FROM attendance WHERE map = ?"),
+                                     {k, k + 1})
+                                .isEmpty();
+                });
                 opening.insert(stores.at(s), map);
                 QVariantMap master{{QStringLiteral("map"), map}, {QStringLiteral("pda"), pda},
                                    {QStringLiteral("store"), stores.at(s)}, {QStringLiteral("cash_register"), QStringLiteral("CR1")},

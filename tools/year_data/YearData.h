@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "core/GlobalMethods.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,10 +23,11 @@ struct YearDataOptions {
     int documentsPerDay = 2743;   // finished documents per day, today included
     int items = 200000;
     int customers = 100000;
-    QDate today = QDate::currentDate();
     // Today's documents, openings and goods lie before this moment (core/MadeUpMoments.h): a
-    // folder made at night would otherwise hold documents ahead of the clock.
-    QDateTime now = QDateTime::currentDateTime();
+    // folder made at night would otherwise hold documents ahead of the clock. Read once from the device's
+    // clock, so that today is its day also when midnight passes meanwhile.
+    QDateTime now = GlobalMethods::now();
+    QDate today = now.date();
 };
 
 class YearData {

@@ -10,6 +10,7 @@
 #include "records/GiftcardTran.h"
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaymentRows.h"
+#include "retail/demo/DemoKeys.h"
 #include "retail/goodsreceipt/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/ReceiptTranLines.h"
@@ -36,7 +37,7 @@ std::shared_ptr<SalesTransactionObject> newDocumentAt(const QString& doccode, co
         return nullptr;
     sale->dt()->setCurdate(when);
     sale->dt()->setInsdate(when);
-    sale->dt()->setMap(GlobalMethods::getKeydateFromDate(when));
+    sale->dt()->setMap(demoDocumentKeyAt(when));
     return sale;
 }
 
@@ -162,7 +163,7 @@ bool YearDataShop::makeReceipt(DatabaseConnection& db, const QDate& today, Error
     // The goods come in before the shop opens; the counted lines match the expected ones.
     const QDateTime start = at(today, QTime(7, 5));
     auto header = ReceiptTranMaster::initWithDefaultValues();
-    header->setMap(GlobalMethods::getKeydateFromDate(start));
+    header->setMap(demoKeyAt(start, {QStringLiteral("receipt_tran_master")}));
     header->setStartdate(start);
     header->setReceipt_policy(policy->code());
     if (!header->save(error))
@@ -262,7 +263,7 @@ bool YearDataShop::copyReceipt(DatabaseConnection& db, const QDate& day, const Q
                                QHash<QString, qint64>& seq, QSet<qint64>& taken, QRandomGenerator& rng, Error* error)
 {
     const QDateTime when = at(day, time);
-    const qint64 map = GlobalMethods::getKeydateFromDate(when);
+    const qint64 map = demoKeyAt(when, {QStringLiteral("receipt_tran_master")});
     const QDateTime done = at(day, time.addSecs(12 * 60));
     const qint64 documentMap = YearDataCopy::freeKey(taken, done);
     // Other items each time, a line each.

@@ -2,6 +2,8 @@
 
 #include "YearDataCopy.h"
 
+#include "core/GlobalMethods.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -53,7 +55,7 @@ private:
     QDateTime at(const QDate& day, const QTime& time) const;
     QString nextCardNumber();
 
-    QDateTime m_now = QDateTime::currentDateTime();
+    QDateTime m_now = GlobalMethods::now();
     QString m_pda;
     QStringList m_items;
     // The card of the originals, and what its use took from it.

@@ -91,6 +91,13 @@ AppDelegate::StartNotice demoPacketOwedNotice(const Error& why)
             }};
 }
 
+AppDelegate::StartNotice demoDocumentsMissingNotice(const Error& why)
+{
+    return {QStringLiteral("alertTitleDemoDocumentsMissing"), [why] {
+                return Language::translate(QStringLiteral("alertMessageDemoDocumentsMissing")).arg(why.errorMessage());
+            }};
+}
+
 } // namespace
 
 namespace StartSteps {
@@ -246,7 +253,7 @@ void applyOwedDemoPacket(StartState& state)
         SettingsBundle::writeToSettingsValueForKey(AppDelegate::DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
 }
 
-bool setUpFreshDevice(StartState&, Error* error)
+bool setUpFreshDevice(StartState& state, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const QString backOffice = backOfficeInSettings();
@@ -260,8 +267,11 @@ bool setUpFreshDevice(StartState&, Error* error)
         SettingsBundle::writeToSettingsValueForKey(AppDelegate::DemoBackOfficeUrl, BackOfficeSettings::UrlKey);
     if (demoDataHook()) {
         Error hookError;
-        if (!demoDataHook()(&hookError))
+        if (!demoDataHook()(&hookError)) {
+            // The device works without its demo week, but whoever tries it out is told why the lists are empty.
             qWarning().noquote() << "demo data:" << hookError.errorMessage() << hookError.detail();
+            state.notices << demoDocumentsMissingNotice(hookError);
+        }
     }
     return true;
 }

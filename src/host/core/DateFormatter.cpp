@@ -1,5 +1,7 @@
 #include "core/DateFormatter.h"
 
+#include "core/DateTimeMethods.h"
+
 DateFormatter::DateFormatter(const QString& format, const QLocale& locale, bool gmt)
     : m_format(format)
     , m_locale(locale)
@@ -22,6 +24,7 @@ QDateTime DateFormatter::dateFromString(const QString& text) const
     if (!d.isValid())
         return QDateTime();
     if (m_gmt)
-        d = QDateTime(d.date(), d.time(), Qt::UTC);
-    return d;
+        return QDateTime(d.date(), d.time(), Qt::UTC);
+    // The wall clock's text names one moment in a repeated hour too.
+    return d.timeSpec() == Qt::LocalTime ? DateTimeMethods::localMoment(d.date(), d.time()) : d;
 }

@@ -70,12 +70,44 @@ QDateTime storedFormByPosition(QStringView s)
     const int second = n >= 19 ? digitsAt(s, 17, 2) : 0, msec = n == 23 ? digitsAt(s, 20, 3) : 0;
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || msec < 0)
         return QDateTime();
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
-    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    return DateTimeMethods::localMoment(QDate(year, month, day), QTime(hour, minute, second, msec));
+}
+
+// The seconds the clock is set back by on `day` (0 on a day without such a change). A list reads many
+// times of one day, each thread keeps the last day's answer.
+int secondsRepeatedOn(const QDate& day)
+{
+    thread_local QDate lastDay;
+    thread_local QByteArray lastZone;
+    thread_local int lastRepeated = 0;
+    const QByteArray zone = qgetenv("TZ");
+    if (day != lastDay || zone != lastZone) {
+        lastRepeated = std::max(0, day.startOfDay().offsetFromUtc() - day.endOfDay().offsetFromUtc());
+        lastDay = day;
+        lastZone = zone;
+    }
+    return lastRepeated;
 }
 
 } // namespace
+
+QDateTime DateTimeMethods::localMoment(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    const QDateTime moment(date, time);
+    if (!moment.isValid()) {
+        // Skipped by the spring change.
+        const QDateTime past = date.startOfDay().addMSecs(time.msecsSinceStartOfDay());
+        return past.date() == date ? past : QDateTime();
+    }
+    if (const int repeated = secondsRepeatedOn(date)) {
+        const QDateTime firstPass = moment.addSecs(-repeated);
+        if (firstPass.date() == date && firstPass.time() == time)
+            return firstPass;
+    }
+    return moment;
+}
 
 QDateTime DateTimeMethods::dateFromDbText(const QString& text)
 {
@@ -88,7 +120,7 @@ QDateTime DateTimeMethods::dateFromDbText(const QString& text)
                              QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
         const QDateTime d = QDateTime::fromString(s, f);
         if (d.isValid())
-            return d;
+            return localMoment(d.date(), d.time());
     }
     const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d.startOfDay() : QDateTime();
@@ -149,16 +181,24 @@ QDateTime DateTimeMethods::getDateEndForGMTDate(const QDateTime& date)
 
 QDateTime madeUpMomentOfDay(const QDate& day, const QTime& time, const QDateTime& now, const QTime& dayEnd)
 {
-    const QDateTime as(day, time);
-    if (!now.isValid() || day != now.date() || !dayEnd.isValid() || now.time() >= dayEnd)
+    const QDateTime as = DateTimeMethods::localMoment(day, time);
+    const QDateTime local = now.toLocalTime();
+    if (!local.isValid() || day != local.date() || !dayEnd.isValid() || local.time() >= dayEnd)
         return as;
     const qint64 end = std::max(1, dayEnd.msecsSinceStartOfDay());
+    // No time may land in an hour the spring change skips: drawn in the clock's own milliseconds since
+    // midnight. On the day an hour repeats, drawn on the wall clock and read as the stored text reads back
+    // (a repeated hour's first pass), so that stored texts sort as their moments and none reads as ahead.
+    const QDateTime midnight = day.startOfDay();
+    const bool repeats = secondsRepeatedOn(day) > 0;
+    const qint64 sinceMidnight =
+        repeats ? local.time().msecsSinceStartOfDay() : std::max<qint64>(0, midnight.msecsTo(local));
     // A minute short of the clock, or half the day so far in its first two minutes: the day's times keep
     // a window of their own at any minute after midnight instead of all falling on 00:00:00.000.
-    const qint64 sinceMidnight = now.time().msecsSinceStartOfDay();
     const qint64 past = sinceMidnight - std::min<qint64>(60 * 1000, sinceMidnight / 2);
-    const qint64 at = std::min<qint64>(time.msecsSinceStartOfDay(), end);
-    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(at * past / end)));
+    const qint64 drawn = std::min<qint64>(time.msecsSinceStartOfDay(), end) * past / end;
+    return repeats ? DateTimeMethods::localMoment(day, QTime::fromMSecsSinceStartOfDay(int(drawn)))
+                   : midnight.addMSecs(drawn);
 }
 
 qint64 madeUpKey(const QDateTime& when, const std::function<bool(qint64)>& taken)

@@ -22,6 +22,12 @@ public:
     // milliseconds or seconds, a 'T' for the space; a text that only starts with a date gives its day's
     // start; anything else an invalid date.
     static QDateTime dateFromDbText(const QString& text);
+    // The moment a wall-clock date and time of this device stands for, the same in every process and pass:
+    // in the hour a clock change repeats, its first pass (a stored time never reads as later than it was
+    // written, so nothing written in the second pass reads as ahead of the clock); in the hour the spring
+    // change skips, as far past the hour's start as the time says (03:30 is 04:30); invalid for an invalid
+    // date or time.
+    static QDateTime localMoment(const QDate& date, const QTime& time);
 
     // Whole calendar days from `from` to `to`: 1 from 23:59 to 00:01 of the next day, negative backwards.
     static int getDayDiffFromToDate(const QDateTime& from, const QDateTime& to);

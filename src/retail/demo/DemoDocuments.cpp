@@ -138,9 +138,13 @@ bool makeSale(const QDateTime& when, const QString& doccode, const QStringList& 
 
 } // namespace
 
-bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
+bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& day)
 {
     setError(error, Error());
+    // One clock: a week's day read from the system's while its times come from the device's would part
+    // them at midnight.
+    const QDateTime now = GlobalMethods::now();
+    const QDate today = day.isValid() ? day : now.date();
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const Rows existing = db.query(QStringLiteral("select count(1) as cnt from dt"), {}, error);
     if (!existing.isEmpty() && existing.first().value(QStringLiteral("cnt")).toInt() > 0)
@@ -159,7 +163,6 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
     const QString previousUser = globals.iuserCode();
     const QString previousRegister = GlobalsDelegateObject::cashRegisterCode();
     QRandomGenerator rng(20240315);
-    const QDateTime now = GlobalMethods::now();
     QList<std::shared_ptr<SalesTransactionObject>> made;
     qint64 mark = 100000000000001LL;
     std::shared_ptr<SalesTransactionObject> toCancel;
@@ -210,16 +213,16 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& today)
     return ok;
 }
 
-void DemoDocuments::install()
+void DemoDocuments::install(const QDate& today)
 {
-    AppDelegate::setDemoDataHook([](Error* error) {
+    AppDelegate::setDemoDataHook([today](Error* error) {
         if (!DemoPrinter::addWhenNoPrinterWithError(error))
             return false;
         if (!DemoPrinter::applyBluetoothSettingsWithError(error))
             return false;
         if (qEnvironmentVariableIntValue("TAMEIO_NO_DEMO_DOCUMENTS") == 1)
             return true;
-        return makeDemoDocumentsWithError(error);
+        return makeDemoDocumentsWithError(error, today);
     });
     // A demo device made by a build before the printers prints on the demo printer too.
     AppDelegate::setDemoUpgradeHook([](Error* error) { return DemoPrinter::addWhenNoPrinterWithError(error); });

@@ -13,7 +13,8 @@
 class DemoDocuments {
 public:
     // Makes the documents unless the database already holds finished documents. One transaction: all or none.
-    static bool makeDemoDocumentsWithError(Error* error, const QDate& today = QDate::currentDate());
-    // The host hook after the demo packet.
-    static void install();
+    // `today` is the day of the device's clock (GlobalMethods::now()) unless given.
+    static bool makeDemoDocumentsWithError(Error* error, const QDate& today = QDate());
+    // The host hook after the demo packet; its week ends on `today`, the device clock's day when not given.
+    static void install(const QDate& today = QDate());
 };

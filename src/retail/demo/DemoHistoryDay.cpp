@@ -70,7 +70,7 @@ bool demoHistoryMovement(const QDateTime& when, const QString& type, int sign, d
                          Error* error)
 {
     auto row = Ct::initWithDefaultValues();
-    row->setMap(demoKeyAt(when, {QStringLiteral("ct")}));
+    row->setMap(demoDocumentKeyAt(when));
     row->setLine(1);
     row->setCurdate(when);
     row->setInsdate(when);

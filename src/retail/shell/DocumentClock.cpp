@@ -1,5 +1,6 @@
 #include "retail/shell/DocumentClock.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
 #include "core/Language.h"
@@ -45,8 +46,10 @@ QDateTime storedMoment(const QString& text)
     for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
                              QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
         const QDateTime d = QDateTime::fromString(text.trimmed(), f);
+        // In the hour an autumn change repeats, its first pass: what the second pass wrote never reads as
+        // ahead of the clock.
         if (d.isValid())
-            return d;
+            return DateTimeMethods::localMoment(d.date(), d.time());
     }
     return QDateTime();
 }

@@ -102,6 +102,41 @@ TEST_F(AppFolderTest, EachStepOfTheStartDoesItsPartAlone)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM owed_packet")), 0);
 }
 
+// A demo week that cannot be made leaves a working fresh device, and the start says why on screen, in
+// the language of the moment it is shown.
+TEST_F(AppFolderTest, AFreshDeviceWhoseDemoWeekFailsSaysSoInTheDevicesLanguage)
+{
+    StartState state;
+    Error error;
+    ASSERT_TRUE(StartSteps::checkDataFolder(state, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(StartSteps::openDatabase(state, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(StartSteps::identifyDevice(state, &error)) << error.detail().toStdString();
+    AppDelegate::setDemoDataHook([](Error* e) {
+        setError(e, Error::errorWithTranslationKey(QStringLiteral("alertMessageDataFolderNotWritable"))
+                        .withArguments({QStringLiteral("/demo")}));
+        return false;
+    });
+    const bool setUp = StartSteps::setUpFreshDevice(state, &error);
+    AppDelegate::setDemoDataHook(nullptr);
+    ASSERT_TRUE(setUp) << error.detail().toStdString();
+    EXPECT_TRUE(RemoteSetupIpad::isInitializationCompleted());
+    ASSERT_EQ(state.notices.size(), 1);
+    EXPECT_EQ(state.notices.first().titleKey, QStringLiteral("alertTitleDemoDocumentsMissing"));
+    const QString previous = Language::currentLanguage();
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        Language::setCurrentLanguage(language);
+        const QString message = state.notices.first().message();
+        EXPECT_TRUE(Language::hasKey(QStringLiteral("alertTitleDemoDocumentsMissing"), language));
+        EXPECT_TRUE(message.startsWith(Language::translate(QStringLiteral("alertMessageDemoDocumentsMissing")).section(
+                        QStringLiteral("%1"), 0, 0)))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(Language::translate(QStringLiteral("alertMessageDataFolderNotWritable"))
+                                         .arg(QStringLiteral("/demo"))))
+            << "the reason, in the same language: " << message.toStdString();
+    }
+    Language::setCurrentLanguage(previous);
+}
+
 // The demo packet an upgrade owes, when whether it is owed cannot be read: the start says so and leaves it
 // owed for the next one, rather than taking it for settled.
 TEST_F(AppFolderTest, TheOwedPacketStepSaysSoWhenTheOwedPacketsCannotBeRead)

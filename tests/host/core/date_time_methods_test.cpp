@@ -1,6 +1,8 @@
 #include "LanguageScope.h"
+#include "support/ZoneScope.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/GlobalFormatters.h"
 #include "core/MadeUpMoments.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,12 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
+
+QDateTime utc(int y, int mo, int d, int h, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
 } // namespace
 
 TEST(DateTimeMethods, dayStartAndEnd)
@@ -132,6 +140,57 @@ TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
     EXPECT_GT(madeUpMomentOfDay(day, QTime(20, 59), noon), at(2024, 12, 4, 11, 50));
 }
 
+// On the mornings of the clock changes too: every made-up time is a moment of the wall clock, before the
+// clock, in the day's order, and its stored text reads back as such.
+TEST(DateTimeMethods, madeUpMomentsOfTheClockChangesAreValidLocalTimesBeforeTheClock)
+{
+    ZoneScope athens("Europe/Athens");
+    QList<QTime> times;
+    for (int minutes = 0; minutes < 21 * 60; minutes += 7)
+        times << QTime(0, 0).addSecs(minutes * 60 + 30);
+    const struct {
+        const char* name;
+        QDateTime now;
+    } cases[] = {
+        {"spring 03:59:59 before the change", utc(2026, 3, 29, 0, 59, 59)},
+        {"spring 04:10", utc(2026, 3, 29, 1, 10)},
+        {"spring 06:30", utc(2026, 3, 29, 3, 30)},
+        {"spring 08:30", utc(2026, 3, 29, 5, 30)},
+        {"autumn 03:30 summer time", utc(2026, 10, 25, 0, 30)},
+        {"autumn 03:30 winter time", utc(2026, 10, 25, 1, 30)},
+        {"autumn 03:00:20 winter time", utc(2026, 10, 25, 1, 0, 20)},
+        {"autumn 06:30", utc(2026, 10, 25, 4, 30)},
+        {"spring 00:00:20", utc(2026, 3, 28, 22, 0, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime now = c.now.toLocalTime();
+        const QDate day = now.date();
+        QDateTime previous;
+        QString previousText;
+        for (const QTime& time : times) {
+            const QDateTime got = madeUpMomentOfDay(day, time, now);
+            ASSERT_TRUE(got.isValid()) << time.toString().toStdString();
+            EXPECT_EQ(got.date(), day);
+            EXPECT_LT(got, now);
+            const QString text = DateTimeMethods::getDateTimeStringFromDate(got);
+            const QDateTime read = DateTimeMethods::dateFromDbText(text);
+            EXPECT_EQ(read, got) << text.toStdString();
+            EXPECT_LT(read, now) << text.toStdString();
+            if (previous.isValid()) {
+                EXPECT_GE(got, previous) << text.toStdString();
+                EXPECT_GE(text, previousText) << "stored texts sort as their moments";
+            }
+            previous = got;
+            previousText = text;
+        }
+    }
+    // A day's time the spring change skipped, on another day than the clock's, is still a moment of that day.
+    const QDateTime skipped = madeUpMomentOfDay(QDate(2026, 3, 29), QTime(3, 30), utc(2026, 3, 30, 10, 0).toLocalTime());
+    EXPECT_TRUE(skipped.isValid());
+    EXPECT_EQ(skipped.date(), QDate(2026, 3, 29));
+}
+
 // Stored texts are read by position; each form must read as the format parser reads it, and a text the
 // positions do not fit (a wrong digit, a day that does not exist) as before.
 TEST(DateTimeMethods, storedTextsReadAsTheirFormats)
@@ -162,9 +221,68 @@ TEST(DateTimeMethods, storedTextsReadAsTheirFormats)
         if (read.isValid())
             EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << c.text;
     }
-    // The written form reads back to the same moment, and as Qt's own parser of that format reads it.
+    // The written form reads back to the same text and wall clock as Qt's own parser of that format reads
+    // it; to the same moment, but in the second pass of a repeated hour, which reads as its first.
     const QDateTime now = QDateTime::currentDateTime();
     const QString written = DateTimeMethods::getDateTimeStringFromDate(now);
-    EXPECT_EQ(DateTimeMethods::dateFromDbText(written), now);
-    EXPECT_EQ(DateTimeMethods::dateFromDbText(written), QDateTime::fromString(written, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    const QDateTime read = DateTimeMethods::dateFromDbText(written);
+    const QDateTime parsed = QDateTime::fromString(written, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    EXPECT_EQ(DateTimeMethods::getDateTimeStringFromDate(read), written);
+    EXPECT_EQ(read.date(), parsed.date());
+    EXPECT_EQ(read.time(), parsed.time());
+    EXPECT_LE(read, now);
+    EXPECT_TRUE(read == now || read.offsetFromUtc() > now.offsetFromUtc()) << written.toStdString();
+}
+
+// Stored times carry no offset, and the hour an autumn change repeats is written twice: read back, each such
+// time is its first pass, in whichever pass the reading process is, so that lists, sums and the clock check
+// compare them alike and none reads as ahead of the clock that wrote it. The hour the spring change skips
+// is never written by the clock; a made-up time there reads as the hour after.
+TEST(DateTimeMethods, storedTimesOfTheClockChangesReadAsOneMomentInEitherPass)
+{
+    ZoneScope athens("Europe/Athens");
+    const struct {
+        const char* text;
+        QDateTime moment;
+    } cases[] = {
+        {"2026-10-25 02:59:59.999", utc(2026, 10, 24, 23, 59, 59).addMSecs(999)},
+        {"2026-10-25 03:00:00.000", utc(2026, 10, 25, 0, 0)},
+        {"2026-10-25 03:30:00.000", utc(2026, 10, 25, 0, 30)},
+        {"2026-10-25 03:59:59", utc(2026, 10, 25, 0, 59, 59)},
+        {"2026-10-25T03:30:00", utc(2026, 10, 25, 0, 30)},
+        {"2026-10-25 04:00:00.000", utc(2026, 10, 25, 2, 0)},
+        {"2026-03-29 02:59:00.000", utc(2026, 3, 29, 0, 59)},
+        {"2026-03-29 03:30:00.000", utc(2026, 3, 29, 1, 30)},
+        {"2026-03-29 04:30:00.000", utc(2026, 3, 29, 1, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QDateTime read = DateTimeMethods::dateFromDbText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(read.toUTC(), c.moment);
+        EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+        const QDateTime formatted = GlobalFormatters::dbDateTimeFormatter().dateFromString(QString::fromUtf8(c.text));
+        if (formatted.isValid())
+            EXPECT_EQ(formatted.toUTC(), c.moment) << "the database's formatter reads it as the same moment";
+    }
+    // Both passes of 03:30 write one text, which reads as the first; neither reads as ahead of its clock.
+    for (const QDateTime& clock : {utc(2026, 10, 25, 0, 30).toLocalTime(), utc(2026, 10, 25, 1, 30).toLocalTime()}) {
+        const QString written = DateTimeMethods::getDateTimeStringFromDate(clock);
+        EXPECT_EQ(written, QStringLiteral("2026-10-25 03:30:00.000"));
+        const QDateTime read = DateTimeMethods::dateFromDbText(written);
+        EXPECT_EQ(read.toUTC(), utc(2026, 10, 25, 0, 30));
+        EXPECT_LE(read, clock);
+        EXPECT_EQ(DateTimeMethods::getDateTimeStringFromDate(read), written);
+    }
+    // A wall clock names one moment, and the same one twice over.
+    EXPECT_EQ(DateTimeMethods::localMoment(QDate(2026, 10, 25), QTime(3, 30)),
+              DateTimeMethods::localMoment(QDate(2026, 10, 25), QTime(3, 30)));
+    EXPECT_FALSE(DateTimeMethods::localMoment(QDate(2026, 2, 30), QTime(3, 30)).isValid());
+    EXPECT_FALSE(DateTimeMethods::localMoment(QDate(2026, 3, 29), QTime()).isValid());
+    {
+        // Without a clock change nothing moves.
+        ZoneScope utcZone("UTC");
+        EXPECT_EQ(DateTimeMethods::dateFromDbText(QStringLiteral("2026-10-25 03:30:00.000")).toUTC(),
+                  utc(2026, 10, 25, 3, 30));
+    }
 }

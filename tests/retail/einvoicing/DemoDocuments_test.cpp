@@ -1,5 +1,6 @@
 #include "support/CoreTestApplication.h"
 #include "support/TempDatabase.h"
+#include "support/ZoneScope.h"
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
@@ -22,6 +23,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+// A new demo device whose clock reads the evening of `day`, after the shop day, whatever the date and
+// order the tests run in: what is dated after the week's commit (the cancellation) follows the week, and
+// the clock check knows nothing of an earlier test's documents.
+class DemoEvening {
+public:
+    explicit DemoEvening(const QDate& day)
+    {
+        DocumentClock::reset();
+        const QDateTime evening(day, QTime(22, 0));
+        QElapsedTimer running;
+        running.start();
+        GlobalMethods::setClock([evening, running] { return evening.addMSecs(running.elapsed()); });
+    }
+    ~DemoEvening()
+    {
+        GlobalMethods::setClock({});
+        DocumentClock::reset();
+    }
+    DemoEvening(const DemoEvening&) = delete;
+    DemoEvening& operator=(const DemoEvening&) = delete;
+};
+
+} // namespace
 
 TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
 {
@@ -36,6 +64,7 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     Globals::sharedSingletonInstance().setStoreCode(QString());
 
     const QDate today(2026, 12, 14);
+    const DemoEvening evening(today);
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, today))
         << error.errorMessage().toStdString() << " " << error.detail().toStdString();
     EXPECT_TRUE(Globals::sharedSingletonInstance().storeCode().isEmpty()) << "the session's globals come back";
@@ -107,6 +136,7 @@ TEST(DemoDocumentsTest, StartTidyingKeepsEveryRowOfADemoDevice)
     Error error;
     ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error));
     Globals::sharedSingletonInstance().setStoreCode(QString());
+    const DemoEvening evening(QDate(2026, 12, 14));
     ASSERT_TRUE(DemoDocuments::makeDemoDocumentsWithError(&error, QDate(2026, 12, 14)));
     ASSERT_EQ(db.scalar("select count(1) from ct where from_document = 0 and payway_doctype in ('CIN', 'COUT', 'TRF')"), 3);
 
@@ -122,25 +152,42 @@ TEST(DemoDocumentsTest, StartTidyingKeepsEveryRowOfADemoDevice)
     GlobalsDelegateObject::installGlobalsDelegate(nullptr);
 }
 
-// A demo device may first start at any minute of the night: the week it gets is the same, its documents
-// keep keys of their own and none lies ahead of the clock.
+// A demo device may first start at any minute of the night, and on the mornings the clocks change: the
+// week it gets is the same, every record a valid time of its day, with keys of their own, none ahead of the
+// clock.
 TEST(DemoDocumentsTest, AFirstStartAtAnyMinuteMakesTheSameWeek)
 {
     CoreTestApplication::ensure();
-    const QDate today(2026, 12, 17);
+    const QDate december(2026, 12, 17);
+    const auto utcOn = [](int month, int day, int utcHour, int utcMinute) {
+        return QDateTime(QDate(2026, month, day), QTime(utcHour, utcMinute), Qt::UTC);
+    };
     const struct {
         const char* name;
-        QTime at;
+        const char* zone; // the process's own when null
+        QDateTime start;
     } cases[] = {
-        {"20 s after midnight", QTime(0, 0, 20)},
-        {"59 s after midnight", QTime(0, 0, 59)},
-        {"half past midnight", QTime(0, 30)},
-        {"a minute to two", QTime(1, 59)},
-        {"noon", QTime(12, 0)},
+        {"20 s after midnight", nullptr, QDateTime(december, QTime(0, 0, 20))},
+        {"59 s after midnight", nullptr, QDateTime(december, QTime(0, 0, 59))},
+        {"half past midnight", nullptr, QDateTime(december, QTime(0, 30))},
+        {"a minute to two", nullptr, QDateTime(december, QTime(1, 59))},
+        {"noon", nullptr, QDateTime(december, QTime(12, 0))},
+        // 29/03: 03:00 became 04:00. 25/10: 04:00 became 03:00, 03:30 came twice.
+        {"spring change 04:10", "Europe/Athens", utcOn(3, 29, 1, 10)},
+        {"spring change 06:30", "Europe/Athens", utcOn(3, 29, 3, 30)},
+        {"spring change 08:30", "Europe/Athens", utcOn(3, 29, 5, 30)},
+        {"autumn change 03:30 summer time", "Europe/Athens", utcOn(10, 25, 0, 30)},
+        {"autumn change 03:30 winter time", "Europe/Athens", utcOn(10, 25, 1, 30)},
+        {"autumn change 06:30", "Europe/Athens", utcOn(10, 25, 4, 30)},
     };
     qint64 expected = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<ZoneScope> zone;
+        if (c.zone)
+            zone.emplace(c.zone);
+        const QDateTime start = c.start.toLocalTime();
+        const QDate today = start.date();
         // A new device: nothing it remembers of an earlier one.
         DocumentClock::reset();
         TempDatabase db;
@@ -151,7 +198,6 @@ TEST(DemoDocumentsTest, AFirstStartAtAnyMinuteMakesTheSameWeek)
         ASSERT_TRUE(SynchroDB::applyInitialPacketFile(AppDelegate::DemoPacketPath, &error));
         Globals::sharedSingletonInstance().setStoreCode(QString());
         // The clock runs on from the chosen moment, as a device's does while it makes the week.
-        const QDateTime start(today, c.at);
         QElapsedTimer running;
         running.start();
         GlobalMethods::setClock([start, running] { return start.addMSecs(running.elapsed()); });
@@ -177,6 +223,13 @@ TEST(DemoDocumentsTest, AFirstStartAtAnyMinuteMakesTheSameWeek)
                 QStringLiteral("select max(curdate) as latest from %1").arg(QLatin1String(table)));
             const QString text = latest.isEmpty() ? QString() : latest.first().value("latest").toString();
             EXPECT_LE(text, latestAllowed) << table << " holds a record ahead of the clock";
+        }
+        for (const char* check : {"select count(1) from dt where ifnull(curdate, '') = '' or ifnull(insdate, '') = ''",
+                                  "select count(1) from dt_temp where ifnull(curdate, '') = '' or ifnull(insdate, '') = ''",
+                                  "select count(1) from ct where ifnull(curdate, '') = ''",
+                                  "select count(1) from pt where ifnull(curdate, '') = ''"}) {
+            EXPECT_EQ(db.scalar(QString::fromLatin1(check)), 0)
+                << check << ": a record without its time";
         }
     }
 }

@@ -89,8 +89,9 @@ TEST_F(EInvoicingTest, PacketResendsEveryTraceAndReportsTheFirstFailure)
     for (const auto& r : requests) {
         const QJsonObject doc = parse(r.body);
         delayed << doc.value("isDelayedCode").toInt();
-        const QDateTime issued = QDateTime::fromString(doc.value("dateIssued").toString(), "yyyy-MM-dd'T'HH:mm:ss.zzz");
-        EXPECT_GE(issued, before) << "a resend carries its own time";
+        // As wall-clock texts: in the hour the autumn change repeats a time without its offset names no one moment.
+        EXPECT_GE(doc.value("dateIssued").toString(), before.toString("yyyy-MM-dd'T'HH:mm:ss.zzz"))
+            << "a resend carries its own time";
     }
     EXPECT_EQ(delayed, (QList<int>{1, 2, 1}));
 

@@ -3,6 +3,7 @@
 #include "support/FitCheck.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
@@ -141,6 +142,13 @@ TEST_F(ReceiptNew, OnePolicyIsFixedAndAppliedAndDatesFollowTheRules)
 
 TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
 {
+    // The device's clock held at this moment: the form and its calendar take one today, also when
+    // midnight passes during the test.
+    const QDateTime now = QDateTime::currentDateTime();
+    GlobalMethods::setClock([now] { return now; });
+    struct ClockBack {
+        ~ClockBack() { GlobalMethods::setClock({}); }
+    } clockBack;
     auto* form = newFromXib<ReceiptPolicySelectionViewController>();
     TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
                                                          TopContainerViewController::BottomSheet, window.get());
@@ -173,7 +181,7 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
     EXPECT_EQ(form->criteriaDictionary().value("policy"), "GR1");
     EXPECT_TRUE(form->isDateEditable());
     EXPECT_TRUE(form->xlnNavigationItem()->isRightBarButtonEnabled());
-    const QDate today = QDate::currentDate();
+    const QDate today = now.date();
     EXPECT_EQ(cellOf(form->dateFromItem())->textField()->text(), today.addDays(-7).toString("dd/MM/yyyy"));
 
     // The to date's calendar: tomorrow and a day before "from" are drawn faded and a tap on them takes
@@ -192,6 +200,9 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
         auto* calendar = qobject_cast<DatePickerViewController*>(containers.last()->containerXLNViewController());
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(calendar->selectedDate(), form->criteriaDictionary().value("dateTo").toDateTime().date());
+        // The day's month shown first, as a finger turns to it (a week back from the 1st lies a page back).
+        calendar->calendarWidget()->setCurrentPage(c.day.year(), c.day.month());
+        GuiTestApplication::processEvents();
         EXPECT_EQ(calendar->isDayFaded(c.day), c.faded) << c.day.toString(Qt::ISODate).toStdString();
         EXPECT_FALSE(calendar->isDayFaded(today)) << "today is taken";
         if (c.faded) {

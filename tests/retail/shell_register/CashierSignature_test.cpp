@@ -3,6 +3,7 @@
 #include "support/FitCheck.h"
 #include "support/Taps.h"
 
+#include "core/DateTimeMethods.h"
 #include "core/Language.h"
 #include "ui/AlertControllerMethods.h"
 
@@ -141,7 +142,9 @@ TEST_F(CashierSignatureTest, DrawingSavesTheMarkWithItsImage)
         const auto row = PosTranMasterSignature::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1")).value();
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->signature().startsWith("\x89PNG")) << "the drawing as a PNG";
-        EXPECT_GE(row->dbupddate(), beforeSave);
+        // As stored texts: in the hour the autumn change repeats, a stored time reads as its first pass.
+        EXPECT_GE(DateTimeMethods::getDateTimeStringFromDate(row->dbupddate()),
+                  DateTimeMethods::getDateTimeStringFromDate(beforeSave));
         EXPECT_EQ(resume.calls, 1);
         ASSERT_NE(resume.signature, nullptr);
         EXPECT_EQ(resume.signature->signature(), row->signature());

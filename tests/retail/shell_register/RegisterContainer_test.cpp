@@ -1,5 +1,6 @@
 #include "RegisterContainerFixture.h"
 
+#include "core/GlobalMethods.h"
 #include "retail/shell/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterViewController.h"
@@ -8,6 +9,8 @@
 #include "retail/shell/startup/UserStartupRTViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -151,7 +154,15 @@ TEST_P(ContainerUnlockTest, UnlockMakesTheOpeningActiveAndClosesItAgain)
 {
     const int daysAgo = GetParam();
     setRegisterSettings(100.0);
-    const QDateTime finish = QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-60);
+    // The device's clock held at this moment, whatever the minute: "today" is a moment of its day before
+    // it, also in the first minute after midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    GlobalMethods::setClock([now] { return now; });
+    struct ClockBack {
+        ~ClockBack() { GlobalMethods::setClock({}); }
+    } clockBack;
+    const QDateTime finish = daysAgo == 0 ? std::max(now.addSecs(-60), now.date().startOfDay())
+                                          : now.addDays(-daysAgo).addSecs(-60);
     addOpening(OpeningMap, finish.addSecs(-3600), finish, 1, 1, 1);
     addSignature(OpeningMap);
     auto* container = showContainer(0);

@@ -14,6 +14,7 @@
 #include "records/DtValuesAnalysis.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/Ct.h"
+#include "retail/shell/DocumentClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,27 @@ qint64 busyScalar(const QString& sql, const QVariantList& binds = {})
 {
     const Rows rows = DatabaseConnection::forCurrentThread().query(sql, binds);
     return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
+}
+
+// The latest moment of each dated column the night's folder fills, as "table.column" and its text.
+QList<QPair<QString, QString>> latestMoments()
+{
+    const struct {
+        const char* table;
+        const char* column;
+    } moments[] = {
+        {"dt", "curdate"}, {"dt", "insdate"}, {"dt_temp", "curdate"}, {"ct", "curdate"},
+        {"pos_tran_master", "start"}, {"attendance", "start"}, {"receipt_tran_master", "startdate"},
+        {"giftcard_tran", "curdate"},
+    };
+    QList<QPair<QString, QString>> out;
+    for (const auto& m : moments) {
+        const Rows latest = DatabaseConnection::forCurrentThread().query(
+            QStringLiteral("SELECT MAX(%1) AS latest FROM %2").arg(QLatin1String(m.column), QLatin1String(m.table)));
+        out.append({QStringLiteral("%1.%2").arg(QLatin1String(m.table), QLatin1String(m.column)),
+                    latest.isEmpty() ? QString() : latest.first().value(QStringLiteral("latest")).toString()});
+    }
+    return out;
 }
 
 // A small folder of the busy shop, long enough for every weekday to come before the demo's own week
@@ -48,21 +70,28 @@ protected:
         // Made at two at night, on a clock that runs on from there: nothing of today may lie ahead of it.
         // The till of the suite's cases keeps that clock, whatever the hour the suite runs at: a real clock
         // read after midnight and before two would stand behind the night's documents.
-        const QDateTime night(QDate::currentDate(), QTime(2, 0));
+        s_today = QDate::currentDate();
+        const QDateTime night(s_today, QTime(2, 0));
         QElapsedTimer running;
         running.start();
         GlobalMethods::setClock([night, running] { return night.addMSecs(running.elapsed()); });
         options.now = night;
+        options.today = s_today;
         Error error;
         s_made = YearData::generate(options, &error);
         s_madeBy = GlobalMethods::now();
         s_error = error.errorMessage() + QLatin1Char(' ') + error.detail();
+        // As the folder was made: a case that sells on it (the next sale) may run first.
+        if (s_made)
+            s_latest = latestMoments();
         // Before the demo's week: only copies.
-        s_copiesBefore = QDate::currentDate().addDays(-6).startOfDay();
+        s_copiesBefore = s_today.addDays(-6).startOfDay();
     }
     static void TearDownTestSuite()
     {
         GlobalMethods::setClock({});
+        // The next suite's device is another: what this one's clock check learnt goes with it.
+        DocumentClock::reset();
         PersistentRecord::uncacheAllModels();
         DatabaseConnection::closeForCurrentThread();
         DatabaseConnection::setDatabaseFile(QString());
@@ -83,6 +112,10 @@ protected:
     static inline QString s_error;
     static inline QDateTime s_copiesBefore;
     static inline QDateTime s_madeBy;
+    // Per "table.column", the latest moment the folder held when it was made.
+    static inline QList<QPair<QString, QString>> s_latest;
+    // The day the folder was made on (the night clock's): a run across midnight reads that day still.
+    static inline QDate s_today;
 };
 
 TEST_F(YearDataBusyShopTest, AboutAThirdOfTheSalesArePaidByCardSomeSplitWithCash)
@@ -149,7 +182,7 @@ TEST_F(YearDataBusyShopTest, DaysFollowTheWeekAndEveryDocumentIsOfTheDevicesStor
     QHash<int, qint64> byWeekday;
     QSet<qint64> counts;
     for (int back = Days - 1; back > 6; --back) {
-        const QDate day = QDate::currentDate().addDays(-back);
+        const QDate day = s_today.addDays(-back);
         const qint64 n = busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ? AND curdate < ?",
                                     {day.startOfDay(), day.addDays(1).startOfDay()});
         byWeekday.insert(day.dayOfWeek(), n);
@@ -173,9 +206,9 @@ TEST_F(YearDataBusyShopTest, DaysFollowTheWeekAndEveryDocumentIsOfTheDevicesStor
                          {s_copiesBefore}),
               0);
     // Today's documents too, but for the demo's own in its other stores.
-    const qint64 today = busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ?", {QDate::currentDate().startOfDay()});
+    const qint64 today = busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ?", {s_today.startOfDay()});
     const qint64 todayHere = busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ? AND store = ? AND cash_register = 'CR1'",
-                                        {QDate::currentDate().startOfDay(), store});
+                                        {s_today.startOfDay(), store});
     EXPECT_GE(today, PerDay);
     EXPECT_GE(todayHere, PerDay - 20);
     (void)db;
@@ -186,24 +219,14 @@ TEST_F(YearDataBusyShopTest, DaysFollowTheWeekAndEveryDocumentIsOfTheDevicesStor
 // completion is stamped by the system clock, not the device's, and is left out.
 TEST_F(YearDataBusyShopTest, TodayEndsBeforeTheClockOfTheNightItWasMade)
 {
-    const QDateTime today = QDate::currentDate().startOfDay();
+    const QDateTime today = s_today.startOfDay();
     ASSERT_GE(busyScalar("SELECT COUNT(*) FROM dt WHERE curdate >= ?", {today}), PerDay);
-    const struct {
-        const char* table;
-        const char* column;
-    } moments[] = {
-        {"dt", "curdate"}, {"dt", "insdate"}, {"dt_temp", "curdate"}, {"ct", "curdate"},
-        {"pos_tran_master", "start"}, {"attendance", "start"}, {"receipt_tran_master", "startdate"},
-        {"giftcard_tran", "curdate"},
-    };
-    for (const auto& m : moments) {
-        SCOPED_TRACE(std::string(m.table) + "." + m.column);
-        const Rows latest = DatabaseConnection::forCurrentThread().query(
-            QStringLiteral("SELECT MAX(%1) AS latest FROM %2").arg(QLatin1String(m.column), QLatin1String(m.table)));
-        ASSERT_FALSE(latest.isEmpty());
-        const QString text = latest.first().value(QStringLiteral("latest")).toString();
+    ASSERT_FALSE(s_latest.isEmpty());
+    for (const auto& [moment, text] : std::as_const(s_latest)) {
+        SCOPED_TRACE(moment.toStdString());
         EXPECT_FALSE(text.isEmpty()) << "nothing made";
-        EXPECT_LE(text, DateTimeMethods::getDateTimeStringFromDate(s_madeBy)) << "made by " << s_madeBy.toString().toStdString();
+        EXPECT_LE(text, DateTimeMethods::getDateTimeStringFromDate(s_madeBy))
+            << text.toStdString() << " made by " << s_madeBy.toString(Qt::ISODateWithMs).toStdString();
     }
 }
 

@@ -9,11 +9,14 @@
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shell/DocumentClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,12 +42,15 @@ protected:
         options.documentsPerDay = 20;
         options.items = 0;
         options.customers = 0;
+        s_today = options.today;
         Error error;
         s_made = YearData::generate(options, &error);
         s_error = error.errorMessage() + QLatin1Char(' ') + error.detail();
     }
     static void TearDownTestSuite()
     {
+        // The next suite's device is another: what this one's clock check learnt goes with it.
+        DocumentClock::reset();
         PersistentRecord::uncacheAllModels();
         DatabaseConnection::closeForCurrentThread();
         DatabaseConnection::setDatabaseFile(QString());
@@ -55,6 +61,9 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline bool s_made = false;
     static inline QString s_error;
+    // The day the folder was made for. The originals' completion is stamped by the system's clock, which may
+    // have passed midnight since: the list is of the later day, whose ten days hold them all.
+    static inline QDate s_today;
 };
 
 TEST_F(YearDataShopTest, GiftCardsHoldWhatWasSoldLessWhatWasUsed)
@@ -127,7 +136,7 @@ TEST_F(YearDataShopTest, GoodsReceiptsAreListedAndOpenWithTheirLinesAndDocument)
     ReceiptTranMasterCriteriaMethods criteria;
     Error error;
     const auto listed =
-        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(QDate::currentDate()), &error);
+        criteria.executeLocalQueryFromDatabaseForCriteria(criteria.modelClassCriteriaArrayForToday(std::max(s_today, QDate::currentDate())), &error);
     ASSERT_FALSE(error) << error.detail().toStdString();
     ASSERT_EQ(listed.size(), receipts) << "the list finds the receipts of the last days";
     for (int i = 1; i < listed.size(); ++i)

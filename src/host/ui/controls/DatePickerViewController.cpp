@@ -1,6 +1,7 @@
 #include "ui/controls/DatePickerViewController.h"
 
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "core/Theme.h"
 #include "ui/AlertControllerMethods.h"
@@ -65,7 +66,7 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setGridVisible(false);
     m_calendar->setFirstDayOfWeek(Qt::Monday);
-    m_calendar->setSelectedDate(QDate::currentDate());
+    m_calendar->setSelectedDate(GlobalMethods::now().date());
     XLNTheme::applyThemeFontName(m_calendar, QStringLiteral("fontBody"));
     if (auto* days = m_calendar->findChild<QTableView*>()) {
         days->setMinimumSize(7 * XLNMinimumTouchSize, 7 * XLNMinimumTouchSize);
@@ -118,7 +119,7 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
         m_firstYearShown = shownYear() - kYearsPerPage / 2 + 1;
         showPage(shownPage() == YearsPage ? DaysPage : YearsPage);
     });
-    connect(m_todayButton, &QPushButton::clicked, this, [this] { chooseDate(QDate::currentDate()); });
+    connect(m_todayButton, &QPushButton::clicked, this, [this] { chooseDate(GlobalMethods::now().date()); });
     connect(m_calendar, &QCalendarWidget::currentPageChanged, this, [this] { refreshBar(); });
     connect(m_calendar, &QCalendarWidget::clicked, this, &DatePickerViewController::chooseDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &DatePickerViewController::chooseDate);
@@ -127,7 +128,7 @@ DatePickerViewController::DatePickerViewController(QWidget* parent)
 
 void DatePickerViewController::setSelectedDate(const QDate& date)
 {
-    m_calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+    m_calendar->setSelectedDate(date.isValid() ? date : GlobalMethods::now().date());
     m_calendar->setCurrentPage(m_calendar->selectedDate().year(), m_calendar->selectedDate().month());
     refreshBar();
 }
@@ -228,7 +229,7 @@ void DatePickerViewController::refreshBar()
         m_nextButton->setEnabled(m_firstYearShown + kYearsPerPage <= m_calendar->maximumDate().year());
         break;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = GlobalMethods::now().date();
     m_todayButton->setEnabled(today >= m_calendar->minimumDate() && today <= m_calendar->maximumDate());
     fadeDaysOutOfRange();
     refreshMonths();
@@ -294,7 +295,7 @@ void DatePickerViewController::sayWhyDayIsFaded(const QDate& date)
     const QLocale locale = GlobalFormatters::displayLocale();
     QString message;
     if (date > last)
-        message = last == QDate::currentDate() ? tr_(QStringLiteral("alertMessageDayAfterToday"))
+        message = last == GlobalMethods::now().date() ? tr_(QStringLiteral("alertMessageDayAfterToday"))
                                                : tr_(QStringLiteral("alertMessageDayAfter")).arg(locale.toString(last, QLocale::ShortFormat));
     else
         message = tr_(QStringLiteral("alertMessageDayBefore")).arg(locale.toString(first, QLocale::ShortFormat));

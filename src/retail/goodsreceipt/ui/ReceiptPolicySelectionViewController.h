@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GlobalMethods.h"
 #include "ui/controls/EditCustomListViewController.h"
 
 #include <QDate>
@@ -35,7 +36,7 @@ public:
     bool applyDateForColumn(const QDate& date, const QString& column);
     // For tests: what "today" is (default: the clock's date).
     void setToday(const QDate& today) { m_today = today; }
-    QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+    QDate today() const { return m_today.isValid() ? m_today : GlobalMethods::now().date(); }
 
     bool isDateEditable() const { return m_fromItem && !m_fromItem->isDisplayOnly(); }
 

@@ -1,6 +1,7 @@
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/GlobalMethods.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/PosPerStore.h"
 #include "retail/shell/PosTranDetail.h"
@@ -159,7 +160,7 @@ void CashRegisterContainerViewController::didCashierResumeUnlockCashierButtonTap
     if (!posTranMaster)
         return;
     const QDateTime finish = posTranMaster->finish();
-    const int days = DateTimeMethods::getDayDiffFromToDate(finish, QDateTime::currentDateTime());
+    const int days = DateTimeMethods::getDayDiffFromToDate(finish, GlobalMethods::now());
 
     posTranMaster->prepareUpdate();
     posTranMaster->setColumnValue(QStringLiteral("finish"), QVariant());

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The date-bearing tests with the clock set to the minutes that once broke them: just after midnight,
+# across midnight, the 1st of a month, the year's end, both passes of the hour the autumn change repeats
+# and the morning of the spring change; in Athens time and in UTC. Each program runs its date-bearing
+# suites in a random order under libfaketime, whose offset every child program (peers, the application)
+# inherits, so that the whole run shares one clock that runs on from the set moment.
+#
+#   tools/clock_runs.sh                  every program at every setting
+#   tools/clock_runs.sh PROGRAM...       those programs alone (e.g. tools_year_data_tests)
+#   tools/clock_runs.sh --list           the settings and programs, nothing run
+#
+# TAMEIO_BUILD_DIR (build/) holds the test programs; TAMEIO_CLOCK_JOBS runs that many at once (two per
+# core: they mostly wait on peers and timers). A failed run's output is printed with its setting.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${TAMEIO_BUILD_DIR:-$ROOT/build}"
+JOBS="${TAMEIO_CLOCK_JOBS:-$(($(nproc) * 2))}"
+
+# The multi-threaded variant: Qt and SQLite read the clock from several threads.
+FAKETIME_LIB=""
+for f in /usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 /usr/lib/*/faketime/libfaketimeMT.so.1 \
+         /usr/lib/faketime/libfaketimeMT.so.1; do
+  if [ -f "$f" ]; then FAKETIME_LIB="$f"; break; fi
+done
+
+# Program and its date-bearing suites (a GoogleTest filter).
+PROGRAMS=(
+  "host_core_tests DateTimeMethods.*"
+  "host_ui_controls_tests FilterControlsTest.*"
+  "tools_year_data_tests *"
+  "retail_einvoicing_tests DemoDocumentsTest.*:EInvoicingTest.Packet*:EInvoicingTest.*Resend*"
+  "retail_shopday_tests ClockBehindTest.*:ClockChangeHourTest.*"
+  "retail_walk_tests MidnightWalk.*"
+  "retail_shell_register_tests CashRegisterOpenTest.*:CashRegisterCloseTest.*:RegisterContainerTest.*:FinishedDaysAgo/*:ResumeReportTest.*:CashierSignatureTest.*-*Whole*:*Fit*"
+  "retail_shell_startup_tests CashierStartupTest.*:ShiftTotalsTest.*-*Whole*:*Fit*"
+  "retail_goodsreceipt_ui_tests ReceiptNew.*:ReceiptList*"
+)
+
+# The last Sunday of a month of the current year (the day Europe's clocks change).
+last_sunday() {
+  local last
+  last="$(date -u -d "$(date -u +%Y)-$1-01 +1 month -1 day" +%F)"
+  date -u -d "$last -$(date -u -d "$last" +%w) days" +%F
+}
+
+year="$(date -u +%Y)"
+today="$(date -u +%F)"
+first="$(date -u +%Y-%m-01)"
+autumn="$(last_sunday 10)"
+spring="$(last_sunday 03)"
+# Name, zone, the moment (a local time of the zone, with its offset where a clock change makes it
+# ambiguous).
+SETTINGS=()
+for zone in Europe/Athens UTC; do
+  SETTINGS+=(
+    "00:00:20|$zone|$today 00:00:20"
+    "00:30|$zone|$today 00:30:00"
+    "23:59:59-across-midnight|$zone|$today 23:59:59"
+    "the-1st-of-a-month|$zone|$first 10:00:00"
+    "31/12-23:59:59|$zone|$year-12-31 23:59:59"
+  )
+done
+SETTINGS+=(
+  "autumn-03:30-summer-time|Europe/Athens|$autumn 03:30:00 +0300"
+  "autumn-03:30-winter-time|Europe/Athens|$autumn 03:30:00 +0200"
+  "spring-06:30|Europe/Athens|$spring 06:30:00"
+)
+
+if [ $# -gt 0 ] && [ "$1" != "--list" ]; then
+  chosen=()
+  for p in "${PROGRAMS[@]}"; do
+    for word in "$@"; do
+      [ "${p%% *}" = "$word" ] && chosen+=("$p")
+    done
+  done
+  [ ${#chosen[@]} -gt 0 ] || { echo "clock runs: none of $* is a program of the clock runs" >&2; exit 1; }
+  PROGRAMS=("${chosen[@]}")
+fi
+if [ "${1:-}" = "--list" ]; then
+  printf 'setting %s\n' "${SETTINGS[@]}"
+  printf 'program %s\n' "${PROGRAMS[@]}"
+  exit 0
+fi
+if [ -z "$FAKETIME_LIB" ]; then
+  echo "clock runs: libfaketime is not installed (Debian package faketime)" >&2
+  exit 1
+fi
+for p in "${PROGRAMS[@]}"; do
+  [ -x "$BUILD/tests/${p%% *}" ] || { echo "clock runs: $BUILD/tests/${p%% *} is not built" >&2; exit 1; }
+done
+
+LOGS="$(mktemp -d)"
+trap 'rm -rf "$LOGS"' EXIT
+
+# One program at one setting. The offset is taken as it starts, so that it starts at the set moment.
+run_one() {
+  local name="$1" zone="$2" moment="$3" program="$4" filter="$5" log="$6"
+  local at offset rc=0
+  at="$(TZ="$zone" date -d "$moment" +%s)"
+  offset=$((at - $(date +%s)))
+  echo "== $program ($filter) at $moment, $zone ($name)" > "$log"
+  TZ="$zone" FAKETIME="$(printf "%+ds" "$offset")" LD_PRELOAD="$FAKETIME_LIB" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/$program" --gtest_filter="$filter" --gtest_shuffle --gtest_brief=1 >> "$log" 2>&1 || rc=$?
+  echo "$rc" > "$log.rc"
+}
+
+started=$(date +%s)
+logs=()
+for s in "${SETTINGS[@]}"; do
+  IFS='|' read -r name zone moment <<< "$s"
+  for p in "${PROGRAMS[@]}"; do
+    program="${p%% *}"
+    filter="${p#* }"
+    log="$LOGS/${name//\//-}-${zone//\//-}-$program.log"
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    run_one "$name" "$zone" "$moment" "$program" "$filter" "$log" &
+    logs+=("$log")
+  done
+done
+wait
+
+failed=0
+for log in "${logs[@]}"; do
+  if [ "$(cat "$log.rc" 2>/dev/null)" != 0 ]; then
+    failed=$((failed + 1))
+    cat "$log"
+  fi
+done
+echo "clock runs: ${#logs[@]} runs at ${#SETTINGS[@]} settings, $failed failed ($(($(date +%s) - started)) s)"
+[ "$failed" -eq 0 ]
