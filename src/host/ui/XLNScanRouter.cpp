@@ -18,11 +18,13 @@ namespace {
 
 constexpr const char* TakesCodesProperty = "xlnTakesCodes";
 const QString kScanRefusedTitle = QStringLiteral("alertTitleScanRefused");
+const QString kScanCoveredMessage = QStringLiteral("alertMessageScanCovered");
 
 struct ScanScreen {
     QPointer<QWidget> screen;
     QPointer<QLineEdit> codes;
-    XLNScanRouter::ScanHandler covered;
+    XLNScanRouter::ScanHandler inSight;
+    XLNScanRouter::CoveredWords coveredWords;
 };
 
 QList<ScanScreen>& scanScreens()
@@ -164,6 +166,73 @@ bool isCovered(const TopContainerViewController* layer, const QList<TopContainer
     return false;
 }
 
+struct CoveringPanel {
+    QPointer<QWidget> panel;
+    std::function<void()> close;
+};
+
+QList<CoveringPanel>& coveringPanels()
+{
+    static QList<CoveringPanel> panels;
+    return panels;
+}
+
+// The shown panels covering `w`'s layer that do not hold it.
+QList<CoveringPanel> panelsOver(const QWidget* w, const QList<TopContainerViewController*>& sheets)
+{
+    auto& panels = coveringPanels();
+    panels.removeIf([](const CoveringPanel& p) { return !p.panel; });
+    TopContainerViewController* layer = sheetOf(w, sheets);
+    QList<CoveringPanel> out;
+    for (const CoveringPanel& p : std::as_const(panels)) {
+        if (p.panel->isVisible() && p.panel->window() == w->window() && p.panel != w && !p.panel->isAncestorOf(w)
+            && sheetOf(p.panel, sheets) == layer)
+            out << p;
+    }
+    return out;
+}
+
+// Whether a sheet or a popover was shown after `w`'s layer.
+bool sheetOver(const QWidget* w, const QList<TopContainerViewController*>& sheets)
+{
+    TopContainerViewController* layer = sheetOf(w, sheets);
+    return (layer ? sheets.indexOf(layer) + 1 : 0) < sheets.size();
+}
+
+// Whether anything lies over `w` that a code could change it under: a sheet or a popover shown after its
+// layer, a panel covering its layer that does not hold it, or a screen over it in a stack (it is then hidden).
+bool coveredForCodes(const QWidget* w, const QList<TopContainerViewController*>& sheets)
+{
+    if (!w || !w->isVisible())
+        return true;
+    return sheetOver(w, sheets) || !panelsOver(w, sheets).isEmpty();
+}
+
+// Closes the panels over `w` as Escape would (a menu, the totals: nothing typed is lost with them), when no
+// sheet or popover lies over it (those may hold what was typed, a list's search: they stay). Answers whether
+// `w` is then in sight.
+bool uncover(QWidget* w)
+{
+    const auto sheets = sheetsOf(w->window());
+    if (!w->isVisible() || sheetOver(w, sheets))
+        return false;
+    for (const CoveringPanel& p : panelsOver(w, sheets)) {
+        if (p.close)
+            p.close();
+    }
+    return !coveredForCodes(w, sheetsOf(w->window()));
+}
+
+// The screen the cashier looks at: that of the last sheet shown, else `fallback`.
+QWidget* screenInSight(const QList<TopContainerViewController*>& sheets, QWidget* fallback)
+{
+    if (!sheets.isEmpty()) {
+        if (XLNViewController* shown = sheets.last()->currentScreen())
+            return shown;
+    }
+    return fallback;
+}
+
 // Whether `screen` is hidden only by screens pushed over it (or over a screen holding it) in navigation
 // stacks: it is then covered, not gone.
 bool isStackedUnder(const QWidget* screen)
@@ -255,11 +324,17 @@ XLNScanRouter* XLNScanRouter::of(QWidget* window)
     return router ? router : new XLNScanRouter(window);
 }
 
-void XLNScanRouter::addScreen(QWidget* screen, QLineEdit* codes, ScanHandler covered)
+void XLNScanRouter::addScreen(QWidget* screen, QLineEdit* codes, ScanHandler inSight, CoveredWords coveredWords)
 {
     install();
     markTakesCodes(codes);
-    scanScreens().append({screen, codes, std::move(covered)});
+    scanScreens().append({screen, codes, std::move(inSight), std::move(coveredWords)});
+}
+
+void XLNScanRouter::markCover(QWidget* panel, std::function<void()> close)
+{
+    if (panel)
+        coveringPanels().append({panel, std::move(close)});
 }
 
 void XLNScanRouter::markTakesCodes(QWidget* widget)
@@ -286,8 +361,7 @@ bool XLNScanRouter::isOnTop(const QWidget* screen)
 {
     if (!screen || !screen->isVisible())
         return false;
-    const auto sheets = sheetsOf(screen->window());
-    return !isCovered(sheetOf(screen, sheets), sheets);
+    return !coveredForCodes(screen, sheetsOf(screen->window()));
 }
 
 bool XLNScanRouter::deliver(const QString& code, QWidget* from)
@@ -307,19 +381,31 @@ bool XLNScanRouter::route(const QString& code)
 {
     if (!m_window)
         return false;
-    const auto sheets = sheetsOf(m_window);
+    auto sheets = sheetsOf(m_window);
     for (const ScanScreen& s : screensTopFirst(m_window, sheets)) {
         if (!s.screen)
             continue;
+        // Under a cover nothing changes: what the cashier cannot see, nor what was typed on it.
+        if (coveredForCodes(s.screen, sheets)) {
+            const bool uncovered = uncover(s.screen);
+            sheets = sheetsOf(m_window);
+            if (!s.screen)
+                return true;
+            if (!uncovered) {
+                const QString words = s.coveredWords ? s.coveredWords() : QString();
+                refuse(words.isEmpty() ? kScanCoveredMessage : words, screenInSight(sheets, s.screen));
+                return true;
+            }
+        }
         QLineEdit* field = s.codes;
-        if (usable(field) && !isCovered(sheetOf(field, sheets), sheets)) {
+        if (usable(field) && !coveredForCodes(field, sheets)) {
             field->setFocus(Qt::OtherFocusReason);
             field->setText(code);
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QCoreApplication::sendEvent(field, &enter);
             return true;
         }
-        if (s.covered && s.covered(code))
+        if (s.inSight && s.inSight(code))
             return true;
     }
     return false;
@@ -333,7 +419,7 @@ bool XLNScanRouter::strayKey(QKeyEvent* key)
     if (screens.isEmpty())
         return false;
     QLineEdit* field = screens.first().codes;
-    if (!usable(field) || isCovered(sheetOf(field, sheets), sheets))
+    if (!usable(field) || coveredForCodes(field, sheets))
         return false;
     field->setFocus(Qt::OtherFocusReason);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
@@ -373,7 +459,14 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
         }
     }
     const bool underSheet = focus && isCovered(sheetOf(focus, sheets), sheets);
-    if (focus && !underSheet && takesCodesItself(focus)) {
+    // A field that reads its own bursts (the item search) under a panel (the menu): what it would change is
+    // hidden, so the panel closes as Escape would before it takes a character. Under a popover a line field
+    // reads none: the router does, as for a field that takes no code, and refuses what it cannot take.
+    const bool popoverOver = focus && sheetOver(focus, sheets);
+    if (focus && !underSheet && takesCodesItself(focus) && !(popoverOver && qobject_cast<QLineEdit*>(focus))) {
+        const QString typed = key->text();
+        if (typed.size() == 1 && typed.at(0).isPrint() && !popoverOver && coveredForCodes(focus, sheets))
+            uncover(focus);
         m_burst.reset();
         m_typedInto = nullptr;
         return false;
@@ -392,10 +485,10 @@ bool XLNScanRouter::keyPress(QKeyEvent* key)
     }
     if (m_burst.character(text.at(0), key->timestamp())) {
         m_typedInto = typing && canTakeOut(focus) ? focus : nullptr;
-        m_textBefore = m_typedInto ? textOf(focus) : QString();
-        m_cursorBefore = m_typedInto ? cursorOf(focus) : 0;
-        m_dateBefore = m_typedInto ? dateOf(focus) : QDateTime();
+        m_before.clear();
     }
+    if (m_typedInto)
+        m_before.append({textOf(focus), cursorOf(focus), dateOf(focus)});
     if (!typing && strayKey(key)) {
         // The code field reads the burst from here on.
         m_burst.reset();
@@ -418,8 +511,10 @@ bool XLNScanRouter::burstEnded(QWidget* focus, bool typing, bool underSheet)
     if (intoField) {
         withBurst = textOf(field);
         cursorWithBurst = cursorOf(field);
-        // The field as before the burst: a search, a note or a date holds no code it never meant.
-        putBack(field, m_textBefore, m_cursorBefore, m_dateBefore);
+        // The field as before the code's first key: a search, a note or a date holds no code it never meant,
+        // and keeps the keys the hand typed just before it.
+        const Before before = m_before.value(m_burst.codeStart(), m_before.value(0));
+        putBack(field, before.text, before.cursor, before.date);
     } else if (typing) {
         // A field that cannot give the burst back keeps it.
         return false;

@@ -2,6 +2,17 @@
 
 #include <Qt>
 
+#include <algorithm>
+
+namespace {
+
+// A gap this short is a scanner's or a hand's alike: it parts nothing.
+constexpr qint64 kBreakFloorMs = 20;
+// A gap this many times the code's own pace ends the hand's keys and starts the scanner's.
+constexpr qint64 kBreakFactor = 4;
+
+} // namespace
+
 qint64 XLNScannerBurst::sinceLast(quint64 typedAt) const
 {
     if (!m_lastRead.isValid())
@@ -21,19 +32,48 @@ bool XLNScannerBurst::character(QChar ch, quint64 typedAt)
 {
     const qint64 gap = sinceLast(typedAt);
     const bool starts = gap < 0 || gap > MaxGapMs;
-    if (starts)
-        m_code.clear();
-    m_code.append(ch);
+    if (starts) {
+        m_run.clear();
+        m_gaps.clear();
+    }
+    m_run.append(ch);
+    m_gaps.append(starts ? -1 : gap);
     keyAt(typedAt);
     return starts;
 }
 
+qsizetype XLNScannerBurst::paceBreak() const
+{
+    // The pace of the keys after a gap is known once two gaps follow it.
+    qint64 tailSum = 0;
+    qsizetype tailCount = 0;
+    for (qsizetype i = m_gaps.size() - 1; i >= 1; --i) {
+        const qint64 gap = m_gaps.at(i);
+        if (tailCount >= 2) {
+            const qint64 pace = std::max<qint64>(1, (tailSum + tailCount - 1) / tailCount);
+            if (gap > kBreakFloorMs && gap > kBreakFactor * pace)
+                return i;
+        }
+        tailSum += gap;
+        ++tailCount;
+    }
+    return 0;
+}
+
 bool XLNScannerBurst::enter(quint64 typedAt)
 {
-    const qint64 gap = sinceLast(typedAt);
-    const bool scan = gap >= 0 && gap <= MaxEnterGapMs && m_code.size() >= MinLength;
-    if (!scan)
-        m_code.clear();
+    const qint64 enterGap = sinceLast(typedAt);
+    const qsizetype start = paceBreak();
+    const qsizetype length = m_run.size() - start;
+    qint64 span = 0;
+    for (qsizetype i = start + 1; i < m_gaps.size(); ++i)
+        span += m_gaps.at(i);
+    const bool scan = enterGap >= 0 && enterGap <= MaxEnterGapMs && length >= MinLength
+        && span <= (length - 1) * qint64(MaxMeanGapMs);
+    m_code = scan ? m_run.mid(start) : QString();
+    m_codeStart = scan ? int(start) : 0;
+    m_run.clear();
+    m_gaps.clear();
     m_lastRead.invalidate();
     m_lastTyped = 0;
     return scan;
@@ -42,6 +82,9 @@ bool XLNScannerBurst::enter(quint64 typedAt)
 void XLNScannerBurst::reset()
 {
     m_code.clear();
+    m_codeStart = 0;
+    m_run.clear();
+    m_gaps.clear();
     m_lastRead.invalidate();
     m_lastTyped = 0;
 }

@@ -1,4 +1,4 @@
-// Scans that reach the sale screen while something covers its item search.
+// Scans that reach the sale screen while its item search cannot take them: hidden, or covered.
 
 #include "retail/sale/SalesContainerViewController.h"
 
@@ -30,18 +30,20 @@ XLNViewController* SalesContainerViewController::shownCheckoutScreen() const
     return nullptr;
 }
 
-bool SalesContainerViewController::takeCoveredScan(const QString& code)
+QString SalesContainerViewController::coveredScanWords() const
 {
-    // A payment under way has its amounts taken: a new line would change them behind the cashier's back.
-    if (XLNViewController* checkout = shownCheckoutScreen()) {
-        XLNScanRouter::refuse(checkout == m_paymentVC ? QStringLiteral("alertMessageScanFinishPayment")
-                                                      : QStringLiteral("alertMessageScanSaleFinished"),
-                              checkout);
-        return true;
-    }
-    // Under a sheet (a picker, the line editor, a pad): the item joins the sale as any scan does.
+    // A payment under way has its amounts taken: the cashier is told to finish it, not to close a sheet.
+    if (XLNViewController* checkout = shownCheckoutScreen())
+        return checkout == m_paymentVC ? QStringLiteral("alertMessageScanFinishPayment")
+                                       : QStringLiteral("alertMessageScanSaleFinished");
+    return {};
+}
+
+bool SalesContainerViewController::takeScanInSight(const QString& code)
+{
     const auto object = tranObject();
-    if (!isVisible() || !m_mainChild || !linesListIsMainChild() || !object || object->isFinalized())
+    if (!m_mainChild || !linesListIsMainChild() || !XLNScanRouter::isOnTop(m_mainChild) || !object
+        || object->isFinalized())
         return false;
     ItemSearchViewController* search = m_mainChild->itemSearchViewController();
     if (!search)

@@ -219,6 +219,8 @@ void SalesContainerViewController::loadView()
     m_summaryPanel = new QWidget(view());
     m_summaryPanel->setObjectName(QStringLiteral("summaryContainerControllerView"));
     m_summaryPanel->setVisible(false);
+    // Open, the totals hide lines of the sale: a scan closes them first and is taken in sight.
+    XLNScanRouter::markCover(m_summaryPanel, [this] { setSummaryOpen(false); });
 
     connect(m_closeButton, &QPushButton::clicked, this, [this] { didCloseXLNButtonTapped(); });
     connect(m_masterInfoButton, &QPushButton::clicked, this, [this] { didMasterInfoButtonTapped(); });
@@ -284,11 +286,12 @@ void SalesContainerViewController::loadContainerViews()
             m_mainChild->setTransactionDelegate(this);
             m_mainChild->setItemSearchDelegate(this);
             setChildViewControllerToView(m_mainChild, transactionMainContainerView());
-            // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus, and
-            // joins the sale under a sheet (or is refused while paying).
+            // A scan reaches the item search whatever a tap, a closed pad or an alert did to the focus; under a
+            // sheet it is refused, in the words of the payment while one is under way.
             m_mainChild->loadViewIfNeeded();
-            XLNScanRouter::addScreen(m_mainChild, m_mainChild->itemSearchViewController()->searchField(),
-                                     [this](const QString& code) { return takeCoveredScan(code); });
+            XLNScanRouter::addScreen(
+                m_mainChild, m_mainChild->itemSearchViewController()->searchField(),
+                [this](const QString& code) { return takeScanInSight(code); }, [this] { return coveredScanWords(); });
         }
         m_mainChild->loadWithTransactionObject(tranObject());
         SalesHeaderSalesman::bind(this, m_salesmanSelectionViewContainerView, m_mainChild, tranObject());

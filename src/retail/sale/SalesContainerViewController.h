@@ -201,8 +201,10 @@ private:
     void setSummaryOpen(bool open);
     // The payment or completion screen when one is shown over the sale.
     XLNViewController* shownCheckoutScreen() const;
-    // A burst that found the item search covered: added to the sale, or refused with a word and a sound.
-    bool takeCoveredScan(const QString& code);
+    // A burst that found the sale on top with its item search hidden: added to the sale when it takes lines.
+    bool takeScanInSight(const QString& code);
+    // What a burst under a sheet is refused with: the payment's words while one is under way, else none.
+    QString coveredScanWords() const;
 
     bool m_didOpenFromMenu = false;
     bool m_closeButtonTapped = false;

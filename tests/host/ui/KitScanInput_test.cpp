@@ -201,3 +201,70 @@ TEST_F(ScanInputTest, ThePaceOfKeysIsWhenTheyWereTypedNotWhenABusyTillReadThem)
         EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad stayed open";
     }
 }
+
+// An amount typed on a pad ("12,50" and Enter) is the amount, however fast the keys came: a hand's pace or a
+// till that read them all at once. A code is still no amount.
+TEST_F(ScanInputTest, AnAmountTypedOnAPadIsKeptWhateverThePace)
+{
+    const QString amount = QStringLiteral("12,50");
+    for (const int msPerKey : {60, 40, 20, 1}) {
+        SCOPED_TRACE(std::to_string(msPerKey) + " ms a key");
+        PadCodes codes;
+        auto* pad = newFromXib<NumPadViewController>();
+        pad->setDelegate(&codes);
+        pad->applyDecimalDigits(2);
+        pad->presentAsKeyboardFromViewController(screen);
+        Taps::settle();
+        ASSERT_TRUE(pad->hasFocus() || pad->isAncestorOf(QApplication::focusWidget()));
+        QList<quint64> stamps;
+        for (qsizetype i = 0; i < amount.size(); ++i)
+            stamps << quint64(10000 + i * msPerKey);
+        stampedKeys(amount, stamps, stamps.last() + quint64(msPerKey));
+        Taps::settle();
+        EXPECT_TRUE(codes.scanned.isEmpty()) << "taken for a code: " << codes.scanned.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(codes.doneValue, std::optional<double>(12.5)) << "the typed amount was not taken";
+        EXPECT_TRUE(search->text().isEmpty());
+        for (TopContainerViewController* c : Taps::visibleSheets())
+            c->dismissWithReturnedObject();
+        Taps::settle();
+    }
+}
+
+// Keys a hand typed into a field just before a scan (the scanner's first key 30 ms after the last of them)
+// stay in the field; the code reaches the search without them. A hand typing fast, but not at a scanner's
+// pace, keeps every key and its Enter where it typed them.
+TEST_F(ScanInputTest, KeysTypedJustBeforeAScanStayWhereTheyWereTyped)
+{
+    const QString code = QStringLiteral("5200000000011");
+    const struct {
+        const char* what;
+        QList<quint64> handStamps;
+    } cases[] = {{"60 ms apart", {1000, 1060}}, {"12 ms apart", {1000, 1012}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        search->clear();
+        note->setText(QStringLiteral("Wet "));
+        note->setFocus(Qt::OtherFocusReason);
+        note->setCursorPosition(4);
+        QList<quint64> stamps = c.handStamps;
+        quint64 at = stamps.last() + 30;
+        for (qsizetype i = 0; i < code.size(); ++i)
+            stamps << at++;
+        QSignalSpy entered(search, &QLineEdit::returnPressed);
+        stampedKeys(QStringLiteral("ab") + code, stamps, at);
+        Taps::settle();
+        EXPECT_EQ(search->text(), code) << "the hand's keys joined the code";
+        EXPECT_EQ(entered.count(), 1);
+        EXPECT_EQ(note->text(), QStringLiteral("Wet ab")) << "the hand's keys were erased";
+    }
+
+    search->clear();
+    note->clear();
+    note->setFocus(Qt::OtherFocusReason);
+    QSignalSpy noteEntered(note, &QLineEdit::returnPressed);
+    stampedKeys(QStringLiteral("Maria12"), {2000, 2040, 2080, 2120, 2160, 2200, 2240}, 2280);
+    Taps::settle();
+    EXPECT_EQ(note->text(), QStringLiteral("Maria12")) << "a fast hand was taken for a scanner";
+    EXPECT_EQ(noteEntered.count(), 1) << "the hand's Enter did not reach its field";
+    EXPECT_TRUE(search->text().isEmpty());
+}

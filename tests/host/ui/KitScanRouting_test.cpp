@@ -1,6 +1,7 @@
-// Where a scanner's burst goes when the screen's search field cannot take it: covered by a sheet or by a
-// screen pushed over it, under a pad that has no use for a code, under the list a screen was opened from,
-// typed into a field that takes no code (words, a date), ended by a late Enter, or where nothing takes it.
+// Where a scanner's burst goes when the screen's search field cannot take it: covered by a sheet, an alert,
+// a popover, a panel or a screen pushed over it, under a pad that has no use for a code, under the list a
+// screen was opened from, typed into a field that takes no code (words, a date), ended by a late Enter, or
+// where nothing takes it. A code never changes what lies under a cover, and no field loses its text to it.
 
 #include "UiTestSupport.h"
 #include "support/BusyTill.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST_F(ScanRoutingTest, AScreenOpenedOverAListTakesTheScanThatListDoesNot)
     EXPECT_TRUE(listSearch->text().isEmpty());
 }
 
-TEST_F(ScanRoutingTest, ACoveredScreenTakesOrRefusesABurstAndItsEnterPressesNothingOnTheSheet)
+TEST_F(ScanRoutingTest, ACoveredScreenRefusesABurstAndItsEnterPressesNothingOnTheSheet)
 {
     QLineEdit* search = nullptr;
     QStringList taken;
@@ -116,25 +118,153 @@ TEST_F(ScanRoutingTest, ACoveredScreenTakesOrRefusesABurstAndItsEnterPressesNoth
     ASSERT_TRUE(Taps::tap(ok));
     ASSERT_EQ(pressed.count(), 1);
 
+    search->setText(QStringLiteral("zz"));
     Taps::scan(QStringLiteral("5200000000011"));
-    EXPECT_EQ(taken, QStringList{QStringLiteral("5200000000011")});
+    EXPECT_TRUE(taken.isEmpty()) << "the code was taken under the sheet";
     EXPECT_EQ(pressed.count(), 1) << "the burst's Enter pressed the sheet's button";
-    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(search->text(), QStringLiteral("zz")) << "the text typed under the sheet was overwritten";
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "refused without a word";
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().messageKey, QStringLiteral("alertMessageScanCovered"));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    Taps::settle();
 
-    // A till too busy to read the keys as fast as the scanner typed them still takes the burst whole.
+    // A till too busy to read the keys as fast as the scanner typed them refuses the burst whole, once.
     {
         BusyTill busy(80);
         Taps::scan(QStringLiteral("5200000000028"));
     }
-    EXPECT_EQ(taken, (QStringList{QStringLiteral("5200000000011"), QStringLiteral("5200000000028")}));
+    EXPECT_TRUE(taken.isEmpty());
     EXPECT_EQ(pressed.count(), 1) << "the burst's Enter pressed the sheet's button";
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    Taps::settle();
 
     // A person's keys on the sheet are no burst, even when the till reads them all at once.
     Taps::typeByHand(QStringLiteral("12345"), 2 * XLNScannerBurst::MaxGapMs);
     Taps::pressKey(Qt::Key_Return);
     Taps::typedWhileBusy(QStringLiteral("12345"), 150);
     Taps::pressKey(Qt::Key_Return);
-    EXPECT_EQ(taken.size(), 2);
+    EXPECT_TRUE(taken.isEmpty());
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "a person's keys were refused as a scan";
+    EXPECT_EQ(search->text(), QStringLiteral("zz"));
+}
+
+// Every kind of cover over a screen whose search holds typed words, with the hand's words in a field of the
+// cover: a burst typed there, or with the focus left nowhere, changes nothing under the cover and is refused
+// with a word, the cover stays and every field keeps its text. A panel drawn over the screen (a menu) closes
+// as Escape would, and the screen takes the code in sight.
+TEST_F(ScanRoutingTest, NothingUnderACoverChangesAndEveryFieldKeepsItsText)
+{
+    QLineEdit* search = nullptr;
+    QStringList taken;
+    XLNViewController* screen = screenWithSearch(&search, nullptr, [&taken](const QString& code) {
+        taken << code;
+        return true;
+    });
+    auto* panel = new QWidget(screen->view());
+    panel->setGeometry(0, 200, 400, 200);
+    panel->hide();
+    XLNScanRouter::markCover(panel, [panel] { panel->hide(); });
+    enum class Lands { Refused, InSight };
+    struct Cover {
+        const char* what;
+        std::function<QWidget*()> open; // the cover's own field, if any
+        Lands lands;
+    };
+    const auto sheetWithField = [&](XLNViewController* from) {
+        auto* sheet = newFromXib<XLNViewController>();
+        auto* field = new QLineEdit(sheet->view());
+        field->setGeometry(10, 10, 300, 48);
+        TopContainerViewController::presentVCWithSizeFromVC(sheet, 1, from);
+        return field;
+    };
+    const Cover covers[] = {
+        {"a sheet", [&] { return sheetWithField(screen); }, Lands::Refused},
+        {"an alert",
+         [&]() -> QWidget* {
+             AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleError"),
+                                               QStringLiteral("alertMessageScanNotHere"), screen);
+             return nullptr;
+         },
+         Lands::Refused},
+        {"a popover over a sheet",
+         [&]() -> QWidget* {
+             QWidget* field = sheetWithField(screen);
+             TopContainerViewController::presentPopoverVCFromViewWithSize(newFromXib<XLNViewController>(), field,
+                                                                          QSize(200, 200));
+             return field;
+         },
+         Lands::Refused},
+        {"a popover",
+         [&]() -> QWidget* {
+             auto* list = newFromXib<XLNViewController>();
+             auto* field = new QLineEdit(list->view());
+             field->setGeometry(10, 10, 150, 48);
+             TopContainerViewController::presentPopoverVCFromViewWithSize(list, search, QSize(200, 200));
+             return field;
+         },
+         Lands::Refused},
+        {"a panel over the screen",
+         [&]() -> QWidget* {
+             panel->show();
+             panel->raise();
+             return nullptr;
+         },
+         Lands::InSight},
+    };
+    const auto closeEverything = [panel] {
+        while (!AlertControllerMethods::visibleAlerts().isEmpty()
+               && AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            Taps::settle();
+        for (TopContainerViewController* sheet : Taps::visibleSheets())
+            sheet->dismissWithReturnedObject();
+        panel->hide();
+        Taps::settle();
+    };
+    for (const Cover& c : covers) {
+        for (const bool handInCover : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (handInCover ? ", typed into its field" : ", the focus on it"));
+            search->setText(QStringLiteral("zz"));
+            QWidget* field = c.open();
+            Taps::settle();
+            if (!field && handInCover) {
+                closeEverything();
+                continue;
+            }
+            auto* line = qobject_cast<QLineEdit*>(field);
+            if (line)
+                line->setText(QStringLiteral("Wet"));
+            if (handInCover) {
+                line->setFocus(Qt::OtherFocusReason);
+            } else if (QWidget* focus = QApplication::focusWidget()) {
+                focus->clearFocus();
+            }
+            const auto sheets = Taps::visibleSheets();
+            const int alerts = int(AlertControllerMethods::visibleAlerts().size());
+            taken.clear();
+            QSignalSpy searched(search, &QLineEdit::returnPressed);
+            Taps::scan(QStringLiteral("Ab5200000000011"));
+            if (line) {
+                EXPECT_EQ(line->text(), QStringLiteral("Wet")) << "the cover's field lost its text";
+            }
+            if (c.lands == Lands::Refused) {
+                EXPECT_EQ(searched.count(), 0) << "the code was searched under the cover";
+                EXPECT_EQ(search->text(), QStringLiteral("zz")) << "the text under the cover was overwritten";
+                EXPECT_TRUE(taken.isEmpty());
+                for (TopContainerViewController* sheet : sheets)
+                    EXPECT_TRUE(Taps::visibleSheets().contains(sheet)) << "a cover closed";
+                const auto now = AlertControllerMethods::visibleAlerts();
+                ASSERT_EQ(int(now.size()), alerts + 1) << "refused without a word";
+                EXPECT_EQ(now.last().titleKey, QStringLiteral("alertTitleScanRefused"));
+                EXPECT_EQ(now.last().messageKey, QStringLiteral("alertMessageScanCovered"));
+            } else {
+                EXPECT_FALSE(panel->isVisible()) << "the panel stayed";
+                EXPECT_EQ(search->text(), QStringLiteral("Ab5200000000011")) << "not taken in sight";
+                EXPECT_EQ(searched.count(), 1);
+            }
+            closeEverything();
+        }
+    }
 }
 
 // A field left with the focus under a sheet that has nothing to type into, or whose screen is busy (disabled
@@ -269,9 +399,9 @@ TEST_F(ScanRoutingTest, ADateFieldKeepsItsDateUnderABurst)
     }
 }
 
-// A screen that pushes another over itself in its stack is covered, not gone: its covered handler takes the
-// code (the pushed screen takes none), and its own field, out of sight, is left alone.
-TEST_F(ScanRoutingTest, AScreenPushedOverInAStackLeavesTheCodeToTheScreenUnder)
+// A screen that pushes another over itself in its stack is covered, not gone: the code is refused with a word
+// (the pushed screen takes none), and its own field, out of sight, is left alone.
+TEST_F(ScanRoutingTest, AScreenPushedOverInAStackIsCoveredByIt)
 {
     auto* under = newFromXib<XLNViewController>();
     auto* underSearch = new QLineEdit(under->view());
@@ -298,9 +428,11 @@ TEST_F(ScanRoutingTest, AScreenPushedOverInAStackLeavesTheCodeToTheScreenUnder)
     Taps::settle();
     button->setFocus(Qt::OtherFocusReason);
     Taps::scan(QStringLiteral("Ab5200000000028"));
-    EXPECT_EQ(taken, QStringList{QStringLiteral("Ab5200000000028")}) << "the screen under the pushed one was skipped";
+    EXPECT_TRUE(taken.isEmpty()) << "the screen under the pushed one took the code";
     EXPECT_TRUE(underSearch->text().isEmpty()) << "a field out of sight took the code";
     EXPECT_EQ(pressed.count(), 0) << "the burst's Enter pressed the pushed screen's button";
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "refused without a word";
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, QStringLiteral("alertTitleScanRefused"));
 }
 
 // Where no screen takes a code and no field keeps it, it is refused with a word (and a sound), its Enter

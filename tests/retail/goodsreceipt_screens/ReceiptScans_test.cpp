@@ -17,6 +17,7 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
+#include "ui/controls/FilterButton.h"
 #include "ui/controls/SearchTextFieldView.h"
 
 #include <QApplication>
@@ -195,10 +196,11 @@ TEST_F(ReceiptScans, ALineReadTheDatabaseRefusesLeavesTheReceiptUnread)
     QTest::qWait(0);
 }
 
-// A burst typed where the cursor was left (the filter, a box's notes, the receipt's notes) counts its item; the
-// field keeps what was typed into it by hand and the focus, so the words typed next join them, and Done saves
-// only those.
-TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAlone)
+// A burst typed where the cursor was left: in the filter, on the receipt in sight, it counts its item; in a
+// box's notes or the receipt's notes, on a sheet over the receipt, it is refused with a word and counts
+// nothing out of sight. Either way the field keeps what was typed into it by hand and the focus (once the word
+// is answered), so the words typed next join them, and Done saves only those.
+TEST_F(ReceiptScans, ABurstInTheFilterCountsItsItemAndInANotesBoxIsRefusedAndTheTextStays)
 {
     const auto header = e1Receipt();
     auto* screen = openScreen(header);
@@ -242,8 +244,19 @@ TEST_F(ReceiptScans, ABurstInTheFilterOrANotesBoxCountsItsItemAndLeavesTheTextAl
         // A moment later, as a hand moves from the keys to the scanner.
         QTest::qWait(300);
         Taps::scan(QStringLiteral("1005"), screen);
-        ++expectedE;
-        EXPECT_EQ(scannedE(), expectedE) << "the scan did not count its item";
+        if (c.saved) {
+            EXPECT_EQ(scannedE(), expectedE) << "the scan counted its item under the sheet";
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+            EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+            EXPECT_NE(alerts.first().message, alerts.first().messageKey) << "the word is translated";
+            EXPECT_EQ(textOf(field), QStringLiteral("Wet")) << "the refusal took the notes' text";
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            Taps::settle();
+        } else {
+            ++expectedE;
+            EXPECT_EQ(scannedE(), expectedE) << "the scan did not count its item";
+        }
         EXPECT_EQ(textOf(field), QStringLiteral("Wet")) << "the code was typed into the field";
         EXPECT_EQ(QApplication::focusWidget(), field) << "the focus left the field typed into";
         Taps::typeByHand(QStringLiteral(" box"), 120, screen);
@@ -301,4 +314,56 @@ TEST_F(ReceiptScans, ABoxLabelScannedIntoTheBoxSearchPicksThatBox)
             TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
         Taps::settle();
     }
+}
+
+// Every sheet the receipt opens over itself (its delivery details, its notes, its filters, its report), with
+// words typed into its item search before: a scan counts nothing out of sight and pops no count pad, it is
+// refused with a word, the sheet stays and the search keeps its words.
+TEST_F(ReceiptScans, EverySheetOverTheReceiptRefusesAScanAndCountsNothing)
+{
+    auto* screen = openScreen(e1Receipt());
+    activate(screen);
+    ReceiptTranDetailItemViewController* items = screen->itemsViewController();
+    auto* search = qobject_cast<QLineEdit*>(items->findChild<QLineEdit*>(QStringLiteral("itemSearchField")));
+    ASSERT_NE(search, nullptr);
+    const struct {
+        const char* sheet;
+        std::function<void()> open;
+    } cases[] = {
+        {"delivery details", [screen] { screen->presentReceiptTranDetailDeliveryViewController(); }},
+        {"notes", [screen] { screen->presentReceiptTranDetailNotesViewController(); }},
+        {"filters", [screen] { Taps::tap(screen->filterButton()); }},
+        {"report", [screen] { Taps::tap(screen->shareButton()); }},
+    };
+    int walked = 0;
+    const qint64 counted = scannedE();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        ASSERT_TRUE(Taps::tap(search));
+        Taps::typeByHand(QStringLiteral("zz"), 120, screen);
+        const auto under = TopContainerViewController::visibleContainers().size();
+        c.open();
+        Taps::settle();
+        if (TopContainerViewController::visibleContainers().size() == under)
+            continue; // not offered for this receipt
+        ++walked;
+        QPointer<TopContainerViewController> sheet = TopContainerViewController::visibleContainers().last();
+        Taps::scan(QStringLiteral("1005"), screen);
+        EXPECT_EQ(scannedE(), counted) << "the scan counted its item under the sheet";
+        EXPECT_EQ(items->presentedNumPad(), nullptr) << "a count pad opened over the sheet";
+        EXPECT_EQ(search->text(), QStringLiteral("zz")) << "the words typed under the sheet were overwritten";
+        EXPECT_TRUE(sheet && !sheet->isDismissed()) << "the sheet closed";
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+        EXPECT_NE(alerts.first().message, alerts.first().messageKey) << "the word is translated";
+        while (!AlertControllerMethods::visibleAlerts().isEmpty()
+               && AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            Taps::settle();
+        while (TopContainerViewController::visibleContainers().size() > under)
+            TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
+        Taps::settle();
+        search->clear();
+    }
+    EXPECT_GE(walked, 3) << "the sheets did not open";
 }

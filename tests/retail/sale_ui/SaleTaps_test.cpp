@@ -8,6 +8,8 @@
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/XLNScannerBurst.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
@@ -190,4 +192,82 @@ TEST_F(SaleTapsTest, EveryShortcutIsInReachAndResumeSaysWhyItWaits)
     }
     Taps::scan(QStringLiteral("5200000000028"));
     EXPECT_EQ(lines(), 2) << "a scan after the message counts";
+}
+
+// A scan while a word, a sheet or the menu lies over the sale, with words typed into the item search first:
+// under a word or a sheet no line joins, the cover stays and says why, and the item search and the sheet's
+// own field keep what was typed; the menu, which hides lines but holds nothing typed, closes and the item
+// joins in sight.
+TEST_F(SaleTapsTest, AScanUnderAWordASheetOrTheMenuChangesNothingOutOfSight)
+{
+    auto* sale = openForHands();
+    Taps::scan(QStringLiteral("5200000000011"));
+    ASSERT_EQ(lines(), 1);
+    auto* search = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField")));
+    ASSERT_NE(search, nullptr);
+    const struct {
+        const char* cover;
+        std::function<QLineEdit*()> open; // the cover's field the hand typed into, if any
+        bool inSight;
+    } cases[] = {
+        {"the word of Resume with a sale open",
+         []() -> QLineEdit* {
+             QWidget* label = Taps::findByText(QStringLiteral("labelBottomMenuUnpark"));
+             EXPECT_NE(label, nullptr);
+             if (label)
+                 EXPECT_TRUE(Taps::tap(label->parentWidget()));
+             return nullptr;
+         },
+         false},
+        {"the customer search",
+         []() -> QLineEdit* {
+             EXPECT_TRUE(Taps::tapName(QStringLiteral("selectCustomerButton")));
+             auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             if (field)
+                 Taps::typeByHand(QStringLiteral("Mar"), 120);
+             QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+             return field;
+         },
+         false},
+        {"the menu",
+         []() -> QLineEdit* {
+             EXPECT_TRUE(Taps::tapName(QStringLiteral("leftBottomMenuButton")));
+             return nullptr;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cover);
+        ASSERT_TRUE(Taps::tap(search));
+        Taps::typeByHand(QStringLiteral("zz"), 120);
+        QLineEdit* field = c.open();
+        Taps::settle();
+        const QString typed = field ? field->text() : QString();
+        const auto sheets = Taps::visibleSheets();
+        const int before = lines();
+        Taps::scan(QStringLiteral("5200000000028"));
+        if (c.inSight) {
+            EXPECT_EQ(lines(), before + 1) << "the item did not join in sight";
+            EXPECT_FALSE(sale->isLeftBottomMenuOpen()) << "the item joined under the menu";
+        } else {
+            EXPECT_EQ(lines(), before) << "a line joined out of sight";
+            EXPECT_EQ(search->text(), QStringLiteral("zz")) << "the typed search was overwritten";
+            for (TopContainerViewController* sheet : sheets)
+                EXPECT_TRUE(Taps::visibleSheets().contains(sheet)) << "the cover closed";
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_FALSE(alerts.isEmpty());
+            EXPECT_EQ(alerts.last().titleKey, QStringLiteral("alertTitleScanRefused")) << "refused without a word";
+            EXPECT_NE(alerts.last().message, alerts.last().messageKey) << "the word is translated";
+            if (field) {
+                EXPECT_EQ(field->text(), typed) << "the sheet's field lost what was typed";
+            }
+        }
+        while (!AlertControllerMethods::visibleAlerts().isEmpty()
+               && AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            Taps::settle();
+        for (int i = 0; i < 5 && !Taps::visibleSheets().isEmpty(); ++i)
+            Taps::pressKey(Qt::Key_Escape);
+        Taps::settle();
+        search->clear();
+    }
 }

@@ -13,10 +13,15 @@
 #include "retail/storetx/ui/TransactionDoctypeViewController.h"
 #include "retail/storetx/ui/TransactionPickerViewController.h"
 #include "transaction/TransactionConstants.h"
+#include "support/Taps.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/controls/FilterButton.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 
@@ -257,6 +262,43 @@ TEST_F(StoreTransactionsTest, ChosenEntryOpensItsScreenAndTheIndicatorGoesWhenIt
     list->modelDataPickerViewControllerShouldDismissWithSelectedItemsArray(nullptr, {transform});
     list->didModelDataPickerDoneButtonTappedWithSelectedItem(nullptr, transform);
     EXPECT_EQ(XLNProgressHUD::HUDForView(window.get()), nullptr);
+}
+
+// A delivery note opened from the store's list, words typed into its item search, then its header sheet over
+// it: a scan adds no line out of sight, is refused with a word, and the search keeps its words.
+TEST_F(StoreTransactionsTest, AScanUnderTheDeliveryNotesSheetChangesNothing)
+{
+    auto* list = show();
+    const auto note = pickerEntry("DAP");
+    list->modelDataPickerViewControllerShouldDismissWithSelectedItemsArray(nullptr, {note});
+    list->didModelDataPickerDoneButtonTappedWithSelectedItem(nullptr, note);
+    ASSERT_EQ(TopContainerViewController::visibleContainers().size(), 1);
+    auto* sale = qobject_cast<SalesContainerViewController*>(
+        TopContainerViewController::visibleContainers().first()->containerXLNViewController());
+    ASSERT_NE(sale, nullptr);
+    window->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 2000);
+    auto* search = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField"), sale));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(Taps::tap(search));
+    Taps::typeByHand(QStringLiteral("zz"), 120);
+    ASSERT_TRUE(Taps::tapName(QStringLiteral("masterInfoButton"), sale));
+    ASSERT_EQ(TopContainerViewController::visibleContainers().size(), 2) << "no sheet over the delivery note";
+    QPointer<TopContainerViewController> sheet = TopContainerViewController::visibleContainers().last();
+    const auto lines = sale->tranObject()->totalTransactionItems();
+    Taps::scan(QStringLiteral("5200000000011"));
+    EXPECT_EQ(sale->tranObject()->totalTransactionItems(), lines) << "a line joined out of sight";
+    EXPECT_EQ(search->text(), QStringLiteral("zz")) << "the words typed under the sheet were overwritten";
+    EXPECT_TRUE(sheet && !sheet->isDismissed()) << "the sheet closed";
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+    EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    Taps::settle();
+    while (!TopContainerViewController::visibleContainers().isEmpty())
+        TopContainerViewController::visibleContainers().last()->dismissWithReturnedObject();
+    Taps::settle();
 }
 
 class TransactionPickerTest : public StoreTxFixture {

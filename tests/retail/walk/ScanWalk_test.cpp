@@ -192,6 +192,12 @@ protected:
         QLineEdit* codes = codeFieldOnTop();
         const int before = items();
         const int alertsBefore = int(AlertControllerMethods::visibleAlerts().size());
+        // Words typed into the sale's search before the sheet opened over it.
+        auto* beneath = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField")));
+        const bool covered = Taps::topSheet() != base.data();
+        if (beneath && covered && beneath != hand.data())
+            beneath->setText(QStringLiteral("zz"));
+        const QPointer<TopContainerViewController> top = Taps::topSheet();
         Taps::scan(code);
         const bool refused = int(AlertControllerMethods::visibleAlerts().size()) > alertsBefore
             && lastAlert().titleKey == QStringLiteral("alertTitleScanRefused");
@@ -203,7 +209,19 @@ protected:
                 << "the burst was lost: " << before << " -> " << items() << " items, last word "
                 << lastAlert().titleKey.toStdString() << " / " << lastAlert().message.toStdString();
             EXPECT_LE(items(), before + 1);
+            // A line joins only in sight: whatever covered the sale closed first (a pad), else nothing changed.
+            if (items() == before + 1) {
+                EXPECT_EQ(Taps::topSheet(), base.data()) << "a line joined the sale under a cover";
+            }
+            if (refused && covered) {
+                EXPECT_TRUE(top && top->isVisible()) << "the sheet closed";
+                if (beneath && beneath != hand.data()) {
+                    EXPECT_EQ(beneath->text(), QStringLiteral("zz")) << "the search under the sheet was overwritten";
+                }
+            }
         }
+        if (beneath && covered && beneath != hand.data())
+            beneath->clear();
         if (refused) {
             EXPECT_FALSE(lastAlert().message.startsWith(QLatin1String("alertMessage"))) << "the word is translated";
             ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
@@ -360,19 +378,23 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         EXPECT_FALSE(searchText().contains(QStringLiteral("kou"))) << searchText().toStdString();
         closeEverySheet();
     }
-    {
-        SCOPED_TRACE("the salesman picker is open over the sale");
-        ASSERT_TRUE(Taps::tapName(QStringLiteral("selectSalesCashierButton")));
+    for (const char* sheet : {"selectSalesCashierButton", "masterInfoButton"}) {
+        SCOPED_TRACE(std::string("a sheet is open over the sale: ") + sheet);
+        ASSERT_TRUE(Taps::tapName(QString::fromLatin1(sheet)));
+        QPointer<TopContainerViewController> top = Taps::topSheet();
+        ASSERT_NE(top.data(), base.data());
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 7) << "the item joins the sale under the sheet";
-        closeEverySheet();
-    }
-    {
-        SCOPED_TRACE("the header sheet is open over the sale");
-        ASSERT_TRUE(Taps::tapName(QStringLiteral("masterInfoButton")));
-        ASSERT_NE(Taps::topSheet(), base.data());
-        Taps::scan(kCode);
-        EXPECT_EQ(items(), 8);
+        EXPECT_EQ(items(), 6) << "a line joined the sale out of sight";
+        EXPECT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleScanRefused")) << "refused without a word";
+        EXPECT_TRUE(top && top->isVisible()) << "the sheet closed";
+        // The word stands whole over the sheet.
+        QStringList problems;
+        for (TopContainerViewController* shown : TopContainerViewController::visibleContainers()) {
+            if (shown != base.data())
+                problems += FitCheck::unreadableOrCut(shown) + FitCheck::overlappingTexts(shown);
+        }
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        shot(QStringLiteral("scan-refused-under-%1-%2").arg(QLatin1String(sheet), GetParam()));
         closeEverySheet();
     }
     {
@@ -381,7 +403,7 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         auto* payment = Taps::shown<SalesPaymentViewController>();
         ASSERT_NE(payment, nullptr);
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 8) << "no line is added while paying";
+        EXPECT_EQ(items(), 6) << "no line is added while paying";
         const auto alert = lastAlert();
         EXPECT_EQ(alert.titleKey, QStringLiteral("alertTitleScanRefused"));
         EXPECT_EQ(alert.message, Language::translate(QStringLiteral("alertMessageScanFinishPayment")));
@@ -433,8 +455,12 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
             Taps::tapText(shortcut, Taps::findByName(QStringLiteral("bottomMenuContainerControllerView")));
         });
     }
+    // A line to open (the menu's Park or Delete may have left the sale empty: no burst joins it under a sheet).
     for (const char* name : {"masterInfoButton", "selectCustomerButton", "selectSalesCashierButton",
                              "quantityChangeButton", "descrLabel"}) {
+        if (items() == 0)
+            Taps::scan(kCode);
+        ASSERT_GT(items(), 0);
         eachSheet(QString::fromLatin1(name), [&] { Taps::tapName(QString::fromLatin1(name)); });
     }
 
@@ -734,6 +760,40 @@ TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
         EXPECT_FALSE(padOpen());
         EXPECT_DOUBLE_EQ(sale()->tranObject()->totalPayValue(), sale()->tranObject()->totalLineValue())
             << "a discount was applied";
+        closeEverySheet();
+    }
+}
+
+// An amount typed fast on the document discount pad and Enter ("1,25" and then a larger "2,50", its keys read
+// by the till all at once, typed 40 and 20 ms apart: a hand's pace, and one as fast as a slow scanner's): the
+// pad takes it as the discount, as typed; the sale's search is asked nothing and no word refuses it.
+TEST_P(ScanWalk, AnAmountTypedFastOnTheDiscountPadIsTheDiscount)
+{
+    Taps::scan(kCode);
+    Taps::scan(kCode);
+    ASSERT_EQ(items(), 2);
+    const struct {
+        int msPerKey;
+        const char* typed;
+        double amount;
+    } cases[] = {{40, "1,25", 1.25}, {20, "2,50", 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.msPerKey) + " ms a key");
+        const double payBefore = sale()->tranObject()->totalPayValue();
+        NumPadViewController* pad = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTheDiscountPadWith150(&pad));
+        Taps::pressKey(Qt::Key_Delete);
+        ASSERT_TRUE(padOpen());
+        Taps::typedWhileBusy(QString::fromLatin1(c.typed), c.msPerKey);
+        ASSERT_TRUE(padOpen());
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(c.amount)) << "the pad does not show what was typed";
+        Taps::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty())
+            << lastAlert().titleKey.toStdString() << " / " << lastAlert().message.toStdString();
+        EXPECT_FALSE(padOpen()) << "the pad's Enter did not take the amount";
+        EXPECT_EQ(items(), 2);
+        EXPECT_TRUE(searchText().isEmpty()) << "the amount was searched: " << searchText().toStdString();
+        EXPECT_LT(sale()->tranObject()->totalPayValue(), payBefore - 0.001) << "the typed discount was not given";
         closeEverySheet();
     }
 }

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayoutItem>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -352,6 +353,15 @@ void NumPadViewController::tapDone()
         didCloseButtonTapped(nullptr);
 }
 
+bool NumPadViewController::readsAsAmount(const QString& typed, int decimals)
+{
+    const qsizetype separator = typed.indexOf(QRegularExpression(QStringLiteral("[,.]")));
+    if (decimals <= 0 || separator <= 0)
+        return false;
+    static const QRegularExpression amount(QStringLiteral("^[0-9]+[,.][0-9]+$"));
+    return amount.match(typed).hasMatch() && typed.size() - separator - 1 <= decimals;
+}
+
 void NumPadViewController::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
@@ -359,7 +369,9 @@ void NumPadViewController::keyPressEvent(QKeyEvent* event)
         if (m_burst.character(text.at(0), event->timestamp()))
             m_valueBeforeBurst = m_value;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter(event->timestamp())) {
+    // An amount with its decimals ("12,50") is what a hand typed, however fast it came: no code reads so.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter(event->timestamp())
+        && !readsAsAmount(m_burst.code(), decimalDigits())) {
         didReceiveScannedCode(m_burst.code());
         return;
     }

@@ -116,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Digits with a decimal separator and at most `decimals` digits after it: an amount as a hand types it.
+    static bool readsAsAmount(const QString& typed, int decimals);
     struct ModeRules {
         std::optional<int> decimals;
         std::optional<double> minimum;

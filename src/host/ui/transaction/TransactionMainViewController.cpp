@@ -3,6 +3,7 @@
 #include "records/Dt.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
@@ -84,6 +85,8 @@ void TransactionMainViewController::loadView()
     // Wide enough for a one-word caption in the button font ("Δωροκάρτες", a document type's name).
     m_leftMenu->applyItemSize(QSize(200, 96));
     setChildViewControllerToView(m_leftMenu, m_leftMenuPanel);
+    // Open, the menu hides lines of the document: a scan closes it first and is taken in sight.
+    XLNScanRouter::markCover(m_leftMenuPanel, [this] { setLeftBottomMenuOpen(false); });
 }
 
 void TransactionMainViewController::viewDidLoad()

@@ -67,7 +67,8 @@ void ReceiptTranDetailItemViewController::loadView()
     // it over the field.
     m_itemSearch->messageLabel()->installEventFilter(this);
     // A scan reaches the item search whatever a tap or a closed pad did to the focus; one typed into the
-    // filter, or under a notes sheet, counts its item instead of narrowing the rows or writing the note.
+    // filter counts its item instead of narrowing the rows. Under a sheet (notes, filters, the report) it is
+    // refused, the sheet's words kept.
     XLNScanRouter::addScreen(this, m_itemSearch->searchField(), [this](const QString& code) { return takeScannedCode(code); });
 
     m_filterField = newFromXib<SearchTextFieldView>(view());
@@ -518,8 +519,8 @@ void ReceiptTranDetailItemViewController::receiptTranDetailMethodsDidFinishLoadi
 bool ReceiptTranDetailItemViewController::takeScannedCode(const QString& code)
 {
     const auto master = m_methods ? m_methods->tranMaster() : nullptr;
-    // Not while a screen pushed over the receipt hides it (its completion).
-    if (!m_itemSearch || !master || master->isClosed() || code.isEmpty() || !isVisible())
+    // Only in sight: not while a sheet or a screen pushed over the receipt hides it (its completion).
+    if (!m_itemSearch || !master || master->isClosed() || code.isEmpty() || !XLNScanRouter::isOnTop(this))
         return false;
     m_itemSearch->searchField()->setText(code);
     m_itemSearch->searchBarSearchButtonClicked();

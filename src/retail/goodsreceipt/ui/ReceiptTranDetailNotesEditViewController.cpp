@@ -117,8 +117,8 @@ void ReceiptTranDetailNotesEditViewController::buildEditViewController()
 EditTableViewCell* ReceiptTranDetailNotesEditViewController::getEditCellNibForIdentifierAndTableView(
     const QString& identifier, XLNTableView* tableView)
 {
-    // A scan with the cursor left in the notes counts its item under the sheet (XLNScanRouter); the notes
-    // keep what was typed.
+    // A scan with the cursor left in the notes is refused with a word (XLNScanRouter): the receipt under the
+    // sheet is out of sight, and the notes keep what was typed.
     if (identifier == NotesIdentifier)
         return new ReceiptNotesEditTableViewCell;
     return EditCustomListViewController::getEditCellNibForIdentifierAndTableView(identifier, tableView);

@@ -75,10 +75,13 @@ void LoginSetupViewController::viewDidLoad()
     XLNViewController::viewDidLoad();
     // Nothing here is found by a code, not even in the store or register list over it: a burst is refused
     // with words rather than left in the list's search as a text that finds nothing.
-    XLNScanRouter::addScreen(this, nullptr, [this](const QString&) {
-        XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), this);
-        return true;
-    });
+    XLNScanRouter::addScreen(
+        this, nullptr,
+        [this](const QString&) {
+            XLNScanRouter::refuse(QStringLiteral("alertMessageScanNotHere"), this);
+            return true;
+        },
+        [] { return QStringLiteral("alertMessageScanNotHere"); });
     checkAndEnableDoneButton();
 }
 
