@@ -7,6 +7,7 @@
 #include "ui/XLNViewController.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -251,10 +252,24 @@ QString nameOf(const QWidget* w)
     return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
 }
 
+// A check asked about no widget (a sheet looked for and not found) fails instead of passing on nothing.
+const QStringList kNothingToCheck{QStringLiteral("nothing to check: the widget asked about is not there")};
+
+// A screen with no label or button showing a text has nothing a fit check could fault.
+bool showsAnyText(QWidget* root)
+{
+    for (QWidget* w : shownWidgets(root))
+        if (!shownText(w).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 QStringList FitCheck::overlappingTexts(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     struct Shown {
         QWidget* widget;
         QString text;
@@ -294,6 +309,8 @@ QStringList FitCheck::overlappingTexts(QWidget* root)
 
 QStringList FitCheck::outsideWindow(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QWidget* window = root->window();
     QStringList problems;
     const QRect screen = window->rect();
@@ -345,6 +362,8 @@ QStringList FitCheck::unknownThemeNames()
 
 QStringList FitCheck::clippedTexts(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QStringList problems;
     for (QWidget* w : shownWidgets(root)) {
         std::optional<QString> problem;
@@ -365,6 +384,8 @@ QStringList FitCheck::clippedTexts(QWidget* root)
 
 QStringList FitCheck::smallTexts(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QStringList problems;
     for (QWidget* w : shownWidgets(root)) {
         std::optional<QString> problem;
@@ -380,6 +401,8 @@ QStringList FitCheck::smallTexts(QWidget* root)
 
 QStringList FitCheck::cutBoxes(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QStringList problems;
     for (QWidget* w : shownWidgets(root)) {
         if (w == root || w->isWindow() || w->size().isEmpty() || elidesOnPurpose(w))
@@ -419,6 +442,8 @@ QStringList FitCheck::cutBoxes(QWidget* root)
 
 QStringList FitCheck::desktopScrolling(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QStringList problems;
     for (QWidget* w : shownWidgets(root)) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
@@ -440,6 +465,8 @@ QStringList FitCheck::desktopScrolling(QWidget* root)
 
 QStringList FitCheck::amountsWithoutCurrency(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     // Two decimals after a comma or a point, not part of a longer number (a date, a time, a code) and not a
     // rate ("24,00 %"); a full stop may end the sentence after it.
     static const QRegularExpression amount(
@@ -476,6 +503,8 @@ qreal FitCheck::contrastRatio(const QColor& a, const QColor& b)
 
 QStringList FitCheck::lowContrastTexts(QWidget* root)
 {
+    if (!root)
+        return kNothingToCheck;
     QStringList problems;
     const QImage picture = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = picture.width() / qreal(std::max(1, root->width()));
@@ -589,12 +618,24 @@ QStringList FitCheck::checkInEveryLanguageAndSize(QWidget* window, const QString
     Theme::forgetUnknownNames();
     const QString shots = qEnvironmentVariable("TAMEIO_SCREENSHOT_DIR");
     inEveryLanguageAndSize(window, [&](const QString& language, const QSize& size) {
-        QWidget* root = show();
+        QWidget* const shown = show();
+        const QPointer<QWidget> root(shown);
         GuiTestApplication::processEvents();
         GuiTestApplication::processEvents();
         const QString tag = QStringLiteral("[%1 %2x%3] ").arg(language).arg(size.width()).arg(size.height());
-        for (const QString& problem : check(root ? root : window))
-            problems.append(tag + problem);
+        // Asked about a sheet that is not there, a walk checks nothing: it fails rather than pass on what
+        // lies under it.
+        if (!shown)
+            problems.append(tag + QStringLiteral("nothing to check: what the walk was to show is not on screen"));
+        else if (!root)
+            problems.append(tag + QStringLiteral("what the walk showed closed before it was checked"));
+        else if (!root->isVisible())
+            problems.append(tag + nameOf(root) + QStringLiteral(" is not on screen"));
+        else if (!showsAnyText(root))
+            problems.append(tag + nameOf(root) + QStringLiteral(" shows no text: nothing to check"));
+        else
+            for (const QString& problem : check(root))
+                problems.append(tag + problem);
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
             window->grab().save(QDir(shots).filePath(

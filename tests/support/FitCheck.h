@@ -12,7 +12,8 @@ class QWidget;
 // Finds the texts a user could not read whole: every visible label and button whose text does not fit
 // its box, or whose box is cut by its parent. A widget whose text is shortened with "…" on purpose (a long
 // title) carries the dynamic property "elidesOnPurpose" = true and is passed; any other elided or cut
-// text is a fault. Each entry names the widget, its text and the room it has.
+// text is a fault. Each entry names the widget, its text and the room it has. A check asked about no
+// widget at all (a sheet looked for and not found) reports that, never an empty list.
 class FitCheck {
 public:
     // The smallest size a caption may be drawn in, in the theme's unit (points: 14 pt is more than the
@@ -68,10 +69,11 @@ public:
                                        const std::function<void(const QString& language, const QSize& size)>& step);
 
     // For each language and screen size: resizes `window`, switches the language, calls `show` (which
-    // builds the screen in or over the window and answers the widget to check, null for the whole
-    // window), checks it, then calls `done` (which takes the screen away). Each problem starts with
-    // "[language size]". Leaves the language Greek. When TAMEIO_SCREENSHOT_DIR is set, each state is
-    // also saved there as <name>-<language>-<width>x<height>.png.
+    // builds the screen in or over the window and answers the widget to check: the window itself for the
+    // whole window), checks it, then calls `done` (which takes the screen away). Each problem starts with
+    // "[language size]". A null answer, a widget not on screen or one that shows no text at all is a
+    // problem: a check of what is not there never passes. Leaves the language Greek. When
+    // TAMEIO_SCREENSHOT_DIR is set, each state is also saved there as <name>-<language>-<width>x<height>.png.
     static QStringList clippedTextsInEveryLanguageAndSize(QWidget* window, const QString& name,
                                                           const std::function<QWidget*()>& show,
                                                           const std::function<void()>& done = {});

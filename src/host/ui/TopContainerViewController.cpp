@@ -476,7 +476,11 @@ void TopContainerViewController::placePanel()
         else
             r = QRect((area.width() - s.width()) / 2, (area.height() - s.height()) / 2, s.width(), s.height());
     }
-    m_panel->setGeometry(r);
+    // The frame is drawn around the panel by this overlay: a panel that moved or shrank leaves none behind.
+    if (m_panel->geometry() != r) {
+        m_panel->setGeometry(r);
+        update();
+    }
 }
 
 void TopContainerViewController::addDelegate(TopContainerViewControllerDelegate* delegate)

@@ -159,7 +159,8 @@ void XLNLabel::paintEvent(QPaintEvent* event)
     p.setFont(f);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     QString shown = text();
-    if (m_elides)
+    // Only a text that does not fit ends in "…": elidedText rounds up and would cut one that just fits.
+    if (m_elides && QFontMetricsF(f).horizontalAdvance(shown) > area.width())
         shown = QFontMetrics(f).elidedText(shown, Qt::ElideRight, area.width());
     p.drawText(area, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())), shown);
 }

@@ -4,51 +4,14 @@
 #include "core/Theme.h"
 #include "ui/XLNViewController.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace {
 
-// A title too long for one line takes two lines in a smaller font; only when two lines do not hold it either
-// does it end in an ellipsis (never cut at both ends). text() stays whole.
-class NavigationTitleLabel : public XLNLabel {
-public:
-    using XLNLabel::XLNLabel;
-    QSize minimumSizeHint() const override { return {0, XLNLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        Q_UNUSED(event);
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        const QRect area = contentsRect();
-        const int align = static_cast<int>(alignment());
-        if (QFontMetrics(font()).horizontalAdvance(text()) <= area.width()) {
-            p.setFont(font());
-            p.drawText(area, align, text());
-            return;
-        }
-        // Smaller steps on one line first, then on two lines, before anything is cut off.
-        QFont smaller = font();
-        const qreal start = smaller.pixelSize() > 0 ? smaller.pixelSize() : smaller.pointSizeF() * 4.0 / 3.0;
-        for (const bool wrap : {false, true}) {
-            for (qreal size = start * 0.9; size >= 13.0; size *= 0.9) {
-                smaller.setPixelSize(qRound(size));
-                const QFontMetrics fm(smaller);
-                const int flags = align | (wrap ? int(Qt::TextWordWrap) : 0);
-                const QRect needed = fm.boundingRect(area, flags, text());
-                if (needed.height() <= area.height() && needed.width() <= area.width()) {
-                    p.setFont(smaller);
-                    p.drawText(area, flags, text());
-                    return;
-                }
-            }
-        }
-        const QFontMetrics fm(smaller);
-        p.drawText(area, align, fm.elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
+// A title never draws smaller than a caption may: past that it ends in an ellipsis.
+constexpr qreal kSmallestTitlePoints = 14.0;
 
 } // namespace
 
@@ -58,7 +21,7 @@ XLNNavigationBar::XLNNavigationBar(XLNViewController* owner, XLNNavigationItem* 
     , m_item(item)
     , m_left(new XLNButton(this))
     , m_right(new XLNButton(this))
-    , m_title(new NavigationTitleLabel(this))
+    , m_title(new XLNLabel(this))
 {
     setObjectName(QStringLiteral("xlnNavigationBar"));
     setFixedHeight(64);
@@ -66,9 +29,13 @@ XLNNavigationBar::XLNNavigationBar(XLNViewController* owner, XLNNavigationItem* 
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(12);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(false);
-    m_title->setProperty("elidesOnPurpose", true);
+    // A long title shrinks on its line as the kit's labels do (so the fit check measures what is drawn),
+    // down to a caption's size, then ends in an ellipsis; text() stays whole.
+    m_title->setAdjustsFontSizeToFitWidth(true);
+    m_title->setElidesAtEnd(true);
     m_title->applyThemeFontName(QStringLiteral("fontTitle"));
+    const qreal titlePoints = QFontInfo(m_title->font()).pointSizeF();
+    m_title->setMinimumScaleFactor(titlePoints > kSmallestTitlePoints ? kSmallestTitlePoints / titlePoints : 1.0);
     m_left->setMinimumWidth(64);
     m_right->setMinimumWidth(64);
     layout->addWidget(m_left);

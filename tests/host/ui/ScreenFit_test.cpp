@@ -21,6 +21,12 @@ protected:
         const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), name, show, done);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
+    // The sheet or alert shown last: what the walk checks (null when it did not open).
+    static QWidget* topSheet()
+    {
+        const auto containers = TopContainerViewController::visibleContainers();
+        return containers.isEmpty() ? nullptr : containers.last();
+    }
     void closeAll()
     {
         for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
@@ -45,14 +51,14 @@ TEST_F(ScreenFitTest, AlertsOfEveryKind)
         expectFits(QStringLiteral("alert%1").arg(c.kind), [&]() -> QWidget* {
             AlertControllerMethods::showAlert(c.kind, QString::fromLatin1(c.title), QString::fromLatin1(c.message),
                                               nullptr);
-            return nullptr;
+            return topSheet();
         }, [&] { closeAll(); });
     }
     expectFits(QStringLiteral("alertDestructive"), []() -> QWidget* {
         AlertControllerMethods::showDestructiveQuestion(QStringLiteral("alertTitleDeleteCashRegister"),
                                                         QStringLiteral("alertMessageDeleteCashRegister"),
                                                         QStringLiteral("buttonDelete"), nullptr);
-        return nullptr;
+        return topSheet();
     }, [&] { closeAll(); });
 }
 
@@ -69,7 +75,7 @@ TEST_F(ScreenFitTest, PinLockAndLogin)
         attendance->setIuser(QStringLiteral("maria"));
         pin->loadWithAttendande(attendance);
         TopContainerViewController::presentVCWithSizeFromVC(pin, 0, window.get());
-        return nullptr;
+        return topSheet();
     }, [&] {
         // The lock refuses to close: its screen is taken away, which takes the container along.
         for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
@@ -83,7 +89,7 @@ TEST_F(ScreenFitTest, PinLockAndLogin)
         login->setIsInitialLogin(true);
         login->setGeometry(window->rect());
         login->show();
-        return nullptr;
+        return login.data();
     }, [&] { delete login.data(); });
 }
 

@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,6 +116,48 @@ TEST_F(TopContainerTest, SizeCodesFitTheWindowAndBottomSheetSitsAtTheBottom)
     auto* big = TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNViewController>(), 2, window.get());
     EXPECT_TRUE(window->rect().contains(big->panel()->geometry()));
     big->dismissWithReturnedObject({});
+}
+
+// The overlay draws the frame around the panel: when the screen inside shrinks (a shift ended, a box gone),
+// the frame is drawn again where the panel now is and the old one is painted over, not left around it.
+TEST_F(TopContainerTest, APanelThatShrinksLeavesNoFrameBehind)
+{
+    auto* vc = newFromXib<XLNViewController>();
+    if (!vc->view()->layout())
+        new QVBoxLayout(vc->view());
+    auto* content = new QWidget(vc->view());
+    content->setMinimumHeight(window->height());
+    vc->view()->layout()->addWidget(content);
+    auto* container = TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::NarrowTall,
+                                                                          window.get());
+    GuiTestApplication::processEvents();
+    const QRect tall = container->panel()->geometry();
+
+    struct PaintedRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    container->installEventFilter(&recorder);
+    content->setMinimumHeight(10);
+    GuiTestApplication::processEvents();
+    GuiTestApplication::processEvents();
+    const QRect shrunk = container->panel()->geometry();
+    ASSERT_LT(shrunk.height(), tall.height()) << "the panel follows its screen";
+    // The old frame's four sides: a one-pixel outline just outside the old panel.
+    const QRect frame = tall.adjusted(-1, -1, 1, 1);
+    for (const QRect& side : {QRect(frame.left(), frame.top(), frame.width(), 1),
+                              QRect(frame.left(), frame.bottom(), frame.width(), 1),
+                              QRect(frame.left(), frame.top(), 1, frame.height()),
+                              QRect(frame.right(), frame.top(), 1, frame.height())})
+        EXPECT_TRUE(QRegion(side).subtracted(recorder.painted).isEmpty())
+            << "not painted over: " << side.x() << "," << side.y() << " " << side.width() << "x" << side.height();
+    container->removeEventFilter(&recorder);
+    container->dismissWithReturnedObject({});
 }
 
 TEST_F(TopContainerTest, CustomInsetsLeaveFreeSidesToTheKit)

@@ -1,6 +1,7 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -8,9 +9,12 @@
 #include <QWidget>
 
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNNavigationBar.h"
 #include "ui/XLNViewController.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -301,4 +305,73 @@ TEST(FitCheck, flagsSheetsAndPadsReachingPastTheWindow)
 
     pad->setGeometry(0, 100, 600, 400);
     EXPECT_TRUE(FitCheck::outsideWindow(sheet).isEmpty()) << FitCheck::outsideWindow(sheet).join(QLatin1Char('\n')).toStdString();
+}
+
+// A walk asked about what is not on screen fails rather than check what lies under it: no widget, one that is
+// hidden, one gone before the check, one showing no text at all. What is shown is checked as asked.
+TEST(FitCheck, aWalkFailsWhenWhatItWasToCheckIsNotShown)
+{
+    GuiTestApplication::ensure();
+    QWidget window;
+    auto* page = new QLabel(QStringLiteral("A page that reads whole"), &window);
+    page->setGeometry(0, 0, 400, 40);
+    auto* hidden = new QLabel(QStringLiteral("A sheet closed"), &window);
+    hidden->hide();
+    auto* blank = new QWidget(&window);
+    blank->setGeometry(0, 50, 100, 100);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> show;
+        bool fails;
+    } cases[] = {
+        {"nothing", [] { return static_cast<QWidget*>(nullptr); }, true},
+        {"a hidden sheet", [&] { return static_cast<QWidget*>(hidden); }, true},
+        {"a sheet closed before the check",
+         [&] {
+             auto* gone = new QLabel(QStringLiteral("Going"), &window);
+             gone->show();
+             gone->deleteLater();
+             return static_cast<QWidget*>(gone);
+         },
+         true},
+        {"a box without text", [&] { return blank; }, true},
+        {"the page", [&] { return static_cast<QWidget*>(page); }, false},
+        {"the window", [&] { return &window; }, false},
+    };
+    for (const auto& c : cases) {
+        const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(&window, QStringLiteral("walk"), c.show);
+        // Each language and size says so.
+        EXPECT_EQ(problems.size(), c.fails ? 4 : 0) << c.name << "\n" << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    // A single check asked about a sheet looked for and not found says so too.
+    EXPECT_FALSE(FitCheck::notWholeOnScreen(nullptr).isEmpty());
+    EXPECT_FALSE(FitCheck::clippedTexts(nullptr).isEmpty());
+}
+
+// A screen's title too long for its bar shrinks no further than a caption may, then ends in an ellipsis: it is
+// drawn in a size the checker measures.
+TEST(FitCheck, aLongScreenTitleIsMeasuredAndNeverDrawnUnderTheCaptionSize)
+{
+    GuiTestApplication::ensure();
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    auto* vc = newFromXib<XLNViewController>();
+    vc->applyNavigationTitle(QStringLiteral("labelTitleSearchCustomer"));
+    vc->xlnNavigationItem()->addNavigationItemTypeWithTranslationKey(XLNNavigationItem::Right,
+                                                                     QStringLiteral("buttonCustomerAdd"));
+    vc->addNavigationItemType(XLNNavigationItem::Close);
+    auto* container = TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Small, &window);
+    GuiTestApplication::processEvents();
+    for (const QString& title : {QStringLiteral("Αναζήτηση πελάτη"), QStringLiteral("Αναζήτηση πελάτη με όνομα, κινητό ή ΑΦΜ")}) {
+        SCOPED_TRACE(title.toStdString());
+        vc->xlnNavigationItem()->applyNavigationTitleText(title);
+        GuiTestApplication::processEvents();
+        XLNLabel* label = vc->navigationBar()->titleLabel();
+        EXPECT_EQ(label->text(), title);
+        EXPECT_GE(QFontInfo(label->fittedFont()).pointSizeF() + 0.01, FitCheck::kSmallestTextSize);
+        const QStringList problems = FitCheck::unreadableTexts(container);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    container->dismissWithReturnedObject({});
 }

@@ -257,7 +257,7 @@ TEST_F(FilePreviewTest, AFolderPathWiderThanTheSheetKeepsItsEnds)
             auto host = newFromXib<XLNViewController>();
             host->setParent(window.get());
             ShareSheetViewController::presentFromViewController(host, [](const QString&) {});
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* container : TopContainerViewController::visibleContainers())

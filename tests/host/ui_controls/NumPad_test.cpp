@@ -417,7 +417,7 @@ TEST_F(NumPadTest, EveryPadStandsWholeInTheWindowWithKeysAsLargeAsADigit)
                 pad->presentAsKeyboardFromViewController(host);
                 type(pad, QStringLiteral("99"));
                 pad->didButtonTappedWithCode(NUMPAD_BUTTON_DONE); // the refusal's message shows too
-                return nullptr;
+                return window.get();
             },
             [] {
                 for (TopContainerViewController* container : TopContainerViewController::visibleContainers())

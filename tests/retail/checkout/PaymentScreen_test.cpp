@@ -814,7 +814,7 @@ TEST_F(PaymentScreenTest, TheCashSheetsFadedDoneAndItsWordStandWhole)
             EXPECT_TRUE(Taps::tap(cash->rightBarButton()));
             GuiTestApplication::processEvents();
             EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded Done said nothing";
-            return nullptr;
+            return window.get();
         },
         [] {
             while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))

@@ -223,7 +223,7 @@ TEST_F(SummaryTest, TheDiscountPadAndItsRefusalStandWhole)
                     GuiTestApplication::processEvents();
                     EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
                 }
-                return nullptr;
+                return window.get();
             },
             closeAll);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();

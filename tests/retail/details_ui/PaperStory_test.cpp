@@ -6,6 +6,8 @@
 #include "print/PrintMethods.h"
 #include "records/Dt.h"
 #include "records/Item.h"
+#include "records/Variable.h"
+#include "records/VariableTran.h"
 #include "records/VoucherTran.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/history/details/TransactionHistoryItemTableViewCell.h"
@@ -253,4 +255,46 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
     EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500), 10.00);
     // The voucher goes back to the customer: its code may be redeemed again.
     EXPECT_FALSE(VoucherTran::isRedeemedCode(QStringLiteral("V150")));
+}
+
+// A till expense of one line: its details count the line as the paper does and name the line by its
+// variable's description beside its code.
+TEST_F(DetailsTest, ATillExpenseCountsAndNamesItsLineAsThePaperDoes)
+{
+    db.exec("INSERT INTO document (code, descr, type, is_return, is_opposite, exp_val, imp_val, handwritten, "
+            "allows_variable_type) VALUES ('EXO', 'Till expenses', 4, 0, 0, 1, 0, 0, 'EXP')");
+    db.exec("INSERT INTO document_setup (store, doccode_sales, allowed_doccodes_variable) VALUES ('001', 'ALP', 'EXO')");
+    db.exec("INSERT INTO variable (code, descr, variable_type, vat_category) VALUES ('E24', 'Καθαριότητα', 'EXP', NULL)");
+    db.exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES ('001', '02', 'EXO', 0)");
+    db.exec("INSERT INTO document_print_setup (store, cash_register, doccode) VALUES ('001', '02', 'EXO')");
+    setPrintWay(2);
+    PersistentRecord::uncacheAllModels();
+
+    auto expense = std::make_shared<SalesTransactionObject>();
+    expense->setShouldCreateTempTransaction(false);
+    Error error;
+    ASSERT_TRUE(expense->createTransactionWithDocCode(QStringLiteral("EXO"), &error)) << error.errorMessage().toStdString();
+    expense->dt()->setMap(1601);
+    ASSERT_TRUE(expense->addVariableModels({Variable::cachedVariable(QStringLiteral("E24"))}, &error));
+    ASSERT_EQ(expense->variableTranModelsArray().size(), 1);
+    ASSERT_TRUE(expense->refreshTransactionModelWithValueForColumn(expense->variableTranModelsArray().first(), 12.40,
+                                                                   QStringLiteral("linevalue"), &error));
+    ASSERT_TRUE(expense->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+
+    const QString paper = printedReceipt(loadedDocument(1601));
+    EXPECT_TRUE(paper.contains(tr_(QStringLiteral("labelFormTotalQty")) + QStringLiteral(" 1 "))) << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QStringLiteral("Καθαριότητα"))) << paper.toStdString();
+
+    auto* screen = showDetails(rowFor(*expense));
+    ASSERT_EQ(screen->itemsArray().size(), 1);
+    QString counted;
+    for (const auto& row : screen->detailsTransactionInfoArray())
+        if (row->hasCodeid() && row->codeid() == TransactionHistoryDetailsViewController::TotalsRow)
+            counted = row->descr();
+    EXPECT_EQ(counted, QStringLiteral("1"));
+    auto* cell = dynamic_cast<TransactionHistoryItemTableViewCell*>(
+        screen->tranHistoryItemDetailsTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->itemCodeLabel()->text(), QStringLiteral("E24"));
+    EXPECT_EQ(cell->itemDescriptionLabel()->text(), QStringLiteral("Καθαριότητα"));
 }

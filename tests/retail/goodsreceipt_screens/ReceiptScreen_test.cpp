@@ -511,7 +511,7 @@ TEST_F(ReceiptScreen, ACompletedReceiptsNextWordStandsWhole)
             EXPECT_TRUE(next && !next->isEnabled() && Taps::tap(next));
             QTest::qWait(0);
             EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded Next said nothing";
-            return nullptr;
+            return window.get();
         },
         [] {
             while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
@@ -697,7 +697,7 @@ TEST_F(ReceiptScreen, BoxNotesSheetStandsWholeInEveryLanguageAndSize)
                 screen->boxesViewController()->boxTableView()->cellForRowAtIndexPath({0, 0}));
             screen->boxesViewController()->presentNotesForCell(boxCell);
             QTest::qWait(0);
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -276,7 +276,7 @@ TEST_F(ReceiptList, FitsInEveryLanguageAndSize)
         window.get(), QStringLiteral("receiptList"),
         [&]() -> QWidget* {
             openList();
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -384,7 +384,7 @@ TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
             TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNNavigationController>(form),
                                                                  TopContainerViewController::BottomSheet, window.get());
             form->selectPolicyCode("GR1");
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
@@ -395,7 +395,7 @@ TEST_F(ReceiptNew, FormAndDocumentsFitInEveryLanguageAndSize)
         [&]() -> QWidget* {
             auto* screen = openDocuments();
             tap(screen, 0);
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -3,6 +3,7 @@
 #include "support/GuiTestApplication.h"
 
 #include "core/Globals.h"
+#include "db/DatabaseConnection.h"
 #include "print/PrintMethods.h"
 #include "records/Pt.h"
 #include "retail/print/PrintForm.h"
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 void PrintFormsTest::SetUp()
 {
@@ -92,4 +96,31 @@ QByteArray PrintFormsTest::pdfOf(const PrintableContent& content, const QSizeF& 
 QSizeF PrintFormsTest::rollPage()
 {
     return {79 * 96 / 25.4, 0};
+}
+
+void PrintFormsTest::useDemoTemplates()
+{
+    QFile file(QStringLiteral(":/demo/initial.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("tables"))
+                                .toObject()
+                                .value(QStringLiteral("print_form_setup_detail"))
+                                .toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    auto& connection = DatabaseConnection::forCurrentThread();
+    db.exec("DELETE FROM print_form_setup_detail");
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        Error error;
+        ASSERT_EQ(connection.execute(
+                      QStringLiteral("INSERT INTO print_form_setup_detail (print_form_setup, line, note) VALUES (?, ?, ?)"),
+                      {row.value(QStringLiteral("print_form_setup")).toString(), row.value(QStringLiteral("line")).toInt(),
+                       row.value(QStringLiteral("note")).toString()},
+                      &error),
+                  1)
+            << error.errorMessage().toStdString();
+    }
+    PersistentRecord::uncacheAllModels();
 }

@@ -26,6 +26,8 @@ protected:
     std::unique_ptr<PrintFormTableView> table(const std::shared_ptr<PrintForm>& form, SalesTransactionObject& sale,
                                               quint64 formType = 0);
     static QByteArray pdfOf(const PrintableContent& content, const QSizeF& pageSize);
+    // The receipt templates the demo device ships with, in place of the fixture's.
+    void useDemoTemplates();
     // A 79 mm roll: its width in layout units (96 an inch), no height.
     static QSizeF rollPage();
 };

@@ -54,33 +54,6 @@ protected:
         view.applyItems({v});
         return pdfOf(view, rollPage());
     }
-    // The receipt templates the demo device ships with, in place of the fixture's.
-    void useDemoTemplates()
-    {
-        QFile file(QStringLiteral(":/demo/initial.json"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QJsonArray rows = QJsonDocument::fromJson(file.readAll())
-                                    .object()
-                                    .value(QStringLiteral("tables"))
-                                    .toObject()
-                                    .value(QStringLiteral("print_form_setup_detail"))
-                                    .toArray();
-        ASSERT_FALSE(rows.isEmpty());
-        auto& connection = DatabaseConnection::forCurrentThread();
-        db.exec("DELETE FROM print_form_setup_detail");
-        for (const QJsonValue& value : rows) {
-            const QJsonObject row = value.toObject();
-            Error error;
-            ASSERT_EQ(connection.execute(
-                QStringLiteral("INSERT INTO print_form_setup_detail (print_form_setup, line, note) VALUES (?, ?, ?)"),
-                {row.value(QStringLiteral("print_form_setup")).toString(), row.value(QStringLiteral("line")).toInt(),
-                 row.value(QStringLiteral("note")).toString()},
-                &error),
-                      1)
-                << error.errorMessage().toStdString();
-        }
-        PersistentRecord::uncacheAllModels();
-    }
 };
 
 TEST_F(PrintedValuesTest, AmountsShowTheirCentsAndDatesTheirDisplayForm)

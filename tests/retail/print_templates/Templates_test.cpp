@@ -98,7 +98,7 @@ TEST_F(TemplatesTest, ChoosesTheModelByTableAndReference)
          QStringLiteral("<column name=total; format = currency>dt.netvalue</column>"), {customer, dt},
          QStringLiteral("<total>%1</total>").arg(currency)},
         {"a bare name without table: only plain models answer", QStringLiteral("<column name=n>seq_nr</column>"),
-         {dt, plain}, QStringLiteral("<column name=n>seq_nr</column>")},
+         {dt, plain}, QStringLiteral("<n></n>")},
         {"a bare name of a plain model", QStringLiteral("<column>storeName</column>"), {dt, plain},
          QStringLiteral("<column>Kentro</column>")},
         {"literal keeps its HTML", QStringLiteral("<column table=CUSTOM; name=title><b>Receipt</b></column>"), {dt},
@@ -109,9 +109,13 @@ TEST_F(TemplatesTest, ChoosesTheModelByTableAndReference)
          QStringLiteral("<p>%1</p>").arg(percent)},
         {"dt.x on a pt_dt-like table finds nothing; pt.x on dt: 'dt.' occurs inside",
          QStringLiteral("<column>pt_dt.seq_nr</column>|<column>customer.seq_nr</column>"), {dt},
-         QStringLiteral("<column>125</column>|<column>customer.seq_nr</column>")},
-        {"a column nobody has stays as written", QStringLiteral("A <column table=dt>dt.nothing</column> B"), {dt},
-         QStringLiteral("A <column table=dt>dt.nothing</column> B")},
+         QStringLiteral("<column>125</column>|<column></column>")},
+        {"a column nobody has prints an empty value", QStringLiteral("A <column table=dt>dt.nothing</column> B"), {dt},
+         QStringLiteral("A <column></column> B")},
+        {"a customer on a document without one", QStringLiteral("Customer: <column table=customer; name=c>customer.lname</column>"),
+         {dt}, QStringLiteral("Customer: <c></c>")},
+        {"no models at all", QStringLiteral("<column name=c>customer.lname</column>|<column table=custom>Hi</column>"), {},
+         QStringLiteral("<c></c>|<column>Hi</column>")},
         {"a date in the database's text, by format",
          QStringLiteral("<column name=d; format=date>dt.curdate</column> <column name=t; format=time>dt.curdate</column>"),
          {dt}, QStringLiteral("<d>05/01/2024</d> <t>10:15</t>")},
@@ -134,7 +138,7 @@ TEST_F(TemplatesTest, ValuesAreEscapedInThePageAndRawForTheServerAndNeverScanned
                                                "<column name=none>dt.zzz</column>"),
                                 {customer, dt}, &columns);
     EXPECT_EQ(html, QStringLiteral("<c>A&amp;B &lt;column&gt;dt.seq_nr&lt;/column&gt; \u00e9\u03b1 \U0001F600\x01</c>,"
-                                   "<c>125</c>,<column name=none>dt.zzz</column>"));
+                                   "<c>125</c>,<none></none>"));
     EXPECT_EQ(columns.value(QStringLiteral("c")),
               (QStringList{QStringLiteral("A&B <column>dt.seq_nr</column> \u00e9\u03b1 \U0001F600\x01"),
                            QStringLiteral("125")}));

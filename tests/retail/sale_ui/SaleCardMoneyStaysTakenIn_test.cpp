@@ -377,7 +377,9 @@ TEST_F(SaleCardMoneyTest, TheRefusalReadsWhole)
                                                        [&]() -> QWidget* {
                                                            closeSheets();
                                                            pickDocument(QStringLiteral("PEP"));
-                                                           return Taps::topSheet();
+                                                           // The refusal itself, never what lies under it.
+                                                           return AlertControllerMethods::visibleAlerts().size() == 1
+                                                               ? Taps::topSheet() : nullptr;
                                                        }),
               QStringList());
     EXPECT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));

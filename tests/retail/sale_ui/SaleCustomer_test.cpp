@@ -330,7 +330,7 @@ TEST_F(SaleCustomerTest, EveryTextFits)
     settle();
     // The customer's part of the screen is also read at caption size at least.
     QStringList screenProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
-        screen.get(), QStringLiteral("sale-customer"), [] { return nullptr; },
+        screen.get(), QStringLiteral("sale-customer"), [&]() -> QWidget* { return screen.get(); },
         [&] { screenProblems << FitCheck::smallTexts(bar()) << FitCheck::smallTexts(screen->customerDiscountView()); });
     EXPECT_TRUE(screenProblems.isEmpty()) << screenProblems.join(QStringLiteral("\n")).toStdString();
 

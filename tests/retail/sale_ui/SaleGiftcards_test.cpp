@@ -199,7 +199,7 @@ TEST_F(SaleGiftcardTest, TheCardListAndTheSheetsFitInBothLanguagesAtBothSizes)
     cards->numPadViewController()->applySelectedNumber(10.0);
     cards->didAddButtonTapped(); // refused: its message is on screen too
     QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(sale, QStringLiteral("giftcard_document"),
-                                                                        [] { return nullptr; });
+                                                                        [sale]() -> QWidget* { return sale; });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
 
 }
@@ -225,12 +225,14 @@ TEST_F(SaleGiftcardTest, TheRedemptionSheetsFitInBothLanguagesAtBothSizes)
                     g->codeField()->setText(QStringLiteral("9000000000018"));
                     g->numPadViewController()->applySelectedNumber(5.0);
                     g->didAddButtonTapped();
+                    return sale;
                 }
                 if (auto* v = shownScreen<VoucherRedeemSearchViewController>()) {
                     v->codeField()->setText(QStringLiteral("V-1002"));
                     v->didRedeemButtonTapped();
+                    return sale;
                 }
-                return nullptr;
+                return nullptr; // the sheet did not open
             },
             [&] {
                 for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

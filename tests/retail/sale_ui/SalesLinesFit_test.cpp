@@ -23,7 +23,7 @@ TEST_F(SalesLinesTest, LinesAndEditorFitInBothLanguagesAtBothSizes)
     settle();
 
     const QStringList lineProblems = FitCheck::clippedTextsInEveryLanguageAndSize(
-        screen.get(), QStringLiteral("sale_lines"), [&]() -> QWidget* { return nullptr; });
+        screen.get(), QStringLiteral("sale_lines"), [&]() -> QWidget* { return screen.get(); });
     EXPECT_TRUE(lineProblems.isEmpty()) << lineProblems.join(QStringLiteral("\n")).toStdString();
 
     QStringList smallOnes;
@@ -108,7 +108,7 @@ TEST_F(SalesLinesTest, ALinesSalesmanReadsWholeAtBothSizes)
     }
     settle();
     const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
-        screen.get(), QStringLiteral("sale_lines_salesmen"), [&]() -> QWidget* { return nullptr; }, {},
+        screen.get(), QStringLiteral("sale_lines_salesmen"), [&]() -> QWidget* { return screen.get(); }, {},
         [&](QWidget* root) {
             QStringList found = FitCheck::notWholeOnScreen(root);
             for (int row = 0; row < names.size(); ++row) {

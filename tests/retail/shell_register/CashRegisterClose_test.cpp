@@ -545,7 +545,7 @@ TEST_F(CashRegisterCloseTest, ClosingScreenReadsWholeInItsPopup)
             vc->setCashRegisterViewType(CashRegisterViewController::CloseViewType);
             vc->setCashRegisterDelegate(&recorder);
             TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Small, window.get());
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

@@ -329,7 +329,7 @@ TEST_F(CashRegisterTransferTest, TransferScreenReadsWhole)
     const QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("transfer"), [&]() -> QWidget* {
             shown = present(makeScreen(12345.67), false);
-            return nullptr;
+            return window.get();
         },
         [&] {
             if (shown)

@@ -267,7 +267,7 @@ TEST_F(CashierSignatureTest, SignatureScreenReadsWhole)
     const QStringList problems = FitCheck::checkInEveryLanguageAndSize(
         window.get(), QStringLiteral("signature"), [&]() -> QWidget* {
             showScreen();
-            return nullptr;
+            return window.get();
         },
         [&] { container->dismissWithReturnedObject(); }, &FitCheck::notWholeOnScreen);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -282,7 +282,7 @@ TEST_F(CashierSignatureTest, TheFadedClearsWordStandsWhole)
             EXPECT_TRUE(Taps::tap(screen->clearSignatureButton()));
             GuiTestApplication::processEvents();
             EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the faded ✕ said nothing";
-            return nullptr;
+            return window.get();
         },
         [&] {
             while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))

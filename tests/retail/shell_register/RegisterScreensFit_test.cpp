@@ -26,19 +26,19 @@ TEST_F(RegisterContainerTest, OpeningContainerAndResumesReadWhole)
 
     expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("opening"), [&]() -> QWidget* {
         showContainer(0);
-        return nullptr;
+        return window.get();
     }, dismissAll));
 
     expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("resume"), [&]() -> QWidget* {
         auto* container = showContainer(1);
         EXPECT_NE(showResumeAfterClose(container, loadOpening()), nullptr);
-        return nullptr;
+        return window.get();
     }, dismissAll));
 
     expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("pastClosing"), [&]() -> QWidget* {
         auto* container = showContainer(0);
         EXPECT_NE(showPastClosing(container, loadOpening(), true), nullptr);
-        return nullptr;
+        return window.get();
     }, dismissAll));
 }
 
@@ -51,7 +51,7 @@ TEST_F(RegisterContainerTest, ALongCloserNameReadsWholeInTheLatestClosings)
     expectNoProblems(FitCheck::unreadableTextsInEveryLanguageAndSize(
         window.get(), QStringLiteral("closingsLongName"), [&]() -> QWidget* {
             showContainer(0);
-            return nullptr;
+            return window.get();
         },
         dismissAll));
 }
@@ -67,7 +67,7 @@ TEST_F(RegisterContainerTest, ResumeWithItsDeleteButtonReadsWhole)
         auto* container = showContainer(0);
         CashierResumeViewController* resume = showPastClosing(container, loadOpening(), true);
         EXPECT_TRUE(resume && resume->deleteCashRegisterButton());
-        return nullptr;
+        return window.get();
     }, dismissAll));
 }
 

@@ -16,6 +16,7 @@
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNTableView.h"
 
+#include <QFontMetricsF>
 #include <QScrollBar>
 
 namespace {
@@ -351,6 +352,14 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
              db->exec("UPDATE iuser SET descr = 'Κωνσταντίνα Παπαδοπούλου-Χατζηγεωργίου' WHERE code = 'petros'");
              addSalesmanAttendance(20, "petros");
          }},
+        // The demo's manager working as a salesman: a name of two words reads whole on the tile.
+        {"startupManagerAsSalesman",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             db->exec("UPDATE iuser SET descr = 'Διευθυντής καταστήματος' WHERE code = 'petros'");
+             addSalesmanAttendance(20, "petros");
+         }},
         // A cashier's name on two lines: the card keeps its rows and their buttons inside it.
         {"startupTwoLineCashierName",
          [&] {
@@ -385,7 +394,7 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                 screen = newFromXib<UserStartupRTViewController>();
                 TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::NarrowTall,
                                                                      window.get());
-                return nullptr;
+                return window.get();
             },
             [&] { screen->closeVC(); },
             [&](QWidget* root) {
@@ -412,6 +421,11 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                         if (inList.top() < list->height() && inList.bottom() >= list->height())
                             found << QStringLiteral("the salesman row is cut at the list's bottom (%1 of %2 px shown)")
                                          .arg(list->height() - inList.top()).arg(cell->height());
+                        // Its name ends in "…" on purpose only when even a caption's size cannot hold it.
+                        const XLNLabel* name = static_cast<SalesmanCollectionViewCell*>(cell)->salesmanNameLabel();
+                        if (QString::fromLatin1(c.name) == QLatin1String("startupManagerAsSalesman")
+                            && QFontMetricsF(name->fittedFont()).horizontalAdvance(name->text()) > name->contentsRect().width())
+                            found << QStringLiteral("the salesman's name \"%1\" is cut on its tile").arg(name->text());
                         break;
                     }
                 }

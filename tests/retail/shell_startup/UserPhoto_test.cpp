@@ -210,7 +210,7 @@ TEST_F(UserPhotoTest, PhotoSheetFitsInBothLanguagesAndSizes)
             window.get(), empty ? QStringLiteral("photoSheetEmpty") : QStringLiteral("photoSheet"),
             [&]() -> QWidget* {
                 sheet = PictureFileSheetViewController::presentFromViewController(host, {});
-                return nullptr;
+                return window.get();
             },
             [&] {
                 if (sheet)

@@ -267,7 +267,7 @@ TEST_F(DocumentSequenceEditTest, NumberingReadsWholeInItsMenuPopup)
             screen->addNavigationItemType(XLNNavigationItem::Close);
             TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::Medium,
                                                                  window.get());
-            return nullptr;
+            return window.get();
         },
         [] {
             for (TopContainerViewController* c : TopContainerViewController::visibleContainers())

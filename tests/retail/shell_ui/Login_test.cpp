@@ -346,7 +346,7 @@ TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
     };
     QStringList problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("login"), [&]() -> QWidget* {
         startupLogin();
-        return nullptr;
+        return window.get();
     }, takeDown);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 
@@ -356,7 +356,7 @@ TEST_F(LoginRTTest, LoginAndTheFirstLoginChoiceReadWhole)
         typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
         GuiTestApplication::processEvents();
         EXPECT_NE(setupScreen(), nullptr);
-        return nullptr;
+        return window.get();
     }, takeDown);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

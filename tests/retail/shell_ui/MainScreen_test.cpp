@@ -246,7 +246,7 @@ TEST_F(MainScreenTest, MainScreenFillsTheWidthWithLargeTilesAndReadsWhole)
             EXPECT_FALSE(main->storeLabel()->text().isEmpty());
             EXPECT_FALSE(main->registerStateLabel()->text().isEmpty());
             EXPECT_FALSE(main->clockLabel()->text().isEmpty());
-            return nullptr;
+            return window.get();
         },
         [&] { delete main; });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -276,7 +276,7 @@ TEST_F(MainScreenTest, TheTopBarReadsWholeWithLongTextsAtBothSizes)
             EXPECT_LE(main->storeLabel()->height(), 2 * store.lineSpacing() + 4)
                 << "the store name in two lines at most, at " << window->width();
             EXPECT_GE(QFontInfo(main->clockLabel()->fittedFont()).pixelSize(), 16) << "at " << window->width();
-            return nullptr;
+            return window.get();
         },
         [&] { delete main; });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();

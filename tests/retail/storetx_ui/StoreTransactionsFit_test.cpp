@@ -58,7 +58,7 @@ TEST_F(StoreTransactionsFitTest, PickerFitsEveryLanguageAndSize)
             TopContainerViewController::presentVCWithSizeFromVC(picker, TopContainerViewController::BottomSheet,
                                                                  window.get());
             GuiTestApplication::processEvents();
-            return nullptr;
+            return window.get();
         },
         [&] { closeAll(); });
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
@@ -84,7 +84,7 @@ TEST_F(StoreTransactionsFitTest, CashMovementWithBalanceFitsEveryLanguageAndSize
             }
             answered.wait(5000);
             GuiTestApplication::processEvents();
-            return nullptr;
+            return window.get();
         },
         [&] { closeAll(); },
         [](QWidget* shown) { return FitCheck::unreadableTexts(shown) + FitCheck::amountsWithoutCurrency(shown); });

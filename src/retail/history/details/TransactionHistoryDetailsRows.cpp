@@ -149,9 +149,12 @@ ModelDataPickerObjectList TransactionHistoryDetailsViewController::getTransactio
         rows << detailsInfoRow(DiscountRow, QStringLiteral("labelDiscount"), values->disc_value(),
                                perc ? GlobalFormatters::numFormatter().stringFromNumber(*perc) : QString(), true);
     }
+    // Counted as the paper counts: a register document's variable lines are one unit each.
     if (values && values->totalvalue().has_value())
         rows << detailsInfoRow(TotalsRow, QStringLiteral("labelTotals"), values->totalvalue(),
-                               GlobalFormatters::numFormatter().stringFromNumber(tran->totalQty()), true);
+                               GlobalFormatters::numFormatter().stringFromNumber(
+                                   tran->totalQty() + double(tran->variableTranModelsArray().size())),
+                               true);
     const auto payments = tran->ctModelsArray();
     if (!payments.isEmpty()) {
         auto row = ModelDataPickerObject::create();

@@ -10,6 +10,7 @@
 #include "records/Itemtype.h"
 #include "records/Iuser.h"
 #include "records/Pt.h"
+#include "records/VariableTran.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/startup/SalesmanSelectionTableViewCell.h"
@@ -323,8 +324,9 @@ void TransactionHistoryItemTableViewCell::updateUI()
     if (!isVariableLine(line))
         return;
     m_codeLabel->setText(line->columnValue(QStringLiteral("variable")).toString());
-    const QString descr = line->columnValue(QStringLiteral("descr")).toString();
-    applyDescriptionText(descr.isEmpty() ? line->columnValue(QStringLiteral("variable")).toString() : descr);
+    // The line holds the variable's code only: its description is the variable's.
+    const auto variable = std::dynamic_pointer_cast<VariableTran>(line);
+    applyDescriptionText(variable ? variable->getVariableDescr() : line->columnValue(QStringLiteral("variable")).toString());
     m_batchTitleLabel->clear();
     const QVariant value = line->columnValue(QStringLiteral("linevalue"));
     m_valueLabel->setText(value.isNull() ? QString() : GlobalFormatters::currencyFormatter().stringFromNumber(value.toDouble()));

@@ -152,10 +152,12 @@ QString PrintFormSetupDetail::getHtmlStringForPrintFormSetup(const QString& code
     if (columns)
         columns->clear();
     const QString html = getJoinedHtmlForPrintFormSetup(code);
-    if (html.isEmpty() || renderings.isEmpty())
+    if (html.isEmpty())
         return html;
     QStringList rendered;
-    for (const TemplateModels& models : renderings) {
+    // Without models every reference is unanswered: the template is still rendered, never printed raw.
+    const QList<TemplateModels> each = renderings.isEmpty() ? QList<TemplateModels>{TemplateModels()} : renderings;
+    for (const TemplateModels& models : each) {
         ColumnsDictionary found;
         const QString text = getHtmlStringFrom(html, models, &found);
         if (!text.isEmpty())
@@ -163,7 +165,7 @@ QString PrintFormSetupDetail::getHtmlStringForPrintFormSetup(const QString& code
         if (columns)
             *columns = found;
     }
-    return rendered.isEmpty() ? html : rendered.join(QLatin1Char('\n'));
+    return rendered.join(QLatin1Char('\n'));
 }
 
 QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const TemplateModels& models,
@@ -171,7 +173,7 @@ QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const Templ
 {
     if (columns)
         columns->clear();
-    if (html.isEmpty() || models.isEmpty())
+    if (html.isEmpty())
         return html;
     ColumnsDictionary found;
     // The page is written anew as the template is read: a replacement made in place would move the rest of
@@ -195,7 +197,9 @@ QString PrintFormSetupDetail::getHtmlStringFrom(const QString& html, const Templ
         const QString inner = text.mid(openEnd + 1, close - openEnd - 1);
         const qsizetype tagEnd = close + kColumnClose.size();
         const QString name = attributes.name.isEmpty() ? QStringLiteral("column") : attributes.name;
-        QString replacement = text.mid(open, tagEnd - open);
+        // A reference no model answers (a customer on a document without one) prints as an empty value:
+        // the page never shows a tag's insides.
+        QString replacement = inner.isEmpty() ? text.mid(open, tagEnd - open) : QStringLiteral("<%1></%1>").arg(name);
 
         if (!inner.isEmpty()) {
             QStringList& values = found[name];

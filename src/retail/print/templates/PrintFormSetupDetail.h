@@ -14,7 +14,8 @@ class QTextDocument;
 // template's column tags with values of the document being printed:
 //   <column table=dt; name=b format=...>seq_nr</column>   or   <column name=x>customer.lname</column>
 // The tag is replaced by <name>value</name>; a `table=custom` tag keeps its inner HTML as the value.
-// A tag that finds no value stays as written. Replaced text is never scanned again.
+// A tag that finds no value becomes <name></name>: an empty value, never the reference as written.
+// Replaced text is never scanned again.
 class PrintFormSetupDetail : public PersistentRecord {
     TAMEIO_RECORD(PrintFormSetupDetail)
 public:
@@ -34,8 +35,8 @@ public:
 
     // The template's lines joined into one HTML text; empty when it has none.
     static QString getJoinedHtmlForPrintFormSetup(const QString& code);
-    // The rendered template. Each element of `renderings` is one rendering's models; the non-empty
-    // renderings are joined with a line feed. Empty when the template has no text. `columns` gets the
+    // The rendered template. Each element of `renderings` is one rendering's models (none: one rendering
+    // without models); the non-empty renderings are joined with a line feed. Empty when the template has no text. `columns` gets the
     // columns dictionary of the last rendering (empty when no tag was used).
     static QString getHtmlStringForPrintFormSetup(const QString& code, const QList<TemplateModels>& renderings,
                                                   ColumnsDictionary* columns = nullptr);

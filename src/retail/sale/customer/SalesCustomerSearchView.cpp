@@ -356,8 +356,9 @@ void SalesCustomerSearchView::showCustomerListVCForSearch(bool search)
     }
     if (m_delegate && m_delegateObject)
         m_delegate->salesCustomerSearchViewDidSalesCustomerSearchViewTapped(this, nullptr);
+    // The search is as wide as its title and its "New customer" beside it need at full size.
     auto* container = TopContainerViewController::presentFromBottomVCWithSizeFromVC(
-        list, search ? TopContainerViewController::Small : TopContainerViewController::NarrowTall,
+        list, search ? TopContainerViewController::Medium : TopContainerViewController::NarrowTall,
         m_parentViewController ? static_cast<QWidget*>(m_parentViewController.data()) : window());
     if (container && m_parentViewController)
         if (auto* d = dynamic_cast<TopContainerViewControllerDelegate*>(m_parentViewController.data()))

@@ -10,8 +10,16 @@
 #include "ui/XLNToggle.h"
 #include "ui/controls/UserProfilePhotoObject.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// A caption's size: a salesman's name never draws smaller.
+constexpr qreal kSmallestNamePoints = 14.0;
+
+} // namespace
 
 SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     : XLNCollectionViewCell(parent)
@@ -26,13 +34,15 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     , m_selectedSalesmainImageView(new XLNImageView(m_selectedSalesmanView))
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setContentsMargins(2, 4, 2, 4);
     outer->addWidget(m_containerView);
 
     // Three lines in a 100 px tile: each keeps to one line, so that a long name never wraps over its caption
-    // or the date (it ends in "…" instead; the whole name is the tool tip).
+    // or the date. A name too long for the tile shrinks to a caption's size first; only past that does it end
+    // in "…" (the whole name is the tool tip).
     m_salesmanLabel->setWordWrap(false);
     m_salesmanNameLabel->setElidesAtEnd(true);
+    m_salesmanNameLabel->setAdjustsFontSizeToFitWidth(true);
     m_dateTimeLabel->setWordWrap(false);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -47,8 +57,10 @@ SalesmanCollectionViewCell::SalesmanCollectionViewCell(QWidget* parent)
     m_salesmanUserButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
     m_closeSalesmanShiftButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
 
+    // Close spacing around the fixed-size photo, switch and ✕: the name gets the rest of the tile.
     auto* row = new QHBoxLayout(m_containerView);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
     row->addWidget(m_salesmanUserButton);
     row->addLayout(texts, 1);
     row->addWidget(m_selectedSalesmanView);
@@ -76,6 +88,8 @@ void SalesmanCollectionViewCell::applySkin()
     m_containerView->applyThemeBackgroundColorName(XLNTheme::themeColorNameForCode(6));
     m_salesmanNameLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
     m_salesmanNameLabel->applyThemeFontName(QStringLiteral("fontSubtitle"));
+    const qreal namePoints = QFontInfo(m_salesmanNameLabel->font()).pointSizeF();
+    m_salesmanNameLabel->setMinimumScaleFactor(namePoints > kSmallestNamePoints ? kSmallestNamePoints / namePoints : 1.0);
     m_salesmanLabel->applyThemeTextColorName(QStringLiteral("salesmanCellTitleLabelTextColor"));
     m_salesmanLabel->applyThemeFontName(QStringLiteral("fontSectionHeader"));
     m_dateTimeLabel->applyThemeTextColorName(XLNTheme::themeColorNameForCode(5));
