@@ -131,6 +131,21 @@ def read_gone(path):
     return gone
 
 
+def applied_renames(renamed, base_runs):
+    """The rename lines that apply to these runs of the base: those whose old path the base times and whose new
+    one it does not. A line the base has caught up with (it times the new name itself, or no longer the old one)
+    is stale: applied, it would hold the head's path against a path the base no longer times and drop it.
+    Answers ({old: new} applied, [(old, new)] stale)."""
+    timed = set().union(*(r["paths"] for r in base_runs)) if base_runs else set()
+    applied, stale = {}, []
+    for old, new in renamed.items():
+        if old in timed and new not in timed:
+            applied[old] = new
+        else:
+            stale.append((old, new))
+    return applied, stale
+
+
 def goal_verdict(head_runs, base_runs, goal):
     """A goal head against base, pair by pair: (missed, counted, judged, base_only). A pair counts when the base
     met the goal in it (or the base does not have the goal); missed counts the head's misses among those, and
@@ -256,6 +271,9 @@ def main(argv=None):
                 failures.append(f"{prog} is gone without a word in {opts.gone}")
     for prog in head_programs:
         renamed = {old: new for old, new in gone_paths.get(prog, {}).items() if new and old != "*"}
+
+        def old_of(path):
+            return {new: old for old, new in applied_renames(renamed, base_runs)[0].items()}.get(path, path)
         head_path = os.path.join(opts.head, "bench", prog)
         base_path = os.path.join(opts.base, "bench", prog)
         print(f"== {prog}", flush=True)
@@ -277,13 +295,13 @@ def main(argv=None):
                                  opts.minutes * 60)
                     for e in r["errors"]:
                         failures.append(f"{prog} {e}")
-            old_of = {new: old for old, new in renamed.items()}
             started = time.monotonic()
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
-                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of.get(p, p))
-                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items())
+                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of(p))
+                                                 for p, r in path_ratios(head_runs, base_runs,
+                                                                         applied_renames(renamed, base_runs)[0]).items())
                                           or any(goal_missed(head_runs, base_runs, g)
                                                  for g in set().union(*(r["goals"] for r in head_runs))))):
                 order = (False, True) if p % 2 == 0 else (True, False)
@@ -294,10 +312,19 @@ def main(argv=None):
                 p += 1
 
         # Paths timed on both sides: the median of the pairs' ratios.
-        old_of = {new: old for old, new in renamed.items()}
-        for path, ratios in sorted(path_ratios(head_runs, base_runs, renamed).items()):
+        applied, stale = applied_renames(renamed, base_runs)
+        if base_runs:
+            for old, new in stale:
+                print(f"   {opts.gone}: {prog}: {old} -> {new} no longer applies (the base"
+                      f" {'times ' + new if any(new in r['paths'] for r in base_runs) else 'does not time ' + old}):"
+                      f" ignored, the line may go")
+            timed = set().union(*(r["paths"] for r in base_runs))
+            for old in sorted(o for o, n in gone_paths.get(prog, {}).items() if n is None and o != "*" and o not in timed):
+                print(f"   {opts.gone}: {prog}: {old} -> removed no longer applies (the base does not time it):"
+                      f" ignored, the line may go")
+        for path, ratios in sorted(path_ratios(head_runs, base_runs, applied).items()):
             ratio = statistics.median(ratios)
-            base_path_name = old_of.get(path, path)
+            base_path_name = {new: old for old, new in applied.items()}.get(path, path)
             hm = statistics.median(r["paths"][path] for r in head_runs if path in r["paths"])
             bm = statistics.median(r["paths"][base_path_name] for r in base_runs if base_path_name in r["paths"])
             its_limit = path_limit(limit, base_runs, base_path_name)
@@ -313,7 +340,8 @@ def main(argv=None):
         gone = sorted(set().union(*(r["paths"] for r in base_runs)) - set().union(*(r["paths"] for r in head_runs))) \
             if base_runs and head_runs else []
         for path in gone:
-            said = gone_paths.get(prog, {})
+            # A stale rename names no path: the base's old one is then gone without a word.
+            said = {old: new for old, new in gone_paths.get(prog, {}).items() if (old, new) not in stale}
             if path in said and said[path] is None:
                 print(f"   {path}: removed ({opts.gone})")
             elif path in said:

@@ -232,6 +232,16 @@ class BenchGate(unittest.TestCase):
              "BM_ScanAgain (was BM_Scan): head 200 ms, base 40 ms, head/base 5.00"),
             ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain"}, "bench_fake: BM_Scan -> BM_ScanAgain\n", True,
              "BM_ScanAgain (was BM_Scan): head 40 ms, base 40 ms, head/base 1.00"),
+            # A rename the base has caught up with: the head's path is compared with the base's of its own name,
+            # never with the old one the base no longer times (which would drop it), and the line is named stale.
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "BASE_RENAMES": "BM_Scan=BM_ScanAgain",
+              "HEAD_RENAMED_SCALE": "5"}, "fake: BM_Scan -> BM_ScanAgain\n", False,
+             "BM_ScanAgain: head 200 ms, base 40 ms, head/base 5.00"),
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "BASE_RENAMES": "BM_Scan=BM_ScanAgain"},
+             "fake: BM_Scan -> BM_ScanAgain\n", True,
+             "fake: BM_Scan -> BM_ScanAgain no longer applies (the base times BM_ScanAgain): ignored"),
+            # A line removing a path the base no longer times is stale too: said, and harmless.
+            ({}, "fake: BM_Gone -> removed\n", True, "BM_Gone -> removed no longer applies"),
         ]
         for env, gone, passes, says in cases:
             with self.subTest(env=env, gone=gone):
