@@ -75,10 +75,14 @@ def timed_paths(report):
             continue  # its median above stands for it
         if "B_ms" in b:
             # A paired comparison: both sides are paths of the product, except a reference workload, which
-            # only measured the machine.
+            # only measured the machine. Two sides of the product (a week and a year, a settled catalogue
+            # and one arriving) also give their growth, the median of the pairs' B / A: a path that grows
+            # with the history more than the base's did fails, though each side alone stays under the limit.
             out[name + " [B]"] = b["B_ms"]
             if "AgainstReference" not in name:
                 out[name + " [A]"] = b["A_ms"]
+                if b.get("ratio"):
+                    out[name + " [B/A]"] = b["ratio"]
             continue
         out[name] = b["real_time"] * factor
     return out
@@ -331,7 +335,8 @@ def main(argv=None):
             met = ratio <= its_limit
             named = f"{path} (was {base_path_name})" if base_path_name != path else path
             spread = f", limit {its_limit:.2f} from the base's own spread" if its_limit > limit else ""
-            print(f"   {named}: head {hm:.4g} ms, base {bm:.4g} ms, head/base {ratio:.2f}"
+            unit = "" if path.endswith("[B/A]") else " ms"  # a growth is a ratio
+            print(f"   {named}: head {hm:.4g}{unit}, base {bm:.4g}{unit}, head/base {ratio:.2f}"
                   f" ({' '.join(f'{x:.2f}' for x in ratios)}){spread}{'' if met else ': MISSED'}")
             if not met:
                 failures.append(f"{prog} {path} head/base {ratio:.2f}")
