@@ -10,7 +10,9 @@
 //  - the shift sums of the user menu (flat), opened once the work begun at login has ended (it learns which
 //    of the day's items count as sales, as a cashier's first tap would find it done);
 //  - at the counter, on the days alone: a scan until its row shows, the sale's add by barcode and the payment
-//    screen's opening, with the days' sales lines in the database.
+//    screen's opening, with the days' sales lines in the database;
+//  - at the counter, on the week and on the days interleaved: a scan, the payment screen's opening and the
+//    finish (Done until the completion page shows), and how each grows from the week to the days.
 // The item search's first key is typed a second and a half after the main screen showed, whether or not
 // its catalogue is in by then (a key before it waits, and that wait is what is timed); the other screens
 // are timed once the catalogues read after login are in.
@@ -23,6 +25,7 @@
 // The folders are made on first use below the system's temporary folder (or TAMEIO_BENCH_DATA_DIR) and
 // kept for the next run; the runs only add what a cashier's session adds.
 #include "support/EndApplication.h"
+#include "support/Taps.h"
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -45,6 +48,8 @@
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesContainerViewController.h"
 #include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "records/Dt.h"
 #include "transaction/TransactionsObject.h"
 #include "retail/shell/GlobalsRetail.h"
@@ -64,6 +69,7 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -652,10 +658,9 @@ SalesContainerViewController* counterSaleScreen()
     return screen;
 }
 
-// A scanner's burst (a key a millisecond, then Enter) into the sale screen's item search, until its row shows.
-double scanOnTheDays(RunningApp&)
+// A scanner's burst (a key a millisecond, then Enter) into a sale screen's item search, until its row shows.
+double scanInto(SalesContainerViewController* screen)
 {
-    SalesContainerViewController* screen = counterSaleScreen();
     const QString code = anyCounterBarcode();
     if (!screen || code.isEmpty())
         return -1.0;
@@ -671,6 +676,11 @@ double scanOnTheDays(RunningApp&)
     if (!waitFor([lines, before] { return lines->numberOfRows() > before; }, 30000))
         return -1.0;
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+double scanOnTheDays(RunningApp&)
+{
+    return scanInto(counterSaleScreen());
 }
 
 // The sale's document object adding a line by barcode, as the scan's Enter does, on a sale of its own.
@@ -732,6 +742,110 @@ void BM_PaymentScreenOnTheDaysAgainstReference(benchmark::State& state)
     runPairedRatio(state, 8, 3, ReferenceWorkload::side(), onTheDays("payment-screen", paymentScreenOnTheDays, 3));
 }
 
+// The counter on a week and on the days (a year by default), interleaved in one run: a scan, the payment
+// screen's opening and the finish (Done on the payment screen until the completion page shows: the sale
+// numbered and written), each on a sale screen of the side's running application. The days' time over the
+// week's is how the path grows with the shop's history; the gate compares that growth with the base's.
+QPointer<SalesContainerViewController> counterScreenOfSide;
+
+SalesContainerViewController* sideSaleScreen()
+{
+    SalesContainerViewController* screen = counterScreenOfSide;
+    if (screen && screen->tranObject() && screen->tranObject()->totalTransactionItems() >= 20)
+        screen->discardChangesWithAlert(false);
+    return screen;
+}
+
+PairedSide counterSide(int days, const char* path, std::function<double(SalesContainerViewController*)> once)
+{
+    return namedPath(path, {[days] {
+                                endPairedApp();
+                                auto app = std::make_unique<RunningApp>();
+                                if (app->launch(folderOf(days)) >= 0 && app->loginAndSettle()
+                                    && GlobalsRetail::hasValidPosTranMaster()
+                                    && waitFor([] { return BackgroundWork::outstanding() == 0; }, 60000)) {
+                                    counterScreenOfSide = openSaleScreen(*app);
+                                    pairedApp() = std::move(app);
+                                }
+                            },
+                            [once] { return once(sideSaleScreen()); }});
+}
+
+double paymentScreenOnce(SalesContainerViewController* screen)
+{
+    if (!screen || (screen->tranObject()->totalTransactionItems() == 0 && scanInto(screen) < 0))
+        return -1.0;
+    QElapsedTimer t;
+    t.start();
+    screen->didPaymentButtonTapped();
+    const bool shown = waitFor([screen] {
+        auto* payment = dynamic_cast<QWidget*>(screen->salesPaymentScreen());
+        return payment && payment->isVisible();
+    }, 30000);
+    QCoreApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    dismissAll();
+    return shown ? s : -1.0;
+}
+
+// Three lines scanned and the payment screen opened (untimed), then Done until the completion page shows;
+// back to a new sale untimed (what the completion asks, a printer or the e-invoice's wait, answered by Escape).
+double finishOnce(SalesContainerViewController* screen)
+{
+    if (!screen)
+        return -1.0;
+    for (int line = 0; line < 3; ++line) {
+        if (scanInto(screen) < 0)
+            return -1.0;
+    }
+    screen->didPaymentButtonTapped();
+    SalesPaymentViewController* payment = nullptr;
+    if (!waitFor([&] {
+            payment = dynamic_cast<SalesPaymentViewController*>(screen->salesPaymentScreen());
+            return payment && payment->isVisible() && payment->doneButton()->isEnabled();
+        }, 30000)) {
+        dismissAll();
+        return -1.0;
+    }
+    QElapsedTimer t;
+    t.start();
+    payment->doneButton()->click();
+    SalesCompletionViewController* completion = nullptr;
+    const bool shown = waitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; }, 30000);
+    QCoreApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    const bool left = shown && waitFor([completion] {
+        if (Taps::topSheet() != completion->topContainerViewController())
+            Taps::pressKey(Qt::Key_Escape);
+        return completion->doneButton()->isEnabled() && Taps::topSheet() == completion->topContainerViewController();
+    }, 30000);
+    if (left)
+        completion->doneButton()->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!left)
+        dismissAll();
+    return left ? s : -1.0;
+}
+
+void BM_ScanWeekAgainstDaysPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 6, 3, counterSide(Week, "scan", scanInto), counterSide(Days, "scan", scanInto));
+    endPairedApp();
+}
+
+void BM_PaymentScreenWeekAgainstDaysPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 6, 3, counterSide(Week, "payment-screen", paymentScreenOnce),
+                   counterSide(Days, "payment-screen", paymentScreenOnce));
+    endPairedApp();
+}
+
+void BM_FinishWeekAgainstDaysPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 6, 3, counterSide(Week, "finish", finishOnce), counterSide(Days, "finish", finishOnce));
+    endPairedApp();
+}
 
 double largest(const std::vector<double>& v)
 {
@@ -760,6 +874,9 @@ BENCHMARK(BM_ItemSearchFirstKeyAgainstReference)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_ScanOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddByBarcodeOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaymentScreenOnTheDaysAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanWeekAgainstDaysPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaymentScreenWeekAgainstDaysPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishWeekAgainstDaysPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string run(const char* name, int days, const char* stat = "median")
 {
@@ -785,6 +902,10 @@ std::vector<BenchGoal> goals()
     g.push_back(pairedRatioReported("BM_ScanOnTheDaysAgainstReference/iterations:1"));
     g.push_back(pairedRatioReported("BM_AddByBarcodeOnTheDaysAgainstReference/iterations:1"));
     g.push_back(pairedRatioReported("BM_PaymentScreenOnTheDaysAgainstReference/iterations:1"));
+    // The counter's growth from a week to the days (printed; the gate judges it against the base's).
+    g.push_back(pairedRatioReported("BM_ScanWeekAgainstDaysPaired/iterations:1"));
+    g.push_back(pairedRatioReported("BM_PaymentScreenWeekAgainstDaysPaired/iterations:1"));
+    g.push_back(pairedRatioReported("BM_FinishWeekAgainstDaysPaired/iterations:1"));
     // Memory added: the largest of the repetitions (the first opening adds the most).
     for (const char* name : {"BM_SalesHistoryToday", "BM_StoreTransactionsToday"})
         g.push_back(counterAtMost(run(name, Days, "max"), "MB_added", 150));

@@ -5,7 +5,10 @@
 // support/PairedRatio.h). While the queue waits, the index takes it in on its pool thread, as it does in
 // the application. And a scan while a packet renaming 20,000 of the items is written, piece by piece on a
 // thread of its own as the synchroniser writes one, again and again (the index taking the renamed items in
-// meanwhile), against the settled catalogue, interleaved in the same way (<= 1.5, and under 100 ms).
+// meanwhile), against the settled catalogue, interleaved in the same way (<= 1.5, and under 100 ms). The
+// medians of five scans hide a scan's tail: a shop's whole catalogue arriving (a packet renaming all its
+// items, then the index's fill) is also timed scan by scan, against the settled scans of the same run (medians
+// <= 1.5x, 95th percentiles <= 2x, none over 100 ms); its run's time is that of the packet and the fill.
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -36,11 +39,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,12 +119,12 @@ struct QueueTill : SaleTill {
 // Items a packet renames: enough for its pieces to last the blocks of scans many times over.
 constexpr int kPacketItems = 20000;
 
-// A packet renaming the first `kPacketItems` items (`round` tells one renaming from the next), as a back
-// office writes one.
-QJsonObject renamingPacket(int round)
+// A packet renaming the first `count` items (`round` tells one renaming from the next), as a back office
+// writes one.
+QJsonObject renamingPacket(int round, int count = kPacketItems)
 {
     QJsonArray items;
-    for (int i = 0; i < kPacketItems; ++i) {
+    for (int i = 0; i < count; ++i) {
         items.append(QJsonObject{{QStringLiteral("code"), QStringLiteral("I%1").arg(i)},
                                  {QStringLiteral("descr"), QStringLiteral("Είδος %1 κούπα νέα %2").arg(i).arg(round)},
                                  {QStringLiteral("barcode"), saleTillBarcodeOf(i)},
@@ -197,6 +204,109 @@ void BM_ScanWhileAPacketIsWrittenPaired(benchmark::State& state)
 }
 BENCHMARK(BM_ScanWhileAPacketIsWrittenPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The phases of a catalogue's arrival a scan falls in.
+enum Phase { Settled, Packet, Fill, Phases };
+
+struct ScanTimes {
+    std::vector<double> ms;
+    double quantile(double q) const
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))];
+    }
+};
+
+// Every scan while a shop's catalogue arrives: a packet renaming all 200,000 items, written on a thread of its
+// own, then the word index's fill of the renamed items, each scan timed by itself, against the settled scans
+// of the same run (before the packet and after the fill). A scan's tail is what the cashier feels: the
+// median, the 95th percentile and the slowest of each phase, and their ratios to the settled ones. The
+// cashier's pause between two scans (100 to 300 ms) gives the background work its turns.
+void BM_EveryScanWhileACatalogueArrives(benchmark::State& state)
+{
+    QueueTill till;
+    std::array<ScanTimes, Phases> times;
+    bool failed = false;
+    const auto pause = [] {
+        const auto until = Clock::now() + std::chrono::milliseconds(100 + QRandomGenerator::global()->bounded(200));
+        while (Clock::now() < until) {
+            GuiTestApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    const auto scanIn = [&](Phase phase) {
+        const double seconds = timedPath("scan", [&till] { return till.scan(); });
+        if (seconds < 0)
+            failed = true;
+        else
+            times[phase].ms.push_back(seconds * 1000);
+        pause();
+    };
+    constexpr int SettledScans = 40;
+    for (auto _ : state) {
+        for (int n = 0; n < SettledScans; ++n)
+            scanIn(Settled);
+        std::atomic<bool> applying{false};
+        std::atomic<bool> written{false};
+        std::atomic<bool> packetFailed{false};
+        std::thread packet([&] {
+            const WriteTurns::Background background;
+            const QJsonObject renamed = renamingPacket(1, kItems);
+            applying = true;
+            Error error;
+            if (!InitialPacket::apply(renamed, DatabaseConnection::forCurrentThread(), nullptr, &error)) {
+                std::fprintf(stderr, "the packet could not be written: %s\n", qPrintable(error.detail()));
+                packetFailed = true;
+            }
+            DatabaseConnection::closeForCurrentThread();
+            written = true;
+        });
+        while (!applying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!written && !failed)
+            scanIn(Packet);
+        packet.join();
+        failed = failed || packetFailed;
+        // The fill goes on until the queue is empty; the scans' keys start it as the screen's search does.
+        const auto fillEnds = Clock::now() + std::chrono::minutes(20);
+        while (!failed && (ItemSearchCatalogue::queuedItems(1) != 0 || SearchCatalogues::shared().itemsIndexing())) {
+            if (Clock::now() > fillEnds) {
+                failed = true;
+                break;
+            }
+            scanIn(Fill);
+        }
+        for (int n = 0; n < SettledScans; ++n)
+            scanIn(Settled);
+    }
+    if (failed) {
+        state.SkipWithError("a scan or the packet failed, or the fill never ended");
+        return;
+    }
+    const ScanTimes& settled = times[Settled];
+    const double settledMedian = settled.quantile(0.5);
+    const double settledP95 = settled.quantile(0.95);
+    state.counters["settled_scans"] = double(settled.ms.size());
+    state.counters["settled_median_ms"] = settledMedian;
+    state.counters["settled_p95_ms"] = settledP95;
+    state.counters["settled_max_ms"] = settled.quantile(1);
+    for (const auto& [phase, name] : {std::pair{Packet, std::string("packet")}, std::pair{Fill, std::string("fill")}}) {
+        const ScanTimes& t = times[phase];
+        state.counters[name + "_scans"] = double(t.ms.size());
+        state.counters[name + "_median_ms"] = t.quantile(0.5);
+        state.counters[name + "_p95_ms"] = t.quantile(0.95);
+        state.counters[name + "_max_ms"] = t.quantile(1);
+        state.counters[name + "_median_ratio"] = settledMedian > 0 ? t.quantile(0.5) / settledMedian : 0;
+        state.counters[name + "_p95_ratio"] = settledP95 > 0 ? t.quantile(0.95) / settledP95 : 0;
+        std::printf("%s: %zu scans, median %.1f ms (%.2fx settled %.1f), p95 %.1f ms (%.2fx settled %.1f), max %.1f ms\n",
+                    name.c_str(), t.ms.size(), t.quantile(0.5), t.quantile(0.5) / settledMedian, settledMedian,
+                    t.quantile(0.95), t.quantile(0.95) / settledP95, settledP95, t.quantile(1));
+    }
+}
+BENCHMARK(BM_EveryScanWhileACatalogueArrives)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 // And while the index fills or a packet is written, a scan still shows its row in under 100 ms (its median),
@@ -204,4 +314,11 @@ BENCHMARK(BM_ScanWhileAPacketIsWrittenPaired)->Iterations(1)->Unit(benchmark::kM
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", 1.5),
                                  counterAtMost("BM_ScanWhileTheIndexFillsPaired/iterations:1", "B_ms", 100),
                                  pairedRatioAtMost("BM_ScanWhileAPacketIsWrittenPaired/iterations:1", 1.5),
-                                 counterAtMost("BM_ScanWhileAPacketIsWrittenPaired/iterations:1", "B_ms", 100))
+                                 counterAtMost("BM_ScanWhileAPacketIsWrittenPaired/iterations:1", "B_ms", 100),
+                                 // Every scan while a whole catalogue arrives, against the settled ones of the run.
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "packet_median_ratio", 1.5),
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "packet_p95_ratio", 2),
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "packet_max_ms", 100),
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "fill_median_ratio", 1.5),
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "fill_p95_ratio", 2),
+                                 counterAtMost("BM_EveryScanWhileACatalogueArrives/iterations:1", "fill_max_ms", 100))

@@ -75,10 +75,14 @@ def timed_paths(report):
             continue  # its median above stands for it
         if "B_ms" in b:
             # A paired comparison: both sides are paths of the product, except a reference workload, which
-            # only measured the machine.
+            # only measured the machine. Two sides of the product (a week and a year, a settled catalogue
+            # and one arriving) also give their growth, the median of the pairs' B / A: a path that grows
+            # with the history more than the base's did fails, though each side alone stays under the limit.
             out[name + " [B]"] = b["B_ms"]
             if "AgainstReference" not in name:
                 out[name + " [A]"] = b["A_ms"]
+                if b.get("ratio"):
+                    out[name + " [B/A]"] = b["ratio"]
             continue
         out[name] = b["real_time"] * factor
     return out
@@ -129,6 +133,21 @@ def read_gone(path):
         prog = prog if prog.startswith("bench_") else "bench_" + prog
         gone.setdefault(prog, {})[old] = None if new == "removed" else new
     return gone
+
+
+def applied_renames(renamed, base_runs):
+    """The rename lines that apply to these runs of the base: those whose old path the base times and whose new
+    one it does not. A line the base has caught up with (it times the new name itself, or no longer the old one)
+    is stale: applied, it would hold the head's path against a path the base no longer times and drop it.
+    Answers ({old: new} applied, [(old, new)] stale)."""
+    timed = set().union(*(r["paths"] for r in base_runs)) if base_runs else set()
+    applied, stale = {}, []
+    for old, new in renamed.items():
+        if old in timed and new not in timed:
+            applied[old] = new
+        else:
+            stale.append((old, new))
+    return applied, stale
 
 
 def goal_verdict(head_runs, base_runs, goal):
@@ -256,6 +275,9 @@ def main(argv=None):
                 failures.append(f"{prog} is gone without a word in {opts.gone}")
     for prog in head_programs:
         renamed = {old: new for old, new in gone_paths.get(prog, {}).items() if new and old != "*"}
+
+        def old_of(path):
+            return {new: old for old, new in applied_renames(renamed, base_runs)[0].items()}.get(path, path)
         head_path = os.path.join(opts.head, "bench", prog)
         base_path = os.path.join(opts.base, "bench", prog)
         print(f"== {prog}", flush=True)
@@ -277,13 +299,13 @@ def main(argv=None):
                                  opts.minutes * 60)
                     for e in r["errors"]:
                         failures.append(f"{prog} {e}")
-            old_of = {new: old for old, new in renamed.items()}
             started = time.monotonic()
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
-                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of.get(p, p))
-                                                 for p, r in path_ratios(head_runs, base_runs, renamed).items())
+                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of(p))
+                                                 for p, r in path_ratios(head_runs, base_runs,
+                                                                         applied_renames(renamed, base_runs)[0]).items())
                                           or any(goal_missed(head_runs, base_runs, g)
                                                  for g in set().union(*(r["goals"] for r in head_runs))))):
                 order = (False, True) if p % 2 == 0 else (True, False)
@@ -294,17 +316,27 @@ def main(argv=None):
                 p += 1
 
         # Paths timed on both sides: the median of the pairs' ratios.
-        old_of = {new: old for old, new in renamed.items()}
-        for path, ratios in sorted(path_ratios(head_runs, base_runs, renamed).items()):
+        applied, stale = applied_renames(renamed, base_runs)
+        if base_runs:
+            for old, new in stale:
+                print(f"   {opts.gone}: {prog}: {old} -> {new} no longer applies (the base"
+                      f" {'times ' + new if any(new in r['paths'] for r in base_runs) else 'does not time ' + old}):"
+                      f" ignored, the line may go")
+            timed = set().union(*(r["paths"] for r in base_runs))
+            for old in sorted(o for o, n in gone_paths.get(prog, {}).items() if n is None and o != "*" and o not in timed):
+                print(f"   {opts.gone}: {prog}: {old} -> removed no longer applies (the base does not time it):"
+                      f" ignored, the line may go")
+        for path, ratios in sorted(path_ratios(head_runs, base_runs, applied).items()):
             ratio = statistics.median(ratios)
-            base_path_name = old_of.get(path, path)
+            base_path_name = {new: old for old, new in applied.items()}.get(path, path)
             hm = statistics.median(r["paths"][path] for r in head_runs if path in r["paths"])
             bm = statistics.median(r["paths"][base_path_name] for r in base_runs if base_path_name in r["paths"])
             its_limit = path_limit(limit, base_runs, base_path_name)
             met = ratio <= its_limit
             named = f"{path} (was {base_path_name})" if base_path_name != path else path
             spread = f", limit {its_limit:.2f} from the base's own spread" if its_limit > limit else ""
-            print(f"   {named}: head {hm:.4g} ms, base {bm:.4g} ms, head/base {ratio:.2f}"
+            unit = "" if path.endswith("[B/A]") else " ms"  # a growth is a ratio
+            print(f"   {named}: head {hm:.4g}{unit}, base {bm:.4g}{unit}, head/base {ratio:.2f}"
                   f" ({' '.join(f'{x:.2f}' for x in ratios)}){spread}{'' if met else ': MISSED'}")
             if not met:
                 failures.append(f"{prog} {path} head/base {ratio:.2f}")
@@ -313,7 +345,8 @@ def main(argv=None):
         gone = sorted(set().union(*(r["paths"] for r in base_runs)) - set().union(*(r["paths"] for r in head_runs))) \
             if base_runs and head_runs else []
         for path in gone:
-            said = gone_paths.get(prog, {})
+            # A stale rename names no path: the base's old one is then gone without a word.
+            said = {old: new for old, new in gone_paths.get(prog, {}).items() if (old, new) not in stale}
             if path in said and said[path] is None:
                 print(f"   {path}: removed ({opts.gone})")
             elif path in said:

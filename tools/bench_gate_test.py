@@ -24,6 +24,7 @@ import bench_gate  # noqa: E402
 # whose verdict follows the run's number in <SIDE>_MISSED_RUNS. With NOISY, a path of well under a millisecond
 # whose runs swing as such paths do (the side's factors in turn, times <SIDE>_TINY_SCALE). <SIDE>_DROPS leaves
 # paths out; <SIDE>_RENAMES (old=new,...) times paths under other names, <SIDE>_RENAMED_SCALE times slower.
+# The paired comparison is a week (A, times <SIDE>_WEEK_SCALE) against a year (B, times <SIDE>_GROWTH too).
 PROGRAM = textwrap.dedent("""\
     #!/bin/sh
     exec awk -v side=SIDE -f "$0.awk" -- "$@"
@@ -87,7 +88,9 @@ AWK = textwrap.dedent(r"""
         bench("BM_Scan", "BM_Scan", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": <40000 * " scale ">, \"time_unit\": \"us\"")
         bench("BM_Day_median", "BM_Day", "\"run_type\": \"aggregate\", \"aggregate_name\": \"median\", \"repetitions\": 5, \"real_time\": <12 * " scale ">, \"time_unit\": \"ms\"")
         bench("BM_Day", "BM_Day", "\"run_type\": \"iteration\", \"repetitions\": 5, \"real_time\": 999, \"time_unit\": \"ms\"")
-        bench("BM_YearPaired", "BM_YearPaired", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": 10.0, \"B_ms\": <11.0 * " scale ">")
+        growth = env(side "_GROWTH", 1)
+        week = env(side "_WEEK_SCALE", 1)
+        bench("BM_YearPaired", "BM_YearPaired", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": <10.0 * " week ">, \"B_ms\": <11.0 * " scale " * " growth ">, \"ratio\": <1.1 * " scale " * " growth " * " (1 / week) ">")
         bench("BM_DayAgainstReference", "BM_DayAgainstReference", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": <20.0 * " (1 + run) ">, \"B_ms\": 3.0")
         if (env("NOISY", "") != "") {
             split(side == "BASE" ? "1 2 0.5" : "1.8 1 1", swing, " ")
@@ -166,6 +169,23 @@ class BenchGate(unittest.TestCase):
         # The repeated run is judged by its median, not by its repetitions.
         self.assertIn("BM_Day: head 24 ms, base 12 ms", out)
 
+    def test_a_path_that_grows_with_the_history_fails_though_each_side_passes(self):
+        cases = [
+            # (env, passes, what the gate says): the year's side over the week's, head against base.
+            ({}, True, "BM_YearPaired [B/A]: head 1.1, base 1.1, head/base 1.00"),
+            # A read growing with the history: the week a little faster, the year 1.4x slower (each under the
+            # limit), the year 1.75x the week's growth.
+            ({"HEAD_WEEK_SCALE": "0.8", "HEAD_GROWTH": "1.4"}, False, "BM_YearPaired [B/A]: head 1.925, base 1.1, head/base 1.75"),
+            # Both sides alike slower on a loaded machine: no growth.
+            ({"HEAD_WEEK_SCALE": "1.4", "HEAD_SCALE": "1.4"}, True, "BM_YearPaired [B/A]: head 1.1, base 1.1, head/base 1.00"),
+        ]
+        for env, passes, says in cases:
+            with self.subTest(env=env):
+                rc, out = self.gate(**env)
+                self.assertEqual(rc == 0, passes, out)
+                self.assertIn(says, out)
+                self.assertNotIn("BM_DayAgainstReference [B/A]", out)
+
     def test_a_goal_fails_where_the_head_misses_what_the_base_meets_and_never_on_the_machines_load(self):
         every = ",".join(str(n) for n in range(9))
         cases = [
@@ -232,6 +252,16 @@ class BenchGate(unittest.TestCase):
              "BM_ScanAgain (was BM_Scan): head 200 ms, base 40 ms, head/base 5.00"),
             ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain"}, "bench_fake: BM_Scan -> BM_ScanAgain\n", True,
              "BM_ScanAgain (was BM_Scan): head 40 ms, base 40 ms, head/base 1.00"),
+            # A rename the base has caught up with: the head's path is compared with the base's of its own name,
+            # never with the old one the base no longer times (which would drop it), and the line is named stale.
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "BASE_RENAMES": "BM_Scan=BM_ScanAgain",
+              "HEAD_RENAMED_SCALE": "5"}, "fake: BM_Scan -> BM_ScanAgain\n", False,
+             "BM_ScanAgain: head 200 ms, base 40 ms, head/base 5.00"),
+            ({"HEAD_RENAMES": "BM_Scan=BM_ScanAgain", "BASE_RENAMES": "BM_Scan=BM_ScanAgain"},
+             "fake: BM_Scan -> BM_ScanAgain\n", True,
+             "fake: BM_Scan -> BM_ScanAgain no longer applies (the base times BM_ScanAgain): ignored"),
+            # A line removing a path the base no longer times is stale too: said, and harmless.
+            ({}, "fake: BM_Gone -> removed\n", True, "BM_Gone -> removed no longer applies"),
         ]
         for env, gone, passes, says in cases:
             with self.subTest(env=env, gone=gone):

@@ -8,6 +8,7 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 #include "records/Item.h"
 #include "sync/InitialPacket.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
@@ -15,7 +16,10 @@
 #include "ui/transaction/ItemSearchViewController.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
+#include <QThreadPool>
+#include <QSemaphore>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
@@ -29,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 // Keys as a keyboard sends them, Greek letters too (each key event carries its text).
@@ -620,12 +627,14 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         ASSERT_GE(ItemSearchCatalogue::queuedItems(100000), q.added) << "the queue went meanwhile";
 
         // Words typed by hand, read at once by a busy till and entered before their list came: the Enter
-        // waits for their search, which runs on a pool thread all the same, and the one item found is chosen.
+        // is answered by their search, which runs on a pool thread all the same, and the one item found is
+        // chosen.
         chosen.clear();
         {
             const SearchesOnThisThread entered;
             Taps::typedWhileBusy(QStringLiteral("s5"), 120, &window);
             Taps::pressKey(Qt::Key_Return, &window);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty(); }, 30000));
             EXPECT_EQ(chosen, QStringList{"S500"});
             EXPECT_EQ(entered.count(), 0) << "the Enter searched on the screen's thread";
         }
@@ -638,6 +647,105 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
         SearchCatalogues::shared().forgetAll();
     }
+}
+
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int* count)
+        : m_count(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
+// Words typed and entered while a catalogue waits for the word index, the index filling: the Enter returns at
+// once and the screen goes on (it repaints, its timers run) while the search is held on the pool; the Enter is
+// answered when the search is, as on the settled catalogue: the one item found added, or the same message.
+TEST_F(ItemSearchTest, AnEnterOnWordsWhileTheIndexFillsIsAnsweredWhenItsSearchIsAndNeverHoldsTheScreen)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    ItemSearchViewController search(&window);
+    search.loadViewIfNeeded();
+    search.setDelegate(this);
+    search.view()->setGeometry(0, 0, 1024, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    search.shouldSearchBarBecomeFirstResponder(true);
+    XLNTextField* field = search.searchField();
+
+    struct Answer {
+        QStringList chosen;
+        bool said = false;
+        QString message;
+    };
+    const auto answer = [&] {
+        const bool said = !search.messageLabel()->isHidden();
+        return Answer{chosen, said, said ? search.messageLabel()->text() : QString()};
+    };
+    // Typed by hand (not a scanner's burst), read at once by a busy till, and entered.
+    const auto enter = [&](const QString& words) {
+        chosen.clear();
+        Taps::typedWhileBusy(words, 120, &window);
+        Taps::pressKey(Qt::Key_Return, &window);
+    };
+    // One item found, several, none (by their codes: the keys go as a keyboard's Latin ones).
+    const QStringList typed{QStringLiteral("s5"), QStringLiteral("k"), QStringLiteral("zzz")};
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    QList<Answer> settled;
+    for (const QString& words : typed) {
+        enter(words);
+        settled << answer();
+    }
+    ASSERT_EQ(settled.at(0).chosen, QStringList{"S500"});
+    ASSERT_TRUE(settled.at(1).said && settled.at(2).said);
+
+    // A catalogue's update, whose fill runs throughout.
+    for (const char* prefix : {"BA", "BB", "BC", "BD"})
+        addItems(QString::fromLatin1(prefix), 9999, QStringLiteral("Βάζο μέλι"));
+    int painted = 0;
+    const std::unique_ptr<QObject> paints(new PaintCounter(&painted));
+    field->installEventFilter(paints.get());
+    for (qsizetype n = 0; n < typed.size(); ++n) {
+        SCOPED_TRACE(typed.at(n).toStdString());
+        db.exec("INSERT OR IGNORE INTO item_search_pending (code) SELECT code FROM item WHERE code LIKE 'B%'");
+        SearchCatalogues::shared().prepare();
+        ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
+        // Every pool thread taken (the fill keeps the one it has): the search queues behind them.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const auto release = std::make_shared<QSemaphore>();
+        const int blockers = pool->maxThreadCount();
+        for (int b = 0; b < blockers; ++b)
+            pool->start([release] { release->acquire(); });
+        enter(typed.at(n));
+        EXPECT_TRUE(chosen.isEmpty() && search.messageLabel()->isHidden()) << "the Enter was answered before its search ran";
+        // The screen goes on meanwhile: its timers run, it repaints.
+        bool timerRan = false;
+        QTimer::singleShot(0, &window, [&] { timerRan = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 10000)) << "the screen's timers waited";
+        const int paintedBefore = painted;
+        field->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted > paintedBefore; }, 10000)) << "the screen did not repaint";
+        EXPECT_TRUE(chosen.isEmpty() && search.messageLabel()->isHidden()) << "answered before its search ran";
+        release->release(blockers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty() || !search.messageLabel()->isHidden(); }, 60000));
+        const Answer now = answer();
+        EXPECT_EQ(now.chosen, settled.at(n).chosen);
+        EXPECT_EQ(now.said, settled.at(n).said);
+        EXPECT_EQ(now.message, settled.at(n).message);
+        EXPECT_TRUE(field->text().isEmpty());
+    }
+    field->removeEventFilter(paints.get());
 }
 
 // The heap in use by the whole process (every thread's arena and the large blocks mapped apart).
@@ -694,6 +802,70 @@ TEST_F(ItemSearchTest, ASearchOverTheQueueKeepsNothingOnceItAnswers)
     }
 }
 
+// The index takes a catalogue in while the counter saves: a save that waits for the lock waits for the chunk
+// under way and the commit, never for the rest of a batch.
+TEST_F(ItemSearchTest, TheIndexEndsItsTransactionAtTheNextChunkWhileTheCounterWaits)
+{
+    for (const char* prefix : {"WA", "WB"})
+        addItems(QString::fromLatin1(prefix), 9999, QStringLiteral("Ποτήρι κρασιού κρυστάλλινο"));
+    db.exec("CREATE TABLE counter_probe (n INTEGER)");
+    // Items the index took off the queue in its current transaction while a save waited, and the most of any.
+    struct Counts {
+        std::atomic<int> inTransaction{0};
+        std::atomic<int> most{0};
+        std::atomic<int> transactions{0};
+    } counts;
+    std::atomic<bool> ended{false};
+    bool indexed = false;
+    std::thread indexThread([&] {
+        const WriteTurns::Background background;
+        DatabaseConnection& own = DatabaseConnection::forCurrentThread();
+        sqlite3_create_function_v2(
+            own.sqliteHandle(), "taken_while_waited", 0, SQLITE_UTF8, &counts,
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                auto* c = static_cast<Counts*>(sqlite3_user_data(context));
+                if (WriteTurns::othersWaiting())
+                    c->most = std::max(c->most.load(), ++c->inTransaction);
+                sqlite3_result_int(context, 1);
+            },
+            nullptr, nullptr, nullptr);
+        sqlite3_commit_hook(
+            own.sqliteHandle(),
+            [](void* data) {
+                auto* c = static_cast<Counts*>(data);
+                c->inTransaction = 0;
+                ++c->transactions;
+                return 0;
+            },
+            &counts);
+        own.execute(QStringLiteral("CREATE TEMP TRIGGER taken_seen AFTER DELETE ON main.item_search_pending "
+                                   "BEGIN SELECT taken_while_waited(); END"));
+        Error error;
+        indexed = ItemSearchCatalogue::indexAllQueued(&error);
+        sqlite3_commit_hook(own.sqliteHandle(), nullptr, nullptr);
+        DatabaseConnection::closeForCurrentThread();
+        ended = true;
+    });
+    DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
+    int saves = 0;
+    while (!ended) {
+        Error error;
+        ASSERT_TRUE(counter.inTransaction(
+            [&](Error* e) { return counter.execute(QStringLiteral("INSERT INTO counter_probe (n) VALUES (?)"), {saves}, e) >= 0; },
+            &error))
+            << error.detail().toStdString();
+        ++saves;
+        QThread::msleep(2);
+    }
+    indexThread.join();
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM item_search_pending"), 0);
+    EXPECT_EQ(codesFor("WB9998"), QStringList{"WB9998"});
+    EXPECT_GT(counts.transactions.load(), 5) << "the index went in without the counter's saves between its transactions";
+    // The chunk under way when the save came, and the next one at most where the save's tries paused just then.
+    EXPECT_LE(counts.most.load(), 2 * ItemSearchCatalogue::IndexChunk) << "the index went on while the counter waited to save";
+}
+
 // The application quits while the index takes in a whole catalogue: the work stops between two batches (each
 // a transaction of its own) instead of taking the rest of the queue first, and the next start goes on from
 // where it stopped, losing no item.
@@ -722,7 +894,16 @@ TEST_F(ItemSearchTest, QuittingWhileTheIndexWorksStopsBetweenBatches)
     // After the cancel only the batch under way may still go in, whole.
     ASSERT_GE(leftAtQuit, left);
     EXPECT_LE(leftAtQuit - left, ItemSearchCatalogue::IndexBatch) << "batches went on after the quit";
-    EXPECT_EQ((queued - left) % ItemSearchCatalogue::IndexBatch, 0) << "a batch was cut, not whole";
+    // Each item goes in whole with its leaving the queue, whatever the size of the transaction it went in with.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM item i WHERE i.code LIKE 'Q%' "
+                        "AND NOT EXISTS (SELECT 1 FROM item_search_pending p WHERE p.code = i.code) "
+                        "AND NOT EXISTS (SELECT 1 FROM item_search_word w WHERE w.code = i.code)"),
+              0)
+        << "an item left the queue without its words";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM item_search_pending p WHERE p.code LIKE 'Q%' "
+                        "AND EXISTS (SELECT 1 FROM item_search_word w WHERE w.code = p.code)"),
+              0)
+        << "an item's words went in while it stayed queued";
     EXPECT_GT(left, 10 * ItemSearchCatalogue::IndexBatch) << "the whole queue was taken in before the quit ended";
 
     // The next start takes in the rest.

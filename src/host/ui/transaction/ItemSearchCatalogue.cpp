@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -471,7 +472,8 @@ int ItemSearchCatalogue::queuedItems(int atMost, Error* error)
 int ItemSearchCatalogue::indexQueued(int batch, Error* error)
 {
     NormalWords normalised;
-    return indexBatch(batch, normalised, error);
+    bool drained = false;
+    return indexBatch(batch, normalised, &drained, error);
 }
 
 bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool()>& stop,
@@ -492,87 +494,116 @@ bool ItemSearchCatalogue::indexAllQueued(Error* error, const std::function<bool(
         // A shop's descriptions share their words; the names and numbers no other item has are let go.
         if (normalised.size() > 200000)
             normalised.clear();
-        const int taken = indexBatch(IndexBatch, normalised, error);
+        bool drained = false;
+        const int taken = indexBatch(IndexBatch, normalised, &drained, error);
         if (taken < 0)
             return false;
         if (tookBatch)
             tookBatch(taken);
-        if (taken < IndexBatch)
+        if (drained)
             return true;
         WriteTurns::letOthersWrite();
     }
 }
 
-int ItemSearchCatalogue::indexBatch(int batch, NormalWords& normalised, Error* error)
+int ItemSearchCatalogue::indexBatch(int batch, NormalWords& normalised, bool* drained, Error* error)
 {
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     int taken = 0;
+    *drained = false;
     // The transaction holds the write lock from its start: the queued codes between the first and the last
-    // read are the same when they are deleted, whoever writes items meanwhile (they wait).
+    // read of a chunk are the same when they are deleted, whoever writes items meanwhile (they wait).
     const bool ok = db.inTransaction(
         [&](Error* e) {
-            static const QString read = QStringLiteral(
-                "SELECT p.code, i.descr, i.barcode, i.active FROM "
-                "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
-                "LEFT JOIN item i ON i.code = p.code ORDER BY p.code");
-            QString first;
-            QString last;
-            // (word, code, words), in the index's order: each batch then walks the index once, not all over it.
-            struct Entry {
-                QString word;
-                QString code;
-                QString words;
-                bool operator<(const Entry& o) const { return word < o.word || (word == o.word && code < o.code); }
-            };
-            std::vector<Entry> rows;
-            const bool fetched = db.forEachRow(
-                read, {batch},
-                [&](const QVariantList& v) {
-                    last = v.value(0).toString();
-                    if (taken++ == 0)
-                        first = last;
-                    // A deleted or inactive item leaves no words.
-                    if (v.value(3).toInt() == 0)
-                        return;
-                    const QStringList words = itemWords(last, v.value(2).toString(), v.value(1).toString(), normalised);
-                    const QString all = WordMark + words.join(WordMark);
-                    for (const QString& w : words)
-                        rows.push_back({w, last, all});
-                },
-                e);
-            if (!fetched)
-                return false;
-            if (taken == 0)
-                return true;
-            std::sort(rows.begin(), rows.end());
-            if (db.execute(QStringLiteral("DELETE FROM item_search_word WHERE code IN "
-                                          "(SELECT code FROM item_search_pending WHERE code BETWEEN ? AND ?)"),
-                           {first, last}, e)
-                < 0)
-                return false;
-            // Many rows a statement: a whole catalogue is millions of words.
-            constexpr size_t RowsPerInsert = 100;
-            for (size_t at = 0; at < rows.size(); at += RowsPerInsert) {
-                const size_t count = std::min(RowsPerInsert, rows.size() - at);
-                QStringList places;
-                QVariantList values;
-                values.reserve(qsizetype(3 * count));
-                for (size_t n = 0; n < count; ++n) {
-                    places << QStringLiteral("(?, ?, ?)");
-                    values << rows[at + n].word << rows[at + n].code << rows[at + n].words;
-                }
-                // Two texts at most (a full statement and the last one), each kept prepared by the connection.
-                if (db.execute(QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + places.join(u','),
-                               values, e)
-                    < 0)
+            taken = 0;
+            *drained = false;
+            QElapsedTimer held;
+            held.start();
+            // Chunk by chunk: background work ends the transaction at the chunk's end once a save of the
+            // counter waits for the lock, or once it has held the lock for a piece's time, as a packet does.
+            while (taken < batch) {
+                const int asked = std::min(IndexChunk, batch - taken);
+                const int chunk = takeChunk(asked, normalised, e);
+                if (chunk < 0)
                     return false;
+                taken += chunk;
+                if (chunk < asked) {
+                    *drained = true;
+                    return true;
+                }
+                if (WriteTurns::isBackground() && (WriteTurns::othersWaiting() || held.elapsed() >= IndexPieceMillis))
+                    return true;
             }
-            return db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"),
-                              {first, last}, e)
-                >= 0;
+            return true;
         },
         error);
     return ok ? taken : -1;
+}
+
+int ItemSearchCatalogue::takeChunk(int chunk, NormalWords& normalised, Error* e)
+{
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    static const QString read = QStringLiteral(
+        "SELECT p.code, i.descr, i.barcode, i.active FROM "
+        "(SELECT code FROM item_search_pending ORDER BY code LIMIT ?) p "
+        "LEFT JOIN item i ON i.code = p.code ORDER BY p.code");
+    int taken = 0;
+    QString first;
+    QString last;
+    // (word, code, words), in the index's order: each chunk then walks the index once, not all over it.
+    struct Entry {
+        QString word;
+        QString code;
+        QString words;
+        bool operator<(const Entry& o) const { return word < o.word || (word == o.word && code < o.code); }
+    };
+    std::vector<Entry> rows;
+    const bool fetched = db.forEachRow(
+        read, {chunk},
+        [&](const QVariantList& v) {
+            last = v.value(0).toString();
+            if (taken++ == 0)
+                first = last;
+            // A deleted or inactive item leaves no words.
+            if (v.value(3).toInt() == 0)
+                return;
+            const QStringList words = itemWords(last, v.value(2).toString(), v.value(1).toString(), normalised);
+            const QString all = WordMark + words.join(WordMark);
+            for (const QString& w : words)
+                rows.push_back({w, last, all});
+        },
+        e);
+    if (!fetched)
+        return -1;
+    if (taken == 0)
+        return 0;
+    std::sort(rows.begin(), rows.end());
+    if (db.execute(QStringLiteral("DELETE FROM item_search_word WHERE code IN "
+                                  "(SELECT code FROM item_search_pending WHERE code BETWEEN ? AND ?)"),
+                   {first, last}, e)
+        < 0)
+        return -1;
+    // Many rows a statement, in three sizes: a whole catalogue is millions of words, and each text is kept
+    // prepared by the connection.
+    size_t at = 0;
+    for (const size_t size : {size_t(100), size_t(10), size_t(1)}) {
+        for (; rows.size() - at >= size; at += size) {
+            QStringList places;
+            QVariantList values;
+            values.reserve(qsizetype(3 * size));
+            for (size_t n = 0; n < size; ++n) {
+                places << QStringLiteral("(?, ?, ?)");
+                values << rows[at + n].word << rows[at + n].code << rows[at + n].words;
+            }
+            if (db.execute(QStringLiteral("INSERT INTO item_search_word (word, code, words) VALUES ") + places.join(u','),
+                           values, e)
+                < 0)
+                return -1;
+        }
+    }
+    if (db.execute(QStringLiteral("DELETE FROM item_search_pending WHERE code BETWEEN ? AND ?"), {first, last}, e) < 0)
+        return -1;
+    return taken;
 }
 
 namespace {

@@ -28,9 +28,12 @@ public:
     static constexpr int MaxResults = 50;
     // Queued items beyond which a search that reads them from the catalogue itself is noticeably slower.
     static constexpr int MaxQueuedRead = 1000;
-    // Items taken into the index per transaction (some 8 ms): a line saved by a scan meanwhile waits for at
-    // most one, and a catalogue's fill takes no longer than in larger ones.
+    // Items taken into the index per transaction at most, in chunks of `IndexChunk` (a few milliseconds each).
+    // Work in the background ends its transaction at the end of a chunk once a save of the counter waits for
+    // the lock, or once it has held the lock `IndexPieceMillis`: the save waits for one chunk and a commit.
     static constexpr int IndexBatch = 250;
+    static constexpr int IndexChunk = 10;
+    static constexpr int IndexPieceMillis = 40;
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);
@@ -41,8 +44,9 @@ public:
     static QList<Hit> search(const QString& text, int limit = MaxResults, Error* error = nullptr);
     // The queued items, counted up to `atMost`; -1 when the queue could not be read.
     static int queuedItems(int atMost, Error* error = nullptr);
-    // Takes up to `batch` queued items into the index in one transaction; answers how many it took, -1 on
-    // failure (the index and the queue then stay as they were).
+    // Takes up to `batch` queued items into the index in one transaction (fewer on a thread marked as background
+    // work when the counter waits); answers how many it took, -1 on failure (the index and the queue then stay
+    // as they were).
     static int indexQueued(int batch = IndexBatch, Error* error = nullptr);
     // Takes every queued item into the index, or stops between two batches once `stop` answers true (the
     // application quits); `tookBatch` hears how many each batch took. False on failure.
@@ -50,6 +54,9 @@ public:
                                const std::function<void(int)>& tookBatch = {});
 
 private:
-    // `normalised` keeps the normal words of each description word met, from one batch to the next.
-    static int indexBatch(int batch, QHash<QString, QStringList>& normalised, Error* error);
+    // `normalised` keeps the normal words of each description word met, from one batch to the next; `drained`
+    // tells that the queue ran out.
+    static int indexBatch(int batch, QHash<QString, QStringList>& normalised, bool* drained, Error* error);
+    // Takes the first `chunk` queued items into the index inside the caller's transaction; how many, -1 on failure.
+    static int takeChunk(int chunk, QHash<QString, QStringList>& normalised, Error* error);
 };

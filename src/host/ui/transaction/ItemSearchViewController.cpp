@@ -173,24 +173,25 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
     }
     if (!item) {
         // Enter on a text that names no item: one result in the list is as good as a code. Words typed by
-        // hand and entered before their search answered (a long queue) wait for it, off this thread: a
-        // search here would keep a whole queue's words on the screen's thread and hold it as long.
+        // hand and entered before their search answered (a long queue) are answered when it does, off this
+        // thread: neither a search here nor a wait for one holds the screen meanwhile.
         if (!isDigits(text) && burst.isEmpty() && m_pendingText == text) {
-            QList<ItemSearchCatalogue::Hit> hits;
-            Error searchError;
-            waitForPendingSearch(&hits, &searchError);
-            presentHits(hits, searchError);
-            if (searchError)
-                return;
-        }
-        if (m_hits.size() == 1 && !isDigits(text)) {
-            didSelectResultAtRow(0);
+            answerEnterWhenSearched();
             return;
         }
-        notFound(QStringLiteral("itemSearchMessageNotFound"));
+        enterOnListed(text);
         return;
     }
     selectItem(item);
+}
+
+void ItemSearchViewController::enterOnListed(const QString& text)
+{
+    if (m_hits.size() == 1 && !isDigits(text)) {
+        didSelectResultAtRow(0);
+        return;
+    }
+    notFound(QStringLiteral("itemSearchMessageNotFound"));
 }
 
 void ItemSearchViewController::refreshResults()
@@ -229,6 +230,7 @@ void ItemSearchViewController::dropPendingSearch()
 {
     ++m_searchGeneration;
     m_pendingText.clear();
+    m_enterOwed = false;
     if (m_typingPause)
         m_typingPause->stop();
     m_searchWork.cancel();
@@ -256,31 +258,24 @@ void ItemSearchViewController::searchInBackground()
             // A search given up for a newer one (or the quit) shows nothing; one that threw shows its failure.
             if (result.isCancelled() || generation != m_searchGeneration || m_field->text().trimmed() != text)
                 return;
+            const bool entered = std::exchange(m_enterOwed, false);
             if (result.isFailed())
                 presentHits({}, result.error());
             else
                 presentHits(answer->hits, answer->error);
+            // An Enter that came before the answer: answered now as on a settled catalogue (a failure is
+            // shown by the list already, the text kept).
+            if (entered && !result.isFailed() && !answer->error)
+                enterOnListed(text);
         });
 }
 
-bool ItemSearchViewController::waitForPendingSearch(QList<ItemSearchCatalogue::Hit>* hits, Error* error)
+void ItemSearchViewController::answerEnterWhenSearched()
 {
+    m_enterOwed = true;
     // Not started yet (the typing had not paused): started now, on a pool thread all the same.
     if (m_typingPause->isActive() || !m_searchAnswer || m_searchWork.isNull() || m_searchWork.isCancelled())
         searchInBackground();
-    const std::shared_ptr<SearchAnswer> answer = m_searchAnswer;
-    const bool ended = answer && m_searchWork.wait(EnterWaitsForSearchMs);
-    // Its delivery, still on its way, is dropped: the answer is taken here.
-    dropPendingSearch();
-    if (!ended || !answer->answered) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("itemSearchMessageReadFailed"))
-                           .withDetail(QStringLiteral("the item search failed or did not answer in time")));
-        return false;
-    }
-    *hits = answer->hits;
-    if (answer->error)
-        setError(error, answer->error);
-    return !answer->error;
 }
 
 void ItemSearchViewController::presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error)

@@ -62,8 +62,6 @@ public:
     // The pause in the typing after which the search of a queue starts: longer than any gap within a
     // scanner's burst, short enough for a hand to see its results at once.
     static constexpr int TypingPauseMs = 3 * XLNScannerBurst::MaxGapMs;
-    // The longest an Enter waits for the search of its words (a whole catalogue's queue on a busy till).
-    static constexpr int EnterWaitsForSearchMs = 30000;
 
     explicit ItemSearchViewController(QWidget* parent = nullptr);
 
@@ -108,9 +106,11 @@ private:
     void presentHits(QList<ItemSearchCatalogue::Hit> hits, const Error& error);
     // Starts the search of the field's text on a pool thread; its answer is listed if the text is unchanged.
     void searchInBackground();
-    // An Enter on words whose search has not answered: waits for that search (started now if the typing
-    // had not paused). False, with `error`, when it failed or did not answer in time.
-    bool waitForPendingSearch(QList<ItemSearchCatalogue::Hit>* hits, Error* error);
+    // An Enter on words whose search has not answered: answered when that search is (started now if the
+    // typing had not paused), unless a newer text drops it first; the screen goes on meanwhile.
+    void answerEnterWhenSearched();
+    // Enter on `text`, which names no item, with its search's results listed: the one result, or not found.
+    void enterOnListed(const QString& text);
     // Drops a search waiting for a pause or under way: the text it was for is gone.
     void dropPendingSearch();
     void selectItem(const std::shared_ptr<Item>& item);
@@ -130,6 +130,7 @@ private:
     XLNTextField* m_scannerField = nullptr;
     QList<ItemSearchCatalogue::Hit> m_hits;
     QString m_pendingText;      // the text whose search waits for a pause or is under way
+    bool m_enterOwed = false;   // an Enter on that text waits for its search's answer
     QTimer* m_typingPause = nullptr;
     quint64 m_searchGeneration = 0; // moved by every text: an older search's answer is dropped
     BackgroundTask m_searchWork;
