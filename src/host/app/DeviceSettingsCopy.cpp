@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "app/IdleTimeMonitor.h"
+#include "core/AddressPassword.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "print/ExternalAccessoryManager.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QUrl>
 
 namespace {
 
@@ -53,27 +53,14 @@ const QStringList& keysGivenBack()
     return keys;
 }
 
-// An address with a user's password in it ("smtps://user:secret@relay", a proxy's, a printer's), with or
-// without a scheme ("mailer:secret@relay:465", "share:secret@nas/share", which a parser reads as a scheme
-// and a path). The user part runs from the scheme's "://", else from the start, to the last "@" of the
-// address: a password may hold a raw "/" or "@" that an address parser takes for the path or the host, and
-// such a one must not slip through as a plain address.
+// A value with an address holding a user's password in it, or a list with one.
 bool holdsPassword(const QVariant& value)
 {
     const QStringList texts = value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList
         ? value.toStringList()
         : QStringList{value.toString()};
-    for (const QString& raw : texts) {
-        const QString text = raw.trimmed();
-        const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-        if (at < 0)
-            continue;
-        const QUrl url(text, QUrl::TolerantMode);
-        if (!url.password().isEmpty())
-            return true;
-        const qsizetype scheme = text.indexOf(QStringLiteral("://"));
-        const qsizetype user = scheme >= 0 && scheme < at ? scheme + 3 : 0;
-        if (text.mid(user, at - user).contains(QLatin1Char(':')))
+    for (const QString& text : texts) {
+        if (AddressPassword::isIn(text))
             return true;
     }
     return false;

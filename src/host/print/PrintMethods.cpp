@@ -63,7 +63,7 @@ void postToPrintAssistant(const std::shared_ptr<const QList<QByteArray>>& pdfs, 
 
 QUrl comparableUrl(const QUrl& url)
 {
-    QUrl out = url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    QUrl out = url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments | QUrl::RemovePassword);
     out.setScheme(out.scheme().toLower());
     out.setHost(out.host().toLower());
     return out;

@@ -42,8 +42,8 @@ public:
 
     // The print-assistant address of the settings; empty when none is set.
     static QUrl printAssistantURL();
-    // Whether an address is the print assistant's (trailing slashes and letter case of scheme and host
-    // aside).
+    // Whether an address is the print assistant's (trailing slashes, letter case of scheme and host, and the
+    // password aside: a printer's entry keeps the address without it).
     static bool isPrintAssistantURL(const QUrl& url);
 
     // The translation key of a print error code; empty when it has none.

@@ -1,5 +1,6 @@
 #include "retail/print/SetupPrinters.h"
 
+#include "core/AddressPassword.h"
 #include "core/GlobalMethods.h"
 #include "core/PropertyList.h"
 #include "core/SettingsBundle.h"
@@ -23,6 +24,28 @@ bool samePrinter(const QVariantMap& a, const QVariantMap& b)
         || a.value(kPrinterName).toString() == b.value(kPrinterName).toString();
 }
 
+// A Bluetooth printer's entry holds the print assistant's address without its password: the password
+// stays in the setting, the one place it is kept, and the entry is matched to it when printing. An entry
+// written before, password and all, loses it here, on its way in from the file and out to it.
+QVariantMap withoutAssistantPassword(QVariantMap entry)
+{
+    const QVariant origin = entry.value(kOrigin);
+    const QVariant url = entry.value(kURLString);
+    if (origin.isValid() && origin.toInt() == SetupPrinters::OriginBluetooth && url.typeId() == QMetaType::QString
+        && AddressPassword::isIn(url.toString()))
+        entry.insert(kURLString, AddressPassword::removed(url.toString()));
+    return entry;
+}
+
+QVariantList withoutAssistantPasswords(const QVariantList& printers)
+{
+    QVariantList out;
+    out.reserve(printers.size());
+    for (const QVariant& p : printers)
+        out << (p.typeId() == QMetaType::QVariantMap ? QVariant(withoutAssistantPassword(p.toMap())) : p);
+    return out;
+}
+
 } // namespace
 
 QString SetupPrinters::setupPrintersPath()
@@ -43,7 +66,7 @@ bool SetupPrinters::getPrintersMutableArray(QVariantList* printers, Error* error
                                .withArguments({setupPrintersPath()}));
         return false;
     }
-    *printers = value.toList();
+    *printers = withoutAssistantPasswords(value.toList());
     return true;
 }
 
@@ -56,7 +79,7 @@ QVariantList SetupPrinters::getPrintersMutableArray()
 
 bool SetupPrinters::updatePlistWithPrintersArray(const QVariantList& printers, Error* error)
 {
-    return PropertyList::writeFile(setupPrintersPath(), printers, error);
+    return PropertyList::writeFile(setupPrintersPath(), withoutAssistantPasswords(printers), error);
 }
 
 QVariantMap SetupPrinters::getPrinterDictionaryFromPrinterObject(const PrinterObject& object)
@@ -75,7 +98,7 @@ QVariantMap SetupPrinters::getPrinterDictionaryFromPrinterObject(const PrinterOb
         displayName = accessory->name.isEmpty() ? QString() : QStringLiteral("(BT) %1").arg(accessory->name);
         origin = OriginBluetooth;
         if (accessory->manufacturer == kAccessoryMaker)
-            url = printAssistantURL();
+            url = AddressPassword::removed(printAssistantURL());
     }
     if (url.isEmpty() || printerName.isEmpty() || displayName.isEmpty() || origin < 0)
         return {};

@@ -33,7 +33,8 @@ using PrinterObject = std::variant<NetworkPrinter, ExternalAccessory, QVariantMa
 // The device's printers, kept in Library/setupPrinters.plist: an array of entries with "URLString",
 // "printerName", "displayName", "origin" (0 network printer, 1 web print server, 2 Bluetooth), "active"
 // and "printForms". Two entries are the same printer when their URLs are equal and so is their display
-// name or their printer name.
+// name or their printer name. A Bluetooth printer's "URLString" is the print assistant's address without
+// its password, which only the setting keeps; an entry read or written with one loses it.
 class SetupPrinters {
 public:
     enum Origin { OriginAirPrint = 0, OriginWeb = 1, OriginBluetooth = 2 };

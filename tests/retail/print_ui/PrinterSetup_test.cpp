@@ -1,6 +1,7 @@
 #include "../shell_ui/ShellUiFixture.h"
 #include "peers/FakeBackOffice.h"
 #include "peers/LoopbackIppPrinter.h"
+#include "peers/LoopbackPrintAssistant.h"
 #include "support/FitCheck.h"
 #include "support/Taps.h"
 #include "ui/TopContainerViewController.h"
@@ -11,6 +12,8 @@
 #include "support/PdfTools.h"
 #include "print/ExternalAccessoryManager.h"
 #include "print/IppPrintJob.h"
+#include "print/PrintMethods.h"
+#include "print/PrinterTestPage.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/ui/PrinterSetupViewController.h"
@@ -316,6 +319,118 @@ TEST_F(PrinterSetupTest, TheBluetoothButtonAddsTheListedPrintersOrSaysWhyNot)
         }
     }
     Language::setCurrentLanguage("el");
+}
+
+// The print assistant's address with a user's password in it, whether the printer is added on the screen
+// now or its entry was written so by an older build: the printer list file and the list sent to the back
+// office keep the address without the password (the setting alone holds it), and the printer still prints
+// through the assistant.
+TEST_F(PrinterSetupTest, ABluetoothPrinterKeepsTheAssistantsPasswordOutOfTheListAndStillPrints)
+{
+    LoopbackPrintAssistant assistant;
+    ASSERT_TRUE(assistant.start());
+    const QString at = QUrl(assistant.url()).authority();
+    FakeBackOffice office;
+    ASSERT_TRUE(office.start());
+    SettingsBundle::writeToSettingsValueForKey(office.url(), "BackOfficeUrl");
+    SettingsBundle::writeToSettingsValueForKey("EPSON/Counter BT", ExternalAccessoryManager::AccessoriesSettingKey);
+    struct Case {
+        const char* what;
+        QString assistant;
+        QString kept;
+        bool olderFile;
+        bool printable; // an address without a scheme is no http address to post to
+    };
+    const Case cases[] = {
+        {"with a scheme", "http://shop:Pr1nt-s3cret@" + at + "/print", "http://shop@" + at + "/print", false, true},
+        {"without a scheme", "shop:Pr1nt-s3cret@" + at + "/print", "shop@" + at + "/print", false, false},
+        {"a password with a slash and an at sign", "http://shop:Pr1nt/s3@cret@" + at + "/print",
+         "http://shop@" + at + "/print", false, false},
+        {"an older file's entry", "http://shop:Pr1nt-s3cret@" + at + "/print", "http://shop@" + at + "/print", true, true},
+        {"an older file's entry without a scheme", "shop:Pr1nt-s3cret@" + at + "/print", "shop@" + at + "/print", true,
+         false},
+    };
+    const auto fileBytes = [] {
+        QFile file(SetupPrinters::setupPrintersPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The receipt printer's entry as the print of a receipt finds it, printed to as the print job does.
+    const auto printsThroughTheAssistant = [&](const char* what) {
+        const QVariantList printers = SetupPrinters::getPrintersForPrintFormCode("RCP79");
+        ASSERT_EQ(printers.size(), 1) << what;
+        const QByteArray pdf = PrinterTestPage::pdf("Counter BT", "BT");
+        const qsizetype before = assistant.printedPdfs().size();
+        bool done = false;
+        bool printed = false;
+        Error error;
+        ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(printers.first().toMap().value("URLString").toString()),
+                                                 &error, [&](bool success, const Error&) {
+            done = true;
+            printed = success;
+        })) << what << ": " << error.errorMessage().toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        EXPECT_TRUE(printed) << what;
+        ASSERT_EQ(assistant.printedPdfs().size(), before + 1) << what;
+        EXPECT_TRUE(assistant.printedPdfs().last() == pdf) << what;
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SetupPrinters::setupPrintersPath());
+        office.setPrinterList("PDA1", {});
+        SettingsBundle::writeToSettingsValueForKey(c.assistant, "PrintAssistantURL");
+        if (c.olderFile) {
+            const QVariantMap entry{{"URLString", c.assistant}, {"printerName", "Counter BT"},
+                                    {"displayName", "(BT) Counter BT"}, {"origin", 2}, {"active", true},
+                                    {"printForms", QVariantList{"RCP79"}}};
+            ASSERT_TRUE(PropertyList::writeFile(SetupPrinters::setupPrintersPath(), QVariantList{entry}));
+            ASSERT_TRUE(fileBytes().contains("Pr1nt"));
+            // Read as it is, it prints before anything is saved again.
+            if (c.printable)
+                printsThroughTheAssistant(c.what);
+        }
+        auto* screen = showScreen();
+        screen->viewWillAppear();
+        if (!c.olderFile) {
+            tap(screen->findChild<XLNButton*>("addBTPrinter"));
+            EXPECT_TRUE(alerts().isEmpty()) << alerts().join(", ").toStdString();
+        }
+        ASSERT_EQ(screen->printersMutableArray().size(), 1);
+        screen->setPrinterForms(0, c.olderFile ? QStringList{"RCP79", "CARD"} : QStringList{"RCP79"});
+        screen->didDoneButtonTapped(nullptr);
+        GuiTestApplication::processEvents();
+
+        const QByteArray bytes = fileBytes();
+        EXPECT_TRUE(bytes.contains("(BT) Counter BT")) << bytes.constData();
+        EXPECT_FALSE(bytes.contains("Pr1nt")) << bytes.constData();
+        const QVariantList saved = SetupPrinters::getPrintersMutableArray();
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved.first().toMap().value("URLString").toString().toStdString(), c.kept.toStdString());
+        EXPECT_EQ(SettingsBundle::readFromSettingsValueForKey("PrintAssistantURL").toString().toStdString(),
+                  c.assistant.toStdString());
+
+        screen->didSelectSettingsMenuCode(1);
+        ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+        ASSERT_EQ(alerts(), QStringList{"alertTitleSynchronizingSetupDataSettings/alertMessagePrintersSent"});
+        AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+        const QByteArray sent = office.printerList("PDA1");
+        EXPECT_TRUE(sent.contains("(BT) Counter BT")) << sent.constData();
+        EXPECT_FALSE(sent.contains("Pr1nt")) << sent.constData();
+        screen->viewWillDisappear();
+        delete screen;
+
+        if (c.printable)
+            printsThroughTheAssistant(c.what);
+    }
+    // Neither the address nor a header of a print ever carried the password.
+    ASSERT_FALSE(assistant.requests().isEmpty());
+    for (const LoopbackHttpRequest& request : assistant.requests()) {
+        EXPECT_FALSE(request.path.contains("Pr1nt"));
+        for (const QByteArray& value : request.headers)
+            EXPECT_FALSE(value.contains("Pr1nt")) << value.constData();
+    }
 }
 
 TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut)
