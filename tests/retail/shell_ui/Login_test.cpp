@@ -382,13 +382,13 @@ TEST_F(LoginRTTest, TheClockRefusalAndTheManagersLoginItOffersReadWhole)
         const auto* alert = AlertControllerMethods::showAlertForErrorWithTitleForViewController(
             DocumentClock::heldError(), QStringLiteral("alertTitleError"), startup);
         EXPECT_EQ(alert ? alert->alertType() : 0, int(AlertControllerMethods::KindOKWithRoad)) << "no road offered";
-        return nullptr;
+        return alert ? Taps::topSheet() : nullptr;
     }, takeDown);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     problems = FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QStringLiteral("clockManagerLogin"), [&]() -> QWidget* {
         showStartup();
         ClockManagerLoginViewController::presentOver(startup);
-        return nullptr;
+        return Taps::topSheet();
     }, takeDown);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     DocumentClock::reset();
