@@ -66,7 +66,8 @@ TEST_F(RegisterContainerTest, ResumeFollowsAClosingWithTransferMadeOnTheRegister
     setRegisterSettings(100.0);
     db->exec("INSERT INTO payway_doctype (code, descr, sign, payway, to_code) VALUES "
              "('TRF', 'Transfer out', -1, '01', 'TRFIN'), ('TRFIN', 'Transfer in', 1, '01', NULL)");
-    addOpening(OpeningMap, today(0, 1), QDateTime(), 0);
+    // Opened a minute ago: the closing is dated now, and an opening ahead of it would be refused.
+    addOpening(OpeningMap, QDateTime::currentDateTime().addSecs(-60), QDateTime(), 0);
     addCt(7001, 1, "01", 1, 130, OpeningMap);
     addDetail(OpeningMap, 1, 1, 1, 130, 7001);
     addCt(7101, 1, "01", 1, 100, OpeningMap);
