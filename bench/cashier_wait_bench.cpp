@@ -706,11 +706,8 @@ double addByBarcodeOnTheDays(RunningApp&)
 }
 
 // The payment button of a sale with lines, until the payment screen shows; back to the sale untimed.
-double paymentScreenOnTheDays(RunningApp& app)
+double paymentScreenTimed(SalesContainerViewController* screen)
 {
-    SalesContainerViewController* screen = counterSaleScreen();
-    if (!screen || (screen->tranObject()->totalTransactionItems() == 0 && scanOnTheDays(app) < 0))
-        return -1.0;
     QElapsedTimer t;
     t.start();
     screen->didPaymentButtonTapped();
@@ -722,6 +719,14 @@ double paymentScreenOnTheDays(RunningApp& app)
     const double s = double(t.nsecsElapsed()) / 1e9;
     dismissAll();
     return shown ? s : -1.0;
+}
+
+double paymentScreenOnTheDays(RunningApp& app)
+{
+    SalesContainerViewController* screen = counterSaleScreen();
+    if (!screen || (screen->tranObject()->totalTransactionItems() == 0 && scanOnTheDays(app) < 0))
+        return -1.0;
+    return paymentScreenTimed(screen);
 }
 
 // The counter on a shop with its days of sales (their lines in the database): what a scan, an add by
@@ -775,17 +780,7 @@ double paymentScreenOnce(SalesContainerViewController* screen)
 {
     if (!screen || (screen->tranObject()->totalTransactionItems() == 0 && scanInto(screen) < 0))
         return -1.0;
-    QElapsedTimer t;
-    t.start();
-    screen->didPaymentButtonTapped();
-    const bool shown = waitFor([screen] {
-        auto* payment = dynamic_cast<QWidget*>(screen->salesPaymentScreen());
-        return payment && payment->isVisible();
-    }, 30000);
-    QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    dismissAll();
-    return shown ? s : -1.0;
+    return paymentScreenTimed(screen);
 }
 
 // Three lines scanned and the payment screen opened (untimed), then Done until the completion page shows;

@@ -2,6 +2,8 @@
 // and the counter's saves take their turn between them.
 #include "PacketFixture.h"
 
+#include "support/WritesWhileSaving.h"
+
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "db/RecordCacheGeneration.h"
@@ -193,60 +195,23 @@ TEST(PacketPieces, APieceEndsAtTheNextRowOnceTheCounterWaits)
     constexpr int Items = 40000;
     const QJsonObject packet = catalogue(Items);
     // Rows the packet wrote in its current piece while a save waited, and the most of any piece.
-    struct Counts {
-        std::atomic<int> inPiece{0};
-        std::atomic<int> most{0};
-        std::atomic<int> pieces{0};
-    } counts;
-    std::atomic<bool> ended{false};
+    WritesWhileSaving counts;
     bool applied = false;
-    std::thread packetThread([&] {
-        const WriteTurns::Background background;
-        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-        sqlite3_create_function_v2(
-            db.sqliteHandle(), "row_while_waited", 0, SQLITE_UTF8, &counts,
-            [](sqlite3_context* context, int, sqlite3_value**) {
-                auto* c = static_cast<Counts*>(sqlite3_user_data(context));
-                if (WriteTurns::othersWaiting())
-                    c->most = std::max(c->most.load(), ++c->inPiece);
-                sqlite3_result_int(context, 1);
-            },
-            nullptr, nullptr, nullptr);
-        sqlite3_commit_hook(
-            db.sqliteHandle(),
-            [](void* data) {
-                auto* c = static_cast<Counts*>(data);
-                c->inPiece = 0;
-                ++c->pieces;
-                return 0;
-            },
-            &counts);
-        db.execute(QStringLiteral("CREATE TEMP TRIGGER rows_seen AFTER INSERT ON main.item BEGIN SELECT row_while_waited(); END"));
-        Error error;
-        applied = InitialPacket::apply(packet, db, nullptr, &error);
-        sqlite3_commit_hook(db.sqliteHandle(), nullptr, nullptr);
-        DatabaseConnection::closeForCurrentThread();
-        ended = true;
-    });
-    DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
-    int saves = 0;
-    while (!ended) {
-        Error error;
-        ASSERT_TRUE(counter.inTransaction(
-            [&](Error* e) {
-                return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
-                                       {QStringLiteral("S%1").arg(saves)}, e)
-                    >= 0;
-            },
-            &error))
-            << error.detail().toStdString();
-        ++saves;
-        QThread::msleep(2);
-    }
-    packetThread.join();
+    ASSERT_TRUE(writeWhileSaving(
+        &counts,
+        [&](DatabaseConnection& db) {
+            db.execute(QStringLiteral("CREATE TEMP TRIGGER rows_seen AFTER INSERT ON main.item BEGIN SELECT written_while_waited(); END"));
+            Error error;
+            applied = InitialPacket::apply(packet, db, nullptr, &error);
+        },
+        [](DatabaseConnection& counter, int saves, Error* e) {
+            return counter.execute(QStringLiteral("INSERT INTO sync_probe (code, line, descr, price) VALUES (?, 1, 'sale', 1)"),
+                                   {QStringLiteral("S%1").arg(saves)}, e)
+                >= 0;
+        }));
     ASSERT_TRUE(applied);
     EXPECT_EQ(f.db.scalar("SELECT count(*) FROM item"), Items);
-    EXPECT_GT(counts.pieces.load(), 5) << "the packet went in without the counter's saves between its pieces";
+    EXPECT_GT(counts.transactions.load(), 5) << "the packet went in without the counter's saves between its pieces";
     EXPECT_LE(counts.most.load(), 2) << "a piece went on writing while the counter waited to save";
 }
 

@@ -4,6 +4,7 @@
 #include "support/SearchCatalogueWait.h"
 #include "support/Taps.h"
 #include "support/TempDatabase.h"
+#include "support/WritesWhileSaving.h"
 
 #include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
@@ -65,6 +66,17 @@ protected:
         SearchCatalogues::shared().forgetAll();
     }
 
+    // The search screen filling its window, the window active and the search field taking the keys.
+    void showSearch(QWidget& window, ItemSearchViewController& search)
+    {
+        search.loadViewIfNeeded();
+        search.setDelegate(this);
+        search.view()->setGeometry(0, 0, 1024, 768);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        search.shouldSearchBarBecomeFirstResponder(true);
+    }
     QStringList codesInOrder(const QString& text)
     {
         QStringList codes;
@@ -496,13 +508,7 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
     QWidget window;
     window.resize(1024, 768);
     ItemSearchViewController search(&window);
-    search.loadViewIfNeeded();
-    search.setDelegate(this);
-    search.view()->setGeometry(0, 0, 1024, 768);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    search.shouldSearchBarBecomeFirstResponder(true);
+    ASSERT_NO_FATAL_FAILURE(showSearch(window, search));
     typeKeys(search.searchField(), QStringLiteral("κουπ"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K100", "K200"}); }, 10000))
         << "not answered while the index waits: " << codesOf(search.results()).join(',').toStdString();
@@ -570,13 +576,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
     QWidget window;
     window.resize(1024, 768);
     ItemSearchViewController search(&window);
-    search.loadViewIfNeeded();
-    search.setDelegate(this);
-    search.view()->setGeometry(0, 0, 1024, 768);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    search.shouldSearchBarBecomeFirstResponder(true);
+    ASSERT_NO_FATAL_FAILURE(showSearch(window, search));
 
     struct Queue {
         const char* what;
@@ -675,13 +675,7 @@ TEST_F(ItemSearchTest, AnEnterOnWordsWhileTheIndexFillsIsAnsweredWhenItsSearchIs
     QWidget window;
     window.resize(1024, 768);
     ItemSearchViewController search(&window);
-    search.loadViewIfNeeded();
-    search.setDelegate(this);
-    search.view()->setGeometry(0, 0, 1024, 768);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    search.shouldSearchBarBecomeFirstResponder(true);
+    ASSERT_NO_FATAL_FAILURE(showSearch(window, search));
     XLNTextField* field = search.searchField();
 
     struct Answer {
@@ -810,54 +804,19 @@ TEST_F(ItemSearchTest, TheIndexEndsItsTransactionAtTheNextChunkWhileTheCounterWa
         addItems(QString::fromLatin1(prefix), 9999, QStringLiteral("Ποτήρι κρασιού κρυστάλλινο"));
     db.exec("CREATE TABLE counter_probe (n INTEGER)");
     // Items the index took off the queue in its current transaction while a save waited, and the most of any.
-    struct Counts {
-        std::atomic<int> inTransaction{0};
-        std::atomic<int> most{0};
-        std::atomic<int> transactions{0};
-    } counts;
-    std::atomic<bool> ended{false};
+    WritesWhileSaving counts;
     bool indexed = false;
-    std::thread indexThread([&] {
-        const WriteTurns::Background background;
-        DatabaseConnection& own = DatabaseConnection::forCurrentThread();
-        sqlite3_create_function_v2(
-            own.sqliteHandle(), "taken_while_waited", 0, SQLITE_UTF8, &counts,
-            [](sqlite3_context* context, int, sqlite3_value**) {
-                auto* c = static_cast<Counts*>(sqlite3_user_data(context));
-                if (WriteTurns::othersWaiting())
-                    c->most = std::max(c->most.load(), ++c->inTransaction);
-                sqlite3_result_int(context, 1);
-            },
-            nullptr, nullptr, nullptr);
-        sqlite3_commit_hook(
-            own.sqliteHandle(),
-            [](void* data) {
-                auto* c = static_cast<Counts*>(data);
-                c->inTransaction = 0;
-                ++c->transactions;
-                return 0;
-            },
-            &counts);
-        own.execute(QStringLiteral("CREATE TEMP TRIGGER taken_seen AFTER DELETE ON main.item_search_pending "
-                                   "BEGIN SELECT taken_while_waited(); END"));
-        Error error;
-        indexed = ItemSearchCatalogue::indexAllQueued(&error);
-        sqlite3_commit_hook(own.sqliteHandle(), nullptr, nullptr);
-        DatabaseConnection::closeForCurrentThread();
-        ended = true;
-    });
-    DatabaseConnection& counter = DatabaseConnection::forCurrentThread();
-    int saves = 0;
-    while (!ended) {
-        Error error;
-        ASSERT_TRUE(counter.inTransaction(
-            [&](Error* e) { return counter.execute(QStringLiteral("INSERT INTO counter_probe (n) VALUES (?)"), {saves}, e) >= 0; },
-            &error))
-            << error.detail().toStdString();
-        ++saves;
-        QThread::msleep(2);
-    }
-    indexThread.join();
+    ASSERT_TRUE(writeWhileSaving(
+        &counts,
+        [&](DatabaseConnection& own) {
+            own.execute(QStringLiteral("CREATE TEMP TRIGGER taken_seen AFTER DELETE ON main.item_search_pending "
+                                       "BEGIN SELECT written_while_waited(); END"));
+            Error error;
+            indexed = ItemSearchCatalogue::indexAllQueued(&error);
+        },
+        [](DatabaseConnection& counter, int saves, Error* e) {
+            return counter.execute(QStringLiteral("INSERT INTO counter_probe (n) VALUES (?)"), {saves}, e) >= 0;
+        }));
     ASSERT_TRUE(indexed);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM item_search_pending"), 0);
     EXPECT_EQ(codesFor("WB9998"), QStringList{"WB9998"});

@@ -1,45 +1,21 @@
 // The start of a device whose e-invoicing answer journal was damaged: it tells the manager, once, where
 // answers could not be read back and which document to check with the provider; one that cannot be used is
 // named at the start.
-#include "support/GuiTestApplication.h"
+#include "StartOnOwnFolder.h"
 
 #include "app/AppDelegate.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
-#include "core/Language.h"
 #include "db/DatabaseConnection.h"
-#include "db/PersistentRecord.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/shell/MyDataDocumentTrace.h"
-#include "retail/shell/ui/RetailModule.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The next process's start on the same folder: what memory held goes.
-bool startAgain(QList<AppDelegate::StartNotice>* notices, Error* error)
-{
-    EInvoicingAnswerJournal::close();
-    PersistentRecord::uncacheAllModels();
-    DatabaseConnection::setDatabaseFile(QString());
-    Globals::sharedSingletonInstance().setPda(QString());
-    return AppDelegate::prepareDataWithError(error, nullptr, notices);
-}
-
-QStringList noticesTitled(const QList<AppDelegate::StartNotice>& notices, const QString& titleKey)
-{
-    QStringList out;
-    for (const AppDelegate::StartNotice& n : notices) {
-        if (n.titleKey == titleKey)
-            out << n.message();
-    }
-    return out;
-}
 
 QStringList damageNotices(const QList<AppDelegate::StartNotice>& notices)
 {
@@ -55,19 +31,11 @@ QStringList refusedMarkNotices(const QList<AppDelegate::StartNotice>& notices)
 
 TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
 {
-    QTemporaryDir dataDir;
-    ASSERT_TRUE(dataDir.isValid());
-    const QByteArray previous = qgetenv("TAMEIO_DATA_DIR");
-    qputenv("TAMEIO_DATA_DIR", dataDir.path().toUtf8());
-    const QByteArray demoDocuments = qgetenv("TAMEIO_NO_DEMO_DOCUMENTS");
-    qputenv("TAMEIO_NO_DEMO_DOCUMENTS", "1");
-    GuiTestApplication::ensure();
-    registerRetailModule();
-    const QString language = Language::currentLanguage();
-    Language::setCurrentLanguage(QStringLiteral("en"));
+    StartOnOwnFolder start([] { EInvoicingAnswerJournal::close(); });
+    ASSERT_TRUE(start.valid());
     Error error;
     QList<AppDelegate::StartNotice> notices;
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     EXPECT_TRUE(damageNotices(notices).isEmpty());
 
     // A document of this device the provider accepted; its answer waits in the journal when the till stops.
@@ -93,7 +61,7 @@ TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
         file.write("b");
     }
 
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     const QStringList told = damageNotices(notices);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains(QStringLiteral("answers could not be read back at 1 place(s)"))) << told.first().toStdString();
@@ -101,7 +69,7 @@ TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
     EXPECT_EQ(DatabaseConnection::forCurrentThread().query(QStringLiteral("SELECT status FROM mydata_document_trace WHERE map = 1001")).first().first().toInt(),
               -1) << "nothing of the damaged record applied";
 
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     EXPECT_TRUE(damageNotices(notices).isEmpty()) << "told once";
 
     // A journal that cannot be used (a folder in its place) is named at the start, not at the first sale.
@@ -109,42 +77,23 @@ TEST(AnswerJournalAtStart, TheStartNamesWhatADamagedJournalCouldNotGiveBack)
     EInvoicingAnswerJournal::close();
     ASSERT_TRUE(QFile::remove(journal));
     ASSERT_TRUE(QDir().mkpath(journal));
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     const QStringList unusable = noticesTitled(notices, QStringLiteral("alertTitleEInvoicingJournalUnusable"));
     ASSERT_EQ(unusable.size(), 1);
     EXPECT_TRUE(unusable.first().contains(QDir::toNativeSeparators(journal))) << unusable.first().toStdString();
     EInvoicingAnswerJournal::close();
     QDir(journal).removeRecursively();
-
-    Language::setCurrentLanguage(language);
-    EInvoicingAnswerJournal::close();
-    PersistentRecord::uncacheAllModels();
-    DatabaseConnection::setDatabaseFile(QString());
-    Globals::sharedSingletonInstance().setPda(QString());
-    qputenv("TAMEIO_DATA_DIR", previous);
-    if (demoDocuments.isNull())
-        qunsetenv("TAMEIO_NO_DEMO_DOCUMENTS");
-    else
-        qputenv("TAMEIO_NO_DEMO_DOCUMENTS", demoDocuments);
 }
 
 // An update's start over a journal the last build wrote, holding answers whose marks the platform could not
 // have given: they authenticate nothing, their documents stay to be sent, and the start names them, once.
 TEST(JournalMarksAtStart, AJournalledMarkThatCannotBeADocumentsIsRefusedAndItsDocumentNamed)
 {
-    QTemporaryDir dataDir;
-    ASSERT_TRUE(dataDir.isValid());
-    const QByteArray previous = qgetenv("TAMEIO_DATA_DIR");
-    qputenv("TAMEIO_DATA_DIR", dataDir.path().toUtf8());
-    const QByteArray demoDocuments = qgetenv("TAMEIO_NO_DEMO_DOCUMENTS");
-    qputenv("TAMEIO_NO_DEMO_DOCUMENTS", "1");
-    GuiTestApplication::ensure();
-    registerRetailModule();
-    const QString language = Language::currentLanguage();
-    Language::setCurrentLanguage(QStringLiteral("en"));
+    StartOnOwnFolder start([] { EInvoicingAnswerJournal::close(); });
+    ASSERT_TRUE(start.valid());
     Error error;
     QList<AppDelegate::StartNotice> notices;
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
 
     struct Case {
         qint64 map;
@@ -171,7 +120,7 @@ TEST(JournalMarksAtStart, AJournalledMarkThatCannotBeADocumentsIsRefusedAndItsDo
         ASSERT_TRUE(EInvoicingAnswerJournal::keep(*answer));
     }
 
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     const QStringList told = refusedMarkNotices(notices);
     ASSERT_EQ(told.size(), 1);
     for (const Case& c : cases) {
@@ -188,17 +137,6 @@ TEST(JournalMarksAtStart, AJournalledMarkThatCannotBeADocumentsIsRefusedAndItsDo
     }
     EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 3);
 
-    ASSERT_TRUE(startAgain(&notices, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     EXPECT_TRUE(refusedMarkNotices(notices).isEmpty()) << "told once";
-
-    Language::setCurrentLanguage(language);
-    EInvoicingAnswerJournal::close();
-    PersistentRecord::uncacheAllModels();
-    DatabaseConnection::setDatabaseFile(QString());
-    Globals::sharedSingletonInstance().setPda(QString());
-    qputenv("TAMEIO_DATA_DIR", previous);
-    if (demoDocuments.isNull())
-        qunsetenv("TAMEIO_NO_DEMO_DOCUMENTS");
-    else
-        qputenv("TAMEIO_NO_DEMO_DOCUMENTS", demoDocuments);
 }

@@ -10,18 +10,31 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// A new start of the demo's provider, at another port, as the demo program makes it, and the till's service
+// pointed at it (nullptr: it did not start).
+std::unique_ptr<FakeEInvoicingProvider> startDemoProviderAgain(TempDatabase& db, const QString& markFile)
+{
+    auto demo = std::make_unique<FakeEInvoicingProvider>();
+    demo->setMarkFile(markFile);
+    if (!demo->start())
+        return nullptr;
+    db.exec("UPDATE mydata_service SET url_rest_api = ?, apikey = NULL", {demo->invoicesUrl()});
+    PersistentRecord::uncacheAllModels();
+    return demo;
+}
+
+} // namespace
+
 TEST_F(EInvoicingTest, TheDemoProviderStartedAgainOnOneFolderNeverRepeatsAMark)
 {
     const QString markFile = QDir(db.dir()).filePath(QStringLiteral("demo-einvoicing-mark"));
     QStringList marks;
     for (qint64 start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
-        // A new start of the demo's provider, at another port, as the demo program makes it.
-        auto demo = std::make_unique<FakeEInvoicingProvider>();
-        demo->setMarkFile(markFile);
-        ASSERT_TRUE(demo->start());
-        db.exec("UPDATE mydata_service SET url_rest_api = ?, apikey = NULL", {demo->invoicesUrl()});
-        PersistentRecord::uncacheAllModels();
+        const auto demo = startDemoProviderAgain(db, markFile);
+        ASSERT_TRUE(demo);
         unsentTrace(start, -1, QStringLiteral("S-%1").arg(start), QStringLiteral("2024-03-15 10:00:00.000"));
 
         const SynchroStatus status = runEInvoicingResendHere();
@@ -50,11 +63,8 @@ TEST_F(EInvoicingTest, TheDemoProviderStartedAgainKnowsTheDocumentsItAccepted)
     QString mark;
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
-        auto demo = std::make_unique<FakeEInvoicingProvider>();
-        demo->setMarkFile(markFile);
-        ASSERT_TRUE(demo->start());
-        db.exec("UPDATE mydata_service SET url_rest_api = ?, apikey = NULL", {demo->invoicesUrl()});
-        PersistentRecord::uncacheAllModels();
+        const auto demo = startDemoProviderAgain(db, markFile);
+        ASSERT_TRUE(demo);
         // The same document each time; its first answer never reached the till the second time round.
         unsentTrace(1, -1, QStringLiteral("S-1"), QStringLiteral("2024-03-15 10:00:00.000"));
         runEInvoicingResendHere();

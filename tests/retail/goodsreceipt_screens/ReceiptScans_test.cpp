@@ -58,6 +58,17 @@ protected:
         return nullptr;
     }
     qint64 scannedE() { return count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'E'"); }
+
+    // The receipt's lines screen on a new engine, shown over the window.
+    ReceiptTranDetailViewController* presentReceiptScreen()
+    {
+        engine = std::make_unique<ReceiptTranDetailMethods>();
+        auto* screen = newViewController<ReceiptTranDetailViewController>();
+        screen->loadWithReceiptTranDetailMethods(engine.get());
+        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
+        QTest::qWait(0);
+        return screen;
+    }
 };
 
 } // namespace
@@ -87,11 +98,7 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
             EXPECT_TRUE(header->load());
         }
         // The screen is up and has the keyboard when the receipt starts loading, as when opened from the list.
-        engine = std::make_unique<ReceiptTranDetailMethods>();
-        auto* screen = newViewController<ReceiptTranDetailViewController>();
-        screen->loadWithReceiptTranDetailMethods(engine.get());
-        TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
-        QTest::qWait(0);
+        auto* screen = presentReceiptScreen();
         activate(screen);
         QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
         engine->loadWithReceiptTranMaster(header);
@@ -120,11 +127,7 @@ TEST_F(ReceiptScans, ScansWhileTheReceiptLoadsAreCountedOnceItHasLoaded)
 TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
 {
     const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
-    engine = std::make_unique<ReceiptTranDetailMethods>();
-    auto* screen = newViewController<ReceiptTranDetailViewController>();
-    screen->loadWithReceiptTranDetailMethods(engine.get());
-    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
-    QTest::qWait(0);
+    auto* screen = presentReceiptScreen();
     activate(screen);
     QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
     for (const char* answer : {"buttonYes", "buttonNo"}) {
@@ -169,11 +172,7 @@ TEST_F(ReceiptScans, AReadThatFailsIsToldAndDoneAgainByYesOrByTheNextScan)
 TEST_F(ReceiptScans, ALineReadTheDatabaseRefusesLeavesTheReceiptUnread)
 {
     const auto header = makeReceipt(QStringLiteral("FREE"), {}, {{"", "A", 2}}, {});
-    engine = std::make_unique<ReceiptTranDetailMethods>();
-    auto* screen = newViewController<ReceiptTranDetailViewController>();
-    screen->loadWithReceiptTranDetailMethods(engine.get());
-    TopContainerViewController::presentVCWithSizeFromVC(screen, TopContainerViewController::AlmostFull, window.get());
-    QTest::qWait(0);
+    auto* screen = presentReceiptScreen();
     QSignalSpy finished(engine.get(), &ReceiptTranDetailMethods::loadingFinished);
     struct Cleared {
         ~Cleared() { RefusedReads::clear(); }

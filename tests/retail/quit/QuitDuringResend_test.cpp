@@ -256,6 +256,20 @@ protected:
         ASSERT_TRUE(waitForPosts(before + posts)) << child.readAllStandardError().toStdString();
     }
 
+    // The application on a new demo `folder`, its sale's own send begun, the provider holding its answers: the
+    // provider's posts before it, and the document's map.
+    void startSaleSendHeld(const QString& folder, int* postedBefore, qint64* map)
+    {
+        prepareDemoFolder(folder);
+        *postedBefore = provider.postCount();
+        provider.holdAnswers(true);
+        startChild(folder);
+        tellChild("send");
+        const QByteArray sending = waitForChildLine(child, "sending", 60000);
+        ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
+        *map = sending.split(' ').value(1).toLongLong();
+    }
+
     // Ends the child as a shop does: its window closed, or a shutdown's SIGTERM.
     void quitChild(bool bySignal)
     {
@@ -501,14 +515,9 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendLostAtTheQuitIsSentWithItsOutcomeUnk
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("data"));
-    prepareDemoFolder(folder);
-    const int postedBefore = provider.postCount();
-    provider.holdAnswers(true);
-    startChild(folder);
-    tellChild("send");
-    const QByteArray sending = waitForChildLine(child, "sending", 60000);
-    ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
-    const qint64 map = sending.split(' ').value(1).toLongLong();
+    int postedBefore = 0;
+    qint64 map = 0;
+    ASSERT_NO_FATAL_FAILURE(startSaleSendHeld(folder, &postedBefore, &map));
     ASSERT_TRUE(waitForPosts(postedBefore + 1));
     quitChild(false);
     expectQuitEnds();
@@ -541,14 +550,9 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendsAnswerThatArrivesDuringTheQuitIsSto
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.filePath(QStringLiteral("data"));
-        prepareDemoFolder(folder);
-        const int postedBefore = provider.postCount();
-        provider.holdAnswers(true);
-        startChild(folder);
-        tellChild("send");
-        const QByteArray sending = waitForChildLine(child, "sending", 60000);
-        ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
-        const qint64 map = sending.split(' ').value(1).toLongLong();
+        int postedBefore = 0;
+        qint64 map = 0;
+        ASSERT_NO_FATAL_FAILURE(startSaleSendHeld(folder, &postedBefore, &map));
         ASSERT_TRUE(waitForPosts(postedBefore + 1)) << waitForChildLine(child, "sent", 1000).toStdString();
         quitChild(bySignal);
         ASSERT_FALSE(waitForChildLine(child, "quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();

@@ -168,6 +168,16 @@ protected:
             }));
         return out.toStdString();
     }
+
+    // Three honey jars (37.20) on the open sale, 30.00 of it approved by the terminal.
+    void threeJarsWithCardMoney()
+    {
+        openLines();
+        addLine(QStringLiteral("HON"), 3);
+        const auto header = tran()->dt();
+        db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
+                 {*header->map(), header->pda()});
+    }
 };
 
 } // namespace
@@ -176,11 +186,7 @@ protected:
 TEST_F(SaleCardMoneyTest, ApprovedCardMoneyStaysOnADocumentThatTakesItIn)
 {
     const auto totalsPanel = withTotalsPanel();
-    openLines();
-    addLine(QStringLiteral("HON"), 3);
-    const auto header = tran()->dt();
-    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
-             {*header->map(), header->pda()});
+    threeJarsWithCardMoney();
     const QString held = GlobalFormatters::currencyFormatter().stringFromNumber(30.00);
     const QString turnsRound = Language::translate(QStringLiteral("alertMessageDocumentPaysOutCardCharges")).arg(held);
     const QString under = Language::translate(QStringLiteral("alertMessageTotalBelowCardCharges")).arg(held);
@@ -333,11 +339,7 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
 TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
 {
     const auto totalsPanel = withTotalsPanel();
-    openLines();
-    addLine(QStringLiteral("HON"), 3);
-    const auto header = tran()->dt();
-    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
-             {*header->map(), header->pda()});
+    threeJarsWithCardMoney();
     const QString failed = Error::errorWithTranslationKey(QStringLiteral("alertMessageDatabaseError")).errorMessage();
     const struct {
         const char* road;
@@ -368,11 +370,7 @@ TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
 // The refusal of a return reads whole over the sale in both languages and sizes.
 TEST_F(SaleCardMoneyTest, TheRefusalReadsWhole)
 {
-    openLines();
-    addLine(QStringLiteral("HON"), 3);
-    const auto header = tran()->dt();
-    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (1, 'PDA1', ?, ?, 'CASH', 30.00, 0)",
-             {*header->map(), header->pda()});
+    threeJarsWithCardMoney();
     EXPECT_EQ(FitCheck::notWholeInEveryLanguageAndSize(screen.get(), QStringLiteral("sale-return-refused"),
                                                        [&]() -> QWidget* {
                                                            closeSheets();

@@ -1,12 +1,8 @@
 // A clock set back after a receipt: the restarts with the clock a day and two weeks behind number nothing
 // until a manager confirms the clock or it is right again; a clock a moment behind (the time service's
 // correction) numbers as ever. With the clock behind no payment moves money: the terminal hears nothing.
-#include "ShopDayFixture.h"
+#include "ShopDayClockTest.h"
 
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
-
-#include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
@@ -18,25 +14,9 @@
 
 namespace {
 
-class ClockBehindTest : public ::testing::Test {
+class ClockBehindTest : public ShopDayClockTest {
 protected:
-    void SetUp() override
-    {
-        GuiTestApplication::ensure();
-        m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
-        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
-        GlobalMethods::setClock([this] { return m_clock; });
-    }
-    void TearDown() override
-    {
-        day.stop();
-        GlobalMethods::setClock(nullptr);
-        DocumentClock::reset();
-        if (m_previousDataDir.isEmpty())
-            qunsetenv("TAMEIO_DATA_DIR");
-        else
-            qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
-    }
+    ClockBehindTest() { clock = QDateTime(QDate(2026, 12, 15), QTime(18, 0)); }
     // A sale of item A in cash, finished (numbered, dated, sent and printed) or refused.
     std::shared_ptr<SalesTransactionObject> cashSale(Error* error)
     {
@@ -58,13 +38,6 @@ protected:
         const Rows rows = DatabaseConnection::forCurrentThread().query(QString::fromLatin1(sql));
         return rows.isEmpty() ? -1 : rows.first().first().toLongLong();
     }
-
-    TempDatabase db;
-    ShopDay day;
-    QDateTime m_clock = QDateTime(QDate(2026, 12, 15), QTime(18, 0));
-
-private:
-    QByteArray m_previousDataDir;
 };
 
 } // namespace
@@ -76,7 +49,7 @@ TEST_F(ClockBehindTest, AClockSetBackHoldsNumberingUntilAManagerConfirmsOrTheClo
     ASSERT_TRUE(day.openRegister(100, &error)) << error.detail().toStdString();
     auto sale = cashSale(&error);
     ASSERT_TRUE(sale && day.finish(sale, &error)) << error.detail().toStdString();
-    const QDateTime receipt = m_clock;
+    const QDateTime receipt = clock;
 
     const struct {
         const char* name;
@@ -93,7 +66,7 @@ TEST_F(ClockBehindTest, AClockSetBackHoldsNumberingUntilAManagerConfirmsOrTheClo
     ASSERT_EQ(expected.size(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_clock = c.clock;
+        clock = c.clock;
         ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
         EXPECT_EQ(DocumentClock::isNumberingHeld(), c.held);
         sale = cashSale(&error);
@@ -130,8 +103,8 @@ TEST_F(ClockBehindTest, WithTheClockBehindNoPaymentReachesTheTerminalUntilAManag
     ASSERT_TRUE(day.openRegister(100, &error)) << error.detail().toStdString();
     auto first = cashSale(&error);
     ASSERT_TRUE(first && day.finish(first, &error)) << error.detail().toStdString();
-    const QDateTime receipt = m_clock;
-    m_clock = receipt.addSecs(-35 * 60);
+    const QDateTime receipt = clock;
+    clock = receipt.addSecs(-35 * 60);
     ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
     ASSERT_TRUE(DocumentClock::isNumberingHeld());
     const QStringList before = issued();

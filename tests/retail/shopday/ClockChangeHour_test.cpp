@@ -1,13 +1,8 @@
 // The night the autumn change repeats 03:00-03:59 at an Athens till: a receipt of the first pass and a
 // start in the second read the same stored text differently from the clock, yet nothing is held; a clock
 // really set back in that hour still is.
-#include "ShopDayFixture.h"
+#include "ShopDayClockTest.h"
 
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
-#include "support/ZoneScope.h"
-
-#include "core/GlobalMethods.h"
 #include "db/DatabaseConnection.h"
 #include "retail/shell/DocumentClock.h"
 
@@ -15,24 +10,11 @@
 
 namespace {
 
-class ClockChangeHourTest : public ::testing::Test {
+class ClockChangeHourTest : public ShopDayClockTest {
 protected:
-    void SetUp() override
+    ClockChangeHourTest()
+        : ShopDayClockTest("Europe/Athens")
     {
-        GuiTestApplication::ensure();
-        m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
-        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
-        GlobalMethods::setClock([this] { return m_clock; });
-    }
-    void TearDown() override
-    {
-        day.stop();
-        GlobalMethods::setClock(nullptr);
-        DocumentClock::reset();
-        if (m_previousDataDir.isEmpty())
-            qunsetenv("TAMEIO_DATA_DIR");
-        else
-            qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
     }
     bool cashSaleFinished(Error* error)
     {
@@ -53,14 +35,6 @@ protected:
     {
         return QDateTime(QDate(2026, 10, day), QTime(hour, minute), Qt::UTC).toLocalTime();
     }
-
-    ZoneScope athens{"Europe/Athens"};
-    TempDatabase db;
-    ShopDay day;
-    QDateTime m_clock;
-
-private:
-    QByteArray m_previousDataDir;
 };
 
 } // namespace
@@ -68,7 +42,7 @@ private:
 TEST_F(ClockChangeHourTest, TheRepeatedHourHoldsNothingButAClockSetBackInItIsHeld)
 {
     // 03:50 summer time, then the clocks go back at 04:00.
-    m_clock = utc(25, 0, 50);
+    clock = utc(25, 0, 50);
     Error error;
     ASSERT_TRUE(day.start(db.path(), true, &error)) << error.detail().toStdString();
     ASSERT_TRUE(day.openRegister(100, &error)) << error.detail().toStdString();
@@ -87,7 +61,7 @@ TEST_F(ClockChangeHourTest, TheRepeatedHourHoldsNothingButAClockSetBackInItIsHel
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_clock = c.clock;
+        clock = c.clock;
         ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
         EXPECT_EQ(DocumentClock::isNumberingHeld(), c.held);
         const QStringList before = receipts();

@@ -3,10 +3,7 @@
 // is, in the guard's words, and neither the terminal nor the provider hears anything; once a manager has
 // confirmed the clock each is written again. A closing or a cash movement dated before its register's
 // opening is refused even then, and an unsent e-invoice waits for the clock before it is posted.
-#include "ShopDayFixture.h"
-
-#include "support/GuiTestApplication.h"
-#include "support/TempDatabase.h"
+#include "ShopDayClockTest.h"
 
 #include "core/GlobalMethods.h"
 #include "db/DatabaseConnection.h"
@@ -25,25 +22,12 @@ namespace {
 
 const QString kBehindKey = QStringLiteral("alertMessageClockBehind");
 
-class DatedRecordsTest : public ::testing::Test {
+class DatedRecordsTest : public ShopDayClockTest {
 protected:
-    void SetUp() override
-    {
-        GuiTestApplication::ensure();
-        m_previousDataDir = qgetenv("TAMEIO_DATA_DIR");
-        qputenv("TAMEIO_DATA_DIR", db.dir().toUtf8());
-        GlobalMethods::setClock([this] { return clock; });
-    }
     void TearDown() override
     {
         RefusedReads::clear();
-        day.stop();
-        GlobalMethods::setClock(nullptr);
-        DocumentClock::reset();
-        if (m_previousDataDir.isEmpty())
-            qunsetenv("TAMEIO_DATA_DIR");
-        else
-            qputenv("TAMEIO_DATA_DIR", m_previousDataDir);
+        ShopDayClockTest::TearDown();
     }
 
     static qint64 count(const QString& sql, const QVariantList& binds = {})
@@ -88,15 +72,9 @@ protected:
         return master->save(error);
     }
 
-    TempDatabase db;
-    ShopDay day;
     // A night kiosk: the register opened before midnight, the receipt after it.
     const QDateTime opened = QDateTime(QDate(2026, 12, 17), QTime(23, 31));
     const QDateTime receipt = QDateTime(QDate(2026, 12, 18), QTime(0, 31));
-    QDateTime clock;
-
-private:
-    QByteArray m_previousDataDir;
 };
 
 } // namespace

@@ -23,6 +23,15 @@ protected:
     static QString shown(const QDateTime& moment) { return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
     static qint64 documents() { return value(QStringLiteral("SELECT COUNT(*) FROM dt")).toLongLong(); }
     static qint64 openings() { return value(QStringLiteral("SELECT COUNT(*) FROM pos_tran_master")).toLongLong(); }
+    // The till started at `moment`, the cashier's shift and register opened and a receipt sold in cash.
+    void cashierSellsAt(const QDateTime& moment)
+    {
+        clock = moment;
+        start(size());
+        login(kCashier, kCashierPin);
+        openShiftAndRegister();
+        ASSERT_NE(sellInCash(kClockClockBarcode), 0);
+    }
 };
 
 } // namespace
@@ -30,12 +39,8 @@ protected:
 TEST_F(ClockConfirmWalk, TheManagerConfirmsTheClockAtTheTillAndTheCashierSellsOn)
 {
     // 00:40: the cashier's shift and register, and a receipt.
-    clock = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
-    const QDateTime receipt = clock;
-    start(size());
-    login(kCashier, kCashierPin);
-    openShiftAndRegister();
-    ASSERT_NE(sellInCash(kClockClockBarcode), 0);
+    const QDateTime receipt = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
+    ASSERT_NO_FATAL_FAILURE(cashierSellsAt(receipt));
     ASSERT_EQ(documents(), 1);
 
     // The clock set back 35 minutes, and the next start: the receipt's e-invoice, not sent (no provider here),
@@ -146,12 +151,8 @@ TEST_F(ClockConfirmWalk, TheRegisterOpensOnlyOnAClockPastItsLastClosing)
 TEST_F(ClockConfirmWalk, TheCashierCallsTheManagerFromTheRefusalWithoutClosingAnything)
 {
     // 00:40: the cashier's shift and register, and a receipt.
-    clock = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
-    const QDateTime receipt = clock;
-    start(size());
-    login(kCashier, kCashierPin);
-    openShiftAndRegister();
-    ASSERT_NE(sellInCash(kClockClockBarcode), 0);
+    const QDateTime receipt = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
+    ASSERT_NO_FATAL_FAILURE(cashierSellsAt(receipt));
 
     // The clock set back 35 minutes while the till runs, shift and register open: the sale's Done is refused,
     // and the refusal itself offers the manager's login.
