@@ -151,12 +151,22 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
         }
         return static_cast<QWidget*>(nullptr);
     };
+    // Every value the bar is given, with the text beside it: the screen is drawn a few times a second at most,
+    // so what a draw shows depends on the machine's speed, what the bar is given does not.
+    QList<QPair<QString, int>> barValues;
+    QProgressBar* watchedBar = nullptr;
     QTimer sampler;
     sampler.setInterval(0);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         QWidget* w = updateWindow();
         if (w && w->isVisible()) {
-            const auto* bar = w->findChild<QProgressBar*>(QStringLiteral("databaseUpdateBar"));
+            auto* bar = w->findChild<QProgressBar*>(QStringLiteral("databaseUpdateBar"));
+            if (bar != watchedBar) {
+                watchedBar = bar;
+                auto* label = w->findChild<QLabel*>(QStringLiteral("databaseUpdateProgress"));
+                QObject::connect(bar, &QProgressBar::valueChanged, bar,
+                                 [&barValues, label](int value) { barValues.append({label->text(), value}); });
+            }
             seen.append({QDir(backups).exists() && !QDir(backups).entryList(QDir::Files).isEmpty(),
                          w->findChild<QLabel*>(QStringLiteral("databaseUpdateProgress"))->text(), bar->value(),
                          bar->maximum()});
@@ -179,9 +189,9 @@ TEST_F(AppUpgradeTest, AnUpgradeShowsItsWindowWithProgressFromBeforeTheCopy)
     EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 1);
     // The steps are measured: the bar counts them, and stands full once they are done.
     QSet<int> stepsSeen;
-    for (const Seen& s : seen) {
-        if (s.progress == texts.last())
-            stepsSeen.insert(s.bar);
+    for (const auto& [text, value] : barValues) {
+        if (text == texts.last())
+            stepsSeen.insert(value);
     }
     EXPECT_GT(seen.last().barEnd, 10) << "the steps are counted";
     EXPECT_GE(stepsSeen.size(), 2) << "the bar moved during the steps";
