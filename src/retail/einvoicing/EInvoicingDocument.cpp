@@ -288,21 +288,46 @@ Error EInvoicingMethods::getParametersErrorForEInvoicingModel(const EInvoicingMo
     return Error();
 }
 
-QByteArray EInvoicingMethods::buildJsonDataForTransactionObject(SalesTransactionObject& sale,
-                                                                const std::shared_ptr<MyDataService>& service,
-                                                                Error* error)
-{
-    setError(error, Error());
-    if (!service)
-        return QByteArray();
-    const EInvoicingMainObject main = getInvoicingMainObjectFromTransactionObject(sale, service);
-    if (const Error e = getParametersErrorForEInvoicingModel(main, sale)) {
-        setError(error, e);
-        return QByteArray();
-    }
-    const auto v = [&main](const char* name) { return main.value(QLatin1String(name)); };
+namespace {
 
-    QJsonObject root;
+QVariant eInvoicingField(const EInvoicingModel& model, const char* name)
+{
+    return model.value(QLatin1String(name));
+}
+
+QJsonObject eInvoicingCounterParty(const EInvoicingMainObject& main)
+{
+    const auto v = [&main](const char* name) { return eInvoicingField(main, name); };
+    return QJsonObject{{QStringLiteral("registeredName"), jsonText(v("counterPartyRegisteredName"))},
+                       {QStringLiteral("vat"), jsonText(v("counterPartyVat"))},
+                       {QStringLiteral("address"),
+                        QJsonObject{{QStringLiteral("countryCode"), jsonText(v("counterPartyCountryCode"))},
+                                    {QStringLiteral("city"), jsonText(v("counterPartyCity"))},
+                                    {QStringLiteral("postal"), jsonText(v("counterPartyPostal"))}}}};
+}
+
+QJsonObject eInvoicingIssuer(const EInvoicingMainObject& main)
+{
+    const auto v = [&main](const char* name) { return eInvoicingField(main, name); };
+    return QJsonObject{
+        {QStringLiteral("registeredName"), jsonText(v("issuerRegisteredName"))},
+        {QStringLiteral("vat"), jsonText(v("issuerVat"))},
+        {QStringLiteral("address"), QJsonObject{{QStringLiteral("countryCode"), jsonText(v("issuerCountryCode"))}}},
+        {QStringLiteral("branch"), jsonText(v("issuerBranch"))},
+        {QStringLiteral("branchCode"), jsonNumber(v("issuerBranchCode"))},
+        {QStringLiteral("posId"), jsonText(v("issuerPosId"))},
+        {QStringLiteral("branchAddress"),
+         QJsonObject{{QStringLiteral("country"), jsonText(v("issuerBranchCountry"))},
+                     {QStringLiteral("countryCode"), jsonText(v("issuerBranchCountryCode"))},
+                     {QStringLiteral("region"), jsonText(v("issuerBranchRegion"))},
+                     {QStringLiteral("city"), jsonText(v("issuerBranchCity"))},
+                     {QStringLiteral("street"), jsonText(v("issuerBranchStreet"))}}}};
+}
+
+// The document's own members: its type, series and number, date, related marks, counterparty and issuer.
+void insertEInvoicingHead(QJsonObject& root, const EInvoicingMainObject& main, const SalesTransactionObject& sale)
+{
+    const auto v = [&main](const char* name) { return eInvoicingField(main, name); };
     root.insert(QStringLiteral("iaprSignPolicy"), jsonText(v("iaprSignPolicy")));
     root.insert(QStringLiteral("currencyCode"), jsonText(v("currencyCode")));
     root.insert(QStringLiteral("invoiceType"), jsonText(v("invoiceType")));
@@ -320,33 +345,16 @@ QByteArray EInvoicingMethods::buildJsonDataForTransactionObject(SalesTransaction
             marks.append(jsonNumber(mark));
         root.insert(QStringLiteral("correlatedInvoices"), marks);
     }
-    if (custInfo(sale).value_or(0) != 0) {
-        root.insert(QStringLiteral("counterParty"),
-                    QJsonObject{{QStringLiteral("registeredName"), jsonText(v("counterPartyRegisteredName"))},
-                                {QStringLiteral("vat"), jsonText(v("counterPartyVat"))},
-                                {QStringLiteral("address"),
-                                 QJsonObject{{QStringLiteral("countryCode"), jsonText(v("counterPartyCountryCode"))},
-                                             {QStringLiteral("city"), jsonText(v("counterPartyCity"))},
-                                             {QStringLiteral("postal"), jsonText(v("counterPartyPostal"))}}}});
-    }
-    root.insert(
-        QStringLiteral("issuer"),
-        QJsonObject{{QStringLiteral("registeredName"), jsonText(v("issuerRegisteredName"))},
-                    {QStringLiteral("vat"), jsonText(v("issuerVat"))},
-                    {QStringLiteral("address"), QJsonObject{{QStringLiteral("countryCode"), jsonText(v("issuerCountryCode"))}}},
-                    {QStringLiteral("branch"), jsonText(v("issuerBranch"))},
-                    {QStringLiteral("branchCode"), jsonNumber(v("issuerBranchCode"))},
-                    {QStringLiteral("posId"), jsonText(v("issuerPosId"))},
-                    {QStringLiteral("branchAddress"),
-                     QJsonObject{{QStringLiteral("country"), jsonText(v("issuerBranchCountry"))},
-                                 {QStringLiteral("countryCode"), jsonText(v("issuerBranchCountryCode"))},
-                                 {QStringLiteral("region"), jsonText(v("issuerBranchRegion"))},
-                                 {QStringLiteral("city"), jsonText(v("issuerBranchCity"))},
-                                 {QStringLiteral("street"), jsonText(v("issuerBranchStreet"))}}}});
+    if (custInfo(sale).value_or(0) != 0)
+        root.insert(QStringLiteral("counterParty"), eInvoicingCounterParty(main));
+    root.insert(QStringLiteral("issuer"), eInvoicingIssuer(main));
     root.insert(QStringLiteral("distributionDetails"),
                 QJsonObject{{QStringLiteral("internalDocumentId"), jsonText(v("internalDocumentId"))}});
+}
 
-    // One entry per payment way, the amount rounded after each addition; in the order first met.
+// One entry per payment way, the amount rounded after each addition; in the order first met.
+QJsonArray eInvoicingPaymentMethods(const EInvoicingMainObject& main)
+{
     QStringList order;
     QHash<QString, double> amounts;
     for (const auto& row : main.paywayRows) {
@@ -363,33 +371,59 @@ QByteArray EInvoicingMethods::buildJsonDataForTransactionObject(SalesTransaction
     for (const QString& way : order) {
         const auto payway = Payway::cachedPaywayForCode(way);
         methods.append(QJsonObject{
-            {QStringLiteral("PaymentMethodTypeCode"), jsonNumber(payway ? numberFromText(payway->mydata_code()) : QVariant())},
+            {QStringLiteral("PaymentMethodTypeCode"),
+             jsonNumber(payway ? EInvoicingMethods::numberFromText(payway->mydata_code()) : QVariant())},
             {QStringLiteral("PaymentMethodType"), QJsonValue(payway ? payway->mydata_descr() : QString())},
-            {QStringLiteral("amount"), QJsonValue(decimalText(amounts.value(way)))}});
+            {QStringLiteral("amount"), QJsonValue(EInvoicingMethods::decimalText(amounts.value(way)))}});
     }
-    root.insert(QStringLiteral("paymentDetails"), QJsonObject{{QStringLiteral("paymentMethods"), methods}});
+    return methods;
+}
 
+QJsonObject eInvoicingDetailLine(const EInvoicingDetailObject& line)
+{
+    const auto d = [&line](const char* name) { return eInvoicingField(line, name); };
+    QJsonObject entry{{QStringLiteral("lineNo"), jsonNumber(d("lineNo"))},
+                      {QStringLiteral("code"), jsonText(d("code"))},
+                      {QStringLiteral("descriptions"), QJsonArray{jsonText(d("descr"))}},
+                      {QStringLiteral("quantity"), jsonNumber(d("quantity"))},
+                      {QStringLiteral("unitPrice"), jsonAmount(d("unitPrice"))},
+                      {QStringLiteral("netTotal"), jsonAmount(d("netTotal"))},
+                      {QStringLiteral("vatTotal"), jsonAmount(d("vatTotal"))},
+                      {QStringLiteral("vatCategory"), jsonText(d("vatCategory"))},
+                      {QStringLiteral("vatCategoryCode"), jsonNumber(d("vatCategoryCode"))}};
+    if (d("measurementUnitCode").isValid())
+        entry.insert(QStringLiteral("measurementUnitCode"), jsonNumber(d("measurementUnitCode")));
+    return entry;
+}
+
+} // namespace
+
+QByteArray EInvoicingMethods::buildJsonDataForTransactionObject(SalesTransactionObject& sale,
+                                                                const std::shared_ptr<MyDataService>& service,
+                                                                Error* error)
+{
+    setError(error, Error());
+    if (!service)
+        return QByteArray();
+    const EInvoicingMainObject main = getInvoicingMainObjectFromTransactionObject(sale, service);
+    if (const Error e = getParametersErrorForEInvoicingModel(main, sale)) {
+        setError(error, e);
+        return QByteArray();
+    }
+    QJsonObject root;
+    insertEInvoicingHead(root, main, sale);
+    root.insert(QStringLiteral("paymentDetails"),
+                QJsonObject{{QStringLiteral("paymentMethods"), eInvoicingPaymentMethods(main)}});
     QJsonArray details;
     for (const EInvoicingDetailObject& line : getInvoicingDetailObjectsArrayFromTransactionObject(sale)) {
         if (const Error e = getParametersErrorForEInvoicingModel(line, sale)) {
             setError(error, e);
             return QByteArray();
         }
-        const auto d = [&line](const char* name) { return line.value(QLatin1String(name)); };
-        QJsonObject entry{{QStringLiteral("lineNo"), jsonNumber(d("lineNo"))},
-                          {QStringLiteral("code"), jsonText(d("code"))},
-                          {QStringLiteral("descriptions"), QJsonArray{jsonText(d("descr"))}},
-                          {QStringLiteral("quantity"), jsonNumber(d("quantity"))},
-                          {QStringLiteral("unitPrice"), jsonAmount(d("unitPrice"))},
-                          {QStringLiteral("netTotal"), jsonAmount(d("netTotal"))},
-                          {QStringLiteral("vatTotal"), jsonAmount(d("vatTotal"))},
-                          {QStringLiteral("vatCategory"), jsonText(d("vatCategory"))},
-                          {QStringLiteral("vatCategoryCode"), jsonNumber(d("vatCategoryCode"))}};
-        if (d("measurementUnitCode").isValid())
-            entry.insert(QStringLiteral("measurementUnitCode"), jsonNumber(d("measurementUnitCode")));
-        details.append(entry);
+        details.append(eInvoicingDetailLine(line));
     }
     root.insert(QStringLiteral("details"), details);
+    const auto v = [&main](const char* name) { return eInvoicingField(main, name); };
     root.insert(QStringLiteral("summaries"),
                 QJsonObject{{QStringLiteral("totalNetAmount"), jsonAmount(v("totalNetAmount"))},
                             {QStringLiteral("totalVATAmount"), jsonAmount(v("totalVatAmount"))},

@@ -237,6 +237,165 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::getMyDataDocumentTraceWi
     return trace;
 }
 
+namespace {
+
+// The answer's JSON object; none for an empty body or one that is no JSON object.
+std::optional<QJsonObject> answerObjectOfBody(const QByteArray& body)
+{
+    if (body.isEmpty())
+        return std::nullopt;
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// The provider's words: its message, then each platform error, its "errorMessage" and its other errors.
+QString providerWordsOfAnswer(const QJsonObject& answer)
+{
+    QString message = jsonValueText(answer.value(QStringLiteral("message")));
+    const QJsonArray myDataErrors = answer.value(QStringLiteral("myDataErrors")).toArray();
+    if (!myDataErrors.isEmpty()) {
+        if (!message.isEmpty())
+            message += QLatin1Char(':');
+        for (const QJsonValue& element : myDataErrors) {
+            const QJsonObject entry = element.toObject();
+            const QJsonValue key = entry.value(QStringLiteral("key"));
+            const QString value = jsonValueText(entry.value(QStringLiteral("value")));
+            if (!key.isUndefined() && !key.isNull() && !value.isEmpty())
+                message += QStringLiteral("\n [%1 : %2]").arg(key.isString() ? key.toString()
+                                                                             : key.toVariant().toString(),
+                                                              value);
+        }
+    }
+    const QString errorMessage = jsonValueText(answer.value(QStringLiteral("errorMessage")));
+    if (!errorMessage.isEmpty())
+        message += QStringLiteral("\n [errorMessage : %1]").arg(errorMessage);
+    const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
+    if (!errors.isEmpty()) {
+        if (!message.isEmpty())
+            message += QLatin1Char(':');
+        for (const QJsonValue& element : errors) {
+            const QString text = jsonValueText(element);
+            if (!text.isEmpty())
+                message += QStringLiteral("\n [%1]").arg(text);
+        }
+    }
+    return message;
+}
+
+// What an answer says of its document, before the request's own error is weighed.
+struct AnswerVerdict {
+    std::optional<qint64> status;
+    QString markGiven;
+    // A success without a usable mark (none at all included), and a "success" that is neither true nor false
+    // (the text "true", 5, null): sent again, with the reason stored for the history to show.
+    bool markImpossible = false;
+    bool successUnclear = false;
+    QString successText;
+};
+
+// Authenticated means a mark came, with a signature or a JSON true (or 1) and never beside a "success" that
+// says otherwise. A mark is a whole number above 0 of at most 18 digits: anything else (0, negative, too long,
+// a fraction, a word) authenticates nothing, and the document is sent again.
+AnswerVerdict verdictOfAnswer(const QJsonObject& answer, bool signedAnswer, bool markUsable)
+{
+    AnswerVerdict verdict;
+    const QJsonValue success = answer.value(QStringLiteral("success"));
+    const bool successTrue = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
+    const bool successFalse = (success.isBool() && !success.toBool()) || (success.isDouble() && success.toDouble() == 0.0);
+    const bool successOther = !success.isUndefined() && !successTrue;
+    const bool claimsSuccess = !successOther && (successTrue || signedAnswer);
+    if (answerHoldsDuplicate(answer))
+        verdict.status = EInvoicingMethods::HeldByPlatformStatus;
+    else if (claimsSuccess && markUsable)
+        verdict.status = 1;
+    else if (!success.isUndefined() || signedAnswer || successTrue)
+        verdict.status = 0;
+    const bool settled = verdict.status == std::optional<qint64>(1)
+        || verdict.status == std::optional<qint64>(EInvoicingMethods::HeldByPlatformStatus);
+    verdict.markImpossible = claimsSuccess && !settled;
+    verdict.successUnclear = !success.isUndefined() && !successTrue && !successFalse && !settled;
+    if (verdict.successUnclear)
+        verdict.successText = answerValueText(success);
+    return verdict;
+}
+
+// Copies the answer's fields into the trace (the mark as the answer gave it) and judges the answer.
+AnswerVerdict readAnswerIntoTrace(MyDataDocumentTrace& trace, const QJsonObject& answer, const QByteArray& body)
+{
+    trace.setGet_data(QString::fromUtf8(body));
+    trace.setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
+    trace.setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
+    const QString markGiven = rawMarkText(answer.value(QStringLiteral("mark")));
+    const auto mark = EInvoicingMark::fromText(markGiven);
+    trace.setMark(mark ? mark->text() : markGiven);
+    trace.setMessage(providerWordsOfAnswer(answer));
+    AnswerVerdict verdict = verdictOfAnswer(answer, !trace.signature().isEmpty(), mark.has_value());
+    verdict.markGiven = markGiven;
+    return verdict;
+}
+
+// The error of an attempt that settled nothing (a failed request, an answer without a yes or no, a refusal);
+// the trace gets its reason.
+Error unsettledAttemptError(MyDataDocumentTrace& trace, const Error& requestError, const std::optional<qint64>& status)
+{
+    if (requestError && trace.message().isEmpty()) {
+        // The attempt's reason is stored with it: the status screen shows this one, never an earlier one.
+        const Error e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain,
+                                             Error::Warning);
+        trace.setMessage(e.errorMessage());
+        return e;
+    }
+    if (!requestError && !status) {
+        // An answer that says neither yes nor no: the provider may hold the document or not. Kept as the
+        // platform's code for an answer without authentication (0), and said as unknown, never as a
+        // refusal nor as not sent.
+        const Error e = Error::errorWithText(
+            EInvoicingMethods::outcomeUnknownText(Language::translate(QStringLiteral("alertMessageEInvoicingAnswerNotRead"))),
+            0, MyDataDocumentTraceErrorDomain, Error::Warning);
+        trace.setMessage(e.errorMessage());
+        return e;
+    }
+    // A refusal that gives no words of its own still says what happened.
+    if (trace.message().trimmed().isEmpty())
+        trace.setMessage(Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")));
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
+                                          MyDataDocumentTraceErrorDomain, Error::Warning);
+}
+
+// The error the cashier reads after an attempt, the trace's status and reason set to match; none when the
+// answer settled the document.
+Error errorOfAttempt(MyDataDocumentTrace& trace, const AnswerVerdict& verdict, const Error& requestError,
+                     const QByteArray& body)
+{
+    if (!requestError && verdict.markImpossible)
+        return EInvoicingMethods::refuseAnswerMark(trace, QStringLiteral("messageEInvoicingMarkImpossible"),
+                                                   verdict.markGiven, trace.send_data(), body);
+    if (!requestError && verdict.successUnclear)
+        return EInvoicingMethods::refuseAnswer(trace, QStringLiteral("messageEInvoicingSuccessUnclear"),
+                                               QStringLiteral(" [success : %1]").arg(verdict.successText),
+                                               trace.send_data(), body);
+    if (!requestError && verdict.status == EInvoicingMethods::HeldByPlatformStatus) {
+        // The platform already holds the document (a first post answered, its answer lost): posting again
+        // only repeats this. The cashier is told, with the provider's words, so its mark can be entered.
+        Error held = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAlreadyHeld"),
+                                                    EInvoicingMethods::HeldByPlatformStatus,
+                                                    MyDataDocumentTraceErrorDomain);
+        held.withArguments({trace.message().trimmed()});
+        return held;
+    }
+    if (requestError || !verdict.status || *verdict.status == 0) {
+        const Error e = unsettledAttemptError(trace, requestError, verdict.status);
+        trace.setStatus(e.code());
+        return e;
+    }
+    return Error();
+}
+
+} // namespace
+
 void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocumentTrace* trace,
                                                                   const std::shared_ptr<MyDataService>& service,
                                                                   const QByteArray& body, const Error& requestError,
@@ -247,122 +406,11 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         return;
     // The time of this attempt, whatever it brought: the details screen shows it as the last one.
     trace->setUpddate(QDateTime::currentDateTime());
-    QJsonObject answer;
-    bool hasAnswer = false;
-    if (!body.isEmpty()) {
-        QJsonParseError parse;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
-        if (parse.error == QJsonParseError::NoError && doc.isObject()) {
-            answer = doc.object();
-            hasAnswer = true;
-        }
-    }
-    std::optional<qint64> status;
-    QString markGiven;
-    bool markImpossible = false;
-    bool successUnclear = false;
-    QString successText;
-    if (hasAnswer) {
-        trace->setGet_data(QString::fromUtf8(body));
-        trace->setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
-        trace->setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
-        markGiven = rawMarkText(answer.value(QStringLiteral("mark")));
-        const auto mark = EInvoicingMark::fromText(markGiven);
-        trace->setMark(mark ? mark->text() : markGiven);
-
-        QString message = jsonValueText(answer.value(QStringLiteral("message")));
-        const QJsonArray myDataErrors = answer.value(QStringLiteral("myDataErrors")).toArray();
-        if (!myDataErrors.isEmpty()) {
-            if (!message.isEmpty())
-                message += QLatin1Char(':');
-            for (const QJsonValue& element : myDataErrors) {
-                const QJsonObject entry = element.toObject();
-                const QJsonValue key = entry.value(QStringLiteral("key"));
-                const QString value = jsonValueText(entry.value(QStringLiteral("value")));
-                if (!key.isUndefined() && !key.isNull() && !value.isEmpty())
-                    message += QStringLiteral("\n [%1 : %2]").arg(key.isString() ? key.toString()
-                                                                                 : key.toVariant().toString(),
-                                                                  value);
-            }
-        }
-        const QString errorMessage = jsonValueText(answer.value(QStringLiteral("errorMessage")));
-        if (!errorMessage.isEmpty())
-            message += QStringLiteral("\n [errorMessage : %1]").arg(errorMessage);
-        const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
-        if (!errors.isEmpty()) {
-            if (!message.isEmpty())
-                message += QLatin1Char(':');
-            for (const QJsonValue& element : errors) {
-                const QString text = jsonValueText(element);
-                if (!text.isEmpty())
-                    message += QStringLiteral("\n [%1]").arg(text);
-            }
-        }
-        trace->setMessage(message);
-
-        // Authenticated means a mark came, with a signature or a JSON true (or 1) and never beside a
-        // "success" that says otherwise. A mark is a whole number above 0 of at most 18 digits: anything else
-        // (0, negative, too long, a fraction, a word) authenticates nothing, and the document is sent again.
-        const QJsonValue success = answer.value(QStringLiteral("success"));
-        const bool successTrue = (success.isBool() && success.toBool()) || (success.isDouble() && success.toDouble() == 1.0);
-        const bool successFalse = (success.isBool() && !success.toBool()) || (success.isDouble() && success.toDouble() == 0.0);
-        const bool successOther = !success.isUndefined() && !successTrue;
-        const bool claimsSuccess = !successOther && (successTrue || !trace->signature().isEmpty());
-        if (answerHoldsDuplicate(answer))
-            status = EInvoicingMethods::HeldByPlatformStatus;
-        else if (claimsSuccess && mark)
-            status = 1;
-        else if (!success.isUndefined() || !trace->signature().isEmpty() || successTrue)
-            status = 0;
-        const bool settled = status == std::optional<qint64>(1)
-            || status == std::optional<qint64>(EInvoicingMethods::HeldByPlatformStatus);
-        // A success without a usable mark (none at all included), and a "success" that is neither true nor
-        // false (the text "true", 5, null), are sent again; the reason is stored for the history to show.
-        markImpossible = claimsSuccess && !settled;
-        successUnclear = !success.isUndefined() && !successTrue && !successFalse && !settled;
-        if (successUnclear)
-            successText = answerValueText(success);
-    }
-    trace->setStatus(status);
-
-    if (!requestError && markImpossible) {
-        setError(error, refuseAnswerMark(*trace, QStringLiteral("messageEInvoicingMarkImpossible"), markGiven,
-                                         trace->send_data(), body));
-    } else if (!requestError && successUnclear) {
-        setError(error, refuseAnswer(*trace, QStringLiteral("messageEInvoicingSuccessUnclear"),
-                                     QStringLiteral(" [success : %1]").arg(successText), trace->send_data(), body));
-    } else if (!requestError && status == EInvoicingMethods::HeldByPlatformStatus) {
-        // The platform already holds the document (a first post answered, its answer lost): posting again
-        // only repeats this. The cashier is told, with the provider's words, so its mark can be entered.
-        Error held = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingAlreadyHeld"),
-                                                    EInvoicingMethods::HeldByPlatformStatus,
-                                                    MyDataDocumentTraceErrorDomain);
-        held.withArguments({trace->message().trimmed()});
-        setError(error, held);
-    } else if (requestError || !status || *status == 0) {
-        Error e;
-        if (requestError && trace->message().isEmpty()) {
-            // The attempt's reason is stored with it: the status screen shows this one, never an earlier one.
-            e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain, Error::Warning);
-            trace->setMessage(e.errorMessage());
-        } else if (!requestError && !status) {
-            // An answer that says neither yes nor no: the provider may hold the document or not. Kept as the
-            // platform's code for an answer without authentication (0), and said as unknown, never as a
-            // refusal nor as not sent.
-            e = Error::errorWithText(
-                outcomeUnknownText(Language::translate(QStringLiteral("alertMessageEInvoicingAnswerNotRead"))), 0,
-                MyDataDocumentTraceErrorDomain, Error::Warning);
-            trace->setMessage(e.errorMessage());
-        } else {
-            e = Error::errorWithTranslationKey(QStringLiteral("alertMessageCommunicationProblem"), 0,
-                                               MyDataDocumentTraceErrorDomain, Error::Warning);
-            // A refusal that gives no words of its own still says what happened.
-            if (trace->message().trimmed().isEmpty())
-                trace->setMessage(Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")));
-        }
-        trace->setStatus(e.code());
-        setError(error, e);
-    }
+    AnswerVerdict verdict;
+    if (const auto answer = answerObjectOfBody(body))
+        verdict = readAnswerIntoTrace(*trace, *answer, body);
+    trace->setStatus(verdict.status);
+    setError(error, errorOfAttempt(*trace, verdict, requestError, body));
     // Only an authenticated document carries a mark: a refusal's, a duplicate's or an impossible one is
     // not kept (the raw answer keeps what came).
     if (!trace->hasBeenAuthenticated())
@@ -427,6 +475,86 @@ bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer,
     return true;
 }
 
+namespace {
+
+// Another road (the resend, another screen) may have settled a finished sale's document meanwhile: the stored
+// trace is then taken into the sale's, and true answered.
+bool takeTraceSettledElsewhere(MyDataDocumentTrace& held, qint64 map, const QString& pda)
+{
+    const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
+    if (!stored || !(stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1))
+        return false;
+    held.copyAllFromModel(*stored);
+    held.prepareUpdate();
+    return true;
+}
+
+// A sale's document as it is about to be posted: the JSON, the trace of the attempt, and the error of an
+// attempt that cannot go out.
+struct SaleSendAttempt {
+    QByteArray json;
+    std::shared_ptr<MyDataDocumentTrace> answer;
+    Error error;
+};
+
+SaleSendAttempt saleSendAttempt(SalesTransactionObject& sale, const std::shared_ptr<MyDataService>& service)
+{
+    SaleSendAttempt attempt;
+    Error buildError;
+    attempt.json = EInvoicingMethods::buildJsonDataForTransactionObject(sale, service, &buildError);
+    Error configError;
+    attempt.answer = EInvoicingMethods::getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, attempt.json,
+                                                                                          &configError);
+    attempt.error = configError;
+    if (!attempt.error && buildError) {
+        attempt.error = buildError;
+        attempt.answer->setStatus(buildError.code());
+        attempt.answer->setMessage(buildError.errorMessage());
+        attempt.answer->setSend_data(QString());
+    }
+    if (attempt.error)
+        return attempt;
+    // Posted only while its answer has a place on the disk, as the resend does: the stored trace keeps the
+    // document in the resend set for when the journal can be used again.
+    Error journalWhy;
+    if (!EInvoicingAnswerJournal::isUsable(&journalWhy)) {
+        // Not sent, and the document says why (its JSON kept for the resend).
+        attempt.error = EInvoicingPacket::journalUnusableError(journalWhy);
+        attempt.answer->setStatus(-2);
+        attempt.answer->setMessage(attempt.error.errorMessage());
+    }
+    return attempt;
+}
+
+// The answer is read and journalled on the thread that receives it, and reaches the screen's thread after
+// that: a quit meanwhile (that thread no longer runs) leaves the mark in the journal for the next start, and
+// the exchange is not ended by the quit's general cancel but let run to the quit's end.
+void postSaleDocument(const std::shared_ptr<SalesTransactionObject>& sale, const MyDataDocumentTrace& held,
+                      const std::shared_ptr<MyDataService>& service, const SaleSendAttempt& attempt, qint64 map,
+                      const QString& pda, EInvoicingMethods::Completion completion)
+{
+    const int timeoutMs = EInvoicingMethods::requestTimeoutMilliseconds();
+    auto arrived = std::make_shared<ArrivedAnswer>();
+    arrived->trace = attempt.answer;
+    const QByteArray json = attempt.json;
+    BoundedReply::sendAsync(
+        EInvoicingMethods::getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(),
+        nullptr,
+        [sale, arrived, map, pda, json, completion = std::move(completion)](const BoundedReplyResult&) {
+            Error readError = arrived->error;
+            if (!readError)
+                EInvoicingMethods::refuseMarkOfAnotherDocument(*arrived->trace, map, pda, QString::fromUtf8(json),
+                                                               DatabaseConnection::forCurrentThread(), &readError);
+            EInvoicingMethods::endSendingDocument(map, pda);
+            if (completion)
+                completion(true, readError, arrived->trace);
+            Q_UNUSED(sale) // held until the completion has run
+        },
+        readAndJournalOnArrival(arrived, service, timeoutMs, traceSnapshot(&held)));
+}
+
+} // namespace
+
 void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<SalesTransactionObject>& sale,
                                                        Completion completion)
 {
@@ -442,15 +570,9 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     const auto header = sale->dt();
     const qint64 map = header->map().value_or(0);
     const QString pda = header->pda();
-    if (header->isFinalized()) {
-        // Another road (the resend, another screen) may have settled the document meanwhile.
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
-        if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
-            held->copyAllFromModel(*stored);
-            held->prepareUpdate();
-            finish(false, Error(), nullptr);
-            return;
-        }
+    if (header->isFinalized() && takeTraceSettledElsewhere(*held, map, pda)) {
+        finish(false, Error(), nullptr);
+        return;
     }
     const Error inProgress = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingInProgress"), 0,
                                                            MyDataDocumentTraceErrorDomain, Error::Warning);
@@ -458,58 +580,17 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
         finish(false, inProgress, nullptr);
         return;
     }
-
     const auto service = MyDataService::cachedMyDataService(held->mydata_service());
-    Error buildError;
-    const QByteArray json = buildJsonDataForTransactionObject(*sale, service, &buildError);
-    Error configError;
-    const auto answer = getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, json, &configError);
-    Error attemptError = configError;
-    if (!attemptError && buildError) {
-        attemptError = buildError;
-        answer->setStatus(buildError.code());
-        answer->setMessage(buildError.errorMessage());
-        answer->setSend_data(QString());
-    }
-    if (attemptError) {
-        finish(false, attemptError, answer);
-        return;
-    }
-    // Posted only while its answer has a place on the disk, as the resend does: the stored trace keeps the
-    // document in the resend set for when the journal can be used again.
-    Error journalWhy;
-    if (!EInvoicingAnswerJournal::isUsable(&journalWhy)) {
-        // Not sent, and the document says why (its JSON kept for the resend).
-        const Error unusable = EInvoicingPacket::journalUnusableError(journalWhy);
-        answer->setStatus(-2);
-        answer->setMessage(unusable.errorMessage());
-        finish(false, unusable, answer);
+    const SaleSendAttempt attempt = saleSendAttempt(*sale, service);
+    if (attempt.error) {
+        finish(false, attempt.error, attempt.answer);
         return;
     }
     if (!tryBeginSendingDocument(map, pda)) {
         finish(false, inProgress, nullptr);
         return;
     }
-
-    // The answer is read and journalled on the thread that receives it, and reaches the screen's thread
-    // after that: a quit meanwhile (that thread no longer runs) leaves the mark in the journal for the next
-    // start, and the exchange is not ended by the quit's general cancel but let run to the quit's end.
-    const int timeoutMs = requestTimeoutMilliseconds();
-    auto arrived = std::make_shared<ArrivedAnswer>();
-    arrived->trace = answer;
-    BoundedReply::sendAsync(
-        getRequestForMyDataService(*service, json), timeoutMs, BackOfficeSettings::maxAnswerBytes(), nullptr,
-        [sale, arrived, map, pda, json, completion = std::move(completion)](const BoundedReplyResult&) {
-            Error readError = arrived->error;
-            if (!readError)
-                refuseMarkOfAnotherDocument(*arrived->trace, map, pda, QString::fromUtf8(json),
-                                            DatabaseConnection::forCurrentThread(), &readError);
-            endSendingDocument(map, pda);
-            if (completion)
-                completion(true, readError, arrived->trace);
-            Q_UNUSED(sale) // held until the completion has run
-        },
-        readAndJournalOnArrival(arrived, service, timeoutMs, traceSnapshot(held.get())));
+    postSaleDocument(sale, *held, service, attempt, map, pda, std::move(completion));
 }
 
 std::shared_ptr<MyDataDocumentTrace> EInvoicingMethods::sendJSONDataForInvoicing(

@@ -291,6 +291,105 @@ void EInvoicingPacket::prepareEInvoicingPacketSynchroStatus(SynchroStatus& statu
         status.transferDataArray.append(QVariant::fromValue(trace));
 }
 
+namespace {
+
+// What a run does with a document of the resend set before anything is posted.
+struct ResendTurn {
+    enum Kind {
+        Skip,      // settled meanwhile, being posted by a sale, or waiting for the clock
+        SaveAgain, // answered already, its save failed: `unstored` is saved again, not posted again
+        Withhold,  // no usable journal: posted at a later run
+        Post,
+    };
+    Kind kind = Skip;
+    std::shared_ptr<MyDataDocumentTrace> unstored;
+};
+
+// The document is claimed for this run (one post per document at a time) unless it is skipped or withheld.
+ResendTurn resendTurnFor(const MyDataDocumentTrace& trace, bool mayPost)
+{
+    const qint64 map = trace.map().value_or(0);
+    // A sale is posting this document right now: its own answer will be saved; the next run sees it.
+    if (!EInvoicingMethods::tryBeginSendingDocument(map, trace.pda()))
+        return {ResendTurn::Skip, nullptr};
+    // The sale's own send may have stored its answer since the traces were collected: never twice. A
+    // document the platform already holds is not posted again either (the sale's own send skips it too).
+    const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace.pda());
+    if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
+        EInvoicingMethods::endSendingDocument(map, trace.pda());
+        return {ResendTurn::Skip, nullptr};
+    }
+    if (auto unstored = unstoredAnswerFor(map, trace.pda()))
+        return {ResendTurn::SaveAgain, std::move(unstored)};
+    if (!mayPost) {
+        EInvoicingMethods::endSendingDocument(map, trace.pda());
+        return {ResendTurn::Withhold, nullptr};
+    }
+    // Never posted dated before its document: it waits for the clock, or a manager's confirmation.
+    if (!DocumentClock::mayReportDocument(trace.map(), trace.pda())) {
+        EInvoicingMethods::endSendingDocument(map, trace.pda());
+        return {ResendTurn::Skip, nullptr};
+    }
+    return {ResendTurn::Post, nullptr};
+}
+
+// Posts a claimed document's stored JSON, brought up to date; its claim ends when the post throws.
+std::shared_ptr<MyDataDocumentTrace> postResendDocument(const MyDataDocumentTrace& trace,
+                                                        const BackgroundTask& exchange, Error* error)
+{
+    try {
+        return EInvoicingMethods::sendJSONDataForInvoicing(refreshedJson(trace),
+                                                            MyDataService::cachedMyDataService(trace.mydata_service()),
+                                                            error, exchange, &trace);
+    } catch (...) {
+        EInvoicingMethods::endSendingDocument(trace.map().value_or(0), trace.pda());
+        throw;
+    }
+}
+
+// A mark belongs to one document: one another document holds (stored, or answered earlier in this run)
+// authenticates nothing here. The marks this run gave are kept in `marksThisRun`.
+void refuseMarkGivenTwice(MyDataDocumentTrace& answer, const MyDataDocumentTrace& trace, QSet<qint64>& marksThisRun,
+                          Error* error)
+{
+    if (!answer.hasBeenAuthenticated())
+        return;
+    // Compared as marks, not texts: "0777" given earlier in the run is 777.
+    const auto mark = EInvoicingMark::fromText(answer.mark());
+    if (mark && marksThisRun.contains(mark->number()))
+        *error = EInvoicingMethods::refuseAnswerMark(answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
+                                                     answer.mark(), trace.send_data(), answer.get_data().toUtf8());
+    else
+        EInvoicingMethods::refuseMarkOfAnotherDocument(answer, trace.map().value_or(0), trace.pda(), trace.send_data(),
+                                                       DatabaseConnection::forCurrentThread(), error);
+    if (mark && answer.hasBeenAuthenticated())
+        marksThisRun.insert(mark->number());
+}
+
+// Takes a post's answer into the document's trace, among the run's answers, or ends the claim of a post that
+// brought none. False when a settling answer found no place in the journal.
+bool takeResendAnswer(const std::shared_ptr<MyDataDocumentTrace>& trace,
+                      const std::shared_ptr<MyDataDocumentTrace>& answer, const BackgroundTask& exchange,
+                      QVariantList& answered)
+{
+    if (!answer) {
+        if (exchange.isCancelled())
+            qCInfo(lcSync) << "e-invoicing post of document" << trace->map().value_or(0) << trace->pda()
+                           << "no longer waited for at the quit; an answer that comes before the end is journalled";
+        EInvoicingMethods::endSendingDocument(trace->map().value_or(0), trace->pda());
+        return true;
+    }
+    trace->mergeAnswerTrace(*answer);
+    trace->prepareUpdate();
+    answered.append(QVariant::fromValue(trace));
+    // On the disk until the completion has stored it: a kill meanwhile loses no mark.
+    if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform())
+        return EInvoicingAnswerJournal::keep(*trace);
+    return true;
+}
+
+} // namespace
+
 void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
 {
     const auto traces = tracesOfStatus(status);
@@ -314,70 +413,17 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
     for (const auto& trace : traces) {
         if (packet.isCancelled())
             break;
-        const qint64 map = trace->map().value_or(0);
-        // A sale is posting this document right now: its own answer will be saved; the next run sees it.
-        if (!EInvoicingMethods::tryBeginSendingDocument(map, trace->pda()))
+        const ResendTurn turn = resendTurnFor(*trace, mayPost);
+        if (turn.kind == ResendTurn::SaveAgain)
+            answered.append(QVariant::fromValue(turn.unstored));
+        withheld = withheld || turn.kind == ResendTurn::Withhold;
+        if (turn.kind != ResendTurn::Post)
             continue;
-        // The sale's own send may have stored its answer since the traces were collected: never twice. A
-        // document the platform already holds is not posted again either (the sale's own send skips it too).
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace->pda());
-        if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
-            EInvoicingMethods::endSendingDocument(map, trace->pda());
-            continue;
-        }
-        // Answered already, its save failed: saved again, not posted again.
-        if (const auto unstored = unstoredAnswerFor(map, trace->pda())) {
-            answered.append(QVariant::fromValue(unstored));
-            continue;
-        }
-        if (!mayPost) {
-            EInvoicingMethods::endSendingDocument(map, trace->pda());
-            withheld = true;
-            continue;
-        }
-        // Never posted dated before its document: it waits for the clock, or a manager's confirmation.
-        if (!DocumentClock::mayReportDocument(trace->map(), trace->pda())) {
-            EInvoicingMethods::endSendingDocument(map, trace->pda());
-            continue;
-        }
         Error error;
-        std::shared_ptr<MyDataDocumentTrace> answer;
-        try {
-            answer = EInvoicingMethods::sendJSONDataForInvoicing(
-                refreshedJson(*trace), MyDataService::cachedMyDataService(trace->mydata_service()), &error, exchange,
-                trace.get());
-        } catch (...) {
-            EInvoicingMethods::endSendingDocument(map, trace->pda());
-            throw;
-        }
-        // A mark belongs to one document: one another document holds (stored, or answered earlier in this
-        // run) authenticates nothing here.
-        if (answer && answer->hasBeenAuthenticated()) {
-            // Compared as marks, not texts: "0777" given earlier in the run is 777.
-            const auto mark = EInvoicingMark::fromText(answer->mark());
-            if (mark && marksThisRun.contains(mark->number()))
-                error = EInvoicingMethods::refuseAnswerMark(*answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
-                                                            answer->mark(), trace->send_data(), answer->get_data().toUtf8());
-            else
-                EInvoicingMethods::refuseMarkOfAnotherDocument(*answer, map, trace->pda(), trace->send_data(),
-                                                               DatabaseConnection::forCurrentThread(), &error);
-            if (mark && answer->hasBeenAuthenticated())
-                marksThisRun.insert(mark->number());
-        }
-        bool keptOnDisk = true;
-        if (answer) {
-            trace->mergeAnswerTrace(*answer);
-            trace->prepareUpdate();
-            answered.append(QVariant::fromValue(trace));
-            // On the disk until the completion has stored it: a kill meanwhile loses no mark.
-            if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform())
-                keptOnDisk = EInvoicingAnswerJournal::keep(*trace);
-        } else {
-            if (exchange.isCancelled())
-                qCInfo(lcSync) << "e-invoicing post of document" << map << trace->pda()
-                               << "no longer waited for at the quit; an answer that comes before the end is journalled";
-            EInvoicingMethods::endSendingDocument(map, trace->pda());
-        }
+        const std::shared_ptr<MyDataDocumentTrace> answer = postResendDocument(*trace, exchange, &error);
+        if (answer)
+            refuseMarkGivenTwice(*answer, *trace, marksThisRun, &error);
+        const bool keptOnDisk = takeResendAnswer(trace, answer, exchange, answered);
         if (error && status.status != -1) {
             status.status = -1;
             status.error_text = error.errorMessage();

@@ -101,6 +101,23 @@ public:
     static double taxFreeAmount(const SalesTransactionObject& tran);
 
 private:
+    // ---- The parts of the print-server document, in the order they are built.
+    // The records a job's document is made of, read once per document.
+    struct JsonJobRecords;
+    static QVariantMap jsonHeaderForJob(const JsonJob& job, const JsonJobRecords& records);
+    static void applyReceiptHeaderParties(SalesTransactionObject& tran, const JsonJobRecords& records,
+                                          QVariantMap& header);
+    static QVariantMap jsonFooterForJob(const JsonJob& job, const JsonJobRecords& records);
+    static void applyReceiptFooterSums(const JsonJob& job, const JsonJobRecords& records, QVariantMap& footer);
+    static void applyReceiptFooterPayments(const JsonJob& job, const JsonJobRecords& records, QVariantMap& footer);
+    static void applyReceiptFooterNotes(const JsonJob& job, const JsonJobRecords& records, QVariantMap& footer);
+    static QVariantList jsonRowsForJob(const JsonJob& job, const JsonJobRecords& records, const QVariantMap& header,
+                                       const QVariantMap& footer);
+    static QVariantMap jsonReceiptDetail(const JsonJob& job, const JsonJobRecords& records);
+    static QVariantMap jsonChangeCardOrVoucherDetail(quint64 formType, const std::shared_ptr<PersistentRecord>& record,
+                                                     qint64 barcodeType);
+    static QVariantMap jsonDocumentForJob(const JsonJob& job, const JsonJobRecords& records, const QVariantList& rows);
+
     std::weak_ptr<SalesTransactionObject> m_tran;
     std::unique_ptr<PrintTranFormObject> m_receipt;
     std::unique_ptr<PrintTranFormObject> m_changeCard;

@@ -355,21 +355,52 @@ QByteArray PrintTranFormMethods::getJSONDataForJob(const JsonJob& job, Error* er
     return PrintServerJsonWriter::write(getJSONObjectForJob(job));
 }
 
+struct PrintTranFormMethods::JsonJobRecords {
+    std::shared_ptr<Dt> dt;
+    std::shared_ptr<Store> store;
+    std::shared_ptr<Company> company;
+    std::shared_ptr<Customer> customer;
+    std::shared_ptr<Document> document;
+    std::shared_ptr<DocumentPrintSetup> setup;
+    bool receipt = false;
+    // What the header's and footer's templates read: the store, company, customer, header and document.
+    TemplateModels models;
+    // Asked once, after the header: each answer reads the store's settings, and the payment rows may come
+    // from the database.
+    bool giftCard = false;
+    bool giftOrVariable = false;
+    QList<std::shared_ptr<Ct>> payments;
+};
+
 QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
 {
-    const auto& tran = job.tran;
-    const auto dt = tran ? tran->dt() : nullptr;
-    const auto store = Store::getCachedCurrentLoggedInStore();
-    const auto company = store ? Company::cachedCompanyForCode(store->company()) : nullptr;
-    const auto customer = dt ? dt->customerModel() : nullptr;
-    const auto document = dt ? dt->documentModel() : nullptr;
-    const auto setup = dt ? DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(dt->doccode()) : nullptr;
-    const bool receipt = job.formType == 0;
+    JsonJobRecords records;
+    records.dt = job.tran ? job.tran->dt() : nullptr;
+    records.store = Store::getCachedCurrentLoggedInStore();
+    records.company = records.store ? Company::cachedCompanyForCode(records.store->company()) : nullptr;
+    records.customer = records.dt ? records.dt->customerModel() : nullptr;
+    records.document = records.dt ? records.dt->documentModel() : nullptr;
+    records.setup = records.dt ? DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(records.dt->doccode()) : nullptr;
+    records.receipt = job.formType == 0;
     const DocumentDecimalFormatter documentDecimal;
-    std::optional<NumberFormatter> ownDecimal;
-    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
+    for (const auto& record :
+         templateRecords(records.store, records.company, records.customer, records.dt, records.document))
+        records.models << TemplateModel(record);
 
-    // ---- Header
+    const QVariantMap header = jsonHeaderForJob(job, records);
+    const auto& tran = job.tran;
+    records.giftCard = tran && tran->isGiftCardTransaction();
+    records.giftOrVariable = tran && (records.giftCard || tran->isVariableTransaction());
+    records.payments = tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>();
+    const QVariantMap footer = jsonFooterForJob(job, records);
+    return jsonDocumentForJob(job, records, jsonRowsForJob(job, records, header, footer));
+}
+
+QVariantMap PrintTranFormMethods::jsonHeaderForJob(const JsonJob& job, const JsonJobRecords& records)
+{
+    const auto& dt = records.dt;
+    const auto& store = records.store;
+    const auto& company = records.company;
     QVariantMap header;
     applyObjectsWithColumns({QStringLiteral("descr")}, store.get(), header);
     header.insert(jsonKey("storeFullAddress"), Store::getFullAddressForStore(store));
@@ -379,178 +410,232 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     if (company)
         applyColumnValue(Doy::getDescrForDoyCode(company->doy()), jsonKey("company.doyDescr"), header);
     applyObjectsWithColumns(headerDtColumns(), dt.get(), header);
-    if (dt && !dt->doccode().isEmpty() && document)
-        header.insert(jsonKey("document.descr"), document->getDocumentDescrForPrint());
+    if (dt && !dt->doccode().isEmpty() && records.document)
+        header.insert(jsonKey("document.descr"), records.document->getDocumentDescrForPrint());
 
-    const TemplateModels models = [&] {
-        TemplateModels out;
-        for (const auto& record : templateRecords(store, company, customer, dt, document))
-            out << TemplateModel(record);
-        return out;
-    }();
-    PrintFormSetupDetail::ColumnsDictionary columns;
     if (job.printForm) {
-        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->header_code(), {models}, &columns);
+        PrintFormSetupDetail::ColumnsDictionary columns;
+        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->header_code(), {records.models}, &columns);
         applyObjectsFromColumnDictionary(columns, header);
     }
-    if (receipt && dt) {
-        if (!dt->to_store().isEmpty()) {
-            const auto toStore = Store::getCachedStore(dt->to_store());
-            applyColumnValue(Store::getDescrForStore(toStore), jsonKey("dt.to_storeDescr"), header);
-            applyColumnValue(Store::getFullAddressForStore(toStore), jsonKey("dt.to_storeFullAddress"), header);
-        }
-        if (!dt->reason().isEmpty())
-            applyColumnValue(Reason::getDescrForReasonCode(dt->reason()), jsonKey("dt.reasonDescr"), header);
-        applyColumnValue(relatedDocumentsText(*tran), jsonKey("dt.reldocument"), header);
-        applyObjectsWithColumns({"code", "fname", "lname", "address", "address_nr", "city", "area", "zip", "phone1",
-                                 "afm", "occupation", "passport"},
-                                customer.get(), header);
-        if (customer && !customer->doy().isEmpty())
-            applyColumnValue(Doy::getDescrForDoyCode(customer->doy()), jsonKey("customer.doyDescr"), header);
-        if (customer)
-            applyColumnValue(Country::getDescrForCountryCode(customer->country()), jsonKey("customer.country"), header);
-        if (setup)
-            applyColumnValue(setup->symbol_for_taxstring(), jsonKey("taxSymbol"), header);
-    }
+    if (records.receipt && dt)
+        applyReceiptHeaderParties(*job.tran, records, header);
+    return header;
+}
 
-    // ---- Footer (shared by the rows)
+void PrintTranFormMethods::applyReceiptHeaderParties(SalesTransactionObject& tran, const JsonJobRecords& records,
+                                                     QVariantMap& header)
+{
+    const auto& dt = records.dt;
+    const auto& customer = records.customer;
+    if (!dt->to_store().isEmpty()) {
+        const auto toStore = Store::getCachedStore(dt->to_store());
+        applyColumnValue(Store::getDescrForStore(toStore), jsonKey("dt.to_storeDescr"), header);
+        applyColumnValue(Store::getFullAddressForStore(toStore), jsonKey("dt.to_storeFullAddress"), header);
+    }
+    if (!dt->reason().isEmpty())
+        applyColumnValue(Reason::getDescrForReasonCode(dt->reason()), jsonKey("dt.reasonDescr"), header);
+    applyColumnValue(relatedDocumentsText(tran), jsonKey("dt.reldocument"), header);
+    applyObjectsWithColumns({"code", "fname", "lname", "address", "address_nr", "city", "area", "zip", "phone1", "afm",
+                             "occupation", "passport"},
+                            customer.get(), header);
+    if (customer && !customer->doy().isEmpty())
+        applyColumnValue(Doy::getDescrForDoyCode(customer->doy()), jsonKey("customer.doyDescr"), header);
+    if (customer)
+        applyColumnValue(Country::getDescrForCountryCode(customer->country()), jsonKey("customer.country"), header);
+    if (records.setup)
+        applyColumnValue(records.setup->symbol_for_taxstring(), jsonKey("taxSymbol"), header);
+}
+
+// Shared by the rows.
+QVariantMap PrintTranFormMethods::jsonFooterForJob(const JsonJob& job, const JsonJobRecords& records)
+{
     QVariantMap footer;
     if (job.printForm) {
-        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->footer_code(), {models}, &columns);
+        PrintFormSetupDetail::ColumnsDictionary columns;
+        PrintFormSetupDetail::getHtmlStringForPrintFormSetup(job.printForm->footer_code(), {records.models}, &columns);
         applyObjectsFromColumnDictionary(columns, footer);
     }
-    // Asked once: each answer reads the store's settings, and the payment rows may come from the database.
-    const bool giftCard = tran && tran->isGiftCardTransaction();
-    const bool giftOrVariable = tran && (giftCard || tran->isVariableTransaction());
-    const QList<std::shared_ptr<Ct>> payments = tran ? tran->ctModelsArray() : QList<std::shared_ptr<Ct>>();
-    if (!receipt) {
+    if (!records.receipt) {
         if (job.formType == 2) {
             const QString message = storeVoucherMessageText();
             if (!message.isEmpty())
                 footer.insert(jsonKey("voucherMessage"), message);
         }
-        if (dt)
-            applyColumnValue(dt->notes(), jsonKey("dt.notes"), footer);
-    } else if (tran && dt) {
-        double totalQty = 0;
-        for (const auto& record : job.selectedItems) {
-            if (const auto line = std::dynamic_pointer_cast<Pt>(record))
-                totalQty += line->qty().value_or(0);
-        }
-        footer.insert(jsonKey("totalQty"), giftOrVariable ? QString::number(job.selectedItems.size())
-                                                          : RecordValueLookup::plainNumberText(totalQty));
-        footer.insert(jsonKey("totalLineValue"),
-                      decimal.stringFromNumber(giftOrVariable ? tran->totalPayValue() : tran->totalLineValue()));
-        footer.insert(jsonKey("totalInitialValue"), decimal.stringFromNumber(tran->totalInitialValue()));
-        footer.insert(jsonKey("totalProductDiscValue"), decimal.stringFromNumber(tran->totalProductDiscValue()));
-        footer.insert(jsonKey("totalDiscValue"), decimal.stringFromNumber(tran->totalDiscValue()));
-        if (!tran->vatAnalysisArray().isEmpty()) {
-            QVariantList vat;
-            for (const auto& row : tran->vatAnalysisArray()) {
-                QVariantMap entry;
-                applyObjectsWithColumns({"vat_perc", "netvalue", "vatvalue"}, row.get(), entry,
-                                        {.decimal = {"netvalue", "vatvalue"}});
-                vat << entry;
-            }
-            footer.insert(jsonKey("vatAnalysis"), vat);
-        }
-        if (const double taxFree = taxFreeAmount(*tran); taxFree != 0)
-            footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
-        applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran->valueAnalysis().get(), footer,
-                                {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
-        if (giftCard && !job.selectedItems.isEmpty())
-            footer.insert(jsonKey("giftcards"), createGiftcardsArrayOfDictionariesFromArray(job.selectedItems));
-        if (!giftOrVariable && !payments.isEmpty()) {
-            QVariantList payways;
-            for (const auto& ct : payments) {
-                QVariantMap entry;
-                applyObjectsWithColumns({"payway", "paywayDescr", "value"}, ct.get(), entry,
-                                        {.decimal = {"value"},
-                                         .customKeys = {{"paywayDescr", "paywayDescr"}, {"value", "paywayValue"}}});
-                payways << entry;
-            }
-            footer.insert(jsonKey("payway"), payways);
-        }
-        if (!tran->redeemVoucherTranArray().isEmpty())
-            footer.insert(jsonKey("redeemVoucherTran"),
-                          createRedeemVoucherArrayOfDictionaries(tran->redeemVoucherTranArray()));
-        applyColumnValue(document && document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
-                         jsonKey("dt.notes"), footer);
-        if (!dt->justification().isEmpty()) {
-            if (const auto justification = Justification::cachedJustification(dt->justification()))
-                applyColumnValue(Justification::getDescrForJustification(justification), jsonKey("justificationDescr"),
-                                 footer);
-        }
-        applyColumnValue(TaxStringObject::getTaxStringForTransactionObject(tran), jsonKey("taxString"), footer);
-        applyColumnValue(createReceiptQrCodeStringForJob(job), jsonKey("qrCodeReceipt"), footer);
-        if (const auto trace = tran->myDataDocumentTrace(); trace && trace->hasBeenAuthenticated())
-            applyColumnValue(trace->getQRUrlForMyDataDocumentTrace(), jsonKey("invoicingQR"), footer);
+        if (records.dt)
+            applyColumnValue(records.dt->notes(), jsonKey("dt.notes"), footer);
+    } else if (job.tran && records.dt) {
+        applyReceiptFooterSums(job, records, footer);
+        applyReceiptFooterPayments(job, records, footer);
+        applyReceiptFooterNotes(job, records, footer);
     }
+    return footer;
+}
 
-    // ---- Rows
+void PrintTranFormMethods::applyReceiptFooterSums(const JsonJob& job, const JsonJobRecords& records,
+                                                  QVariantMap& footer)
+{
+    SalesTransactionObject& tran = *job.tran;
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
+    double totalQty = 0;
+    for (const auto& record : job.selectedItems) {
+        if (const auto line = std::dynamic_pointer_cast<Pt>(record))
+            totalQty += line->qty().value_or(0);
+    }
+    footer.insert(jsonKey("totalQty"), records.giftOrVariable ? QString::number(job.selectedItems.size())
+                                                              : RecordValueLookup::plainNumberText(totalQty));
+    footer.insert(jsonKey("totalLineValue"),
+                  decimal.stringFromNumber(records.giftOrVariable ? tran.totalPayValue() : tran.totalLineValue()));
+    footer.insert(jsonKey("totalInitialValue"), decimal.stringFromNumber(tran.totalInitialValue()));
+    footer.insert(jsonKey("totalProductDiscValue"), decimal.stringFromNumber(tran.totalProductDiscValue()));
+    footer.insert(jsonKey("totalDiscValue"), decimal.stringFromNumber(tran.totalDiscValue()));
+    if (!tran.vatAnalysisArray().isEmpty()) {
+        QVariantList vat;
+        for (const auto& row : tran.vatAnalysisArray()) {
+            QVariantMap entry;
+            applyObjectsWithColumns({"vat_perc", "netvalue", "vatvalue"}, row.get(), entry,
+                                    {.decimal = {"netvalue", "vatvalue"}});
+            vat << entry;
+        }
+        footer.insert(jsonKey("vatAnalysis"), vat);
+    }
+    if (const double taxFree = taxFreeAmount(tran); taxFree != 0)
+        footer.insert(jsonKey("taxFreeAmount"), decimal.stringFromNumber(taxFree));
+    applyObjectsWithColumns({"totalvalue", "disc_value", "disc_voucher"}, tran.valueAnalysis().get(), footer,
+                            {.decimal = {"totalvalue", "disc_value", "disc_voucher"}});
+}
+
+void PrintTranFormMethods::applyReceiptFooterPayments(const JsonJob& job, const JsonJobRecords& records,
+                                                      QVariantMap& footer)
+{
+    if (records.giftCard && !job.selectedItems.isEmpty())
+        footer.insert(jsonKey("giftcards"), createGiftcardsArrayOfDictionariesFromArray(job.selectedItems));
+    if (!records.giftOrVariable && !records.payments.isEmpty()) {
+        QVariantList payways;
+        for (const auto& ct : records.payments) {
+            QVariantMap entry;
+            applyObjectsWithColumns({"payway", "paywayDescr", "value"}, ct.get(), entry,
+                                    {.decimal = {"value"},
+                                     .customKeys = {{"paywayDescr", "paywayDescr"}, {"value", "paywayValue"}}});
+            payways << entry;
+        }
+        footer.insert(jsonKey("payway"), payways);
+    }
+    if (!job.tran->redeemVoucherTranArray().isEmpty())
+        footer.insert(jsonKey("redeemVoucherTran"),
+                      createRedeemVoucherArrayOfDictionaries(job.tran->redeemVoucherTranArray()));
+}
+
+void PrintTranFormMethods::applyReceiptFooterNotes(const JsonJob& job, const JsonJobRecords& records,
+                                                   QVariantMap& footer)
+{
+    const auto& tran = job.tran;
+    const auto& dt = records.dt;
+    applyColumnValue(records.document && records.document->isOpposite() ? cancellationNote(*tran) : dt->notes(),
+                     jsonKey("dt.notes"), footer);
+    if (!dt->justification().isEmpty()) {
+        if (const auto justification = Justification::cachedJustification(dt->justification()))
+            applyColumnValue(Justification::getDescrForJustification(justification), jsonKey("justificationDescr"),
+                             footer);
+    }
+    applyColumnValue(TaxStringObject::getTaxStringForTransactionObject(tran), jsonKey("taxString"), footer);
+    applyColumnValue(createReceiptQrCodeStringForJob(job), jsonKey("qrCodeReceipt"), footer);
+    if (const auto trace = tran->myDataDocumentTrace(); trace && trace->hasBeenAuthenticated())
+        applyColumnValue(trace->getQRUrlForMyDataDocumentTrace(), jsonKey("invoicingQR"), footer);
+}
+
+namespace {
+
+QString printJobLineBrand(const Pt& line)
+{
+    const auto item = line.item().isEmpty() ? nullptr : line.itemModel();
+    return item ? item->brand() : QString();
+}
+
+} // namespace
+
+// A receipt is one row; change cards and vouchers a row per item.
+QVariantList PrintTranFormMethods::jsonRowsForJob(const JsonJob& job, const JsonJobRecords& records,
+                                                  const QVariantMap& header, const QVariantMap& footer)
+{
     QVariantList rows;
     const auto rowWith = [&](const QVariantMap& detail) {
         return QVariantMap{{jsonKey("header"), header}, {jsonKey("detail"), detail}, {jsonKey("footer"), footer}};
     };
-    const auto brandOf = [](const Pt& line) {
-        const auto item = line.item().isEmpty() ? nullptr : line.itemModel();
-        return item ? item->brand() : QString();
-    };
-    if (receipt) {
-        QVariantMap detail;
-        if (giftOrVariable) {
-            if (!payments.isEmpty())
-                detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(payments));
-        } else {
-            QVariantList items;
-            for (const auto& record : job.selectedItems) {
-                QVariantMap item;
-                if (const auto line = std::dynamic_pointer_cast<Pt>(record)) {
-                    applyObjectsWithColumns({"item", "itemDescr", "qty", "price", "disc_perc", "vat", "vat_value",
-                                             "finalValue", "batch_number", "disc_value", "initialValue",
-                                             "totalDiscValue"},
-                                            line.get(), item,
-                                            {.decimal = {"price", "vat_value", "finalValue", "disc_perc", "disc_value",
-                                                         "initialValue", "totalDiscValue"},
-                                             .numericKeys = true});
-                    applyColumnValue(brandOf(*line), jsonKey("11"), item);
-                    removeZeroIntegerAndDecimalValuesFromDictionary(item);
-                }
-                items << item;
-            }
-            detail.insert(jsonKey("items"), items);
-        }
-        rows << rowWith(detail);
-    } else {
-        const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
-        const qint64 barcodeType = scenario ? scenario->type_of_barcode().value_or(0) : 0;
-        for (const auto& record : job.selectedItems) {
-            QVariantMap detail;
-            const auto line = std::dynamic_pointer_cast<Pt>(record);
-            const auto voucher = std::dynamic_pointer_cast<VoucherTran>(record);
-            if (job.formType == 2 && voucher) {
-                QVariantMap item;
-                applyObjectsWithColumns({"code2", "value", "pcnt_value", "fdate_redeem", "tdate_redeem"}, voucher.get(),
-                                        item, {.decimal = {"value"}, .numericKeys = true});
-                detail.insert(jsonKey("items"), QVariantList{item});
-            } else if (job.formType == 1 && line) {
-                QVariantMap item;
-                applyObjectsWithColumns({"item", "itemDescr", "batch_number"}, line.get(), item, {.numericKeys = true});
-                applyColumnValue(brandOf(*line), jsonKey("11"), item);
-                if (barcodeType == 1) {
-                    applyColumnValue(line->getItemBarcode(), jsonKey("12"), item);
-                } else if (barcodeType == 2 && !line->getItemQRCode().isEmpty()) {
-                    applyColumnValue(line->getItemQRCode(), jsonKey("13"), item);
-                    applyColumnValue(line->getChangeCardExpirationDate(), jsonKey("16"), item);
-                }
-                removeZeroIntegerAndDecimalValuesFromDictionary(item);
-                detail.insert(jsonKey("items"), QVariantList{item});
-            }
-            rows << rowWith(detail);
-        }
+    if (records.receipt) {
+        rows << rowWith(jsonReceiptDetail(job, records));
+        return rows;
     }
+    const auto scenario = ChangeCardScenario::cachedChangeCardScenario();
+    const qint64 barcodeType = scenario ? scenario->type_of_barcode().value_or(0) : 0;
+    for (const auto& record : job.selectedItems)
+        rows << rowWith(jsonChangeCardOrVoucherDetail(job.formType, record, barcodeType));
+    return rows;
+}
 
-    // ---- The document
+QVariantMap PrintTranFormMethods::jsonReceiptDetail(const JsonJob& job, const JsonJobRecords& records)
+{
+    QVariantMap detail;
+    if (records.giftOrVariable) {
+        if (!records.payments.isEmpty())
+            detail.insert(jsonKey("payway"), createPaywayArrayOfDictionariesForCtModels(records.payments));
+        return detail;
+    }
+    QVariantList items;
+    for (const auto& record : job.selectedItems) {
+        QVariantMap item;
+        if (const auto line = std::dynamic_pointer_cast<Pt>(record)) {
+            applyObjectsWithColumns({"item", "itemDescr", "qty", "price", "disc_perc", "vat", "vat_value", "finalValue",
+                                     "batch_number", "disc_value", "initialValue", "totalDiscValue"},
+                                    line.get(), item,
+                                    {.decimal = {"price", "vat_value", "finalValue", "disc_perc", "disc_value",
+                                                 "initialValue", "totalDiscValue"},
+                                     .numericKeys = true});
+            applyColumnValue(printJobLineBrand(*line), jsonKey("11"), item);
+            removeZeroIntegerAndDecimalValuesFromDictionary(item);
+        }
+        items << item;
+    }
+    detail.insert(jsonKey("items"), items);
+    return detail;
+}
+
+// The detail of one change card (form 1) or voucher (form 2); empty for an item of another kind.
+QVariantMap PrintTranFormMethods::jsonChangeCardOrVoucherDetail(quint64 formType,
+                                                                const std::shared_ptr<PersistentRecord>& record,
+                                                                qint64 barcodeType)
+{
+    QVariantMap detail;
+    const auto line = std::dynamic_pointer_cast<Pt>(record);
+    const auto voucher = std::dynamic_pointer_cast<VoucherTran>(record);
+    if (formType == 2 && voucher) {
+        QVariantMap item;
+        applyObjectsWithColumns({"code2", "value", "pcnt_value", "fdate_redeem", "tdate_redeem"}, voucher.get(), item,
+                                {.decimal = {"value"}, .numericKeys = true});
+        detail.insert(jsonKey("items"), QVariantList{item});
+    } else if (formType == 1 && line) {
+        QVariantMap item;
+        applyObjectsWithColumns({"item", "itemDescr", "batch_number"}, line.get(), item, {.numericKeys = true});
+        applyColumnValue(printJobLineBrand(*line), jsonKey("11"), item);
+        if (barcodeType == 1) {
+            applyColumnValue(line->getItemBarcode(), jsonKey("12"), item);
+        } else if (barcodeType == 2 && !line->getItemQRCode().isEmpty()) {
+            applyColumnValue(line->getItemQRCode(), jsonKey("13"), item);
+            applyColumnValue(line->getChangeCardExpirationDate(), jsonKey("16"), item);
+        }
+        removeZeroIntegerAndDecimalValuesFromDictionary(item);
+        detail.insert(jsonKey("items"), QVariantList{item});
+    }
+    return detail;
+}
+
+QVariantMap PrintTranFormMethods::jsonDocumentForJob(const JsonJob& job, const JsonJobRecords& records,
+                                                     const QVariantList& rows)
+{
+    std::optional<NumberFormatter> ownDecimal;
+    const NumberFormatter& decimal = DocumentDecimalFormatter::get(ownDecimal);
+    const auto& setup = records.setup;
     QVariantMap out;
     if (job.printForm && !job.printForm->datawindow_name().isEmpty())
         out.insert(jsonKey("datawindow.name"), job.printForm->datawindow_name());
@@ -559,6 +644,7 @@ QVariantMap PrintTranFormMethods::getJSONObjectForJob(const JsonJob& job)
     out.insert(jsonKey("exportPdf"), setup ? setup->pdf_export().value_or(0) : 0);
     out.insert(jsonKey("decimal_separator"), QString(decimal.decimalSeparator()));
     applyColumnValue(job.selectedPrinter.value(QStringLiteral("printerName")).toString(), jsonKey("printerName"), out);
-    applyObjectsWithColumns({"iuser", "pda"}, dt.get(), out, {.customKeys = {{"iuser", "iuser"}, {"pda", "pda"}}});
+    applyObjectsWithColumns({"iuser", "pda"}, records.dt.get(), out,
+                            {.customKeys = {{"iuser", "iuser"}, {"pda", "pda"}}});
     return out;
 }

@@ -232,6 +232,20 @@ void PrinterSetupViewController::reloadTable()
 {
     if (!m_listLayout)
         return;
+    removePrinterRows();
+    const QVariantList printers = printersMutableArray();
+    const auto forms = PrintForm::fetchActivePrintFormForLoginStoreAndCashRegister();
+    for (int i = 0; i < printers.size(); ++i) {
+        QWidget* row = newPrinterRow(i, printers.at(i).toMap(), forms);
+        m_listLayout->addWidget(row);
+        m_rows << row;
+    }
+    m_listLayout->addStretch();
+    m_emptyLabel->setVisible(printers.isEmpty());
+}
+
+void PrinterSetupViewController::removePrinterRows()
+{
     for (QWidget* row : m_rows) {
         // Out of the layout now, not when it is deleted: the new rows take its place at once.
         m_listLayout->removeWidget(row);
@@ -239,88 +253,97 @@ void PrinterSetupViewController::reloadTable()
         row->deleteLater();
     }
     m_rows.clear();
-    // The stretch under the rows is added again below: one per reload would grow a blank band.
+    // The stretch under the rows is added again by the reload: one per reload would grow a blank band.
     for (int i = m_listLayout->count() - 1; i >= 0; --i) {
         if (m_listLayout->itemAt(i)->spacerItem())
             delete m_listLayout->takeAt(i);
     }
-    const QVariantList printers = printersMutableArray();
-    const auto forms = PrintForm::fetchActivePrintFormForLoginStoreAndCashRegister();
-    for (int i = 0; i < printers.size(); ++i) {
-        const QVariantMap printer = printers.at(i).toMap();
-        const QStringList assigned = stringList(printer.value(kPrintForms));
-        auto* row = new QFrame(m_listWidget);
-        row->setObjectName(QStringLiteral("printerRow"));
-        row->setFrameShape(QFrame::StyledPanel);
-        auto* rowLayout = new QVBoxLayout(row);
-        auto* top = new QHBoxLayout;
-        const bool active = SetupPrinters::isActive(printer);
-        XLNButton* toggle = button(active ? QStringLiteral("labelPrinterOn") : QStringLiteral("labelPrinterOff"), row);
-        toggle->setObjectName(QStringLiteral("activeButton"));
-        toggle->setCheckable(true);
-        toggle->setChecked(active);
-        toggle->applyThemeBackgroundColorName(active ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
-        toggle->applyThemeTextColorName(active ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
-        auto* name = new XLNLabel(row);
-        name->setText(QStringLiteral("%1 (%2)").arg(printer.value(kDisplayName).toString()).arg(assigned.size()));
-        name->setWordWrap(true);
-        name->setObjectName(QStringLiteral("printerName"));
-        top->addWidget(toggle);
-        top->addWidget(name, 1);
-        if (printer.value(kOrigin).isValid() && printer.value(kOrigin).toInt() == SetupPrinters::OriginWeb) {
-            XLNButton* edit = button(QStringLiteral("buttonEditPrinter"), row);
-            edit->setObjectName(QStringLiteral("editButton"));
-            top->addWidget(edit);
-            connect(edit, &QPushButton::clicked, this, [this, i] { openWebPrinterForm(i); });
-        }
-        row->setProperty("printerURL", printer.value(kURLString).toString());
-        if (printer.value(kOrigin).isValid() && printer.value(kOrigin).toInt() == SetupPrinters::OriginAirPrint) {
-            const bool busy = m_testPrintRows.contains(printer.value(kURLString).toString());
-            XLNButton* test = button(busy ? QStringLiteral("buttonTestPagePrinting") : QStringLiteral("buttonTestPage"), row);
-            test->setObjectName(QStringLiteral("testPageButton"));
-            test->applyButtonStyle(XLNButton::Secondary);
-            test->setEnabled(!busy);
-            top->addWidget(test);
-            connect(test, &QPushButton::clicked, this, [this, i] { printTestPage(i); });
-        }
-        XLNButton* remove = button(QStringLiteral("buttonDeletePrinter"), row, true);
-        remove->setObjectName(QStringLiteral("deleteButton"));
-        top->addWidget(remove);
-        rowLayout->addLayout(top);
-        connect(toggle, &QPushButton::toggled, this, [this, i](bool on) { setPrinterActive(i, on); });
-        connect(remove, &QPushButton::clicked, this, [this, i] { askToDeletePrinter(i); });
-        // A swipe to the left asks the same question as the red button.
-        XLNSwipe::installSwipeToDelete(row, [this, i] { askToDeletePrinter(i); });
+}
 
-        // The forms it prints, and the way to change them.
-        auto* formsRow = new QHBoxLayout;
-        // In the printer's order; a form no longer in use here still shows by its code.
-        QStringList names;
-        for (const QString& code : assigned) {
-            QString name = code;
-            for (const auto& f : forms) {
-                if (f->code() == code && !f->descr().isEmpty())
-                    name = f->descr();
-            }
-            names << name;
-        }
-        auto* formsLabel = new XLNLabel(row);
-        formsLabel->setObjectName(QStringLiteral("printFormsLabel"));
-        formsLabel->setText(names.join(QStringLiteral(", ")));
-        formsLabel->setWordWrap(true);
-        XLNButton* choose = button(QStringLiteral("buttonPrintForms"), row);
-        choose->setObjectName(QStringLiteral("printFormsButton"));
-        choose->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
-        choose->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
-        connect(choose, &QPushButton::clicked, this, [this, i] { presentPrintFormsPicker(i); });
-        formsRow->addWidget(formsLabel, 1);
-        formsRow->addWidget(choose);
-        rowLayout->addLayout(formsRow);
-        m_listLayout->addWidget(row);
-        m_rows << row;
+QWidget* PrinterSetupViewController::newPrinterRow(int index, const QVariantMap& printer,
+                                                  const QList<std::shared_ptr<PrintForm>>& forms)
+{
+    const QStringList assigned = stringList(printer.value(kPrintForms));
+    auto* row = new QFrame(m_listWidget);
+    row->setObjectName(QStringLiteral("printerRow"));
+    row->setFrameShape(QFrame::StyledPanel);
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->addLayout(newPrinterActionsRow(row, index, printer, assigned.size()));
+    // A swipe to the left asks the same question as the red button.
+    XLNSwipe::installSwipeToDelete(row, [this, index] { askToDeletePrinter(index); });
+    rowLayout->addLayout(newPrinterFormsRow(row, index, assigned, forms));
+    return row;
+}
+
+// The switch, the name with the count of its forms, and the buttons of what can be done with the printer.
+QHBoxLayout* PrinterSetupViewController::newPrinterActionsRow(QWidget* row, int index, const QVariantMap& printer,
+                                                              qsizetype formCount)
+{
+    auto* top = new QHBoxLayout;
+    const bool active = SetupPrinters::isActive(printer);
+    XLNButton* toggle = button(active ? QStringLiteral("labelPrinterOn") : QStringLiteral("labelPrinterOff"), row);
+    toggle->setObjectName(QStringLiteral("activeButton"));
+    toggle->setCheckable(true);
+    toggle->setChecked(active);
+    toggle->applyThemeBackgroundColorName(active ? QStringLiteral("accentColor") : QStringLiteral("buttonSecondaryBackground"));
+    toggle->applyThemeTextColorName(active ? QStringLiteral("buttonTextColor") : QStringLiteral("buttonSecondaryText"));
+    auto* name = new XLNLabel(row);
+    name->setText(QStringLiteral("%1 (%2)").arg(printer.value(kDisplayName).toString()).arg(formCount));
+    name->setWordWrap(true);
+    name->setObjectName(QStringLiteral("printerName"));
+    top->addWidget(toggle);
+    top->addWidget(name, 1);
+    if (printer.value(kOrigin).isValid() && printer.value(kOrigin).toInt() == SetupPrinters::OriginWeb) {
+        XLNButton* edit = button(QStringLiteral("buttonEditPrinter"), row);
+        edit->setObjectName(QStringLiteral("editButton"));
+        top->addWidget(edit);
+        connect(edit, &QPushButton::clicked, this, [this, index] { openWebPrinterForm(index); });
     }
-    m_listLayout->addStretch();
-    m_emptyLabel->setVisible(printers.isEmpty());
+    row->setProperty("printerURL", printer.value(kURLString).toString());
+    if (printer.value(kOrigin).isValid() && printer.value(kOrigin).toInt() == SetupPrinters::OriginAirPrint) {
+        const bool busy = m_testPrintRows.contains(printer.value(kURLString).toString());
+        XLNButton* test = button(busy ? QStringLiteral("buttonTestPagePrinting") : QStringLiteral("buttonTestPage"), row);
+        test->setObjectName(QStringLiteral("testPageButton"));
+        test->applyButtonStyle(XLNButton::Secondary);
+        test->setEnabled(!busy);
+        top->addWidget(test);
+        connect(test, &QPushButton::clicked, this, [this, index] { printTestPage(index); });
+    }
+    XLNButton* remove = button(QStringLiteral("buttonDeletePrinter"), row, true);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    top->addWidget(remove);
+    connect(toggle, &QPushButton::toggled, this, [this, index](bool on) { setPrinterActive(index, on); });
+    connect(remove, &QPushButton::clicked, this, [this, index] { askToDeletePrinter(index); });
+    return top;
+}
+
+// The forms the printer prints, and the way to change them.
+QHBoxLayout* PrinterSetupViewController::newPrinterFormsRow(QWidget* row, int index, const QStringList& assigned,
+                                                            const QList<std::shared_ptr<PrintForm>>& forms)
+{
+    auto* formsRow = new QHBoxLayout;
+    // In the printer's order; a form no longer in use here still shows by its code.
+    QStringList names;
+    for (const QString& code : assigned) {
+        QString name = code;
+        for (const auto& f : forms) {
+            if (f->code() == code && !f->descr().isEmpty())
+                name = f->descr();
+        }
+        names << name;
+    }
+    auto* formsLabel = new XLNLabel(row);
+    formsLabel->setObjectName(QStringLiteral("printFormsLabel"));
+    formsLabel->setText(names.join(QStringLiteral(", ")));
+    formsLabel->setWordWrap(true);
+    XLNButton* choose = button(QStringLiteral("buttonPrintForms"), row);
+    choose->setObjectName(QStringLiteral("printFormsButton"));
+    choose->applyThemeBackgroundColorName(QStringLiteral("buttonSecondaryBackground"));
+    choose->applyThemeTextColorName(QStringLiteral("buttonSecondaryText"));
+    connect(choose, &QPushButton::clicked, this, [this, index] { presentPrintFormsPicker(index); });
+    formsRow->addWidget(formsLabel, 1);
+    formsRow->addWidget(choose);
+    return formsRow;
 }
 
 bool PrinterSetupViewController::addNewPrinterObject(const QVariantMap& printer, const QVariantMap* oldPrinter,

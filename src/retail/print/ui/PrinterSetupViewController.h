@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class PrintForm;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class XLNLabel;
@@ -111,6 +113,11 @@ public:
 
 private:
     void reloadTable();
+    void removePrinterRows();
+    QWidget* newPrinterRow(int index, const QVariantMap& printer, const QList<std::shared_ptr<PrintForm>>& forms);
+    QHBoxLayout* newPrinterActionsRow(QWidget* row, int index, const QVariantMap& printer, qsizetype formCount);
+    QHBoxLayout* newPrinterFormsRow(QWidget* row, int index, const QStringList& assigned,
+                                    const QList<std::shared_ptr<PrintForm>>& forms);
     void markChanged();
     void showNetworkChoices(const QVariantList& printers, bool searching);
     void showAddressMessage(const QString& text, bool error);

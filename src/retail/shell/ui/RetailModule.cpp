@@ -41,9 +41,12 @@
 
 #include <QDebug>
 
-void registerRetailModule()
+namespace {
+
+// ---- The shell: the start and main screens, document numbering, the settings screen, the clock guard.
+
+void registerShell()
 {
-    DemoDocuments::install();
     ViewControllerRegistry::registerViewController(AppStartupViewController::StartupStoryboardName,
                                                    AppStartupViewController::StartupIdentifier,
                                                    [] { return new AppStartupRTViewController; });
@@ -53,37 +56,13 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(DocumentSequenceEditViewController::storyboardName(),
                                                    DocumentSequenceEditViewController::storyboardIdentifier(),
                                                    [] { return new DocumentSequenceEditViewController; });
-    // Payment rows an older version saved before their sale was finished leave the register sums.
-    AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
-    // A clock behind the newest document holds numbering until it is right or a manager confirms it.
-    AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
     ClockBehindQuestion::offerManagerFromRefusals();
-    // The e-invoices not yet sent wait for such a clock (the resend asks it before each post): said at the start.
-    AppDelegate::addStartStep([](Error*) {
-        const Fetched<int> waiting = DocumentClock::fetchWaitingReports();
-        if (waiting.failed())
-            qWarning().noquote() << "the e-invoices waiting for the clock were not counted:" << waiting.error().errorMessage();
-        else if (const int n = waiting.value(); n > 0)
-            AppDelegate::addStartNotice({ClockBehindQuestion::TitleKey, [n] {
-                                             return DocumentClock::behindMessage(
-                                                        QStringLiteral("alertMessageClockBehindResendWaits"))
-                                                 .arg(n);
-                                         }});
-        return true;
-    });
-    // Receipt reopen passkeys an older version kept in clear become digests.
-    AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
-    // So do the registers' reopen passkeys.
-    AppDelegate::addStartStep(&PosPerStore::digestClearReopenPasskeysWithError);
-    // The e-invoice JSON and answers an older version also wrote into the traces' log rows.
-    ChangeLogUpkeep::clearFromOlderRows(MyDataDocumentTrace::staticRecordClass());
-    ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
-                                                   PrinterSetupViewController::storyboardIdentifier(),
-                                                   [] { return new PrinterSetupViewController; });
-    ViewControllerRegistry::registerViewController(PosSetupViewController::storyboardName(),
-                                                   PosSetupViewController::storyboardIdentifier(),
-                                                   [] { return new PosSetupViewController; });
-    // The settings screen, a full page of the main stack, with the terminals and printers as its pages.
+}
+
+// The settings screen, a full page of the main stack, with the terminals and printers as its pages (in this
+// order).
+void registerSettingsScreen()
+{
     ViewControllerRegistry::registerViewController(GeneralSettingsViewController::storyboardName(),
                                                    GeneralSettingsViewController::storyboardIdentifier(),
                                                    [] {
@@ -97,46 +76,36 @@ void registerRetailModule()
     GeneralSettingsViewController::registerPage(QStringLiteral("menuLabelPrinterSetup"),
                                                 PrinterSetupViewController::storyboardIdentifier(),
                                                 &PrinterSetupViewController::savedDisplayValue);
-    // A data folder without a terminal list gets the demo terminal.
-    AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
-    // E-invoicing answers a kill or a quit on a full disk left in the journal are stored, not posted again;
-    // the journal's space is reserved while there is room. Neither step stops a start on a full disk. The
-    // answers a damaged journal could not give back are told to the manager, with the documents to check.
-    AppDelegate::addStartStep([](Error*) {
-        QStringList refused;
-        const EInvoicingAnswerJournal::Damage damage =
-            EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread(), &refused);
-        if (damage.any())
-            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalDamaged"),
-                                         [damage] { return EInvoicingPacket::journalDamageText(damage); }});
-        if (!refused.isEmpty())
-            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalMarksRefused"),
-                                         [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
-        // Nothing is posted while the journal cannot be used: said at the start, not at the first sale.
-        Error unusable;
-        if (!EInvoicingAnswerJournal::isUsable(&unusable))
-            AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalUnusable"), [unusable] {
-                                             return EInvoicingPacket::journalUnusableError(unusable).errorMessage();
-                                         }});
-        return true;
-    });
+}
+
+// ---- The sale
+
+void registerSale()
+{
+    ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
+                                                   SalesContainerViewController::storyboardIdentifier(),
+                                                   [] { return new SalesContainerViewController; });
+    // The line editor's stock button opens the item's stock per store.
+    SalesItemBalanceViewController::installInLineEditor();
+}
+
+// Empty sales a kill left parked go.
+bool dropEmptyParkedSalesStep(Error*)
+{
+    Error error;
+    if (!EmptyParkedSales::dropWithError(&error))
+        qWarning().noquote() << "empty parked sales not dropped:" << error.errorMessage() << error.detail();
+    return true;
+}
+
+// ---- The checkout
+
+void registerCheckout()
+{
     CardChargesModule::install();
-    // Card approvals whose write failed in an earlier run are stored from their journal before any sale
-    // shows its charges; a parked sale then takes them up, the start's list names the others.
-    AppDelegate::addStartStep([](Error* error) {
-        const bool stored = CardCharges::shared().storeJournaledAnswers(error);
-        if (CardAnswerJournal::wasCut())
-            AppDelegate::addStartNotice({QStringLiteral("alertTitleCardAnswerJournalCut"),
-                                         [] { return CardCharges::journalCutText(); }});
-        return stored;
-    });
-    // Empty sales a kill left parked go.
-    AppDelegate::addStartStep([](Error*) {
-        Error error;
-        if (!EmptyParkedSales::dropWithError(&error))
-            qWarning().noquote() << "empty parked sales not dropped:" << error.errorMessage() << error.detail();
-        return true;
-    });
+    ViewControllerRegistry::registerViewController(PosSetupViewController::storyboardName(),
+                                                   PosSetupViewController::storyboardIdentifier(),
+                                                   [] { return new PosSetupViewController; });
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::PaymentIdentifier,
                                                    [] { return new SalesPaymentViewController; });
@@ -146,24 +115,93 @@ void registerRetailModule()
     ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
                                                    SalesCheckoutScreens::SummaryIdentifier,
                                                    [] { return new SalesSummaryViewController; });
-    ViewControllerRegistry::registerViewController(SalesContainerViewController::storyboardName(),
-                                                   SalesContainerViewController::storyboardIdentifier(),
-                                                   [] { return new SalesContainerViewController; });
+}
+
+// Card approvals whose write failed in an earlier run are stored from their journal before any sale shows
+// its charges; a parked sale then takes them up, the start's list names the others.
+bool storeJournaledCardAnswersStep(Error* error)
+{
+    const bool stored = CardCharges::shared().storeJournaledAnswers(error);
+    if (CardAnswerJournal::wasCut())
+        AppDelegate::addStartNotice({QStringLiteral("alertTitleCardAnswerJournalCut"),
+                                     [] { return CardCharges::journalCutText(); }});
+    return stored;
+}
+
+// ---- Printing
+
+void registerPrint()
+{
+    ViewControllerRegistry::registerViewController(PrinterSetupViewController::storyboardName(),
+                                                   PrinterSetupViewController::storyboardIdentifier(),
+                                                   [] { return new PrinterSetupViewController; });
+    // The sale completion's choice of the vouchers or change cards to print, in a narrow tall panel.
+    SalesCompletionViewController::setPrintFormItemsSelectionPresenter(
+        [](PrintTranFormObject* job, SalesCompletionViewController* from) {
+            auto* selection = newViewController<PrintFormItemsSelectionViewController>();
+            selection->setFromSalesCompletion(true);
+            selection->loadWithPrintFormObject(job);
+            TopContainerViewController::presentVCWithSizeFromVC(selection, TopContainerViewController::NarrowTall, from);
+        });
+}
+
+// ---- E-invoicing
+
+void registerEInvoicing()
+{
+    // The e-invoice JSON and answers an older version also wrote into the traces' log rows.
+    ChangeLogUpkeep::clearFromOlderRows(MyDataDocumentTrace::staticRecordClass());
+}
+
+// The e-invoices not yet sent wait for a clock behind the newest document (the resend asks it before each
+// post): said at the start.
+bool noticeReportsWaitingForClockStep(Error*)
+{
+    const Fetched<int> waiting = DocumentClock::fetchWaitingReports();
+    if (waiting.failed())
+        qWarning().noquote() << "the e-invoices waiting for the clock were not counted:" << waiting.error().errorMessage();
+    else if (const int n = waiting.value(); n > 0)
+        AppDelegate::addStartNotice({ClockBehindQuestion::TitleKey, [n] {
+                                         return DocumentClock::behindMessage(
+                                                    QStringLiteral("alertMessageClockBehindResendWaits"))
+                                             .arg(n);
+                                     }});
+    return true;
+}
+
+// E-invoicing answers a kill or a quit on a full disk left in the journal are stored, not posted again; the
+// journal's space is reserved while there is room. Neither stops a start on a full disk. The answers a
+// damaged journal could not give back are told to the manager, with the documents to check.
+bool storeJournaledEInvoicingAnswersStep(Error*)
+{
+    QStringList refused;
+    const EInvoicingAnswerJournal::Damage damage =
+        EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread(), &refused);
+    if (damage.any())
+        AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalDamaged"),
+                                     [damage] { return EInvoicingPacket::journalDamageText(damage); }});
+    if (!refused.isEmpty())
+        AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalMarksRefused"),
+                                     [refused] { return EInvoicingPacket::journalMarksRefusedText(refused); }});
+    // Nothing is posted while the journal cannot be used: said at the start, not at the first sale.
+    Error unusable;
+    if (!EInvoicingAnswerJournal::isUsable(&unusable))
+        AppDelegate::addStartNotice({QStringLiteral("alertTitleEInvoicingJournalUnusable"), [unusable] {
+                                         return EInvoicingPacket::journalUnusableError(unusable).errorMessage();
+                                     }});
+    return true;
+}
+
+// ---- The histories and the store transactions
+
+void registerHistory()
+{
     // The main menu's sales history, in a stack of its own so a document's details open over the list.
     ViewControllerRegistry::registerViewController(SalesHistoryViewController::storyboardName(),
                                                    SalesHistoryViewController::storyboardIdentifier(), [] {
                                                        auto* history = newFromXib<SalesHistoryViewController>();
                                                        history->setSelectedPaywayArray({QStringLiteral("0")});
                                                        // The main stack's bar (title and home) is its only bar.
-                                                       auto* stack = new XLNNavigationController(history);
-                                                       stack->setNavigationBarAlwaysHidden(true);
-                                                       return stack;
-                                                   });
-    // The main menu's store transactions, in a stack of their own so a row's screen opens over the list.
-    ViewControllerRegistry::registerViewController(StoreTransactionsHistoryViewController::storyboardName(),
-                                                   StoreTransactionsHistoryViewController::storyboardIdentifier(), [] {
-                                                       auto* history =
-                                                           newFromXib<StoreTransactionsHistoryViewController>();
                                                        auto* stack = new XLNNavigationController(history);
                                                        stack->setNavigationBarAlwaysHidden(true);
                                                        return stack;
@@ -175,22 +213,69 @@ void registerRetailModule()
             movement->setRetailTranObject(row);
             return movement;
         });
+    installTransactionHistoryDetails();
+}
+
+void registerStoreTransactions()
+{
+    // The main menu's store transactions, in a stack of their own so a row's screen opens over the list.
+    ViewControllerRegistry::registerViewController(StoreTransactionsHistoryViewController::storyboardName(),
+                                                   StoreTransactionsHistoryViewController::storyboardIdentifier(), [] {
+                                                       auto* history =
+                                                           newFromXib<StoreTransactionsHistoryViewController>();
+                                                       auto* stack = new XLNNavigationController(history);
+                                                       stack->setNavigationBarAlwaysHidden(true);
+                                                       return stack;
+                                                   });
     // The store-transactions list's batch transformation, in a stack of its own.
     StoreTransactionsHistoryViewController::setDocumentTransformSelectionFactory([]() -> XLNViewController* {
         return DocumentTransformSelectionViewController::newInNavigationController();
     });
-    installTransactionHistoryDetails();
-    // The sale completion's choice of the vouchers or change cards to print, in a narrow tall panel.
-    SalesCompletionViewController::setPrintFormItemsSelectionPresenter(
-        [](PrintTranFormObject* job, SalesCompletionViewController* from) {
-            auto* selection = newViewController<PrintFormItemsSelectionViewController>();
-            selection->setFromSalesCompletion(true);
-            selection->loadWithPrintFormObject(job);
-            TopContainerViewController::presentVCWithSizeFromVC(selection, TopContainerViewController::NarrowTall, from);
-        });
+}
+
+// ---- Goods receipt
+
+void registerGoodsReceipt()
+{
     ViewControllerRegistry::registerViewController(ReceiptTranMasterViewController::storyboardName(),
                                                    ReceiptTranMasterViewController::storyboardIdentifier(),
                                                    [] { return new ReceiptTranMasterViewController; });
-    // The line editor's stock button opens the item's stock per store.
-    SalesItemBalanceViewController::installInLineEditor();
+}
+
+// The subsystems' start steps, in the order they run: the clock is read before the reports waiting for it
+// are counted, and the card answers are stored before the empty parked sales go (a sale they belong to is
+// not empty). The notices show in this order too.
+void addRetailStartSteps()
+{
+    // Payment rows an older version saved before their sale was finished leave the register sums.
+    AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
+    // A clock behind the newest document holds numbering until it is right or a manager confirms it.
+    AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
+    AppDelegate::addStartStep(&noticeReportsWaitingForClockStep);
+    // Receipt reopen passkeys an older version kept in clear become digests.
+    AppDelegate::addStartStep(&ReceiptPolicy::digestClearReopenPasskeysWithError);
+    // So do the registers' reopen passkeys.
+    AppDelegate::addStartStep(&PosPerStore::digestClearReopenPasskeysWithError);
+    // A data folder without a terminal list gets the demo terminal.
+    AppDelegate::addStartStep(&SetupPos::installDemoPlistIfMissing);
+    AppDelegate::addStartStep(&storeJournaledEInvoicingAnswersStep);
+    AppDelegate::addStartStep(&storeJournaledCardAnswersStep);
+    AppDelegate::addStartStep(&dropEmptyParkedSalesStep);
+}
+
+} // namespace
+
+void registerRetailModule()
+{
+    DemoDocuments::install();
+    registerShell();
+    registerSettingsScreen();
+    registerSale();
+    registerCheckout();
+    registerPrint();
+    registerEInvoicing();
+    registerHistory();
+    registerStoreTransactions();
+    registerGoodsReceipt();
+    addRetailStartSteps();
 }

@@ -31,9 +31,22 @@ void PrintFormTableViewHeaderView::setupHeaderView()
         m_showsDocumentDetails = false;
     const Qt::Alignment logoAlignment = m_isInvoice ? Qt::AlignLeft : Qt::AlignHCenter;
 
-    m_labels.clear();
     const auto store = Store::getCachedCurrentLoggedInStore();
     const auto company = store ? Company::cachedCompanyForCode(store->company()) : nullptr;
+    const auto dt = tranObject() ? tranObject()->dt() : nullptr;
+    fillLabels(company, store, dt);
+
+    QList<PrintFormRow> rows = templateRowsWithLogo(logoAlignment);
+    appendCompanyAndStoreRows(rows, company, regular, bold);
+    if (m_showsDocumentDetails && dt)
+        appendDocumentRows(rows, bold);
+    m_rows = rows;
+}
+
+void PrintFormTableViewHeaderView::fillLabels(const std::shared_ptr<Company>& company,
+                                              const std::shared_ptr<Store>& store, const std::shared_ptr<Dt>& dt)
+{
+    m_labels.clear();
     if (company) {
         m_labels.insert(QStringLiteral("companyDescrLabel"), company->descr());
         m_labels.insert(QStringLiteral("companyFullDescrLabel"), company->fulldescr());
@@ -46,7 +59,6 @@ void PrintFormTableViewHeaderView::setupHeaderView()
         m_labels.insert(QStringLiteral("storeDescrLabel"), store->descr());
         m_labels.insert(QStringLiteral("storePhoneLabel"), store->phone());
     }
-    const auto dt = tranObject() ? tranObject()->dt() : nullptr;
     if (dt) {
         const auto document = dt->documentModel();
         m_labels.insert(QStringLiteral("documentDescrLabel"), document ? document->getDocumentDescrForPrint() : QString());
@@ -60,14 +72,24 @@ void PrintFormTableViewHeaderView::setupHeaderView()
                             ? GlobalFormatters::displayDateTimeFormatter().stringFromDate(dt->curdate())
                             : QString());
     }
+}
 
-    // The template rows the base built; the logo moves to the left in the invoice form.
+// The template rows the base built; the logo moves to the left in the invoice form.
+QList<PrintFormRow> PrintFormTableViewHeaderView::templateRowsWithLogo(Qt::Alignment logoAlignment) const
+{
     QList<PrintFormRow> rows;
     for (PrintFormRow row : templateRows()) {
         if (row.kind == PrintFormRow::Image)
             row.imageAlignment = logoAlignment;
         rows << row;
     }
+    return rows;
+}
+
+void PrintFormTableViewHeaderView::appendCompanyAndStoreRows(QList<PrintFormRow>& rows,
+                                                             const std::shared_ptr<Company>& company,
+                                                             const QString& regular, const QString& bold) const
+{
     const auto centred = [&](const QString& name, const QString& font) {
         const QString text = m_labels.value(name);
         if (!text.isEmpty())
@@ -112,14 +134,15 @@ void PrintFormTableViewHeaderView::setupHeaderView()
     }
     captioned(QStringLiteral("labelFormStoreDescr"), QStringLiteral("storeDescrLabel"), QStringLiteral("store"));
     captioned(QStringLiteral("labelFormStorePhone"), QStringLiteral("storePhoneLabel"), QStringLiteral("store"));
-    if (m_showsDocumentDetails && dt) {
-        rows << PrintFormRow::space(4, QStringLiteral("document"));
-        rows << PrintFormRow::columnsRow({{m_labels.value(QStringLiteral("documentDescrLabel")), 1, Qt::AlignHCenter, bold}},
-                                         0, QStringLiteral("document"));
-        rows << PrintFormRow::columnsRow({{m_labels.value(QStringLiteral("documentSeqLabel")), 1, Qt::AlignLeft, bold},
-                                          {m_labels.value(QStringLiteral("documentSeqNrLabel")), 1, Qt::AlignLeft, bold},
-                                          {m_labels.value(QStringLiteral("dateLabel")), 2.4, Qt::AlignRight, bold}},
-                                         0, QStringLiteral("document"));
-    }
-    m_rows = rows;
+}
+
+void PrintFormTableViewHeaderView::appendDocumentRows(QList<PrintFormRow>& rows, const QString& bold) const
+{
+    rows << PrintFormRow::space(4, QStringLiteral("document"));
+    rows << PrintFormRow::columnsRow({{m_labels.value(QStringLiteral("documentDescrLabel")), 1, Qt::AlignHCenter, bold}},
+                                     0, QStringLiteral("document"));
+    rows << PrintFormRow::columnsRow({{m_labels.value(QStringLiteral("documentSeqLabel")), 1, Qt::AlignLeft, bold},
+                                      {m_labels.value(QStringLiteral("documentSeqNrLabel")), 1, Qt::AlignLeft, bold},
+                                      {m_labels.value(QStringLiteral("dateLabel")), 2.4, Qt::AlignRight, bold}},
+                                     0, QStringLiteral("document"));
 }
