@@ -160,7 +160,8 @@ TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
         EXPECT_GE(days->rowHeight(2), XLNMinimumTouchSize);
         EXPECT_EQ(edit->openCalendar(), edit->openCalendar()) << "a second tap keeps the one calendar";
 
-        auto* popover = TopContainerViewController::visibleContainers().last();
+        // A dismissed popover deletes itself once the events are processed: it is looked at through a guard.
+        QPointer<TopContainerViewController> popover = TopContainerViewController::visibleContainers().last();
         if (c.pick) {
             emit calendar->clicked(QDate(2026, 12, 3));
             EXPECT_EQ(edit->date(), QDate(2026, 12, 3));
@@ -173,7 +174,7 @@ TEST_F(TouchKitTest, ADateIsPickedFromATouchCalendarOpenedByATapOnTheField)
             EXPECT_EQ(edit->date(), QDate(2026, 12, 15));
             EXPECT_EQ(changed.count(), 0);
         }
-        EXPECT_TRUE(popover->isDismissed());
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
         EXPECT_EQ(edit->openCalendarWidget(), nullptr);
         delete edit;
         GuiTestApplication::processEvents();
@@ -195,7 +196,8 @@ TEST_F(TouchKitTest, ADateYearsAwayIsPickedWithFewLargeTaps)
         edit->show();
         GuiTestApplication::processEvents();
         ASSERT_TRUE(Taps::tap(edit));
-        auto* popover = TopContainerViewController::visibleContainers().last();
+        // The tap on the day dismisses the popover, which deletes itself as soon as the events are processed.
+        QPointer<TopContainerViewController> popover = TopContainerViewController::visibleContainers().last();
         auto* picker = qobject_cast<DatePickerViewController*>(popover->containerXLNViewController());
         ASSERT_TRUE(picker);
         GuiTestApplication::processEvents();
@@ -255,7 +257,7 @@ TEST_F(TouchKitTest, ADateYearsAwayIsPickedWithFewLargeTaps)
 
         ASSERT_TRUE(Taps::tapCalendarDay(picker->calendarWidget(), 17));
         EXPECT_EQ(edit->date(), QDate(2026, 3, 17));
-        EXPECT_TRUE(popover->isDismissed());
+        EXPECT_TRUE(popover.isNull() || popover->isDismissed());
         delete edit;
         GuiTestApplication::processEvents();
     }

@@ -1,0 +1,46 @@
+# Precompiled headers (-DTAMEIO_PRECOMPILED_HEADERS=ON): the Qt, standard and GoogleTest headers the tests and
+# benchmarks include are parsed once for all of them instead of once per batch. Measured on a build from
+# nothing (CI's options), a test batch compiles in about a seventh less time; the two libraries gained
+# nothing (their optimised code generation outweighs the parsing, and each header costs as much to make),
+# nor did the test programs' generated moc files, mostly empty, which would only load the header.
+# Off by default: the compiler cache cannot share a compile that reads a precompiled header between work
+# trees (each tree's header is its own file), and a developer's tree mostly builds from that cache.
+#
+# GCC takes a precompiled header only where it was made with the same options (optimisation, position-
+# independent code, debug information, the macros its headers test): the test programs and benchmarks are
+# compiled alike, and a header that does not fit is refused with a warning (-Winvalid-pch) rather than read
+# slowly in silence.
+option(TAMEIO_PRECOMPILED_HEADERS "Precompile the Qt, standard and GoogleTest headers of the tests" OFF)
+
+set(TAMEIO_PCH_TESTS
+  <algorithm> <atomic> <cmath> <functional> <limits> <memory> <optional> <utility>
+  <QApplication> <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDebug> <QDeadlineTimer> <QDir> <QElapsedTimer>
+  <QEvent> <QFile> <QFileInfo> <QFontMetrics> <QGridLayout> <QHBoxLayout> <QHash> <QImage> <QJsonArray>
+  <QJsonDocument> <QJsonObject> <QKeyEvent> <QLabel> <QLineEdit> <QList> <QLocale> <QMap> <QMouseEvent> <QMutex>
+  <QObject> <QPainter> <QPlainTextEdit> <QPointer> <QPushButton> <QRegularExpression> <QScrollArea> <QSet>
+  <QSettings> <QSqlDatabase> <QSqlQuery> <QString> <QStringList> <QThread> <QTimer> <QUrl> <QVBoxLayout>
+  <QVariant> <QVariantList> <QVariantMap> <QWidget>
+  <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+
+# The test programs and the benchmarks (compiled alike: not optimised in CI): one header, made by a target of
+# its own that takes the libraries a test program's compile takes, so that none of them waits for another.
+function(tameio_precompile_tests_setup)
+  if(TAMEIO_PRECOMPILED_HEADERS)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/tameio_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The test programs' precompiled header is made here.\n")
+    add_library(tameio_test_pch OBJECT ${source})
+    set_target_properties(tameio_test_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(tameio_test_pch PRIVATE tameio_retail tameio_host Qt6::Test GTest::gtest GTest::gmock)
+    target_precompile_headers(tameio_test_pch PRIVATE ${TAMEIO_PCH_TESTS})
+    tameio_warnings(tameio_test_pch)
+  endif()
+endfunction()
+
+function(tameio_precompile_tests target)
+  if(TAMEIO_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM tameio_test_pch)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp PROPERTIES
+                                SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
