@@ -67,6 +67,92 @@ bool historyDateWindow(const QDateTime& from, QDateTime& to)
     return true;
 }
 
+// The columns every history row starts with: the header's key, state, customer, user and description.
+QStringList historyHeaderColumns(const QString& t, QVariantList& binds)
+{
+    QStringList columns{t + QStringLiteral(".curdate"), t + QStringLiteral(".insdate"), t + QStringLiteral(".map"),
+                        t + QStringLiteral(".pda"),
+                        QStringLiteral("CASE WHEN %1.status = 1 THEN %1.seq_nr ELSE 0 END AS seq_nr").arg(t),
+                        t + QStringLiteral(".canceled"), t + QStringLiteral(".status"),
+                        t + QStringLiteral(".doccode AS transaction_code"), t + QStringLiteral(".map_tran_pos"),
+                        t + QStringLiteral(".customer"), t + QStringLiteral(".printed")};
+    columns << historyCustomerTypeSql(t, binds) + QStringLiteral(" AS customer_type");
+    columns << t + QStringLiteral(".iuser") << QStringLiteral("COALESCE(iuser.descr, %1.iuser) AS iuser_descr").arg(t);
+    const QStringList saleCodes = DocumentSetup::salesTranDoccodesArray();
+    const QString fallbackDescr = QStringLiteral("COALESCE(document_lang_descr.descr, document.descr, %1.doccode)").arg(t);
+    if (saleCodes.isEmpty())
+        columns << fallbackDescr + QStringLiteral(" AS transaction_descr");
+    else
+        columns << QStringLiteral("CASE WHEN %1.doccode IN (%2) THEN '%3' ELSE %4 END AS transaction_descr")
+                       .arg(t, historyCodePlaceholders(saleCodes, binds), RetailTransactionsObject::DocTranslationMarker,
+                            fallbackDescr);
+    return columns;
+}
+
+// The value columns of a parked document: it has no payments, no e-invoicing and no relatives yet.
+QStringList historyParkedValueColumns()
+{
+    // The lines' values already carry the document discount, so their sum is what the customer pays; a
+    // register document's variable lines count as its lines do.
+    return {QStringLiteral("'' AS payway"),
+            QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -1 ELSE 1 END * ROUND(COALESCE((SELECT SUM(pt_temp.netvalue + pt_temp.vat_value) FROM pt_temp "
+                           "WHERE pt_temp.map = dt_temp.map AND pt_temp.pda = dt_temp.pda), 0) "
+                           "+ COALESCE((SELECT SUM(variable_tran_temp.linevalue) FROM variable_tran_temp "
+                           "WHERE variable_tran_temp.map = dt_temp.map AND variable_tran_temp.pda = dt_temp.pda), 0), "
+                           "2) AS final_value"),
+            QStringLiteral("NULL AS mydata_status"), QStringLiteral("NULL AS mydata_message"),
+            QStringLiteral("NULL AS can_be_transformed"),
+            QStringLiteral("NULL AS transformedTo"), QStringLiteral("NULL AS transformedFrom")};
+}
+
+// The value columns of a finished document; binds the store's transformation scenario.
+QStringList historyFinishedValueColumns(QVariantList& binds)
+{
+    const auto store = Store::getCachedCurrentLoggedInStore();
+    binds << (store ? store->document_relative_scenario() : QString());
+    return {QStringLiteral("COALESCE((SELECT group_concat(payway, ',') FROM (SELECT ct.payway FROM ct "
+                           "WHERE ct.map = dt.map AND ct.pda = dt.pda ORDER BY ct.line)), '') AS payway"),
+            QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -dt_values_analysis.totalvalue "
+                           "ELSE dt_values_analysis.totalvalue END AS final_value"),
+            QStringLiteral("mydata_document_trace.status AS mydata_status"),
+            // The reason of a failed attempt: it says when the outcome is unknown.
+            QStringLiteral("CASE WHEN mydata_document_trace.status IN (0, -1) THEN mydata_document_trace.message "
+                           "END AS mydata_message"),
+            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM document_relative WHERE document_relative.type = 0 "
+                           "AND document_relative.document_relative_scenario = ? "
+                           "AND document_relative.doccode_from = dt.doccode) THEN 1 ELSE 0 END AS can_be_transformed"),
+            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM dt_relative WHERE dt_relative.from_map = dt.map "
+                           "AND dt_relative.from_pda = dt.pda) THEN 1 ELSE 0 END AS transformedTo"),
+            QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM dt_relative WHERE dt_relative.to_map = dt.map "
+                           "AND dt_relative.to_pda = dt.pda) THEN 1 ELSE 0 END AS transformedFrom")};
+}
+
+// FROM and the joins of the header table `t`; binds the language twice.
+QString historyFromClause(const QString& t, bool temp, QVariantList& binds)
+{
+    QString sql = QStringLiteral(" FROM ") + t;
+    sql += QStringLiteral(" INNER JOIN document ON document.code = %1.doccode AND document.is_opposite = 0"
+                          " INNER JOIN customer ON customer.code = %1.customer"
+                          " LEFT JOIN iuser ON iuser.code = %1.iuser"
+                          " LEFT JOIN country ON country.code = %1.country"
+                          " LEFT JOIN country_lang_descr ON country_lang_descr.code = country.code"
+                          " AND country_lang_descr.language = ?"
+                          " LEFT JOIN document_lang_descr ON document_lang_descr.code = %1.doccode"
+                          " AND document_lang_descr.language = ?"
+                          // Money out of the till (a till expense, a refund) reads negative, as a cash out does.
+                          " LEFT JOIN payway_doctype AS doc_payway_doctype"
+                          " ON doc_payway_doctype.code = document.payway_doctype")
+               .arg(t);
+    const QString language = SettingsBundle::languageSelection();
+    binds << language << language;
+    if (!temp)
+        sql += QStringLiteral(" LEFT JOIN dt_values_analysis ON dt_values_analysis.map = dt.map"
+                              " AND dt_values_analysis.pda = dt.pda"
+                              " LEFT JOIN mydata_document_trace ON mydata_document_trace.map = dt.map"
+                              " AND mydata_document_trace.pda = dt.pda");
+    return sql;
+}
+
 } // namespace
 
 void RetailTransactionsObject::Statement::unite(const Statement& part)
@@ -85,77 +171,14 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
 {
     const bool temp = table == QLatin1String("dt_temp");
     const QString t = temp ? QStringLiteral("dt_temp") : QStringLiteral("dt");
-    const QString language = SettingsBundle::languageSelection();
     Statement out;
     QVariantList& b = out.binds;
 
-    QStringList columns{t + QStringLiteral(".curdate"), t + QStringLiteral(".insdate"), t + QStringLiteral(".map"),
-                        t + QStringLiteral(".pda"),
-                        QStringLiteral("CASE WHEN %1.status = 1 THEN %1.seq_nr ELSE 0 END AS seq_nr").arg(t),
-                        t + QStringLiteral(".canceled"), t + QStringLiteral(".status"),
-                        t + QStringLiteral(".doccode AS transaction_code"), t + QStringLiteral(".map_tran_pos"),
-                        t + QStringLiteral(".customer"), t + QStringLiteral(".printed")};
-    columns << historyCustomerTypeSql(t, b) + QStringLiteral(" AS customer_type");
-    columns << t + QStringLiteral(".iuser") << QStringLiteral("COALESCE(iuser.descr, %1.iuser) AS iuser_descr").arg(t);
-    const QStringList saleCodes = DocumentSetup::salesTranDoccodesArray();
-    const QString fallbackDescr = QStringLiteral("COALESCE(document_lang_descr.descr, document.descr, %1.doccode)").arg(t);
-    if (saleCodes.isEmpty())
-        columns << fallbackDescr + QStringLiteral(" AS transaction_descr");
-    else
-        columns << QStringLiteral("CASE WHEN %1.doccode IN (%2) THEN '%3' ELSE %4 END AS transaction_descr")
-                       .arg(t, historyCodePlaceholders(saleCodes, b), DocTranslationMarker, fallbackDescr);
-    if (temp) {
-        // The lines' values already carry the document discount, so their sum is what the customer pays; a
-        // register document's variable lines count as its lines do.
-        columns << QStringLiteral("'' AS payway")
-                << QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -1 ELSE 1 END * ROUND(COALESCE((SELECT SUM(pt_temp.netvalue + pt_temp.vat_value) FROM pt_temp "
-                                  "WHERE pt_temp.map = dt_temp.map AND pt_temp.pda = dt_temp.pda), 0) "
-                                  "+ COALESCE((SELECT SUM(variable_tran_temp.linevalue) FROM variable_tran_temp "
-                                  "WHERE variable_tran_temp.map = dt_temp.map AND variable_tran_temp.pda = dt_temp.pda), 0), "
-                                  "2) AS final_value")
-                << QStringLiteral("NULL AS mydata_status") << QStringLiteral("NULL AS mydata_message")
-                << QStringLiteral("NULL AS can_be_transformed")
-                << QStringLiteral("NULL AS transformedTo") << QStringLiteral("NULL AS transformedFrom");
-    } else {
-        const auto store = Store::getCachedCurrentLoggedInStore();
-        b << (store ? store->document_relative_scenario() : QString());
-        columns << QStringLiteral("COALESCE((SELECT group_concat(payway, ',') FROM (SELECT ct.payway FROM ct "
-                                  "WHERE ct.map = dt.map AND ct.pda = dt.pda ORDER BY ct.line)), '') AS payway")
-                << QStringLiteral("CASE WHEN COALESCE(doc_payway_doctype.sign, 1) < 0 THEN -dt_values_analysis.totalvalue "
-                                  "ELSE dt_values_analysis.totalvalue END AS final_value")
-                << QStringLiteral("mydata_document_trace.status AS mydata_status")
-                // The reason of a failed attempt: it says when the outcome is unknown.
-                << QStringLiteral("CASE WHEN mydata_document_trace.status IN (0, -1) THEN mydata_document_trace.message "
-                                  "END AS mydata_message")
-                << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM document_relative WHERE document_relative.type = 0 "
-                                  "AND document_relative.document_relative_scenario = ? "
-                                  "AND document_relative.doccode_from = dt.doccode) THEN 1 ELSE 0 END AS can_be_transformed")
-                << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM dt_relative WHERE dt_relative.from_map = dt.map "
-                                  "AND dt_relative.from_pda = dt.pda) THEN 1 ELSE 0 END AS transformedTo")
-                << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM dt_relative WHERE dt_relative.to_map = dt.map "
-                                  "AND dt_relative.to_pda = dt.pda) THEN 1 ELSE 0 END AS transformedFrom");
-    }
+    // The binds follow the placeholders' order in the text: columns, joins, then the conditions.
+    QStringList columns = historyHeaderColumns(t, b);
+    columns << (temp ? historyParkedValueColumns() : historyFinishedValueColumns(b));
     columns << QStringLiteral("NULL AS to_cash_register") << QStringLiteral("'%1' AS tbname").arg(t);
-
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t;
-    sql += QStringLiteral(" INNER JOIN document ON document.code = %1.doccode AND document.is_opposite = 0"
-                          " INNER JOIN customer ON customer.code = %1.customer"
-                          " LEFT JOIN iuser ON iuser.code = %1.iuser"
-                          " LEFT JOIN country ON country.code = %1.country"
-                          " LEFT JOIN country_lang_descr ON country_lang_descr.code = country.code"
-                          " AND country_lang_descr.language = ?"
-                          " LEFT JOIN document_lang_descr ON document_lang_descr.code = %1.doccode"
-                          " AND document_lang_descr.language = ?"
-                          // Money out of the till (a till expense, a refund) reads negative, as a cash out does.
-                          " LEFT JOIN payway_doctype AS doc_payway_doctype"
-                          " ON doc_payway_doctype.code = document.payway_doctype")
-               .arg(t);
-    b << language << language;
-    if (!temp)
-        sql += QStringLiteral(" LEFT JOIN dt_values_analysis ON dt_values_analysis.map = dt.map"
-                              " AND dt_values_analysis.pda = dt.pda"
-                              " LEFT JOIN mydata_document_trace ON mydata_document_trace.map = dt.map"
-                              " AND mydata_document_trace.pda = dt.pda");
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + historyFromClause(t, temp, b);
 
     const Globals& globals = Globals::sharedSingletonInstance();
     sql += QStringLiteral(" WHERE %1.store = ?").arg(t);

@@ -207,62 +207,66 @@ quint64 ReceiptTranDetailItemViewController::linesStampOf(const ReceiptTranDetai
     return h;
 }
 
-void ReceiptTranDetailItemViewController::updateRows()
+ReceiptTranDetailItemViewController::RowEdit ReceiptTranDetailItemViewController::rowEditBetween(
+    const ReceiptTranDetailObjects& shown, const ReceiptTranDetailObjects& visible, bool sameState)
 {
-    // A scan or a typed count changes a row or adds one to a long list: only the rows that differ from
-    // what is shown are made again, the rest of the list stays as it is.
-    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
-    const auto master = m_methods->tranMaster();
-    const bool open = master && !master->isClosed();
-    const auto selected = m_methods->getSelectedTranDetailObject();
-    const bool sameState = open == m_shownOpen && m_table->numberOfRowsInSection(0) == m_shownObjects.size()
-        && m_shownRows.size() == m_shownObjects.size();
-
     // The rows shown must be the new rows less some added, or plus some removed, in the same order.
-    QList<XLNIndexPath> added;
-    QList<XLNIndexPath> removed;
-    bool edit = sameState && !m_shownObjects.isEmpty() && !visible.isEmpty();
-    if (edit && visible != m_shownObjects) {
-        qsizetype i = 0;
-        qsizetype j = 0;
-        while (i < m_shownObjects.size() && j < visible.size()) {
-            if (m_shownObjects.at(i) == visible.at(j)) {
-                ++i;
-                ++j;
-            } else if (visible.size() > m_shownObjects.size()) {
-                added.append({0, int(j++)});
-            } else {
-                removed.append({0, int(i++)});
-            }
+    RowEdit edit;
+    edit.inPlace = sameState && !shown.isEmpty() && !visible.isEmpty();
+    if (!edit.inPlace || visible == shown)
+        return edit;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < shown.size() && j < visible.size()) {
+        if (shown.at(i) == visible.at(j)) {
+            ++i;
+            ++j;
+        } else if (visible.size() > shown.size()) {
+            edit.added.append({0, int(j++)});
+        } else {
+            edit.removed.append({0, int(i++)});
         }
-        for (; j < visible.size(); ++j)
-            added.append({0, int(j)});
-        for (; i < m_shownObjects.size(); ++i)
-            removed.append({0, int(i)});
-        edit = (added.isEmpty() || removed.isEmpty())
-            && m_shownObjects.size() + added.size() - removed.size() == visible.size();
     }
-    if (!edit) {
-        m_shownObjects = visible;
-        m_shownOpen = open;
-        m_shownRows.clear();
-        m_shownRows.reserve(visible.size());
-        for (const auto& o : visible)
-            m_shownRows.append(shownRowOf(o, selected));
-        m_table->reloadData();
-        return;
-    }
-    if (!removed.isEmpty()) {
-        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+    for (; j < visible.size(); ++j)
+        edit.added.append({0, int(j)});
+    for (; i < shown.size(); ++i)
+        edit.removed.append({0, int(i)});
+    edit.inPlace = (edit.added.isEmpty() || edit.removed.isEmpty())
+        && shown.size() + edit.added.size() - edit.removed.size() == visible.size();
+    return edit;
+}
+
+void ReceiptTranDetailItemViewController::reloadRows(const ReceiptTranDetailObjects& visible, bool open,
+                                                     const ReceiptTranDetailObjectPtr& selected)
+{
+    m_shownObjects = visible;
+    m_shownOpen = open;
+    m_shownRows.clear();
+    m_shownRows.reserve(visible.size());
+    for (const auto& o : visible)
+        m_shownRows.append(shownRowOf(o, selected));
+    m_table->reloadData();
+}
+
+void ReceiptTranDetailItemViewController::applyRowEdit(const RowEdit& edit, const ReceiptTranDetailObjects& visible,
+                                                       const ReceiptTranDetailObjectPtr& selected)
+{
+    if (!edit.removed.isEmpty()) {
+        for (auto it = edit.removed.crbegin(); it != edit.removed.crend(); ++it)
             m_shownRows.removeAt(it->row);
-        m_table->deleteRowsAtIndexPaths(removed);
+        m_table->deleteRowsAtIndexPaths(edit.removed);
     }
-    if (!added.isEmpty()) {
-        for (const XLNIndexPath& ip : added)
+    if (!edit.added.isEmpty()) {
+        for (const XLNIndexPath& ip : edit.added)
             m_shownRows.insert(ip.row, shownRowOf(visible.at(ip.row), selected));
-        m_table->insertRowsAtIndexPaths(added);
+        m_table->insertRowsAtIndexPaths(edit.added);
     }
     m_shownObjects = visible;
+}
+
+void ReceiptTranDetailItemViewController::refreshChangedRows(const ReceiptTranDetailObjects& visible,
+                                                             const ReceiptTranDetailObjectPtr& selected)
+{
     QList<XLNIndexPath> changed;
     for (int row = 0; row < visible.size(); ++row) {
         // Lines unchanged since the row was shown keep their quantities: a long receipt is not read through.
@@ -288,6 +292,25 @@ void ReceiptTranDetailItemViewController::updateRows()
         if (auto* cell = static_cast<ReceiptTranDetailItemTableViewCell*>(m_table->cellForRowAtIndexPath(ip)))
             cell->loadDetailViewWithTranDetailMethodsForRow(m_methods, ip.row);
     }
+}
+
+void ReceiptTranDetailItemViewController::updateRows()
+{
+    // A scan or a typed count changes a row or adds one to a long list: only the rows that differ from
+    // what is shown are made again, the rest of the list stays as it is.
+    const ReceiptTranDetailObjects visible = m_methods->visibleDetailObjectsArray();
+    const auto master = m_methods->tranMaster();
+    const bool open = master && !master->isClosed();
+    const auto selected = m_methods->getSelectedTranDetailObject();
+    const bool sameState = open == m_shownOpen && m_table->numberOfRowsInSection(0) == m_shownObjects.size()
+        && m_shownRows.size() == m_shownObjects.size();
+    const RowEdit edit = rowEditBetween(m_shownObjects, visible, sameState);
+    if (!edit.inPlace) {
+        reloadRows(visible, open, selected);
+        return;
+    }
+    applyRowEdit(edit, visible, selected);
+    refreshChangedRows(visible, selected);
 }
 
 void ReceiptTranDetailItemViewController::selectRowWithoutScrolling(int row)

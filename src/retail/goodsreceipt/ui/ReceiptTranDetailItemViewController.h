@@ -110,7 +110,20 @@ private:
     };
     static ShownRow shownRowOf(const ReceiptTranDetailObjectPtr& object, const ReceiptTranDetailObjectPtr& selected);
     static quint64 linesStampOf(const ReceiptTranDetailObject& object);
+    // How the rows shown become the rows to show: rows inserted or deleted in place, or a reload.
+    struct RowEdit {
+        bool inPlace = false;
+        QList<XLNIndexPath> added;
+        QList<XLNIndexPath> removed;
+    };
+    static RowEdit rowEditBetween(const ReceiptTranDetailObjects& shown, const ReceiptTranDetailObjects& visible,
+                                  bool sameState);
     void updateRows();
+    void reloadRows(const ReceiptTranDetailObjects& visible, bool open, const ReceiptTranDetailObjectPtr& selected);
+    void applyRowEdit(const RowEdit& edit, const ReceiptTranDetailObjects& visible,
+                      const ReceiptTranDetailObjectPtr& selected);
+    // Makes again the cells of the rows whose figures, state or selection changed.
+    void refreshChangedRows(const ReceiptTranDetailObjects& visible, const ReceiptTranDetailObjectPtr& selected);
     void presentNumPad(const ReceiptTranDetailObjectPtr& object, QWidget* fromView, const QString& column);
     void selectRowWithoutScrolling(int row);
     void updateSearchHeight();

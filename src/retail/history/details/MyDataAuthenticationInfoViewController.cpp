@@ -64,9 +64,18 @@ void MyDataAuthenticationInfoViewController::loadView()
     XLNViewController::loadView();
     auto* outer = new QVBoxLayout(view());
     outer->setContentsMargins(24, 16, 24, 16);
+    outer->addWidget(buildStatusView(), 1);
+    outer->addWidget(buildMarkEntryView());
+    m_sendButton = new XLNButton(QStringLiteral("labelSend"), view());
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    outer->addWidget(m_sendButton);
+    connectButtons();
+}
+
+XLNView* MyDataAuthenticationInfoViewController::buildStatusView()
+{
     m_containerView = new XLNView(view());
     m_containerView->setObjectName(QStringLiteral("containerView"));
-    outer->addWidget(m_containerView, 1);
     auto* grid = new QGridLayout(m_containerView);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(16);
@@ -103,6 +112,11 @@ void MyDataAuthenticationInfoViewController::loadView()
     qr->addWidget(m_qrViewButton, 0, Qt::AlignHCenter);
     grid->addLayout(qr, r++, 0, 1, 2);
     grid->setRowStretch(r++, 1);
+    return m_containerView;
+}
+
+XLNView* MyDataAuthenticationInfoViewController::buildMarkEntryView()
+{
     m_markEntryView = new XLNView(view());
     m_markEntryView->setObjectName(QStringLiteral("markEntryView"));
     auto* entry = new QGridLayout(m_markEntryView);
@@ -122,10 +136,11 @@ void MyDataAuthenticationInfoViewController::loadView()
     entry->addWidget(m_markTextField, 0, 0);
     entry->addWidget(m_markSaveButton, 0, 1);
     entry->addWidget(m_markMessageLabel, 1, 0, 1, 2);
-    outer->addWidget(m_markEntryView);
-    m_sendButton = new XLNButton(QStringLiteral("labelSend"), view());
-    m_sendButton->setObjectName(QStringLiteral("sendButton"));
-    outer->addWidget(m_sendButton);
+    return m_markEntryView;
+}
+
+void MyDataAuthenticationInfoViewController::connectButtons()
+{
     connect(m_qrViewButton, &QPushButton::clicked, this, [this] { didQRViewButtonTapped(); });
     connect(m_sendButton, &QPushButton::clicked, this, [this] { didSendButtonTapped(); });
     connect(m_markSaveButton, &QPushButton::clicked, this, [this] { didMarkSaveButtonTapped(); });

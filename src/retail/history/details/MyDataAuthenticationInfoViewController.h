@@ -72,6 +72,11 @@ public:
     QString qrUrlString() const;
 
 private:
+    // The state's grid with the QR code; the field for a mark typed by hand.
+    XLNView* buildStatusView();
+    XLNView* buildMarkEntryView();
+    // The taps of the buttons, and what a faded one says.
+    void connectButtons();
     void showMarkMessage(const QString& key, bool refusal);
     void storeMark(const QString& typed);
 

@@ -268,61 +268,83 @@ void TransactionHistoryItemTableViewCell::updateUI()
     const auto line = modelRecord<PersistentRecord>();
     const auto tran = m_tranObject.lock();
     if (const auto pt = std::dynamic_pointer_cast<Pt>(line)) {
-        const auto item = pt->itemModel();
-        const auto itemtype = item ? item->itemtypeModel() : nullptr;
-        QPalette palette = m_codeLabel->palette();
-        if (itemtype && !itemtype->rgb().isEmpty()) {
-            palette.setColor(QPalette::WindowText, QColor(itemtype->rgb().startsWith(QLatin1Char('#'))
-                                                              ? itemtype->rgb()
-                                                              : QLatin1Char('#') + itemtype->rgb()));
-            m_codeLabel->setPalette(palette);
-        } else {
-            m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
-        }
-        m_codeLabel->setText(pt->item());
-        showItemPicture(item);
-        applyDescriptionText(pt->itemDescr());
-        // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to;
-        // every amount in the currency, as everywhere else.
-        const NumberFormatter money = GlobalFormatters::currencyFormatter();
-        m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
-        m_priceLabel->setText(money.stringFromNumber(pt->price()));
-        m_valueLabel->setText(money.stringFromNumber(pt->finalValue()));
-        fitValueLabel();
-        if (pt->disc_perc().value_or(0) != 0)
-            m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt->disc_perc() / 100.0));
-        else if (pt->disc_value().value_or(0) != 0)
-            m_discountLabel->setText(money.stringFromNumber(-*pt->disc_value()));
-        else
-            m_discountLabel->clear();
-        m_discountLabel->setVisible(!m_discountLabel->text().isEmpty());
-        setSalesmanShown(false);
-        if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
-            setSalesmanShown(true);
-            XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuserCode(pt->salesman()));
-            fitSalesmanColumn();
-            showSalesmanPhoto(pt->salesman());
-        }
-        m_salesmanButton->setEnabled(pt->canceled().value_or(0) != 1);
-        if (tran) {
-            const auto batch = tran->itemBachNumberModelForPt(pt);
-            const QString expiry = batch && batch->expired_date().isValid()
-                ? DateTimeMethods::getDisplayDateStringFromDate(batch->expired_date())
-                : QString();
-            m_batchDateLabel->setText(expiry);
-            m_batchView->setVisible(!expiry.isEmpty());
-        }
-        const bool modes = item && item->item_mode().value_or(0) != 0;
-        m_detailsView->setVisible(modes);
-        m_detailsView->setFixedHeight(modes ? 30 : 0);
-        if (modes) {
-            m_colorLabel->setText(item->colordescr().isEmpty() ? item->colorcode() : item->colordescr());
-            m_sizeLabel->setText(item->sizedescr().isEmpty() ? item->sizecode() : item->sizedescr());
-        }
+        showItemLine(pt, tran);
         return;
     }
     if (!isVariableLine(line))
         return;
+    showVariableLine(line, tran);
+}
+
+void TransactionHistoryItemTableViewCell::showItemLine(const std::shared_ptr<Pt>& pt,
+                                                       const std::shared_ptr<SalesTransactionObject>& tran)
+{
+    const auto item = pt->itemModel();
+    showItemCode(pt->item(), item ? item->itemtypeModel() : nullptr);
+    showItemPicture(item);
+    applyDescriptionText(pt->itemDescr());
+    showItemAmounts(*pt);
+    setSalesmanShown(false);
+    if (const auto user = Iuser::cachedIuserWithCode(pt->salesman())) {
+        setSalesmanShown(true);
+        XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuserCode(pt->salesman()));
+        fitSalesmanColumn();
+        showSalesmanPhoto(pt->salesman());
+    }
+    m_salesmanButton->setEnabled(pt->canceled().value_or(0) != 1);
+    if (tran) {
+        const auto batch = tran->itemBachNumberModelForPt(pt);
+        const QString expiry = batch && batch->expired_date().isValid()
+            ? DateTimeMethods::getDisplayDateStringFromDate(batch->expired_date())
+            : QString();
+        m_batchDateLabel->setText(expiry);
+        m_batchView->setVisible(!expiry.isEmpty());
+    }
+    const bool modes = item && item->item_mode().value_or(0) != 0;
+    m_detailsView->setVisible(modes);
+    m_detailsView->setFixedHeight(modes ? 30 : 0);
+    if (modes) {
+        m_colorLabel->setText(item->colordescr().isEmpty() ? item->colorcode() : item->colordescr());
+        m_sizeLabel->setText(item->sizedescr().isEmpty() ? item->sizecode() : item->sizedescr());
+    }
+}
+
+void TransactionHistoryItemTableViewCell::showItemCode(const QString& code, const std::shared_ptr<Itemtype>& itemtype)
+{
+    // The code in its item type's colour, where the type has one.
+    QPalette palette = m_codeLabel->palette();
+    if (itemtype && !itemtype->rgb().isEmpty()) {
+        palette.setColor(QPalette::WindowText, QColor(itemtype->rgb().startsWith(QLatin1Char('#'))
+                                                          ? itemtype->rgb()
+                                                          : QLatin1Char('#') + itemtype->rgb()));
+        m_codeLabel->setPalette(palette);
+    } else {
+        m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
+    }
+    m_codeLabel->setText(code);
+}
+
+void TransactionHistoryItemTableViewCell::showItemAmounts(const Pt& pt)
+{
+    // Quantity x price, the discount as it was given (a rate, else an amount) and what the line comes to;
+    // every amount in the currency, as everywhere else.
+    const NumberFormatter money = GlobalFormatters::currencyFormatter();
+    m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt.qty()));
+    m_priceLabel->setText(money.stringFromNumber(pt.price()));
+    m_valueLabel->setText(money.stringFromNumber(pt.finalValue()));
+    fitValueLabel();
+    if (pt.disc_perc().value_or(0) != 0)
+        m_discountLabel->setText(GlobalFormatters::percentFormatter().stringFromNumber(*pt.disc_perc() / 100.0));
+    else if (pt.disc_value().value_or(0) != 0)
+        m_discountLabel->setText(money.stringFromNumber(-*pt.disc_value()));
+    else
+        m_discountLabel->clear();
+    m_discountLabel->setVisible(!m_discountLabel->text().isEmpty());
+}
+
+void TransactionHistoryItemTableViewCell::showVariableLine(const std::shared_ptr<PersistentRecord>& line,
+                                                           const std::shared_ptr<SalesTransactionObject>& tran)
+{
     m_codeLabel->setText(line->columnValue(QStringLiteral("variable")).toString());
     // The line holds the variable's code only: its description is the variable's.
     const auto variable = std::dynamic_pointer_cast<VariableTran>(line);

@@ -8,6 +8,8 @@
 #include <memory>
 
 class Item;
+class Itemtype;
+class Pt;
 class SalesTransactionObject;
 class TransactionHistoryItemTableViewCell;
 
@@ -71,6 +73,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showItemLine(const std::shared_ptr<Pt>& pt, const std::shared_ptr<SalesTransactionObject>& tran);
+    void showItemCode(const QString& code, const std::shared_ptr<Itemtype>& itemtype);
+    void showItemAmounts(const Pt& pt);
+    void showVariableLine(const std::shared_ptr<PersistentRecord>& line,
+                          const std::shared_ptr<SalesTransactionObject>& tran);
     void applyDescriptionText(const QString& text);
     void fitDescription();
     void fitValueLabel();

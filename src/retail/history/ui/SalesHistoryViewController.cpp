@@ -50,6 +50,25 @@ std::shared_ptr<ModelDataPickerObject> salesHistoryEntryWithKey(const ModelDataP
     return nullptr;
 }
 
+// A payment way's entry per code, in the order the rows gave them.
+ModelDataPickerObjectList salesHistoryPaywayEntries(const QStringList& codes)
+{
+    ModelDataPickerObjectList entries;
+    for (const QString& code : codes) {
+        auto entry = ModelDataPickerObject::create();
+        entry->setCodeid(SalesHistoryViewController::PaywayFilter);
+        if (const auto payway = Payway::cachedPaywayForCode(code)) {
+            entry->setCode(payway->code());
+            entry->setDescr(Payway::getDescrForPayway(payway));
+        } else {
+            entry->setCode(code); // still filters on its code; shows the code
+            entry->setDescr(code);
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
 } // namespace
 
 SalesHistoryViewController::SalesHistoryViewController(QWidget* parent)
@@ -108,6 +127,100 @@ QDateTime SalesHistoryViewController::periodWindowEnd() const
     return {};
 }
 
+// The entries of the filter's sections: those drawn from the rows listed, and the fixed ones.
+struct SalesHistoryViewController::FilterLists {
+    ModelDataPickerObjectList types{salesHistoryAllEntry()};
+    ModelDataPickerObjectList statuses{salesHistoryAllEntry()};
+    ModelDataPickerObjectList payways{salesHistoryAllEntry()};
+    ModelDataPickerObjectList prints;
+    ModelDataPickerObjectList transformations;
+    ModelDataPickerObjectList mydata;
+};
+
+SalesHistoryViewController::FilterLists SalesHistoryViewController::filterListsForRows(
+    const QList<RetailTransactionsObject>* rows)
+{
+    FilterLists lists;
+    QSet<QString> seenTypes;
+    QSet<QString> seenStatuses;
+    QStringList codes;
+    if (rows) {
+        for (const RetailTransactionsObject& row : *rows) {
+            const QString type = row.transactionDescr();
+            if (!type.isEmpty() && !seenTypes.contains(type)) {
+                seenTypes.insert(type);
+                lists.types << salesHistoryTextEntry(TypeFilter, type);
+            }
+            const QString status = row.doc_status_descr();
+            if (!status.isEmpty() && !seenStatuses.contains(status)) {
+                seenStatuses.insert(status);
+                lists.statuses << salesHistoryTextEntry(StatusFilter, status);
+            }
+            if (!row.payway.isEmpty()) {
+                for (const QString& code : row.payway.split(QLatin1Char(','))) {
+                    if (!codes.contains(code))
+                        codes << code;
+                }
+            }
+        }
+    }
+    lists.payways << salesHistoryPaywayEntries(codes);
+    lists.prints = {salesHistoryAllEntry(), salesHistoryKeyEntry(PrintFilter, "labelPrinted"),
+                    salesHistoryKeyEntry(PrintFilter, "labelNotPrinted")};
+    lists.transformations = {salesHistoryAllEntry(), salesHistoryKeyEntry(TransformationFilter, "labelPending"),
+                             salesHistoryKeyEntry(TransformationFilter, "labelTransformed")};
+    lists.mydata = {salesHistoryAllEntry(), salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationSuccess"),
+                    salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationError")};
+    return lists;
+}
+
+void SalesHistoryViewController::applyFilterLists(FilterButton* button, const FilterLists& lists) const
+{
+    const std::pair<int, const char*> headers[] = {
+        {TypeSection, "labelType"}, {StatusSection, "labelStatus"}, {PaywaySection, "labelPaymentMethodTitle"},
+        {PrintSection, "labelPrintStatus"}, {TransformationSection, "labelTransformation"},
+        {MyDataSection, "labelMyDataStatus"}};
+    button->applyFilterArray(lists.types, TypeSection);
+    button->applyFilterArray(lists.statuses, StatusSection);
+    button->applyFilterArray(lists.payways, PaywaySection);
+    button->applyFilterArray(lists.prints, PrintSection);
+    if (isTransformationEnabled())
+        button->applyFilterArray(lists.transformations, TransformationSection);
+    if (isMyDataEnabled())
+        button->applyFilterArray(lists.mydata, MyDataSection);
+    for (const auto& [section, key] : headers)
+        button->applyHeaderTranslationKey(QString::fromLatin1(key), section);
+}
+
+FilterSelection SalesHistoryViewController::presetFilterSelection(const FilterLists& lists) const
+{
+    FilterSelection preset;
+    preset.insert(TypeSection, {lists.types.first()});
+    preset.insert(StatusSection, {lists.statuses.first()});
+    if (m_parkedObjectsArray.size() > 1) {
+        const QString parkedText = tr_(QStringLiteral("labelSalesBottomMenuPark"));
+        for (const auto& entry : lists.statuses) {
+            if (entry->descr() == parkedText)
+                preset.insert(StatusSection, {entry});
+        }
+    }
+    ModelDataPickerObjectList chosenPayways;
+    for (const auto& entry : lists.payways) {
+        if (!entry->code().isEmpty() && m_selectedPaywayArray.contains(entry->code()))
+            chosenPayways << entry;
+    }
+    preset.insert(PaywaySection,
+                  chosenPayways.isEmpty() ? ModelDataPickerObjectList{lists.payways.first()} : chosenPayways);
+    preset.insert(PrintSection, {lists.prints.first()});
+    if (isTransformationEnabled())
+        preset.insert(TransformationSection, {lists.transformations.first()});
+    if (isMyDataEnabled()) {
+        const auto failed = salesHistoryEntryWithKey(lists.mydata, QStringLiteral("labelAuthenticationError"));
+        preset.insert(MyDataSection, {m_loadForMyDataStatus ? failed : lists.mydata.first()});
+    }
+    return preset;
+}
+
 void SalesHistoryViewController::loadStatusAndTypeFilterButtonWithTranHistoryArray(
     const QList<RetailTransactionsObject>* rows)
 {
@@ -118,92 +231,10 @@ void SalesHistoryViewController::loadStatusAndTypeFilterButtonWithTranHistoryArr
     button->setAllowsMultipleSelectionAtSection(TypeSection, true);
     button->setAllowsMultipleSelectionAtSection(PaywaySection, true);
 
-    ModelDataPickerObjectList types{salesHistoryAllEntry()};
-    ModelDataPickerObjectList statuses{salesHistoryAllEntry()};
-    ModelDataPickerObjectList payways{salesHistoryAllEntry()};
-    QSet<QString> seenTypes;
-    QSet<QString> seenStatuses;
-    QStringList codes;
-    if (rows) {
-        for (const RetailTransactionsObject& row : *rows) {
-            const QString type = row.transactionDescr();
-            if (!type.isEmpty() && !seenTypes.contains(type)) {
-                seenTypes.insert(type);
-                types << salesHistoryTextEntry(TypeFilter, type);
-            }
-            const QString status = row.doc_status_descr();
-            if (!status.isEmpty() && !seenStatuses.contains(status)) {
-                seenStatuses.insert(status);
-                statuses << salesHistoryTextEntry(StatusFilter, status);
-            }
-            if (!row.payway.isEmpty()) {
-                for (const QString& code : row.payway.split(QLatin1Char(','))) {
-                    if (!codes.contains(code))
-                        codes << code;
-                }
-            }
-        }
-    }
-    for (const QString& code : codes) {
-        auto entry = ModelDataPickerObject::create();
-        entry->setCodeid(PaywayFilter);
-        if (const auto payway = Payway::cachedPaywayForCode(code)) {
-            entry->setCode(payway->code());
-            entry->setDescr(Payway::getDescrForPayway(payway));
-        } else {
-            entry->setCode(code); // still filters on its code; shows the code
-            entry->setDescr(code);
-        }
-        payways << entry;
-    }
-    const ModelDataPickerObjectList prints{salesHistoryAllEntry(), salesHistoryKeyEntry(PrintFilter, "labelPrinted"),
-                                           salesHistoryKeyEntry(PrintFilter, "labelNotPrinted")};
-    const ModelDataPickerObjectList transformations{salesHistoryAllEntry(),
-                                                    salesHistoryKeyEntry(TransformationFilter, "labelPending"),
-                                                    salesHistoryKeyEntry(TransformationFilter, "labelTransformed")};
-    const ModelDataPickerObjectList mydata{salesHistoryAllEntry(),
-                                           salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationSuccess"),
-                                           salesHistoryKeyEntry(MyDataFilter, "labelAuthenticationError")};
-
-    const std::pair<int, const char*> headers[] = {
-        {TypeSection, "labelType"}, {StatusSection, "labelStatus"}, {PaywaySection, "labelPaymentMethodTitle"},
-        {PrintSection, "labelPrintStatus"}, {TransformationSection, "labelTransformation"},
-        {MyDataSection, "labelMyDataStatus"}};
-    button->applyFilterArray(types, TypeSection);
-    button->applyFilterArray(statuses, StatusSection);
-    button->applyFilterArray(payways, PaywaySection);
-    button->applyFilterArray(prints, PrintSection);
-    if (isTransformationEnabled())
-        button->applyFilterArray(transformations, TransformationSection);
-    if (isMyDataEnabled())
-        button->applyFilterArray(mydata, MyDataSection);
-    for (const auto& [section, key] : headers)
-        button->applyHeaderTranslationKey(QString::fromLatin1(key), section);
-
+    const FilterLists lists = filterListsForRows(rows);
+    applyFilterLists(button, lists);
     // The preset choice; it is also what a reset goes back to.
-    FilterSelection preset;
-    preset.insert(TypeSection, {types.first()});
-    preset.insert(StatusSection, {statuses.first()});
-    if (m_parkedObjectsArray.size() > 1) {
-        const QString parkedText = tr_(QStringLiteral("labelSalesBottomMenuPark"));
-        for (const auto& entry : statuses) {
-            if (entry->descr() == parkedText)
-                preset.insert(StatusSection, {entry});
-        }
-    }
-    ModelDataPickerObjectList chosenPayways;
-    for (const auto& entry : payways) {
-        if (!entry->code().isEmpty() && m_selectedPaywayArray.contains(entry->code()))
-            chosenPayways << entry;
-    }
-    preset.insert(PaywaySection, chosenPayways.isEmpty() ? ModelDataPickerObjectList{payways.first()} : chosenPayways);
-    preset.insert(PrintSection, {prints.first()});
-    if (isTransformationEnabled())
-        preset.insert(TransformationSection, {transformations.first()});
-    if (isMyDataEnabled()) {
-        const auto failed = salesHistoryEntryWithKey(mydata, QStringLiteral("labelAuthenticationError"));
-        preset.insert(MyDataSection, {m_loadForMyDataStatus ? failed : mydata.first()});
-    }
+    const FilterSelection preset = presetFilterSelection(lists);
     for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
         button->sections().applyDefaultSelectedArray(it.value(), it.key());
         button->applySelectedFilterArray(it.value(), it.key());

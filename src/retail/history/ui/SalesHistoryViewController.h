@@ -42,6 +42,12 @@ public:
     static void setCashMovementFactory(DetailsFactory factory);
 
 private:
+    struct FilterLists;
+    static FilterLists filterListsForRows(const QList<RetailTransactionsObject>* rows);
+    void applyFilterLists(FilterButton* button, const FilterLists& lists) const;
+    // The preset choice of each section.
+    FilterSelection presetFilterSelection(const FilterLists& lists) const;
+
     std::weak_ptr<Dt> m_currentDt;
     // Held: the register screen may move to another opening while this list is shown.
     std::shared_ptr<PosTranMaster> m_posTranMaster;

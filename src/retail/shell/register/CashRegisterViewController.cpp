@@ -72,7 +72,24 @@ void CashRegisterViewController::loadView()
     auto* layout = new QVBoxLayout(view());
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
+    layout->addWidget(buildCashRegisterView());
+    layout->addWidget(buildMyDataStatusView());
+    layout->addWidget(buildTransactionsDateView());
 
+    m_posTranTableView = new XLNTableView(view());
+    m_posTranTableView->setObjectName(QStringLiteral("posTranTableView"));
+    layout->addWidget(m_posTranTableView, 1);
+
+    m_cashRegisterActionButton = new XLNButton(view());
+    m_cashRegisterActionButton->setObjectName(QStringLiteral("cashRegisterActionButton"));
+    m_cashRegisterActionButton->setMinimumHeight(XLNMinimumTouchSize);
+    connect(m_cashRegisterActionButton, &QPushButton::clicked, this,
+            [this] { didCashRegisterActionButtonTapped(m_cashRegisterActionButton); });
+    layout->addWidget(m_cashRegisterActionButton);
+}
+
+XLNView* CashRegisterViewController::buildCashRegisterView()
+{
     m_cashRegisterView = new XLNView(view());
     m_cashRegisterView->setObjectName(QStringLiteral("cashRegisterView"));
     // The title on a line of its own; date, time and the amount below it.
@@ -106,8 +123,11 @@ void CashRegisterViewController::loadView()
     m_cashRegisterValueTextField->setMinimumWidth(160);
     whenRow->addWidget(m_cashRegisterValueTextField);
     registerColumn->addLayout(whenRow);
-    layout->addWidget(m_cashRegisterView);
+    return m_cashRegisterView;
+}
 
+XLNView* CashRegisterViewController::buildMyDataStatusView()
+{
     m_myDataStatusContainerView = new XLNView(view());
     m_myDataStatusContainerView->setObjectName(QStringLiteral("myDataStatusContainerView"));
     auto* myDataColumn = new QVBoxLayout(m_myDataStatusContainerView);
@@ -136,8 +156,11 @@ void CashRegisterViewController::loadView()
     myDataColumn->addWidget(m_myDataStatusButton);
     connect(m_myDataStatusButton, &QPushButton::clicked, this,
             [this] { didMyDataStatusButtonTapped(m_myDataStatusButton); });
-    layout->addWidget(m_myDataStatusContainerView);
+    return m_myDataStatusContainerView;
+}
 
+XLNView* CashRegisterViewController::buildTransactionsDateView()
+{
     m_transactionsDateView = new XLNView(view());
     m_transactionsDateView->setObjectName(QStringLiteral("transactionsDateView"));
     auto* dateRow = new QHBoxLayout(m_transactionsDateView);
@@ -151,18 +174,7 @@ void CashRegisterViewController::loadView()
     dateRow->addWidget(m_transactionsStartDateLabel);
     dateRow->addWidget(m_transactionsStartDateTextField, 1);
     dateRow->addWidget(m_transactionsDateUnlockImageView);
-    layout->addWidget(m_transactionsDateView);
-
-    m_posTranTableView = new XLNTableView(view());
-    m_posTranTableView->setObjectName(QStringLiteral("posTranTableView"));
-    layout->addWidget(m_posTranTableView, 1);
-
-    m_cashRegisterActionButton = new XLNButton(view());
-    m_cashRegisterActionButton->setObjectName(QStringLiteral("cashRegisterActionButton"));
-    m_cashRegisterActionButton->setMinimumHeight(XLNMinimumTouchSize);
-    connect(m_cashRegisterActionButton, &QPushButton::clicked, this,
-            [this] { didCashRegisterActionButtonTapped(m_cashRegisterActionButton); });
-    layout->addWidget(m_cashRegisterActionButton);
+    return m_transactionsDateView;
 }
 
 void CashRegisterViewController::viewDidLoad()

@@ -169,6 +169,10 @@ private:
     void showErrorAlert(const Error& error);
     QList<QVariantMap> rowsForSection(int section) const;
     void removeMyDataStatusContainerView();
+    // The blocks of the screen, top down: the register with its amount, the e-invoicing status, the date.
+    XLNView* buildCashRegisterView();
+    XLNView* buildMyDataStatusView();
+    XLNView* buildTransactionsDateView();
 
     int m_cashRegisterViewType = OpenViewType;
     DelegatePointer<CashRegisterViewControllerDelegate> m_cashRegisterDelegate;

@@ -58,7 +58,22 @@ void CashierResumeViewController::buildViews()
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
+    headerLayout->addLayout(buildInfoRow(header));
+    headerLayout->addLayout(buildActionsRow(header));
 
+    root->addWidget(header);
+    m_tableView = new XLNTableView(view());
+    m_tableView->setAllowsSelection(false);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    root->addWidget(m_tableView, 1);
+
+    connect(m_signatureButton, &QPushButton::clicked, this, [this] { didSignatureButtonTapped(); });
+    connect(m_unlockCashierButton, &QPushButton::clicked, this, [this] { didUnlockCashierButtonTapped(); });
+    connect(m_deleteCashRegisterButton, &QPushButton::clicked, this, [this] { didDeleteCashRegisterButtonTapped(); });
+}
+
+QHBoxLayout* CashierResumeViewController::buildInfoRow(XLNView* header)
+{
     auto* infoLayout = new QHBoxLayout;
     infoLayout->setSpacing(12);
     m_cashierNameLabel = new XLNLabel(header);
@@ -76,10 +91,34 @@ void CashierResumeViewController::buildViews()
     infoLayout->addWidget(m_dateLabel);
     infoLayout->addWidget(m_timeImageView);
     infoLayout->addWidget(m_timeLabel);
-    headerLayout->addLayout(infoLayout);
+    return infoLayout;
+}
 
+QHBoxLayout* CashierResumeViewController::buildActionsRow(XLNView* header)
+{
     auto* actionsLayout = new QHBoxLayout;
     actionsLayout->setSpacing(12);
+    actionsLayout->addWidget(buildStatusMarksView(header), 1);
+
+    m_signatureButton = new XLNButton(header);
+    m_signatureButton->setMinimumHeight(XLNMinimumTouchSize);
+    actionsLayout->addWidget(m_signatureButton, 1);
+
+    m_unlockCashierButton = new XLNButton(header);
+    m_unlockCashierButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    actionsLayout->addWidget(m_unlockCashierButton);
+
+    m_deleteCashRegisterButton = new XLNButton(header);
+    // Deleting an opening says so in words, in red: a bare X reads as "close".
+    m_deleteCashRegisterButton->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
+    m_deleteCashRegisterButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_deleteCashRegisterButton->applyTranslationKey(QStringLiteral("buttonDelete"));
+    actionsLayout->addWidget(m_deleteCashRegisterButton);
+    return actionsLayout;
+}
+
+XLNView* CashierResumeViewController::buildStatusMarksView(XLNView* header)
+{
     m_statusView = new XLNView(header);
     auto* statusLayout = new QVBoxLayout(m_statusView);
     statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -100,33 +139,7 @@ void CashierResumeViewController::buildViews()
     signRow->addWidget(m_hasSignLabel, 1);
     statusLayout->addLayout(statusRow);
     statusLayout->addLayout(signRow);
-    actionsLayout->addWidget(m_statusView, 1);
-
-    m_signatureButton = new XLNButton(header);
-    m_signatureButton->setMinimumHeight(XLNMinimumTouchSize);
-    actionsLayout->addWidget(m_signatureButton, 1);
-
-    m_unlockCashierButton = new XLNButton(header);
-    m_unlockCashierButton->setFixedSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    actionsLayout->addWidget(m_unlockCashierButton);
-
-    m_deleteCashRegisterButton = new XLNButton(header);
-    // Deleting an opening says so in words, in red: a bare X reads as "close".
-    m_deleteCashRegisterButton->setMinimumSize(XLNMinimumTouchSize, XLNMinimumTouchSize);
-    m_deleteCashRegisterButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_deleteCashRegisterButton->applyTranslationKey(QStringLiteral("buttonDelete"));
-    actionsLayout->addWidget(m_deleteCashRegisterButton);
-    headerLayout->addLayout(actionsLayout);
-
-    root->addWidget(header);
-    m_tableView = new XLNTableView(view());
-    m_tableView->setAllowsSelection(false);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    root->addWidget(m_tableView, 1);
-
-    connect(m_signatureButton, &QPushButton::clicked, this, [this] { didSignatureButtonTapped(); });
-    connect(m_unlockCashierButton, &QPushButton::clicked, this, [this] { didUnlockCashierButtonTapped(); });
-    connect(m_deleteCashRegisterButton, &QPushButton::clicked, this, [this] { didDeleteCashRegisterButtonTapped(); });
+    return m_statusView;
 }
 
 void CashierResumeViewController::setCashRegisterContainerVC(CashRegisterContainerViewController* container)

@@ -15,6 +15,7 @@
 
 class CashRegisterContainerViewController;
 class PosTranMaster;
+class QHBoxLayout;
 
 // The amounts of a register opening grouped by payment-way type (1 cash, 2 cards, 3 gift cards, any other
 // value other). Each row has "code", "paywayDescr" (a translation key or a payment way's description),
@@ -99,6 +100,10 @@ public:
 
 private:
     void buildViews();
+    // The header's two lines: who and when; the status and signature marks with the buttons.
+    QHBoxLayout* buildInfoRow(XLNView* header);
+    QHBoxLayout* buildActionsRow(XLNView* header);
+    XLNView* buildStatusMarksView(XLNView* header);
     void applyStatusMarkState(XLNImageView* view, int state, bool isSignature);
 
     bool m_unlockCashierButtonEnabled = false;

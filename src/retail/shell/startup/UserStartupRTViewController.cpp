@@ -48,7 +48,24 @@ void UserStartupRTViewController::loadView()
     auto* root = new QVBoxLayout(view());
     root->setContentsMargins(12, 8, 12, 12);
     root->setSpacing(8);
+    root->addWidget(buildCashierView(), 4);
+    root->addWidget(buildCashierDetailsView(), 3);
+    addSalesmenArea(root);
 
+    for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {
+        table->setAllowsSelection(false);
+        table->setCustomSeparatorStyle(false);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->installEventFilter(this);
+    }
+    m_salesmanCollectionView->installEventFilter(this);
+
+    connect(m_addCashierButton, &QPushButton::clicked, this, [this] { didAddCashierButtonTapped(m_addCashierButton); });
+    connect(m_addSalesmanButton, &QPushButton::clicked, this, [this] { didAddSalesmanButtonTapped(m_addSalesmanButton); });
+}
+
+XLNView* UserStartupRTViewController::buildCashierView()
+{
     // The cashier area: the cashier with the two rows, or in its place the add-cashier button.
     m_cashierView = new XLNView(view());
     auto* cashierColumn = new QVBoxLayout(m_cashierView);
@@ -60,6 +77,20 @@ void UserStartupRTViewController::loadView()
     stack->setStackingMode(QStackedLayout::StackAll);
     cashierColumn->addWidget(m_cashierMainView, 1);
 
+    stack->addWidget(buildCashierInfoView());
+
+    m_addCashierButton = new XLNButton(m_cashierMainView);
+    m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
+    stack->addWidget(m_addCashierButton);
+    // A stacked layout does not pass its pages' minimum on: the two rows must stay whole under a name on two
+    // lines (a longer one gives way to "…" at the end of the second).
+    const int nameHeight = 2 * QFontMetrics(Theme::font(QStringLiteral("fontTitle"))).lineSpacing();
+    m_cashierMainView->setMinimumHeight(qMax(56, nameHeight) + 6 + 2 * 64);
+    return m_cashierView;
+}
+
+XLNView* UserStartupRTViewController::buildCashierInfoView()
+{
     m_cashierInfoView = new XLNView(m_cashierMainView);
     auto* info = new QVBoxLayout(m_cashierInfoView);
     info->setContentsMargins(0, 0, 0, 0);
@@ -78,17 +109,11 @@ void UserStartupRTViewController::loadView()
     m_cashierAttendanceTableView = new XLNTableView(m_cashierInfoView);
     m_cashierAttendanceTableView->setMinimumHeight(2 * 64);
     info->addWidget(m_cashierAttendanceTableView, 1);
-    stack->addWidget(m_cashierInfoView);
+    return m_cashierInfoView;
+}
 
-    m_addCashierButton = new XLNButton(m_cashierMainView);
-    m_addCashierButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize * 2);
-    stack->addWidget(m_addCashierButton);
-    // A stacked layout does not pass its pages' minimum on: the two rows must stay whole under a name on two
-    // lines (a longer one gives way to "…" at the end of the second).
-    const int nameHeight = 2 * QFontMetrics(Theme::font(QStringLiteral("fontTitle"))).lineSpacing();
-    m_cashierMainView->setMinimumHeight(qMax(56, nameHeight) + 6 + 2 * 64);
-    root->addWidget(m_cashierView, 4);
-
+XLNView* UserStartupRTViewController::buildCashierDetailsView()
+{
     // The totals of the register opening.
     m_cashierDetailsView = new XLNView(view());
     m_cashierDetailsView->setObjectName(QStringLiteral("cashierDetailsView"));
@@ -102,9 +127,11 @@ void UserStartupRTViewController::loadView()
     m_cashierDetailsTableView->setMinimumHeight(2 * MinimumDetailsRowHeight);
     details->addWidget(m_detailsLabel);
     details->addWidget(m_cashierDetailsTableView, 1);
-    root->addWidget(m_cashierDetailsView, 3);
+    return m_cashierDetailsView;
+}
 
-    // The salesmen.
+void UserStartupRTViewController::addSalesmenArea(QVBoxLayout* root)
+{
     auto* salesmenHeader = new QHBoxLayout;
     m_salesManImageView = new XLNImageView(view());
     m_salesManImageView->setFixedSize(24, 24);
@@ -123,17 +150,6 @@ void UserStartupRTViewController::loadView()
     // cut the row's date at its bottom edge.
     m_salesmanCollectionView->setMinimumHeight(22 + 100 + 4);
     root->addWidget(m_salesmanCollectionView, 2);
-
-    for (XLNTableView* table : {m_cashierAttendanceTableView, m_cashierDetailsTableView}) {
-        table->setAllowsSelection(false);
-        table->setCustomSeparatorStyle(false);
-        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        table->installEventFilter(this);
-    }
-    m_salesmanCollectionView->installEventFilter(this);
-
-    connect(m_addCashierButton, &QPushButton::clicked, this, [this] { didAddCashierButtonTapped(m_addCashierButton); });
-    connect(m_addSalesmanButton, &QPushButton::clicked, this, [this] { didAddSalesmanButtonTapped(m_addSalesmanButton); });
 }
 
 void UserStartupRTViewController::viewDidLoad()

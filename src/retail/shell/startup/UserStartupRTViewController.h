@@ -18,6 +18,7 @@
 class Attendance;
 class AttendanceSalesman;
 class Iuser;
+class QVBoxLayout;
 class UserProfilePhotoObject;
 
 // The cashier's start-up screen behind the main screen's user badge: the cashier's shift and register,
@@ -127,6 +128,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The areas of the screen, top down: the cashier (their profile and rows, or the add button), the
+    // opening's totals, the salesmen (a header row and their tiles).
+    XLNView* buildCashierView();
+    XLNView* buildCashierInfoView();
+    XLNView* buildCashierDetailsView();
+    void addSalesmenArea(QVBoxLayout* root);
     void presentCashRegisterContainerWithType(int cashRegisterViewType);
     void showSaveError(const Error& error);
     void relayoutTableRows(XLNTableView* tableView);

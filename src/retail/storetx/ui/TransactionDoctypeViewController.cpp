@@ -93,77 +93,81 @@ std::shared_ptr<EditTableViewItem> TransactionDoctypeViewController::registerIte
     return item;
 }
 
-void TransactionDoctypeViewController::buildEditViewController()
+TransactionDoctypeViewController::MovementRows TransactionDoctypeViewController::loadMovementRows()
 {
-    EditCustomListViewController::buildEditViewController();
-    std::shared_ptr<PaywayDoctype> doctype = m_paywayDoctype;
-    std::shared_ptr<Ct> line1;
-    std::shared_ptr<Ct> line2;
+    MovementRows rows{nullptr, nullptr, m_paywayDoctype};
     if (!isViewingMode()) {
-        line1 = Ct::initWithDefaultValues();
-        line1->setPayway_doctype(doctype->code());
-        line1->setPayway(doctype->payway());
-        line1->setSign(doctype->sign());
-        line1->setLine(1);
-        addUpdateModel(line1);
-        xlnNavigationItem()->applyNavigationTitleText(PaywayDoctype::getDescrForPaywayDoctype(doctype));
+        rows.line1 = Ct::initWithDefaultValues();
+        rows.line1->setPayway_doctype(rows.doctype->code());
+        rows.line1->setPayway(rows.doctype->payway());
+        rows.line1->setSign(rows.doctype->sign());
+        rows.line1->setLine(1);
+        addUpdateModel(rows.line1);
+        xlnNavigationItem()->applyNavigationTitleText(PaywayDoctype::getDescrForPaywayDoctype(rows.doctype));
     } else if (m_retailTranObject) {
-        const auto rows = Ct::fetchCtForMapAndPda(m_retailTranObject->map, m_retailTranObject->pda);
-        if (!rows.isEmpty()) {
-            line1 = rows.first();
-            addUpdateModel(line1);
-            if (rows.size() > 1) {
-                line2 = rows.last();
-                addUpdateModel(line2);
+        const auto stored = Ct::fetchCtForMapAndPda(m_retailTranObject->map, m_retailTranObject->pda);
+        if (!stored.isEmpty()) {
+            rows.line1 = stored.first();
+            addUpdateModel(rows.line1);
+            if (stored.size() > 1) {
+                rows.line2 = stored.last();
+                addUpdateModel(rows.line2);
             }
         }
         xlnNavigationItem()->applyNavigationTitleText(m_retailTranObject->transactionDescr());
-        doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_retailTranObject->transaction_code);
+        rows.doctype = PaywayDoctype::cachedPaywayDoctypeForCode(m_retailTranObject->transaction_code);
     }
-    m_ctModel = line1;
-    m_ctTransfer = line2;
+    return rows;
+}
 
+void TransactionDoctypeViewController::addTransferTargetRow(MovementRows& rows)
+{
     // A transfer's second row: the target register's, under the same key.
-    if (!line2 && line1 && doctype && !doctype->to_code().isEmpty()) {
-        const auto target = PaywayDoctype::cachedPaywayDoctypeForCode(doctype->to_code());
-        line2 = Ct::initWithDefaultValues();
-        line2->setMap(line1->map());
-        line2->setPda(line1->pda());
-        line2->setLine(2);
-        line2->setPayway_doctype(doctype->to_code());
-        line2->setPayway(target ? target->payway() : QString());
-        line2->setSign(target ? target->sign() : std::nullopt);
-        line2->setCash_register(QString());
-        addUpdateModel(line2);
-        m_ctTransfer = line2;
-    }
+    if (rows.line2 || !rows.line1 || !rows.doctype || rows.doctype->to_code().isEmpty())
+        return;
+    const auto target = PaywayDoctype::cachedPaywayDoctypeForCode(rows.doctype->to_code());
+    rows.line2 = Ct::initWithDefaultValues();
+    rows.line2->setMap(rows.line1->map());
+    rows.line2->setPda(rows.line1->pda());
+    rows.line2->setLine(2);
+    rows.line2->setPayway_doctype(rows.doctype->to_code());
+    rows.line2->setPayway(target ? target->payway() : QString());
+    rows.line2->setSign(target ? target->sign() : std::nullopt);
+    rows.line2->setCash_register(QString());
+    addUpdateModel(rows.line2);
+    m_ctTransfer = rows.line2;
+}
 
-    if (line2) {
-        addCellItem(registerItem(line2, QStringLiteral("labelToCashRegister"),
-                                 PosPerStore::fetchStorePosPerStoreForTransferTransactionDoctype(doctype)));
-    } else {
-        const auto registers = PosPerStore::fetchStorePosPerStoreForTransactionDoctype(doctype);
-        if (line1 && !isViewingMode())
-            line1->setCash_register(QString()); // the user chooses
-        auto item = registerItem(line1, QStringLiteral("labelCashRegister"), registers);
-        if (registers.size() == 1) {
-            if (line1)
-                line1->setCash_register(registers.first()->cash_register());
-            item->setIsDisplayOnly(true);
-        }
-        addCellItem(item);
-        if (registers.size() == 1 && line1)
-            callProcedureForCashRegister(registers.first()->cash_register());
+void TransactionDoctypeViewController::addRegisterItem(const MovementRows& rows)
+{
+    if (rows.line2) {
+        addCellItem(registerItem(rows.line2, QStringLiteral("labelToCashRegister"),
+                                 PosPerStore::fetchStorePosPerStoreForTransferTransactionDoctype(rows.doctype)));
+        return;
     }
-    if (!line1)
-        return; // the movement's rows are gone from this device: only the register row
+    const auto registers = PosPerStore::fetchStorePosPerStoreForTransactionDoctype(rows.doctype);
+    if (rows.line1 && !isViewingMode())
+        rows.line1->setCash_register(QString()); // the user chooses
+    auto item = registerItem(rows.line1, QStringLiteral("labelCashRegister"), registers);
+    if (registers.size() == 1) {
+        if (rows.line1)
+            rows.line1->setCash_register(registers.first()->cash_register());
+        item->setIsDisplayOnly(true);
+    }
+    addCellItem(item);
+    if (registers.size() == 1 && rows.line1)
+        callProcedureForCashRegister(registers.first()->cash_register());
+}
 
+void TransactionDoctypeViewController::addMovementItems(const std::shared_ptr<Ct>& line,
+                                                       const std::shared_ptr<PaywayDoctype>& doctype)
+{
     QList<std::shared_ptr<Payway>> payways;
     if (isViewingMode())
-        payways << Payway::cachedPaywayForCode(line1->payway());
+        payways << Payway::cachedPaywayForCode(line->payway());
     else
         payways = Payway::fetchPaywaysForDoctypeAndSalesPaywayObjectCode(doctype, QString());
-    auto payway = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("payway"), line1);
+    auto payway = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("payway"), line);
     payway->setTitleTranslationKey(QStringLiteral("labelPayway"));
     payway->setLeftImageNameFromBundlePath(QStringLiteral("paywayImage"), 91);
     const ModelDataPickerObjectList paywayChoices = cashMovementPaywayChoices(payways);
@@ -172,13 +176,13 @@ void TransactionDoctypeViewController::buildEditViewController()
     payway->setIsDisplayOnly(isViewingMode() || paywayChoices.size() < 2);
     addCellItem(payway);
 
-    auto date = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("insdate"), line1);
+    auto date = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("insdate"), line);
     date->setTitleTranslationKey(QStringLiteral("labelDate"));
     date->setLeftImageNameFromBundlePath(QStringLiteral("dateImageView"), 1);
     date->setIsDisplayOnly(true);
     addCellItem(date);
 
-    auto value = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("value"), line1);
+    auto value = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("value"), line);
     value->setTitleTranslationKey(QStringLiteral("labelAmount"));
     value->setLeftImageNameFromBundlePath(QStringLiteral("lineValueImageView"), 91);
     value->setKeyboardType(EditTableViewItem::KeyboardDecimalPad);
@@ -187,11 +191,24 @@ void TransactionDoctypeViewController::buildEditViewController()
     value->setIsDisplayOnly(isViewingMode());
     addCellItem(value);
 
-    auto notes = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("notes"), line1);
+    auto notes = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("notes"), line);
     notes->setTitleTranslationKey(QStringLiteral("labelNotes"));
     notes->setLeftImageNameFromBundlePath(QStringLiteral("notesButton"), 1);
     notes->setIsDisplayOnly(isViewingMode());
     addCellItem(notes);
+}
+
+void TransactionDoctypeViewController::buildEditViewController()
+{
+    EditCustomListViewController::buildEditViewController();
+    MovementRows rows = loadMovementRows();
+    m_ctModel = rows.line1;
+    m_ctTransfer = rows.line2;
+    addTransferTargetRow(rows);
+    addRegisterItem(rows);
+    if (!rows.line1)
+        return; // the movement's rows are gone from this device: only the register row
+    addMovementItems(rows.line1, rows.doctype);
 }
 
 EditTableViewItem* TransactionDoctypeViewController::firstMissingRequiredItemForModel(

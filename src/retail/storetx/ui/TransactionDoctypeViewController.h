@@ -71,6 +71,18 @@ public:
     static QString registerBalanceText(double balance, std::optional<double> initialValue);
 
 private:
+    // The movement's one or two rows and the document type they follow.
+    struct MovementRows {
+        std::shared_ptr<Ct> line1;
+        std::shared_ptr<Ct> line2;
+        std::shared_ptr<PaywayDoctype> doctype;
+    };
+    // A new movement's first row, or the stored rows of the one shown; titles the screen.
+    MovementRows loadMovementRows();
+    void addTransferTargetRow(MovementRows& rows);
+    void addRegisterItem(const MovementRows& rows);
+    // The payment way, date, amount and notes of the movement.
+    void addMovementItems(const std::shared_ptr<Ct>& line, const std::shared_ptr<PaywayDoctype>& doctype);
     // The first required row of `model` without a value, or none.
     EditTableViewItem* firstMissingRequiredItemForModel(const std::shared_ptr<PersistentRecord>& model) const;
     std::shared_ptr<EditTableViewItem> registerItem(const std::shared_ptr<Ct>& line, const QString& titleKey,
