@@ -201,11 +201,9 @@ bool AppDelegate::launchWithQuitSignals(const QStringList& arguments)
     return applicationDidFinishLaunching(arguments);
 }
 
-bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
+bool AppDelegate::takeDataFolder(QStringList* schemaGaps, QList<StartNotice>* notices)
 {
     Error error;
-    QStringList schemaGaps;
-    QList<StartNotice> notices;
     // One running application per data folder; a second start says so and ends. One while the previous run
     // is still closing says that, and waits for it (bounded).
     std::unique_ptr<DataFolderLockWaitWindow> closingNotice;
@@ -214,46 +212,44 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         closingNotice = DataFolderLockWaitWindow::showNotice(notice.errorMessage());
     });
     closingNotice.reset();
-    if (!locked || !prepareDataWithError(&error, &schemaGaps, &notices)) {
+    if (!locked || !prepareDataWithError(&error, schemaGaps, notices)) {
         qWarning().noquote() << "start-up failed:" << error.errorMessage() << error.detail();
         // A quit asked for during the start is no failure to tell anyone about.
         if (error.code() != StartSteps::QuitAskedCode)
             showStartupError(error);
         return false;
     }
-    // The query planner's statistics: made now when the database has none (with a window: seconds on a
-    // year's data), refreshed when the application ends.
-    StartSteps::makePlannerStatistics(DatabaseConnection::forCurrentThread());
-    startUpkeep();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        m_quitting = true;
-        // Until then an answer of a peer on its way that must not be lost (a provider's mark) may still come:
-        // the thread that receives it keeps it on the disk, whoever waited for it.
-        const QDeadlineTimer keptUntil(QuitKeptWorkMilliseconds);
-        // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
-        // its thread ends, before the database is tidied and long before any of the process's statics go.
-        SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
-        // Then the background work the quit cancels (the word index taking in a catalogue stops between two
-        // batches): its writes end before the log is emptied, which they would otherwise fill again.
-        BackgroundWork::cancelAll();
-        BackgroundWork::waitForAllButKept(QuitBackgroundMilliseconds);
-        Schema::optimize(DatabaseConnection::forCurrentThread());
-        // What the settings gained during the run (the register chosen at the first login, the language).
-        Error copyError;
-        DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);
-        // Nobody waits at the counter any more: the write-ahead log goes back into the database, after the
-        // last write of the run (another program that has the database open keeps the file in place).
-        DatabaseConnection::forCurrentThread().checkpointTruncate();
-        // Last, what was kept to the quit's end: given the rest of the budget, then ended, and what it does
-        // on its end (an answer that came meanwhile written to the disk) is done before the process goes.
-        if (!BackgroundWork::endKeptWork(keptUntil, QuitKeptEndMilliseconds))
-            qWarning() << "work kept to the quit's end did not end within" << QuitKeptEndMilliseconds << "ms of its cancel";
-    });
+    return true;
+}
 
-    // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
-    GlobalsDelegateObject::setPinSecurityActive(
-        SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey, false).toBool());
+void AppDelegate::quitInOrder()
+{
+    m_quitting = true;
+    // Until then an answer of a peer on its way that must not be lost (a provider's mark) may still come:
+    // the thread that receives it keeps it on the disk, whoever waited for it.
+    const QDeadlineTimer keptUntil(QuitKeptWorkMilliseconds);
+    // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
+    // its thread ends, before the database is tidied and long before any of the process's statics go.
+    SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
+    // Then the background work the quit cancels (the word index taking in a catalogue stops between two
+    // batches): its writes end before the log is emptied, which they would otherwise fill again.
+    BackgroundWork::cancelAll();
+    BackgroundWork::waitForAllButKept(QuitBackgroundMilliseconds);
+    Schema::optimize(DatabaseConnection::forCurrentThread());
+    // What the settings gained during the run (the register chosen at the first login, the language).
+    Error copyError;
+    DeviceSettingsCopy::keep(DatabaseConnection::forCurrentThread(), &copyError);
+    // Nobody waits at the counter any more: the write-ahead log goes back into the database, after the
+    // last write of the run (another program that has the database open keeps the file in place).
+    DatabaseConnection::forCurrentThread().checkpointTruncate();
+    // Last, what was kept to the quit's end: given the rest of the budget, then ended, and what it does
+    // on its end (an answer that came meanwhile written to the disk) is done before the process goes.
+    if (!BackgroundWork::endKeptWork(keptUntil, QuitKeptEndMilliseconds))
+        qWarning() << "work kept to the quit's end did not end within" << QuitKeptEndMilliseconds << "ms of its cancel";
+}
 
+AppStartupViewController* AppDelegate::makeStartupWindow()
+{
     AppStartupViewController* startup = nullptr;
     if (XLNViewController* registered = ViewControllerRegistry::instantiate(AppStartupViewController::StartupStoryboardName,
                                                                             AppStartupViewController::StartupIdentifier)) {
@@ -269,13 +265,11 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     startup->resize(1024, 768);
     TopContainerViewController::setMainWindow(startup);
     AlertControllerMethods::setDefaultDelegate(startup);
+    return startup;
+}
 
-    m_idleMonitor = new IdleTimeMonitor(this);
-    m_idleMonitor->start();
-    m_foregroundMonitor = new ForegroundMonitor(this);
-    m_foregroundMonitor->start();
-
-    const QStringList args = arguments.isEmpty() ? QCoreApplication::arguments() : arguments;
+void AppDelegate::showStartupWindow(AppStartupViewController* startup, const QStringList& args)
+{
     // A terminal has nothing else to show: the window fills the screen unless a developer asks for a window.
     if (args.contains(QStringLiteral("--windowed")) && !args.contains(QStringLiteral("--fullscreen")))
         startup->show();
@@ -286,8 +280,10 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
             startup->setGeometry(screen->geometry());
         startup->showFullScreen();
     }
-    showSchemaGaps(schemaGaps, startup);
-    showStartNotices(notices, startup);
+}
+
+void AppDelegate::endOnceStartedWhenAsked(const QStringList& args)
+{
     // A signal that came after the start's last step (its quit already heard by a window's own event loop,
     // before any main loop ran) still ends the application, once its loop runs.
     if (QuitSignals::received())
@@ -301,5 +297,34 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
             QCoreApplication::exit(shown ? 0 : 1);
         });
     }
+}
+
+bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
+{
+    QStringList schemaGaps;
+    QList<StartNotice> notices;
+    if (!takeDataFolder(&schemaGaps, &notices))
+        return false;
+    // The query planner's statistics: made now when the database has none (with a window: seconds on a
+    // year's data), refreshed when the application ends.
+    StartSteps::makePlannerStatistics(DatabaseConnection::forCurrentThread());
+    startUpkeep();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitInOrder(); });
+
+    // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.
+    GlobalsDelegateObject::setPinSecurityActive(
+        SettingsBundle::readFromSettingsValueForKey(GlobalsDelegateObject::PinSecurityActiveKey, false).toBool());
+
+    AppStartupViewController* startup = makeStartupWindow();
+    m_idleMonitor = new IdleTimeMonitor(this);
+    m_idleMonitor->start();
+    m_foregroundMonitor = new ForegroundMonitor(this);
+    m_foregroundMonitor->start();
+
+    const QStringList args = arguments.isEmpty() ? QCoreApplication::arguments() : arguments;
+    showStartupWindow(startup, args);
+    showSchemaGaps(schemaGaps, startup);
+    showStartNotices(notices, startup);
+    endOnceStartedWhenAsked(args);
     return true;
 }

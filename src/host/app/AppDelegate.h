@@ -95,6 +95,15 @@ public:
 
 private:
     static void showStartupError(const Error& error);
+    // The data folder's lock and the start's steps; a failure is logged and told (but a quit asked for).
+    bool takeDataFolder(QStringList* schemaGaps, QList<StartNotice>* notices);
+    // The quit's steps, in the order that keeps every answer and write of the run.
+    void quitInOrder();
+    // The start-up screen (the module's when it registered one) as the one window, not shown yet.
+    AppStartupViewController* makeStartupWindow();
+    void showStartupWindow(AppStartupViewController* startup, const QStringList& args);
+    // Ends the application once its loop runs when a quit signal came late or the start is only checked.
+    void endOnceStartedWhenAsked(const QStringList& args);
 
     QPointer<AppStartupViewController> m_startup;
     bool m_quitting = false; // the application's quit has begun

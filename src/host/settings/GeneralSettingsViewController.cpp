@@ -35,6 +35,13 @@ XLNLabel* settingsSectionLabel(const QString& key, QWidget* parent)
     return label;
 }
 
+// Built on view() and moved into the scroll's page: the kit's buttons take their skin from the screen.
+QWidget* settingsWidgetOnPage(QWidget* widget, QWidget* content)
+{
+    widget->setParent(content);
+    return widget;
+}
+
 } // namespace
 
 void GeneralSettingsViewController::registerPage(const QString& titleKey, const QString& storyboardIdentifier,
@@ -95,13 +102,16 @@ void GeneralSettingsViewController::loadView()
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    // Built on view() and moved into the scroll's page: the kit's buttons take their skin from the screen.
-    auto add = [content](QWidget* w) {
-        w->setParent(content);
-        return w;
-    };
+    addLanguageChoice(layout, content);
+    addPinLockChoice(layout, content);
+    addIdleMinutes(layout, content);
+    addPageRows(layout, content);
+    layout->addStretch();
+}
 
-    layout->addWidget(add(settingsSectionLabel(QStringLiteral("labelSettingsLanguage"), view())));
+void GeneralSettingsViewController::addLanguageChoice(QVBoxLayout* layout, QWidget* content)
+{
+    layout->addWidget(settingsWidgetOnPage(settingsSectionLabel(QStringLiteral("labelSettingsLanguage"), view()), content));
     auto* languages = new QHBoxLayout;
     m_greek = choiceButton({}, QStringLiteral("languageGreek"));
     m_english = choiceButton({}, QStringLiteral("languageEnglish"));
@@ -110,27 +120,34 @@ void GeneralSettingsViewController::loadView()
     m_english->setProperty("choiceText", QStringLiteral("English"));
     for (XLNButton* b : {m_greek, m_english}) {
         b->setCheckable(true);
-        languages->addWidget(add(b));
+        languages->addWidget(settingsWidgetOnPage(b, content));
     }
     languages->addStretch();
     layout->addLayout(languages);
     connect(m_greek, &QPushButton::clicked, this, [this] { selectLanguage(QStringLiteral("el")); });
     connect(m_english, &QPushButton::clicked, this, [this] { selectLanguage(QStringLiteral("en")); });
+}
 
-    layout->addWidget(add(settingsSectionLabel(QStringLiteral("labelSettingsPinLock"), view())));
+void GeneralSettingsViewController::addPinLockChoice(QVBoxLayout* layout, QWidget* content)
+{
+    layout->addWidget(settingsWidgetOnPage(settingsSectionLabel(QStringLiteral("labelSettingsPinLock"), view()), content));
     auto* pin = new QHBoxLayout;
     m_pinOn = choiceButton(QStringLiteral("labelSettingsOn"), QStringLiteral("pinLockOn"));
     m_pinOff = choiceButton(QStringLiteral("labelSettingsOff"), QStringLiteral("pinLockOff"));
     for (XLNButton* b : {m_pinOn, m_pinOff}) {
         b->setCheckable(true);
-        pin->addWidget(add(b));
+        pin->addWidget(settingsWidgetOnPage(b, content));
     }
     pin->addStretch();
     layout->addLayout(pin);
     connect(m_pinOn, &QPushButton::clicked, this, [this] { setPinLockActive(true); });
     connect(m_pinOff, &QPushButton::clicked, this, [this] { setPinLockActive(false); });
+}
 
-    layout->addWidget(add(settingsSectionLabel(QStringLiteral("labelSettingsIdleMinutes"), view())));
+void GeneralSettingsViewController::addIdleMinutes(QVBoxLayout* layout, QWidget* content)
+{
+    layout->addWidget(
+        settingsWidgetOnPage(settingsSectionLabel(QStringLiteral("labelSettingsIdleMinutes"), view()), content));
     auto* idle = new QHBoxLayout;
     m_idleDown = choiceButton({}, QStringLiteral("idleMinutesDown"));
     m_idleUp = choiceButton({}, QStringLiteral("idleMinutesUp"));
@@ -145,16 +162,20 @@ void GeneralSettingsViewController::loadView()
     m_idleValue->setAlignment(Qt::AlignCenter);
     m_idleValue->setMinimumWidth(200);
     m_idleValue->applyThemeFontName(QStringLiteral("fontSubtitle"));
-    idle->addWidget(add(m_idleDown));
+    idle->addWidget(settingsWidgetOnPage(m_idleDown, content));
     idle->addWidget(m_idleValue);
-    idle->addWidget(add(m_idleUp));
+    idle->addWidget(settingsWidgetOnPage(m_idleUp, content));
     idle->addStretch();
     layout->addLayout(idle);
     connect(m_idleDown, &QPushButton::clicked, this, [this] { stepIdleMinutes(-1); });
     connect(m_idleUp, &QPushButton::clicked, this, [this] { stepIdleMinutes(1); });
+}
 
+void GeneralSettingsViewController::addPageRows(QVBoxLayout* layout, QWidget* content)
+{
     if (!settingsPages().isEmpty())
-        layout->addWidget(add(settingsSectionLabel(QStringLiteral("labelSettingsDevices"), view())));
+        layout->addWidget(
+            settingsWidgetOnPage(settingsSectionLabel(QStringLiteral("labelSettingsDevices"), view()), content));
     for (int i = 0; i < settingsPages().size(); ++i) {
         // The whole row is one target: the caption, the page's value and the arrow lie on the button.
         auto* row = new XLNButton(view());
@@ -176,12 +197,11 @@ void GeneralSettingsViewController::loadView()
         line->addWidget(title, 1);
         line->addWidget(value);
         line->addWidget(arrow);
-        layout->addWidget(add(row));
+        layout->addWidget(settingsWidgetOnPage(row, content));
         m_pageButtons << row;
         m_pageValues << value;
         connect(row, &QPushButton::clicked, this, [this, i] { openPage(i); });
     }
-    layout->addStretch();
 }
 
 void GeneralSettingsViewController::viewDidLoad()

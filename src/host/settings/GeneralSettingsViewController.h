@@ -46,6 +46,12 @@ private:
     void refresh();
     XLNButton* choiceButton(const QString& key, const QString& name);
     void showChoice(XLNButton* button, bool chosen);
+    // The page's sections, each added to `layout` of the scroll's page `content`.
+    void addLanguageChoice(QVBoxLayout* layout, QWidget* content);
+    void addPinLockChoice(QVBoxLayout* layout, QWidget* content);
+    void addIdleMinutes(QVBoxLayout* layout, QWidget* content);
+    // A row per registered page, under a caption when there is any.
+    void addPageRows(QVBoxLayout* layout, QWidget* content);
 
     XLNButton* m_greek = nullptr;
     XLNButton* m_english = nullptr;

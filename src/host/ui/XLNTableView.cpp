@@ -380,6 +380,144 @@ int XLNTableView::firstRowBelow(const Section& section, int y) const
     return static_cast<int>(it - section.rows.begin());
 }
 
+void XLNTableView::measureForWidth(int width)
+{
+    if (width != m_measuredWidth) {
+        // Rows whose height follows the width are all measured again; the others keep theirs.
+        m_measuredWidth = width;
+        if (m_content->width() != width)
+            m_content->resize(width, m_content->height());
+        for (Section& section : m_sections) {
+            for (Row& row : section.rows) {
+                if (row.cell && row.cell->hasHeightForWidth())
+                    row.height = measuredHeight(row.cell);
+            }
+        }
+        m_topsDirty = true;
+    }
+    for (Section& section : m_sections) {
+        if (section.header) {
+            const int h = measuredHeight(section.header);
+            m_topsDirty = m_topsDirty || h != section.headerHeight;
+            section.headerHeight = h;
+        }
+    }
+}
+
+XLNTableView::RowPlaces XLNTableView::measureRowsNearView(bool* moved)
+{
+    // The rows within half a view above and below what shows, measured again (a cell that changed
+    // while out of view shows at its new height); a changed height moves the rows below it.
+    RowPlaces near;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (m_topsDirty) {
+            m_contentHeight = computeTops();
+            *moved = true;
+        }
+        const int margin = viewport()->height() / 2;
+        const int top = verticalScrollBar()->value() - margin;
+        const int bottom = verticalScrollBar()->value() + viewport()->height() + margin;
+        near.clear();
+        for (int s = 0; s < m_sections.size(); ++s) {
+            Section& section = m_sections[s];
+            if (section.top > bottom)
+                break;
+            for (int r = firstRowBelow(section, top); r < section.rows.size(); ++r) {
+                Row& row = section.rows[r];
+                if (row.top >= bottom)
+                    break;
+                if (!row.cell && m_reuse)
+                    attachCell(s, r);
+                if (!row.cell)
+                    continue;
+                const int h = measuredHeight(row.cell);
+                if (h != row.height) {
+                    row.height = h;
+                    m_topsDirty = true;
+                }
+                near.append({s, r});
+            }
+        }
+        if (!m_topsDirty)
+            break;
+    }
+    return near;
+}
+
+void XLNTableView::keepFocusedRowPlaced(RowPlaces& near)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_content->isAncestorOf(focus))
+        return;
+    QWidget* w = focus;
+    while (w && w->parentWidget() != m_content)
+        w = w->parentWidget();
+    if (auto* cell = qobject_cast<XLNTableViewCell*>(w)) {
+        const XLNIndexPath ip = cell->indexPath();
+        const std::pair<int, int> at{ip.section, ip.row};
+        if (cellForRowAtIndexPath(ip) == cell && !near.contains(at))
+            near.append(at);
+    }
+}
+
+void XLNTableView::placeContent(int width)
+{
+    const QSize contentSize(width, std::max(m_contentHeight, viewport()->height()));
+    if (m_content->size() != contentSize)
+        m_content->resize(contentSize);
+    if (m_emptyLabel) {
+        m_emptyLabel->setGeometry(0, 0, width, measuredHeight(m_emptyLabel));
+        if (m_emptyLabel->isHidden())
+            m_emptyLabel->show();
+    }
+    for (Section& section : m_sections) {
+        if (section.header) {
+            const QRect rect(0, section.top, width, section.headerHeight);
+            if (section.header->geometry() != rect)
+                section.header->setGeometry(rect);
+            if (section.header->isHidden())
+                section.header->show();
+        }
+    }
+}
+
+void XLNTableView::placeCells(const RowPlaces& near, int width)
+{
+    QList<QPointer<XLNTableViewCell>> placed;
+    placed.reserve(near.size());
+    for (const auto& [s, r] : near) {
+        const Row& row = m_sections[s].rows[r];
+        const QRect rect(0, row.top, width, row.height);
+        if (row.cell->geometry() != rect)
+            row.cell->setGeometry(rect);
+        placed.append(row.cell);
+    }
+    // The cells no longer near the view are hidden before the new ones show.
+    const QSet<XLNTableViewCell*> keep(placed.cbegin(), placed.cend());
+    for (const auto& cell : std::as_const(m_placed)) {
+        if (cell && !keep.contains(cell))
+            cell->hide();
+    }
+    if (m_reuse) {
+        // The rows no longer near the view give their cells back.
+        const QList<QPointer<XLNTableViewCell>> attached = m_attached;
+        for (const auto& cell : attached) {
+            if (!cell || keep.contains(cell))
+                continue;
+            const XLNIndexPath ip = cell->indexPath();
+            if (cellForRowAtIndexPath(ip) == cell)
+                recycleCell(m_sections[ip.section].rows[ip.row]);
+            else
+                m_attached.removeAll(cell);
+        }
+    }
+    for (const auto& cell : std::as_const(placed)) {
+        if (cell->isHidden())
+            cell->show();
+    }
+    m_placed = placed;
+}
+
 void XLNTableView::layoutRows()
 {
     if (!m_content)
@@ -393,130 +531,16 @@ void XLNTableView::layoutRows()
     do {
         m_layoutAgain = false;
         const int width = viewport()->width();
-        if (width != m_measuredWidth) {
-            // Rows whose height follows the width are all measured again; the others keep theirs.
-            m_measuredWidth = width;
-            if (m_content->width() != width)
-                m_content->resize(width, m_content->height());
-            for (Section& section : m_sections) {
-                for (Row& row : section.rows) {
-                    if (row.cell && row.cell->hasHeightForWidth())
-                        row.height = measuredHeight(row.cell);
-                }
-            }
-            m_topsDirty = true;
-        }
-        for (Section& section : m_sections) {
-            if (section.header) {
-                const int h = measuredHeight(section.header);
-                m_topsDirty = m_topsDirty || h != section.headerHeight;
-                section.headerHeight = h;
-            }
-        }
-
-        // The rows within half a view above and below what shows, measured again (a cell that changed
-        // while out of view shows at its new height); a changed height moves the rows below it.
-        QList<std::pair<int, int>> near;
+        measureForWidth(width);
         bool moved = false;
-        for (int pass = 0; pass < 3; ++pass) {
-            if (m_topsDirty) {
-                m_contentHeight = computeTops();
-                moved = true;
-            }
-            const int margin = viewport()->height() / 2;
-            const int top = verticalScrollBar()->value() - margin;
-            const int bottom = verticalScrollBar()->value() + viewport()->height() + margin;
-            near.clear();
-            for (int s = 0; s < m_sections.size(); ++s) {
-                Section& section = m_sections[s];
-                if (section.top > bottom)
-                    break;
-                for (int r = firstRowBelow(section, top); r < section.rows.size(); ++r) {
-                    Row& row = section.rows[r];
-                    if (row.top >= bottom)
-                        break;
-                    if (!row.cell && m_reuse)
-                        attachCell(s, r);
-                    if (!row.cell)
-                        continue;
-                    const int h = measuredHeight(row.cell);
-                    if (h != row.height) {
-                        row.height = h;
-                        m_topsDirty = true;
-                    }
-                    near.append({s, r});
-                }
-            }
-            if (!m_topsDirty)
-                break;
-        }
-        // The row holding the focus stays placed, out of view or not, so that what is typed still reaches it.
-        if (QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus)) {
-            QWidget* w = focus;
-            while (w && w->parentWidget() != m_content)
-                w = w->parentWidget();
-            if (auto* cell = qobject_cast<XLNTableViewCell*>(w)) {
-                const XLNIndexPath ip = cell->indexPath();
-                const std::pair<int, int> at{ip.section, ip.row};
-                if (cellForRowAtIndexPath(ip) == cell && !near.contains(at))
-                    near.append(at);
-            }
-        }
+        RowPlaces near = measureRowsNearView(&moved);
+        keepFocusedRowPlaced(near);
         if (m_topsDirty) {
             m_contentHeight = computeTops();
             moved = true;
         }
-
-        const QSize contentSize(width, std::max(m_contentHeight, viewport()->height()));
-        if (m_content->size() != contentSize)
-            m_content->resize(contentSize);
-        if (m_emptyLabel) {
-            m_emptyLabel->setGeometry(0, 0, width, measuredHeight(m_emptyLabel));
-            if (m_emptyLabel->isHidden())
-                m_emptyLabel->show();
-        }
-        for (Section& section : m_sections) {
-            if (section.header) {
-                const QRect rect(0, section.top, width, section.headerHeight);
-                if (section.header->geometry() != rect)
-                    section.header->setGeometry(rect);
-                if (section.header->isHidden())
-                    section.header->show();
-            }
-        }
-        QList<QPointer<XLNTableViewCell>> placed;
-        placed.reserve(near.size());
-        for (const auto& [s, r] : std::as_const(near)) {
-            const Row& row = m_sections[s].rows[r];
-            const QRect rect(0, row.top, width, row.height);
-            if (row.cell->geometry() != rect)
-                row.cell->setGeometry(rect);
-            placed.append(row.cell);
-        }
-        // The cells no longer near the view are hidden before the new ones show.
-        const QSet<XLNTableViewCell*> keep(placed.cbegin(), placed.cend());
-        for (const auto& cell : std::as_const(m_placed)) {
-            if (cell && !keep.contains(cell))
-                cell->hide();
-        }
-        if (m_reuse) {
-            // The rows no longer near the view give their cells back.
-            const QList<QPointer<XLNTableViewCell>> attached = m_attached;
-            for (const auto& cell : attached) {
-                if (!cell || keep.contains(cell))
-                    continue;
-                const XLNIndexPath ip = cell->indexPath();
-                if (cellForRowAtIndexPath(ip) == cell)
-                    recycleCell(m_sections[ip.section].rows[ip.row]);
-                else
-                    m_attached.removeAll(cell);
-            }
-        }
-        for (const auto& cell : std::as_const(placed)) {
-            if (cell->isHidden())
-                cell->show();
-        }
-        m_placed = placed;
+        placeContent(width);
+        placeCells(near, width);
         if (moved) // the separators between the rows
             m_content->update();
     } while (m_layoutAgain && ++rounds < 3);

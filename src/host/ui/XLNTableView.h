@@ -149,6 +149,18 @@ private:
     // Places the rows in and near the view and hides the rest; measures again the cells it places, and
     // when one of them changed its height places the rows again.
     void layoutRows();
+    // Rows by (section, row).
+    using RowPlaces = QList<std::pair<int, int>>;
+    // A new width measures again the rows whose height follows it; the headers are measured every time.
+    void measureForWidth(int width);
+    // The rows in and near the view, their cells attached and measured; `moved` when tops were laid again.
+    RowPlaces measureRowsNearView(bool* moved);
+    // The row holding the focus stays placed, out of view or not, so that what is typed still reaches it.
+    void keepFocusedRowPlaced(RowPlaces& near);
+    // The content's size, the empty text and the section headers.
+    void placeContent(int width);
+    // The cells of `near` placed and shown, the others hidden (and given back by a list that reuses cells).
+    void placeCells(const RowPlaces& near, int width);
     void paintSeparators(const QRect& area);
 
     QPointer<QWidget> m_content;

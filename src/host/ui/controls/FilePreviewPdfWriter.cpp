@@ -187,53 +187,32 @@ int elementHeight(FilePreviewCollectionViewCell* cell, const FilePreviewObject& 
                                                               : cell->sizeHint().height());
 }
 
-} // namespace
-
-QString FilePreviewPdfWriter::writePdf(const QVariantMap& dataDictionary, const QString& xibName,
-                                       const QString& orientation, const QString& fileName,
-                                       const QString& reportTitle, const QString& folder, Error* error)
+Error previewNotWritten()
 {
-    const QString dirPath = folder.isEmpty() ? temporaryFolder() : folder;
-    if (!QDir().mkpath(dirPath)) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten"))
-                            .withDetail(dirPath));
-        return {};
-    }
-    const QString path = QDir(dirPath).filePath(cleanedFileName(fileName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten"))
-                            .withDetail(file.errorString()));
-        return {};
-    }
+    return Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten"));
+}
 
-    QPdfWriter writer(&file);
-    writer.setResolution(Resolution);
-    writer.setTitle(reportTitle);
-    writer.setCreator(QStringLiteral("Tameio"));
-    const bool landscape = orientation.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0;
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+// Where a page's elements go: between the margins, below the title on the first page, above the number.
+struct PreviewPageArea {
+    int contentWidth = 0;
+    int top = 0;
+    int bottom = 0;
+};
 
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        file.cancelWriting();
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten")));
-        return {};
-    }
-    const QRect page = painter.viewport();
-    const int contentWidth = page.width() - 2 * PageMargin;
-    const int top = PageMargin;
-    const int bottom = page.height() - PageMargin - PageNumberHeight;
-
-    // First pass: which page and where. A section header is kept with its first row.
-    const QList<Element> elements = orderedElements(dataDictionary);
+// Which page and where each element goes, with the cell loaded for each (in the same order). A section
+// header is kept with its first row.
+QList<PlacedElement> placeOnPages(const QList<FilePreviewPdfWriter::Element>& elements, const QString& xibName,
+                                  const PreviewPageArea& area,
+                                  std::vector<std::unique_ptr<FilePreviewCollectionViewCell>>& cells)
+{
+    using Placement = FilePreviewPdfWriter::Placement;
+    const int top = area.top;
+    const int bottom = area.bottom;
     QList<PlacedElement> placed;
-    std::vector<std::unique_ptr<FilePreviewCollectionViewCell>> cells;
     int pageIndex = 0;
     int y = top + TitleHeight;
     for (int i = 0; i < elements.size(); ++i) {
-        cells.push_back(loadedCell(elements.at(i), xibName, contentWidth));
+        cells.push_back(loadedCell(elements.at(i), xibName, area.contentWidth));
         const int h = qMin(elementHeight(cells.back().get(), *elements.at(i).object), bottom - top);
         int needed = h;
         if (elements.at(i).placement == Placement::SectionHeader && i + 1 < elements.size()
@@ -247,9 +226,15 @@ QString FilePreviewPdfWriter::writePdf(const QVariantMap& dataDictionary, const 
         placed.append({elements.at(i), pageIndex, y, h});
         y += h;
     }
-    const int pageCount = pageIndex + 1;
+    return placed;
+}
 
-    // Second pass: paint.
+// Paints the placed elements' cells page by page, each page with its number and the first with the title.
+void paintPlacedElements(QPainter& painter, QPdfWriter& writer, const QList<PlacedElement>& placed,
+                         const std::vector<std::unique_ptr<FilePreviewCollectionViewCell>>& cells,
+                         const PreviewPageArea& area, const QString& reportTitle)
+{
+    const int pageCount = placed.isEmpty() ? 1 : placed.last().page + 1;
     QFont titleFont = painter.font();
     titleFont.setPointSize(16);
     titleFont.setBold(true);
@@ -260,13 +245,13 @@ QString FilePreviewPdfWriter::writePdf(const QVariantMap& dataDictionary, const 
         if (index == 0) {
             painter.setFont(titleFont);
             painter.setPen(Qt::black);
-            painter.drawText(QRect(PageMargin, top, contentWidth, TitleHeight - 8), Qt::AlignLeft | Qt::AlignVCenter,
-                             reportTitle);
+            painter.drawText(QRect(PageMargin, area.top, area.contentWidth, TitleHeight - 8),
+                             Qt::AlignLeft | Qt::AlignVCenter, reportTitle);
         }
         painter.setFont(smallFont);
         painter.setPen(Qt::darkGray);
-        painter.drawText(QRect(PageMargin, bottom, contentWidth, PageNumberHeight), Qt::AlignRight | Qt::AlignBottom,
-                         QStringLiteral("%1 / %2").arg(index + 1).arg(pageCount));
+        painter.drawText(QRect(PageMargin, area.bottom, area.contentWidth, PageNumberHeight),
+                         Qt::AlignRight | Qt::AlignBottom, QStringLiteral("%1 / %2").arg(index + 1).arg(pageCount));
     };
     paintPageFrame(0);
     for (int i = 0; i < placed.size(); ++i) {
@@ -287,12 +272,51 @@ QString FilePreviewPdfWriter::writePdf(const QVariantMap& dataDictionary, const 
         painter.restore();
         cell->hide();
     }
+}
+
+} // namespace
+
+QString FilePreviewPdfWriter::writePdf(const QVariantMap& dataDictionary, const QString& xibName,
+                                       const QString& orientation, const QString& fileName,
+                                       const QString& reportTitle, const QString& folder, Error* error)
+{
+    const QString dirPath = folder.isEmpty() ? temporaryFolder() : folder;
+    if (!QDir().mkpath(dirPath)) {
+        setError(error, previewNotWritten().withDetail(dirPath));
+        return {};
+    }
+    const QString path = QDir(dirPath).filePath(cleanedFileName(fileName));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, previewNotWritten().withDetail(file.errorString()));
+        return {};
+    }
+
+    QPdfWriter writer(&file);
+    writer.setResolution(Resolution);
+    writer.setTitle(reportTitle);
+    writer.setCreator(QStringLiteral("Tameio"));
+    const bool landscape = orientation.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0;
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        file.cancelWriting();
+        setError(error, previewNotWritten());
+        return {};
+    }
+    const QRect page = painter.viewport();
+    const PreviewPageArea area{page.width() - 2 * PageMargin, PageMargin,
+                               page.height() - PageMargin - PageNumberHeight};
+    std::vector<std::unique_ptr<FilePreviewCollectionViewCell>> cells;
+    const QList<PlacedElement> placed = placeOnPages(orderedElements(dataDictionary), xibName, area, cells);
+    paintPlacedElements(painter, writer, placed, cells, area, reportTitle);
     painter.end();
     cells.clear();
 
     if (!file.commit()) {
-        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageFilePreviewNotWritten"))
-                            .withDetail(file.errorString()));
+        setError(error, previewNotWritten().withDetail(file.errorString()));
         return {};
     }
     return path;

@@ -453,6 +453,16 @@ void NumPadViewController::rebuildKeys()
     for (int column = 0; column < 4; ++column)
         grid->setColumnStretch(column, column < 3 ? 1 : m_rightLayout ? 2 : 0);
 
+    addDigitKeys(grid);
+    const int digitRows = m_stepper ? 5 : 4;
+    if (m_stepper)
+        addStepperKeys(grid);
+    addActionKeys(grid, digitRows);
+    addModeKeys(grid);
+}
+
+void NumPadViewController::addDigitKeys(QGridLayout* grid)
+{
     static const int digits[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {-1, 0, -2}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -466,25 +476,29 @@ void NumPadViewController::rebuildKeys()
             }
         }
     }
+}
+
+void NumPadViewController::addStepperKeys(QGridLayout* grid)
+{
     // − and + in a row of their own under the digits, each as large as a digit key or larger: two keys
     // sharing one digit's place were half as wide as the others.
-    const int digitRows = m_stepper ? 5 : 4;
-    if (m_stepper) {
-        auto* steps = new QWidget(m_keys);
-        auto* row = new QHBoxLayout(steps);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        auto* minus = makeKey(QStringLiteral("−"), [this] { didStepperTapped(-1); });
-        auto* plus = makeKey(QStringLiteral("+"), [this] { didStepperTapped(1); });
-        minus->setObjectName(QStringLiteral("numPadMinus"));
-        plus->setObjectName(QStringLiteral("numPadPlus"));
-        minus->setParent(steps);
-        plus->setParent(steps);
-        row->addWidget(minus);
-        row->addWidget(plus);
-        grid->addWidget(steps, 4, 0, 1, 3);
-    }
+    auto* steps = new QWidget(m_keys);
+    auto* row = new QHBoxLayout(steps);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* minus = makeKey(QStringLiteral("−"), [this] { didStepperTapped(-1); });
+    auto* plus = makeKey(QStringLiteral("+"), [this] { didStepperTapped(1); });
+    minus->setObjectName(QStringLiteral("numPadMinus"));
+    plus->setObjectName(QStringLiteral("numPadPlus"));
+    minus->setParent(steps);
+    plus->setParent(steps);
+    row->addWidget(minus);
+    row->addWidget(plus);
+    grid->addWidget(steps, 4, 0, 1, 3);
+}
 
+void NumPadViewController::addActionKeys(QGridLayout* grid, int digitRows)
+{
     auto* erase = makeKey(QStringLiteral("⌫"), [this] { didBackspaceTapped(); });
     // "C" as on any till keypad: short enough for the key in every language.
     auto* clear = makeKey(QStringLiteral("C"), [this] { didClearTapped(); });
@@ -516,37 +530,40 @@ void NumPadViewController::rebuildKeys()
         if (cancel)
             grid->addWidget(cancel, digitRows + 1, 0, 1, 3);
     }
+}
 
+void NumPadViewController::addModeKeys(QGridLayout* grid)
+{
     QStringList modes;
     if (m_amountPerc)
         modes << NUMPAD_BUTTON_AMOUNT << NUMPAD_BUTTON_PERC;
     const auto custom = m_modes.constFind(NUMPAD_BUTTON_CUSTOM);
     if (custom != m_modes.constEnd() && (!custom->translationKey.isEmpty() || !custom->imageName.isEmpty()))
         modes << NUMPAD_BUTTON_CUSTOM;
-    if (!modes.isEmpty()) {
-        auto* bar = new QWidget(m_keys);
-        auto* row = new QHBoxLayout(bar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        for (const QString& code : modes) {
-            const ModeRules rules = m_modes.value(code);
-            const QString key = rules.translationKey.isEmpty() ? captionKeyForMode(code) : rules.translationKey;
-            XLNButton* button = makeKey(QString(), [this, code] { didButtonTappedWithCode(code); });
-            button->setParent(bar);
-            button->applyTranslationKey(key);
-            if (!rules.imageName.isEmpty())
-                button->applyImageName(rules.imageName);
-            button->setCheckable(true);
-            showNumPadModeButton(button, code == m_mode);
-            // The mode follows the pad's own state, never the button's toggling.
-            connect(button, &QPushButton::toggled, button, [this, button, code] {
-                button->setChecked(code == m_mode);
-            });
-            row->addWidget(button);
-            m_modeButtons.insert(code, button);
-        }
-        grid->addWidget(bar, grid->rowCount(), 0, 1, m_rightLayout ? 4 : 3);
+    if (modes.isEmpty())
+        return;
+    auto* bar = new QWidget(m_keys);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    for (const QString& code : modes) {
+        const ModeRules rules = m_modes.value(code);
+        const QString key = rules.translationKey.isEmpty() ? captionKeyForMode(code) : rules.translationKey;
+        XLNButton* button = makeKey(QString(), [this, code] { didButtonTappedWithCode(code); });
+        button->setParent(bar);
+        button->applyTranslationKey(key);
+        if (!rules.imageName.isEmpty())
+            button->applyImageName(rules.imageName);
+        button->setCheckable(true);
+        showNumPadModeButton(button, code == m_mode);
+        // The mode follows the pad's own state, never the button's toggling.
+        connect(button, &QPushButton::toggled, button, [this, button, code] {
+            button->setChecked(code == m_mode);
+        });
+        row->addWidget(button);
+        m_modeButtons.insert(code, button);
     }
+    grid->addWidget(bar, grid->rowCount(), 0, 1, m_rightLayout ? 4 : 3);
 }
 
 void NumPadViewControllerDelegate::numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad,

@@ -129,6 +129,13 @@ private:
     const ModeRules* modeRules() const;
     void refreshDisplay();
     void rebuildKeys();
+    // The keys of rebuildKeys(), each kind into its places of the grid.
+    void addDigitKeys(QGridLayout* grid);
+    void addStepperKeys(QGridLayout* grid);
+    // Erase, clear, Done (and Cancel over a screen): right of the digits or under their `digitRows` rows.
+    void addActionKeys(QGridLayout* grid, int digitRows);
+    // A row of the pad's mode keys under all the others, when it has modes.
+    void addModeKeys(QGridLayout* grid);
     void showError(const Error& error);
     void clearError();
     void tapDone();

@@ -252,6 +252,53 @@ bool CustomerListViewController::didSelectCustomerCode(const QString& code)
 
 // ---- Anonymous details
 
+namespace {
+
+XLNLabel* anonymousFormCaption(const QString& key, QWidget* parent)
+{
+    auto* label = new XLNLabel(key, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+XLNTextField* anonymousFormField(const QString& name, int maxLength, QWidget* parent)
+{
+    auto* field = new XLNTextField(parent);
+    field->setObjectName(name);
+    field->setMinimumHeight(XLNMinimumTouchSize);
+    field->setMaxLength(maxLength);
+    return field;
+}
+
+// A picker whose first choice, "—", is none.
+ChoiceButton* anonymousFormChoice(const QString& name, QWidget* parent)
+{
+    auto* box = new ChoiceButton(parent);
+    box->setObjectName(name);
+    box->setMinimumHeight(XLNMinimumTouchSize);
+    box->addItem(QStringLiteral("—"), QString());
+    return box;
+}
+
+void addNationalityChoices(ChoiceButton* box)
+{
+    for (const auto& country : DatabaseConnection::forCurrentThread().queryAs<Country>(
+             QStringLiteral("SELECT * FROM country ORDER BY descr, code"))) {
+        const QString text = country->nationality().isEmpty() ? Country::getDescrForCountry(country)
+                                                              : country->nationality();
+        box->addItem(text, country->code());
+    }
+}
+
+void addClubChoices(ChoiceButton* box)
+{
+    for (const auto& club : Club::fetchAllClubs())
+        box->addItem(club->shortcut().isEmpty() ? club->descr() : club->shortcut() + QStringLiteral(" - ") + club->descr(),
+                     club->code());
+}
+
+} // namespace
+
 void CustomerListViewController::buildAnonymousForm()
 {
     auto* layout = static_cast<QVBoxLayout*>(view()->layout());
@@ -261,12 +308,6 @@ void CustomerListViewController::buildAnonymousForm()
     form->setVerticalSpacing(10);
     form->setHorizontalSpacing(16);
 
-    auto caption = [formHost](const QString& key) {
-        auto* label = new XLNLabel(key, formHost);
-        label->setWordWrap(true);
-        return label;
-    };
-
     // A framed switch that says its state in words, not a desktop tick box.
     m_touristBox = new XLNButton(formHost);
     m_touristBox->setObjectName(QStringLiteral("customerTouristBox"));
@@ -274,50 +315,28 @@ void CustomerListViewController::buildAnonymousForm()
     m_touristBox->setMinimumSize(140, XLNMinimumTouchSize);
     m_touristBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     showTouristState();
-    form->addRow(caption(QStringLiteral("labelCustomerTourist")), m_touristBox);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerTourist"), formHost), m_touristBox);
 
-    m_countryBox = new ChoiceButton(formHost);
-    m_countryBox->setObjectName(QStringLiteral("customerCountryBox"));
-    m_countryBox->setMinimumHeight(XLNMinimumTouchSize);
-    m_countryBox->addItem(QStringLiteral("—"), QString());
-    for (const auto& country : DatabaseConnection::forCurrentThread().queryAs<Country>(
-             QStringLiteral("SELECT * FROM country ORDER BY descr, code"))) {
-        const QString text = country->nationality().isEmpty() ? Country::getDescrForCountry(country)
-                                                              : country->nationality();
-        m_countryBox->addItem(text, country->code());
-    }
-    form->addRow(caption(QStringLiteral("labelCustomerNationality")), m_countryBox);
+    m_countryBox = anonymousFormChoice(QStringLiteral("customerCountryBox"), formHost);
+    addNationalityChoices(m_countryBox);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerNationality"), formHost), m_countryBox);
 
-    m_dialCodeField = new XLNTextField(formHost);
-    m_dialCodeField->setObjectName(QStringLiteral("customerDialCodeField"));
-    m_dialCodeField->setMinimumHeight(XLNMinimumTouchSize);
-    m_dialCodeField->setMaxLength(6);
+    m_dialCodeField = anonymousFormField(QStringLiteral("customerDialCodeField"), 6, formHost);
     m_dialCodeField->setPlaceholderText(QStringLiteral("+30"));
-    form->addRow(caption(QStringLiteral("labelCustomerDialCode")), m_dialCodeField);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerDialCode"), formHost), m_dialCodeField);
 
-    m_mobileField = new XLNTextField(formHost);
-    m_mobileField->setObjectName(QStringLiteral("customerMobileField"));
-    m_mobileField->setMinimumHeight(XLNMinimumTouchSize);
-    m_mobileField->setMaxLength(20);
+    m_mobileField = anonymousFormField(QStringLiteral("customerMobileField"), 20, formHost);
     m_mobileField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    form->addRow(caption(QStringLiteral("labelCustomerMobile")), m_mobileField);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerMobile"), formHost), m_mobileField);
 
-    m_clubBox = new ChoiceButton(formHost);
-    m_clubBox->setObjectName(QStringLiteral("customerClubBox"));
-    m_clubBox->setMinimumHeight(XLNMinimumTouchSize);
-    m_clubBox->addItem(QStringLiteral("—"), QString());
-    for (const auto& club : Club::fetchAllClubs())
-        m_clubBox->addItem(club->shortcut().isEmpty() ? club->descr() : club->shortcut() + QStringLiteral(" - ") + club->descr(),
-                           club->code());
-    form->addRow(caption(QStringLiteral("labelCustomerClub")), m_clubBox);
+    m_clubBox = anonymousFormChoice(QStringLiteral("customerClubBox"), formHost);
+    addClubChoices(m_clubBox);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerClub"), formHost), m_clubBox);
 
-    m_cardField = new XLNTextField(formHost);
-    m_cardField->setObjectName(QStringLiteral("customerCardField"));
-    m_cardField->setMinimumHeight(XLNMinimumTouchSize);
-    m_cardField->setMaxLength(40);
+    m_cardField = anonymousFormField(QStringLiteral("customerCardField"), 40, formHost);
     // A club card is scanned into its field.
     XLNScanRouter::markTakesCodes(m_cardField);
-    form->addRow(caption(QStringLiteral("labelCustomerCardNumber")), m_cardField);
+    form->addRow(anonymousFormCaption(QStringLiteral("labelCustomerCardNumber"), formHost), m_cardField);
 
     // Pickers and the box read at the size of the fields beside them.
     for (QWidget* w : {static_cast<QWidget*>(m_countryBox), static_cast<QWidget*>(m_clubBox)})
@@ -325,6 +344,12 @@ void CustomerListViewController::buildAnonymousForm()
     layout->addWidget(formHost);
     layout->addStretch(1);
 
+    wireAnonymousForm();
+    refreshFormFromModel();
+}
+
+void CustomerListViewController::wireAnonymousForm()
+{
     connect(m_touristBox, &QPushButton::toggled, this, [this](bool on) {
         showTouristState();
         if (!m_filling)
@@ -346,7 +371,6 @@ void CustomerListViewController::buildAnonymousForm()
                 applyValueForColumn(col, text);
         });
     }
-    refreshFormFromModel();
 }
 
 void CustomerListViewController::showTouristState()

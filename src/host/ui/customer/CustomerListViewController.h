@@ -79,6 +79,8 @@ public:
 private:
     void buildSearch();
     void buildAnonymousForm();
+    // Each of the form's boxes and fields writes its column as it changes, but not while the model fills it.
+    void wireAnonymousForm();
     void showHits(const QList<CustomerSearchCatalogue::Hit>& hits);
     // The customers are still being read: a progress indicator until they are in, then the search again.
     void waitForCatalogue();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <sqlite3.h>
@@ -608,36 +609,24 @@ int ItemSearchCatalogue::takeChunk(int chunk, NormalWords& normalised, Error* e)
 
 namespace {
 
-// The items every one of whose `typed` words (normalised) starts a word of theirs, in the order of the word
-// the longest typed word matched, then of the code.
-QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Error* error)
+// Which range of the index is read, and which typed words are looked for on each of its rows.
+struct TypedWordScan {
+    QString scanned;
+    QStringList onRow;
+    bool rare = false; // `scanned` is a rare other word, not the longest
+};
+
+// With a typed word far rarer than the longest, its range is scanned instead of the longest word's; none
+// when the index could not be read.
+std::optional<TypedWordScan> planTypedWordScan(const QString& lead, const QStringList& others, Error* error)
 {
-    using Hit = ItemSearchCatalogue::Hit;
-    QList<Hit> out;
-    if (typed.isEmpty() || limit <= 0)
-        return out;
-    // The longest word narrows the scan most; the others must each start some word of the same item.
-    std::stable_sort(typed.begin(), typed.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    const QString lead = typed.takeFirst();
-    const QStringList& others = typed;
-
-    // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
-    // from the catalogue itself: slower, never waited for.
-    const int queued = ItemSearchCatalogue::queuedItems(1, error);
-    if (queued < 0)
-        return out;
-    QList<Match> fromQueue;
-    if (queued > 0 && !matchQueued(lead, others, limit, &fromQueue, error))
-        return out;
-
-    // With a typed word far rarer than the longest, its range is scanned instead of the longest word's.
     qsizetype rare = -1;
     if (!others.isEmpty()) {
         int fewest = RareRows;
         for (qsizetype n = 0; n < others.size(); ++n) {
             const int rows = rangeRows(others.at(n), fewest, error);
             if (rows < 0)
-                return out;
+                return std::nullopt;
             if (rows < fewest) {
                 fewest = rows;
                 rare = n;
@@ -646,59 +635,100 @@ QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Er
         if (rare >= 0) {
             const int leadRows = rangeRows(lead, CommonRows, error);
             if (leadRows < 0)
-                return out;
+                return std::nullopt;
             if (leadRows < CommonRows)
                 rare = -1;
         }
     }
-    const QString& scanned = rare >= 0 ? others.at(rare) : lead;
-    QStringList onRow;
-    if (rare >= 0)
-        onRow << lead;
+    TypedWordScan scan;
+    scan.rare = rare >= 0;
+    scan.scanned = scan.rare ? others.at(rare) : lead;
+    if (scan.rare)
+        scan.onRow << lead;
     for (qsizetype n = 0; n < others.size(); ++n) {
         if (n != rare)
-            onRow << others.at(n);
+            scan.onRow << others.at(n);
     }
+    return scan;
+}
 
-    // The index, in the order of its key (word, code); a queued item is read above, not from its old words.
-    // The items are read apart, only those listed: joined in the statement, SQLite would first sift every
-    // item through a filter to spare lookups that here are few.
-    QString sql = QStringLiteral("SELECT w.word, w.code, w.words FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
-    if (queued > 0)
-        sql += QStringLiteral(" AND w.code NOT IN (SELECT code FROM item_search_pending)");
+struct TypedWordRead {
+    QString sql;
+    QVariantList binds;
+};
+
+// The index, in the order of its key (word, code); a queued item is matched from the catalogue, not from its
+// old words. The items are read apart, only those listed: joined in the statement, SQLite would first sift
+// every item through a filter to spare lookups that here are few.
+TypedWordRead typedWordRead(const TypedWordScan& scan, bool skipQueued)
+{
+    TypedWordRead read;
+    read.sql = QStringLiteral("SELECT w.word, w.code, w.words FROM item_search_word w WHERE w.word >= ? AND w.word < ?");
+    if (skipQueued)
+        read.sql += QStringLiteral(" AND w.code NOT IN (SELECT code FROM item_search_pending)");
     // The other words are looked for on the row itself: words that many items start but few start together
     // walk the whole range of the longest one, and a lookup per row would cost a catalogue's worth of reads.
-    for (qsizetype n = 0; n < onRow.size(); ++n)
-        sql += QStringLiteral(" AND text_contains(w.words, ?)");
-    sql += QStringLiteral(" ORDER BY w.word, w.code");
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    QVariantList binds{scanned, prefixEnd(scanned)};
-    for (const QString& t : onRow)
-        binds << WordMark + t;
+    for (qsizetype n = 0; n < scan.onRow.size(); ++n)
+        read.sql += QStringLiteral(" AND text_contains(w.words, ?)");
+    read.sql += QStringLiteral(" ORDER BY w.word, w.code");
+    read.binds = {scan.scanned, prefixEnd(scan.scanned)};
+    for (const QString& t : scan.onRow)
+        read.binds << WordMark + t;
+    return read;
+}
 
-    // An item counts once, at the first (least) of its words that matched.
-    QSet<QString> taken;
-    auto add = [&](const Hit& hit) {
-        if (out.size() < limit && !taken.contains(hit.code)) {
-            taken.insert(hit.code);
-            out.append(hit);
-        }
-    };
-    auto queuedHit = fromQueue.cbegin();
-    static const QString itemSql = QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
-    bool itemFailed = false;
+// A rare word's matches, each at the least of its words the longest typed word starts, in that order; none
+// when the index could not be read.
+std::optional<QList<Match>> rareWordMatches(const TypedWordRead& read, const QString& lead, Error* error)
+{
+    QList<Match> fromRare;
+    QSet<QString> seen;
+    const bool ok = DatabaseConnection::forCurrentThread().forEachRow(
+        read.sql, read.binds,
+        [&](const QVariantList& v) {
+            Match m;
+            m.hit.code = v.value(1).toString();
+            if (seen.contains(m.hit.code))
+                return;
+            seen.insert(m.hit.code);
+            m.word = leastWordStarting(v.value(2).toString(), lead);
+            fromRare.append(std::move(m));
+        },
+        error);
+    if (!ok)
+        return std::nullopt;
+    std::sort(fromRare.begin(), fromRare.end());
+    return fromRare;
+}
+
+// The hits as they are listed, up to a limit: an item once, at the first (least) of its words that matched,
+// the queued items' matches in their places among the indexed ones.
+class TypedWordHits {
+public:
+    TypedWordHits(const QList<Match>& fromQueue, int limit, Error* error)
+        : m_fromQueue(fromQueue), m_queuedHit(m_fromQueue.cbegin()), m_limit(limit), m_error(error)
+    {
+    }
+
+    bool full() const { return m_out.size() >= m_limit; }
+    bool itemFailed() const { return m_itemFailed; }
+    const QList<ItemSearchCatalogue::Hit>& listed() const { return m_out; }
+
     // One indexed match: the item is read (a read inside the index's read), listed in its place among the
     // queued ones. Answers whether more are wanted.
-    auto consider = [&](Match& m) {
-        if (taken.contains(m.hit.code))
+    bool consider(Match& m)
+    {
+        static const QString itemSql =
+            QStringLiteral("SELECT descr, barcode, price FROM item WHERE code = ? AND active <> 0");
+        if (m_taken.contains(m.hit.code))
             return true;
-        for (; queuedHit != fromQueue.cend() && *queuedHit < m; ++queuedHit)
-            add(queuedHit->hit);
+        for (; m_queuedHit != m_fromQueue.cend() && *m_queuedHit < m; ++m_queuedHit)
+            add(m_queuedHit->hit);
         Error itemError;
-        const Rows item = db.query(itemSql, {m.hit.code}, &itemError);
+        const Rows item = DatabaseConnection::forCurrentThread().query(itemSql, {m.hit.code}, &itemError);
         if (itemError) {
-            setError(error, itemError);
-            itemFailed = true;
+            setError(m_error, itemError);
+            m_itemFailed = true;
             return false;
         }
         // Deleted or made inactive by a write that came between the two reads.
@@ -708,49 +738,84 @@ QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Er
         m.hit.barcode = item.first().value(QStringLiteral("barcode")).toString();
         m.hit.price = item.first().value(QStringLiteral("price")).toDouble();
         add(m.hit);
-        return out.size() < limit;
-    };
-    if (rare >= 0) {
-        // A rare word's matches, each at the least of its words the longest typed word starts, in that order.
-        QList<Match> fromRare;
-        QSet<QString> seen;
-        const bool read = db.forEachRow(
-            sql, binds,
-            [&](const QVariantList& v) {
-                Match m;
-                m.hit.code = v.value(1).toString();
-                if (seen.contains(m.hit.code))
-                    return;
-                seen.insert(m.hit.code);
-                m.word = leastWordStarting(v.value(2).toString(), lead);
-                fromRare.append(std::move(m));
-            },
-            error);
-        if (!read)
-            return out;
-        std::sort(fromRare.begin(), fromRare.end());
-        for (Match& m : fromRare) {
-            if (out.size() >= limit || !consider(m))
+        return m_out.size() < m_limit;
+    }
+
+    // The list with the queued matches that sort after every indexed one.
+    QList<ItemSearchCatalogue::Hit> withRestOfQueue()
+    {
+        for (; m_queuedHit != m_fromQueue.cend(); ++m_queuedHit)
+            add(m_queuedHit->hit);
+        return m_out;
+    }
+
+private:
+    void add(const ItemSearchCatalogue::Hit& hit)
+    {
+        if (m_out.size() < m_limit && !m_taken.contains(hit.code)) {
+            m_taken.insert(hit.code);
+            m_out.append(hit);
+        }
+    }
+
+    const QList<Match>& m_fromQueue;
+    QList<Match>::const_iterator m_queuedHit;
+    const int m_limit;
+    Error* m_error;
+    QList<ItemSearchCatalogue::Hit> m_out;
+    QSet<QString> m_taken;
+    bool m_itemFailed = false;
+};
+
+// The items every one of whose `typed` words (normalised) starts a word of theirs, in the order of the word
+// the longest typed word matched, then of the code.
+QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Error* error)
+{
+    if (typed.isEmpty() || limit <= 0)
+        return {};
+    // The longest word narrows the scan most; the others must each start some word of the same item.
+    std::stable_sort(typed.begin(), typed.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    const QString lead = typed.takeFirst();
+    const QStringList& others = typed;
+
+    // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
+    // from the catalogue itself: slower, never waited for.
+    const int queued = ItemSearchCatalogue::queuedItems(1, error);
+    if (queued < 0)
+        return {};
+    QList<Match> fromQueue;
+    if (queued > 0 && !matchQueued(lead, others, limit, &fromQueue, error))
+        return {};
+    const std::optional<TypedWordScan> scan = planTypedWordScan(lead, others, error);
+    if (!scan)
+        return {};
+    const TypedWordRead read = typedWordRead(*scan, queued > 0);
+
+    TypedWordHits hits(fromQueue, limit, error);
+    if (scan->rare) {
+        std::optional<QList<Match>> fromRare = rareWordMatches(read, lead, error);
+        if (!fromRare)
+            return {};
+        for (Match& m : *fromRare) {
+            if (hits.full() || !hits.consider(m))
                 break;
         }
     } else if (limit > 0) {
-        const bool read = db.forEachRowWhile(
-            sql, binds,
+        const bool ok = DatabaseConnection::forCurrentThread().forEachRowWhile(
+            read.sql, read.binds,
             [&](const QVariantList& v) {
                 Match m;
                 m.word = v.value(0).toString();
                 m.hit.code = v.value(1).toString();
-                return consider(m);
+                return hits.consider(m);
             },
             error);
-        if (!read && !itemFailed)
-            return out;
+        if (!ok && !hits.itemFailed())
+            return hits.listed();
     }
-    if (itemFailed)
+    if (hits.itemFailed())
         return {};
-    for (; queuedHit != fromQueue.cend(); ++queuedHit)
-        add(queuedHit->hit);
-    return out;
+    return hits.withRestOfQueue();
 }
 
 } // namespace

@@ -33,66 +33,10 @@ void ItemSearchViewController::loadView()
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(4);
 
-    auto* row = new QHBoxLayout;
-    m_field = new XLNTextField(view());
-    m_field->setObjectName(QStringLiteral("itemSearchField"));
-    m_field->setMaxLength(MaxTextLength);
-    m_field->setMinimumHeight(XLNMinimumTouchSize);
-    m_field->setClearButtonEnabled(true);
-    m_field->installEventFilter(this);
-    // The search reads its own bursts: letters typed before a scan give way to the code.
-    XLNScanRouter::markTakesCodes(m_field);
-    row->addWidget(m_field, 1);
-    m_scannerButton = new XLNButton(view());
-    m_scannerButton->setObjectName(QStringLiteral("itemSearchBarcodeButton"));
-    m_scannerButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize);
-    m_scannerButton->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_scannerButton);
-    column->addLayout(row);
-
-    // The typed-barcode panel: this device has no camera, so a barcode read off a damaged label is typed.
-    m_scannerPanel = new QWidget(view());
-    auto* panelRow = new QHBoxLayout(m_scannerPanel);
-    panelRow->setContentsMargins(0, 0, 0, 0);
-    m_scannerField = new XLNTextField(m_scannerPanel);
-    m_scannerField->setObjectName(QStringLiteral("itemSearchTypedBarcodeField"));
-    m_scannerField->setMaxLength(MaxTextLength);
-    m_scannerField->setMinimumHeight(XLNMinimumTouchSize);
-    m_scannerField->setInputMethodHints(Qt::ImhDigitsOnly);
-    XLNScanRouter::markTakesCodes(m_scannerField);
-    panelRow->addWidget(m_scannerField, 1);
-    m_scannerPanel->setVisible(false);
-    column->addWidget(m_scannerPanel);
-
-    m_message = new XLNLabel(view());
-    m_message->setObjectName(QStringLiteral("itemSearchMessage"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->applyThemeTextColorName(QStringLiteral("errorTextColor"));
-    m_message->setVisible(false);
-    column->addWidget(m_message);
-
-    // While a whole catalogue goes into the word index: what is left, under the field.
-    m_indexProgress = new XLNLabel(view());
-    m_indexProgress->setObjectName(QStringLiteral("itemSearchIndexProgress"));
-    m_indexProgress->setWordWrap(true);
-    m_indexProgress->setTextFormat(Qt::PlainText);
-    m_indexProgress->setVisible(false);
-    column->addWidget(m_indexProgress);
-    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsIndexProgress, this, [this] { showIndexProgress(); });
-    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] { showIndexProgress(); });
-
-    m_results = new QListWidget(view());
-    m_results->setObjectName(QStringLiteral("itemSearchResults"));
-    m_results->setUniformItemSizes(true);
-    m_results->setFocusPolicy(Qt::NoFocus);
-    // Results are read from a step away and tapped with a finger: body type, not the list's default.
-    XLNTheme::applyThemeFontName(m_results, QStringLiteral("fontBody"));
-    m_results->setVisible(false);
-    // Dragged by a finger, with a thin indicator instead of a desktop scroll bar.
-    XLNTouch::enableTouchScrolling(m_results);
-    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_results, 1);
+    addSearchRow(column);
+    addTypedBarcodePanel(column);
+    addMessageLabels(column);
+    addResultsList(column);
 
     m_typingPause = new QTimer(this);
     m_typingPause->setSingleShot(true);
@@ -110,6 +54,79 @@ void ItemSearchViewController::loadView()
         m_field->setText(code);
         searchBarSearchButtonClicked();
     });
+}
+
+void ItemSearchViewController::addSearchRow(QVBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    m_field = new XLNTextField(view());
+    m_field->setObjectName(QStringLiteral("itemSearchField"));
+    m_field->setMaxLength(MaxTextLength);
+    m_field->setMinimumHeight(XLNMinimumTouchSize);
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    // The search reads its own bursts: letters typed before a scan give way to the code.
+    XLNScanRouter::markTakesCodes(m_field);
+    row->addWidget(m_field, 1);
+    m_scannerButton = new XLNButton(view());
+    m_scannerButton->setObjectName(QStringLiteral("itemSearchBarcodeButton"));
+    m_scannerButton->setMinimumSize(XLNMinimumTouchSize * 2, XLNMinimumTouchSize);
+    m_scannerButton->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_scannerButton);
+    column->addLayout(row);
+}
+
+void ItemSearchViewController::addTypedBarcodePanel(QVBoxLayout* column)
+{
+    // This device has no camera, so a barcode read off a damaged label is typed.
+    m_scannerPanel = new QWidget(view());
+    auto* panelRow = new QHBoxLayout(m_scannerPanel);
+    panelRow->setContentsMargins(0, 0, 0, 0);
+    m_scannerField = new XLNTextField(m_scannerPanel);
+    m_scannerField->setObjectName(QStringLiteral("itemSearchTypedBarcodeField"));
+    m_scannerField->setMaxLength(MaxTextLength);
+    m_scannerField->setMinimumHeight(XLNMinimumTouchSize);
+    m_scannerField->setInputMethodHints(Qt::ImhDigitsOnly);
+    XLNScanRouter::markTakesCodes(m_scannerField);
+    panelRow->addWidget(m_scannerField, 1);
+    m_scannerPanel->setVisible(false);
+    column->addWidget(m_scannerPanel);
+}
+
+void ItemSearchViewController::addMessageLabels(QVBoxLayout* column)
+{
+    m_message = new XLNLabel(view());
+    m_message->setObjectName(QStringLiteral("itemSearchMessage"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->applyThemeTextColorName(QStringLiteral("errorTextColor"));
+    m_message->setVisible(false);
+    column->addWidget(m_message);
+
+    // While a whole catalogue goes into the word index: what is left, under the field.
+    m_indexProgress = new XLNLabel(view());
+    m_indexProgress->setObjectName(QStringLiteral("itemSearchIndexProgress"));
+    m_indexProgress->setWordWrap(true);
+    m_indexProgress->setTextFormat(Qt::PlainText);
+    m_indexProgress->setVisible(false);
+    column->addWidget(m_indexProgress);
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsIndexProgress, this, [this] { showIndexProgress(); });
+    connect(&SearchCatalogues::shared(), &SearchCatalogues::itemsReady, this, [this] { showIndexProgress(); });
+}
+
+void ItemSearchViewController::addResultsList(QVBoxLayout* column)
+{
+    m_results = new QListWidget(view());
+    m_results->setObjectName(QStringLiteral("itemSearchResults"));
+    m_results->setUniformItemSizes(true);
+    m_results->setFocusPolicy(Qt::NoFocus);
+    // Results are read from a step away and tapped with a finger: body type, not the list's default.
+    XLNTheme::applyThemeFontName(m_results, QStringLiteral("fontBody"));
+    m_results->setVisible(false);
+    // Dragged by a finger, with a thin indicator instead of a desktop scroll bar.
+    XLNTouch::enableTouchScrolling(m_results);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_results, 1);
 }
 
 void ItemSearchViewController::applyLanguage()

@@ -14,6 +14,7 @@ class Item;
 class ItemSearchViewController;
 class QListWidget;
 class QListWidgetItem;
+class QVBoxLayout;
 
 // Who hears of what the item search found. Every call is optional.
 class ItemSearchViewControllerDelegate {
@@ -119,6 +120,13 @@ private:
     // While a whole catalogue goes into the word index (the search is slower): how many items are left.
     void showIndexProgress();
     void showReadFailed();
+    // The screen's parts, top to bottom, each added to `column`.
+    void addSearchRow(QVBoxLayout* column);
+    // The typed-barcode panel, hidden until its button is tapped.
+    void addTypedBarcodePanel(QVBoxLayout* column);
+    // A refusal's message and, while a whole catalogue goes into the word index, what is left.
+    void addMessageLabels(QVBoxLayout* column);
+    void addResultsList(QVBoxLayout* column);
 
     ItemSearchViewControllerDelegate* m_delegate = nullptr;
     XLNTextField* m_field = nullptr;
