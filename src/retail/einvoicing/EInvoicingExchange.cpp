@@ -421,42 +421,19 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
 Error EInvoicingMethods::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
                                           const QString& json, const QByteArray& body)
 {
-    return refuseAnswer(answer, reasonKey, mark.isEmpty() ? QString() : QStringLiteral(" [mark : %1]").arg(mark), json,
-                        body);
+    return MyDataDocumentTrace::refuseAnswerMark(answer, reasonKey, mark, json, body);
 }
 
 Error EInvoicingMethods::refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
                                       const QString& json, const QByteArray& body)
 {
-    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << detail
-                                << "answer" << QString::fromUtf8(body.left(4000));
-    QString message = Language::translate(reasonKey) + detail;
-    const QString provider = answer.message().trimmed();
-    if (!provider.isEmpty())
-        message += QLatin1Char('\n') + provider;
-    answer.setStatus(0);
-    answer.setMark(QString());
-    answer.setMessage(message);
-    // Sent again by the resend: the document keeps its JSON, and the answer as it came.
-    answer.setSend_data(json);
-    if (!body.isEmpty())
-        answer.setGet_data(QString::fromUtf8(body));
-    return Error::errorWithTranslationKey(reasonKey, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
+    return MyDataDocumentTrace::refuseAnswer(answer, reasonKey, detail, json, body);
 }
 
 Fetched<bool> EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
                                                              const QString& pda)
 {
-    const auto given = EInvoicingMark::fromText(mark);
-    if (!given)
-        return Fetched<bool>::found(false);
-    // The database holds every authenticated mark in its one form (its triggers refuse any other), so the
-    // mark's own text finds it, by the unique index over those marks.
-    Error error;
-    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark <> '' "
-                                              "and mark = ? and not (map = ? and pda = ?) limit 1"),
-                               {given->text(), map, pda}, &error);
-    return Fetched<bool>::from(!rows.isEmpty(), error);
+    return MyDataDocumentTrace::isMarkHeldByAnotherDocument(db, mark, map, pda);
 }
 
 bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,

@@ -3,6 +3,7 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 #include "db/Fetched.h"
+#include "retail/shell/MyDataDocumentTrace.h"
 #include "sync/PeerRequest.h"
 
 #include <QByteArray>
@@ -21,10 +22,6 @@ class EInvoicingModel;
 class MyDataDocumentTrace;
 class MyDataService;
 class SalesTransactionObject;
-
-// Error domain of e-invoicing; its codes are the trace statuses they cause (-2 not sent, -1 request failed
-// or no whole answer, 0 refused or unreadable).
-inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocumentTraceError");
 
 // Turns a finished sale into the platform's JSON document, checks it, posts it to the provider and reads
 // the answer into an unsaved trace. Class-level operations only; the one shared state is the registry of
@@ -76,7 +73,8 @@ public:
                                                           const QByteArray& body, const Error& requestError,
                                                           Error* error);
 
-    // ---- The mark (EInvoicingMark), given to one document only.
+    // ---- The mark (EInvoicingMark), given to one document only: the trace's own rules
+    // (MyDataDocumentTrace), named here too for the exchange's callers.
     // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
     // the mark, when there was one) before the provider's words, `json` kept for the next post, `body` as
     // the raw answer; logged. Answers the error the cashier reads.

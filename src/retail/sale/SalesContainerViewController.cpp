@@ -10,7 +10,6 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
-#include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SaleHeldMoney.h"
 #include "retail/sale/SalesCheckoutScreens.h"
 #include "retail/sale/SalesMasterViewController.h"
@@ -491,20 +490,6 @@ void SalesContainerViewController::transformTransactionObjectToDoccode(const std
     const auto previous = tranObject();
     if (transformTransactionToDocCode(source, doccode))
         dropIfEmpty(previous);
-}
-
-void SalesContainerViewController::loadSalesHistoryViewControllerWithParkedArray(const QList<RetailTransactionsObject>& parked)
-{
-    auto* history = newFromXib<SalesHistoryViewController>();
-    history->setSelectedPaywayArray({QStringLiteral("0")});
-    const auto object = tranObject();
-    history->setCurrentDt(object ? object->dt() : nullptr);
-    history->setParentVC(this);
-    if (!parked.isEmpty())
-        history->setParkedObjectsArray(parked);
-    // In a stack of its own, so a document's details open over the list and come back to it.
-    auto* navigation = new XLNNavigationController(history);
-    TopContainerViewController::presentVCWithSizeFromVC(navigation, TopContainerViewController::FullScreen, this);
 }
 
 // ---- Payment

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/sale/SalesHistoryScreens.h"
 #include "retail/history/RetailTransactionsObject.h"
-#include "retail/history/details/SalesHistoryDetailsViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/MenuItemDelegate.h"

@@ -7,8 +7,8 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
-#include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/print/DocumentPrintSetup.h"
+#include "retail/sale/SaleEInvoicing.h"
 #include "retail/shell/Ct.h"
 #include "retail/shell/GlobalsRetail.h"
 #include "retail/shell/MyDataDocumentTrace.h"
@@ -188,12 +188,12 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
     held->mergeAnswerTrace(*trace);
     if (held->saveUnlessSettledOnConnection(DatabaseConnection::forCurrentThread(), error)) {
         // The answer the send journalled as it arrived is stored now.
-        EInvoicingAnswerJournal::forget({EInvoicingAnswerJournal::documentKey(held->map().value_or(0), held->pda())});
+        SaleEInvoicing::installed().answerStored(*held);
         return true;
     }
     // The provider has the document (a full disk, say, refused the save): the resend saves this answer
     // rather than posting it again for a "duplicate" that would lose the mark.
-    EInvoicingPacket::keepUnstoredAnswer(*held);
+    SaleEInvoicing::installed().answerNotStored(*held);
     return false;
 }
 

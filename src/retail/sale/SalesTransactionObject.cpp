@@ -2,8 +2,8 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
-#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
+#include "retail/sale/SaleEInvoicing.h"
 #include "retail/shell/MyDataDocumentTrace.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -331,9 +331,10 @@ std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTrace
     // is "not sent" and in the resend set, so a kill before the answer never leaves it unsent for good.
     const auto service = MyDataService::cachedMyDataService(trace->mydata_service());
     Error buildError;
-    const QByteArray json = EInvoicingMethods::buildJsonDataForTransactionObject(*this, service, &buildError);
     Error configError;
-    const auto first = EInvoicingMethods::getMyDataDocumentTraceWithMyDataServiceAndJsonData(service, json, &configError);
+    const auto first = SaleEInvoicing::installed().firstTrace(*this, service, &buildError, &configError);
+    if (!first)
+        return nullptr;
     if (!configError && buildError) {
         first->setStatus(buildError.code());
         first->setMessage(buildError.errorMessage());

@@ -1,10 +1,11 @@
 #include "retail/shell/MyDataDocumentTrace.h"
 
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/EInvoicingMark.h"
 #include "retail/einvoicing/EInvoicingMessageText.h"
-#include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/MyDataService.h"
+#include "sync/SyncLog.h"
 
 TAMEIO_DEFINE_RECORD(MyDataDocumentTrace, {.table = "mydata_document_trace",
                                            .primaryKey = {"map", "pda"},
@@ -143,7 +144,7 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                     refusal = QStringLiteral("messageEInvoicingMarkImpossible");
                 else {
                     const Fetched<bool> held =
-                        EInvoicingMethods::isMarkHeldByAnotherDocument(db, given->text(), map().value_or(0), pda());
+                        isMarkHeldByAnotherDocument(db, given->text(), map().value_or(0), pda());
                     if (!held.succeeded(e))
                         return false;
                     if (held.value())
@@ -155,7 +156,7 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                     const QString json = send_data().isEmpty() && !rows.isEmpty()
                         ? rows.first().value(QStringLiteral("send_data")).toString()
                         : send_data();
-                    EInvoicingMethods::refuseAnswerMark(*this, refusal, mark(), json, get_data().toUtf8());
+                    refuseAnswerMark(*this, refusal, mark(), json, get_data().toUtf8());
                 }
             }
             return saveOnConnection(db, e);
@@ -177,7 +178,7 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
                                                        MyDataDocumentTraceErrorDomain));
         return false;
     }
-    const Fetched<bool> held = EInvoicingMethods::isMarkHeldByAnotherDocument(
+    const Fetched<bool> held = isMarkHeldByAnotherDocument(
         DatabaseConnection::forCurrentThread(), typed->text(), map().value_or(0), pda());
     if (!held.succeeded(error))
         return false;
@@ -222,4 +223,45 @@ QList<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::fetchUnsendMyDa
         QStringLiteral("select * \nfrom mydata_document_trace\n"
                        "where status <> 1 and status <> 2 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
                        "order by curdate Desc"));
+}
+
+Error MyDataDocumentTrace::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
+                                            const QString& json, const QByteArray& body)
+{
+    return refuseAnswer(answer, reasonKey, mark.isEmpty() ? QString() : QStringLiteral(" [mark : %1]").arg(mark), json,
+                        body);
+}
+
+Error MyDataDocumentTrace::refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
+                                        const QString& json, const QByteArray& body)
+{
+    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << detail
+                                << "answer" << QString::fromUtf8(body.left(4000));
+    QString message = Language::translate(reasonKey) + detail;
+    const QString provider = answer.message().trimmed();
+    if (!provider.isEmpty())
+        message += QLatin1Char('\n') + provider;
+    answer.setStatus(0);
+    answer.setMark(QString());
+    answer.setMessage(message);
+    // Sent again by the resend: the document keeps its JSON, and the answer as it came.
+    answer.setSend_data(json);
+    if (!body.isEmpty())
+        answer.setGet_data(QString::fromUtf8(body));
+    return Error::errorWithTranslationKey(reasonKey, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
+}
+
+Fetched<bool> MyDataDocumentTrace::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                                               const QString& pda)
+{
+    const auto given = EInvoicingMark::fromText(mark);
+    if (!given)
+        return Fetched<bool>::found(false);
+    // The database holds every authenticated mark in its one form (its triggers refuse any other), so the
+    // mark's own text finds it, by the unique index over those marks.
+    Error error;
+    const Rows rows = db.query(QStringLiteral("select 1 from mydata_document_trace where status = 1 and mark <> '' "
+                                              "and mark = ? and not (map = ? and pda = ?) limit 1"),
+                               {given->text(), map, pda}, &error);
+    return Fetched<bool>::from(!rows.isEmpty(), error);
 }

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "core/Error.h"
+#include "db/Fetched.h"
 #include "db/PersistentRecord.h"
 
+#include <QByteArray>
 #include <QDateTime>
+
+class DatabaseConnection;
+
+// Error domain of e-invoicing; its codes are the trace statuses they cause (-2 not sent, -1 request failed
+// or no whole answer, 0 refused or unreadable).
+inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocumentTraceError");
 
 // The e-invoicing trace of one document header (`dt`), keyed by the header's `map` and `pda`.
 // `status`: 1 authenticated, 2 already held by the platform (its duplicate answer; never posted again, the
@@ -67,6 +76,20 @@ public:
     // the platform, or one cancelled. The mark is stored as its canonical text.
     // A trace settled meanwhile by another road keeps what is stored (read back into this one).
     bool enterMarkOfHeldDocument(const QString& text, Error* error = nullptr);
+
+    // ---- The mark (EInvoicingMark), given to one document only.
+    // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
+    // the mark, when there was one) before the provider's words, `json` kept for the next post, `body` as
+    // the raw answer; logged. Answers the error the cashier reads.
+    static Error refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
+                                  const QString& json, const QByteArray& body);
+    // The same with any `detail` after the reason's text.
+    static Error refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
+                              const QString& json, const QByteArray& body);
+    // Whether an authenticated trace of another document than (map, pda) holds this mark; false for a text
+    // that is no mark; a failed read says so.
+    static Fetched<bool> isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
+                                                     const QString& pda);
 
     // The traces still to send, newest first: not authenticated, not held by the platform, not cancelled and
     // holding their JSON.

@@ -1,17 +1,7 @@
 #pragma once
 
 #include "retail/history/details/TransactionHistoryDetailsViewController.h"
-
-class SalesHistoryDetailsViewController;
-
-// Who takes a document back from the sales history's details: the sale screen continues it (1), reloads
-// its menu after a deletion (2) or makes a new document of the entry's code from it (28).
-class SalesHistoryDetailsViewControllerDelegate {
-public:
-    virtual ~SalesHistoryDetailsViewControllerDelegate() = default;
-    virtual void salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(
-        SalesHistoryDetailsViewController* details, const std::shared_ptr<ModelDataPickerObject>& entry) = 0;
-};
+#include "retail/sale/SalesHistoryScreens.h"
 
 // The details of a sale opened from the sales history: continue, transform and delete go back to the sale
 // screen that opened the history, and the whole history presentation closes.
