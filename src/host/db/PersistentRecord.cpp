@@ -307,69 +307,92 @@ bool PersistentRecord::writeOnConnection(DatabaseConnection& db, Error* error)
     if (!cls.datedColumns.isEmpty() && !DatedRecords::mayWrite(db, *this, datesSetByWrite(insert), error))
         return false;
     QByteArray& key = scratchKey(n);
-    if (insert) {
-        key[0] = 'I';
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!values[i])
-                continue;
-            if (cls.isAutoIncremented && shape->isKey.at(i) && isNullValue(*values[i]))
-                continue;
-            key[i + 2] = '1';
-        }
-        RecordWriteStatement* statement = writeStatement(db, *shape, key, error);
-        if (!statement)
-            return false;
-        int position = 0;
-        for (int i : statement->columns)
-            statement->query->bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
-        QVariant newId;
-        const bool wantsId = cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first());
-        if (db.executePrepared(*statement->query, statement->sql, error, wantsId ? &newId : nullptr) < 0)
-            return false;
-        if (wantsId) {
-            m_values.insert(cls.primaryKey.first(), newId);
-            touch();
-        }
-    } else {
-        key[0] = 'U';
-        bool anySet = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!values[i])
-                continue;
-            // A key column is written only when it was edited since the row was stored.
-            if (shape->isKey.at(i)) {
-                const auto original = m_original.constFind(shape->columns.at(i));
-                if (original == m_original.cend() || original.value() == *values[i])
-                    continue;
-            }
-            key[i + 2] = '1';
-            anySet = true;
-        }
-        if (anySet) {
-            RecordWriteStatement* statement = writeStatement(db, *shape, key, error);
-            if (!statement)
-                return false;
-            int position = 0;
-            for (int i : statement->columns)
-                statement->query->bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
-            // The row is found by the key it was stored under.
-            for (const QString& k : cls.primaryKey)
-                statement->query->bindValue(position++, DatabaseConnection::toSqlValue(
-                                                            m_original.contains(k) ? m_original.value(k) : m_values.value(k)));
-            const int changed = db.executePrepared(*statement->query, statement->sql, error);
-            if (changed < 0)
-                return false;
-            if (changed == 0) {
-                setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
-                return false;
-            }
-        }
-    }
+    key[0] = insert ? 'I' : 'U';
+    if (!(insert ? insertRow(db, *shape, values, key, error) : updateRow(db, *shape, values, key, error)))
+        return false;
     if (cls.isLogged() && !writeLog(db, insert ? QStringLiteral("I") : QStringLiteral("U"), error))
         return false;
 
     m_writtenInOpenTransaction = true;
     m_writtenRevision = m_revision;
+    return true;
+}
+
+namespace {
+
+// Binds the statement's columns from the record's values, from the first mark on; answers the next mark.
+int bindRecordColumns(const RecordWriteStatement& statement, std::span<const QVariant* const> values)
+{
+    int position = 0;
+    for (int i : statement.columns)
+        statement.query->bindValue(position++, DatabaseConnection::toSqlValue(*values[i]));
+    return position;
+}
+
+} // namespace
+
+bool PersistentRecord::insertRow(DatabaseConnection& db, RecordWriteShape& shape, std::span<const QVariant* const> values,
+                                 QByteArray& key, Error* error)
+{
+    const RecordClass& cls = recordClass();
+    const qsizetype n = shape.columns.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!values[i])
+            continue;
+        if (cls.isAutoIncremented && shape.isKey.at(i) && isNullValue(*values[i]))
+            continue;
+        key[i + 2] = '1';
+    }
+    RecordWriteStatement* statement = writeStatement(db, shape, key, error);
+    if (!statement)
+        return false;
+    bindRecordColumns(*statement, values);
+    QVariant newId;
+    const bool wantsId = cls.isAutoIncremented && cls.primaryKey.size() == 1 && !hasValue(cls.primaryKey.first());
+    if (db.executePrepared(*statement->query, statement->sql, error, wantsId ? &newId : nullptr) < 0)
+        return false;
+    if (wantsId) {
+        m_values.insert(cls.primaryKey.first(), newId);
+        touch();
+    }
+    return true;
+}
+
+bool PersistentRecord::updateRow(DatabaseConnection& db, RecordWriteShape& shape, std::span<const QVariant* const> values,
+                                 QByteArray& key, Error* error)
+{
+    const RecordClass& cls = recordClass();
+    const qsizetype n = shape.columns.size();
+    bool anySet = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!values[i])
+            continue;
+        // A key column is written only when it was edited since the row was stored.
+        if (shape.isKey.at(i)) {
+            const auto original = m_original.constFind(shape.columns.at(i));
+            if (original == m_original.cend() || original.value() == *values[i])
+                continue;
+        }
+        key[i + 2] = '1';
+        anySet = true;
+    }
+    if (!anySet)
+        return true;
+    RecordWriteStatement* statement = writeStatement(db, shape, key, error);
+    if (!statement)
+        return false;
+    int position = bindRecordColumns(*statement, values);
+    // The row is found by the key it was stored under.
+    for (const QString& k : cls.primaryKey)
+        statement->query->bindValue(position++, DatabaseConnection::toSqlValue(
+                                                    m_original.contains(k) ? m_original.value(k) : m_values.value(k)));
+    const int changed = db.executePrepared(*statement->query, statement->sql, error);
+    if (changed < 0)
+        return false;
+    if (changed == 0) {
+        setError(error, Error::errorWithTranslationKey(QStringLiteral("alertMessageRecordNotFound")));
+        return false;
+    }
     return true;
 }
 

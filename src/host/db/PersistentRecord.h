@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 class DatabaseConnection;
 class PersistentRecord;
@@ -139,6 +140,12 @@ private:
     bool writeLog(DatabaseConnection& db, const QString& action, Error* error) const;
     // The row and its log row, without the follow-ups of the transaction (the caller registers them).
     bool writeOnConnection(DatabaseConnection& db, Error* error);
+    // The row's own statement; `values` holds the record's value per column of `shape` (null: none held),
+    // `key` the statement's key with its kind set, its columns marked here.
+    bool insertRow(DatabaseConnection& db, RecordWriteShape& shape, std::span<const QVariant* const> values,
+                   QByteArray& key, Error* error);
+    bool updateRow(DatabaseConnection& db, RecordWriteShape& shape, std::span<const QVariant* const> values,
+                   QByteArray& key, Error* error);
     bool checkRequired(Error* error) const;
     // The dated columns' values this write sets: every one of a new row, the changed ones of a stored row.
     QList<QDateTime> datesSetByWrite(bool insert) const;

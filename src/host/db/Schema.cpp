@@ -513,13 +513,11 @@ bool Schema::apply(DatabaseConnection& db, Error* error, SchemaUpgrade* report, 
     return applyFrom(resourceRoot(), db, error, report, duringUpgrade);
 }
 
-bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error, SchemaUpgrade* report,
-                       const UpgradeStep& duringUpgrade)
+namespace {
+
+// Whether the database holds no table of its own yet (a fresh device's).
+bool holdsNoTable(DatabaseConnection& db, bool* empty, Error* error)
 {
-    SchemaUpgrade done;
-    SchemaSource source;
-    if (!loadSource(root, &source, error))
-        return false;
     Error e;
     const Rows tables = db.query(
         QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
@@ -529,24 +527,15 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
         setError(error, e);
         return false;
     }
-    if (tables.value(0).value(QStringLiteral("n")).toInt() == 0) {
-        const bool ok = db.inTransaction([&](Error* step) { return runSchemaSteps(db, source, nullptr, {}, step); },
-                                         error);
-        db.forgetTableColumns();
-        if (ok && report)
-            *report = done;
-        return ok;
-    }
+    *empty = tables.value(0).value(QStringLiteral("n")).toInt() == 0;
+    return true;
+}
 
-    ExpectedSchema expected;
-    if (!expectedSchema(root, source, &expected, error))
-        return false;
-    SchemaShape have = SchemaShape::of(db, &e);
-    const QList<SchemaMigration> pending = pendingMigrations(db, source, &e);
-    if (e) {
-        setError(error, e);
-        return false;
-    }
+// Whether the database lacks anything the schema has: a pending migration, a declared gap, a missing table,
+// index or trigger, or a change log (or a change log's index).
+bool upgradeNeeded(const SchemaSource& source, const ExpectedSchema& expected, const SchemaShape& have,
+                   const QList<SchemaMigration>& pending)
+{
     bool needed = !pending.isEmpty() || !declaredGaps(expected, have).isEmpty();
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.declared, have))
         needed = needed || (isMissing(d) && d.object != QLatin1String("column"));
@@ -560,51 +549,110 @@ bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error
     };
     for (const SchemaShape::Difference& d : SchemaShape::compare(expected.full, have))
         needed = needed || (isMissing(d) && isOfLog(d));
+    return needed;
+}
 
-    if (needed) {
-        const UpgradeProgress progress = upgradeProgress();
-        const auto tell = [&progress](UpgradeStage stage, qint64 at, qint64 total) {
-            if (progress)
-                progress(stage, at, total);
-        };
-        const QString path = db.path();
-        if (!path.isEmpty() && path != QLatin1String(":memory:")) {
-            done.backupFile = backupFileFor(path);
-            tell(UpgradeStage::Copying, 0, 1);
-            if (!DatabaseBackup::copyTo(db, done.backupFile, error,
-                                        [&tell](qint64 at, qint64 total) { tell(UpgradeStage::Copying, at, total); }))
-                return false;
-            // The copy is whole: only then do the oldest ones go.
-            const QStringList removed = removeOlderBackups(path, BackupsKept);
-            if (!removed.isEmpty())
-                qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
-        }
-        // The steps' statements, counted beforehand, are the measure of how far the upgrade is; the work that
-        // belongs to it is the last one.
-        qint64 steps = 1 + source.logged.size();
-        for (const SchemaFileText& f : source.files)
-            steps += statements(f.text).size() * (pending.isEmpty() ? 1 : 2);
-        for (const SchemaMigration& m : pending)
-            steps += statements(m.text).size();
-        qint64 stepsDone = 0;
-        const auto tick = [&] { tell(UpgradeStage::Updating, std::min(++stepsDone, steps - 1), steps); };
-        tell(UpgradeStage::Updating, 0, steps);
-        qInfo().noquote() << "database: upgrading" << path << "to this version's schema; copy before it:"
-                          << done.backupFile;
-        const bool ok = db.inTransaction(
-            [&](Error* step) {
-                return runSchemaSteps(db, source, &expected, {}, step, tick) && (!duringUpgrade || duringUpgrade(db, step));
-            },
-            &e);
+// The copy an upgrade starts from, next to the database (none for one in memory); once it is whole the
+// older copies go. `copied` hears the bytes copied.
+bool copyBeforeUpgrade(DatabaseConnection& db, const std::function<void(qint64, qint64)>& copied, QString* backupFile,
+                       Error* error)
+{
+    const QString path = db.path();
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return true;
+    *backupFile = Schema::backupFileFor(path);
+    copied(0, 1);
+    if (!DatabaseBackup::copyTo(db, *backupFile, error, [&copied](qint64 at, qint64 total) { copied(at, total); }))
+        return false;
+    // The copy is whole: only then do the oldest ones go.
+    const QStringList removed = Schema::removeOlderBackups(path, Schema::BackupsKept);
+    if (!removed.isEmpty())
+        qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
+    return true;
+}
+
+// The steps' statements, counted beforehand, are the measure of how far the upgrade is; the work that
+// belongs to it is the last one.
+qint64 upgradeStepCount(const SchemaSource& source, const QList<SchemaMigration>& pending)
+{
+    qint64 steps = 1 + source.logged.size();
+    for (const SchemaFileText& f : source.files)
+        steps += Schema::statements(f.text).size() * (pending.isEmpty() ? 1 : 2);
+    for (const SchemaMigration& m : pending)
+        steps += Schema::statements(m.text).size();
+    return steps;
+}
+
+// Copies the database, then runs the steps and the work that belongs to the upgrade in one transaction,
+// telling how far it is; a failure rolls it all back and names the copy.
+bool upgradeExisting(DatabaseConnection& db, const SchemaSource& source, const ExpectedSchema& expected,
+                     const QList<SchemaMigration>& pending, const Schema::UpgradeStep& duringUpgrade,
+                     SchemaUpgrade* done, Error* error)
+{
+    using Stage = Schema::UpgradeStage;
+    const Schema::UpgradeProgress progress = upgradeProgress();
+    const auto tell = [&progress](Stage stage, qint64 at, qint64 total) {
+        if (progress)
+            progress(stage, at, total);
+    };
+    if (!copyBeforeUpgrade(db, [&tell](qint64 at, qint64 total) { tell(Stage::Copying, at, total); }, &done->backupFile,
+                           error))
+        return false;
+    const qint64 steps = upgradeStepCount(source, pending);
+    qint64 stepsDone = 0;
+    const auto tick = [&] { tell(Stage::Updating, std::min(++stepsDone, steps - 1), steps); };
+    tell(Stage::Updating, 0, steps);
+    qInfo().noquote() << "database: upgrading" << db.path() << "to this version's schema; copy before it:"
+                      << done->backupFile;
+    Error e;
+    const bool ok = db.inTransaction(
+        [&](Error* step) {
+            return runSchemaSteps(db, source, &expected, {}, step, tick) && (!duringUpgrade || duringUpgrade(db, step));
+        },
+        &e);
+    db.forgetTableColumns();
+    if (!ok) {
+        qWarning().noquote() << "database: the upgrade failed and was rolled back:" << e.errorMessage() << e.detail();
+        setError(error, upgradeFailed(done->backupFile, e));
+        return false;
+    }
+    done->upgraded = true;
+    tell(Stage::Updating, steps, steps);
+    return true;
+}
+
+} // namespace
+
+bool Schema::applyFrom(const QString& root, DatabaseConnection& db, Error* error, SchemaUpgrade* report,
+                       const UpgradeStep& duringUpgrade)
+{
+    SchemaUpgrade done;
+    SchemaSource source;
+    bool fresh = false;
+    if (!loadSource(root, &source, error) || !holdsNoTable(db, &fresh, error))
+        return false;
+    if (fresh) {
+        const bool ok = db.inTransaction([&](Error* step) { return runSchemaSteps(db, source, nullptr, {}, step); },
+                                         error);
         db.forgetTableColumns();
-        if (!ok) {
-            qWarning().noquote() << "database: the upgrade failed and was rolled back:" << e.errorMessage()
-                                 << e.detail();
-            setError(error, upgradeFailed(done.backupFile, e));
+        if (ok && report)
+            *report = done;
+        return ok;
+    }
+
+    ExpectedSchema expected;
+    if (!expectedSchema(root, source, &expected, error))
+        return false;
+    Error e;
+    SchemaShape have = SchemaShape::of(db, &e);
+    const QList<SchemaMigration> pending = pendingMigrations(db, source, &e);
+    if (e) {
+        setError(error, e);
+        return false;
+    }
+    if (upgradeNeeded(source, expected, have, pending)) {
+        if (!upgradeExisting(db, source, expected, pending, duringUpgrade, &done, error))
             return false;
-        }
-        done.upgraded = true;
-        tell(UpgradeStage::Updating, steps, steps);
         have = SchemaShape::of(db, &e);
     }
     done.remaining = remainingDifferences(expected, have);

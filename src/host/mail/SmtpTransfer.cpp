@@ -86,6 +86,93 @@ Error failure(const QString& reason)
         .withDetail(reason);
 }
 
+// What libcurl reads and fills during one conversation; it outlives the transfer, in place.
+struct SmtpExchange {
+    SmtpExchange(const EmailSettingsValues& settings, const QString& password, const QString& sender,
+                 const QString& recipient, const QByteArray& message, const std::function<bool()>& cancelled)
+        : url(settings.relayUrl.toUtf8())
+        , from("<" + sender.toLatin1() + ">")
+        , to("<" + recipient.toLatin1() + ">")
+        , user(settings.user.toUtf8())
+        , secret(password.toUtf8())
+        , recipients(curl_slist_append(nullptr, to.constData()))
+        , source{&message, 0}
+        , conversation{&cancelled}
+    {
+    }
+    SmtpExchange(const SmtpExchange&) = delete;
+    SmtpExchange& operator=(const SmtpExchange&) = delete;
+
+    const QByteArray url;
+    const QByteArray from;
+    const QByteArray to;
+    const QByteArray user;
+    QByteArray secret;
+    curl_slist* recipients = nullptr;
+    UploadSource source;
+    QList<QByteArray> replies;
+    char reason[CURL_ERROR_SIZE] = {0};
+    Conversation conversation;
+};
+
+void setConversationOptions(CURL* curl, const EmailSettingsValues& settings, bool startTls, SmtpExchange& x)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, x.url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, x.from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, x.recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &x.source);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(x.source.data->size()));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepReply);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &x.replies);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, x.reason);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(settings.totalTimeoutMs));
+    // Without it a relay that takes the message and never answers its end is waited for far beyond the limit.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, long((settings.totalTimeoutMs + 999) / 1000)));
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &x.conversation);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &x.conversation);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, answerCancel);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &x.conversation);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Nothing of the conversation (the login among it) is ever written out.
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (startTls)
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!settings.user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, x.user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, x.secret.constData());
+    }
+}
+
+// A conversation that failed, in the user's words: the server's own when it refused (its last reply line),
+// else libcurl's reason.
+Error conversationFailure(CURLcode code, long reply, const SmtpExchange& x, const QString& relayUrl)
+{
+    QString why;
+    if (reply >= 400 && !x.replies.isEmpty())
+        why = QString::fromUtf8(x.replies.constLast());
+    else if (x.reason[0])
+        why = QString::fromUtf8(x.reason);
+    else
+        why = QString::fromUtf8(curl_easy_strerror(code));
+    Error e = failure(why);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailCancelled")).withDetail(why);
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailTimedOut"))
+                .withArguments({relayUrl})
+                .withDetail(why);
+    return e;
+}
+
 } // namespace
 
 Error SmtpTransfer::send(const EmailSettingsValues& settings, const QString& password, const QString& sender,
@@ -103,74 +190,16 @@ Error SmtpTransfer::send(const EmailSettingsValues& settings, const QString& pas
     if (!curl)
         return failure(QStringLiteral("libcurl"));
 
-    const QByteArray url = settings.relayUrl.toUtf8();
-    const QByteArray from = "<" + sender.toLatin1() + ">";
-    const QByteArray to = "<" + recipient.toLatin1() + ">";
-    const QByteArray user = settings.user.toUtf8();
-    QByteArray secret = password.toUtf8();
-    curl_slist* recipients = curl_slist_append(nullptr, to.constData());
-    UploadSource source{&message, 0};
-    QList<QByteArray> replies;
-    char reason[CURL_ERROR_SIZE] = {0};
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepReply);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &replies);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reason);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(settings.totalTimeoutMs));
-    // Without it a relay that takes the message and never answers its end is waited for far beyond the limit.
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, long((settings.totalTimeoutMs + 999) / 1000)));
-    Conversation conversation{&cancelled};
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &conversation);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &conversation);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, answerCancel);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &conversation);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // Nothing of the conversation (the login among it) is ever written out.
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (settings.startTls && scheme == QLatin1String("smtp"))
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    if (!settings.user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, secret.constData());
-    }
-
+    SmtpExchange exchange(settings, password, sender, recipient, message, cancelled);
+    setConversationOptions(curl, settings, settings.startTls && scheme == QLatin1String("smtp"), exchange);
     const CURLcode code = curl_easy_perform(curl);
     long reply = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-    curl_slist_free_all(recipients);
+    curl_slist_free_all(exchange.recipients);
     curl_easy_cleanup(curl);
-    secret.fill('\0');
+    exchange.secret.fill('\0');
 
     if (code == CURLE_OK)
         return {};
-    // The server's own words when it refused (its last reply line), else libcurl's reason.
-    QString why;
-    if (reply >= 400 && !replies.isEmpty())
-        why = QString::fromUtf8(replies.constLast());
-    else if (reason[0])
-        why = QString::fromUtf8(reason);
-    else
-        why = QString::fromUtf8(curl_easy_strerror(code));
-    Error e = failure(why);
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailCancelled")).withDetail(why);
-    else if (code == CURLE_OPERATION_TIMEDOUT)
-        e = Error::errorWithTranslationKey(QStringLiteral("alertMessageEmailTimedOut"))
-                .withArguments({settings.relayUrl})
-                .withDetail(why);
-    return e;
+    return conversationFailure(code, reply, exchange, settings.relayUrl);
 }

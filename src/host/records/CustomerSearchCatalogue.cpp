@@ -286,10 +286,9 @@ CustomerSearchCatalogue CustomerSearchCatalogue::load(const QString& leftOut, Er
 
 QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::search(const QString& text, int limit) const
 {
-    QList<Hit> out;
     const QString typed = searchKey(text.trimmed());
     if (typed.isEmpty() || limit <= 0)
-        return out;
+        return {};
     // A code, mobile or VAT number is one word; a name may be typed as several. Text holding one word is
     // compared whole, separators around it included.
     QStringList typedWords = searchWords(typed);
@@ -300,66 +299,79 @@ QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::search(const QStrin
 
     const WordRun firstRun = runOf(first);
     if (firstRun.empty())
-        return out;
+        return {};
     std::vector<WordRun> restRuns;
     restRuns.reserve(size_t(rest.size()));
     for (const QString& t : rest) {
         restRuns.push_back(runOf(t));
         if (restRuns.back().empty())
-            return out; // no customer has a word the typed word starts
+            return {}; // no customer has a word the typed word starts
     }
-
-    // A customer is listed under the smallest of its words that the first typed word starts.
-    auto smallestFirstWord = [&](int customer) {
-        QStringView smallest;
-        bool found = false;
-        const Span words = m_customerWords[size_t(customer)];
-        for (uint32_t w = words.begin; w < words.end; ++w) {
-            const QStringView word = wordAt(w);
-            if (word.startsWith(first) && (!found || word < smallest)) {
-                smallest = word;
-                found = true;
-            }
-        }
-        return std::make_pair(found, smallest);
-    };
 
     // A later typed word that few customers have, but spread over many words (a mobile prefix, say):
     // its customers are few enough to test and put in order.
     const auto fewest = std::min_element(restRuns.begin(), restRuns.end(),
                                          [](const WordRun& a, const WordRun& b) { return a.customers < b.customers; });
     if (fewest != restRuns.end() && fewest->keyCount() > kMaxSteppedKeys && fewest->customers <= kMaxCollectedCustomers
-        && fewest->customers < firstRun.customers) {
-        std::vector<int> candidates;
-        candidates.reserve(fewest->customers);
-        for (uint32_t k = fewest->firstKey; k < fewest->endKey; ++k) {
-            const auto list = customersOf(k);
-            candidates.insert(candidates.end(), list.begin(), list.end());
-        }
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        std::vector<std::pair<QStringView, int>> matched;
-        for (const int c : candidates) {
-            const auto [found, word] = smallestFirstWord(c);
-            if (!found)
-                continue;
-            if (std::all_of(rest.begin(), rest.end(), [&](const QString& t) { return customerHasWordStarting(c, t); }))
-                matched.emplace_back(word, c);
-        }
-        const size_t keep = std::min(matched.size(), size_t(limit));
-        std::partial_sort(matched.begin(), matched.begin() + qsizetype(keep), matched.end(), [](const auto& a, const auto& b) {
-            const int order = a.first.compare(b.first);
-            return order < 0 || (order == 0 && a.second < b.second);
-        });
-        out.reserve(qsizetype(keep));
-        for (size_t i = 0; i < keep; ++i)
-            out.append(m_customers[size_t(matched[i].second)]);
-        return out;
-    }
+        && fewest->customers < firstRun.customers)
+        return searchFromCustomersOf(*fewest, first, rest, limit);
+    return searchAlongFirstWord(firstRun, restRuns, rest, limit);
+}
 
-    // Otherwise the first word's customers in order, word by word. Later typed words with few words of
-    // their own are stepped through alongside (skipping every customer in between); the others are tested
-    // on each remaining candidate.
+std::pair<bool, QStringView> CustomerSearchCatalogue::smallestWordStarting(int customer, QStringView prefix) const
+{
+    QStringView smallest;
+    bool found = false;
+    const Span words = m_customerWords[size_t(customer)];
+    for (uint32_t w = words.begin; w < words.end; ++w) {
+        const QStringView word = wordAt(w);
+        if (word.startsWith(prefix) && (!found || word < smallest)) {
+            smallest = word;
+            found = true;
+        }
+    }
+    return std::make_pair(found, smallest);
+}
+
+QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::searchFromCustomersOf(const WordRun& run, const QString& first,
+                                                                                  const QStringList& rest, int limit) const
+{
+    std::vector<int> candidates;
+    candidates.reserve(run.customers);
+    for (uint32_t k = run.firstKey; k < run.endKey; ++k) {
+        const auto list = customersOf(k);
+        candidates.insert(candidates.end(), list.begin(), list.end());
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // A customer is listed under the smallest of its words that the first typed word starts.
+    std::vector<std::pair<QStringView, int>> matched;
+    for (const int c : candidates) {
+        const auto [found, word] = smallestWordStarting(c, first);
+        if (!found)
+            continue;
+        if (std::all_of(rest.begin(), rest.end(), [&](const QString& t) { return customerHasWordStarting(c, t); }))
+            matched.emplace_back(word, c);
+    }
+    const size_t keep = std::min(matched.size(), size_t(limit));
+    std::partial_sort(matched.begin(), matched.begin() + qsizetype(keep), matched.end(), [](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first);
+        return order < 0 || (order == 0 && a.second < b.second);
+    });
+    QList<Hit> out;
+    out.reserve(qsizetype(keep));
+    for (size_t i = 0; i < keep; ++i)
+        out.append(m_customers[size_t(matched[i].second)]);
+    return out;
+}
+
+QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::searchAlongFirstWord(const WordRun& firstRun,
+                                                                                 const std::vector<WordRun>& restRuns,
+                                                                                 const QStringList& rest, int limit) const
+{
+    // The first word's customers in order, word by word. Later typed words with few words of their own are
+    // stepped through alongside (skipping every customer in between); the others are tested on each
+    // remaining candidate.
     std::vector<CustomerUnion> stepped;
     QList<QStringView> tested;
     for (size_t i = 0; i < restRuns.size(); ++i) {
@@ -372,6 +384,7 @@ QList<CustomerSearchCatalogue::Hit> CustomerSearchCatalogue::search(const QStrin
             tested.append(rest[qsizetype(i)]);
         }
     }
+    QList<Hit> out;
     out.reserve(qMin(limit, int(firstRun.customers)));
     ListedCustomers listed;
     for (uint32_t k = firstRun.firstKey; k < firstRun.endKey; ++k) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The registered customers as the customer search reads them while the cashier types: each customer's
@@ -60,6 +61,13 @@ private:
     std::span<const int> customersOf(uint32_t key) const;
     WordRun runOf(QStringView prefix) const;
     bool customerHasWordStarting(int customer, QStringView prefix) const;
+    // Whether the customer has a word the prefix starts, and the smallest such word.
+    std::pair<bool, QStringView> smallestWordStarting(int customer, QStringView prefix) const;
+    // The search from the customers of `run` (a later typed word few customers have), put in order after.
+    QList<Hit> searchFromCustomersOf(const WordRun& run, const QString& first, const QStringList& rest, int limit) const;
+    // The search along the first typed word's customers, already in order.
+    QList<Hit> searchAlongFirstWord(const WordRun& firstRun, const std::vector<WordRun>& restRuns, const QStringList& rest,
+                                    int limit) const;
 
     std::vector<Hit> m_customers;
 

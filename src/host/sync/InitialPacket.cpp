@@ -306,12 +306,18 @@ bool InitialPacket::apply(const PacketFile& packet, DatabaseConnection& db, QStr
 
 namespace {
 
-bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, Error* error, const QString& source)
+// The device a packet is for: its own, or this device's when it names none.
+struct PacketDevice {
+    QString pda;
+    QString store;
+};
+
+std::optional<PacketDevice> packetDevice(const PacketRows& packet, Error* error)
 {
     if (packet.value(QStringLiteral("packet")).toString() != SYNC_LOG_INITIAL_PACKET || !packet.hasTables()) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketInvalid"))
                             .withDetail(QStringLiteral("not an initial packet with tables")));
-        return false;
+        return std::nullopt;
     }
     const QJsonObject device = packet.value(QStringLiteral("device")).toObject();
     QString pda = device.value(QStringLiteral("pda")).toString().trimmed();
@@ -320,13 +326,16 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
     const QString store = device.value(QStringLiteral("store")).toString().trimmed();
     if (pda.isEmpty()) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketNoDevice")));
-        return false;
+        return std::nullopt;
     }
+    return PacketDevice{pda, store};
+}
 
-    // Everything is checked before the first write; the transaction covers what the checks cannot see.
-    // Each row is read again when it is written: nothing of the packet but the row in hand is held.
-    QList<TablePlan> plans;
-    QStringList written;
+// Every table's plan, each of its rows checked: everything is checked before the first write; the
+// transaction covers what the checks cannot see. Each row is read again when it is written: nothing of the
+// packet but the row in hand is held.
+bool planPacket(PacketRows& packet, DatabaseConnection& db, QList<TablePlan>* plans, Error* error)
+{
     for (const QString& table : packet.tables()) {
         TablePlan plan;
         if (!planTable(db, table, packet.isList(table), &plan, error))
@@ -342,35 +351,91 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
             setError(error, read);
             return false;
         }
-        plans << plan;
-        written << table;
+        *plans << plan;
     }
+    return true;
+}
 
-    // The next row's statement, read ahead so that a piece knows whether it is the last.
-    qsizetype table = 0;
-    bool started = false;
-    std::optional<Write> ahead;
-    const auto readAhead = [&](Error* e) {
-        ahead.reset();
-        for (; table < plans.size(); ++table, started = false) {
-            if (!started) {
-                packet.startTable(plans.at(table).table);
-                started = true;
+// The packet's row statements in order, the next one read ahead so that a piece knows whether it is the last.
+class RowsAhead {
+public:
+    RowsAhead(PacketRows& packet, const QList<TablePlan>& plans)
+        : m_packet(packet)
+        , m_plans(plans)
+    {
+    }
+    // Reads the next row's statement; none past the last row.
+    bool advance(Error* error)
+    {
+        m_ahead.reset();
+        for (; m_table < m_plans.size(); ++m_table, m_started = false) {
+            if (!m_started) {
+                m_packet.startTable(m_plans.at(m_table).table);
+                m_started = true;
             }
             QJsonValue row;
             Error read;
-            if (packet.nextRow(&row, &read)) {
-                ahead = rowWrite(plans.at(table), row.toObject());
+            if (m_packet.nextRow(&row, &read)) {
+                m_ahead = rowWrite(m_plans.at(m_table), row.toObject());
                 return true;
             }
             if (read) {
-                setError(e, read);
+                setError(error, read);
                 return false;
             }
         }
         return true;
-    };
-    if (!readAhead(error))
+    }
+    bool atEnd() const { return !m_ahead; }
+    const Write& next() const { return *m_ahead; }
+    // The table of the next row.
+    const QString& table() const { return m_plans.at(m_table).table; }
+
+private:
+    PacketRows& m_packet;
+    const QList<TablePlan>& m_plans;
+    qsizetype m_table = 0;
+    bool m_started = false;
+    std::optional<Write> m_ahead;
+};
+
+// One piece's rows, inside its transaction: at least one, then more while the piece is short and no save
+// waits. The last piece marks the device initialised (and the packet from a file settled).
+bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevice& device, const QString& owed, Error* e)
+{
+    QElapsedTimer piece;
+    piece.start();
+    QSet<QString> pieceTables;
+    // A save of the counter waiting for the lock ends the piece at the next row: it waits for one
+    // row and the commit, not for the rest of the piece.
+    for (bool one = true; !rows.atEnd() && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
+         one = false) {
+        pieceTables.insert(rows.table());
+        if (db.execute(rows.next().sql, rows.next().binds, e) < 0 || !rows.advance(e))
+            return false;
+    }
+    // Records cached before the piece may hold replaced values: those of the tables it wrote (the
+    // rest stay, so that a scan between two pieces reads no more than a settled one), and every
+    // one after the last piece.
+    if (!rows.atEnd()) {
+        db.afterCommit([pieceTables] { uncacheRecordsOfTables(pieceTables); });
+        return true;
+    }
+    db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
+    return RemoteSetupIpad::markInitializationCompleted(db, device.pda, device.store, e)
+        && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
+}
+
+bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, Error* error, const QString& source)
+{
+    const std::optional<PacketDevice> device = packetDevice(packet, error);
+    if (!device)
+        return false;
+    QList<TablePlan> plans;
+    if (!planPacket(packet, db, &plans, error))
+        return false;
+    RowsAhead rows(packet, plans);
+    if (!rows.advance(error))
         return false;
 
     // In pieces of a few tens of milliseconds, the counter's saves taking their turn between them: a
@@ -385,27 +450,7 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
             [&](Error* e) {
                 if (first && !owed.isEmpty() && !OwedPacket::owe(db, owed, e))
                     return false;
-                QElapsedTimer piece;
-                piece.start();
-                QSet<QString> pieceTables;
-                // A save of the counter waiting for the lock ends the piece at the next row: it waits for one
-                // row and the commit, not for the rest of the piece.
-                for (bool one = true; ahead && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
-                     one = false) {
-                    pieceTables.insert(plans.at(table).table);
-                    if (db.execute(ahead->sql, ahead->binds, e) < 0 || !readAhead(e))
-                        return false;
-                }
-                // Records cached before the piece may hold replaced values: those of the tables it wrote (the
-                // rest stay, so that a scan between two pieces reads no more than a settled one), and every
-                // one after the last piece.
-                if (ahead) {
-                    db.afterCommit([pieceTables] { uncacheRecordsOfTables(pieceTables); });
-                    return true;
-                }
-                db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
-                return RemoteSetupIpad::markInitializationCompleted(db, pda, store, e)
-                    && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
+                return writePacketPiece(db, rows, *device, owed, e);
             },
             error);
         if (!ok) {
@@ -414,7 +459,7 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
             return false;
         }
         first = false;
-        if (!ahead)
+        if (rows.atEnd())
             break;
         // The quit stops a packet from a file between two pieces: it stays owed and is applied again, whole,
         // at the next start.
@@ -424,8 +469,11 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
         }
         WriteTurns::letOthersWrite();
     }
-    if (tables)
-        *tables = written;
+    if (tables) {
+        tables->clear();
+        for (const TablePlan& plan : plans)
+            *tables << plan.table;
+    }
     return true;
 }
 

@@ -487,6 +487,17 @@ private:
     std::shared_ptr<TransactionsObject> originObjectFor(Origin& origin);
     void adoptFinalized(const std::shared_ptr<Dt>& finalDt, const QList<std::shared_ptr<Pt>>& finalLines);
     RecordList relativesToSave() const;
+    // Recomputes and validates: false (with the first blocking error) when the document cannot be finished.
+    bool checkFinalizable(Error* error);
+    // Inside the caller's transaction: prepares the finished records, saves them and removes the temporary
+    // copy; the object takes the finished records after the commit.
+    bool saveFinalizationOnConnection(DatabaseConnection& db, Error* error);
+    // A cancellation's steps: this document named as `other`'s cancelled origin (answering this object as
+    // the origin holds it, `owned` false when borrowed), `other` filled as its opposite, both saved together.
+    std::shared_ptr<TransactionsObject> makeCancelledOriginOf(TransactionsObject& other, bool* owned);
+    bool fillOppositeTransaction(TransactionsObject& other, const std::shared_ptr<TransactionsObject>& self, Error* error);
+    bool saveWithOppositeTransaction(const std::shared_ptr<TransactionsObject>& other, const RecordList& originRecords,
+                                     Error* error);
 
     QList<Error> headerErrors();
     QList<Error> lineErrors();

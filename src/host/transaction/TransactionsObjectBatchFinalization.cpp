@@ -3,8 +3,6 @@
 #include "transaction/TransactionsObject.h"
 
 #include "db/DatabaseConnection.h"
-#include "records/Dt.h"
-#include "records/Pt.h"
 #include "transaction/TransactionErrors.h"
 
 bool TransactionsObject::finalizeTransactionsWithError(const QList<std::shared_ptr<TransactionsObject>>& objects,
@@ -25,22 +23,8 @@ bool TransactionsObject::finalizeTransactionsWithError(const QList<std::shared_p
     };
     for (const auto& object : objects) {
         snapshots.append(object->takeSnapshot());
-        if (!object->requireEditable(error)) {
+        if (!object->checkFinalizable(error)) {
             restoreAll();
-            return false;
-        }
-        object->recalculate();
-        object->validateTransaction();
-        for (const Error& e : object->m_errors) {
-            if (!e.isWarning()) {
-                restoreAll();
-                setError(error, e);
-                return false;
-            }
-        }
-        if (!object->shouldCompleteTransaction()) {
-            restoreAll();
-            setError(error, TransactionErrors::hasNoLines());
             return false;
         }
     }
@@ -56,31 +40,8 @@ bool TransactionsObject::finalizeTransactionsWithError(const QList<std::shared_p
             for (const auto& object : objects) {
                 if (willPrepare)
                     willPrepare(*object);
-                const bool temp = object->m_state.useTemp;
-                const QVariantList key = {*object->m_state.dt->map(), object->m_state.dt->pda()};
-                Error pe;
-                const RecordList records = object->prepareFinalizationWithError(&pe);
-                if (pe || records.isEmpty()) {
-                    setError(te, pe ? pe : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
+                if (!object->saveFinalizationOnConnection(db, te))
                     return false;
-                }
-                const auto finalDt = std::static_pointer_cast<Dt>(records.first());
-                QList<std::shared_ptr<Pt>> finalLines;
-                for (int i = 1; i <= object->m_state.lines.size(); ++i)
-                    finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
-                for (const auto& r : records) {
-                    if (!r->saveOnConnection(db, te))
-                        return false;
-                }
-                if (temp
-                    && (db.execute(QStringLiteral("DELETE FROM pt_temp WHERE map = ? AND pda = ?"), key, te) < 0
-                        || db.execute(QStringLiteral("DELETE FROM dt_temp WHERE map = ? AND pda = ?"), key, te) < 0))
-                    return false;
-                TransactionsObject* target = object.get();
-                db.afterCommit([target, finalDt, finalLines] {
-                    target->adoptFinalized(finalDt, finalLines);
-                    target->didFinalizeTransaction();
-                });
             }
             return true;
         },

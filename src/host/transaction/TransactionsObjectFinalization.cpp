@@ -116,6 +116,26 @@ RecordList TransactionsObject::prepareFinalizationWithError(Error* error)
 
 bool TransactionsObject::finalizeTransactionWithError(Error* error)
 {
+    if (!checkFinalizable(error))
+        return false;
+
+    const Snapshot snapshot = takeSnapshot();
+    Error e;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const DatedRecords::ByHand paper(datedByHand(m_state.dt));
+    // The records are prepared inside the transaction: what they read (a document sequence another
+    // document may just have moved on) cannot change before they are written.
+    const bool ok = db.inTransaction([&](Error* te) { return saveFinalizationOnConnection(db, te); }, &e);
+    if (!ok) {
+        restoreSnapshot(snapshot);
+        setError(error, e);
+        return false;
+    }
+    return true;
+}
+
+bool TransactionsObject::checkFinalizable(Error* error)
+{
     if (!requireEditable(error))
         return false;
     recalculate();
@@ -130,45 +150,33 @@ bool TransactionsObject::finalizeTransactionWithError(Error* error)
         setError(error, TransactionErrors::hasNoLines());
         return false;
     }
+    return true;
+}
 
-    const Snapshot snapshot = takeSnapshot();
-    Error e;
+bool TransactionsObject::saveFinalizationOnConnection(DatabaseConnection& db, Error* error)
+{
     const bool temp = m_state.useTemp;
     const QVariantList key = {*m_state.dt->map(), m_state.dt->pda()};
-    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const DatedRecords::ByHand paper(datedByHand(m_state.dt));
-    // The records are prepared inside the transaction: what they read (a document sequence another
-    // document may just have moved on) cannot change before they are written.
-    const bool ok = db.inTransaction(
-        [&](Error* te) {
-            Error pe;
-            const RecordList records = prepareFinalizationWithError(&pe);
-            if (pe || records.isEmpty()) {
-                setError(te, pe ? pe : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
-                return false;
-            }
-            const auto finalDt = std::static_pointer_cast<Dt>(records.first());
-            QList<std::shared_ptr<Pt>> finalLines;
-            for (int i = 1; i <= m_state.lines.size(); ++i)
-                finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
-            for (const auto& r : records) {
-                if (!r->saveOnConnection(db, te))
-                    return false;
-            }
-            if (temp && !deleteTemporaryRows(db, key, te))
-                return false;
-            db.afterCommit([this, finalDt, finalLines] {
-                adoptFinalized(finalDt, finalLines);
-                didFinalizeTransaction();
-            });
-            return true;
-        },
-        &e);
-    if (!ok) {
-        restoreSnapshot(snapshot);
-        setError(error, e);
+    Error pe;
+    const RecordList records = prepareFinalizationWithError(&pe);
+    if (pe || records.isEmpty()) {
+        setError(error, pe ? pe : Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed")));
         return false;
     }
+    const auto finalDt = std::static_pointer_cast<Dt>(records.first());
+    QList<std::shared_ptr<Pt>> finalLines;
+    for (int i = 1; i <= m_state.lines.size(); ++i)
+        finalLines.append(std::static_pointer_cast<Pt>(records.at(i)));
+    for (const auto& r : records) {
+        if (!r->saveOnConnection(db, error))
+            return false;
+    }
+    if (temp && !deleteTemporaryRows(db, key, error))
+        return false;
+    db.afterCommit([this, finalDt, finalLines] {
+        adoptFinalized(finalDt, finalLines);
+        didFinalizeTransaction();
+    });
     return true;
 }
 
@@ -289,43 +297,67 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
     const RecordList originRecords = prepareCancelationForDelete(false);
     dt->setMapcancel(other->dt()->map());
 
-    std::shared_ptr<TransactionsObject> self = weak_from_this().lock();
-    const bool owned = bool(self);
+    bool owned = false;
+    const std::shared_ptr<TransactionsObject> self = makeCancelledOriginOf(*other, &owned);
+    if (!fillOppositeTransaction(*other, self, &e) || !saveWithOppositeTransaction(other, originRecords, &e)) {
+        restoreSnapshot(snapshot);
+        for (const auto& r : originRecords) {
+            if (r != dt && !r->isNew())
+                r->resetToOriginalRecord();
+        }
+        setError(error, e);
+        return false;
+    }
+    // A borrowed origin must not outlive this call inside the opposite document.
     if (!owned)
+        other->m_state.origins.first().object.reset();
+    if (opposite)
+        *opposite = other;
+    validateTransaction();
+    return true;
+}
+
+std::shared_ptr<TransactionsObject> TransactionsObject::makeCancelledOriginOf(TransactionsObject& other, bool* owned)
+{
+    std::shared_ptr<TransactionsObject> self = weak_from_this().lock();
+    *owned = bool(self);
+    if (!*owned)
         self = std::shared_ptr<TransactionsObject>(std::shared_ptr<TransactionsObject>(), this);
+    const auto& dt = m_state.dt;
     Origin origin;
     origin.map = *dt->map();
     origin.pda = dt->pda();
     origin.type = OriginCancelled;
     origin.dt = dt;
     origin.object = self;
-    other->m_state.origins = {origin};
-    other->m_state.originsLoaded = true;
+    other.m_state.origins = {origin};
+    other.m_state.originsLoaded = true;
+    return self;
+}
 
-    auto undo = [&] {
-        restoreSnapshot(snapshot);
-        for (const auto& r : originRecords) {
-            if (r != dt && !r->isNew())
-                r->resetToOriginalRecord();
-        }
-    };
+bool TransactionsObject::fillOppositeTransaction(TransactionsObject& other, const std::shared_ptr<TransactionsObject>& self,
+                                                 Error* error)
+{
     // The opposite document repeats the cancelled one; its document type gives it the other sign.
-    const auto otherDt = other->m_state.dt;
+    const auto& dt = m_state.dt;
+    const auto otherDt = other.m_state.dt;
     otherDt->setMapcancel(dt->map());
     otherDt->setDisc_perc(dt->disc_perc());
     otherDt->setDisc_value(dt->disc_value());
-    if (!other->addPtModels(other->copiedLinesFrom({dt, m_state.lines, self}), &e, false)) {
-        undo();
-        setError(error, e);
+    if (!other.addPtModels(other.copiedLinesFrom({dt, m_state.lines, self}), error, false))
         return false;
-    }
-    other->copyVariableLinesFrom(*this);
-    other->copyRedeemedVouchersFrom(*this);
-    other->createOppositeTransactionItems();
+    other.copyVariableLinesFrom(*this);
+    other.copyRedeemedVouchersFrom(*this);
+    other.createOppositeTransactionItems();
+    return true;
+}
 
+bool TransactionsObject::saveWithOppositeTransaction(const std::shared_ptr<TransactionsObject>& other,
+                                                     const RecordList& originRecords, Error* error)
+{
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const DatedRecords::ByHand paper(datedByHand(dt));
-    const bool ok = db.inTransaction(
+    const DatedRecords::ByHand paper(datedByHand(m_state.dt));
+    return db.inTransaction(
         [&](Error* te) {
             // Prepared inside the transaction, like a finalisation (the opposite document is numbered).
             Error pe;
@@ -344,19 +376,7 @@ bool TransactionsObject::cancelTransactionWithErrorAndOppositeTransaction(Error*
             });
             return true;
         },
-        &e);
-    if (!ok) {
-        undo();
-        setError(error, e);
-        return false;
-    }
-    // A borrowed origin must not outlive this call inside the opposite document.
-    if (!owned)
-        other->m_state.origins.first().object.reset();
-    if (opposite)
-        *opposite = other;
-    validateTransaction();
-    return true;
+        error);
 }
 
 // ---- Deletion
