@@ -238,6 +238,66 @@ CardTakeUpFacts cardChargeTakeUpFacts(const CardChargeSaleApprovals& approvals, 
     return facts;
 }
 
+// The rows as the take-up plan leaves them: those it keeps, then a row for each approval it appends.
+QList<std::shared_ptr<Ct>> cardChargeRowsAfterTakeUp(const CardTakeUpPlan& plan, const CardChargeSaleApprovals& approvals,
+                                                     const SalesPaymentRows& rows,
+                                                     const std::shared_ptr<PaywayDoctype>& doctype)
+{
+    QList<std::shared_ptr<Ct>> next;
+    for (int r = 0; r < rows.rows().size(); ++r) {
+        if (!plan.removed.contains(r))
+            next.append(rows.rows().at(r));
+    }
+    for (const auto& added : plan.appended) {
+        const auto& approval = approvals.waiting.at(added.approval);
+        auto row = rows.createCtForPaywayDoctypeWithPaywayAndValue(doctype, Payway::cachedPaywayForCode(approval->payway()),
+                                                                    added.amount);
+        row->setLine(added.line);
+        // Confirmed by the cashier from the terminal's screen: the row names the request it answers.
+        if (!approval->reference().isEmpty())
+            row->setNotes(approval->reference());
+        next.append(row);
+    }
+    return next;
+}
+
+// The rows and their approvals' links are one write: refused, nothing is appended and nothing linked.
+bool cardChargeWriteTakeUp(DatabaseConnection& db, SalesTransactionObject& sale, const CardTakeUpPlan& plan,
+                           const CardChargeSaleApprovals& approvals, const SalesPaymentRows& rows,
+                           const QList<std::shared_ptr<Ct>>& next, Error* error)
+{
+    return db.inTransaction(
+        [&](Error* e) {
+            for (const auto& refused : plan.refused) {
+                const auto& approval = approvals.waiting.at(refused.approval);
+                if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0), approval->pda(),
+                                                             CardApproval::Waiting, CardApproval::Refund,
+                                                             {{QStringLiteral("refusal"), refused.refusal}}, e),
+                                     e))
+                    return false;
+            }
+            for (const auto& added : plan.appended) {
+                const auto& approval = approvals.waiting.at(added.approval);
+                const int changedRows = db.execute(
+                    QStringLiteral("UPDATE card_approval SET ct_line = ?, upddate = ? WHERE map = ? AND pda = ? AND state = ?"),
+                    {added.line, QDateTime::currentDateTime(), approval->map().value_or(0), approval->pda(),
+                     int(CardApproval::Waiting)},
+                    e);
+                if (changedRows < 0
+                    || !cardChargeMoved(changedRows == 1 ? CardRequestStates::Outcome::Moved : CardRequestStates::Outcome::Taken, e))
+                    return false;
+            }
+            for (const auto& amount : plan.amounts) {
+                const auto& row = rows.rows().at(amount.row);
+                const double before = row->value().value_or(0);
+                db.afterRollback([row, before] { row->setValue(before); });
+                row->setValue(amount.value);
+            }
+            return !plan.writesRows() || cardChargeWriteRows(db, sale, next, e);
+        },
+        error);
+}
+
 // The screen's `rows` as the open sale's rows: the cashier's own as they are, and in place of each copy of
 // a card row the row the store holds for its approval (left out when it holds none); a stored one the copy
 // lacks comes after the rest. False when the store could not be read.
@@ -694,51 +754,8 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     if (plan.isEmpty())
         return true;
 
-    QList<std::shared_ptr<Ct>> next;
-    for (int r = 0; r < rows.rows().size(); ++r) {
-        if (!plan.removed.contains(r))
-            next.append(rows.rows().at(r));
-    }
-    for (const auto& added : plan.appended) {
-        const auto& approval = approvals.waiting.at(added.approval);
-        auto row = rows.createCtForPaywayDoctypeWithPaywayAndValue(doctype, Payway::cachedPaywayForCode(approval->payway()),
-                                                                    added.amount);
-        row->setLine(added.line);
-        // Confirmed by the cashier from the terminal's screen: the row names the request it answers.
-        if (!approval->reference().isEmpty())
-            row->setNotes(approval->reference());
-        next.append(row);
-    }
-    // The rows and their approvals' links are one write: refused, nothing is appended and nothing linked.
-    const bool ok = db.inTransaction(
-        [&](Error* e) {
-            for (const auto& refused : plan.refused) {
-                const auto& approval = approvals.waiting.at(refused.approval);
-                if (!cardChargeMoved(CardRequestStates::move(db, CardChargeRecord::Approval, approval->map().value_or(0), approval->pda(),
-                                                             CardApproval::Waiting, CardApproval::Refund,
-                                                             {{QStringLiteral("refusal"), refused.refusal}}, e),
-                                     e))
-                    return false;
-            }
-            for (const auto& added : plan.appended) {
-                const auto& approval = approvals.waiting.at(added.approval);
-                const int changedRows = db.execute(
-                    QStringLiteral("UPDATE card_approval SET ct_line = ?, upddate = ? WHERE map = ? AND pda = ? AND state = ?"),
-                    {added.line, QDateTime::currentDateTime(), approval->map().value_or(0), approval->pda(),
-                     int(CardApproval::Waiting)},
-                    e);
-                if (changedRows < 0 || !cardChargeMoved(changedRows == 1 ? Outcome::Moved : Outcome::Taken, e))
-                    return false;
-            }
-            for (const auto& amount : plan.amounts) {
-                const auto& row = rows.rows().at(amount.row);
-                const double before = row->value().value_or(0);
-                db.afterRollback([row, before] { row->setValue(before); });
-                row->setValue(amount.value);
-            }
-            return !plan.writesRows() || cardChargeWriteRows(db, sale, next, e);
-        },
-        error);
+    const QList<std::shared_ptr<Ct>> next = cardChargeRowsAfterTakeUp(plan, approvals, rows, doctype);
+    const bool ok = cardChargeWriteTakeUp(db, sale, plan, approvals, rows, next, error);
     if (!ok) {
         qWarning().noquote() << "card approvals not taken up by their sale:" << (error ? error->errorMessage() : QString());
         return false;

@@ -65,7 +65,7 @@ public:
     void salesHistoryDetailsViewControllerDidModelDataPickerObjectTapped(
         SalesHistoryDetailsViewController* details, const std::shared_ptr<ModelDataPickerObject>& entry) override;
 
-    // ---- Payment
+    // ---- Payment (SalesContainerPayment.cpp)
     void refreshPaymentView();
     void refreshPaymentButton();
     void didPaymentButtonTapped();
@@ -180,6 +180,9 @@ protected:
 
 private:
     bool isCurrent(TransactionsObject* object) const { return object && object == tranObject().get(); }
+    // The bars loadView lays out: the top bar, and the bottom bar right of the menu button.
+    void buildTopBar();
+    void buildBottomBar();
     void refreshTransactionsDateLabel();
     void presentSheet(XLNViewController* vc);
     // A checkout screen of the registry that takes the given role, or nullptr when none is installed.

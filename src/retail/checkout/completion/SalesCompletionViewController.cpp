@@ -72,6 +72,27 @@ SalesCompletionViewController::SalesCompletionViewController(QWidget* parent)
     column->addWidget(m_saleCompletedImageView, 0, Qt::AlignHCenter);
     column->addWidget(m_saleCompletedLabel);
 
+    layOutEmailAndReceiptParts();
+    column->addWidget(m_defaultOptionsView);
+
+    auto* options = new QVBoxLayout(m_salesCompletionOptionsView);
+    options->setContentsMargins(0, 0, 0, 0);
+    m_printOptionsTableView->setDataSource(this);
+    m_printOptionsTableView->setCustomSeparatorStyle(true);
+    m_printOptionsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    options->addWidget(m_printOptionsTableView);
+    column->addWidget(m_salesCompletionOptionsView);
+    page->addLayout(column);
+    page->addStretch(1);
+
+    layOutChangeAndDone();
+    page->addWidget(m_bottomView);
+
+    connectControls();
+}
+
+void SalesCompletionViewController::layOutEmailAndReceiptParts()
+{
     auto* defaults = new QVBoxLayout(m_defaultOptionsView);
     defaults->setContentsMargins(0, 0, 0, 0);
     defaults->setSpacing(8);
@@ -103,18 +124,10 @@ SalesCompletionViewController::SalesCompletionViewController(QWidget* parent)
     receipt->addWidget(m_printReceiptButton);
     defaults->addWidget(m_sendEmailView);
     defaults->addWidget(m_printReceiptView);
-    column->addWidget(m_defaultOptionsView);
+}
 
-    auto* options = new QVBoxLayout(m_salesCompletionOptionsView);
-    options->setContentsMargins(0, 0, 0, 0);
-    m_printOptionsTableView->setDataSource(this);
-    m_printOptionsTableView->setCustomSeparatorStyle(true);
-    m_printOptionsTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    options->addWidget(m_printOptionsTableView);
-    column->addWidget(m_salesCompletionOptionsView);
-    page->addLayout(column);
-    page->addStretch(1);
-
+void SalesCompletionViewController::layOutChangeAndDone()
+{
     auto* bottom = new QHBoxLayout(m_bottomView);
     bottom->setContentsMargins(24, 12, 24, 16);
     bottom->setSpacing(24);
@@ -130,8 +143,10 @@ SalesCompletionViewController::SalesCompletionViewController(QWidget* parent)
     m_doneButton->setMinimumSize(240, 72);
     bottom->addWidget(m_changesBottomView, 1);
     bottom->addWidget(m_doneButton);
-    page->addWidget(m_bottomView);
+}
 
+void SalesCompletionViewController::connectControls()
+{
     XLNTextMethods::watchTextFieldWithDelegate(m_emailTextField, this);
     connect(m_emailTextField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(m_emailTextField); });
     connect(m_sendEmailButton, &QPushButton::clicked, this, [this] { didSendEmailButtonTapped(m_sendEmailButton); });

@@ -146,6 +146,10 @@ public:
     ModelDataPickerTableViewController* nextDocumentPicker() const { return m_nextDocumentPicker; }
 
 private:
+    // The page's parts laid out by the constructor; their widgets are made before.
+    void layOutEmailAndReceiptParts();
+    void layOutChangeAndDone();
+    void connectControls();
     PrintTranFormObject* receiptJob() const;
     PrintTranFormObject* changeCardJob() const;
     PrintTranFormObject* voucherJob() const;

@@ -50,6 +50,21 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     m_detailLabel->setWordWrap(true);
     grid->addWidget(m_detailLabel, 0, 0, Qt::AlignVCenter);
 
+    grid->addWidget(buildValueColumn(), 0, 1);
+    grid->setColumnStretch(1, 1);
+    addRowControls(grid);
+
+    // The fields show; taps go to the row's button (the pad or the picker opens from there).
+    for (XLNTextField* f : {m_valueField, m_descrField}) {
+        f->setReadOnly(true);
+        f->setFocusPolicy(Qt::NoFocus);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    connectControls();
+}
+
+QWidget* SalesItemDetailsTableViewCell::buildValueColumn()
+{
     auto* valueBox = new QWidget(this);
     auto* valueColumn = new QVBoxLayout(valueBox);
     valueColumn->setContentsMargins(0, 0, 0, 0);
@@ -82,9 +97,11 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     valueColumn->addWidget(m_justificationAndBatchView);
     valueColumn->addWidget(m_notes);
     valueColumn->addWidget(m_underline);
-    grid->addWidget(valueBox, 0, 1);
-    grid->setColumnStretch(1, 1);
+    return valueBox;
+}
 
+void SalesItemDetailsTableViewCell::addRowControls(QGridLayout* grid)
+{
     m_offerMark = new XLNImageView(this);
     m_offerMark->setObjectName(QStringLiteral("discPolicyPriceTypeImageView"));
     m_offerMark->setFixedSize(24, 24);
@@ -109,13 +126,10 @@ void SalesItemDetailsTableViewCell::awakeFromNib()
     m_arrow->move(14, 14);
     m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     grid->addWidget(m_cellButton, 0, 5);
+}
 
-    // The fields show; taps go to the row's button (the pad or the picker opens from there).
-    for (XLNTextField* f : {m_valueField, m_descrField}) {
-        f->setReadOnly(true);
-        f->setFocusPolicy(Qt::NoFocus);
-        f->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+void SalesItemDetailsTableViewCell::connectControls()
+{
     connect(m_cellButton, &QPushButton::clicked, this, [this] { didCellButtonTapped(m_cellButton); });
     connect(m_discLimitButton, &QPushButton::clicked, this, [this] { didDiscLimitButtonTapped(m_discLimitButton); });
     connect(m_unlockButton, &QPushButton::clicked, this, [this] { didUnlockButtonTapped(m_unlockButton); });
@@ -167,7 +181,38 @@ void SalesItemDetailsTableViewCell::updateUI()
     if (!m_entry || !m_detailLabel)
         return;
     m_filling = true;
-    // Reset.
+    resetControls();
+    const QString code = m_entry->code();
+    applyProtection(m_entry->isProtected().value_or(0), code);
+
+    m_captionKey = m_entry->translationKey();
+    m_captionUnit.clear();
+    const auto pt = m_entry->objectRecord<Pt>();
+    FieldTexts texts = pt && !code.isEmpty() ? showLineColumn(pt, code) : FieldTexts{};
+    const bool isNotes = code == QStringLiteral("notes");
+    if (isNotes) {
+        showView(m_notes, true);
+        showView(m_valueField, false);
+        showView(m_underline, false);
+        showView(m_cellButton, false);
+    }
+    fillFromRecord(pt.get(), code, isNotes, texts);
+    if (isNotes) {
+        if (m_notes->toPlainText() != texts.descr)
+            m_notes->setPlainText(texts.descr);
+        m_descrField->clear();
+        growNotesToFitText();
+    } else {
+        m_descrField->setText(texts.descr);
+        m_notes->clear();
+    }
+    m_valueField->setText(texts.value);
+    m_detailLabel->setText(captionText());
+    m_filling = false;
+}
+
+void SalesItemDetailsTableViewCell::resetControls()
+{
     showView(m_notes, false);
     showView(m_valueField, true);
     showView(m_justificationAndBatchView, false);
@@ -180,8 +225,10 @@ void SalesItemDetailsTableViewCell::updateUI()
     showView(m_cellButton, true);
     m_notes->setReadOnly(false);
     m_detailLabel->applyThemeTextColorName(QStringLiteral("labelTextColor"));
+}
 
-    const int protection = m_entry->isProtected().value_or(0);
+void SalesItemDetailsTableViewCell::applyProtection(int protection, const QString& code)
+{
     switch (protection) {
     case 1:
         m_discLimitButton->setEnabled(false);
@@ -203,7 +250,6 @@ void SalesItemDetailsTableViewCell::updateUI()
         break;
     }
     // Numeric rows that take no entry have nothing to tap.
-    const QString code = m_entry->code();
     static const QStringList numeric = {QStringLiteral("qty"), QStringLiteral("price"), QStringLiteral("disc_perc"),
                                         QStringLiteral("disc_value"), QStringLiteral("finalValue")};
     if (protection != 0 && numeric.contains(code))
@@ -211,77 +257,61 @@ void SalesItemDetailsTableViewCell::updateUI()
     // A display-only row of another record (a variable line's VAT) has nothing to tap either.
     if (protection != 0 && !m_entry->objectRecord<Pt>())
         showView(m_cellButton, false);
+}
 
-    m_captionKey = m_entry->translationKey();
-    m_captionUnit.clear();
-    QString valueText;
-    QString descrText;
-    const auto pt = m_entry->objectRecord<Pt>();
-    if (pt && !code.isEmpty()) {
-        const auto policy = DiscPolicy::cachedDiscPolicy(pt->disc_policy());
-        if (code == QStringLiteral("price")) {
-            showView(m_offerMark, policy && policy->isPriceType());
-        } else if (code == QStringLiteral("qty")) {
-            valueText = GlobalFormatters::numFormatter().stringFromNumber(pt->qty());
-        } else if (code == QStringLiteral("disc_perc") || code == QStringLiteral("disc_value")) {
-            m_captionUnit = code == QStringLiteral("disc_perc") ? QStringLiteral("%") : QStringLiteral("€");
-            // The disc-limit button shows once the disc-limit module reports policies for the line.
-            const auto mark = SalesLineDiscLimit::markStateForPt(pt);
-            if (mark != SalesLineDiscLimit::Hidden) {
-                showView(m_discLimitButton, true);
-                m_discLimitButton->setChecked(mark == SalesLineDiscLimit::Other);
-            }
-            if (policy && policy->hasNoDisc()) {
-                m_detailLabel->applyThemeTextColorName(QStringLiteral("salesLineDisabledTextColor"));
-                m_unlockButton->setEnabled(false);
-                m_discLimitButton->setEnabled(false);
-                showView(m_cellButton, false);
-            }
-        } else if (code == QStringLiteral("justification") || code == QStringLiteral("batch_number")) {
-            showView(m_valueField, false);
-            showView(m_justificationAndBatchView, true);
-            if (code == QStringLiteral("justification")) {
-                if (const auto j = Justification::cachedJustification(pt->justification()))
-                    descrText = Justification::getDescrForJustification(j);
-            } else {
-                descrText = pt->batch_number();
-            }
+SalesItemDetailsTableViewCell::FieldTexts SalesItemDetailsTableViewCell::showLineColumn(
+    const std::shared_ptr<Pt>& pt, const QString& code)
+{
+    FieldTexts texts;
+    const auto policy = DiscPolicy::cachedDiscPolicy(pt->disc_policy());
+    if (code == QStringLiteral("price")) {
+        showView(m_offerMark, policy && policy->isPriceType());
+    } else if (code == QStringLiteral("qty")) {
+        texts.value = GlobalFormatters::numFormatter().stringFromNumber(pt->qty());
+    } else if (code == QStringLiteral("disc_perc") || code == QStringLiteral("disc_value")) {
+        m_captionUnit = code == QStringLiteral("disc_perc") ? QStringLiteral("%") : QStringLiteral("€");
+        // The disc-limit button shows once the disc-limit module reports policies for the line.
+        const auto mark = SalesLineDiscLimit::markStateForPt(pt);
+        if (mark != SalesLineDiscLimit::Hidden) {
+            showView(m_discLimitButton, true);
+            m_discLimitButton->setChecked(mark == SalesLineDiscLimit::Other);
+        }
+        if (policy && policy->hasNoDisc()) {
+            m_detailLabel->applyThemeTextColorName(QStringLiteral("salesLineDisabledTextColor"));
+            m_unlockButton->setEnabled(false);
+            m_discLimitButton->setEnabled(false);
+            showView(m_cellButton, false);
+        }
+    } else if (code == QStringLiteral("justification") || code == QStringLiteral("batch_number")) {
+        showView(m_valueField, false);
+        showView(m_justificationAndBatchView, true);
+        if (code == QStringLiteral("justification")) {
+            if (const auto j = Justification::cachedJustification(pt->justification()))
+                texts.descr = Justification::getDescrForJustification(j);
+        } else {
+            texts.descr = pt->batch_number();
         }
     }
-    const bool isNotes = code == QStringLiteral("notes");
-    if (isNotes) {
-        showView(m_notes, true);
-        showView(m_valueField, false);
-        showView(m_underline, false);
-        showView(m_cellButton, false);
-    }
+    return texts;
+}
+
+void SalesItemDetailsTableViewCell::fillFromRecord(const Pt* pt, const QString& code, bool isNotes, FieldTexts& texts)
+{
     // The raw value fills what is still empty: numbers with the amount decimals, texts as they are.
     // Any record's column shows the same way (a variable line's rows too).
     const auto record = m_entry->objectRecord<PersistentRecord>();
-    if (record && !code.isEmpty()) {
-        const QVariant raw = pt && code == QStringLiteral("finalValue") ? QVariant(pt->finalValue())
-                                                                         : record->columnValue(code);
-        const bool isNumber = raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Int
-                              || raw.typeId() == QMetaType::LongLong;
-        if (isNumber && valueText.isEmpty())
-            valueText = GlobalFormatters::decimalFormatter().stringFromNumber(raw.toDouble());
-        else if (!isNumber && !raw.isNull() && !pt && !isNotes && valueText.isEmpty())
-            valueText = raw.toString(); // another record's text column shows in the value field
-        else if (!isNumber && !raw.isNull() && descrText.isEmpty())
-            descrText = raw.toString();
-    }
-    if (isNotes) {
-        if (m_notes->toPlainText() != descrText)
-            m_notes->setPlainText(descrText);
-        m_descrField->clear();
-        growNotesToFitText();
-    } else {
-        m_descrField->setText(descrText);
-        m_notes->clear();
-    }
-    m_valueField->setText(valueText);
-    m_detailLabel->setText(captionText());
-    m_filling = false;
+    if (!record || code.isEmpty())
+        return;
+    const QVariant raw = pt && code == QStringLiteral("finalValue") ? QVariant(pt->finalValue())
+                                                                     : record->columnValue(code);
+    const bool isNumber = raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Int
+                          || raw.typeId() == QMetaType::LongLong;
+    if (isNumber && texts.value.isEmpty())
+        texts.value = GlobalFormatters::decimalFormatter().stringFromNumber(raw.toDouble());
+    else if (!isNumber && !raw.isNull() && !pt && !isNotes && texts.value.isEmpty())
+        texts.value = raw.toString(); // another record's text column shows in the value field
+    else if (!isNumber && !raw.isNull() && texts.descr.isEmpty())
+        texts.descr = raw.toString();
 }
 
 int SalesItemDetailsTableViewCell::notesHeightForText() const

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+class Pt;
+class QGridLayout;
 class QPlainTextEdit;
 class SalesItemDetailsTableViewCell;
 
@@ -76,6 +78,25 @@ public:
     int notesHeightForText() const;
 
 private:
+    // The texts a row shows: the value field's, and the description's (or the notes').
+    struct FieldTexts {
+        QString value;
+        QString descr;
+    };
+
+    QWidget* buildValueColumn();
+    // The offer mark, the disc-limit, unlock and row buttons, right of the value.
+    void addRowControls(QGridLayout* grid);
+    void connectControls();
+
+    // Every control as an unprotected row without a column of its own shows it.
+    void resetControls();
+    // What the document's lock on the field leaves to tap.
+    void applyProtection(int protection, const QString& code);
+    // The controls of the line's column `code`, and the texts it gives.
+    FieldTexts showLineColumn(const std::shared_ptr<Pt>& pt, const QString& code);
+    // The record's raw value in what `texts` leaves empty.
+    void fillFromRecord(const Pt* pt, const QString& code, bool isNotes, FieldTexts& texts);
     void notesDidChange();
     void growNotesToFitText();
 

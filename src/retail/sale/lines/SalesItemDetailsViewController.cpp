@@ -103,6 +103,40 @@ void SalesItemDetailsViewController::loadView()
     m_itemIconImageView->setObjectName(QStringLiteral("itemIconImageView"));
     m_itemIconImageView->setFixedSize(56, 56);
     header->addWidget(m_itemIconImageView);
+    header->addLayout(buildItemTexts(), 1);
+    m_salesmanSelectionContainerView = new QWidget(view());
+    m_salesmanSelectionContainerView->setObjectName(QStringLiteral("salesmanSelectionContainerView"));
+    auto* chip = new QHBoxLayout(m_salesmanSelectionContainerView);
+    chip->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(m_salesmanSelectionContainerView);
+    header->addLayout(buildStockColumn());
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(view());
+    scroll->setObjectName(QStringLiteral("itemDetailsTableView"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    XLNTouch::enableTouchScrolling(scroll);
+    auto* rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(1);
+    m_rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+
+    m_alertContainerView = new QWidget(view());
+    m_alertContainerView->setObjectName(QStringLiteral("alertContainerView"));
+    m_alertLayout = new QVBoxLayout(m_alertContainerView);
+    m_alertLayout->setContentsMargins(0, 0, 0, 0);
+    m_alertLayout->setSpacing(0);
+    m_alertContainerView->hide();
+    column->addWidget(m_alertContainerView);
+}
+
+QVBoxLayout* SalesItemDetailsViewController::buildItemTexts()
+{
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_itemCodeLabel = new XLNLabel(view());
@@ -126,12 +160,11 @@ void SalesItemDetailsViewController::loadView()
     texts->addWidget(m_itemCodeLabel);
     texts->addWidget(m_itemDescriptionLabel);
     texts->addWidget(m_itemDetailsView);
-    header->addLayout(texts, 1);
-    m_salesmanSelectionContainerView = new QWidget(view());
-    m_salesmanSelectionContainerView->setObjectName(QStringLiteral("salesmanSelectionContainerView"));
-    auto* chip = new QHBoxLayout(m_salesmanSelectionContainerView);
-    chip->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(m_salesmanSelectionContainerView);
+    return texts;
+}
+
+QVBoxLayout* SalesItemDetailsViewController::buildStockColumn()
+{
     m_stockItemsButton = new XLNButton(view());
     m_stockItemsButton->setObjectName(QStringLiteral("stockItemsButton"));
     m_stockItemsButton->applyButtonStyle(XLNButton::Secondary);
@@ -160,30 +193,7 @@ void SalesItemDetailsViewController::loadView()
     m_stockSourceLabel->setFixedWidth(180);
     stockColumn->addWidget(m_stockItemsButton);
     stockColumn->addWidget(m_stockSourceLabel);
-    header->addLayout(stockColumn);
-    column->addLayout(header);
-
-    auto* scroll = new QScrollArea(view());
-    scroll->setObjectName(QStringLiteral("itemDetailsTableView"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    XLNTouch::enableTouchScrolling(scroll);
-    auto* rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(1);
-    m_rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    column->addWidget(scroll, 1);
-
-    m_alertContainerView = new QWidget(view());
-    m_alertContainerView->setObjectName(QStringLiteral("alertContainerView"));
-    m_alertLayout = new QVBoxLayout(m_alertContainerView);
-    m_alertLayout->setContentsMargins(0, 0, 0, 0);
-    m_alertLayout->setSpacing(0);
-    m_alertContainerView->hide();
-    column->addWidget(m_alertContainerView);
+    return stockColumn;
 }
 
 void SalesItemDetailsViewController::viewDidLoad()

@@ -102,6 +102,10 @@ public:
                                                               const QVariantMap& userInfo) override;
 
 private:
+    // The header's code, description, colour and size.
+    QVBoxLayout* buildItemTexts();
+    // The stock button with the caption under it that says where its figure comes from.
+    QVBoxLayout* buildStockColumn();
     void updateUIViews();
     // The item's picture, else the fallback image.
     void showItemPicture();

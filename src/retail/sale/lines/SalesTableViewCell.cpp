@@ -93,6 +93,18 @@ void SalesTableViewCell::awakeFromNib()
     m_itemImageView->setFixedSize(40, 40);
     row->addWidget(m_itemImageView);
 
+    row->addLayout(buildItemColumn(), 1);
+    row->addLayout(buildSalesmanColumn());
+    addAmountColumns(row);
+
+    // The validation mark starts hidden; so does the highlight.
+    setShown(m_alertImageView, false);
+    setShown(m_discLimitImageView, false);
+    setShown(m_selectedView, false);
+}
+
+QVBoxLayout* SalesTableViewCell::buildItemColumn()
+{
     auto* itemColumn = new QVBoxLayout;
     itemColumn->setSpacing(0);
     m_codeLabel = rowLabel(this, QStringLiteral("codeLabel"), QStringLiteral("fontSmall"));
@@ -106,6 +118,13 @@ void SalesTableViewCell::awakeFromNib()
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         itemColumn->addWidget(l);
     }
+    buildItemDetailsLine();
+    itemColumn->addWidget(m_itemDetailsView);
+    return itemColumn;
+}
+
+void SalesTableViewCell::buildItemDetailsLine()
+{
     m_itemDetailsView = new QWidget(this);
     m_itemDetailsView->setObjectName(QStringLiteral("itemDetailsView"));
     auto* details = new QHBoxLayout(m_itemDetailsView);
@@ -137,9 +156,10 @@ void SalesTableViewCell::awakeFromNib()
     batch->addWidget(m_itemBatchExpiredDateLabel);
     details->addWidget(m_itemBatchView);
     details->addStretch(1);
-    itemColumn->addWidget(m_itemDetailsView);
-    row->addLayout(itemColumn, 1);
+}
 
+QVBoxLayout* SalesTableViewCell::buildSalesmanColumn()
+{
     auto* salesman = new QVBoxLayout;
     salesman->setSpacing(0);
     m_salesmanImageView = new XLNImageView(this);
@@ -150,8 +170,11 @@ void SalesTableViewCell::awakeFromNib()
     m_salesmanLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     salesman->addWidget(m_salesmanImageView, 0, Qt::AlignHCenter);
     salesman->addWidget(m_salesmanLabel);
-    row->addLayout(salesman);
+    return salesman;
+}
 
+void SalesTableViewCell::addAmountColumns(QHBoxLayout* row)
+{
     // Quantity with its button over it: the whole block is the touch target.
     m_quantityChangeButton = new XLNButton(this);
     m_quantityChangeButton->setObjectName(QStringLiteral("quantityChangeButton"));
@@ -211,11 +234,6 @@ void SalesTableViewCell::awakeFromNib()
     m_alertImageView->setObjectName(QStringLiteral("alertImageView"));
     m_alertImageView->setFixedSize(22, 22);
     row->addWidget(m_alertImageView);
-
-    // The validation mark starts hidden; so does the highlight.
-    setShown(m_alertImageView, false);
-    setShown(m_discLimitImageView, false);
-    setShown(m_selectedView, false);
 }
 
 void SalesTableViewCell::applySkin()
@@ -318,6 +336,31 @@ void SalesTableViewCell::updateUI()
     const QList<Error> errors = tran ? tran->validatePtModel(pt) : QList<Error>{};
 
     const auto item = pt->itemModel();
+    colourCodeByItemType(item.get());
+    m_codeLabel->setText(pt->item());
+    static_cast<XLNTwoLineLabel*>(m_descrLabel)->setFullText(pt->itemDescr());
+    m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
+    showQuantityEditable();
+
+    m_itemPriceLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->price()));
+    m_itemValueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->finalValue()));
+    showDiscounts(*pt);
+    showDiscLimitMark(pt);
+
+    const auto salesman = Iuser::cachedIuserWithCode(pt->salesman());
+    XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuser(salesman));
+    fitSalesmanColumn();
+    showPictures();
+    showAlertMark(errors);
+
+    const QString expired = tran ? tran->tranItemValueObjectForPt(pt).value(QStringLiteral("itemBatchExpiredDate")).toString()
+                                 : QString();
+    showBatchAndVariants(expired, item.get());
+    refreshBackground();
+}
+
+void SalesTableViewCell::colourCodeByItemType(const Item* item)
+{
     const auto itemtype = item ? item->itemtypeModel() : nullptr;
     if (itemtype && !itemtype->rgb().isEmpty()) {
         const QColor c(itemtype->rgb().startsWith(QLatin1Char('#')) ? itemtype->rgb()
@@ -328,21 +371,21 @@ void SalesTableViewCell::updateUI()
     } else {
         m_codeLabel->applyThemeTextColorName(QStringLiteral("salesCellCodeLabelTextColor"));
     }
-    m_codeLabel->setText(pt->item());
-    static_cast<XLNTwoLineLabel*>(m_descrLabel)->setFullText(pt->itemDescr());
-    m_quantityLabel->setText(GlobalFormatters::numFormatter().stringFromNumber(pt->qty()));
+}
 
+void SalesTableViewCell::showQuantityEditable()
+{
     const bool editable = isQuantityEditable();
     m_quantityLayer = editable ? QuantityEditableLayer : QuantityLockedLayer;
     m_quantityChangeButton->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
     m_quantityLabel->setStyleSheet(editable ? QStringLiteral("border-bottom: 2px solid %1;")
                                                   .arg(Theme::cssColor(QStringLiteral("salesCellQuantityLabelLineColor")))
                                             : QString());
+}
 
-    m_itemPriceLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->price()));
-    m_itemValueLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(pt->finalValue()));
-
-    const double perc = pt->disc_perc().value_or(0);
+void SalesTableViewCell::showDiscounts(const Pt& pt)
+{
+    const double perc = pt.disc_perc().value_or(0);
     if (perc != 0) {
         m_discPercentLabel->setText(
             GlobalFormatters::percentFormatter().stringFromNumber(double(float(perc) / 100.0f)));
@@ -351,7 +394,7 @@ void SalesTableViewCell::updateUI()
         m_discPercentLabel->clear();
         setShown(m_discPercentLabel, false);
     }
-    const double discValue = pt->disc_value().value_or(0);
+    const double discValue = pt.disc_value().value_or(0);
     if (discValue != 0) {
         m_itemDiscountLabel->setText(
             QStringLiteral("(- %1)").arg(GlobalFormatters::currencyFormatter().stringFromNumber(discValue)));
@@ -360,7 +403,10 @@ void SalesTableViewCell::updateUI()
         m_itemDiscountLabel->clear();
         setShown(m_itemDiscountLabel, false);
     }
+}
 
+void SalesTableViewCell::showDiscLimitMark(const std::shared_ptr<Pt>& pt)
+{
     const auto mark = SalesLineDiscLimit::markStateForPt(pt);
     m_discLimitState = int(mark);
     setShown(m_discLimitImageView, mark != SalesLineDiscLimit::Hidden);
@@ -370,12 +416,10 @@ void SalesTableViewCell::updateUI()
         m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelSelectedTextColor"));
     else if (mark == SalesLineDiscLimit::Active)
         m_discLimitImageView->applyTintColorName(QStringLiteral("salesCellDiscPercentageLabelActiveTextColor"));
+}
 
-    const auto salesman = Iuser::cachedIuserWithCode(pt->salesman());
-    XLNTwoLineLabel::showOnTwoLines(m_salesmanLabel, Iuser::getDescrForIuser(salesman));
-    fitSalesmanColumn();
-    showPictures();
-
+void SalesTableViewCell::showAlertMark(const QList<Error>& errors)
+{
     // The first decisive error sets the mark: a blocking one red, a warning amber.
     m_alertState = -1;
     for (const Error& e : errors) {
@@ -392,9 +436,10 @@ void SalesTableViewCell::updateUI()
     if (m_alertState >= 0)
         m_alertImageView->applyTintColorName(m_alertState == 0 ? QStringLiteral("errorLabelColor")
                                                                : QStringLiteral("warningLabelColor"));
+}
 
-    const QString expired = tran ? tran->tranItemValueObjectForPt(pt).value(QStringLiteral("itemBatchExpiredDate")).toString()
-                                 : QString();
+void SalesTableViewCell::showBatchAndVariants(const QString& expired, const Item* item)
+{
     m_itemBatchExpiredDateLabel->setText(expired);
     m_itemBatchView->setVisible(!expired.isEmpty());
 
@@ -410,7 +455,6 @@ void SalesTableViewCell::updateUI()
         m_colorLabel->clear();
         m_sizeLabel->clear();
     }
-    refreshBackground();
 }
 
 void SalesTableViewCell::applyLastSelected(bool selected)

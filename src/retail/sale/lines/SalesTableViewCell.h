@@ -2,6 +2,10 @@
 
 #include "ui/transaction/TransactionMainTableViewCell.h"
 
+class Item;
+class Pt;
+class QHBoxLayout;
+class QVBoxLayout;
 class SalesTableViewCell;
 
 // Told when the quantity button of a row is tapped (the lines list opens the quantity pad).
@@ -67,6 +71,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The row's parts, left to right, made once by awakeFromNib.
+    QVBoxLayout* buildItemColumn();
+    // Colour and size, and the batch's expiry, under the name.
+    void buildItemDetailsLine();
+    QVBoxLayout* buildSalesmanColumn();
+    // Quantity, price, discount, value and the two marks, each a column of its own width.
+    void addAmountColumns(QHBoxLayout* row);
+
+    // The parts of a line updateUI shows.
+    void colourCodeByItemType(const Item* item);
+    void showQuantityEditable();
+    void showDiscounts(const Pt& pt);
+    void showDiscLimitMark(const std::shared_ptr<Pt>& pt);
+    void showAlertMark(const QList<Error>& errors);
+    void showBatchAndVariants(const QString& expired, const Item* item);
+
     // The salesman's column: as wide as the name needs on two lines, within what the row can spare.
     void fitSalesmanColumn();
     void refreshBackground();
