@@ -444,7 +444,17 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     const QString pda = header->pda();
     if (header->isFinalized()) {
         // Another road (the resend, another screen) may have settled the document meanwhile.
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
+        const auto read = map != 0 && !pda.isEmpty() ? MyDataDocumentTrace::fetchWithKey({map, pda})
+                                                     : Fetched<std::shared_ptr<MyDataDocumentTrace>>::found(nullptr);
+        // Unread, a document the platform holds would be posted again.
+        if (read.failed()) {
+            Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingStateUnread"), 0,
+                                                           MyDataDocumentTraceErrorDomain);
+            refusal.withDetail(read.error().detail());
+            finish(false, refusal, nullptr);
+            return;
+        }
+        const auto& stored = read.value();
         if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
             held->copyAllFromModel(*stored);
             held->prepareUpdate();
