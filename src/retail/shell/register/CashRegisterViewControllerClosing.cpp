@@ -147,7 +147,7 @@ void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* send
     }
     if (!isClosingViewType())
         return;
-    if (!closingFiguresRead())
+    if (!closingFiguresRead() || !parkedCardChargesRead())
         return;
     if (!askBeforeDeletingParkedSales())
         return;
@@ -307,6 +307,18 @@ bool CashRegisterViewController::
     if (saved)
         didCloseButtonTapped(nullptr);
     return saved;
+}
+
+bool CashRegisterViewController::parkedCardChargesRead()
+{
+    Error unread;
+    m_closingDropsCardCharges = !CardChargesOfSale::parkedSalesHoldingCharges(&unread).isEmpty();
+    if (!unread)
+        return true;
+    Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertMessageCloseRegisterCardChargesUnread"));
+    refusal.withDetail(unread.detail());
+    showErrorAlert(refusal);
+    return false;
 }
 
 bool CashRegisterViewController::closingFiguresRead()
