@@ -3,6 +3,7 @@
 #include "retail/einvoicing/EInvoicingMark.h"
 
 #include "core/Language.h"
+#include "db/ReadRefusal.h"
 #include "core/NumberMethods.h"
 #include "records/Company.h"
 #include "records/Country.h"
@@ -131,10 +132,8 @@ QVariant EInvoicingMethods::getCorrelatedInvoicesMarkValuesForTransactionObject(
     if (mydataCode(sale) != QLatin1String("5.1"))
         return QVariant();
     const auto unread = [error](const Error& why) {
-        Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertMessageCorrelatedInvoicesUnread"), -2,
-                                                       MyDataDocumentTraceErrorDomain);
-        refusal.withDetail(why.detail().isEmpty() ? why.errorMessage() : why.detail());
-        setError(error, refusal);
+        setError(error, readRefusal(why, QStringLiteral("alertMessageCorrelatedInvoicesUnread"), -2,
+                                    MyDataDocumentTraceErrorDomain));
         return QVariant();
     };
     const auto links = DtRelative::fetchDtRelativesForDt(sale.dt());

@@ -448,10 +448,8 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
                                                      : Fetched<std::shared_ptr<MyDataDocumentTrace>>::found(nullptr);
         // Unread, a document the platform holds would be posted again.
         if (read.failed()) {
-            Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingStateUnread"), 0,
-                                                           MyDataDocumentTraceErrorDomain);
-            refusal.withDetail(read.error().detail());
-            finish(false, refusal, nullptr);
+            finish(false, read.failureAs(QStringLiteral("alertMessageEInvoicingStateUnread"), MyDataDocumentTraceErrorDomain),
+                   nullptr);
             return;
         }
         const auto& stored = read.value();

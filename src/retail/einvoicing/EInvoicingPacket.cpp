@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QtDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -320,7 +321,14 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
             continue;
         // The sale's own send may have stored its answer since the traces were collected: never twice. A
         // document the platform already holds is not posted again either (the sale's own send skips it too).
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace->pda());
+        const auto read = MyDataDocumentTrace::fetchWithKey({map, trace->pda()});
+        // Unread, a document the platform holds could be posted again: it waits for the next run.
+        if (read.failed()) {
+            qWarning().noquote() << "e-invoicing resend: the stored trace not read:" << read.error().detail();
+            EInvoicingMethods::endSendingDocument(map, trace->pda());
+            continue;
+        }
+        const auto& stored = read.value();
         if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
             EInvoicingMethods::endSendingDocument(map, trace->pda());
             continue;

@@ -2,6 +2,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "db/ReadRefusal.h"
 #include "records/Payway.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
@@ -48,10 +49,8 @@ bool UnbookedCardApprovals::showIfAny(XLNViewController* vc)
 void UnbookedCardApprovals::load()
 {
     const auto noteUnread = [this](const Error& error) {
-        if (!m_unread) {
-            m_unread = Error::errorWithTranslationKey(QStringLiteral("alertMessageCardChargesListUnread"));
-            m_unread.withDetail(error.detail().isEmpty() ? error.errorMessage() : error.detail());
-        }
+        if (!m_unread)
+            m_unread = readRefusal(error, QStringLiteral("alertMessageCardChargesListUnread"));
     };
     const auto unbooked = CardApproval::fetchUnbooked();
     if (unbooked.failed())

@@ -7,6 +7,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "db/ReadRefusal.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "records/VoucherMethods.h"
@@ -315,9 +316,7 @@ bool CashRegisterViewController::parkedCardChargesRead()
     m_closingDropsCardCharges = !CardChargesOfSale::parkedSalesHoldingCharges(&unread).isEmpty();
     if (!unread)
         return true;
-    Error refusal = Error::errorWithTranslationKey(QStringLiteral("alertMessageCloseRegisterCardChargesUnread"));
-    refusal.withDetail(unread.detail());
-    showErrorAlert(refusal);
+    showErrorAlert(readRefusal(unread, QStringLiteral("alertMessageCloseRegisterCardChargesUnread")));
     return false;
 }
 
