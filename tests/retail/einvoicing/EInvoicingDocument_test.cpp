@@ -80,13 +80,7 @@ TEST_F(EInvoicingTest, CaseBServiceReceiptWithCustomerAfterARefusal)
 
 TEST_F(EInvoicingTest, NumbersStayJsonIntegersAndAmountsNeverShowMinusZero)
 {
-    auto source = caseASale();
-    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
-            "VALUES (?, 'PDA01', 'SRV', 1, '400001234567890', 0)", {240315104207250LL});
-    auto credit = finishedSale(QStringLiteral("PIS"), {{QStringLiteral("X"), 1}}, {}, QStringLiteral("C1"),
-                               240315104207999LL);
-    db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative, from_doccode, to_doccode) "
-            "VALUES (?, 'PDA01', ?, 'PDA01', 0, 'ALP', 'PIS')", {240315104207250LL, 240315104207999LL});
+    auto credit = creditNoteOfCaseA();
     Error error;
     const QByteArray json = build(*credit, &error);
     ASSERT_FALSE(error) << error.errorMessage().toStdString();
@@ -168,13 +162,7 @@ TEST_F(EInvoicingTest, CounterPartyOnlyWhenTheCodeSendsTheCustomer)
 // for sending (it would go naming none) and the refusal says why; the traces stay as they were.
 TEST_F(EInvoicingTest, ACreditNoteIsNotBuiltWhileTheInvoicesItCorrectsCannotBeRead)
 {
-    auto source = caseASale();
-    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
-            "VALUES (?, 'PDA01', 'SRV', 1, '400001234567890', 0)", {240315104207250LL});
-    auto credit = finishedSale(QStringLiteral("PIS"), {{QStringLiteral("X"), 1}}, {}, QStringLiteral("C1"),
-                               240315104207999LL);
-    db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative, from_doccode, to_doccode) "
-            "VALUES (?, 'PDA01', ?, 'PDA01', 0, 'ALP', 'PIS')", {240315104207250LL, 240315104207999LL});
+    auto credit = creditNoteOfCaseA();
     const auto traces = [&] {
         return QList<qint64>{count("SELECT COUNT(*) FROM mydata_document_trace"),
                              count("SELECT IFNULL(SUM(status), 0) FROM mydata_document_trace"),
