@@ -95,6 +95,11 @@ void GlobalsDelegateObject::didApplyAttendanceForFirstLogin(std::shared_ptr<Atte
 {
 }
 
+bool GlobalsDelegateObject::mayApplyLoginAttendance(const std::shared_ptr<Attendance>&, bool, Error*)
+{
+    return true;
+}
+
 void GlobalsDelegateObject::installGlobalsDelegate(GlobalsDelegateObject* delegate)
 {
     if (delegate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Error.h"
 #include "core/Globals.h"
 
 #include <QDateTime>
@@ -34,6 +35,8 @@ public:
     virtual void postInit() {}
     // After the host made a login's attendance current: `firstLogin` for the login at start-up.
     virtual void didApplyAttendanceForFirstLogin(std::shared_ptr<Attendance> attendance, bool firstLogin);
+    // Before a login's attendance is stored: false, with why, refuses the login and nothing is written.
+    virtual bool mayApplyLoginAttendance(const std::shared_ptr<Attendance>& attendance, bool firstLogin, Error* error);
     // The working date the delegate keeps; an invalid date when it keeps none.
     virtual QDateTime activeDate() const { return QDateTime(); }
 

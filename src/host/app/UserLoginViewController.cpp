@@ -187,6 +187,13 @@ bool UserLoginViewController::checkAndDismissUserLoginVCWithAttendance(const std
 {
     if (!attendance)
         return false;
+    if (GlobalsDelegateObject* d = Globals::sharedSingletonInstance().globalsDelegate()) {
+        Error refused;
+        if (!d->mayApplyLoginAttendance(attendance, m_isInitialLogin, &refused)) {
+            showLoginError(refused);
+            return false;
+        }
+    }
     if (!isAlreadyLoginUserAttendance(attendance)) {
         Error error;
         if (!Attendance::insertAttendanceWithError(attendance, &error)) {

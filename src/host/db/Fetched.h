@@ -44,6 +44,15 @@ public:
     // For screens that only show: an empty value when the read failed.
     const T& valueOrEmpty() const& { return m_value; }
     T valueOrEmpty() && { return std::move(m_value); }
+    // The failure in the words of the step it refuses (a translation key in `domain`), the read's own detail
+    // kept for the log. Asked of a read that succeeded it is a fault of the caller.
+    Error failureAs(const QString& translationKey, const QString& domain = {}) const
+    {
+        Q_ASSERT(failed());
+        Error refusal = Error::errorWithTranslationKey(translationKey, 0, domain);
+        refusal.withDetail(m_error.detail().isEmpty() ? m_error.errorMessage() : m_error.detail());
+        return refusal;
+    }
     // Passes the failure on through an out-parameter; true when the read succeeded.
     bool succeeded(Error* out) const
     {

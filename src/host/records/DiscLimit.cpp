@@ -18,14 +18,23 @@ QList<std::shared_ptr<DiscLimit>> DiscLimit::fetchAllDiscLimits(Error* error)
     return RecordQuery::initWithModel<DiscLimit>().orderBy(QStringLiteral("pcnt, code")).queryAs<DiscLimit>(error);
 }
 
-QList<std::shared_ptr<DiscLimitPolicyData>> DiscLimitPolicyData::fetchAllPolicyData(Error* error)
+Fetched<DiscLimitsInForce> DiscLimitsInForce::fetch()
 {
-    QList<std::shared_ptr<DiscLimitPolicyData>> out;
-    const auto all =
-        RecordQuery::initWithModel<DiscLimitPolicyData>().orderBy(QStringLiteral("id")).queryAs<DiscLimitPolicyData>(error);
-    for (const auto& p : all) {
-        if (DiscLimit::cachedDiscLimitForCode(p->disc_limit()))
-            out.append(p);
+    const auto policies =
+        RecordQuery::initWithModel<DiscLimitPolicyData>().orderBy(QStringLiteral("id")).fetchAs<DiscLimitPolicyData>();
+    if (policies.failed())
+        return Fetched<DiscLimitsInForce>::failure(policies.error());
+    DiscLimitsInForce out;
+    if (policies.value().isEmpty())
+        return Fetched<DiscLimitsInForce>::found(out);
+    const auto limits = RecordQuery::initWithModel<DiscLimit>().orderBy(QStringLiteral("code")).fetchAs<DiscLimit>();
+    if (limits.failed())
+        return Fetched<DiscLimitsInForce>::failure(limits.error());
+    for (const auto& limit : limits.value())
+        out.limits.insert(limit->code(), limit);
+    for (const auto& p : policies.value()) {
+        if (out.limits.contains(p->disc_limit()))
+            out.policies.append(p);
     }
-    return out;
+    return Fetched<DiscLimitsInForce>::found(out);
 }

@@ -2,6 +2,8 @@
 
 #include "db/PersistentRecord.h"
 
+#include <QHash>
+
 // A discount limit: the largest line discount, `pcnt` in percent, of the lines its policies cover.
 class DiscLimit : public PersistentRecord {
     TAMEIO_RECORD(DiscLimit)
@@ -24,7 +26,13 @@ public:
     TAMEIO_TEXT(disc_limit, setDisc_limit)
     TAMEIO_TEXT(itemtype, setItemtype)
     TAMEIO_TEXT(item, setItem)
+};
 
-    // Every policy whose limit exists, by id.
-    static QList<std::shared_ptr<DiscLimitPolicyData>> fetchAllPolicyData(Error* error = nullptr);
+// The policies that apply to documents (those whose limit exists), by id, and their limits by code, read
+// together: a document decides a line's cap from this reading alone, never from a limit read apart later.
+struct DiscLimitsInForce {
+    QList<std::shared_ptr<DiscLimitPolicyData>> policies;
+    QHash<QString, std::shared_ptr<DiscLimit>> limits;
+
+    static Fetched<DiscLimitsInForce> fetch();
 };

@@ -7,11 +7,10 @@ TAMEIO_DEFINE_RECORD(DtRelative, {.table = "dt_relative", .primaryKey = {"from_m
                                   .notNull = {"from_map", "from_pda", "to_map", "to_pda", "type_of_relative"},
                                   .datedColumns = {"curdate"}})
 
-QList<std::shared_ptr<DtRelative>> DtRelative::fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt, Error* error)
+Fetched<QList<std::shared_ptr<DtRelative>>> DtRelative::fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt)
 {
     if (!dt || !dt->map())
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<DtRelative>(
-        QStringLiteral("SELECT * FROM dt_relative WHERE to_map = ? AND to_pda = ? ORDER BY rowid"), {*dt->map(), dt->pda()},
-        error);
+        return Fetched<QList<std::shared_ptr<DtRelative>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<DtRelative>(
+        QStringLiteral("SELECT * FROM dt_relative WHERE to_map = ? AND to_pda = ? ORDER BY rowid"), {*dt->map(), dt->pda()});
 }

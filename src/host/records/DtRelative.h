@@ -24,6 +24,5 @@ public:
     TAMEIO_DATE(curdate, setCurdate)
 
     // The links of a document to the documents it was made from or linked to, in the order stored.
-    static QList<std::shared_ptr<DtRelative>> fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt,
-                                                                    Error* error = nullptr);
+    static Fetched<QList<std::shared_ptr<DtRelative>>> fetchDtRelativesForDt(const std::shared_ptr<Dt>& dt);
 };

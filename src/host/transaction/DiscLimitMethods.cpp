@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -20,18 +22,25 @@ qint64 hundredths(double perc)
     return std::llround(perc * 100.0);
 }
 
-// The policies as the document read them for its last change: asked once per line by a change, a
-// validation and the drawing of the lines.
-QList<std::shared_ptr<DiscLimitPolicyData>> documentPolicies(const TransactionsObject* tran)
+// The policies and limits as the document read them for its last change: asked once per line by a change, a
+// validation and the drawing of the lines. Nothing when that read failed (`limitsUnread` says so).
+const DiscLimitsInForce& documentLimits(const TransactionsObject* tran)
 {
-    return tran && tran->dt() ? tran->discLimitPolicies() : QList<std::shared_ptr<DiscLimitPolicyData>>{};
+    static const DiscLimitsInForce none;
+    return tran && tran->dt() ? tran->discLimitsInForce().valueOrEmpty() : none;
+}
+
+const QList<std::shared_ptr<DiscLimitPolicyData>>& documentPolicies(const TransactionsObject* tran)
+{
+    return documentLimits(tran).policies;
 }
 
 } // namespace
 
 bool DiscLimitMethods::isDiscLimitModuleActive()
 {
-    return !DiscLimitPolicyData::fetchAllPolicyData().isEmpty();
+    // Shown only: the control stays hidden while unread, and the validation blocks a discount meanwhile.
+    return !DiscLimitsInForce::fetch().valueOrEmpty().policies.isEmpty();
 }
 
 QList<std::shared_ptr<DiscLimitPolicyData>> DiscLimitMethods::getDiscLimitPolicyDataArray() const
@@ -39,7 +48,7 @@ QList<std::shared_ptr<DiscLimitPolicyData>> DiscLimitMethods::getDiscLimitPolicy
     // A screen asking whether limits are in use reads them as they are now.
     if (!m_tran || !m_tran->dt())
         return {};
-    return DiscLimitPolicyData::fetchAllPolicyData();
+    return DiscLimitsInForce::fetch().valueOrEmpty().policies;
 }
 
 QList<std::shared_ptr<DiscLimit>> DiscLimitMethods::getDiscLimitArray() const
@@ -53,6 +62,38 @@ QList<std::shared_ptr<DiscLimit>> DiscLimitMethods::getDiscLimitArray() const
             out.append(limit);
     }
     return out;
+}
+
+bool DiscLimitMethods::limitsUnread(Error* error) const
+{
+    if (!m_tran || !m_tran->dt())
+        return false;
+    const auto& read = m_tran->discLimitsInForce();
+    if (!read.failed())
+        return false;
+    setError(error, read.failureAs(QStringLiteral("alertMessageDiscLimitsUnread"), DISC_LIMIT_ERROR));
+    return true;
+}
+
+QHash<const Pt*, qint64> DiscLimitMethods::lineDiscounts() const
+{
+    QHash<const Pt*, qint64> out;
+    if (m_tran) {
+        for (const auto& pt : m_tran->ptModelsArray())
+            out.insert(pt.get(), hundredths(discPercentOfPt(pt)));
+    }
+    return out;
+}
+
+bool DiscLimitMethods::acceptDiscountsSince(const std::optional<QHash<const Pt*, qint64>>& before, Error* error) const
+{
+    if (!before || !m_tran)
+        return true;
+    for (const auto& pt : m_tran->ptModelsArray()) {
+        if (hundredths(discPercentOfPt(pt)) > before->value(pt.get(), 0))
+            return !limitsUnread(error);
+    }
+    return true;
 }
 
 QList<qint64> DiscLimitMethods::getActiveDiscLimitPolicyDataIds(const std::shared_ptr<Pt>& pt) const
@@ -104,7 +145,8 @@ std::optional<qint64> DiscLimitMethods::getSelectedDiscLimitPolicyDataId(const s
 
 bool DiscLimitMethods::checkAndApplyDiscLimitForPt(const std::shared_ptr<Pt>& pt) const
 {
-    if (!pt)
+    // Unread, no policy would cover the line: it keeps the one it was put under.
+    if (!pt || limitsUnread())
         return false;
     const std::optional<qint64> selected = getSelectedDiscLimitPolicyDataId(pt);
     if (selected == pt->disc_limit_policy_data_id())
@@ -131,7 +173,7 @@ bool DiscLimitMethods::checkAndApplyDiscLimitForPtWithError(const QString& polic
 std::shared_ptr<DiscLimit> DiscLimitMethods::discLimitForPolicyDataId(qint64 id) const
 {
     const auto p = policyForId(id);
-    return p ? DiscLimit::cachedDiscLimitForCode(p->disc_limit()) : nullptr;
+    return p ? documentLimits(m_tran).limits.value(p->disc_limit()) : nullptr;
 }
 
 void DiscLimitMethods::headerDiscLimitDidChangeFrom(const QString& oldLimit) const
@@ -152,8 +194,7 @@ std::shared_ptr<DiscLimit> DiscLimitMethods::discLimitForPt(const std::shared_pt
     const std::optional<qint64> id = getSelectedDiscLimitPolicyDataId(pt);
     if (!id)
         return nullptr;
-    const auto p = policyForId(*id);
-    return p ? DiscLimit::cachedDiscLimitForCode(p->disc_limit()) : nullptr;
+    return discLimitForPolicyDataId(*id);
 }
 
 double DiscLimitMethods::discPercentOfPt(const std::shared_ptr<Pt>& pt)
@@ -188,6 +229,14 @@ bool DiscLimitMethods::isTransactionOverDiscLimit() const
 QList<Error> DiscLimitMethods::validateDiscLimit() const
 {
     QList<Error> out;
+    // Unread limits cap nothing: a document with a discount is not completed until they are read.
+    Error unread;
+    if (limitsUnread(&unread)) {
+        const auto discounts = lineDiscounts();
+        if (std::any_of(discounts.cbegin(), discounts.cend(), [](qint64 perc) { return perc > 0; }))
+            out.append(unread);
+        return out;
+    }
     if (!m_tran || documentPolicies(m_tran).isEmpty())
         return out;
     const auto percent = GlobalFormatters::percentFormatter();

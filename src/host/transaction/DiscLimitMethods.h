@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -60,8 +61,17 @@ public:
     bool isPtOverDiscLimit(const std::shared_ptr<Pt>& pt) const;
     // Some line of the document is above its limit.
     bool isTransactionOverDiscLimit() const;
-    // One blocking DISC_LIMIT_ERROR per line above its limit (its line number in TRANSACTION_PT_LINE).
+    // One blocking DISC_LIMIT_ERROR per line above its limit (its line number in TRANSACTION_PT_LINE); one
+    // for the document when the limits could not be read and some line has a discount.
     QList<Error> validateDiscLimit() const;
+
+    // The document's reading of the limits failed; `error` is the refusal in the user's words.
+    bool limitsUnread(Error* error = nullptr) const;
+    // Each line's discount in hundredths of a percent, to compare after a change.
+    QHash<const Pt*, qint64> lineDiscounts() const;
+    // A change that gave or raised a line's discount while the limits were unread is refused: unread, they
+    // would cap nothing. `before` is what `lineDiscounts` answered then, none when the limits were read.
+    bool acceptDiscountsSince(const std::optional<QHash<const Pt*, qint64>>& before, Error* error) const;
 
 private:
     std::shared_ptr<DiscLimitPolicyData> policyForId(qint64 id) const;

@@ -108,11 +108,11 @@ double TransactionsObject::maxDtDiscValue() const
     return fromCents(std::llabs(m_state.amounts.totalLineValue));
 }
 
-QList<std::shared_ptr<DiscLimitPolicyData>> TransactionsObject::discLimitPolicies() const
+const Fetched<DiscLimitsInForce>& TransactionsObject::discLimitsInForce() const
 {
-    if (!m_discLimitPolicies)
-        m_discLimitPolicies = DiscLimitPolicyData::fetchAllPolicyData();
-    return *m_discLimitPolicies;
+    if (!m_discLimits)
+        m_discLimits = DiscLimitsInForce::fetch();
+    return *m_discLimits;
 }
 
 // ---- State
@@ -268,7 +268,7 @@ bool TransactionsObject::applyDocument(State state, bool created, bool restored,
 {
     State previous = m_state;
     m_state = std::move(state);
-    m_discLimitPolicies.reset();
+    m_discLimits.reset();
     m_state.restored = restored;
     m_scenarioDoccode.clear();
     m_scenario.clear();

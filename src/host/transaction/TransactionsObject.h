@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
+#include "records/DiscLimit.h"
 #include "transaction/DiscLimitMethods.h"
 #include "transaction/GiftCardPaywayTran.h"
 #include "transaction/TransactionConstants.h"
@@ -24,6 +25,7 @@ class DocumentRelative;
 class DocumentViewPolicy;
 class Dt;
 class DtValuesAnalysis;
+class DtRelative;
 class DtVatAnalysis;
 class GiftcardTran;
 class Item;
@@ -249,9 +251,9 @@ public:
     {
         return discLimitMethods().getDiscLimitPolicyDataArray();
     }
-    // The policies that apply to documents, read from the database once per change of the document (and
-    // when first asked): a change and the drawing of its lines ask for them once per line.
-    QList<std::shared_ptr<DiscLimitPolicyData>> discLimitPolicies() const;
+    // The policies that apply to documents and their limits, read from the database once per change of the
+    // document (and when first asked): a change and the drawing of its lines ask for them once per line.
+    const Fetched<DiscLimitsInForce>& discLimitsInForce() const;
 
     // ---- Validation. Errors carry their module (TransactionConstants.h) as domain.
     // Validates every module, keeps the errors and tells the listeners; answers `isValidTransaction`.
@@ -353,6 +355,9 @@ public:
         Q_UNUSED(error)
         return true;
     }
+    // Before a deletion: reads what `prepareCancelationForDelete(true)` deletes beyond the header and lines
+    // (a finished document's links); false (and `error`) refuses it: unread, they would outlive the document.
+    virtual bool readForDeletionWithError(Error* error);
     // Before lines are added; false refuses them.
     virtual bool shouldAddItemModels(const QList<std::shared_ptr<Pt>>& lines)
     {
@@ -403,6 +408,8 @@ private:
         TransactionPricing::DocumentAmounts amounts;
         QList<Origin> origins;
         bool originsLoaded = false;
+        // A finished document's links as `readForDeletionWithError` read them, for its deletion.
+        std::optional<QList<std::shared_ptr<DtRelative>>> storedLinks;
         bool useTemp = false;
         bool restored = false;
         QList<std::shared_ptr<GiftcardTran>> giftcards;
@@ -473,7 +480,9 @@ private:
     bool writeTemporary(Error* error);
 
     qint64 nextLineNumber() const;
-    void loadOrigins();
+    // False (and `error`) when a finished document's links could not be read: its origins stay unread,
+    // to be read again at the next question.
+    bool loadOrigins(Error* error = nullptr);
     // A source of a transformation: its header and lines, and its object when the caller had one loaded.
     struct TransformSource {
         std::shared_ptr<Dt> dt;
@@ -509,8 +518,8 @@ private:
     // left by a removed line never matches a new one.
     QHash<const Pt*, PricedLine> m_pricedLines;
     QHash<const Pt*, CheckedLine> m_checkedLines;
-    // The discount-limit policies, read once per change of the document (`discLimitPolicies`).
-    mutable std::optional<QList<std::shared_ptr<DiscLimitPolicyData>>> m_discLimitPolicies;
+    // The discount-limit policies, read once per change of the document (`discLimitsInForce`).
+    mutable std::optional<Fetched<DiscLimitsInForce>> m_discLimits;
     bool m_shouldCreateTemp = true;
     QList<std::shared_ptr<GiftCardPaywayTran>> m_giftCardPaywayTrans;
     // The rows a finalisation under way saves; the object takes them after the commit.

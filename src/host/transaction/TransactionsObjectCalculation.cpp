@@ -332,7 +332,9 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
     if (!requireEditable(error))
         return false;
     // The discount limits as they are now, read again for this change.
-    m_discLimitPolicies.reset();
+    m_discLimits.reset();
+    const DiscLimitMethods limits = discLimitMethods();
+    const auto discountsBefore = limits.limitsUnread() ? std::optional(limits.lineDiscounts()) : std::nullopt;
     const Snapshot snapshot = takeSnapshot();
     const double takenInBefore = payValueTakenIn();
     const int paySignBefore = paySign();
@@ -342,6 +344,8 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
         recalculate();
         ok = shouldAcceptTakenInChangedFrom(takenInBefore, paySignBefore, &e);
     }
+    if (ok)
+        ok = limits.acceptDiscountsSince(discountsBefore, &e);
     if (ok)
         ok = writeTemporary(&e);
     if (!ok) {

@@ -254,7 +254,9 @@ RecordList TransactionsObject::prepareCancelationForDelete(bool forDelete)
             out.append(m_state.valueAnalysis);
         for (const auto& row : m_state.vatAnalysis)
             out.append(row);
-        for (const auto& link : DtRelative::fetchDtRelativesForDt(dt))
+        // Read before a deletion that decides (`readForDeletionWithError`); quiet only for a caller that did not.
+        const auto links = m_state.storedLinks ? *m_state.storedLinks : DtRelative::fetchDtRelativesForDt(dt).valueOrEmpty();
+        for (const auto& link : links)
             out.append(link);
     }
     out += giftcardRowsForCancelation(true);
@@ -399,6 +401,8 @@ bool TransactionsObject::deleteTransactionWithError(Error* error)
     // A document kept in memory wrote nothing: deleting its records by key would hit a finished document
     // that happens to share the key.
     const bool stored = dt->isFinalized() || m_state.useTemp;
+    if (stored && !readForDeletionWithError(error))
+        return false;
     const RecordList records = stored ? prepareCancelationForDelete(true) : RecordList();
     if (!records.isEmpty() && !PersistentRecord::deleteModelsArray(records, error))
         return false;
@@ -407,6 +411,20 @@ bool TransactionsObject::deleteTransactionWithError(Error* error)
     m_errors.clear();
     m_delegates.forEachDelegate([&](TransactionsObjectDelegate* d) { d->transactionsObjectDidRefreshPtModels(this); });
     validateTransaction();
+    return true;
+}
+
+bool TransactionsObject::readForDeletionWithError(Error* error)
+{
+    const auto& dt = m_state.dt;
+    if (!dt || !dt->isFinalized() || m_state.storedLinks)
+        return true;
+    const auto links = DtRelative::fetchDtRelativesForDt(dt);
+    if (links.failed()) {
+        setError(error, links.failureAs(QStringLiteral("alertMessageDocumentLinksUnread")));
+        return false;
+    }
+    m_state.storedLinks = links.value();
     return true;
 }
 

@@ -20,10 +20,10 @@ const QStringList kNotCopied = {QStringLiteral("map"),       QStringLiteral("pda
 
 } // namespace
 
-void TransactionsObject::loadOrigins()
+bool TransactionsObject::loadOrigins(Error* error)
 {
     if (m_state.originsLoaded || !m_state.dt)
-        return;
+        return true;
     m_state.origins.clear();
     const auto& dt = m_state.dt;
     auto add = [this](qint64 map, const QString& pda, OriginType type, const QString& column) {
@@ -42,7 +42,12 @@ void TransactionsObject::loadOrigins()
         const auto document = dt->documentModel();
         if (document && document->isOpposite() && dt->mapcancel().value_or(0) != 0)
             add(*dt->mapcancel(), dt->pda(), OriginCancelled, QString());
-        for (const auto& link : DtRelative::fetchDtRelativesForDt(dt)) {
+        const auto links = DtRelative::fetchDtRelativesForDt(dt);
+        if (!links.succeeded(error)) {
+            m_state.origins.clear();
+            return false;
+        }
+        for (const auto& link : links.value()) {
             add(link->from_map().value_or(0), link->from_pda(),
                 link->type_of_relative().value_or(0) == DtRelative::Linked ? OriginLinked : OriginTransformed,
                 link->column_name());
@@ -57,6 +62,7 @@ void TransactionsObject::loadOrigins()
             add(*dt->linked_map(), dt->linked_pda(), OriginLinked, dt->linked_column());
     }
     m_state.originsLoaded = true;
+    return true;
 }
 
 std::shared_ptr<TransactionsObject> TransactionsObject::originObjectFor(Origin& origin)

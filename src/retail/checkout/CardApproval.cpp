@@ -85,18 +85,20 @@ Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchWaitingForSale(
     return Found::from(waiting, error);
 }
 
-QList<std::shared_ptr<CardApproval>> CardApproval::fetchUnbooked(const QStringList& openSales)
+Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchUnbooked(const QStringList& openSales)
 {
-    const auto waiting = DatabaseConnection::forCurrentThread().queryAs<CardApproval>(
+    const auto waiting = DatabaseConnection::forCurrentThread().fetchAs<CardApproval>(
         QStringLiteral("SELECT a.* FROM card_approval a WHERE a.pda = ? AND (a.state = 3 OR (a.state = 0 AND NOT EXISTS "
                        "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda))) ORDER BY a.curdate, a.map"),
         {Globals::sharedSingletonInstance().pda()});
+    if (waiting.failed())
+        return waiting;
     QList<std::shared_ptr<CardApproval>> out;
-    for (const auto& approval : waiting) {
+    for (const auto& approval : waiting.value()) {
         if (approval->state() == Refund || !openSales.contains(saleKey(approval->dt_map(), approval->dt_pda())))
             out.append(approval);
     }
-    return out;
+    return Fetched<QList<std::shared_ptr<CardApproval>>>::found(out);
 }
 
 QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& approvals)

@@ -66,7 +66,7 @@ public:
                                                                             DatabaseConnection* db = nullptr);
     // The approvals nobody will book: waiting, while their sale is neither parked nor open in this run
     // (`openSales`: the keys "map|pda" of the sales open now), and those kept for a refund; oldest first.
-    static QList<std::shared_ptr<CardApproval>> fetchUnbooked(const QStringList& openSales = {});
+    static Fetched<QList<std::shared_ptr<CardApproval>>> fetchUnbooked(const QStringList& openSales = {});
     // One line per approval for the cashier: amount, card, authorisation, reference, time.
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
     // The terminal's own approval of `request` that came after its sale was finished with the cashier's

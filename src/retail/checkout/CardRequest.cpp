@@ -94,20 +94,23 @@ QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optiona
         {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)}, error);
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnanswered(bool saleGone)
+Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchUnanswered(bool saleGone)
 {
-    QList<std::shared_ptr<CardRequest>> out;
     const QString gone = saleGone ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dt_temp t WHERE t.map = r.dt_map "
                                                    "AND t.pda = r.dt_pda)")
                                   : QString();
-    for (const auto& request : DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
-             QStringLiteral("SELECT r.* FROM card_request r WHERE r.pda = ? AND r.state = ?") + gone
-                 + QStringLiteral(" ORDER BY r.curdate, r.map"),
-             {Globals::sharedSingletonInstance().pda(), int(Sent)})) {
+    const auto sent = DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
+        QStringLiteral("SELECT r.* FROM card_request r WHERE r.pda = ? AND r.state = ?") + gone
+            + QStringLiteral(" ORDER BY r.curdate, r.map"),
+        {Globals::sharedSingletonInstance().pda(), int(Sent)});
+    if (sent.failed())
+        return sent;
+    QList<std::shared_ptr<CardRequest>> out;
+    for (const auto& request : sent.value()) {
         if (!isRunning(*request))
             out.append(request);
     }
-    return out;
+    return Fetched<QList<std::shared_ptr<CardRequest>>>::found(out);
 }
 
 QString CardRequest::momentText(const QDateTime& moment)
@@ -159,9 +162,9 @@ void CardRequest::forgetUnstoredAnswer(const CardRequest& request)
     CardAnswerJournal::forget(request.map().value_or(0), request.pda());
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchContested()
+Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchContested()
 {
-    return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
+    return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
         QStringLiteral("SELECT * FROM card_request WHERE pda = ? AND state = ? ORDER BY curdate, map"),
         {Globals::sharedSingletonInstance().pda(), int(Contested)});
 }

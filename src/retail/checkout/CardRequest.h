@@ -58,7 +58,7 @@ public:
                                                                  const QString& salePda, Error* error = nullptr);
     // Every request of this device sent without an answer whose exchange is not running, oldest first;
     // with `saleGone` only those whose sale is no longer parked (no payment screen will ask about them).
-    static QList<std::shared_ptr<CardRequest>> fetchUnanswered(bool saleGone = false);
+    static Fetched<QList<std::shared_ptr<CardRequest>>> fetchUnanswered(bool saleGone = false);
     // A request's moment as the cashier reads it, in the till's language ("16 Δεκ 2026 10:41").
     static QString momentText(const QDateTime& moment);
     // One line per request for the cashier: amount, reference, time.
@@ -78,5 +78,5 @@ public:
     // Requests whose sale was finished with the cashier's "approved" and whose terminal then answered
     // otherwise (Contested), oldest first: listed for the cashier until settled (CardCharges::settleListed).
     // The terminal's own approval, if it approved, is the Disputed approval of the same sale and reference.
-    static QList<std::shared_ptr<CardRequest>> fetchContested();
+    static Fetched<QList<std::shared_ptr<CardRequest>>> fetchContested();
 };

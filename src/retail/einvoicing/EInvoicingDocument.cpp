@@ -3,6 +3,7 @@
 #include "retail/einvoicing/EInvoicingMark.h"
 
 #include "core/Language.h"
+#include "db/ReadRefusal.h"
 #include "core/NumberMethods.h"
 #include "records/Company.h"
 #include "records/Country.h"
@@ -125,13 +126,27 @@ QString EInvoicingMethods::getInternalDocumentIdForTransactionObject(const Sales
     return QString::number(header->map().value_or(0)) + QLatin1Char('|') + header->pda();
 }
 
-QVariant EInvoicingMethods::getCorrelatedInvoicesMarkValuesForTransactionObject(const SalesTransactionObject& sale)
+QVariant EInvoicingMethods::getCorrelatedInvoicesMarkValuesForTransactionObject(const SalesTransactionObject& sale,
+                                                                              Error* error)
 {
     if (mydataCode(sale) != QLatin1String("5.1"))
         return QVariant();
+    const auto unread = [error](const Error& why) {
+        setError(error, readRefusal(why, QStringLiteral("alertMessageCorrelatedInvoicesUnread"), -2,
+                                    MyDataDocumentTraceErrorDomain));
+        return QVariant();
+    };
+    const auto links = DtRelative::fetchDtRelativesForDt(sale.dt());
+    if (links.failed())
+        return unread(links.error());
     QVariantList marks;
-    for (const auto& link : DtRelative::fetchDtRelativesForDt(sale.dt())) {
-        const auto trace = MyDataDocumentTrace::initWithMapAndPda(link->from_map(), link->from_pda());
+    for (const auto& link : links.value()) {
+        if (link->from_map().value_or(0) == 0 || link->from_pda().isEmpty())
+            continue;
+        const auto source = MyDataDocumentTrace::fetchWithKey({*link->from_map(), link->from_pda()});
+        if (source.failed())
+            return unread(source.error());
+        const auto& trace = source.value();
         // A source without a mark gives none: the list holds marks only, as numbers.
         const auto mark = trace ? EInvoicingMark::fromText(trace->mark()) : std::nullopt;
         if (mark)
@@ -147,7 +162,7 @@ bool EInvoicingMethods::isMeasurementUnitCodeRequiredFieldForTransactionObject(c
 }
 
 EInvoicingMainObject EInvoicingMethods::getInvoicingMainObjectFromTransactionObject(
-    SalesTransactionObject& sale, const std::shared_ptr<MyDataService>& service)
+    SalesTransactionObject& sale, const std::shared_ptr<MyDataService>& service, Error* error)
 {
     EInvoicingMainObject main;
     const auto header = sale.dt();
@@ -168,7 +183,7 @@ EInvoicingMainObject EInvoicingMethods::getInvoicingMainObjectFromTransactionObj
         main.setValue(QStringLiteral("internalDocumentId"), getInternalDocumentIdForTransactionObject(sale));
         main.setValue(QStringLiteral("issuerPosId"), textOrNone(header->cash_register()));
     }
-    main.setValue(QStringLiteral("correlatedInvoicesArray"), getCorrelatedInvoicesMarkValuesForTransactionObject(sale));
+    main.setValue(QStringLiteral("correlatedInvoicesArray"), getCorrelatedInvoicesMarkValuesForTransactionObject(sale, error));
 
     if (document && document->mydata_cust_info().value_or(0) != 0) {
         if (const auto customer = header->customerModel()) {
@@ -405,7 +420,12 @@ QByteArray EInvoicingMethods::buildJsonDataForTransactionObject(SalesTransaction
     setError(error, Error());
     if (!service)
         return QByteArray();
-    const EInvoicingMainObject main = getInvoicingMainObjectFromTransactionObject(sale, service);
+    Error unread;
+    const EInvoicingMainObject main = getInvoicingMainObjectFromTransactionObject(sale, service, &unread);
+    if (unread) {
+        setError(error, unread);
+        return QByteArray();
+    }
     if (const Error e = getParametersErrorForEInvoicingModel(main, sale)) {
         setError(error, e);
         return QByteArray();

@@ -455,11 +455,19 @@ bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer,
 namespace {
 
 // Another road (the resend, another screen) may have settled a finished sale's document meanwhile: the stored
-// trace is then taken into the sale's, and true answered.
-bool takeTraceSettledElsewhere(MyDataDocumentTrace& held, qint64 map, const QString& pda)
+// trace is then taken into the sale's, and true answered. Unread, a document the platform holds would be posted
+// again: `unread` says so.
+bool takeTraceSettledElsewhere(MyDataDocumentTrace& held, qint64 map, const QString& pda, Error* unread)
 {
-    const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, pda);
-    if (!stored || !(stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1))
+    if (map == 0 || pda.isEmpty())
+        return false;
+    const auto read = MyDataDocumentTrace::fetchWithKey({map, pda});
+    if (read.failed()) {
+        setError(unread, read.failureAs(QStringLiteral("alertMessageEInvoicingStateUnread"), MyDataDocumentTraceErrorDomain));
+        return false;
+    }
+    const auto& stored = read.value();
+    if (!stored || !stored->isSettled())
         return false;
     held.copyAllFromModel(*stored);
     held.prepareUpdate();
@@ -547,9 +555,13 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     const auto header = sale->dt();
     const qint64 map = header->map().value_or(0);
     const QString pda = header->pda();
-    if (header->isFinalized() && takeTraceSettledElsewhere(*held, map, pda)) {
-        finish(false, Error(), nullptr);
-        return;
+    if (header->isFinalized()) {
+        Error unread;
+        const bool settled = takeTraceSettledElsewhere(*held, map, pda, &unread);
+        if (unread || settled) {
+            finish(false, unread, nullptr);
+            return;
+        }
     }
     const Error inProgress = Error::errorWithTranslationKey(QStringLiteral("alertMessageEInvoicingInProgress"), 0,
                                                            MyDataDocumentTraceErrorDomain, Error::Warning);

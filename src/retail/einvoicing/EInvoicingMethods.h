@@ -43,13 +43,17 @@ public:
     // The JSON bytes, or empty with the check's error; empty without error when there is no service.
     static QByteArray buildJsonDataForTransactionObject(SalesTransactionObject& sale,
                                                         const std::shared_ptr<MyDataService>& service, Error* error);
+    // `error` says when a read it is made of failed (the object is then not to be sent).
     static EInvoicingMainObject getInvoicingMainObjectFromTransactionObject(SalesTransactionObject& sale,
-                                                                            const std::shared_ptr<MyDataService>& service);
+                                                                            const std::shared_ptr<MyDataService>& service,
+                                                                            Error* error = nullptr);
     static QList<EInvoicingDetailObject> getInvoicingDetailObjectsArrayFromTransactionObject(SalesTransactionObject& sale);
     static QString getTransactionSeriesFromTransactionObject(const SalesTransactionObject& sale);
     static QString getInternalDocumentIdForTransactionObject(const SalesTransactionObject& sale);
     // The marks of the source documents of a "5.1" document; an invalid QVariant (no list) for other codes.
-    static QVariant getCorrelatedInvoicesMarkValuesForTransactionObject(const SalesTransactionObject& sale);
+    // Unread links or marks set `error`: the document would go naming none of the invoices it corrects.
+    static QVariant getCorrelatedInvoicesMarkValuesForTransactionObject(const SalesTransactionObject& sale,
+                                                                        Error* error = nullptr);
     static bool isMeasurementUnitCodeRequiredFieldForTransactionObject(const SalesTransactionObject& sale);
     // The completeness check: the first missing property of the object (code -2), or no error.
     static Error getParametersErrorForEInvoicingModel(const EInvoicingModel& model, const SalesTransactionObject& sale);

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QtDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -314,8 +315,11 @@ ResendTurn resendTurnFor(const MyDataDocumentTrace& trace, bool mayPost)
         return {ResendTurn::Skip, nullptr};
     // The sale's own send may have stored its answer since the traces were collected: never twice. A
     // document the platform already holds is not posted again either (the sale's own send skips it too).
-    const auto stored = MyDataDocumentTrace::initWithMapAndPda(map, trace.pda());
-    if (stored && (stored->hasBeenAuthenticated() || stored->isHeldByPlatform() || stored->canceled().value_or(0) == 1)) {
+    const auto stored = MyDataDocumentTrace::fetchWithKey({map, trace.pda()});
+    // Unread, a document the platform holds could be posted again: it waits for the next run.
+    if (stored.failed())
+        qWarning().noquote() << "e-invoicing resend: the stored trace not read:" << stored.error().detail();
+    if (stored.failed() || (stored.value() && stored.value()->isSettled())) {
         EInvoicingMethods::endSendingDocument(map, trace.pda());
         return {ResendTurn::Skip, nullptr};
     }

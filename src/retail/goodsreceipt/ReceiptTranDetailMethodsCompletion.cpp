@@ -177,6 +177,11 @@ bool ReceiptTranDetailMethods::unlockReceiptTranWithError(Error* error)
     setError(error, Error());
     if (!m_tranMaster || !m_tranMaster->isClosed() || isUnread())
         return false;
+    // What the deletion of its documents takes with them is read first: a failed read refuses the unlock.
+    for (const auto& tran : {m_receiptTran, m_differenceTran}) {
+        if (tran && !tran->readForDeletionWithError(error))
+            return false;
+    }
     const auto header = m_tranMaster;
     const QVariantMap before = header->recordDictionary();
     header->prepareUpdate();

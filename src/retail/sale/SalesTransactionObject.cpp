@@ -409,6 +409,20 @@ bool SalesTransactionObject::readForCancelationWithError(Error* error)
     return true;
 }
 
+bool SalesTransactionObject::readForDeletionWithError(Error* error)
+{
+    if (!TransactionsObject::readForDeletionWithError(error) || !readForCancelationWithError(error))
+        return false;
+    const auto header = dt();
+    if (!header || header->isFinalized() || !useTemporaryModels())
+        return true;
+    // A parked sale's kept rows go with it: unread, they would outlive it and still count as held.
+    Error unread;
+    (void)CtTemp::fetchForMapAndPda(header->map(), header->pda(), &unread);
+    setError(error, unread);
+    return !unread;
+}
+
 bool SalesTransactionObject::applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
 {
     return applyCtModelsAndUpdateWithError(rows, true, error);

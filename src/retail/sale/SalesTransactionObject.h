@@ -128,6 +128,7 @@ public:
     RecordList prepareFinalizationWithErrorAndOtherModels(Error* error, const RecordList& otherModels) override;
     RecordList prepareCancelationForDelete(bool forDelete) override;
     bool readForCancelationWithError(Error* error) override;
+    bool readForDeletionWithError(Error* error) override;
     void createOppositeTransactionItems() override;
     // Returned exchange-card items: refused when the code takes no returns; past their exchange date a
     // warning or a refusal, as the store's scenario says.

@@ -11,6 +11,8 @@
 #include "retail/shell/RecordCopy.h"
 #include "sync/SynchroMethods.h"
 
+#include <QtDebug>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -166,7 +168,20 @@ void GlobalsRetail::didApplyAttendanceForFirstLogin(std::shared_ptr<Attendance> 
     registerSynchroNotifications();
     SynchroMethods::enableSyncNotificationModule(SYNC_LOG_OTHER);
 
-    const auto opening = PosTranMaster::getOpenedStorePosTranMaster();
+    std::shared_ptr<PosTranMaster> opening;
+    if (m_loginOpening) {
+        opening = *m_loginOpening;
+        m_loginOpening.reset();
+    } else {
+        const auto read = PosTranMaster::fetchOpenedStorePosTranMaster();
+        // Unread, the register is not taken for closed: the state stays as it was (the login screen
+        // refuses before this; a login made another way has nothing to hold).
+        if (read.failed()) {
+            qWarning().noquote() << "the open register not read at the login:" << read.error().detail();
+            return;
+        }
+        opening = read.value();
+    }
     const QString appliedUser = attendance ? attendance->iuser() : QString();
     const QString userFilter = opening ? opening->iuser() : QString();
     const QString store = opening ? opening->store() : (attendance ? attendance->store() : QString());
@@ -201,6 +216,22 @@ void GlobalsRetail::didApplyAttendanceForFirstLogin(std::shared_ptr<Attendance> 
             refreshCashierSalesmanAttendace();
         holdPosTranMaster(opening);
     }
+}
+
+bool GlobalsRetail::mayApplyLoginAttendance(const std::shared_ptr<Attendance>& attendance, bool firstLogin,
+                                            Error* error)
+{
+    m_loginOpening.reset();
+    if (!firstLogin)
+        return true;
+    // The login's store, which the session takes only once the login is applied.
+    const auto read = PosTranMaster::fetchOpenedStorePosTranMaster(attendance ? attendance->store() : QString());
+    if (read.failed()) {
+        setError(error, read.failureAs(QStringLiteral("alertMessageOpenRegisterUnread")));
+        return false;
+    }
+    m_loginOpening = read.value();
+    return true;
 }
 
 QDateTime GlobalsRetail::activeDate() const

@@ -68,6 +68,9 @@ public:
     // Host hooks.
     void postInit() override;
     void didApplyAttendanceForFirstLogin(std::shared_ptr<Attendance> attendance, bool firstLogin) override;
+    // A first login while the open register cannot be read is refused: taken for "none open", it would let
+    // a second opening start beside the one that is.
+    bool mayApplyLoginAttendance(const std::shared_ptr<Attendance>& attendance, bool firstLogin, Error* error) override;
     QDateTime activeDate() const override;
 
     void refreshActiveSalesmanAttendancesAndSelectNewAttendance(bool selectNewAttendance);
@@ -86,6 +89,8 @@ private:
     void registerSynchroNotifications();
 
     std::shared_ptr<PosTranMaster> m_posTranMaster;
+    // The open register as `mayApplyLoginAttendance` read it, taken by the login's hook that follows.
+    std::optional<std::shared_ptr<PosTranMaster>> m_loginOpening;
     std::shared_ptr<Attendance> m_cashierAttendance;
     std::optional<AttendanceSalesmanList> m_activeSalesmanAttendances;
     std::weak_ptr<AttendanceSalesman> m_salesmanAttendance;

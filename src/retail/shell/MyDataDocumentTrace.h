@@ -45,6 +45,8 @@ public:
 
     bool hasBeenAuthenticated() const { return status() == 1; }
     bool isHeldByPlatform() const { return status() == 2; }
+    // Posting it again could only make a duplicate: the platform has it, or it was cancelled.
+    bool isSettled() const { return hasBeenAuthenticated() || isHeldByPlatform() || canceled().value_or(0) == 1; }
     // Sent, its outcome unknown: the reason stored with a failed attempt says so.
     bool isOutcomeUnknown() const;
     // "isDelayedCode" of the next attempt: 2 after a refusal or an unreadable answer (status 0), 1 after a

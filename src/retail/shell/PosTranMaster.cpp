@@ -22,13 +22,14 @@ namespace {
 
 // The conditions shared by the device's opening lookups; false when the session has no store, device or
 // register, so that no lookup runs on an empty key.
-bool deviceRegisterQuery(RecordQuery& q)
+bool deviceRegisterQuery(RecordQuery& q, const QString& storeCode = {})
 {
     const Globals& g = Globals::sharedSingletonInstance();
     const QString register_ = GlobalsDelegateObject::cashRegisterCode();
-    if (g.storeCode().isEmpty() || g.pda().isEmpty() || register_.isEmpty())
+    const QString store = storeCode.isEmpty() ? g.storeCode() : storeCode;
+    if (store.isEmpty() || g.pda().isEmpty() || register_.isEmpty())
         return false;
-    q.where(QStringLiteral("pos_tran_master.store"), QStringLiteral("="), g.storeCode())
+    q.where(QStringLiteral("pos_tran_master.store"), QStringLiteral("="), store)
         .where(QStringLiteral("pos_tran_master.pda"), QStringLiteral("="), g.pda())
         .where(QStringLiteral("pos_tran_master.cash_register"), QStringLiteral("="), register_);
     return true;
@@ -73,17 +74,19 @@ std::shared_ptr<PosTranMaster> PosTranMaster::copy() const
     return copyOfRecord(*this);
 }
 
-std::shared_ptr<PosTranMaster> PosTranMaster::getOpenedStorePosTranMaster()
+Fetched<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchOpenedStorePosTranMaster(const QString& store)
 {
     RecordQuery q = RecordQuery::initWithModel<PosTranMaster>();
-    if (!deviceRegisterQuery(q))
-        return nullptr;
+    if (!deviceRegisterQuery(q, store))
+        return Fetched<std::shared_ptr<PosTranMaster>>::found(nullptr);
     q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 0)
         .where(QStringLiteral("pos_tran_master.finish"), QStringLiteral("="), RecordQuery::nullMarker())
         .orderBy(QStringLiteral("pos_tran_master.start DESC"))
         .limit(1);
-    const auto rows = q.queryAs<PosTranMaster>();
-    return rows.isEmpty() ? nullptr : rows.first();
+    const auto rows = q.fetchAs<PosTranMaster>();
+    if (rows.failed())
+        return Fetched<std::shared_ptr<PosTranMaster>>::failure(rows.error());
+    return Fetched<std::shared_ptr<PosTranMaster>>::found(rows.value().isEmpty() ? nullptr : rows.value().first());
 }
 
 Fetched<QList<std::shared_ptr<PosTranMaster>>> PosTranMaster::fetchLastClosedStorePosTranMaster()

@@ -39,7 +39,8 @@ public:
     std::shared_ptr<PosTranMaster> copy() const;
 
     // The device's open opening of its store and register (the newest by `start`), or nullptr.
-    static std::shared_ptr<PosTranMaster> getOpenedStorePosTranMaster();
+    // `store` instead of the session's (a login's, before the session takes it).
+    static Fetched<std::shared_ptr<PosTranMaster>> fetchOpenedStorePosTranMaster(const QString& store = {});
     // The device's closed openings of its store and register, newest `curdate` first, at most 5.
     static Fetched<QList<std::shared_ptr<PosTranMaster>>> fetchLastClosedStorePosTranMaster();
     // Closed without the signature the register's settings require (`close_cr_req_sign` 1). Such a closing

@@ -1,5 +1,7 @@
 #include "TransactionFixture.h"
 
+#include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "records/DiscLimit.h"
 #include "records/Dt.h"
 #include "records/Pt.h"
@@ -22,6 +24,7 @@ protected:
                  "(5, 'GONE', 'T1', NULL)");
         DiscLimit::uncacheClassModelDictionary();
     }
+    void TearDown() override { RefusedReads::clear(); }
 
     bool setDisc(TransactionsObject& tran, const std::shared_ptr<Pt>& line, double perc)
     {
@@ -131,4 +134,52 @@ TEST_F(DiscLimitTest, DiscountAboveTheLimitBlocksTheDocument)
     const auto under20 = tran->getValidationErrorsForModule(DISC_LIMIT_ERROR);
     ASSERT_EQ(under20.size(), 1);
     EXPECT_EQ(under20.first().customInfoObject(TRANSACTION_PT_LINE).toLongLong(), *b->line());
+}
+
+// Limits that cannot be read cap nothing, so they must not pass for "no limits": a discount given or raised
+// meanwhile is refused in the limits' own words and the line (in memory and stored) stays as it was; a
+// discount given before keeps the document from being completed until they read again; a line keeps the
+// policy it was put under. Both reads the limits are made of: the policies and the limits they name.
+TEST_F(DiscLimitTest, ADiscountIsRefusedWhileTheLimitsCannotBeRead)
+{
+    db->exec("UPDATE item SET price = 20.00 WHERE code = 'A'");
+    for (const char* fragment : {"FROM disc_limit_policy_data", "FROM disc_limit ORDER BY code"}) {
+        SCOPED_TRACE(fragment);
+        auto tran = newReceipt();
+        auto a = add(*tran, "A");
+        ASSERT_TRUE(tran->refreshTransactionValueForColumn(QStringLiteral("L10"), QStringLiteral("disc_limit")));
+        ASSERT_TRUE(setDisc(*tran, a, 5));
+        const auto stored = [&] {
+            return QList<qint64>{count("SELECT CAST(IFNULL(disc_perc, 0) * 100 AS INTEGER) FROM pt_temp WHERE item = 'A'"),
+                                 count("SELECT IFNULL(disc_limit_policy_data_id, 0) FROM pt_temp WHERE item = 'A'")};
+        };
+        const QList<qint64> before{500, 1};
+        ASSERT_EQ(stored(), before);
+
+        RefusedReads::refuse(QString::fromLatin1(fragment), -1);
+        Error error;
+        EXPECT_FALSE(tran->refreshTransactionModelWithValueForColumn(a, 50.0, QStringLiteral("disc_perc"), &error));
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+        EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageDiscLimitsUnread"));
+        EXPECT_EQ(error.errorMessage(), Language::translate(QStringLiteral("alertMessageDiscLimitsUnread")));
+        EXPECT_EQ(a->disc_perc(), 5.0);
+        EXPECT_EQ(stored(), before);
+
+        // A change that gives no discount goes on; the line keeps its policy, and the discount it holds
+        // keeps the document from being completed.
+        add(*tran, "B");
+        EXPECT_EQ(a->disc_limit_policy_data_id(), 1);
+        EXPECT_EQ(stored(), before);
+        const auto errors = tran->getValidationErrorsForModule(DISC_LIMIT_ERROR);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.first().messageTranslationKey(), QStringLiteral("alertMessageDiscLimitsUnread"));
+        EXPECT_FALSE(tran->isValidTransaction());
+
+        // Readable again, the same discount is measured against the limit.
+        RefusedReads::clear();
+        EXPECT_TRUE(tran->refreshTransactionModelWithValueForColumn(a, 10.0, QStringLiteral("disc_perc")));
+        EXPECT_TRUE(tran->isValidTransaction());
+        Error deleted;
+        ASSERT_TRUE(tran->deleteTransactionWithError(&deleted)) << deleted.detail().toStdString();
+    }
 }

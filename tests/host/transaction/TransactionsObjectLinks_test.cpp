@@ -1,6 +1,8 @@
 #include "TransactionFixture.h"
 
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "db/RefusedReads.h"
 #include "records/DocumentRelative.h"
 #include "records/Dt.h"
 #include "records/DtRelative.h"
@@ -125,4 +127,44 @@ TEST_F(TransactionTest, LinkedDocumentWithoutItsLines)
     ASSERT_TRUE(next->applyLinkedTransaction(first->dt()->copy(), QStringLiteral("linkedDt")));
     ASSERT_TRUE(next->finalizeTransaction());
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt_relative WHERE type_of_relative = 1 AND column_name = 'linkedDt'"), 1);
+}
+
+// The deletion of a finished handwritten document takes its links with it: while they cannot be read it is
+// refused in those words and nothing goes (never the document deleted and its links left naming it).
+TEST_F(TransactionTest, DeletionIsRefusedWhileTheDocumentsLinksCannotBeRead)
+{
+    auto first = newReceipt();
+    add(*first, "A");
+    ASSERT_TRUE(first->finalizeTransaction());
+    auto handwritten = newReceipt(QStringLiteral("HW"));
+    add(*handwritten, "B");
+    ASSERT_TRUE(handwritten->applyLinkedTransaction(first->dt()->copy(), QStringLiteral("linkedDt")));
+    ASSERT_TRUE(handwritten->finalizeTransaction());
+    const qint64 map = *handwritten->dt()->map();
+    const auto stored = [&] {
+        QList<qint64> out;
+        for (const char* sql : {"SELECT COUNT(*) FROM dt WHERE map = ?", "SELECT COUNT(*) FROM pt WHERE map = ?",
+                                "SELECT COUNT(*) FROM dt_relative WHERE to_map = ?"})
+            out << count(QString::fromLatin1(sql), {map});
+        return out;
+    };
+    const QList<qint64> before{1, 1, 1};
+    ASSERT_EQ(stored(), before);
+
+    RecordingTransaction loaded;
+    ASSERT_TRUE(loaded.loadTransaction(Dt::loadWithMapAndPda(map, QStringLiteral("PDA1"))));
+    RefusedReads::refuse(QStringLiteral("FROM dt_relative"), -1);
+    Error error;
+    const bool deleted = loaded.deleteTransactionWithError(&error);
+    const int refused = RefusedReads::refusedCount();
+    RefusedReads::clear();
+    EXPECT_FALSE(deleted);
+    EXPECT_GE(refused, 1) << "the read was reached";
+    EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageDocumentLinksUnread"));
+    EXPECT_EQ(error.errorMessage(), Language::translate(QStringLiteral("alertMessageDocumentLinksUnread")));
+    EXPECT_EQ(stored(), before);
+    ASSERT_TRUE(loaded.dt()) << "the document stays loaded, to be deleted again";
+
+    ASSERT_TRUE(loaded.deleteTransactionWithError(&error)) << error.detail().toStdString();
+    EXPECT_EQ(stored(), (QList<qint64>{0, 0, 0}));
 }

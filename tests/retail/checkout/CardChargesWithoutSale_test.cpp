@@ -230,6 +230,49 @@ TEST_F(CardChargesWithoutSaleTest, ADisagreementWhoseApprovalCannotBeReadIsNotSe
     EXPECT_EQ(stored("card_approval"), (QStringList{"1:", "2:refunded"}));
 }
 
+// Each read the start's list is made of that fails is said at the start, over the charges that could be read,
+// never passed over as "none held": the charges it could not read stay stored as they were and are listed once
+// the read works again.
+TEST_F(CardChargesWithoutSaleTest, ChargesThatCannotBeReadAreSaidAtTheStart)
+{
+    leaveCharge(1, Approved, 12);
+    leaveCharge(2, Unanswered, 14);
+    leaveDisagreement(3, 10, 7);
+    const QStringList requests = stored(QStringLiteral("card_request"));
+    const QStringList approvals = stored(QStringLiteral("card_approval"));
+    const char* fragments[] = {
+        "FROM card_approval a WHERE a.pda = ?",                  // approvals no sale will book
+        "FROM card_request r WHERE r.pda = ? AND r.state = ?",   // payments sent without an answer
+        "FROM card_request WHERE pda = ? AND state = ? ORDER BY", // disagreements after a finished sale
+        "AND reference = ? AND state = ?",                       // the terminal's own approval of one
+    };
+    for (const char* fragment : fragments) {
+        SCOPED_TRACE(fragment);
+        RefusedReads::refuse(QString::fromLatin1(fragment), -1);
+        UnbookedCardApprovals* list = listAtStart();
+        const int refused = RefusedReads::refusedCount();
+        RefusedReads::clear();
+        EXPECT_GE(refused, 1) << "the read was reached";
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->chargeCount(), 2) << "the charges that could be read are listed";
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().message, Language::translate(QStringLiteral("alertMessageCardChargesListUnread")));
+        EXPECT_EQ(stored(QStringLiteral("card_request")), requests);
+        EXPECT_EQ(stored(QStringLiteral("card_approval")), approvals);
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            GuiTestApplication::processEvents();
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+
+    UnbookedCardApprovals* list = listAtStart();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->chargeCount(), 3);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+}
+
 TEST_F(CardChargesWithoutSaleTest, TheListFitsInGreekAndEnglish)
 {
     leaveCharge(1, Approved, 1234.56);

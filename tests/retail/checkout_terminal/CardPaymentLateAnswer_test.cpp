@@ -255,7 +255,7 @@ TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEverySta
         EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1 AND amount = 10", {map}), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 5 AND amount = 7 "
                         "AND auth_code = '123456'", {map}), c.disputed);
-        ASSERT_EQ(CardRequest::fetchContested().size(), 1);
+        ASSERT_EQ(CardRequest::fetchContested().value().size(), 1);
 
         // Closing the list answers nothing: the next start lists it again, as the terminal and the sale say.
         for (int start = 0; start < 2; ++start) {
@@ -280,7 +280,7 @@ TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEverySta
                         {map, c.settledAs}), c.disputed);
         EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 1", {map}), 1)
             << "the sale's own booking stands";
-        EXPECT_TRUE(CardRequest::fetchContested().isEmpty());
+        EXPECT_TRUE(CardRequest::fetchContested().value().isEmpty());
         EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "answered: not listed again";
     }
 }

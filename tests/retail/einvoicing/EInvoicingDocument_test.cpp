@@ -1,5 +1,7 @@
 #include "EInvoicingFixture.h"
 
+#include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingObjects.h"
@@ -78,13 +80,7 @@ TEST_F(EInvoicingTest, CaseBServiceReceiptWithCustomerAfterARefusal)
 
 TEST_F(EInvoicingTest, NumbersStayJsonIntegersAndAmountsNeverShowMinusZero)
 {
-    auto source = caseASale();
-    db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
-            "VALUES (?, 'PDA01', 'SRV', 1, '400001234567890', 0)", {240315104207250LL});
-    auto credit = finishedSale(QStringLiteral("PIS"), {{QStringLiteral("X"), 1}}, {}, QStringLiteral("C1"),
-                               240315104207999LL);
-    db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative, from_doccode, to_doccode) "
-            "VALUES (?, 'PDA01', ?, 'PDA01', 0, 'ALP', 'PIS')", {240315104207250LL, 240315104207999LL});
+    auto credit = creditNoteOfCaseA();
     Error error;
     const QByteArray json = build(*credit, &error);
     ASSERT_FALSE(error) << error.errorMessage().toStdString();
@@ -160,4 +156,32 @@ TEST_F(EInvoicingTest, CounterPartyOnlyWhenTheCodeSendsTheCustomer)
         ASSERT_FALSE(error) << error.errorMessage().toStdString();
         EXPECT_EQ(doc.contains("counterParty"), present) << info.toString().toStdString();
     }
+}
+
+// A credit note names the invoices it corrects; while their links or marks cannot be read it is not built
+// for sending (it would go naming none) and the refusal says why; the traces stay as they were.
+TEST_F(EInvoicingTest, ACreditNoteIsNotBuiltWhileTheInvoicesItCorrectsCannotBeRead)
+{
+    auto credit = creditNoteOfCaseA();
+    const auto traces = [&] {
+        return QList<qint64>{count("SELECT COUNT(*) FROM mydata_document_trace"),
+                             count("SELECT IFNULL(SUM(status), 0) FROM mydata_document_trace"),
+                             count("SELECT COUNT(*) FROM mydata_document_trace WHERE mark = '400001234567890'")};
+    };
+    const auto before = traces();
+    for (const char* fragment : {"FROM dt_relative", "FROM mydata_document_trace"}) {
+        SCOPED_TRACE(fragment);
+        RefusedReads::refuse(QString::fromLatin1(fragment), -1);
+        Error error;
+        const QByteArray json = build(*credit, &error);
+        const int refused = RefusedReads::refusedCount();
+        RefusedReads::clear();
+        EXPECT_GE(refused, 1) << "the read was reached";
+        EXPECT_TRUE(json.isEmpty()) << json.toStdString();
+        EXPECT_EQ(error.messageTranslationKey(), QStringLiteral("alertMessageCorrelatedInvoicesUnread"));
+        EXPECT_EQ(error.errorMessage(), Language::translate(QStringLiteral("alertMessageCorrelatedInvoicesUnread")));
+        EXPECT_EQ(traces(), before);
+    }
+    Error error;
+    EXPECT_TRUE(build(*credit, &error).contains("400001234567890")) << error.errorMessage().toStdString();
 }

@@ -38,6 +38,18 @@ protected:
                                                          const QDateTime& date = caseADate());
     // Case A: 2 x X and 1 x Y, cash 10.00 + 4.66, number 125.
     std::shared_ptr<SalesTransactionObject> caseASale(const QString& doccode = QStringLiteral("ALP"));
+    // A credit note (PIS, 1 x X) made from case A, whose mark 400001234567890 is stored.
+    std::shared_ptr<SalesTransactionObject> creditNoteOfCaseA()
+    {
+        caseASale();
+        db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+                "VALUES (?, 'PDA01', 'SRV', 1, '400001234567890', 0)", {240315104207250LL});
+        auto credit = finishedSale(QStringLiteral("PIS"), {{QStringLiteral("X"), 1}}, {}, QStringLiteral("C1"),
+                                   240315104207999LL);
+        db.exec("INSERT INTO dt_relative (from_map, from_pda, to_map, to_pda, type_of_relative, from_doccode, to_doccode) "
+                "VALUES (?, 'PDA01', ?, 'PDA01', 0, 'ALP', 'PIS')", {240315104207250LL, 240315104207999LL});
+        return credit;
+    }
     static QDateTime caseADate();
     // The stored trace of a document, read again.
     std::shared_ptr<MyDataDocumentTrace> storedTrace(const SalesTransactionObject& sale);

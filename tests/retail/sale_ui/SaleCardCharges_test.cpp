@@ -88,7 +88,7 @@ TEST_F(SaleCardChargeTest, DiscardingASaleThatHoldsACardChargeNamesIt)
         AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
         settle();
         EXPECT_EQ(count("SELECT count(*) FROM dt_temp WHERE map = ?", {map}), 0);
-        EXPECT_EQ(approved ? CardApproval::fetchUnbooked().size() : CardRequest::fetchUnanswered(true).size(), 1);
+        EXPECT_EQ(approved ? CardApproval::fetchUnbooked().value().size() : CardRequest::fetchUnanswered(true).value().size(), 1);
         screen.reset();
     }
     // A sale without one asks as it always did.

@@ -73,13 +73,17 @@ TEST_F(PosTranRecordsTest, OpenOpeningIsTheNewestOfThisDeviceStoreAndRegister)
     addOpening(6, "F", at("2024-05-01 12:00"), {}, 0, "S1", "CR1", "PDA2");        // another device
     addOpening(7, "G", at("2024-05-01 13:00"), at("2024-05-01 14:00"), 0);         // finished, flag not set
 
-    auto open = PosTranMaster::getOpenedStorePosTranMaster();
+    const auto read = PosTranMaster::fetchOpenedStorePosTranMaster();
+    ASSERT_FALSE(read.failed());
+    const auto open = read.value();
     ASSERT_TRUE(open);
     EXPECT_EQ(open->map(), 2);
     EXPECT_FALSE(open->isNew());
 
     GlobalsDelegateObject::applyCashRegisterCode(QString());
-    EXPECT_FALSE(PosTranMaster::getOpenedStorePosTranMaster()) << "no register code, no lookup";
+    const auto none = PosTranMaster::fetchOpenedStorePosTranMaster();
+    ASSERT_FALSE(none.failed());
+    EXPECT_FALSE(none.value()) << "no register code, no lookup";
 }
 
 TEST_F(PosTranRecordsTest, LastClosedOpeningsAreAtMostFiveNewestFirst)

@@ -26,7 +26,7 @@ protected:
         addDetail(kRefusedOpening, 1, 1, 1, 100.0, 500);
         addCt(501, 1, "RCP", "01", 1, 40.0, kRefusedOpening);
     }
-    void closeWhileRefused(const char* fragment);
+    void closeWhileRefused(const char* fragment, const char* words = "alertMessageDatabaseError");
     QString lastAlertMessage() const
     {
         const auto alerts = AlertControllerMethods::visibleAlerts();
@@ -35,7 +35,7 @@ protected:
 };
 
 // Refuses the reads whose statement holds `fragment` and asks for the closing.
-void CashRegisterRefusedReadsTest::closeWhileRefused(const char* fragment)
+void CashRegisterRefusedReadsTest::closeWhileRefused(const char* fragment, const char* words)
 {
     addOpeningWithCash();
     RefusedReads::refuse(QString::fromLatin1(fragment), -1);
@@ -45,7 +45,7 @@ void CashRegisterRefusedReadsTest::closeWhileRefused(const char* fragment)
     EXPECT_GE(RefusedReads::refusedCount(), 1);
     EXPECT_EQ(writeOrder(), before) << "nothing written";
     EXPECT_EQ(count("SELECT closed FROM pos_tran_master WHERE map = ?", {kRefusedOpening}), 0);
-    EXPECT_EQ(lastAlertMessage(), Language::translate(QStringLiteral("alertMessageDatabaseError")));
+    EXPECT_EQ(lastAlertMessage(), Language::translate(QString::fromLatin1(words)));
     EXPECT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
 }
 
@@ -57,6 +57,12 @@ TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileItsSumsCannotBeRead)
 TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileWhatAnEarlierClosingWroteCannotBeRead)
 {
     closeWhileRefused("from pos_tran_detail where map = ? and pda = ? and type <> 1");
+}
+
+// Unread, the card charges the parked sales hold would be deleted with them unanswered.
+TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileTheParkedSalesCardChargesCannotBeRead)
+{
+    closeWhileRefused("SELECT t.map, t.pda FROM dt_temp t WHERE t.pda = ?", "alertMessageCloseRegisterCardChargesUnread");
 }
 
 // An opening after a closing that cannot be read would take the whole stated amount into the register again.

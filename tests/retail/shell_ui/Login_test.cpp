@@ -4,12 +4,15 @@
 #include "support/Taps.h"
 
 #include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "ui/AlertControllerMethods.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/DocumentClock.h"
+#include "retail/shell/GlobalsRetail.h"
+#include "retail/shell/PosTranMaster.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"
 #include "retail/shell/ui/ClockManagerLoginViewController.h"
 #include "retail/shell/ui/LoginSetupViewController.h"
@@ -82,6 +85,39 @@ TEST_F(LoginRTTest, InitialLoginWithAStoreGoesStraightToTheMainScreen)
     EXPECT_EQ(storedAttendances(), 0) << "the login does not start a shift";
     EXPECT_EQ(setupScreen(), nullptr);
     EXPECT_NE(qobject_cast<AppMainRTViewController*>(startup->appMainViewController()), nullptr);
+}
+
+// A first login while the open register cannot be read would take it for closed and let a second opening
+// start beside it: the login is refused in those words, stores nothing, and goes on once it reads again.
+TEST_F(LoginRTTest, InitialLoginIsRefusedWhileTheOpenRegisterCannotBeRead)
+{
+    addUser(QStringLiteral("maria"), 2);
+    addCashierAttendance(5, QStringLiteral("maria"));
+    addOpening(7, QStringLiteral("maria"));
+    UserLoginRTViewController* login = startupLogin();
+    ASSERT_NE(login, nullptr);
+    login->setDefStoreCode(QStringLiteral("S1"));
+    const qint64 attendances = storedAttendances();
+
+    RefusedReads::refuse(QStringLiteral("pos_tran_master.closed"), -1);
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    const int refused = RefusedReads::refusedCount();
+    RefusedReads::clear();
+    EXPECT_GE(refused, 1) << "the read was reached";
+    EXPECT_EQ(GlobalsDelegateObject::currentAttendance(), nullptr);
+    EXPECT_EQ(storedAttendances(), attendances);
+    EXPECT_EQ(startup->appMainViewController(), nullptr);
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, Language::translate(QStringLiteral("alertMessageOpenRegisterUnread")));
+    for (AlertControllerMethods* a : AlertControllerMethods::visibleAlertObjects())
+        a->dismissWithoutAnswer();
+
+    typeCredentials(login, QStringLiteral("maria"), QStringLiteral("pw"));
+    ASSERT_NE(GlobalsDelegateObject::currentAttendance(), nullptr);
+    const auto held = GlobalsRetail::activePosTranMaster();
+    ASSERT_NE(held, nullptr) << "the open register is the session's";
+    EXPECT_EQ(held->map(), 7);
 }
 
 // The later login opens over the start-up screen, where the popup's key guard is at work.

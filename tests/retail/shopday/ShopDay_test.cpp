@@ -427,7 +427,7 @@ TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
                             "FROM card_request r WHERE r.approval_map = a.map AND r.approval_pda = a.pda) <> 1"),
                   0)
             << "an approval for no request or for two";
-        for (const auto& request : CardRequest::fetchUnanswered()) {
+        for (const auto& request : CardRequest::fetchUnanswered().value()) {
             ++inFlight;
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM dt_temp WHERE map = ? AND pda = ?",
                                 {*request->dt_map(), request->dt_pda()}),

@@ -2,6 +2,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "db/ReadRefusal.h"
 #include "records/Payway.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
@@ -33,21 +34,45 @@ UnbookedCardApprovals::UnbookedCardApprovals(QWidget* parent)
 bool UnbookedCardApprovals::showIfAny(XLNViewController* vc)
 {
     auto* list = newFromXib<UnbookedCardApprovals>();
-    if (list->m_rows.isEmpty()) {
+    const Error unread = list->m_unread;
+    const bool any = !list->m_rows.isEmpty();
+    if (any)
+        TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Medium, vc);
+    else
         delete list;
-        return false;
-    }
-    TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::Medium, vc);
-    return true;
+    // Charges that could not be read are said, over what could: silence would pass for "none held".
+    if (unread)
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(unread, QStringLiteral("alertTitleError"), vc);
+    return any || unread;
 }
 
 void UnbookedCardApprovals::load()
 {
-    for (const auto& approval : CardApproval::fetchUnbooked())
+    const auto noteUnread = [this](const Error& error) {
+        if (!m_unread)
+            m_unread = readRefusal(error, QStringLiteral("alertMessageCardChargesListUnread"));
+    };
+    const auto unbooked = CardApproval::fetchUnbooked();
+    if (unbooked.failed())
+        noteUnread(unbooked.error());
+    for (const auto& approval : unbooked.valueOrEmpty())
         addRow({approval, nullptr});
-    for (const auto& request : CardRequest::fetchUnanswered(true))
+    const auto unanswered = CardRequest::fetchUnanswered(true);
+    if (unanswered.failed())
+        noteUnread(unanswered.error());
+    for (const auto& request : unanswered.valueOrEmpty())
         addRow({nullptr, request});
-    for (const auto& request : CardRequest::fetchContested()) {
+    const auto contested = CardRequest::fetchContested();
+    if (contested.failed())
+        noteUnread(contested.error());
+    for (const auto& request : contested.valueOrEmpty()) {
+        // Unread, a terminal's approval would look like a decline and offer no refund: the row waits.
+        Error disputedUnread;
+        const auto terminal = CardApproval::fetchDisputedFor(*request, nullptr, &disputedUnread);
+        if (disputedUnread) {
+            noteUnread(disputedUnread);
+            continue;
+        }
         Row row{nullptr, request};
         row.contested = true;
         // What the sale booked is the cashier's approval the request names.
@@ -55,7 +80,7 @@ void UnbookedCardApprovals::load()
             ? CardApproval::loadWithKey({*request->approval_map(), request->approval_pda()})
             : nullptr;
         row.booked = mine ? mine->amount().value_or(0) : request->amount().value_or(0);
-        row.terminal = CardApproval::fetchDisputedFor(*request);
+        row.terminal = terminal;
         addRow(row);
     }
 }

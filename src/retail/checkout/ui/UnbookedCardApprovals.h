@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Error.h"
 #include "ui/XLNViewController.h"
 
 #include <QList>
@@ -21,7 +22,8 @@ class UnbookedCardApprovals : public XLNViewController {
 public:
     explicit UnbookedCardApprovals(QWidget* parent = nullptr);
 
-    // Shows the list over `vc` when there is anything to list; answers whether it did.
+    // Shows the list over `vc` when there is anything to list, and an alert when some could not be read;
+    // answers whether it showed either.
     static bool showIfAny(XLNViewController* vc);
 
     void viewDidLoad() override;
@@ -59,4 +61,6 @@ private:
     XLNLabel* m_hintLabel;
     QVBoxLayout* m_rowsLayout;
     QList<Row> m_rows;
+    // Why some charges could not be read (the list holds those that could).
+    Error m_unread;
 };

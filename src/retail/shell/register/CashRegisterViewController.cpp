@@ -367,8 +367,12 @@ bool CashRegisterViewController::didSaveModelsArray()
     if (m_cashRegisterViewType == OpenViewType || isClosingViewType())
         DocumentClock::noteIssued(GlobalMethods::now());
     bool loadResume = false;
-    // The card charges of the parked sales the closing deletes are answered at once, not at the next start.
-    const bool dropsCardCharges = isClosingViewType() && !CardChargesOfSale::parkedSalesHoldingCharges().isEmpty();
+    // The card charges of the parked sales the closing deletes are answered at once, not at the next start:
+    // as read before the closing was let go, or as now (an answer may have come since; unread now, the list
+    // is asked for, and it says what it could not read).
+    Error unreadNow;
+    const bool dropsCardCharges = isClosingViewType()
+        && (m_closingDropsCardCharges || !CardChargesOfSale::parkedSalesHoldingCharges(&unreadNow).isEmpty() || unreadNow);
     if (m_cashRegisterViewType == OpenViewType)
         GlobalsRetail::applyPosTranMaster(m_posTranMaster);
     else if (isClosingViewType())

@@ -164,6 +164,8 @@ private:
     bool saveClosingWithModels(const RecordList& extraModels);
     // Whether the closing's figures were read (reading the sums again when they were not); says why not.
     bool closingFiguresRead();
+    // Whether the card charges the parked sales hold were read (kept for after the save); says why not.
+    bool parkedCardChargesRead();
     // After a saved closing; answers the resume flag.
     bool completeClosingAfterSave();
     void showErrorAlert(const Error& error);
@@ -194,6 +196,8 @@ private:
     Error m_openingFiguresUnread;
     // The cashier agreed that the closing deletes the parked sales listed to them.
     bool m_parkedDeletionAgreed = false;
+    // The parked sales the closing deletes hold card charges, as read before the closing was let go.
+    bool m_closingDropsCardCharges = false;
     bool m_shouldRefreshCashRegisterVC = true;
 
     XLNView* m_cashRegisterView = nullptr;

@@ -7,6 +7,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "db/ReadRefusal.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
 #include "records/VoucherMethods.h"
@@ -147,7 +148,7 @@ void CashRegisterViewController::didCashRegisterActionButtonTapped(QObject* send
     }
     if (!isClosingViewType())
         return;
-    if (!closingFiguresRead())
+    if (!closingFiguresRead() || !parkedCardChargesRead())
         return;
     if (!askBeforeDeletingParkedSales())
         return;
@@ -307,6 +308,16 @@ bool CashRegisterViewController::
     if (saved)
         didCloseButtonTapped(nullptr);
     return saved;
+}
+
+bool CashRegisterViewController::parkedCardChargesRead()
+{
+    Error unread;
+    m_closingDropsCardCharges = !CardChargesOfSale::parkedSalesHoldingCharges(&unread).isEmpty();
+    if (!unread)
+        return true;
+    showErrorAlert(readRefusal(unread, QStringLiteral("alertMessageCloseRegisterCardChargesUnread")));
+    return false;
 }
 
 bool CashRegisterViewController::closingFiguresRead()
