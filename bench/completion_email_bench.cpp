@@ -8,10 +8,10 @@
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
-#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QTest>
 

@@ -17,8 +17,8 @@
 #include "records/Dt.h"
 #include "retail/history/RetailTransactionsObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>

@@ -10,9 +10,9 @@
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 #include "peers/FakeEInvoicingProvider.h"
 #include "peers/LoopbackTlsIdentity.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/einvoicing/MyDataService.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataService.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/BoundedReply.h"
 
 #include <QElapsedTimer>

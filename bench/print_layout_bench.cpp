@@ -17,9 +17,9 @@
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
 #include "retail/print/PrintForm.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

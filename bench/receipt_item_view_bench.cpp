@@ -8,13 +8,13 @@
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "records/Item.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailItemViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -11,9 +11,9 @@
 #include "app/GlobalsDelegateObject.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/transform/DocumentTransformBatch.h"
-#include "retail/transform/DocumentTransformSelectionViewController.h"
+#include "retail/transform/ui/DocumentTransformSelectionViewController.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -42,7 +42,7 @@ class LayerIncludesTest(unittest.TestCase):
 
     def test_allowed_includes_pass(self):
         cases = {
-            'another subsystem from the sale': ('src/retail/sale/A.cpp', '#include "retail/shell/Ct.h"\n'),
+            'another subsystem from the sale': ('src/retail/sale/A.cpp', '#include "retail/shared/Ct.h"\n'),
             'a name that only starts alike': ('src/retail/sale/A.cpp', '#include "retail/checkoutish/X.h"\n'),
             'a mention outside an include': ('src/retail/sale/A.cpp', '// see retail/checkout/CardCharges.h\n'),
             'the checkout including the sale': ('src/retail/checkout/A.cpp', '#include "retail/sale/A.h"\n'),

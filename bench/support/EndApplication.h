@@ -5,7 +5,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "sync/SynchroDB.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/transaction/SearchCatalogues.h"

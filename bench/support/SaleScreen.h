@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "ui/controls/MenuItem.h"
 
 #include <QApplication>

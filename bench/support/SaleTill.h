@@ -7,10 +7,10 @@
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "records/Attendance.h"
-#include "retail/sale/SalesContainerViewController.h"
-#include "retail/sale/SalesMenuListMethods.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesMenuListMethods.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QDateTime>

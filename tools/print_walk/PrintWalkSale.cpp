@@ -10,7 +10,7 @@
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QDate>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"

@@ -10,9 +10,9 @@
 #include "records/Pt.h"
 #include "records/VariableTran.h"
 #include "records/VoucherTran.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/DocumentSequence.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/DocumentSequence.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QSet>
 

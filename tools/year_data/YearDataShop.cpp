@@ -11,11 +11,11 @@
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/demo/DemoKeys.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/ReceiptTranLines.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QEventLoop>
 #include <QTimer>

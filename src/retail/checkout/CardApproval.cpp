@@ -8,8 +8,8 @@
 #include "core/NumberMethods.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QDir>
 #include <QtDebug>

@@ -5,7 +5,7 @@
 #include "retail/checkout/CardApproval.h"
 #include "records/Payway.h"
 #include "records/PaywayDoctype.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "transaction/GiftCardPaywayTran.h"
 
 #include <QSet>

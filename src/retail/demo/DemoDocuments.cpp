@@ -15,10 +15,10 @@
 #include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoHistoryDay.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/einvoicing/MyDataService.h"
+#include "retail/shared/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QRandomGenerator>
 

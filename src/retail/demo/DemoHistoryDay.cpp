@@ -7,10 +7,10 @@
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
-#include "retail/einvoicing/MyDataService.h"
+#include "retail/shared/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 namespace {
 

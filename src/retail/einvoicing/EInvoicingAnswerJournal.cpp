@@ -2,7 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/JournalFile.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/SyncLog.h"
 
 #include <QByteArray>

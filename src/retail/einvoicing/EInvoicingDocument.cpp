@@ -1,6 +1,6 @@
 // The JSON document of a sale and its completeness check.
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/einvoicing/EInvoicingMark.h"
+#include "retail/shared/EInvoicingMark.h"
 
 #include "core/Language.h"
 #include "db/ReadRefusal.h"
@@ -19,10 +19,10 @@
 #include "records/Store.h"
 #include "records/VatCategory.h"
 #include "retail/einvoicing/EInvoicingObjects.h"
-#include "retail/einvoicing/MyDataService.h"
+#include "retail/shared/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

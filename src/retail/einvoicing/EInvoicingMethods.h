@@ -3,7 +3,7 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/Error.h"
 #include "db/Fetched.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/PeerRequest.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/sale/SaleEInvoicing.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "records/Dt.h"
 #include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "records/Item.h"
 #include "retail/goodsreceipt/GoodsReceiptConstants.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 
 #include <QPointer>
 

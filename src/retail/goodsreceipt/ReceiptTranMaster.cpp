@@ -2,7 +2,7 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 
 #define RECEIPT_TRAN_MASTER_NOT_NULL .notNull = {"map", "pda", "store", "iuser", "insdate", "startdate", "is_closed"}
 TAMEIO_DEFINE_RECORD(ReceiptTranMaster, {.table = "receipt_tran_master", .primaryKey = {"map", "pda"},

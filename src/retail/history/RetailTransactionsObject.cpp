@@ -8,7 +8,7 @@
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
-#include "retail/einvoicing/EInvoicingMessageText.h"
+#include "retail/shared/EInvoicingMessageText.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 
 #include <QHash>

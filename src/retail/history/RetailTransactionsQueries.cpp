@@ -9,7 +9,7 @@
 #include "records/DocumentSetup.h"
 #include "records/Dt.h"
 #include "records/Store.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "retail/print/PrintLayouts.h"
 
 #include "retail/print/PrintForm.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 std::unique_ptr<PrintableContent> PrintLayouts::layoutForPrintForm(const std::shared_ptr<PrintForm>& printForm,

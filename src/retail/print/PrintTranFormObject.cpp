@@ -11,7 +11,7 @@
 #include "records/VoucherMethods.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintLayouts.h"
 #include "retail/print/PrintTranFormMethods.h"

@@ -1,6 +1,6 @@
 #include "retail/sale/SaleEInvoicing.h"
 
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 namespace {
 

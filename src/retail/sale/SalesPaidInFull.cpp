@@ -5,7 +5,7 @@
 #include "core/GlobalFormatters.h"
 #include "records/Document.h"
 #include "records/Dt.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <cmath>
 

@@ -7,12 +7,12 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/sale/SaleEInvoicing.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/MyDataDocumentTrace.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/MyDataDocumentTrace.h"
+#include "retail/shared/PosTranMaster.h"
 #include "transaction/TransactionConstants.h"
 
 #include <QDateTime>

@@ -2,24 +2,24 @@
 
 #include "retail/sale/DocumentHandwrittenSeq.h"
 
-#include "retail/einvoicing/MyDataService.h"
+#include "retail/shared/MyDataService.h"
 #include "retail/sale/SaleEInvoicing.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 #include "db/DatabaseConnection.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/DocumentSequence.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosPerStore.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/DocumentSequence.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosPerStore.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QDebug>
 

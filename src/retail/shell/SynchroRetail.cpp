@@ -1,8 +1,8 @@
 #include "retail/shell/SynchroRetail.h"
 
 #include "retail/einvoicing/EInvoicingPacket.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/ReceiptPolicy.h"
+#include "retail/shared/PosPerStore.h"
 #include "sync/SyncLog.h"
 
 void SynchroRetail::synchroDBPreparePacketSynchroStatusWithDbConnection(SynchroDB* synchroDB, SynchroStatus& status,

@@ -1,7 +1,7 @@
 #include "retail/storetx/CashRegisterBalance.h"
 
 #include "concurrent/BackgroundWork.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/PosPerStore.h"
 #include "sync/BackOfficeRequest.h"
 
 namespace CashRegisterBalance {

@@ -1,6 +1,6 @@
 // The sale screen's main area for a register document: its variable lines in place of the item lines.
 
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 
 #include "retail/variables/TransactionVariablesViewController.h"
 #include "transaction/TransactionsObject.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "retail/sale/lines/SalesItemDetailsTableViewCell.h"
-#include "retail/sale/lines/SalesmanSelectionView.h"
+#include "retail/sale/ui/lines/SalesItemDetailsTableViewCell.h"
+#include "retail/sale/ui/lines/SalesmanSelectionView.h"
 #include "ui/XLNTableView.h"
 #include "ui/XLNViewController.h"
 #include "ui/controls/ModelDataPickerObject.h"

@@ -5,7 +5,7 @@
 #include "db/ChangeLogUpkeep.h"
 #include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QThread>
 

@@ -8,7 +8,7 @@
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
 #include "db/Schema.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "CheckoutFixture.h"
 
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 void CheckoutTest::SetUp()
 {

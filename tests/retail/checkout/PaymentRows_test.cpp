@@ -7,7 +7,7 @@
 #include "records/PaywayDoctype.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/SalesPaywayObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "transaction/GiftCardPaywayTran.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/ModelDataPickerTableViewCell.h"
 #include "ui/controls/ModelDataPickerTableViewController.h"

@@ -3,7 +3,7 @@
 #include "print/PrintMethods.h"
 #include "records/Customer.h"
 #include "records/Dt.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "ui/AlertControllerMethods.h"

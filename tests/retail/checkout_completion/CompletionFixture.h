@@ -4,7 +4,7 @@
 #include "peers/LoopbackIppPrinter.h"
 #include "support/GuiTestApplication.h"
 
-#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "ui/transaction/TransactionsActionProtocol.h"
 
 #include <QPointer>

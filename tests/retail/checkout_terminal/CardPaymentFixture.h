@@ -16,7 +16,7 @@
 #include "retail/checkout/ui/SalesPaymentCells.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/NumPadViewController.h"

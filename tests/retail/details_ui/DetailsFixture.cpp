@@ -1,8 +1,8 @@
 #include "DetailsFixture.h"
 
 #include "records/Dt.h"
-#include "retail/print/DocumentPrintSetup.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/DocumentPrintSetup.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 

@@ -3,7 +3,7 @@
 #include "../einvoicing/EInvoicingFixture.h"
 #include "support/GuiTestApplication.h"
 
-#include "retail/history/details/TransactionHistoryDetailsViewController.h"
+#include "retail/history/ui/details/TransactionHistoryDetailsViewController.h"
 #include "retail/history/RetailTransactionsObject.h"
 
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
-#include "retail/history/details/SalesHistoryDetailsViewController.h"
-#include "retail/history/details/TransactionHistoryDetailsInstall.h"
+#include "retail/history/ui/details/SalesHistoryDetailsViewController.h"
+#include "retail/shell/ui/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "support/FitCheck.h"

@@ -5,7 +5,7 @@
 #include "peers/SmtpCatcher.h"
 #include "support/MailRelay.h"
 #include "records/Customer.h"
-#include "retail/history/details/SendEmailViewController.h"
+#include "retail/history/ui/details/SendEmailViewController.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "support/FitCheck.h"

@@ -11,9 +11,9 @@
 #include "retail/demo/DemoDeliveryNotes.h"
 #include "retail/demo/DemoDocuments.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/DocumentClock.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/DocumentClock.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/SynchroDB.h"
 
 #include <QElapsedTimer>

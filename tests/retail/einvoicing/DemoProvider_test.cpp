@@ -5,7 +5,7 @@
 #include "support/EInvoicingResendHere.h"
 
 #include "db/PersistentRecord.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "db/RefusedReads.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingObjects.h"
-#include "retail/einvoicing/MyDataService.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataService.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/einvoicing/MyDataService.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataService.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

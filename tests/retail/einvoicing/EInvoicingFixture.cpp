@@ -7,8 +7,8 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QJsonDocument>
 

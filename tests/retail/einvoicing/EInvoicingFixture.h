@@ -4,7 +4,7 @@
 
 #include "peers/FakeEInvoicingProvider.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <QDateTime>
 #include <QJsonObject>

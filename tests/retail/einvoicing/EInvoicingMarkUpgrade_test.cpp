@@ -6,8 +6,8 @@
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
-#include "retail/einvoicing/EInvoicingMessageText.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/EInvoicingMessageText.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 namespace {
 

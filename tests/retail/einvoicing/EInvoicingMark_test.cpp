@@ -10,9 +10,9 @@
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
-#include "retail/einvoicing/MyDataService.h"
+#include "retail/shared/MyDataService.h"
 #include "core/SettingsBundle.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

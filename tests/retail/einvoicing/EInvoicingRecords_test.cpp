@@ -1,8 +1,8 @@
 #include "EInvoicingFixture.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/einvoicing/MyDataService.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataService.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/shell/SynchroRetail.h"
 

@@ -5,7 +5,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "records/Item.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QSignalSpy>
 

@@ -3,7 +3,7 @@
 #include "support/TempDatabase.h"
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <gtest/gtest.h>
 

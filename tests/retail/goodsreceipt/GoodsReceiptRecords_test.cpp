@@ -1,7 +1,7 @@
 #include "GoodsReceiptFixture.h"
 
 #include "app/GlobalsDelegateObject.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranBox.h"
 #include "retail/goodsreceipt/ReceiptTranDoc.h"
 #include "retail/goodsreceipt/ReceiptTranLines.h"

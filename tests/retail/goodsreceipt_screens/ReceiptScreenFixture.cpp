@@ -1,8 +1,8 @@
 #include "ReceiptScreenFixture.h"
 
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptTranDetailViewController.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QSignalSpy>
 #include <QTest>

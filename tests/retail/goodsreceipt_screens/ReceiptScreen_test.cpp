@@ -7,7 +7,7 @@
 #include "core/Language.h"
 #include "core/PasswordDigest.h"
 #include "db/DatabaseConnection.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/shell/SynchroRetail.h"
 #include "core/NotificationCenter.h"
 #include "records/Item.h"

@@ -8,7 +8,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionTableViewCell.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"

@@ -2,7 +2,7 @@
 
 #include "core/SettingsBundle.h"
 #include "db/PersistentRecord.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "sync/BackOfficeSettings.h"
 
 void ReceiptUiTest::SetUp()

@@ -10,7 +10,7 @@
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 #include "core/GlobalFormatters.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/FilterViewController.h"

@@ -1,6 +1,6 @@
 #include "PrintFixture.h"
 
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/TaxFreeValues.h"
 

@@ -5,9 +5,9 @@
 #include "core/SettingsBundle.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintTranFormObject.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNViewController.h"
 

@@ -7,7 +7,7 @@
 #include "db/PersistentRecord.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/fiscal/TaxStringObject.h"
 #include "transaction/TransactionsObject.h"
 

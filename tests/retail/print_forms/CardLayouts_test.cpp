@@ -7,9 +7,9 @@
 #include "records/Pt.h"
 #include "records/Store.h"
 #include "records/VoucherTran.h"
-#include "retail/print/ui/forms/PrintCardLayouts.h"
-#include "retail/print/ui/forms/PrintFormFormatters.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintCardLayouts.h"
+#include "retail/print/forms/PrintFormFormatters.h"
+#include "retail/print/forms/PrintFormTableView.h"
 
 #include <QRegularExpression>
 

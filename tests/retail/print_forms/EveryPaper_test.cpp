@@ -10,9 +10,9 @@
 #include "records/Variable.h"
 #include "records/VariableTran.h"
 #include "records/VoucherTran.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QRegularExpression>
 

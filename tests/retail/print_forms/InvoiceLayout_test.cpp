@@ -2,8 +2,8 @@
 #include "support/PdfTools.h"
 
 #include "records/Dt.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
-#include "retail/print/ui/forms/PrintInvoiceLayout.h"
+#include "retail/print/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintInvoiceLayout.h"
 
 #include <QRegularExpression>
 

@@ -7,8 +7,8 @@
 #include "print/PrintMethods.h"
 #include "records/Pt.h"
 #include "retail/print/PrintForm.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
-#include "retail/shell/Ct.h"
+#include "retail/print/forms/PrintFormTableView.h"
+#include "retail/shared/Ct.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "retail/print/PrintTranFormObject.h"
 #include "records/VoucherTran.h"
 #include "retail/print/templates/PrintFormSetupDetail.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintFormTableView.h"
 #include "retail/sale/SalesTransactionObject.h"
 
 #include <QFile>

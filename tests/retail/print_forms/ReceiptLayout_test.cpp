@@ -3,14 +3,14 @@
 
 #include "records/Pt.h"
 #include "records/VoucherTran.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormObject.h"
-#include "retail/print/ui/forms/PrintAnalysisCells.h"
-#include "retail/print/ui/forms/PrintFormTableView.h"
-#include "retail/print/ui/forms/PrintFormTableViewHeaderView.h"
-#include "retail/print/ui/forms/PrintReceiptLayout.h"
-#include "retail/shell/Ct.h"
+#include "retail/print/forms/PrintAnalysisCells.h"
+#include "retail/print/forms/PrintFormTableView.h"
+#include "retail/print/forms/PrintFormTableViewHeaderView.h"
+#include "retail/print/forms/PrintReceiptLayout.h"
+#include "retail/shared/Ct.h"
 
 #include <QRegularExpression>
 

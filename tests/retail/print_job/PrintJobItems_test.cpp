@@ -10,7 +10,7 @@
 #include "records/VoucherMethods.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"

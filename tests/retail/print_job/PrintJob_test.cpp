@@ -7,7 +7,7 @@
 #include "core/SettingsBundle.h"
 #include "print/PrintMethods.h"
 #include "records/Dt.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/SetupPrinters.h"

@@ -10,15 +10,15 @@
 #include "records/DtVatAnalysis.h"
 #include "records/ItemBarcode.h"
 #include "records/Pt.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/fiscal/PrintServerJsonWriter.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <QFile>
 #include <QJsonArray>

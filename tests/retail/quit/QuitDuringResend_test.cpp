@@ -25,7 +25,7 @@
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/RetailModule.h"
 #include "sync/SynchroDB.h"

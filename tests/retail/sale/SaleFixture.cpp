@@ -4,8 +4,8 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Dt.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 
 #include "db/PersistentRecord.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "retail/sale/DocumentHandwrittenSeq.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 // A read the database refuses under a step that decides a number or money: the step refuses in the user's
 // words and the database stays as it was (never "no sequence", "no payments", "no such number").

@@ -4,9 +4,9 @@
 
 #include "records/Document.h"
 #include "records/Dt.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
+#include "retail/shared/PosTranMaster.h"
 #include "transaction/TransactionConstants.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/Schema.h"
 #include "db/StoredKeys.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

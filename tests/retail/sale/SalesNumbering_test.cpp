@@ -1,11 +1,11 @@
 #include "SaleFixture.h"
 
 #include "core/DateTimeMethods.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include "records/Dt.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/DocumentSequence.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/DocumentSequence.h"
 #include "sync/InitialPacket.h"
 #include "transaction/TransactionConstants.h"
 

@@ -1,7 +1,7 @@
 #include "SaleFixture.h"
 
 #include "records/Dt.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 TEST_F(SaleTest, PaymentRowsTakeTheDocumentAndAreKeptWithTheParkedSaleAtDone)
 {

@@ -2,8 +2,8 @@
 
 #include "records/ItemBalanceInventory.h"
 #include "records/Store.h"
-#include "retail/sale/stock/SalesItemBalanceDetailsTableViewCell.h"
-#include "retail/sale/stock/SalesItemBalanceDetailsViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceDetailsTableViewCell.h"
+#include "retail/sale/ui/stock/SalesItemBalanceDetailsViewController.h"
 #include "ui/controls/MapView.h"
 #include "location/DevicePosition.h"
 #include "support/FedDevicePosition.h"

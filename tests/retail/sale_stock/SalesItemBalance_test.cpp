@@ -3,9 +3,9 @@
 
 #include "records/ItemBalanceInventory.h"
 #include "records/Pt.h"
-#include "retail/sale/stock/SalesItemBalanceDetailsViewController.h"
-#include "retail/sale/stock/SalesItemBalanceTableViewCell.h"
-#include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceDetailsViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceTableViewCell.h"
+#include "retail/sale/ui/stock/SalesItemBalanceViewController.h"
 #include "sync/CheckConnection.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"

@@ -3,7 +3,7 @@
 #include "core/SettingsBundle.h"
 #include "records/Pt.h"
 #include "records/Store.h"
-#include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceViewController.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/CheckConnection.h"
 

@@ -3,8 +3,8 @@
 #include "support/FitCheck.h"
 
 #include "records/Pt.h"
-#include "retail/sale/stock/SalesItemBalanceDetailsViewController.h"
-#include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceDetailsViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceViewController.h"
 #include "ui/XLNNavigationController.h"
 
 #include <QSignalSpy>

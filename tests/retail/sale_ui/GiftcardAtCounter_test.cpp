@@ -6,7 +6,7 @@
 
 #include "support/Taps.h"
 
-#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/sale/ui/SalesMenuListMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/controls/NumPadViewController.h"
 #include "ui/transaction/GiftcardSearchViewController.h"

@@ -5,10 +5,10 @@
 #include "core/Language.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "ui/transaction/TransactionMenuListMethods.h"
-#include "retail/sale/SalesMenuListMethods.h"
+#include "retail/sale/ui/SalesMenuListMethods.h"
 #include "db/PersistentRecord.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
-#include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/sale/ui/SalesCheckoutScreens.h"
 
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/DataPickerCollectionViewController.h"

@@ -2,7 +2,7 @@
 
 #include "support/RetailScreenTest.h"
 
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "records/DiscLimit.h"
 #include "records/Pt.h"
-#include "retail/sale/stock/SalesItemBalanceViewController.h"
+#include "retail/sale/ui/stock/SalesItemBalanceViewController.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/transaction/DiscLimitViewController.h"
 

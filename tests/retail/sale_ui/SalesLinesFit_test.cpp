@@ -4,7 +4,7 @@
 
 #include "records/AttendanceSalesman.h"
 #include "records/Pt.h"
-#include "retail/sale/lines/SalesmanSelectionView.h"
+#include "retail/sale/ui/lines/SalesmanSelectionView.h"
 #include "ui/controls/ModelDataPickerObject.h"
 #include "transaction/TransactionsObject.h"
 

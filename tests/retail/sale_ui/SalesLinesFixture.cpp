@@ -2,7 +2,7 @@
 
 #include "records/DiscPolicy.h"
 #include "records/Justification.h"
-#include "retail/sale/lines/SalesLineDiscLimit.h"
+#include "retail/sale/ui/lines/SalesLineDiscLimit.h"
 #include "transaction/TransactionsObject.h"
 
 void SalesLinesTest::SetUp()

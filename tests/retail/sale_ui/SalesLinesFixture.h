@@ -2,9 +2,9 @@
 
 #include "SaleScreenFixture.h"
 
-#include "retail/sale/lines/SalesItemDetailsViewController.h"
-#include "retail/sale/lines/SalesTableViewCell.h"
-#include "retail/sale/lines/SalesViewController.h"
+#include "retail/sale/ui/lines/SalesItemDetailsViewController.h"
+#include "retail/sale/ui/lines/SalesTableViewCell.h"
+#include "retail/sale/ui/lines/SalesViewController.h"
 
 // The sale screen with the lines' own data: item "HON" (honey, batches H1 expiring 2027-03-01 and H0
 // expired), "BOOK" under the policy without discount, "TS" a T-shirt with colour and size, "OFF" at an

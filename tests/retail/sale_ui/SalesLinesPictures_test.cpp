@@ -4,7 +4,7 @@
 #include "db/PersistentRecord.h"
 #include "images/Pictures.h"
 #include "records/AttendanceSalesman.h"
-#include "retail/sale/lines/SalesmanSelectionView.h"
+#include "retail/sale/ui/lines/SalesmanSelectionView.h"
 #include "ui/controls/ModelDataPickerObject.h"
 
 #include <QDir>

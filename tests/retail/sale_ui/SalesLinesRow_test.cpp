@@ -4,7 +4,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/NotificationCenter.h"
 #include "records/Pt.h"
-#include "retail/sale/lines/SalesLineDiscLimit.h"
+#include "retail/sale/ui/lines/SalesLineDiscLimit.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/controls/NumPadViewController.h"
 

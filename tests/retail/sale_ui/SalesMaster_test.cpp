@@ -5,10 +5,10 @@
 #include "records/Dt.h"
 #include "records/Store.h"
 #include "transaction/TransactionsObject.h"
-#include "retail/sale/SalesMasterPickers.h"
-#include "retail/sale/SalesMasterViewController.h"
+#include "retail/sale/ui/SalesMasterPickers.h"
+#include "retail/sale/ui/SalesMasterViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/controls/EditTableViewCell.h"
 #include "ui/controls/ModelDataPicker.h"
 

@@ -11,7 +11,7 @@
 #include "core/Language.h"
 #include "retail/checkout/CardChargesOfSale.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "ui/AlertControllerMethods.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/NotificationCenter.h"
-#include "retail/shell/PosTranDetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranDetail.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/PosTranMasterTableViewCell.h"
 #include "support/TestPictures.h"
 #include "images/Pictures.h"

@@ -1,7 +1,7 @@
 #include "CashRegisterScreenFixture.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/NumPadViewController.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/PosTranDetail.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/PosTranDetail.h"
 #include "retail/shell/register/CashRegisterTranTableViewCell.h"
 #include "retail/shell/register/CashRegisterTranViewController.h"
 #include "ui/controls/NumPadViewController.h"

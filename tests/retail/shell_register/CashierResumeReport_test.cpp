@@ -1,7 +1,7 @@
 #include "RegisterContainerFixture.h"
 
 #include "core/GlobalFormatters.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashierResumeFilePreviewCollectionViewCell.h"
 #include "retail/shell/register/CashierResumeFilePreviewCollectionViewHeaderFooterView.h"

@@ -2,10 +2,10 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/PasswordDigest.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/PosPerStore.h"
 #include "retail/shell/SynchroRetail.h"
 #include "sync/SynchroDB.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashRegisterTranViewController.h"

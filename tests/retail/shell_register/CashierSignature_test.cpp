@@ -7,7 +7,7 @@
 #include "core/Language.h"
 #include "ui/AlertControllerMethods.h"
 
-#include "retail/shell/PosTranMasterSignature.h"
+#include "retail/shared/PosTranMasterSignature.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
 
 #include <QPlainTextEdit>

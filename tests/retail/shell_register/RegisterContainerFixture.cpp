@@ -1,6 +1,6 @@
 #include "RegisterContainerFixture.h"
 
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"

@@ -1,7 +1,7 @@
 #include "RegisterContainerFixture.h"
 
 #include "core/GlobalMethods.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashRegisterViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"

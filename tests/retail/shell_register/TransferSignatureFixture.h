@@ -5,8 +5,8 @@
 #include "support/RetailScreenTest.h"
 
 #include "records/PaywayDoctype.h"
-#include "retail/shell/PosPerStore.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosPerStore.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "records/Attendance.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "retail/shell/startup/SalesmanCollectionViewCell.h"
 #include "retail/shell/startup/UserStartupRTViewController.h"

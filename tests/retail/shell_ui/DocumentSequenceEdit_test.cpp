@@ -3,8 +3,8 @@
 #include "ui/TopContainerViewController.h"
 
 #include "core/Language.h"
-#include "retail/shell/DocumentSequence.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/DocumentSequence.h"
+#include "retail/shared/PosPerStore.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 #include "ui/AlertControllerMethods.h"

@@ -3,7 +3,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/TempDatabase.h"
 
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "app/PinSecurityViewController.h"
 #include "core/Globals.h"
 #include "records/Attendance.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/AppMainRTViewController.h"
 #include "retail/shell/ui/AppStartupRTViewController.h"

@@ -6,7 +6,7 @@
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

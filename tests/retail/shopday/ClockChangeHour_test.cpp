@@ -4,7 +4,7 @@
 #include "ShopDayClockTest.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
-#include "retail/shell/DocumentClock.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/DocumentClock.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <gtest/gtest.h>
 

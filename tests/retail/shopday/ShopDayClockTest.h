@@ -7,7 +7,7 @@
 #include "support/ZoneScope.h"
 
 #include "core/GlobalMethods.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/Error.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <QMap>
 #include <QMutex>

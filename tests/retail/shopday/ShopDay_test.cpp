@@ -18,7 +18,7 @@
 #include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/SetupPos.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <gtest/gtest.h>
 

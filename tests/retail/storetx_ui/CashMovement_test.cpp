@@ -6,7 +6,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SettingsBundle.h"
 #include "records/PaywayDoctype.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "retail/storetx/StoreTransactionNotifications.h"
 #include "retail/storetx/ui/TransactionDoctypeViewController.h"
 #include "sync/BackOfficeSettings.h"

@@ -6,7 +6,7 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/storetx/StoreTransactionNotifications.h"
 #include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"

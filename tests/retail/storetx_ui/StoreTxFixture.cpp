@@ -4,7 +4,7 @@
 #include "core/SettingsBundle.h"
 #include "ui/controls/EditTableViewItem.h"
 #include "db/PersistentRecord.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/CheckConnection.h"
 #include "ui/controls/EditCustomListViewController.h"

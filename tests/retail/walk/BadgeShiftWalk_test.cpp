@@ -8,7 +8,7 @@
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Iuser.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "support/FitCheck.h"
 #include "ui/AlertControllerMethods.h"

@@ -10,7 +10,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "retail/checkout/ui/UnbookedCardApprovals.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 
 namespace {

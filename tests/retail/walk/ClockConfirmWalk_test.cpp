@@ -8,8 +8,8 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "records/Iuser.h"
-#include "retail/sale/SalesContainerViewController.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
+#include "retail/shared/DocumentClock.h"
 #include "transaction/TransactionsObject.h"
 
 namespace {

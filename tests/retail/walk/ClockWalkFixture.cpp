@@ -1,10 +1,10 @@
 #include "ClockWalkFixture.h"
 
 #include "core/GlobalMethods.h"
-#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
-#include "retail/sale/SalesContainerViewController.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
+#include "retail/shared/DocumentClock.h"
 #include "retail/shell/register/CashierSignatureViewController.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "transaction/TransactionsObject.h"

@@ -8,9 +8,9 @@
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
-#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/TopContainerViewController.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
-#include "retail/checkout/completion/SalesCompletionViewController.h"
+#include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/SetupPrinters.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/NumPadViewController.h"

@@ -7,7 +7,7 @@
 #include "db/DatabaseConnection.h"
 #include "records/Document.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/storetx/ui/StoreTransactionsHistoryViewController.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNTableView.h"

@@ -7,7 +7,7 @@
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
 #include "records/Dt.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "support/FitCheck.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"

@@ -15,7 +15,7 @@
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "WalkFixture.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "records/Dt.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "transaction/TransactionsObject.h"

@@ -7,7 +7,7 @@
 #include "WalkFixture.h"
 
 #include "db/DatabaseConnection.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"

@@ -13,7 +13,7 @@
 #include "retail/print/PrintTranFormMethods.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "ui/TopContainerViewController.h"
 
 #include <QFile>

@@ -13,8 +13,8 @@
 #include "records/Dt.h"
 #include "records/DtValuesAnalysis.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

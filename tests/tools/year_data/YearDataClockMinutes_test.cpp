@@ -7,7 +7,7 @@
 #include "core/GlobalMethods.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "db/DatabaseConnection.h"
 #include "retail/checkout/SetupPos.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 #include "transaction/TransactionsObject.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "records/Dt.h"
 #include "retail/checkout/CardChargesOfSale.h"
 #include "retail/sale/ParkedSaleName.h"
-#include "retail/sale/SalesContainerViewController.h"
+#include "retail/sale/ui/SalesContainerViewController.h"
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 

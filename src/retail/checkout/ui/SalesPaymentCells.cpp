@@ -4,7 +4,7 @@
 #include "core/Language.h"
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaywayObject.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 #include "ui/ViewAlpha.h"
 
 #include <QGraphicsOpacityEffect>

@@ -7,7 +7,7 @@
 #include "retail/checkout/ui/SalesCardRequestCell.h"
 #include "retail/checkout/ui/SalesCashPaywayViewController.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
-#include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/sale/ui/SalesCheckoutScreens.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNTableView.h"
 #include "ui/controls/EditDelegateValue.h"

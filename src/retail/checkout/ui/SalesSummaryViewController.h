@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retail/sale/SalesCheckoutScreens.h"
+#include "retail/sale/ui/SalesCheckoutScreens.h"
 #include "ui/XLNTableView.h"
 #include "ui/controls/ModelDataPickerObject.h"
 #include "ui/controls/NumPadViewControllerDelegate.h"

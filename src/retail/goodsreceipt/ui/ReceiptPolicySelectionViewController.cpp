@@ -2,7 +2,7 @@
 
 #include "core/NumberMethods.h"
 #include "db/PersistentRecord.h"
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "retail/goodsreceipt/docs/ReceiptDocSelectionObject.h"
 #include "retail/goodsreceipt/ui/ReceiptDocSelectionViewController.h"

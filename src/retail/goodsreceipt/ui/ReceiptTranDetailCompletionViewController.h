@@ -1,7 +1,7 @@
 #pragma once
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
-#include "retail/sale/SalesMasterViewController.h"
+#include "retail/sale/ui/SalesMasterViewController.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNTableView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retail/goodsreceipt/ReceiptPolicy.h"
+#include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"

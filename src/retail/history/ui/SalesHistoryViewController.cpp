@@ -4,8 +4,8 @@
 #include "records/DocumentRelative.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
-#include "retail/einvoicing/MyDataService.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/MyDataService.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/SelectPeriodObject.h"
 

@@ -8,8 +8,8 @@
 #include "core/Language.h"
 #include "core/Theme.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
-#include "retail/shell/PosTranMaster.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

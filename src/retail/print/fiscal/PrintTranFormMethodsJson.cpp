@@ -4,7 +4,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/NumberFormatter.h"
-#include "retail/print/ui/forms/PrintFormFormatters.h"
+#include "retail/print/forms/PrintFormFormatters.h"
 #include "retail/print/templates/RecordValueLookup.h"
 #include "core/Language.h"
 #include "core/TextMethods.h"
@@ -26,15 +26,15 @@
 #include "records/VoucherMessage.h"
 #include "records/VoucherScenario.h"
 #include "records/VoucherTran.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintForm.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/TaxFreeValues.h"
 #include "retail/print/fiscal/PrintServerJsonWriter.h"
 #include "retail/print/fiscal/TaxStringObject.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 
 #include <cmath>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "core/Language.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/sale/SalesTransactionObject.h"
-#include "retail/shell/MyDataDocumentTrace.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "ui/XLNProgressHUD.h"
 
 #include <QDebug>

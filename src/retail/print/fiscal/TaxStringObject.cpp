@@ -5,7 +5,7 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
-#include "retail/print/DocumentPrintSetup.h"
+#include "retail/shared/DocumentPrintSetup.h"
 #include "transaction/TransactionsObject.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "core/DateFormatter.h"
 #include "core/GlobalFormatters.h"
-#include "retail/print/ui/forms/PrintFormFormatters.h"
+#include "retail/print/forms/PrintFormFormatters.h"
 #include "core/TextMethods.h"
 #include "core/Theme.h"
 #include "db/DatabaseConnection.h"

@@ -9,7 +9,7 @@
 #include "records/GiftcardTran.h"
 #include "records/Item.h"
 #include "records/Pt.h"
-#include "retail/shell/Ct.h"
+#include "retail/shared/Ct.h"
 
 #include <QHash>
 

@@ -11,7 +11,7 @@
 #include "retail/print/PrintForm.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/ui/PrinterSetupWebPrinterViewController.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/PosPerStore.h"
 #include "settings/SetupSettings.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/XLNSwipe.h"

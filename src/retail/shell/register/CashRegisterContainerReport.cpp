@@ -7,7 +7,7 @@
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "records/Store.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashierResumeFilePreviewCells.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
 #include "retail/shell/register/CashierResumeViewController.h"

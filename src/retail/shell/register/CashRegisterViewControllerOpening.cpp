@@ -6,11 +6,11 @@
 #include "core/GlobalMethods.h"
 #include "core/NumberMethods.h"
 #include "records/PaywayDoctype.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/DocumentClock.h"
-#include "retail/shell/PosPerStore.h"
-#include "retail/shell/PosTranDetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/DocumentClock.h"
+#include "retail/shared/PosPerStore.h"
+#include "retail/shared/PosTranDetail.h"
+#include "retail/shared/PosTranMaster.h"
 #include "ui/controls/NumPadViewController.h"
 
 void CashRegisterViewController::refreshOpeningClosures()

@@ -3,8 +3,8 @@
 #include "core/DateTimeMethods.h"
 #include "core/Language.h"
 #include "records/Iuser.h"
-#include "retail/shell/PosPerStore.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosPerStore.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/NumberMethods.h"
 #include "core/Theme.h"
-#include "retail/shell/PosTranMaster.h"
-#include "retail/shell/PosTranMasterSignature.h"
+#include "retail/shared/PosTranMaster.h"
+#include "retail/shared/PosTranMasterSignature.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNFadedReason.h"
 

@@ -5,7 +5,7 @@
 #include "core/Theme.h"
 #include "images/Pictures.h"
 #include "records/Iuser.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

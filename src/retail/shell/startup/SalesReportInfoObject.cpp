@@ -3,9 +3,9 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/NumberMethods.h"
 #include "db/RecordCacheGeneration.h"
-#include "retail/shell/Ct.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/Ct.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <QHash>
 #include <QJsonArray>

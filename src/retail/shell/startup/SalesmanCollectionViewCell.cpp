@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Iuser.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/shell/startup/DeferredTap.h"
 #include "ui/ViewAlpha.h"
 #include "ui/XLNToggle.h"

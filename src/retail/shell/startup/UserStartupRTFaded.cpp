@@ -5,8 +5,8 @@
 #include "core/Language.h"
 #include "records/Attendance.h"
 #include "records/Iuser.h"
-#include "retail/shell/GlobalsRetail.h"
-#include "retail/shell/PosTranMaster.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "retail/shared/PosTranMaster.h"
 #include "retail/shell/startup/CashierProfileTableViewCell.h"
 #include "ui/AlertControllerMethods.h"
 

@@ -9,7 +9,7 @@
 #include "records/IuserPinPolicy.h"
 #include "records/Store.h"
 #include "retail/einvoicing/EInvoicingResendScheduler.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/shell/SynchroRetail.h"
 #include "retail/shell/ui/UserLoginRTViewController.h"
 #include "sync/RemoteSetupIpad.h"

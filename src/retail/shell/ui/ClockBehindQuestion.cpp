@@ -1,6 +1,6 @@
 #include "retail/shell/ui/ClockBehindQuestion.h"
 
-#include "retail/shell/DocumentClock.h"
+#include "retail/shared/DocumentClock.h"
 #include "retail/shell/ui/ClockManagerLoginViewController.h"
 
 ClockBehindQuestion& ClockBehindQuestion::shared()

@@ -1,8 +1,8 @@
 #include "retail/shell/ui/DocumentSequenceEditViewController.h"
 
 #include "core/Language.h"
-#include "retail/shell/DocumentSequence.h"
-#include "retail/shell/PosPerStore.h"
+#include "retail/shared/DocumentSequence.h"
+#include "retail/shared/PosPerStore.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/controls/EditTableViewCell.h"

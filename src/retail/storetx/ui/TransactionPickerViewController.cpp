@@ -3,7 +3,7 @@
 #include "records/Document.h"
 #include "records/DocumentSetup.h"
 #include "records/PaywayDoctype.h"
-#include "retail/shell/GlobalsRetail.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "ui/controls/ModelDataPickerTableViewCell.h"
 #include "ui/controls/TableViewSectionHeaderView.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "retail/print/forms/PrintFormTableViewHeaderFooterView.h"

@@ -1,3 +1,0 @@
-#pragma once
-
-#include "retail/print/ui/forms/PrintFormTableViewHeaderFooterView.h"
