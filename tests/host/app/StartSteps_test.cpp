@@ -232,10 +232,12 @@ TEST_F(AppFolderTest, TheSettingsCopyHoldsNoPasswordAndOnlyTheKeysWorthGivingBac
         const QString key = QString::fromLatin1(c.key);
         const QString copied = QString::fromLatin1(c.copied);
         EXPECT_EQ(copy.contains(key), copied != QLatin1String("no"));
-        if (copied == QLatin1String("name"))
+        if (copied == QLatin1String("name")) {
             EXPECT_TRUE(copy.value(key).isNull());
-        if (copied == QLatin1String("value"))
+        }
+        if (copied == QLatin1String("value")) {
             EXPECT_TRUE(copy.value(key).toString().contains(c.value.toString()));
+        }
     }
 }
 
@@ -272,8 +274,9 @@ TEST_F(AppFolderTest, ASchemelessAddressWithAPasswordIsCopiedByItsNameOnly)
             const QVariant stored = rows.first().value(QStringLiteral("value"));
             EXPECT_EQ(stored.isNull(), !c.kept) << key;
             EXPECT_FALSE(stored.toString().contains(QStringLiteral("pw-"))) << key;
-            if (c.kept)
+            if (c.kept) {
                 EXPECT_TRUE(stored.toString().contains(address.trimmed())) << key;
+            }
         }
     }
 }

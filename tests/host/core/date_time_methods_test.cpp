@@ -125,11 +125,13 @@ TEST(DateTimeMethods, madeUpMomentsOfTodayStayBeforeNowInTheirOrder)
             } else {
                 EXPECT_LT(got, c.now) << got.toString(Qt::ISODateWithMs).toStdString();
                 // A minute short of the clock once the day has had two; before that, half of what it had.
-                if (c.now.time() >= QTime(0, 2))
+                if (c.now.time() >= QTime(0, 2)) {
                     EXPECT_LE(got, c.now.addSecs(-59)) << got.toString(Qt::ISODateWithMs).toStdString();
+                }
                 // Hours apart stay apart at any minute: two made-up documents do not fall on one moment.
-                if (previous.isValid())
+                if (previous.isValid()) {
                     EXPECT_GT(got, previous) << "the order of the day holds";
+                }
             }
             previous = got;
         }
@@ -218,8 +220,9 @@ TEST(DateTimeMethods, storedTextsReadAsTheirFormats)
         const QDateTime read = DateTimeMethods::dateFromDbText(QString::fromUtf8(c.text));
         EXPECT_EQ(read, c.expected) << c.text;
         EXPECT_EQ(read.isValid(), c.expected.isValid()) << c.text;
-        if (read.isValid())
+        if (read.isValid()) {
             EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << c.text;
+        }
     }
     // The written form reads back to the same text and wall clock as Qt's own parser of that format reads
     // it; to the same moment, but in the second pass of a repeated hour, which reads as its first.
@@ -262,8 +265,9 @@ TEST(DateTimeMethods, storedTimesOfTheClockChangesReadAsOneMomentInEitherPass)
         EXPECT_EQ(read.toUTC(), c.moment);
         EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
         const QDateTime formatted = GlobalFormatters::dbDateTimeFormatter().dateFromString(QString::fromUtf8(c.text));
-        if (formatted.isValid())
+        if (formatted.isValid()) {
             EXPECT_EQ(formatted.toUTC(), c.moment) << "the database's formatter reads it as the same moment";
+        }
     }
     // Both passes of 03:30 write one text, which reads as the first; neither reads as ahead of its clock.
     for (const QDateTime& clock : {utc(2026, 10, 25, 0, 30).toLocalTime(), utc(2026, 10, 25, 1, 30).toLocalTime()}) {

@@ -99,8 +99,9 @@ TEST_F(FetchedReadsTest, EachReaderTellsFoundNothingAndFailedApart)
             EXPECT_EQ(a.failed, c.expected.failed);
             EXPECT_EQ(a.found, c.expected.found);
             EXPECT_EQ(a.errorKey, c.expected.errorKey);
-            if (c.refused)
+            if (c.refused) {
                 EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read itself was refused";
+            }
             RefusedReads::clear();
         }
     }

@@ -56,8 +56,9 @@ TEST(PicturesTest, ItemPicturesAreHeldUpToTheirLimitTheLeastRecentlyShownGoingFi
     for (int i = 0; i < items; ++i) {
         ASSERT_FALSE(Pictures::itemImage(*itemWithPicture(QStringLiteral("I%1").arg(i), sent)).isNull());
         // The favourite is on the screen all along (a tile), drawn again now and then.
-        if (i % 20 == 0)
+        if (i % 20 == 0) {
             ASSERT_FALSE(Pictures::itemImage(*favourite).isNull());
+        }
         most = std::max(most, Pictures::heldItemBytes());
     }
     ASSERT_TRUE(QFile::remove(favouriteFile) && QFile::remove(firstFile));

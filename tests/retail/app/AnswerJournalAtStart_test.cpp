@@ -132,8 +132,9 @@ TEST(JournalMarksAtStart, AJournalledMarkThatCannotBeADocumentsIsRefusedAndItsDo
         const Row& row = rows.first();
         EXPECT_EQ(row.value(QStringLiteral("status")).toInt(), c.refused ? 0 : 1);
         EXPECT_EQ(row.value(QStringLiteral("mark")).toString(), c.refused ? QString() : QStringLiteral("400000000000079"));
-        if (c.refused)
+        if (c.refused) {
             EXPECT_FALSE(row.value(QStringLiteral("send_data")).toString().isEmpty()) << "kept to be sent again";
+        }
     }
     EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 3);
 

@@ -178,8 +178,9 @@ TEST_F(DataFolderGrowthTest, OverManyDaysTheFolderGrowsOnlyWithWhatIsKept)
     std::pair<qint64, qint64> beforeDay5;
     for (int day = 1; day <= GrowthDays; ++day) {
         // A new build on the second, third and fourth mornings: each start upgrades the database after a copy.
-        if (day >= 2 && day <= 4)
+        if (day >= 2 && day <= 4) {
             ASSERT_GE(DatabaseConnection::forCurrentThread().execute(QStringLiteral("DROP INDEX mydata_document_trace_unsent")), 0);
+        }
         ASSERT_NO_FATAL_FAILURE(startTheDay());
         EXPECT_LE(sizeOf(database + QStringLiteral("-wal")), DatabaseConnection::WalSizeLimit) << "day " << day;
         EXPECT_LE(copiesIn(DataFolder::path()).size(), Schema::BackupsKept) << "day " << day;

@@ -77,6 +77,17 @@ protected:
         }
         add(*sale, "A", 3);
         add(*sale, "B", 2);
+        showPaymentScreen();
+        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+        GuiTestApplication::processEvents();
+        ASSERT_DOUBLE_EQ(screen->remainingValue(), 35.0);
+    }
+
+    // The payment screen of `sale`, on the test's window.
+    void showPaymentScreen()
+    {
         screen = newViewController<SalesPaymentViewController>(SalesCheckoutScreens::StoryboardName,
                                                                SalesCheckoutScreens::PaymentIdentifier);
         screen->setTransactionDelegate(&saleScreen);
@@ -85,11 +96,6 @@ protected:
         screen->resize(window->size());
         screen->show();
         GuiTestApplication::processEvents();
-        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
-        ASSERT_TRUE(cell);
-        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
-        GuiTestApplication::processEvents();
-        ASSERT_DOUBLE_EQ(screen->remainingValue(), 35.0);
     }
 
     void charge(double amount)
@@ -168,14 +174,7 @@ protected:
     void showPaymentScreenAgain()
     {
         delete screen.data();
-        screen = newViewController<SalesPaymentViewController>(SalesCheckoutScreens::StoryboardName,
-                                                               SalesCheckoutScreens::PaymentIdentifier);
-        screen->setTransactionDelegate(&saleScreen);
-        screen->setTranObject(sale);
-        screen->setParent(window.get());
-        screen->resize(window->size());
-        screen->show();
-        GuiTestApplication::processEvents();
+        showPaymentScreen();
     }
 
     // A restart: the parked sale is read back from the device, its kept rows gone (as in a kill before they

@@ -521,8 +521,9 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
             GuiTestApplication::processEvents();
             return true;
         };
-        if (c.refundBeforeTheAnswer)
+        if (c.refundBeforeTheAnswer) {
             ASSERT_TRUE(changeDocument(QStringLiteral("CRCP"), QStringLiteral("PR"))) << error.errorMessage().toStdString();
+        }
 
         TcpSocketConnectionObject answer;
         answer.amount = 10;

@@ -46,8 +46,9 @@ TEST_F(EInvoicingTest, TheDemoProviderStartedAgainOnOneFolderNeverRepeatsAMark)
         EXPECT_EQ(stored->status(), 1) << stored->message().toStdString();
         ASSERT_FALSE(stored->mark().isEmpty());
         EXPECT_FALSE(marks.contains(stored->mark())) << stored->mark().toStdString();
-        if (!marks.isEmpty())
+        if (!marks.isEmpty()) {
             EXPECT_GT(stored->mark().toLongLong(), marks.last().toLongLong()) << "numbered on";
+        }
         marks << stored->mark();
         QFile file(markFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

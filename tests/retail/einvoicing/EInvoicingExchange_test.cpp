@@ -186,8 +186,9 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         EXPECT_EQ(trace->status(), c.status) << name;
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark)) << name;
         EXPECT_EQ(bool(error), c.status != 1) << name;
-        if (c.status != 1)
+        if (c.status != 1) {
             EXPECT_FALSE(trace->message().isEmpty()) << name << ": every failed attempt says why";
+        }
         if (c.refusal == QByteArray(unknown)) {
             EXPECT_TRUE(trace->isOutcomeUnknown()) << name;
             EXPECT_EQ(error.code(), 0) << name;
@@ -205,9 +206,10 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
             EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
             EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
         }
-        if (c.body == R"({"success":false})" || c.body == R"({"success":0})")
+        if (c.body == R"({"success":false})" || c.body == R"({"success":0})") {
             EXPECT_EQ(trace->message(), Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")))
                 << name << ": a refusal without words says so";
+        }
         EXPECT_TRUE(trace->upddate().isValid()) << name << ": the attempt's time is kept";
         if (c.status == 2) {
             EXPECT_EQ(error.messageTranslationKey(), "alertMessageEInvoicingAlreadyHeld") << name;

@@ -536,8 +536,9 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         const qint64 status = replayedNothing ? -1 : c.stored;
         const qint64 delayed = replayedNothing ? 1 : c.delayed;
         EXPECT_EQ(stored->status(), status) << stored->message().toStdString();
-        if (GetParam() != Road::JournalReplay && status != 1)
+        if (GetParam() != Road::JournalReplay && status != 1) {
             EXPECT_TRUE(error) << "the road says so";
+        }
         const QString reason = QString::fromUtf8(c.reason);
         if (replayedNothing) {
             EXPECT_EQ(stored->message(), "An earlier reason");
@@ -545,8 +546,9 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
             EXPECT_TRUE(stored->isOutcomeUnknown()) << stored->message().toStdString();
             EXPECT_TRUE(stored->message().contains(translated("alertMessageEInvoicingOutcomeSettles")))
                 << "the cashier is told what settles it";
-            if (GetParam() != Road::JournalReplay)
+            if (GetParam() != Road::JournalReplay) {
                 EXPECT_EQ(error.errorMessage(), stored->message()) << "the cashier reads the stored reason";
+            }
         } else if (reason.startsWith(QLatin1Char('@'))) {
             EXPECT_TRUE(stored->message().startsWith(translated(c.reason + 1).section(QLatin1Char('%'), 0, 0)))
                 << stored->message().toStdString();

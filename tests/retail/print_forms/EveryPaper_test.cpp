@@ -76,8 +76,9 @@ protected:
         EXPECT_TRUE(doc->addVariableModels({Variable::cachedVariable(QStringLiteral("E24"))}, &error));
         const auto lines = doc->variableTranModelsArray();
         EXPECT_EQ(lines.size(), 1);
-        if (!lines.isEmpty())
+        if (!lines.isEmpty()) {
             EXPECT_TRUE(doc->refreshTransactionModelWithValueForColumn(lines.first(), 12.40, QStringLiteral("linevalue"), &error));
+        }
         finalize(*doc);
         return doc;
     }
@@ -160,8 +161,9 @@ TEST_F(EveryPaperTest, NoPaperPrintsATemplatesReference)
             // The templates did print: the store's name, and its code on the added line.
             EXPECT_TRUE(text.contains(QStringLiteral("Κεντρικό κατάστημα"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Κωδ\\. S1\\b")))) << text.toStdString();
-            if (!paper.customer.isEmpty())
+            if (!paper.customer.isEmpty()) {
                 EXPECT_TRUE(text.contains(paper.customer)) << text.toStdString();
+            }
         }
     }
 }

@@ -214,8 +214,9 @@ TEST_F(SaleTapsTest, AScanUnderAWordASheetOrTheMenuChangesNothingOutOfSight)
          []() -> QLineEdit* {
              QWidget* label = Taps::findByText(QStringLiteral("labelBottomMenuUnpark"));
              EXPECT_NE(label, nullptr);
-             if (label)
+             if (label) {
                  EXPECT_TRUE(Taps::tap(label->parentWidget()));
+             }
              return nullptr;
          },
          false},

@@ -140,8 +140,9 @@ void ClockWalkTest::closeRegister()
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelCloseCashRegister")));
     Taps::settle();
     // With cash in it, the register asks whether the cash moves elsewhere: it stays.
-    if (QWidget* stay = Taps::findByText(QStringLiteral("labelCloseWithoutTransfer")))
+    if (QWidget* stay = Taps::findByText(QStringLiteral("labelCloseWithoutTransfer"))) {
         ASSERT_TRUE(Taps::tap(stay));
+    }
     Taps::settle();
     // The closing waits for the cashier's signature: a stroke on the pad, then Done.
     ASSERT_TRUE(Taps::tapText(QStringLiteral("labelSignature")));

@@ -47,7 +47,7 @@ private:
         // A disagreement: what the finished sale booked, and the terminal's own approval (none: it declined).
         bool contested = false;
         double booked = 0;
-        std::shared_ptr<CardApproval> terminal;
+        std::shared_ptr<CardApproval> terminal = nullptr;
         QWidget* box = nullptr;
         XLNLabel* label = nullptr;
         XLNButton* refunded = nullptr;
