@@ -6,6 +6,7 @@
 #include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
@@ -559,4 +560,28 @@ TEST_F(EInvoicingTest, AnAnswerThatComesOnceTheResendStoppedWaitingIsJournalled)
               1);
     runPacket(EInvoicingPacket::newPacketStatus());
     EXPECT_EQ(provider.postCount(), 1) << "stored, not posted again";
+}
+
+// The resend asks whether the document was settled meanwhile (by the sale's own send, another screen): a read
+// of the stored trace that fails is no answer, and the document waits for the next run rather than being posted
+// a second time.
+TEST_F(EInvoicingTest, PacketPostsNothingWhoseStoredTraceCannotBeRead)
+{
+    unsentTrace(1, -1, "S-1", "2024-03-15 10:00:00.000");
+    provider.queueModes({Mode::Accept});
+
+    RefusedReads::refuse(QStringLiteral("FROM mydata_document_trace WHERE map = ? AND pda = ?"));
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the read was reached";
+    RefusedReads::clear();
+    EXPECT_EQ(provider.postCount(), 0);
+    EXPECT_FALSE(EInvoicingMethods::isSendingDocument(1, "PDA01")) << "its claim ends with the run";
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), -1);
+
+    // Read again, the next run posts it once.
+    runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(provider.postCount(), 1);
+    PersistentRecord::uncacheAllModels();
+    EXPECT_EQ(count("select status from mydata_document_trace where map = 1"), 1);
 }
