@@ -60,6 +60,9 @@ CREATE TABLE IF NOT EXISTS dt (
     linked_column TEXT,
     campaignTranDetailProgram TEXT,
     dbupddate TEXT,
+    -- The code of the numbering (document_sequence) this device drew seq_nr from; NULL for a number typed by
+    -- hand or taken from another document.
+    seq_doccode TEXT,
     PRIMARY KEY (map, pda)
 );
 CREATE INDEX IF NOT EXISTS dt_seq ON dt (doccode, seq_nr);

@@ -366,6 +366,9 @@ public:
     }
     // After a finalisation committed.
     virtual void didFinalizeTransaction() {}
+    // After a change was refused and the document's records went back to what they were: what a subclass
+    // derived from the change goes back with them.
+    virtual void didUndoChange() {}
     // After a change recomputed the amounts, before it is written: false (with the reason) undoes the change.
     // `takenInBefore` and `paySignBefore` are `payValueTakenIn` and `paySign` before it.
     virtual bool shouldAcceptTakenInChangedFrom(double takenInBefore, int paySignBefore, Error* error)

@@ -350,6 +350,7 @@ bool TransactionsObject::applyChange(const std::function<bool(Error*)>& change, 
         ok = writeTemporary(&e);
     if (!ok) {
         restoreSnapshot(snapshot);
+        didUndoChange();
         if (e.isNull())
             e = Error::errorWithTranslationKey(QStringLiteral("alertMessageSaveFailed"));
         setError(error, e);

@@ -194,8 +194,12 @@ bool SalesPaymentRows::applyNewPaywayDoctype(const std::shared_ptr<PaywayDoctype
     const QSet<QString> allowed(allowedCodes.begin(), allowedCodes.end());
     const qsizetype before = m_rows.size();
     m_rows.removeIf([&](const std::shared_ptr<Ct>& row) { return !allowed.contains(row->payway()); });
-    for (const auto& row : m_rows)
+    // The rows take the new type whole: its sign without its code would leave a row saying one and doing the other.
+    for (const auto& row : m_rows) {
+        row->setPayway_doctype(doctype->code());
         row->setSign(doctype->sign());
+    }
+    m_paywayDoctype = doctype->code();
     return m_rows.size() != before;
 }
 

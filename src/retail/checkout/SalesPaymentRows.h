@@ -78,8 +78,8 @@ public:
     static std::shared_ptr<CardApproval> approvalOfRow(const Ct& row,
                                                        const QList<std::shared_ptr<CardApproval>>& approvals);
 
-    // A new payment document type: rows of ways it does not allow go, the rest take its sign. True when the
-    // list changed.
+    // A new payment document type: rows of ways it does not allow go, the rest take its code and sign. True
+    // when the list changed.
     bool applyNewPaywayDoctype(const std::shared_ptr<PaywayDoctype>& doctype);
 
 private:

@@ -15,6 +15,7 @@
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/DtVatAnalysis.h"
+#include "records/PaywayDoctype.h"
 #include "retail/shared/Ct.h"
 #include "retail/shared/DocumentSequence.h"
 #include "retail/shared/GlobalsRetail.h"
@@ -26,6 +27,12 @@
 #include <algorithm>
 
 namespace {
+
+// A numbering's key: the store, register and code of its row.
+QString numberingKey(const DocumentSequence& sequence)
+{
+    return sequence.store() + QLatin1Char('|') + sequence.cash_register() + QLatin1Char('|') + sequence.doccode();
+}
 
 std::optional<qint64> activeOpeningMap()
 {
@@ -57,6 +64,8 @@ void SalesTransactionObject::didApplyTransaction()
 {
     TransactionsObject::didApplyTransaction();
     m_documentSequence.reset();
+    m_numberedBy.clear();
+    m_numberingBeforeTypeChange.reset();
     m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
     m_ctTempRead = false;
@@ -106,6 +115,8 @@ void SalesTransactionObject::willLoadRestoredTransaction()
 void SalesTransactionObject::doccodeDidChangedFrom(const QString& oldDoccode)
 {
     TransactionsObject::doccodeDidChangedFrom(oldDoccode);
+    // Renumbered next (didTransactionModifiedForColumnWithOldValue); kept so that a refused change gives it back.
+    m_numberingBeforeTypeChange = Numbering{oldDoccode, m_documentSequence, m_numberedBy};
     m_changeCardScenarioPerDoc.reset();
     m_myDataDocumentTrace.reset();
 }
@@ -116,6 +127,19 @@ void SalesTransactionObject::didTransactionModifiedForColumnWithOldValue(const Q
     TransactionsObject::didTransactionModifiedForColumnWithOldValue(column, oldValue);
     if (column == QLatin1String("doccode"))
         applyDocumentSequence();
+}
+
+void SalesTransactionObject::didUndoChange()
+{
+    TransactionsObject::didUndoChange();
+    // The header went back to its type and number; the numbering they came from goes back with them, or the
+    // finish would save this type's number into the numbering of the type refused.
+    const auto header = dt();
+    if (header && m_numberingBeforeTypeChange && m_numberingBeforeTypeChange->doccode == header->doccode()) {
+        m_documentSequence = m_numberingBeforeTypeChange->sequence;
+        m_numberedBy = m_numberingBeforeTypeChange->numberedBy;
+    }
+    m_numberingBeforeTypeChange.reset();
 }
 
 QStringList SalesTransactionObject::requiredTransactionColumns() const
@@ -174,6 +198,7 @@ bool SalesTransactionObject::applyDocumentSequence()
     if (!takes)
         return false;
     header->setSeq_nr(next);
+    m_numberedBy = next ? numberingKey(*m_documentSequence) : QString();
     header->refreshTradecode();
     return true;
 }
@@ -270,16 +295,9 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         return base;
     if (!checkPaidInFullWithError(error))
         return {};
-    if (!m_documentSequence && header->seq_nr()) {
-        // A document read back holds its number but may not hold the sequence it came from.
-        Error lookup;
-        const auto sequence =
-            DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(header->documentModel(), &lookup);
-        // Unread, the sequence would not move with the number, and the next sale would repeat it.
-        if (!sequence.succeeded(error))
-            return {};
-        m_documentSequence = sequence.value();
-    }
+    bool numbered = false;
+    if (!takeNumberingOfFinishedType(&numbered, error))
+        return {};
     if (!moveHeldNumberPastStoredSequence(error))
         return {};
     // The sequence is saved at the number the document keeps: a parked sale resumed after a restart keeps
@@ -293,10 +311,13 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
         const QDateTime issued = GlobalMethods::now();
         DatabaseConnection::forCurrentThread().afterCommit([issued] { DocumentClock::noteIssued(issued); });
     }
+    // The number's numbering is named with it: the database refuses a second finished document with it.
+    header->setColumnValue(QStringLiteral("seq_doccode"), numbered ? QVariant(m_documentSequence->doccode()) : QVariant());
     RecordList out = base;
     if (m_documentSequence)
         out.append(m_documentSequence);
     const auto rows = ctModelsArray();
+    signRowsAsDocument(rows);
     for (const auto& row : rows) {
         // The payments count on the document's day and moment: a payment taken at 23:59 for a receipt
         // issued at 00:00 is one of the new day's, as its receipt is.
@@ -317,6 +338,58 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     if (const auto trace = myDataDocumentTraceForFinalization())
         out.append(trace);
     return out.isEmpty() ? base : out;
+}
+
+bool SalesTransactionObject::takeNumberingOfFinishedType(bool* numbered, Error* error)
+{
+    *numbered = false;
+    const auto header = dt();
+    if (!header || !header->seq_nr())
+        return true;
+    Error missing;
+    const auto read = DocumentSequence::checkAndGetDocumentSequenceForDocumentWithError(header->documentModel(), &missing);
+    // Unread, the number could not be checked against its numbering, nor the numbering moved with it.
+    if (!read.succeeded(error))
+        return false;
+    const auto sequence = read.value();
+    if (!sequence) {
+        // A type numbered by hand or from another document keeps the number it holds, and moves no numbering.
+        m_documentSequence.reset();
+        return true;
+    }
+    const QString key = numberingKey(*sequence);
+    if (!m_documentSequence || numberingKey(*m_documentSequence) != key)
+        m_documentSequence = sequence;
+    // Which numbering gave the number is left as it is: a finish that fails (the header back as it was) asks
+    // again.
+    if (!m_numberedBy.isEmpty() && m_numberedBy != key) {
+        // Held from the numbering of a type the sale passed through: this type's next number.
+        header->setSeq_nr(sequence->seq_nr().value_or(0) + 1);
+        header->refreshTradecode();
+        m_documentSequence->setSeq_nr(header->seq_nr());
+    }
+    *numbered = !m_numberedBy.isEmpty();
+    return true;
+}
+
+void SalesTransactionObject::signRowsAsDocument(const QList<std::shared_ptr<Ct>>& rows) const
+{
+    const auto header = dt();
+    const auto document = header ? header->documentModel() : nullptr;
+    const auto doctype = document && !document->payway_doctype().isEmpty()
+        ? PaywayDoctype::cachedPaywayDoctypeForCode(document->payway_doctype())
+        : nullptr;
+    if (!doctype)
+        return;
+    for (const auto& row : rows) {
+        // A cancellation pays back by hand: its rows stay as the cancellation wrote them.
+        if (row->canceled().value_or(0) != 0)
+            continue;
+        if (row->payway_doctype() != doctype->code())
+            row->setPayway_doctype(doctype->code());
+        if (row->sign() != doctype->sign())
+            row->setSign(doctype->sign());
+    }
 }
 
 std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTraceForFinalization()
@@ -485,6 +558,7 @@ bool SalesTransactionObject::saveFinishedCtModelsWithError(const QList<std::shar
         m_ctModels = rows;
         return true;
     }
+    signRowsAsDocument(rows);
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     const QList<std::shared_ptr<Ct>> stored = storedCtModels();
     const bool ok = db.inTransaction(

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ChangeCardScenarioPerDoc;
 class Ct;
@@ -122,6 +123,7 @@ public:
     void willLoadRestoredTransaction() override;
     void doccodeDidChangedFrom(const QString& oldDoccode) override;
     void didTransactionModifiedForColumnWithOldValue(const QString& column, const QVariant& oldValue) override;
+    void didUndoChange() override;
     QStringList requiredTransactionColumns() const override;
     QList<Error> validateTransactionForModulesAndErrorTypes(const QStringList& modules,
                                                            const QList<int>& errorTypes) override;
@@ -143,6 +145,14 @@ private:
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
     // False (and `error`) when the stored sequence could not be read: the number held may be taken.
     [[nodiscard]] bool moveHeldNumberPastStoredSequence(Error* error);
+    // Finalisation: the numbering of the type the document has now, read inside the finishing write. A number
+    // held from another type's numbering (a type the sale passed through) is not this type's: the document
+    // takes its own type's next number. False (and `error`) when the numbering could not be read.
+    // `numbered`: the number is one this type's numbering handed out (the database then holds it as given).
+    [[nodiscard]] bool takeNumberingOfFinishedType(bool* numbered, Error* error);
+    // Finalisation and a finished document's corrected rows: every row the document keeps takes the payment
+    // type and sign of the document's type as it is now (a cancelled row stays as it is).
+    void signRowsAsDocument(const QList<std::shared_ptr<Ct>>& rows) const;
     // Finalisation: the new trace of an e-invoiced document, "not sent" with the document to send.
     std::shared_ptr<MyDataDocumentTrace> myDataDocumentTraceForFinalization();
     // Finalisation: a numbered document is issued now. Its time (and its day, unless a working day was
@@ -154,6 +164,16 @@ private:
     bool checkPaidInFullWithError(Error* error);
 
     std::shared_ptr<DocumentSequence> m_documentSequence;
+    // The numbering (store, register, code) that handed out the header's number; empty when none did (a
+    // number typed, or taken from another document).
+    QString m_numberedBy;
+    // The numbering as it was before the last change of type: a refused change gives it back.
+    struct Numbering {
+        QString doccode;
+        std::shared_ptr<DocumentSequence> sequence;
+        QString numberedBy;
+    };
+    std::optional<Numbering> m_numberingBeforeTypeChange;
     std::shared_ptr<ChangeCardScenarioPerDoc> m_changeCardScenarioPerDoc;
     QList<std::shared_ptr<Ct>> m_ctModels;
     // Whether the rows kept with a parked document were read (or replaced) by this object.

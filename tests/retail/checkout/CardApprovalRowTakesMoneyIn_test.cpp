@@ -10,18 +10,19 @@ namespace {
 
 class CardApprovalRowTest : public CheckoutTest {
 protected:
-    // A payment row of sale 500 (type "PS" takes money in, "PR" pays out).
+    // A payment row of sale 500 (type "PS" takes money in, "PR" pays out) of `value`.
     static QString row(const QString& table, qint64 line, const QString& way, const QString& doctype, int sign,
-                       int canceled = 0)
+                       int canceled = 0, int value = 10)
     {
         return QStringLiteral("INSERT INTO %1 (map, pda, line, store, cash_register, iuser, from_document, insdate, "
                               "curdate, payway_doctype, payway, sign, value, canceled) VALUES (500, 'PDA1', %2, 'S1', "
-                              "'CR1', 'U1', 0, '2026-12-17', '2026-12-17', '%3', '%4', %5, 10, %6)")
+                              "'CR1', 'U1', 0, '2026-12-17', '2026-12-17', '%3', '%4', %5, %7, %6)")
             .arg(table)
             .arg(line)
             .arg(doctype, way)
             .arg(sign)
-            .arg(canceled);
+            .arg(canceled)
+            .arg(value);
     }
     // The approval of 10.00 for sale 500, standing for its line 1 of way "02", in `state`.
     static QString approval(int state, qint64 line = 1)
@@ -65,6 +66,15 @@ TEST_F(CardApprovalRowTest, TheDatabaseRefusesARowOfMoneyPaidOutForAnApproval)
          "UPDATE card_approval SET state = 1 WHERE map = 7", true},
         {"an approval written with a row paying out", {row("ct_temp", 1, "02", "PR", -1)}, waiting, true},
         {"an approval written with a row taking money in", {row("ct_temp", 1, "02", "PS", 1)}, waiting, false},
+        // A negative amount under sign +1 is money paid out as surely as sign -1 is.
+        {"the open sale's card row of a negative amount", {waiting}, row("ct_temp", 1, "02", "PS", 1, 0, -10), true},
+        {"a finished sale's booked card row of a negative amount", {booked}, row("ct", 1, "02", "PS", 1, 0, -10), true},
+        {"a finished sale's booked card row's amount turned negative", {booked, row("ct", 1, "02", "PS", 1)},
+         "UPDATE ct SET value = -10 WHERE map = 500 AND line = 1", true},
+        {"an approval booked onto a row of a negative amount", {row("ct", 1, "02", "PS", 1, 0, -10), approval(3)},
+         "UPDATE card_approval SET state = 1 WHERE map = 7", true},
+        {"an approval written with a row of a negative amount", {row("ct_temp", 1, "02", "PS", 1, 0, -10)}, waiting, true},
+        {"a negative amount on a row no approval names", {waiting}, row("ct_temp", 2, "01", "PS", 1, 0, -10), false},
     };
     DatabaseConnection& conn = DatabaseConnection::forCurrentThread();
     for (const auto& c : cases) {
@@ -74,8 +84,8 @@ TEST_F(CardApprovalRowTest, TheDatabaseRefusesARowOfMoneyPaidOutForAnApproval)
         for (const QString& statement : c.before)
             db->exec(statement);
         const qint64 rowsBefore = count("SELECT COUNT(*) FROM ct") + count("SELECT COUNT(*) FROM ct_temp");
-        const qint64 sumBefore = count("SELECT IFNULL(SUM(sign), 0) + IFNULL(SUM(canceled), 0) FROM "
-                                       "(SELECT sign, canceled FROM ct UNION ALL SELECT sign, canceled FROM ct_temp)");
+        const qint64 sumBefore = count("SELECT IFNULL(SUM(sign * value), 0) + IFNULL(SUM(canceled), 0) FROM "
+                                       "(SELECT sign, value, canceled FROM ct UNION ALL SELECT sign, value, canceled FROM ct_temp)");
         const qint64 linkBefore = count("SELECT IFNULL(SUM(ct_line * 10 + state), -1) FROM card_approval");
         Error error;
         const int written = conn.execute(c.write, {}, &error);
@@ -84,8 +94,8 @@ TEST_F(CardApprovalRowTest, TheDatabaseRefusesARowOfMoneyPaidOutForAnApproval)
             EXPECT_TRUE(error.detail().contains(QStringLiteral("money taken in"))) << error.detail().toStdString();
             // Refused whole: the rows and the approval as they were.
             EXPECT_EQ(count("SELECT COUNT(*) FROM ct") + count("SELECT COUNT(*) FROM ct_temp"), rowsBefore);
-            EXPECT_EQ(count("SELECT IFNULL(SUM(sign), 0) + IFNULL(SUM(canceled), 0) FROM "
-                            "(SELECT sign, canceled FROM ct UNION ALL SELECT sign, canceled FROM ct_temp)"),
+            EXPECT_EQ(count("SELECT IFNULL(SUM(sign * value), 0) + IFNULL(SUM(canceled), 0) FROM "
+                            "(SELECT sign, value, canceled FROM ct UNION ALL SELECT sign, value, canceled FROM ct_temp)"),
                       sumBefore);
             EXPECT_EQ(count("SELECT IFNULL(SUM(ct_line * 10 + state), -1) FROM card_approval"), linkBefore);
         } else {
@@ -95,6 +105,6 @@ TEST_F(CardApprovalRowTest, TheDatabaseRefusesARowOfMoneyPaidOutForAnApproval)
     // Whatever stands now, no approval waiting or booked names a row of money paid out.
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_approval a JOIN (SELECT * FROM ct UNION ALL SELECT * FROM ct_temp) r "
                     "ON r.map = a.dt_map AND r.pda = a.dt_pda AND r.line = a.ct_line AND r.payway = a.payway "
-                    "WHERE a.state IN (0, 1) AND r.canceled = 0 AND r.sign < 0"),
+                    "WHERE a.state IN (0, 1) AND r.canceled = 0 AND (r.sign < 0 OR r.value < 0)"),
               0);
 }

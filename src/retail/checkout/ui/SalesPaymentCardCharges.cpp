@@ -6,6 +6,7 @@
 #include "retail/checkout/CardCharges.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/XLNProgressHUD.h"
 
@@ -52,6 +53,21 @@ bool SalesPaymentViewController::readCardCharges(Error* error)
     m_rows.setPendingValue(held);
     if (unread)
         qWarning().noquote() << "card charges of the sale not read:" << unread.errorMessage() << unread.detail();
+    // What remains is shown without what the terminal may hold for the sale: said in words once, when the read
+    // starts failing (Done, which asks with `error`, says it its own way and refuses).
+    const bool toldBefore = m_cardChargesUnread;
+    m_cardChargesUnread = bool(unread);
+    if (unread && !toldBefore && !error) {
+        const QString text = Language::translate(QStringLiteral("alertMessageCardChargesUnread"))
+                                 .arg(unread.errorMessage());
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                AlertControllerMethods::showAlert(AlertControllerMethods::KindOK, QStringLiteral("alertTitleCardPayment"),
+                                                  text, this);
+            },
+            Qt::QueuedConnection);
+    }
     setError(error, unread);
     return !unread;
 }

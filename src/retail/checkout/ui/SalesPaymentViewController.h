@@ -172,6 +172,8 @@ private:
     void endWaitingForTerminal(TcpSocketConnectionMethods* client);
     // The card charges the list shows below the rows, as stored.
     QList<CardCharges::Pending> m_pending;
+    // The last read of the card charges failed (and the cashier was told).
+    bool m_cardChargesUnread = false;
     // Has the store bring the rows in line with the sale's card charges and reads those still pending.
     // False, with why, when the card charges could not be read: the sale is then not handed over.
     bool readCardCharges(Error* error = nullptr);

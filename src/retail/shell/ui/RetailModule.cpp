@@ -28,6 +28,7 @@
 #include "retail/print/ui/choose/PrintFormItemsSelectionViewController.h"
 #include "retail/sale/EmptyParkedSales.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/sale/SharedDocumentNumbers.h"
 #include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/shared/MyDataDocumentTrace.h"
 #include "retail/shared/PosPerStore.h"
@@ -126,6 +127,19 @@ bool storeJournaledCardAnswersStep(Error* error)
         AppDelegate::addStartNotice({QStringLiteral("alertTitleCardAnswerJournalCut"),
                                      [] { return CardCharges::journalCutText(); }});
     return stored;
+}
+
+// Documents an upgrade found holding a number given twice by an earlier build: told once, never a stop.
+bool tellSharedDocumentNumbersStep(Error*)
+{
+    QStringList named;
+    Error unread;
+    if (!SharedDocumentNumbers::takeUntold(&named, &unread))
+        qWarning().noquote() << "documents holding a number given twice not read:" << unread.errorMessage() << unread.detail();
+    else if (!named.isEmpty())
+        AppDelegate::addStartNotice({QStringLiteral("alertTitleDocumentNumbersShared"),
+                                     [named] { return SharedDocumentNumbers::noticeText(named); }});
+    return true;
 }
 
 // ---- Printing
@@ -249,6 +263,7 @@ void addRetailStartSteps()
 {
     // Payment rows an older version saved before their sale was finished leave the register sums.
     AppDelegate::addStartStep(&SalesTransactionObject::tidyUnfinishedPaymentRowsWithError);
+    AppDelegate::addStartStep(&tellSharedDocumentNumbersStep);
     // A clock behind the newest document holds numbering until it is right or a manager confirms it.
     AppDelegate::addStartStep(&DocumentClock::readNewestDocumentWithError);
     AppDelegate::addStartStep(&noticeReportsWaitingForClockStep);

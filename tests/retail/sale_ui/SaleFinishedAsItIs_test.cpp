@@ -1,0 +1,180 @@
+// A sale is numbered and its money signed by the document it is when it is finished, whatever it passed through
+// on the screen. Each road below is walked with the screen's own widgets: the document changed from the menu
+// (a change refused while the terminal holds a charge), the payment screen opened and left (its default cash row
+// kept with the sale) before, after or never, and the sale finished with Done. The finished document carries its
+// own numbering's next number, no other numbering moves, the next receipt never shares the number, and every
+// stored row takes money in or pays it out as the finished document does.
+
+#include "SalesLinesFixture.h"
+
+#include "support/Taps.h"
+
+#include "db/DatabaseConnection.h"
+#include "records/Dt.h"
+#include "retail/checkout/ui/SalesPaymentViewController.h"
+#include "retail/sale/ui/SalesCheckoutScreens.h"
+#include "retail/sale/ui/SalesMenuListMethods.h"
+#include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/transaction/TransactionMenuListMethods.h"
+
+#include <QMap>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class SaleFinishedAsItIsTest : public SalesLinesTest {
+protected:
+    void TearDown() override
+    {
+        closeAlerts();
+        for (auto* c : TopContainerViewController::visibleContainers())
+            c->deleteLater();
+        settle();
+        SalesLinesTest::TearDown();
+    }
+    QStringList closeAlerts()
+    {
+        QStringList said;
+        for (const auto& a : AlertControllerMethods::visibleAlerts())
+            said << a.message;
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            settle();
+        return said;
+    }
+    void tap(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
+    {
+        DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
+        for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
+            DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
+            if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
+                return tile;
+        }
+        return nullptr;
+    }
+    // Documents in the bottom menu, then the document's tile.
+    void pickDocument(const QString& code)
+    {
+        tap(screen->leftBottomMenuButton());
+        tap(menuTile([](const ModelDataPickerObject& e) {
+            return e.codeid() == TransactionMenuListMethods::Documents && !e.modelDataPickerObjectsArray().isEmpty();
+        }));
+        tap(menuTile([&code](const ModelDataPickerObject& e) { return e.code() == code; }));
+    }
+    SalesPaymentViewController* openPayment()
+    {
+        tap(screen->paymentButton());
+        return dynamic_cast<SalesPaymentViewController*>(screen->salesPaymentScreen());
+    }
+    // The payment screen opened and left with its back button: what it shows is kept with the sale.
+    void openAndLeavePayment()
+    {
+        auto* payment = openPayment();
+        ASSERT_TRUE(payment);
+        payment->didCloseButtonTapped(nullptr);
+        settle();
+    }
+    void finishWithDone()
+    {
+        auto* payment = openPayment();
+        ASSERT_TRUE(payment);
+        ASSERT_TRUE(payment->doneButton()->isEnabled()) << payment->footerLabel()->text().toStdString();
+        tap(payment->doneButton());
+        settle();
+    }
+    static inline const QMap<QString, qint64> kStart = {{"ALP", 41}, {"PEP", 1}, {"TPY", 3}, {"PAR", 7}};
+};
+
+} // namespace
+
+TEST_F(SaleFinishedAsItIsTest, EveryRoadOfTheScreenFinishesAsItsFinalDocument)
+{
+    // Steps: a code picked from the menu (the change goes through), "!" and a code (refused: the terminal holds
+    // 1,00 for the sale), "card" (the terminal approves 1,00 for the sale), "pay" (the payment screen opened and
+    // left). Every road then finishes with Done on the payment screen.
+    const struct {
+        const char* road;
+        QStringList steps;
+        const char* finishedAs;
+    } roads[] = {
+        {"return refused under a card charge, payment never opened before", {"card", "!PEP"}, "ALP"},
+        {"order refused under a card charge", {"card", "!PAR"}, "ALP"},
+        {"payment opened, then return refused", {"card", "pay", "!PEP"}, "ALP"},
+        {"return refused, then payment opened", {"card", "!PEP", "pay"}, "ALP"},
+        {"the refund screen opened as a return, then back to receipt", {"PEP", "pay", "ALP"}, "ALP"},
+        {"return and back, payment never opened before", {"PEP", "ALP"}, "ALP"},
+        {"payment opened as a receipt, then a return", {"pay", "PEP"}, "PEP"},
+        {"invoice, return refused, payment opened", {"card", "TPY", "!PEP", "pay"}, "TPY"},
+        {"the refund screen opened, then an invoice", {"PEP", "pay", "TPY"}, "TPY"},
+    };
+    openLines();
+    DatabaseConnection& conn = DatabaseConnection::forCurrentThread();
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        for (auto it = kStart.cbegin(); it != kStart.cend(); ++it)
+            db->exec("UPDATE document_sequence SET seq_nr = ? WHERE doccode = ?", {it.value(), it.key()});
+        db->exec("DELETE FROM dt");
+        db->exec("DELETE FROM ct");
+        addLine(QStringLiteral("1002"), 5);
+        const qint64 map = *tran()->dt()->map();
+        for (const QString& step : road.steps) {
+            SCOPED_TRACE(step.toStdString());
+            if (step == QLatin1String("card")) {
+                db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) "
+                         "VALUES (?, 'PDA1', ?, 'PDA1', 'CASH', 1.00, 0)",
+                         {map + 7, map});
+            } else if (step == QLatin1String("pay")) {
+                openAndLeavePayment();
+            } else {
+                const bool refused = step.startsWith(QLatin1Char('!'));
+                const QString code = refused ? step.mid(1) : step;
+                const QString before = tran()->dt()->doccode();
+                pickDocument(code);
+                const QStringList said = closeAlerts();
+                EXPECT_EQ(said.isEmpty(), !refused) << said.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(tran()->dt()->doccode(), refused ? before : code);
+            }
+        }
+        finishWithDone();
+        closeAlerts();
+        const QString finishedAs = QString::fromLatin1(road.finishedAs);
+        const qint64 number = kStart.value(finishedAs) + 1;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ? AND doccode = ? AND seq_nr = ?", {map, finishedAs, number}),
+                  1)
+            << count("SELECT seq_nr FROM dt WHERE map = ?", {map});
+        for (auto it = kStart.cbegin(); it != kStart.cend(); ++it) {
+            EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = ?", {it.key()}),
+                      it.value() + (it.key() == finishedAs ? 1 : 0))
+                << it.key().toStdString();
+        }
+        // 20,00 taken in or paid out as the document does, by rows of its own payment type.
+        const qint64 sign = finishedAs == QLatin1String("PEP") ? -1 : 1;
+        const QString doctype = sign < 0 ? QStringLiteral("PR") : QStringLiteral("PS");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND (payway_doctype <> ? OR sign <> ?)", {map, doctype, sign}),
+                  0);
+        EXPECT_EQ(count("SELECT CAST(round(SUM(sign * value) * 100) AS INTEGER) FROM ct WHERE map = ?", {map}), sign * 2000);
+
+        // The next receipt, paid in cash, never shares the number.
+        ASSERT_NE(*tran()->dt()->map(), map);
+        ASSERT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));
+        addLine(QStringLiteral("1001"));
+        const qint64 next = *tran()->dt()->map();
+        finishWithDone();
+        closeAlerts();
+        EXPECT_EQ(count("SELECT seq_nr FROM dt WHERE map = ?", {next}), kStart.value("ALP") + (finishedAs == "ALP" ? 2 : 1));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT 1 FROM dt WHERE doccode = 'ALP' GROUP BY seq, seq_nr HAVING COUNT(*) > 1)"), 0);
+        Error unread;
+        EXPECT_TRUE(conn.execute(QStringLiteral("DELETE FROM card_approval"), {}, &unread) >= 0);
+    }
+}
