@@ -27,6 +27,7 @@ done
 # Program and its date-bearing suites (a GoogleTest filter).
 PROGRAMS=(
   "host_core_tests DateTimeMethods.*"
+  "host_db_tests SchemaUpgradeTest.AnUpgradeKeeps*:SchemaBackupNameTest.*:MapperTest.*:DatabaseValues.*"
   "host_ui_controls_tests FilterControlsTest.*"
   "tools_year_data_tests *"
   "retail_einvoicing_tests DemoDocumentsTest.*:EInvoicingTest.Packet*:EInvoicingTest.*Resend*"
@@ -35,6 +36,8 @@ PROGRAMS=(
   "retail_shell_register_tests CashRegisterOpenTest.*:CashRegisterCloseTest.*:RegisterContainerTest.*:FinishedDaysAgo/*:ResumeReportTest.*:CashierSignatureTest.*-*Whole*:*Fit*"
   "retail_shell_startup_tests CashierStartupTest.*:ShiftTotalsTest.*-*Whole*:*Fit*"
   "retail_goodsreceipt_ui_tests ReceiptNew.*:ReceiptList*"
+  "retail_sale_tests SaleTest.ADocument*:SaleTest.Cancelling*"
+  "retail_sale_ui_tests SaleScreenTest.HeaderEditor*"
 )
 
 # The last Sunday of a month of the current year (the day Europe's clocks change).

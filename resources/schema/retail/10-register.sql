@@ -50,9 +50,18 @@ CREATE TABLE IF NOT EXISTS pos_tran_master (
     PRIMARY KEY (map, pda)
 );
 CREATE INDEX IF NOT EXISTS pos_tran_master_register ON pos_tran_master (store, pda, cash_register, closed);
--- A closing is never dated before its own opening (to the second; older rows may write a 'T'). Only the
--- closing's own update is checked: a back office's packet replaces rows whole and may carry older ones.
-CREATE TRIGGER IF NOT EXISTS pos_tran_master_closing_after_opening BEFORE UPDATE OF start, finish ON pos_tran_master WHEN NEW.finish IS NOT NULL AND replace(substr(NEW.finish, 1, 19), 'T', ' ') < replace(substr(NEW.start, 1, 19), 'T', ' ') BEGIN SELECT RAISE(ABORT, 'a register closing dated before its opening'); END;
+-- A closing is never dated before its own opening, compared as moments to the second (older rows may write
+-- a 'T'). A wall-clock text of the hour an autumn change repeats stands for either pass (read an hour before
+-- and after, each reading kept when it gives the text back): the closing is read at its latest, the opening
+-- at its earliest, so that a register opened in the first pass closes in the second. Only a closing's own
+-- change is checked: an update that keeps the finish (a signature, a status, a back office's packet
+-- replacing rows whole) leaves a row stored before this rule as it is.
+CREATE TRIGGER IF NOT EXISTS pos_tran_master_closing_after_opening BEFORE UPDATE OF finish ON pos_tran_master
+WHEN NEW.finish IS NOT NULL
+    AND (OLD.finish IS NULL OR replace(substr(OLD.finish, 1, 19), 'T', ' ') IS NOT replace(substr(NEW.finish, 1, 19), 'T', ' '))
+    AND (CASE WHEN datetime((CAST(strftime('%s', replace(substr(NEW.finish, 1, 19), 'T', ' '), '+1 hour', 'utc') AS INTEGER) - 3600), 'unixepoch', 'localtime') = replace(substr(NEW.finish, 1, 19), 'T', ' ') THEN (CAST(strftime('%s', replace(substr(NEW.finish, 1, 19), 'T', ' '), '+1 hour', 'utc') AS INTEGER) - 3600) WHEN datetime((CAST(strftime('%s', replace(substr(NEW.finish, 1, 19), 'T', ' '), '-1 hour', 'utc') AS INTEGER) + 3600), 'unixepoch', 'localtime') = replace(substr(NEW.finish, 1, 19), 'T', ' ') THEN (CAST(strftime('%s', replace(substr(NEW.finish, 1, 19), 'T', ' '), '-1 hour', 'utc') AS INTEGER) + 3600) ELSE (CAST(strftime('%s', replace(substr(NEW.finish, 1, 19), 'T', ' '), 'utc') AS INTEGER)) END)
+        < (CASE WHEN datetime((CAST(strftime('%s', replace(substr(NEW.start, 1, 19), 'T', ' '), '-1 hour', 'utc') AS INTEGER) + 3600), 'unixepoch', 'localtime') = replace(substr(NEW.start, 1, 19), 'T', ' ') THEN (CAST(strftime('%s', replace(substr(NEW.start, 1, 19), 'T', ' '), '-1 hour', 'utc') AS INTEGER) + 3600) WHEN datetime((CAST(strftime('%s', replace(substr(NEW.start, 1, 19), 'T', ' '), '+1 hour', 'utc') AS INTEGER) - 3600), 'unixepoch', 'localtime') = replace(substr(NEW.start, 1, 19), 'T', ' ') THEN (CAST(strftime('%s', replace(substr(NEW.start, 1, 19), 'T', ' '), '+1 hour', 'utc') AS INTEGER) - 3600) ELSE (CAST(strftime('%s', replace(substr(NEW.start, 1, 19), 'T', ' '), 'utc') AS INTEGER)) END)
+BEGIN SELECT RAISE(ABORT, 'a register closing dated before its opening'); END;
 
 -- An amount line of an opening. type: 1 opening amount, 2 cash, 3 transfer, 4 modified register.
 -- map_ct / pda_ct: the payment row that carries the line's cash movement.

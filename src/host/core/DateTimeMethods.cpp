@@ -1,4 +1,5 @@
 #include "core/DateTimeMethods.h"
+#include "core/KeyedMoment.h"
 #include "core/MadeUpMoments.h"
 
 #include "core/GlobalFormatters.h"
@@ -107,6 +108,27 @@ QDateTime DateTimeMethods::localMoment(const QDate& date, const QTime& time)
             return firstPass;
     }
     return moment;
+}
+
+QDateTime keyedMoment(const QDateTime& stored, qint64 key)
+{
+    if (!stored.isValid())
+        return stored;
+    const int repeated = secondsRepeatedOn(stored.date());
+    if (repeated == 0)
+        return stored;
+    const QDateTime secondPass = stored.addSecs(repeated);
+    if (secondPass.date() != stored.date() || secondPass.time() != stored.time())
+        return stored;
+    // The key's wall-clock time against the stored one, a second's room: keys drawn faster than the clock
+    // moves run a little ahead of it in any pass.
+    const QDate keyDate(int(key / 10000000000000LL), int(key / 100000000000LL % 100), int(key / 1000000000LL % 100));
+    const QTime keyTime(int(key / 10000000LL % 100), int(key / 100000LL % 100), int(key / 1000LL % 100), int(key % 1000));
+    if (!keyDate.isValid() || !keyTime.isValid())
+        return stored;
+    const QDateTime keyWall(keyDate, keyTime, Qt::UTC);
+    const QDateTime storedWall(stored.date(), stored.time(), Qt::UTC);
+    return storedWall.msecsTo(keyWall) > 1000 ? secondPass : stored;
 }
 
 QDateTime DateTimeMethods::dateFromDbText(const QString& text)

@@ -1,5 +1,7 @@
 #include "db/DatedRecords.h"
 
+#include "db/PersistentRecord.h"
+
 #include <QMutex>
 
 namespace {
@@ -7,6 +9,8 @@ namespace {
 struct GuardHolder {
     QMutex mutex;
     DatedRecords::Guard guard;
+    QList<DatedRecords::ClassAnswer> answers;
+    QList<const RecordClass*> written;
 };
 
 GuardHolder& holder()
@@ -27,6 +31,31 @@ void installGuard(Guard guard)
     holder().guard = std::move(guard);
 }
 
+bool enlist(ClassAnswer cls)
+{
+    QMutexLocker lock(&holder().mutex);
+    if (!holder().answers.contains(cls))
+        holder().answers.append(cls);
+    return true;
+}
+
+QList<const RecordClass*> enlistedClasses()
+{
+    QList<ClassAnswer> answers;
+    QList<const RecordClass*> out;
+    {
+        QMutexLocker lock(&holder().mutex);
+        answers = holder().answers;
+        out = holder().written;
+    }
+    for (ClassAnswer answer : answers) {
+        const RecordClass* cls = &answer();
+        if (!cls->datedColumns.isEmpty() && !out.contains(cls))
+            out.append(cls);
+    }
+    return out;
+}
+
 bool mayWrite(DatabaseConnection& db, const PersistentRecord& record, const QList<QDateTime>& dates, Error* error)
 {
     if (dates.isEmpty() || ByHand::isActive())
@@ -35,6 +64,9 @@ bool mayWrite(DatabaseConnection& db, const PersistentRecord& record, const QLis
     {
         QMutexLocker lock(&holder().mutex);
         guard = holder().guard;
+        const RecordClass* cls = &record.recordClass();
+        if (!holder().written.contains(cls))
+            holder().written.append(cls);
     }
     return !guard || guard(db, record, dates, error);
 }

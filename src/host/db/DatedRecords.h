@@ -9,6 +9,7 @@
 
 class DatabaseConnection;
 class PersistentRecord;
+struct RecordClass;
 
 // The one question every dated record is asked before it is written: a record of a class that names its
 // dated columns (RecordClass::datedColumns), inserted with one of them or with one changed, is written only
@@ -22,6 +23,13 @@ using Guard = std::function<bool(DatabaseConnection& db, const PersistentRecord&
 
 // One guard per process; an empty one asks nothing.
 void installGuard(Guard guard);
+
+// The record classes that name dated columns: each enlists itself beside its definition
+// (TAMEIO_DATED_RECORD), and any other is enlisted by its first dated write. What asks of every dated
+// record (the newest moment at a start) takes them from here.
+using ClassAnswer = const RecordClass& (*)();
+bool enlist(ClassAnswer cls);
+QList<const RecordClass*> enlistedClasses();
 bool mayWrite(DatabaseConnection& db, const PersistentRecord& record, const QList<QDateTime>& dates, Error* error);
 
 // Within its scope, on this thread, the records written carry the date of a paper (a handwritten document),
@@ -39,3 +47,7 @@ private:
 };
 
 } // namespace DatedRecords
+
+// Enlists a record class defined with TAMEIO_DEFINE_RECORD as one whose rows the clock dates.
+#define TAMEIO_DATED_RECORD(Class) \
+    [[maybe_unused]] static const bool tameioDatedRecord##Class = DatedRecords::enlist(&Class::staticRecordClass);

@@ -449,37 +449,47 @@ QString Schema::backupFileFor(const QString& databaseFile)
     return file;
 }
 
-QStringList Schema::removeOlderBackups(const QString& databaseFile, int keep)
+QStringList Schema::removeOlderBackups(const QString& databaseFile, const QString& written, int keep)
 {
     const QFileInfo info(databaseFile);
     QDir folder(info.absoluteDir().filePath(QStringLiteral("backups")));
     // Only the names `backupFileFor` gives: whatever else someone put there is not ours to remove.
     // Earlier builds kept their copies uncompressed; a copy cut off by a kill was left as its .part.
-    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2(?:%3(?:\\.part)?)?$")
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2(?:%3(\\.part)?)?$")
                                       .arg(QRegularExpression::escape(info.completeBaseName()),
                                            QRegularExpression::escape(info.suffix()),
                                            QRegularExpression::escape(DatabaseBackup::suffix())));
+    const QString writtenName = written.isEmpty() ? QString() : QFileInfo(written).fileName();
     struct Copy {
         QString stamp;
         int number = 1;
         QString file;
     };
     QList<Copy> copies;
+    QStringList cut;
     for (const QString& f : folder.entryList(QDir::Files)) {
         const QRegularExpressionMatch m = name.match(f);
-        if (m.hasMatch())
+        if (!m.hasMatch() || f == writtenName)
+            continue;
+        if (m.hasCaptured(3))
+            cut << f;
+        else
             copies.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), f});
     }
     // Newest first: by the time in the name, then by the number a second copy in the same second got.
     std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
         return a.stamp != b.stamp ? a.stamp > b.stamp : a.number > b.number;
     });
+    const qsizetype others = std::max(0, writtenName.isEmpty() ? keep : keep - 1);
+    QStringList going = cut;
+    for (qsizetype i = others; i < copies.size(); ++i)
+        going << copies.at(i).file;
     QStringList removed;
-    for (qsizetype i = std::max(0, keep); i < copies.size(); ++i) {
-        if (folder.remove(copies.at(i).file))
-            removed << copies.at(i).file;
+    for (const QString& f : going) {
+        if (folder.remove(f))
+            removed << f;
         else
-            qWarning().noquote() << "database: an older copy could not be removed:" << folder.filePath(copies.at(i).file);
+            qWarning().noquote() << "database: an older copy could not be removed:" << folder.filePath(f);
     }
     return removed;
 }
@@ -565,7 +575,7 @@ bool copyBeforeUpgrade(DatabaseConnection& db, const std::function<void(qint64, 
     if (!DatabaseBackup::copyTo(db, *backupFile, error, [&copied](qint64 at, qint64 total) { copied(at, total); }))
         return false;
     // The copy is whole: only then do the oldest ones go.
-    const QStringList removed = Schema::removeOlderBackups(path, Schema::BackupsKept);
+    const QStringList removed = Schema::removeOlderBackups(path, *backupFile, Schema::BackupsKept);
     if (!removed.isEmpty())
         qInfo().noquote() << "database: older copies removed:" << removed.join(QStringLiteral(", "));
     return true;

@@ -70,9 +70,11 @@ public:
     // An older copy is the sales of months ago, which the newer one holds too, and a year's copy is hundreds
     // of megabytes.
     static constexpr int BackupsKept = 1;
-    // Removes all but the `keep` newest copies of `databaseFile` in backups/ (the uncompressed ones of
-    // earlier builds among them); answers the removed names.
-    static QStringList removeOlderBackups(const QString& databaseFile, int keep);
+    // Removes the copies of `databaseFile` in backups/ (the uncompressed ones of earlier builds among them)
+    // but `written`, the copy this upgrade has just made, and the `keep` - 1 newest others by their names;
+    // a copy cut off by a kill (`.part`) is never one of them. Answers the removed names. The copy written is
+    // kept whatever its name says: the clock that named it may be behind the names of older copies.
+    static QStringList removeOlderBackups(const QString& databaseFile, const QString& written, int keep);
     // The statements of a SQL text, each whole as SQLite reads it (a trigger's body, a ';' in a string).
     static QStringList statements(const QString& text);
     // Whether the database has the query planner's statistics (sqlite_stat1 with rows).

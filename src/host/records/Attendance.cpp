@@ -1,12 +1,14 @@
 #include "records/Attendance.h"
 
 #include "core/GlobalMethods.h"
+#include "db/DatedRecords.h"
 #include "db/RecordQuery.h"
 
 TAMEIO_DEFINE_RECORD(Attendance, {.table = "attendance",
                                   .primaryKey = {"map", "pda"},
                                   .notNull = {"map", "pda", "type", "store", "iuser"},
                                   .datedColumns = {"start", "finish"}})
+TAMEIO_DATED_RECORD(Attendance)
 
 void Attendance::applyDefaultValues()
 {

@@ -2,12 +2,14 @@
 
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
+#include "db/DatedRecords.h"
 #include "db/RecordQuery.h"
 
 TAMEIO_DEFINE_RECORD(AttendanceSalesman, {.table = "attendance_salesman",
                                           .primaryKey = {"map", "pda"},
                                           .notNull = {"map", "pda", "store", "iuser"},
                                           .datedColumns = {"start", "finish"}})
+TAMEIO_DATED_RECORD(AttendanceSalesman)
 
 void AttendanceSalesman::applyDefaultValues()
 {

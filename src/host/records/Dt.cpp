@@ -2,11 +2,13 @@
 
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
 #include "records/Customer.h"
 #include "records/Document.h"
 
 TAMEIO_DEFINE_RECORD(Dt, {.table = "dt", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "doccode"},
                           .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(Dt)
 TAMEIO_DEFINE_RECORD(DtTemp, {.table = "dt_temp", .primaryKey = {"map", "pda"}, .notNull = {"map", "pda", "doccode"}})
 
 std::shared_ptr<Document> Dt::documentModel() const

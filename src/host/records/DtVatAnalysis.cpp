@@ -1,10 +1,12 @@
 #include "records/DtVatAnalysis.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
 
 TAMEIO_DEFINE_RECORD(DtVatAnalysis, {.table = "dt_vat_analysis", .primaryKey = {"map", "pda", "vat_perc"},
                                      .notNull = {"map", "pda", "vat_perc", "netvalue", "vatvalue", "totalvalue"},
                                      .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(DtVatAnalysis)
 
 QList<std::shared_ptr<DtVatAnalysis>> DtVatAnalysis::fetchForMapAndPda(qint64 map, const QString& pda, Error* error)
 {

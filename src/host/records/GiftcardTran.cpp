@@ -1,6 +1,7 @@
 #include "records/GiftcardTran.h"
 
 #include "core/Language.h"
+#include "db/DatedRecords.h"
 
 #include "db/DatabaseConnection.h"
 #include "records/Service.h"
@@ -12,6 +13,7 @@ TAMEIO_DEFINE_RECORD(GiftcardTran, {.table = "giftcard_tran",
                                     .primaryKey = {"map", "pda", "line"},
                                     .notNull = {"map", "pda", "line", "code1", "type", "value"},
                                     .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(GiftcardTran)
 TAMEIO_DEFINE_RECORD(GiftcardTranTemp, {.table = "giftcard_tran_temp",
                                         .primaryKey = {"map", "pda", "line"},
                                         .notNull = {"map", "pda", "line", "code1", "type", "value"}})

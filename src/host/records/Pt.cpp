@@ -1,6 +1,7 @@
 #include "records/Pt.h"
 
 #include "core/GlobalFormatters.h"
+#include "db/DatedRecords.h"
 
 #include "records/Item.h"
 #include "records/Itemtype.h"
@@ -18,6 +19,7 @@ TAMEIO_DEFINE_RECORD(Pt, {.table = "pt",
                           .notNull = {"map", "pda", "line", "item", "qty", "price"},
                           .columnsThatExistInModelButNotInDatabase = kDerived,
                           .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(Pt)
 TAMEIO_DEFINE_RECORD(PtTemp, {.table = "pt_temp",
                               .primaryKey = {"map", "pda", "line"},
                               .notNull = {"map", "pda", "line", "item", "qty", "price"},

@@ -1,6 +1,7 @@
 #include "records/VoucherTran.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/DatedRecords.h"
 #include "records/TransactionPricing.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@ TAMEIO_DEFINE_RECORD(VoucherTran, {.table = "voucher_tran",
                                    .primaryKey = {"map", "pda", "line"},
                                    .notNull = {"map", "pda", "line", "sign"},
                                    .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(VoucherTran)
 TAMEIO_DEFINE_RECORD(VoucherTranTemp, {.table = "voucher_tran_temp",
                                        .primaryKey = {"map", "pda", "line"},
                                        .notNull = {"map", "pda", "line", "sign"}})

@@ -2,6 +2,7 @@
 
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
 
+#include "core/GlobalMethods.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/RecordQuery.h"
@@ -133,7 +134,7 @@ bool ReceiptTranDetailMethods::finalizeReceiptTranWithError(Error* error)
 
     const QVariantMap before = header->recordDictionary();
     header->prepareUpdate();
-    header->setFinishdate(QDateTime::currentDateTime());
+    header->setFinishdate(GlobalMethods::now());
     header->setIs_closed(1);
     header->setMap_receipt(receipt ? receipt->dt()->map() : std::nullopt);
     header->setPda_receipt(receipt ? receipt->dt()->pda() : QString());

@@ -2,6 +2,7 @@
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
+#include "db/DatedRecords.h"
 #include "retail/shared/ReceiptPolicy.h"
 
 #define RECEIPT_TRAN_MASTER_NOT_NULL .notNull = {"map", "pda", "store", "iuser", "insdate", "startdate", "is_closed"}
@@ -9,6 +10,7 @@ TAMEIO_DEFINE_RECORD(ReceiptTranMaster, {.table = "receipt_tran_master", .primar
                                          RECEIPT_TRAN_MASTER_NOT_NULL,
                                          .logModelClass = &ReceiptTranMasterLog::staticRecordClass,
                                          .datedColumns = {"startdate", "finishdate"}})
+TAMEIO_DATED_RECORD(ReceiptTranMaster)
 TAMEIO_DEFINE_RECORD(ReceiptTranMasterLog, {.table = "receipt_tran_master_log", .primaryKey = {"log_id"},
                                             .isAutoIncremented = true, .enableOriginalRecord = false})
 
@@ -17,7 +19,7 @@ void ReceiptTranMaster::applyDefaultValues()
     PersistentRecord::applyDefaultValues();
     setMap(GlobalMethods::keydate());
     setInsdate(GlobalsDelegateObject::activeStartDate());
-    setStartdate(QDateTime::currentDateTime());
+    setStartdate(GlobalMethods::now());
     setIs_closed(0);
     prepareInsert();
 }

@@ -2,6 +2,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/Globals.h"
+#include "core/KeyedMoment.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "records/CodeList.h"
@@ -265,10 +266,18 @@ QList<RetailTransactionsObject> RetailTransactionsObject::runHistoryStatement(co
             object.setValueForKey(it.key(), it.value());
         out.append(std::move(object));
     }
-    std::stable_sort(out.begin(), out.end(), [](const RetailTransactionsObject& a, const RetailTransactionsObject& b) {
-        return a.curdate > b.curdate;
-    });
-    return out;
+    // Newest first, as moments: in an hour an autumn change repeats, a row of the second pass after every row
+    // of the first, however its wall-clock time reads.
+    QList<std::pair<QDateTime, qsizetype>> order;
+    order.reserve(out.size());
+    for (qsizetype i = 0; i < out.size(); ++i)
+        order.append({keyedMoment(out.at(i).curdate, out.at(i).map), i});
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<RetailTransactionsObject> sorted;
+    sorted.reserve(out.size());
+    for (const auto& entry : order)
+        sorted.append(std::move(out[entry.second]));
+    return sorted;
 }
 
 QList<RetailTransactionsObject> RetailTransactionsObject::fetchStoreTransactionsHistory(const QDateTime& from,

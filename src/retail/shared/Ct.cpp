@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/NumberMethods.h"
 #include "core/SettingsBundle.h"
+#include "db/DatedRecords.h"
 #include "db/RecordQuery.h"
 #include "records/Payway.h"
 #include "retail/shared/GlobalsRetail.h"
@@ -19,6 +20,7 @@ TAMEIO_DEFINE_RECORD(Ct, {.table = "ct",
                           .columnsThatExistInModelButNotInDatabase = {"paywayDescr", "paywayType", "sumValue",
                                                                       "isFromGiftCard"},
                           .datedColumns = {"curdate"}})
+TAMEIO_DATED_RECORD(Ct)
 TAMEIO_DEFINE_RECORD(CtLog, {.table = "ct_log",
                              .primaryKey = {"log_id"},
                              .isAutoIncremented = true,

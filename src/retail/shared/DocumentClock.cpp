@@ -89,6 +89,60 @@ QDateTime newestRegisterMoment(const QString& pda, Error* error)
     return !closed.isValid() || (opened.isValid() && opened > closed) ? opened : closed;
 }
 
+// The newest moment the guard let through, kept with the records it dated (null: none kept yet).
+Fetched<std::optional<QDateTime>> keptNewestMoment(DatabaseConnection& db, const QString& pda)
+{
+    Error error;
+    const Rows rows = db.query(QStringLiteral("SELECT moment FROM clock_newest_record WHERE pda = ?"), {pda}, &error);
+    if (error)
+        return Fetched<std::optional<QDateTime>>::failure(error);
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("moment")).isNull())
+        return Fetched<std::optional<QDateTime>>::found(std::nullopt);
+    return Fetched<std::optional<QDateTime>>::found(
+        QDateTime::fromMSecsSinceEpoch(rows.first().value(QStringLiteral("moment")).toLongLong()));
+}
+
+// Nothing kept yet (a database of an earlier build): the newest dated value of the device's rows of every
+// class whose rows the clock dates, as the classes name them. Once, until the first moment is kept.
+Fetched<QDateTime> newestOfEveryDatedClass(DatabaseConnection& db, const QString& pda)
+{
+    QDateTime newest;
+    for (const RecordClass* cls : DatedRecords::enlistedClasses()) {
+        if (cls->datedColumns.isEmpty())
+            continue;
+        const QStringList columns = db.columnsOfTable(cls->table);
+        // A class whose rows are not the device's own (no device column) is dated with the rows it belongs to.
+        if (!columns.contains(QStringLiteral("pda")))
+            continue;
+        for (const QString& column : cls->datedColumns) {
+            if (!columns.contains(column))
+                continue;
+            Error error;
+            const Rows rows = db.query(QStringLiteral("SELECT MAX(replace(\"%1\", 'T', ' ')) AS newest FROM \"%2\" WHERE pda = ?")
+                                           .arg(column, cls->table),
+                                       {pda}, &error);
+            if (error)
+                return Fetched<QDateTime>::failure(error);
+            const QDateTime moment =
+                rows.isEmpty() ? QDateTime() : storedMoment(rows.first().value(QStringLiteral("newest")).toString());
+            if (moment.isValid() && (!newest.isValid() || moment > newest))
+                newest = moment;
+        }
+    }
+    return Fetched<QDateTime>::found(newest);
+}
+
+// Keeps `moment` as the newest the guard knows when it is later than the one kept (moments compared as
+// numbers, never as local texts).
+bool keepNewestMoment(DatabaseConnection& db, const QDateTime& moment, Error* error)
+{
+    return db.execute(QStringLiteral("INSERT INTO clock_newest_record (pda, moment) VALUES (?, ?) "
+                                     "ON CONFLICT (pda) DO UPDATE SET moment = excluded.moment "
+                                     "WHERE excluded.moment > clock_newest_record.moment"),
+                      {Globals::sharedSingletonInstance().pda(), moment.toMSecsSinceEpoch()}, error)
+        >= 0;
+}
+
 QDateTime momentOf(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -121,6 +175,9 @@ Error beforeOpeningError(const QString& key, const QDateTime& moment, const QDat
 
 } // namespace
 
+// The newest moment is the latest of the newest document, the register's latest opening or closing, and the
+// moment the guard kept with every dated record it let through (payment rows, cash movements, shifts,
+// salesmen's attendances, goods receipts): a restart after any of them knows it.
 Fetched<QDateTime> DocumentClock::fetchNewestRecord()
 {
     const QString pda = Globals::sharedSingletonInstance().pda();
@@ -140,6 +197,23 @@ Fetched<QDateTime> DocumentClock::fetchNewestRecord()
         return Fetched<QDateTime>::failure(e);
     if (registerMoment.isValid() && (!newest.isValid() || registerMoment > newest))
         newest = registerMoment;
+    // Every other dated class (payment rows, cash movements, shifts, goods receipts): the moment kept as the
+    // guard let them through, or, before any was kept, their own newest rows.
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    const Fetched<std::optional<QDateTime>> kept = keptNewestMoment(db, pda);
+    if (kept.failed())
+        return Fetched<QDateTime>::failure(kept.error());
+    QDateTime others;
+    if (kept.value()) {
+        others = *kept.value();
+    } else {
+        const Fetched<QDateTime> scanned = newestOfEveryDatedClass(db, pda);
+        if (scanned.failed())
+            return scanned;
+        others = scanned.value();
+    }
+    if (others.isValid() && (!newest.isValid() || others > newest))
+        newest = others;
     return Fetched<QDateTime>::found(newest);
 }
 
@@ -156,6 +230,11 @@ bool DocumentClock::readNewestDocumentWithError(Error* error)
         return false;
     }
     const QDateTime newest = read.value();
+    // Kept from now on, so that the next start need not look through every dated class again.
+    Error keptError;
+    if (newest.isValid() && !keepNewestMoment(DatabaseConnection::forCurrentThread(), newest, &keptError))
+        qWarning().noquote() << "the newest dated moment was not kept; the next start reads it again:"
+                             << keptError.errorMessage() << keptError.detail();
     {
         QMutexLocker lock(&state().mutex);
         state().readFailed = false;
@@ -171,10 +250,12 @@ bool DocumentClock::readNewestDocumentWithError(Error* error)
     if (keptFor.isValid()) {
         const QString by = SettingsBundle::readFromSettingsValueForKey(ConfirmedByKey).toString();
         const QDateTime at = storedMoment(SettingsBundle::readFromSettingsValueForKey(ConfirmedAtKey).toString());
-        if (keptFor == newest && isBehind() && !by.isEmpty() && at.isValid()) {
+        // The same moment as its wall-clock text: the kept text reads the repeated autumn hour as its first
+        // pass, the newest moment may be of its second.
+        if (kept(keptFor) == kept(newest) && isBehind() && !by.isEmpty() && at.isValid()) {
             QMutexLocker lock(&state().mutex);
             state().confirmedBy = by;
-            state().confirmedFor = keptFor;
+            state().confirmedFor = newest;
             state().confirmedAt = at;
         } else {
             forgetKeptConfirmation();
@@ -311,14 +392,23 @@ Fetched<int> DocumentClock::fetchWaitingReports()
 {
     if (!isNumberingHeld())
         return Fetched<int>::found(0);
-    // The resend's own condition (mydata_document_trace_unsent), for documents the clock has not passed.
+    // The resend's own condition (mydata_document_trace_unsent), for documents the clock has not passed:
+    // each date compared as the resend compares it (mayReportDocument), a moment, never as local text.
+    const QDateTime passed = GlobalMethods::now().addSecs(ToleranceSeconds);
+    int waiting = 0;
     Error error;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT COUNT(*) FROM mydata_document_trace t JOIN dt ON dt.map = t.map AND dt.pda = t.pda "
+    const bool read = DatabaseConnection::forCurrentThread().forEachRow(
+        QStringLiteral("SELECT dt.curdate FROM mydata_document_trace t JOIN dt ON dt.map = t.map AND dt.pda = t.pda "
                        "WHERE t.status <> 1 AND t.status <> 2 AND ifnull(t.canceled, '') <> 1 "
-                       "AND ifnull(t.send_data, '') <> '' AND dt.curdate > ?"),
-        {kept(GlobalMethods::now().addSecs(ToleranceSeconds))}, &error);
-    return Fetched<int>::from(rows.isEmpty() ? 0 : rows.first().first().toInt(), error);
+                       "AND ifnull(t.send_data, '') <> ''"),
+        {},
+        [&](const QVariantList& row) {
+            const QDateTime issued = storedMoment(row.value(0).toString());
+            if (issued.isValid() && issued > passed)
+                ++waiting;
+        },
+        &error);
+    return read ? Fetched<int>::found(waiting) : Fetched<int>::failure(error);
 }
 
 bool DocumentClock::mayWriteDatedRecord(DatabaseConnection& db, const PersistentRecord& record,
@@ -356,8 +446,12 @@ bool DocumentClock::mayWriteDatedRecord(DatabaseConnection& db, const Persistent
     if (latest > now)
         latest = now;
     const QDateTime newest = newestDocument();
-    if (latest.isValid() && (!newest.isValid() || latest > newest))
+    if (latest.isValid() && (!newest.isValid() || latest > newest)) {
+        // Kept with the record itself: a restart knows it whatever class the record is of.
+        if (!keepNewestMoment(db, latest, error))
+            return false;
         db.afterCommit([latest] { noteIssued(latest); });
+    }
     return true;
 }
 

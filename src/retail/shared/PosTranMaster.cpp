@@ -3,6 +3,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "core/GlobalMethods.h"
 #include "core/Globals.h"
+#include "db/DatedRecords.h"
 #include "db/RecordQuery.h"
 #include "retail/shared/PosPerStore.h"
 #include "retail/shared/RecordCopy.h"
@@ -13,6 +14,7 @@ TAMEIO_DEFINE_RECORD(PosTranMaster, {.table = "pos_tran_master",
                                                  "curdate"},
                                      .logModelClass = &PosTranMasterLog::staticRecordClass,
                                      .datedColumns = {"start", "finish"}})
+TAMEIO_DATED_RECORD(PosTranMaster)
 TAMEIO_DEFINE_RECORD(PosTranMasterLog, {.table = "pos_tran_master_log",
                                         .primaryKey = {"log_id"},
                                         .notNull = {"map", "pda", "store", "cash_register", "iuser", "start",

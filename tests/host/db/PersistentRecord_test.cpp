@@ -1,6 +1,8 @@
 #include "TestRecords.h"
+#include "support/StoredMoment.h"
 #include "support/TempDatabase.h"
 
+#include "core/DateTimeMethods.h"
 #include "db/DatabaseConnection.h"
 #include "db/RecordQuery.h"
 
@@ -353,11 +355,11 @@ TEST_F(MapperTest, RowsOfDifferentShapesInOneSaveWriteExactlyTheirValues)
     }
     EXPECT_EQ(texts("sample", {}), expected);
     EXPECT_EQ(texts("sample_log", QStringLiteral(", log_action, log_transfer, log_transfer2")), expectedLog);
-    // The log date is the local time as the database keeps all dates.
+    // The log date is the local time as the database keeps all dates, read back as the application does.
     const QString logDate = conn.query("SELECT log_date FROM sample_log LIMIT 1").first()["log_date"].toString();
-    const QDateTime when = QDateTime::fromString(logDate, "yyyy-MM-dd HH:mm:ss.zzz");
+    const QDateTime when = DateTimeMethods::dateFromDbText(logDate);
     ASSERT_TRUE(when.isValid()) << logDate.toStdString();
-    EXPECT_LE(qAbs(when.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_LE(qAbs(when.secsTo(asStored(QDateTime::currentDateTime()))), 60);
 
     // Updates of different shapes: a value only, a code and a value, a key edit.
     std::static_pointer_cast<Sample>(records[0])->setValue(7.0);
@@ -401,9 +403,9 @@ TEST(DatabaseValues, DatesBecomeTheDatabasesText)
     for (const Case& c : cases)
         EXPECT_EQ(DatabaseConnection::toSqlValue(c.value).toString(), c.text) << c.text.toStdString();
     EXPECT_TRUE(DatabaseConnection::toSqlValue(QDateTime()).toString().isEmpty());
-    const QDateTime now = QDateTime::fromString(DatabaseConnection::currentDateTimeText(), "yyyy-MM-dd HH:mm:ss.zzz");
+    const QDateTime now = DateTimeMethods::dateFromDbText(DatabaseConnection::currentDateTimeText());
     ASSERT_TRUE(now.isValid());
-    EXPECT_LE(qAbs(now.msecsTo(QDateTime::currentDateTime())), 5000);
+    EXPECT_LE(qAbs(now.msecsTo(asStored(QDateTime::currentDateTime()))), 5000);
 }
 
 } // namespace

@@ -343,9 +343,10 @@ TEST(SchemaStatementsTest, SplitsWhereSQLiteEndsAStatement)
     }
 }
 
-// Every update copies the database first; only the newest copy stays, the older ones (compressed, an earlier
-// build's uncompressed ones, one a kill cut off) going once the new one is whole. Files that are not the
-// upgrade's copies stay whatever their names.
+// Every update copies the database first; only the copy it made stays, the older ones (compressed, an earlier
+// build's uncompressed ones, one a kill cut off) going once the new one is whole, also when the clock is behind
+// their names (a clock set back since, a copy cut off in the future): the one kept is the one just written.
+// Files that are not the upgrade's copies stay whatever their names.
 TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopyAndNothingElseOfItsOwn)
 {
     const QString folder = m_dir.filePath(QStringLiteral("kept"));
@@ -354,23 +355,30 @@ TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopyAndNothingElseOfItsOwn)
     auto db = DatabaseConnection::openSeparate(path);
     Error error;
     ASSERT_TRUE(Schema::apply(*db, &error)) << error.detail().toStdString();
+    // Named around the clock of this run: copies behind it and ahead of it.
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto stamped = [&now](qint64 days, const char* pattern) {
+        return QString::fromLatin1(pattern).arg(now.addDays(days).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    };
     struct Existing {
-        const char* name;
+        QString name;
         bool stays;
     };
     const Existing existing[] = {
-        {"tameio-20250101-101010.sqlite", false},
-        {"tameio-20261130-235959-10.sqlite", false},
-        {"tameio-20261201-090000.sqlite.zst", false},
-        {"tameio-20261201-090000-2.sqlite.zst", false},
-        {"tameio-20261202-090000.sqlite.zst.part", false},
-        {"tameio-damaged.sqlite", true},
-        {"other-20200101-000000.sqlite.zst", true},
-        {"tameio-20200101-000000.sqlite.txt", true},
-        {"tameio-20200101-000000.sqlite.zst.txt", true},
+        {stamped(-700, "tameio-%1.sqlite"), false},
+        {stamped(-20, "tameio-%1-10.sqlite"), false},
+        {stamped(-1, "tameio-%1.sqlite.zst"), false},
+        {stamped(-1, "tameio-%1-2.sqlite.zst"), false},
+        {stamped(1, "tameio-%1.sqlite.zst"), false},
+        {stamped(365, "tameio-%1-3.sqlite.zst"), false},
+        {stamped(400, "tameio-%1.sqlite.zst.part"), false},
+        {QStringLiteral("tameio-damaged.sqlite"), true},
+        {stamped(500, "other-%1.sqlite.zst"), true},
+        {stamped(500, "tameio-%1.sqlite.txt"), true},
+        {stamped(500, "tameio-%1.sqlite.zst.txt"), true},
     };
     for (const Existing& e : existing)
-        writeText(folder + QStringLiteral("/backups/") + QLatin1String(e.name), QStringLiteral("copy"));
+        writeText(folder + QStringLiteral("/backups/") + e.name, QStringLiteral("copy"));
     // What a new build's files declare and the database lacks: the start upgrades it.
     ASSERT_GE(db->execute(QStringLiteral("DROP INDEX mydata_document_trace_unsent")), 0);
 
@@ -380,7 +388,7 @@ TEST_F(SchemaUpgradeTest, AnUpgradeKeepsTheNewestCopyAndNothingElseOfItsOwn)
     QStringList expected{QFileInfo(report.backupFile).fileName()};
     for (const Existing& e : existing) {
         if (e.stays)
-            expected << QLatin1String(e.name);
+            expected << e.name;
     }
     expected.sort();
     EXPECT_EQ(backupsIn(folder), expected);

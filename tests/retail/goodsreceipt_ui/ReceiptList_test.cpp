@@ -3,6 +3,7 @@
 #include "support/FitCheck.h"
 #include "support/Taps.h"
 
+#include "core/GlobalMethods.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -22,6 +23,18 @@ namespace {
 
 class ReceiptList : public ReceiptUiTest {
 protected:
+    // The list's days and its rows' dates from one reading of the clock, held: a run across midnight
+    // counts its ten days from one day.
+    void SetUp() override
+    {
+        ReceiptUiTest::SetUp();
+        GlobalMethods::setClock([now = m_now] { return now; });
+    }
+    void TearDown() override
+    {
+        GlobalMethods::setClock({});
+        ReceiptUiTest::TearDown();
+    }
     // The list as the menu opens it, searched with its default criteria.
     ReceiptTranMasterViewController* openList()
     {
@@ -44,10 +57,13 @@ protected:
             out << QString::number(*e->tranMaster()->map());
         return out;
     }
-    static QString today(int daysBack = 0)
+    QString today(int daysBack = 0) const
     {
-        return QDateTime(QDate::currentDate().addDays(-daysBack), QTime(9, 0)).toString("yyyy-MM-dd HH:mm:ss.zzz");
+        return QDateTime(m_now.date().addDays(-daysBack), QTime(9, 0)).toString("yyyy-MM-dd HH:mm:ss.zzz");
     }
+
+private:
+    const QDateTime m_now = QDateTime::currentDateTime();
 };
 
 } // namespace

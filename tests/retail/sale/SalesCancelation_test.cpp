@@ -1,4 +1,5 @@
 #include "SaleFixture.h"
+#include "support/StoredMoment.h"
 
 #include <limits>
 
@@ -54,7 +55,7 @@ TEST_F(SaleTest, CancellingACashSaleNetsTheRegisterToZero)
     EXPECT_EQ(row->payway_doctype(), "PR");
     EXPECT_EQ(row->sign(), -1);
     EXPECT_EQ(row->map_tran_pos(), OpeningMap);
-    EXPECT_EQ(row->insdate(), opposite->dt()->insdate());
+    EXPECT_EQ(row->insdate(), asStored(opposite->dt()->insdate()));
     EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'CRCP'"), 8);
 }
 

@@ -1,4 +1,5 @@
 #include "SaleFixture.h"
+#include "support/StoredMoment.h"
 
 #include "core/DateTimeMethods.h"
 #include "retail/shared/MyDataDocumentTrace.h"
@@ -273,8 +274,8 @@ TEST_F(SaleTest, ADocumentIsDatedTheMomentItIsFinished)
         const QDateTime expected = c.datedOnPurpose ? chosen : lastEvening;
         for (const QDateTime& date : {stored->curdate(), stored->insdate(), resumed->dt()->curdate()}) {
             if (c.issuedNow) {
-                EXPECT_GE(date, before.addMSecs(-1));
-                EXPECT_LE(date, after.addMSecs(1));
+                EXPECT_GE(asStored(date), asStored(before).addMSecs(-1));
+                EXPECT_LE(asStored(date), asStored(after).addMSecs(1));
             } else {
                 EXPECT_EQ(date, expected);
             }

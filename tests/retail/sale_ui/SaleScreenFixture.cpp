@@ -34,12 +34,15 @@ void SaleScreenTest::SetUp()
     db->exec("INSERT INTO pos_per_store (store, cash_register, descr, seq, is_main) VALUES ('S1', 'CR1', 'Register', 'A', 1)");
     db->exec("INSERT INTO document_sequence (store, cash_register, doccode, seq_nr) VALUES "
              "('S1', 'CR1', 'ALP', 41), ('S1', 'CR1', 'PAR', 7), ('S1', 'CR1', 'TPY', 3), ('S1', 'CR1', 'PEP', 1)");
+    // The register opened and the shift begun an hour ago, on whatever day the test runs.
+    const QDateTime opened = QDateTime::currentDateTime().addSecs(-3600);
     db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, has_sign) "
-             "VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 08:00:00.000', 0, '2026-12-14 08:00:00.000', 1, 0)");
+             "VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', ?, 0, ?, 1, 0)",
+             {opened, opened});
     // Cashier U1 logged in with an open shift.
     db->exec("INSERT INTO iuser (code, descr, type, cashier) VALUES ('U1', 'Cashier', 2, 1)");
     db->exec("INSERT INTO attendance (map, pda, attid, type, store, iuser, start) VALUES (1, 'PDA1', 1, 2, 'S1', 'U1', ?)",
-             {QDateTime::currentDateTime().addSecs(-3600)});
+             {opened});
     auto attendance = Attendance::initWithDefaultValues();
     attendance->setIuser(QStringLiteral("U1"));
     attendance->setStore(QStringLiteral("S1"));

@@ -90,6 +90,7 @@ std::shared_ptr<ModelDataPickerObject> entryWithCode(const std::shared_ptr<EditT
 // no row. A source whose code is received as a delivery note gives a handwritten document its number.
 TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     db->exec("INSERT INTO document_handwritten_seq (doccode, code, descr, check_exists) VALUES "
              "('HW', 'XA', 'Series A', 0), ('HW', 'XB', 'Series B', 0)");
     db->exec("INSERT INTO dt_freelist_value (list, code, descr) VALUES (2, 'WEB', 'Web'), (2, 'TEL', 'Phone')");
@@ -99,9 +100,7 @@ TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
              "(801, 'PDA9', 'S1', 'PAR', '00001', ?, ?, 1, 555, 12.5), "
              "(802, 'PDA9', 'S1', 'PAR', 'C9', ?, ?, 1, 556, 1), "   // another customer
              "(803, 'PDA9', 'S1', 'PAR', '00001', ?, ?, 1, 557, 1)", // too old
-             {QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(-1),
-              QDateTime::currentDateTime(), QDateTime::currentDateTime(),
-              QDateTime::currentDateTime().addDays(-40), QDateTime::currentDateTime().addDays(-40)});
+             {now.addDays(-1), now.addDays(-1), now, now, now.addDays(-40), now.addDays(-40)});
     db->exec("INSERT INTO pt (map, pda, line, item, qty, price, netvalue, vat_value, vat_category) VALUES "
              "(801, 'PDA9', 1, '1001', 5, 2.5, 10.08, 2.42, 1)");
     db->exec("INSERT INTO receipt_policy (code, descr, type, documents) VALUES ('GR1', 'Delivery notes', 1, 'PAR')");
@@ -132,7 +131,8 @@ TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
     cell("freelist2")->applyPickerSelection({entryWithCode(row("freelist2"), QStringLiteral("TEL"))});
     EXPECT_EQ(editor.getEditDt()->seq(), QStringLiteral("XB"));
     EXPECT_EQ(row("freelist2")->displayValue(), QStringLiteral("Phone"));
-    const QDateTime today = QDateTime(QDate::currentDate(), QTime(0, 0));
+    // The register's opening day, among the days offered whenever the test runs.
+    const QDateTime today = QDateTime(now.addSecs(-3600).date(), QTime(0, 0));
     cell("insdate")->applyPickerSelection({entryWithCode(row("insdate"), today.toString(QStringLiteral("yyyy-MM-dd")))});
     EXPECT_EQ(editor.getEditDt()->insdate(), today);
     cell("transformedDt")->applyPickerSelection({entryWithCode(row("transformedDt"), QStringLiteral("801/PDA9"))});

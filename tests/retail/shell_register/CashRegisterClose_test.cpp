@@ -3,6 +3,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
+#include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "retail/shared/Ct.h"
 #include "retail/shared/PosTranDetail.h"
@@ -461,7 +462,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CashRegisterCloseTest, TransactionsDateIsPickedAmongTheOpeningsDays)
 {
     addRegisterSettings();
-    const QDateTime start = QDateTime::currentDateTime().addDays(-2);
+    // The device's clock held: the days offered and those expected are counted from one day, also across
+    // midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    GlobalMethods::setClock([now] { return now; });
+    struct ClockBack {
+        ~ClockBack() { GlobalMethods::setClock({}); }
+    } clockBack;
+    const QDateTime start = now.addDays(-2);
     addActiveOpening(kOpening, start);
     GlobalsRetail::applyLastActiveDate(start);
     auto* vc = showScreen(CashRegisterViewController::CloseViewType);
@@ -473,8 +481,8 @@ TEST_F(CashRegisterCloseTest, TransactionsDateIsPickedAmongTheOpeningsDays)
     ASSERT_NE(picker, nullptr);
     const auto entries = picker->modelResultsMutableArray();
     ASSERT_EQ(entries.size(), 3);
-    const QDateTime yesterday = DateTimeMethods::getDateStart(QDateTime::currentDateTime().addDays(-1));
-    EXPECT_EQ(entries.at(0)->object().toDateTime(), DateTimeMethods::getDateStart(QDateTime::currentDateTime()));
+    const QDateTime yesterday = DateTimeMethods::getDateStart(now.addDays(-1));
+    EXPECT_EQ(entries.at(0)->object().toDateTime(), DateTimeMethods::getDateStart(now));
     EXPECT_EQ(entries.at(1)->object().toDateTime(), yesterday);
     picker->didSelectRow(1);
     EXPECT_EQ(GlobalsRetail::lastActiveDate(), yesterday);

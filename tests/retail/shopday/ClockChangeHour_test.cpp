@@ -5,6 +5,8 @@
 
 #include "db/DatabaseConnection.h"
 #include "retail/shared/DocumentClock.h"
+#include "retail/history/RetailTransactionsObject.h"
+#include "retail/shared/PosTranMaster.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,85 @@ TEST_F(ClockChangeHourTest, TheRepeatedHourHoldsNothingButAClockSetBackInItIsHel
             EXPECT_EQ(receipts(), before) << "nothing numbered, nothing dated";
         }
     }
+}
+
+// The register opened at 03:50 summer time closes twenty minutes later, at 03:10 winter time, through the
+// record layer: the database's rule compares moments, not the texts. A closing an earlier build stored dated
+// before its opening is signed as it is; a closing really dated before its opening is still refused by the
+// database itself.
+TEST_F(ClockChangeHourTest, ARegisterOfTheFirstPassClosesInTheSecondAndAnOldInvertedClosingIsSigned)
+{
+    clock = utc(25, 0, 50);
+    Error error;
+    ASSERT_TRUE(day.start(db.path(), true, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(day.openRegister(100, &error)) << error.detail().toStdString();
+    const auto opening = day.openingMap();
+    ASSERT_TRUE(opening);
+
+    clock = utc(25, 1, 10);
+    ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
+    auto master = PosTranMaster::initWithMapAndPda(*opening, ShopDay::Pda);
+    ASSERT_TRUE(master);
+    master->preparePosTranMasterToClose();
+    ASSERT_TRUE(master->save(&error)) << error.errorMessage().toStdString() << " " << error.detail().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pos_tran_master WHERE closed = 1 "
+                                       "AND start LIKE '2026-10-25 03:50%' AND finish LIKE '2026-10-25 03:10%'")),
+              1);
+
+    // An earlier build's closing 20 minutes before its opening, then its signature.
+    db.exec(QStringLiteral("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, finish, closed, "
+                           "curdate, status, has_sign) SELECT 1, pda, store, cash_register, iuser, "
+                           "'2026-10-20 18:30:00', '2026-10-20 18:10:00.000', 1, curdate, 1, 0 "
+                           "FROM pos_tran_master WHERE map = ?"),
+            {*opening});
+    auto old = PosTranMaster::initWithMapAndPda(1, ShopDay::Pda);
+    ASSERT_TRUE(old);
+    old->setHas_sign(1);
+    EXPECT_TRUE(old->save(&error)) << error.errorMessage().toStdString() << " " << error.detail().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT has_sign FROM pos_tran_master WHERE map = 1")), 1);
+
+    // Past the record layer, the database's own rule on an opening's closing.
+    const struct {
+        const char* name;
+        const char* start;
+        const char* finish;
+        bool refused;
+    } closings[] = {
+        {"a minute before its opening", "2026-10-20 18:30:00", "2026-10-20 18:29:00.000", true},
+        {"the second pass's 03:10 after a first pass's 03:50", "2026-10-25 03:50:00.000", "2026-10-25 03:10:00.000", false},
+        {"02:59 summer time, before the 03:50 of the first pass", "2026-10-25 03:50:00.000", "2026-10-25 02:59:00.000", true},
+        {"03:50 of the second pass, before 04:10 winter time", "2026-10-25 04:10:00.000", "2026-10-25 03:50:00.000", true},
+    };
+    for (const auto& c : closings) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("UPDATE pos_tran_master SET start = ?, finish = NULL WHERE map = 1"),
+                {QString::fromLatin1(c.start)});
+        error = Error();
+        const int changed = DatabaseConnection::forCurrentThread().execute(
+            QStringLiteral("UPDATE pos_tran_master SET finish = ? WHERE map = 1"), {QString::fromLatin1(c.finish)}, &error);
+        EXPECT_EQ(changed < 0, c.refused) << error.detail().toStdString();
+    }
+}
+
+// Receipts at 03:30 and 03:50 summer time, then at 03:07 and 03:20 winter time: the history lists them newest
+// first as they were issued, the second pass's above the first's, whatever their wall-clock texts say.
+TEST_F(ClockChangeHourTest, TheHistoryListsTheSecondPassAboveTheFirst)
+{
+    clock = utc(25, 0, 30);
+    Error error;
+    ASSERT_TRUE(day.start(db.path(), true, &error)) << error.detail().toStdString();
+    ASSERT_TRUE(day.openRegister(100, &error)) << error.detail().toStdString();
+    for (const QDateTime& at : {utc(25, 0, 30), utc(25, 0, 50), utc(25, 1, 7), utc(25, 1, 20)}) {
+        clock = at;
+        ASSERT_TRUE(cashSaleFinished(&error)) << error.detail().toStdString();
+    }
+    const QList<RetailTransactionsObject> rows = RetailTransactionsObject::fetchRetailSalesHistory(
+        QDateTime(QDate(2026, 10, 25), QTime(0, 0)), QDateTime(QDate(2026, 10, 25), QTime(23, 59, 59)), nullptr, 0,
+        &error);
+    ASSERT_TRUE(error.isNull()) << error.detail().toStdString();
+    QStringList listed;
+    for (const RetailTransactionsObject& row : rows)
+        listed << QString::number(row.seq_nr.value_or(0)) + QLatin1Char(' ') + row.curdate.toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("4 03:20"), QStringLiteral("3 03:07"), QStringLiteral("2 03:50"),
+                                   QStringLiteral("1 03:30")}));
 }

@@ -180,6 +180,86 @@ INSTANTIATE_TEST_SUITE_P(Clocks, DatedRecordsByClock,
                                                                            : "ClockConfirmed";
                          });
 
+// A record of each dated class is the newest of the device at T; the till restarts with its clock at T - 1 h
+// (a slow clock after a reboot), its database as this build keeps it or as an earlier build left it. The
+// next record of the same class is refused in the guard's words, which name T; a manager's Yes is asked, and
+// after a second restart it still holds: the record is written.
+TEST_F(DatedRecordsTest, TheNewestRecordOfEveryDatedClassIsKnownAfterARestartAndTheManagersYesWithIt)
+{
+    ASSERT_TRUE(openAndSell(opened.addSecs(-3600), opened));
+    const auto shift = [](Error* e) {
+        auto attendance = Attendance::initWithDefaultValues();
+        attendance->setIuser(QStringLiteral("cashier"));
+        attendance->setStore(QStringLiteral("S01"));
+        return Attendance::insertAttendanceWithError(attendance, e);
+    };
+    const auto salesmansAttendance = [](Error* e) {
+        auto attendance = AttendanceSalesman::initWithDefaultValues();
+        attendance->setIuser(QStringLiteral("cashier"));
+        return attendance->save(e);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(Error*)> write;
+        std::function<bool(Error*)> next;
+        QString rows;
+    } classes[] = {
+        {"a cash-in", [&](Error* e) { return day.movement(QStringLiteral("CIN"), 30, QString(), e); },
+         [&](Error* e) { return day.movement(QStringLiteral("CIN"), 20, QString(), e); },
+         QStringLiteral("SELECT COUNT(*) FROM ct WHERE payway_doctype = 'CIN'")},
+        {"a shift", shift, shift, QStringLiteral("SELECT COUNT(*) FROM attendance")},
+        {"a salesman's attendance", salesmansAttendance, salesmansAttendance,
+         QStringLiteral("SELECT COUNT(*) FROM attendance_salesman")},
+        {"a goods receipt", [](Error* e) { return ReceiptTranMaster::initWithDefaultValues()->save(e); },
+         [](Error* e) { return ReceiptTranMaster::initWithDefaultValues()->save(e); },
+         QStringLiteral("SELECT COUNT(*) FROM receipt_tran_master")},
+        {"a sale",
+         [&](Error* e) {
+             auto sale = cashSale(e);
+             return sale && day.finish(sale, e);
+         },
+         [&](Error* e) {
+             auto sale = cashSale(e);
+             return sale && day.finish(sale, e);
+         },
+         QStringLiteral("SELECT COUNT(*) FROM dt")},
+        // Last: the register stays open for the others.
+        {"the register's closing, then its next opening", [&](Error* e) { return closeRegister(e); },
+         [&](Error* e) { return day.openRegister(50, e); }, QStringLiteral("SELECT COUNT(*) FROM pos_tran_master")},
+    };
+    QDateTime at = opened;
+    for (const bool earlierBuild : {false, true}) {
+        for (const auto& c : classes) {
+            SCOPED_TRACE(std::string(c.name) + (earlierBuild ? ", a database of an earlier build" : ""));
+            at = at.addSecs(3 * 3600);
+            clock = at;
+            Error error;
+            ASSERT_TRUE(c.write(&error)) << error.errorMessage().toStdString() << error.detail().toStdString();
+            if (earlierBuild)
+                db.exec(QStringLiteral("DELETE FROM clock_newest_record"));
+
+            clock = at.addSecs(-3600);
+            ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
+            EXPECT_TRUE(DocumentClock::isNumberingHeld());
+            const qint64 before = count(c.rows);
+            error = Error();
+            EXPECT_FALSE(c.next(&error));
+            EXPECT_EQ(error.messageTranslationKey(), kBehindKey) << error.errorMessage().toStdString();
+            EXPECT_TRUE(error.errorMessage().contains(at.toString(QStringLiteral("dd/MM/yyyy HH:mm"))))
+                << "the newest moment named: " << error.errorMessage().toStdString();
+            EXPECT_EQ(count(c.rows), before);
+
+            DocumentClock::confirmByManager(QStringLiteral("manager"));
+            clock = at.addSecs(-3600 + 60);
+            ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
+            EXPECT_FALSE(DocumentClock::isNumberingHeld()) << "the manager's Yes was lost at the restart";
+            error = Error();
+            EXPECT_TRUE(c.next(&error)) << error.errorMessage().toStdString() << error.detail().toStdString();
+            EXPECT_EQ(count(c.rows), before + 1);
+        }
+    }
+}
+
 // The register opened at 00:31, the clock then set back to 00:01 and confirmed by a manager: a sale goes on,
 // but the closing and a cash-in would be dated before the opening they belong to, and are refused in words
 // naming both moments; SQLite itself keeps a closing from being dated before its opening.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GlobalMethods.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
 #include "ui/controls/CriteriaMethods.h"
 
@@ -24,8 +25,11 @@ public:
     }
     QString checkIfShouldChangeCriterioColumnNameForCriterio(const Criterio& criterio) const override;
     // The default period runs from the start of the day 10 days before `today` to the end of `today`
-    // (by calendar day, so a change of summer time does not move it).
-    QList<Criterio> modelClassCriteriaArray() const override { return modelClassCriteriaArrayForToday(QDate::currentDate()); }
+    // (by calendar day, so a change of summer time does not move it); today by the application's clock.
+    QList<Criterio> modelClassCriteriaArray() const override
+    {
+        return modelClassCriteriaArrayForToday(GlobalMethods::now().date());
+    }
     QList<Criterio> modelClassCriteriaArrayForToday(const QDate& today) const;
 
     // The receipt headers matching the criteria.

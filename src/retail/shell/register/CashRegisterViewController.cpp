@@ -411,7 +411,7 @@ bool CashRegisterViewController::textFieldShouldBeginEditing(QLineEdit* textFiel
     }
     if (textField == m_transactionsStartDateTextField) {
         QList<QDateTime> dates = DateTimeMethods::getDatesArrayFromDateToDate(posTranMaster()->start(),
-                                                                              QDateTime::currentDateTime());
+                                                                              GlobalMethods::now());
         std::reverse(dates.begin(), dates.end());
         if (dates.size() >= 2)
             presentAvailableDateObjectsArrayForTextField(dates, textField);
