@@ -23,6 +23,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 namespace {
 
 QMutex& guardedMutex()
@@ -424,6 +426,18 @@ private:
     std::optional<Write> m_ahead;
 };
 
+// Whether SQLite's words say the database itself failed (its disk, its file, its lock, its memory) rather
+// than refusing a row.
+bool failureOfTheDatabase(const QString& words)
+{
+    for (const int code : {SQLITE_IOERR, SQLITE_FULL, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_CANTOPEN, SQLITE_READONLY,
+                           SQLITE_BUSY, SQLITE_LOCKED, SQLITE_NOMEM, SQLITE_PERM}) {
+        if (words.contains(QLatin1String(sqlite3_errstr(code))))
+            return true;
+    }
+    return false;
+}
+
 // One piece's rows, inside its transaction: at least one, then more while the piece is short and no save
 // waits. The last piece marks the device initialised (and the packet from a file settled).
 bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevice& device, const QString& owed, Error* e)
@@ -438,10 +452,14 @@ bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevic
         pieceTables.insert(rows.table());
         Error refused;
         if (db.execute(rows.next().sql, rows.next().binds, &refused) < 0) {
-            // Said with the table, the database's words kept: a row that clashes with a record the device
-            // holds (another unique rule, a rule of its form) refuses the packet and changes nothing.
+            // A row the database's rules refuse (another record's unique value, a rule of its form) refuses
+            // the packet, said with the table and the database's words; a failure of the database itself
+            // (its disk, its file) stays one.
             const QString why = refused.detail().isEmpty() ? refused.errorMessage() : refused.detail();
-            setError(e, packetError(QStringLiteral("alertMessageSyncPacketRowRefused"), {rows.table(), why}).withDetail(why));
+            setError(e, failureOfTheDatabase(why) ? refused
+                                                  : packetError(QStringLiteral("alertMessageSyncPacketRowRefused"),
+                                                                {rows.table(), why.section(QStringLiteral(" ["), 0, 0)})
+                                                        .withDetail(why));
             return false;
         }
         if (!rows.advance(e))
