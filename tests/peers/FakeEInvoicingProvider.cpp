@@ -154,7 +154,7 @@ private:
 
 namespace {
 
-const QList<std::pair<FakeEInvoicingProvider::Mode, QString>>& modeNames()
+const QList<std::pair<FakeEInvoicingProvider::Mode, QString>>& providerModeNames()
 {
     using Mode = FakeEInvoicingProvider::Mode;
     static const QList<std::pair<Mode, QString>> names = {
@@ -186,7 +186,7 @@ QByteArray duplicateAnswer()
 
 bool FakeEInvoicingProvider::modeFromName(const QString& name, Mode* mode)
 {
-    for (const auto& [m, n] : modeNames()) {
+    for (const auto& [m, n] : providerModeNames()) {
         if (n == name) {
             *mode = m;
             return true;
@@ -195,9 +195,17 @@ bool FakeEInvoicingProvider::modeFromName(const QString& name, Mode* mode)
     return false;
 }
 
+QStringList FakeEInvoicingProvider::modeNames()
+{
+    QStringList names;
+    for (const auto& entry : providerModeNames())
+        names << entry.second;
+    return names;
+}
+
 QString FakeEInvoicingProvider::nameOfMode(Mode mode)
 {
-    for (const auto& [m, n] : modeNames()) {
+    for (const auto& [m, n] : providerModeNames()) {
         if (m == mode)
             return n;
     }

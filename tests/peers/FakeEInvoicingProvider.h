@@ -41,6 +41,8 @@ public:
     };
     static bool modeFromName(const QString& name, Mode* mode);
     static QString nameOfMode(Mode mode);
+    // Every mode's name, in the order of the modes.
+    static QStringList modeNames();
 
     using Request = LoopbackHttpRequest;
 

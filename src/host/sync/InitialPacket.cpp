@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMultiHash>
@@ -21,6 +22,8 @@
 #include <QSet>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -91,6 +94,10 @@ bool packetSqlValue(const QJsonValue& v, QVariant* out)
 struct TablePlan {
     QString table;
     QSet<QString> columns;
+    // Every column but the key's, in the table's order: a written row replaces them all.
+    QStringList others;
+    // The declared default of each NOT NULL column that has one: it stands for a NULL received there.
+    QHash<QString, QString> nullDefault;
     QStringList key;
     QStringList neverLowered;
 };
@@ -120,10 +127,15 @@ bool planTable(DatabaseConnection& db, const QString& table, bool rowsAreList, T
         const int pk = c.value(QStringLiteral("pk")).toInt();
         if (pk > 0)
             keyByPosition.insert(pk, name);
+        else
+            plan->others << name;
+        const QVariant fallback = c.value(QStringLiteral("dflt_value"));
+        if (c.value(QStringLiteral("notnull")).toInt() != 0 && !fallback.isNull())
+            plan->nullDefault.insert(name, fallback.toString());
     }
     plan->key = keyByPosition.values();
     plan->neverLowered = neverLoweredColumns(table);
-    // Without a key INSERT OR REPLACE cannot replace: a second copy of the packet would double the rows.
+    // Without a key a row cannot be written over: a second copy of the packet would double the rows.
     if (plan->key.isEmpty()) {
         setError(error, packetError(QStringLiteral("alertMessageSyncPacketTableNotAllowed"), {table}));
         return false;
@@ -176,7 +188,10 @@ Write rowWrite(const TablePlan& plan, const QJsonObject& row)
         packetSqlValue(it.value(), &value);
         names << quotedName(it.key());
         if (!plan.neverLowered.contains(it.key())) {
-            marks << QStringLiteral("?");
+            // The default (schema text) in place of a NULL where the column takes none.
+            const auto fallback = plan.nullDefault.constFind(it.key());
+            marks << (fallback == plan.nullDefault.cend() ? QStringLiteral("?")
+                                                          : QStringLiteral("COALESCE(?, %1)").arg(*fallback));
             binds << value;
             continue;
         }
@@ -193,8 +208,20 @@ Write rowWrite(const TablePlan& plan, const QJsonObject& row)
         marks << QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
                      .arg(quotedName(it.key()), quotedName(plan.table), match.join(QStringLiteral(" AND ")));
     }
-    return {QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                .arg(quotedName(plan.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    // Written over by its key alone, every other column replaced (one the row does not name takes its
+    // default, as a new row would): a row that collides with another record on any other unique rule is
+    // refused, and no record of the device is deleted to make room for it.
+    QStringList key;
+    for (const QString& k : plan.key)
+        key << quotedName(k);
+    QStringList sets;
+    for (const QString& c : plan.others)
+        sets << QStringLiteral("%1 = excluded.%1").arg(quotedName(c));
+    const QString onConflict = sets.isEmpty() ? QStringLiteral("DO NOTHING")
+                                              : QStringLiteral("DO UPDATE SET ") + sets.join(QLatin1Char(','));
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
+                .arg(quotedName(plan.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                     key.join(QLatin1Char(',')), onConflict),
             binds};
 }
 
@@ -399,6 +426,18 @@ private:
     std::optional<Write> m_ahead;
 };
 
+// Whether SQLite's words say the database itself failed (its disk, its file, its lock, its memory) rather
+// than refusing a row.
+bool failureOfTheDatabase(const QString& words)
+{
+    for (const int code : {SQLITE_IOERR, SQLITE_FULL, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_CANTOPEN, SQLITE_READONLY,
+                           SQLITE_BUSY, SQLITE_LOCKED, SQLITE_NOMEM, SQLITE_PERM}) {
+        if (words.contains(QLatin1String(sqlite3_errstr(code))))
+            return true;
+    }
+    return false;
+}
+
 // One piece's rows, inside its transaction: at least one, then more while the piece is short and no save
 // waits. The last piece marks the device initialised (and the packet from a file settled).
 bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevice& device, const QString& owed, Error* e)
@@ -411,7 +450,19 @@ bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevic
     for (bool one = true; !rows.atEnd() && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
          one = false) {
         pieceTables.insert(rows.table());
-        if (db.execute(rows.next().sql, rows.next().binds, e) < 0 || !rows.advance(e))
+        Error refused;
+        if (db.execute(rows.next().sql, rows.next().binds, &refused) < 0) {
+            // A row the database's rules refuse (another record's unique value, a rule of its form) refuses
+            // the packet, said with the table and the database's words; a failure of the database itself
+            // (its disk, its file) stays one.
+            const QString why = refused.detail().isEmpty() ? refused.errorMessage() : refused.detail();
+            setError(e, failureOfTheDatabase(why) ? refused
+                                                  : packetError(QStringLiteral("alertMessageSyncPacketRowRefused"),
+                                                                {rows.table(), why.section(QStringLiteral(" ["), 0, 0)})
+                                                        .withDetail(why));
+            return false;
+        }
+        if (!rows.advance(e))
             return false;
     }
     // Records cached before the piece may hold replaced values: those of the tables it wrote (the
@@ -440,7 +491,7 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
 
     // In pieces of a few tens of milliseconds, the counter's saves taking their turn between them: a
     // catalogue of hundreds of thousands of items in one transaction would hold every save for seconds. The
-    // rows are written again whole by each packet (INSERT OR REPLACE, never-lowered columns by MAX), so a
+    // rows are written again whole by each packet (over their key, never-lowered columns by MAX), so a
     // packet cut short is completed by applying it again: one from a file stays owed until its last piece,
     // which alone marks the device initialised.
     const QString owed = source.isEmpty() ? QString() : OwedPacket::fileKey(source);

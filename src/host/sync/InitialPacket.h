@@ -17,8 +17,9 @@ class PacketFile;
 //    "device": {"pda": "PDA1", "store": "S1"},          optional; the store may be empty
 //    "tables": {"<table>": [{"<column>": value, ...}, ...], ...}}
 //
-// Every row is written with INSERT OR REPLACE by the table's primary key, so a packet applied twice
-// leaves one copy of each record. Table and column names must be the schema's own (checked against
+// Every row is written over its record of the same primary key (all its columns replaced), so a packet
+// applied twice leaves one copy of each record; a row that clashes with another record on any other unique
+// rule refuses the packet, naming its table, and deletes nothing. Table and column names must be the schema's own (checked against
 // PRAGMA table_info, matched exactly); values are bound, never pasted into SQL. Received rows write no
 // change log: they came from the back office and must not go back to it.
 class InitialPacket {

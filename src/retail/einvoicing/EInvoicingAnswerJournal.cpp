@@ -1,12 +1,15 @@
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 
 #include "core/DataFolder.h"
+#include "core/Language.h"
+#include "retail/shared/EInvoicingMessageText.h"
 #include "core/JournalFile.h"
 #include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/SyncLog.h"
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,6 +332,53 @@ bool readState(JournalState& j, bool cut)
     return true;
 }
 
+// A new journal is made beside its place, given its space and its first header, and only then takes its
+// name: a journal found under its name always had a header, so one found all zeros was wiped, not new.
+bool createLocked(JournalState& j, const QString& path, Error* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray made = native + ".new";
+    // One a kill left half made is made again, as the owner's only.
+    ::unlink(made.constData());
+    const int fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(error, systemError(errno, path));
+        return false;
+    }
+    const auto fail = [&](int why) {
+        ::close(fd);
+        ::unlink(made.constData());
+        j.fd = -1;
+        j.path.clear();
+        setError(error, systemError(why, path));
+        return false;
+    };
+    const int reserved = ::posix_fallocate(fd, 0, off_t(EInvoicingAnswerJournal::FileBytes));
+    if (reserved != 0)
+        return fail(reserved);
+    j.fd = fd;
+    j.path = path;
+    j.generation = 0;
+    j.damage = {};
+    if (writeGeneration(j, {}) != Written::Yes) {
+        const Error why = j.closedWhy;
+        ::close(fd);
+        ::unlink(made.constData());
+        j.fd = -1;
+        closeLocked(j);
+        setError(error, why);
+        return false;
+    }
+    if (::rename(made.constData(), native.constData()) != 0)
+        return fail(errno);
+    if (!JournalFile::syncFolder(QFileInfo(path).absolutePath())) {
+        const int why = errno;
+        ::unlink(native.constData());
+        return fail(why);
+    }
+    return true;
+}
+
 bool openLocked(JournalState& j, Error* error)
 {
     const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
@@ -337,8 +387,9 @@ bool openLocked(JournalState& j, Error* error)
     closeLocked(j);
     const QByteArray native = QFile::encodeName(path);
     const QFileInfo before(path);
-    const bool existed = before.exists();
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!before.exists() && !before.isSymLink())
+        return createLocked(j, path, error);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         setError(error, systemError(errno, path));
         return false;
@@ -351,21 +402,12 @@ bool openLocked(JournalState& j, Error* error)
     }
     // A journal is made with all its space at once: one found shorter, down to 0 bytes, was cut, and whatever
     // it held past its end is lost.
-    const bool cut = existed && st.st_size < EInvoicingAnswerJournal::FileBytes;
+    const bool cut = st.st_size < EInvoicingAnswerJournal::FileBytes;
     // Every byte it will ever use is taken now, while there is room: later writes only overwrite.
     const int reserved = ::posix_fallocate(fd, 0, off_t(EInvoicingAnswerJournal::FileBytes));
     if (reserved != 0) {
         ::close(fd);
-        if (!existed)
-            ::unlink(native.constData());
         setError(error, systemError(reserved, path));
-        return false;
-    }
-    if (!existed && !JournalFile::syncFolder(QFileInfo(path).absolutePath())) {
-        const int why = errno;
-        ::close(fd);
-        ::unlink(native.constData());
-        setError(error, systemError(why, path));
         return false;
     }
     j.fd = fd;
@@ -373,13 +415,14 @@ bool openLocked(JournalState& j, Error* error)
     // Read, it is open: what it holds is stored even when writing it again whole failed (`isUsable` says so).
     if (readState(j, cut))
         return true;
-    // A new journal: its first header. A file cut before its first whole header lost whatever it held.
+    // Nothing in it can be read back: cut before its first whole header, or wiped to zeros whole (a journal
+    // gets its header before it takes its name), it lost whatever it held. It starts again, named damaged.
     j.generation = 0;
     j.damage = {};
     j.damage.cut = cut;
-    if (cut)
-        qCWarning(lcSync) << "the e-invoicing answer journal was cut short to" << qint64(st.st_size)
-                          << "bytes before anything in it could be read back: the answers it held are lost";
+    j.damage.zeroed = !cut;
+    qCWarning(lcSync) << "the e-invoicing answer journal was" << (cut ? "cut short to" : "found all zeros at")
+                      << qint64(st.st_size) << "bytes before anything in it could be read back: the answers it held are lost";
     if (writeGeneration(j, {}) != Written::Yes) {
         setError(error, j.closedWhy);
         closeLocked(j);
@@ -453,12 +496,29 @@ bool EInvoicingAnswerJournal::keep(const MyDataDocumentTrace& answer)
     return writeGeneration(j, entries) == Written::Yes;
 }
 
+bool EInvoicingAnswerJournal::keepIntent(const MyDataDocumentTrace& document)
+{
+    // As the document's trace will read when nothing more is heard of this post: sent, its outcome unknown.
+    const auto intent = MyDataDocumentTrace::create();
+    intent->copyAllFromModel(document);
+    intent->setStatus(-1);
+    intent->setOutcome(EInvoicingOutcome::Unknown);
+    intent->setMessage(eInvoicingOutcomeUnknownText(Language::translate(QStringLiteral("alertMessageEInvoicingPostInterrupted"))));
+    for (const QString& column : {QStringLiteral("signature"), QStringLiteral("uid"), QStringLiteral("mark"),
+                                  QStringLiteral("get_data")})
+        intent->setColumnValue(column, QVariant());
+    intent->setUpddate(QDateTime::currentDateTime());
+    if (keep(*intent))
+        return true;
+    qCWarning(lcSync) << "e-invoicing document" << intent->map().value_or(0) << intent->pda()
+                      << "not posted: its post could not be journalled";
+    return false;
+}
+
 bool EInvoicingAnswerJournal::keepArrived(const MyDataDocumentTrace& document, const MyDataDocumentTrace& answer)
 {
-    // A post that went out and brought no answer saying yes or no is kept too: at a quit, nobody stores it
-    // but the next start, which must not call the document not sent.
-    if (!answer.hasBeenAuthenticated() && !answer.isHeldByPlatform() && !answer.isOutcomeUnknown())
-        return true;
+    // Every answer replaces the post's intent: the next start stores what came, whatever it was, and a post
+    // that brought nothing stays "sent, outcome unknown".
     const auto merged = MyDataDocumentTrace::create();
     merged->copyAllFromModel(document);
     merged->mergeAnswerTrace(answer);

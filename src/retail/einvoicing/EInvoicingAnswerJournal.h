@@ -11,8 +11,8 @@
 
 class MyDataDocumentTrace;
 
-// The provider's answers that settled a document (a mark, or "the platform holds it"), kept on the disk from
-// the moment they arrive until the database holds them: a kill, a power cut or a quit on a full disk loses
+// The provider's answers (a mark, "the platform holds it", a refusal, no answer at all) and the posts under
+// way, kept on the disk from the moment a post leaves or its answer arrives until the database holds them: a kill, a power cut or a quit on a full disk loses
 // none, and the next start stores them without posting the documents again (a second post only earns
 // "duplicate"). One small file in the data folder, made with all its space reserved at the start, so that
 // it is written in place even when the disk is full: two regions used in turn, each answer appended to the
@@ -39,9 +39,12 @@ public:
     // Keeps the answer of its document (replacing an earlier one), on the disk before it returns. False when
     // it cannot be kept: no journal can be made, no room is left in it, or it was closed for the run.
     static bool keep(const MyDataDocumentTrace& answer);
+    // Keeps, before a post of the document whose trace is `document` leaves, that it is being posted: until
+    // its answer replaces it, the next start stores the document as sent with its outcome unknown (status
+    // -1, so that the next post says it is a repeat). False as `keep`: the document is then not posted.
+    static bool keepIntent(const MyDataDocumentTrace& document);
     // Keeps the answer to a post of the document whose trace is `document`, as that trace will hold it once
-    // merged; an answer that settled nothing is not kept (true), unless its outcome is unknown (a post
-    // that went out without an answer saying yes or no). False as `keep`.
+    // merged, in place of the post's intent, whatever the answer says. False as `keep`.
     static bool keepArrived(const MyDataDocumentTrace& document, const MyDataDocumentTrace& answer);
     // Drops the answers of these documents ("map|pda"), which the database now holds.
     static void forget(const QStringList& documents);
@@ -56,9 +59,11 @@ public:
         int unreadable = 0;
         bool header = false;
         bool cut = false;
+        // Found all zeros at its full size: wiped, since a journal takes its name only with its header.
+        bool zeroed = false;
         // The documents ("map|pda") of damaged records whose document could still be made out.
         QStringList documents;
-        bool any() const { return unreadable > 0 || header || cut; }
+        bool any() const { return unreadable > 0 || header || cut || zeroed; }
     };
     static Damage damage();
 

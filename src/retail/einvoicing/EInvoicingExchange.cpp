@@ -10,6 +10,7 @@
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/shared/MyDataService.h"
 #include "retail/sale/SalesTransactionObject.h"
+#include "retail/shared/EInvoicingMessageText.h"
 #include "retail/shared/MyDataDocumentTrace.h"
 #include "sync/BackOfficeSettings.h"
 #include "sync/BoundedReply.h"
@@ -83,8 +84,10 @@ Error requestErrorOfResult(const BoundedReplyResult& result, int timeoutMs)
         why = Language::translate(QStringLiteral("alertMessageEInvoicingAnswerTooLarge"));
     else
         why = Language::translate(QStringLiteral("alertMessageEInvoicingConnectionEnded"));
-    return Error::errorWithText(EInvoicingMethods::outcomeUnknownText(why), -1, MyDataDocumentTraceErrorDomain,
-                                Error::Warning);
+    Error unknown = Error::errorWithText(EInvoicingMethods::outcomeUnknownText(why), -1,
+                                         MyDataDocumentTraceErrorDomain, Error::Warning);
+    unknown.applyCustomInfoObject(true, EInvoicingMethods::OutcomeUnknownInfo);
+    return unknown;
 }
 
 QString jsonValueText(const QJsonValue& v)
@@ -171,8 +174,7 @@ std::shared_ptr<const MyDataDocumentTrace> traceSnapshot(const MyDataDocumentTra
 
 QString EInvoicingMethods::outcomeUnknownText(const QString& why)
 {
-    return Language::translate(QStringLiteral("labelEInvoicingOutcomeUnknown")) + QLatin1Char(' ') + why
-        + QLatin1Char(' ') + Language::translate(QStringLiteral("alertMessageEInvoicingOutcomeSettles"));
+    return eInvoicingOutcomeUnknownText(why);
 }
 
 int EInvoicingMethods::requestTimeoutMilliseconds()
@@ -325,7 +327,6 @@ AnswerVerdict verdictOfAnswer(const QJsonObject& answer, bool signedAnswer, bool
 // Copies the answer's fields into the trace (the mark as the answer gave it) and judges the answer.
 AnswerVerdict readAnswerIntoTrace(MyDataDocumentTrace& trace, const QJsonObject& answer, const QByteArray& body)
 {
-    trace.setGet_data(QString::fromUtf8(body));
     trace.setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
     trace.setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
     const QString markGiven = rawMarkText(answer.value(QStringLiteral("mark")));
@@ -346,6 +347,9 @@ Error unsettledAttemptError(MyDataDocumentTrace& trace, const Error& requestErro
         const Error e = Error::errorWithText(requestError.errorMessage(), -1, MyDataDocumentTraceErrorDomain,
                                              Error::Warning);
         trace.setMessage(e.errorMessage());
+        trace.setOutcome(requestError.customInfoObject(EInvoicingMethods::OutcomeUnknownInfo).toBool()
+                             ? EInvoicingOutcome::Unknown
+                             : EInvoicingOutcome::NotSent);
         return e;
     }
     if (!requestError && !status) {
@@ -356,8 +360,10 @@ Error unsettledAttemptError(MyDataDocumentTrace& trace, const Error& requestErro
             EInvoicingMethods::outcomeUnknownText(Language::translate(QStringLiteral("alertMessageEInvoicingAnswerNotRead"))),
             0, MyDataDocumentTraceErrorDomain, Error::Warning);
         trace.setMessage(e.errorMessage());
+        trace.setOutcome(EInvoicingOutcome::Unknown);
         return e;
     }
+    trace.setOutcome(requestError ? EInvoicingOutcome::NotSent : EInvoicingOutcome::Refused);
     // A refusal that gives no words of its own still says what happened.
     if (trace.message().trimmed().isEmpty())
         trace.setMessage(Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")));
@@ -406,16 +412,20 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
         return;
     // The time of this attempt, whatever it brought: the details screen shows it as the last one.
     trace->setUpddate(QDateTime::currentDateTime());
+    // The raw body of the last answer, whatever it was (none when nothing came): what the provider said is
+    // kept beside what was made of it.
+    trace->setGet_data(QString::fromUtf8(body));
     AnswerVerdict verdict;
     if (const auto answer = answerObjectOfBody(body))
         verdict = readAnswerIntoTrace(*trace, *answer, body);
     trace->setStatus(verdict.status);
     setError(error, errorOfAttempt(*trace, verdict, requestError, body));
     // Only an authenticated document carries a mark: a refusal's, a duplicate's or an impossible one is
-    // not kept (the raw answer keeps what came).
+    // not kept (the raw answer keeps what came). The JSON and the raw answer stay until the save: a mark
+    // another document holds is refused with them.
     if (!trace->hasBeenAuthenticated())
         trace->setMark(QString());
-    trace->clearPayloadWhenAuthenticated(service.get());
+    Q_UNUSED(service)
 }
 
 Error EInvoicingMethods::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
@@ -577,6 +587,15 @@ void EInvoicingMethods::sendInvoicingDataForTranObject(const std::shared_ptr<Sal
     }
     if (!tryBeginSendingDocument(map, pda)) {
         finish(false, inProgress, nullptr);
+        return;
+    }
+    // On the disk before the request leaves: a kill or a power cut from here on leaves the document "sent,
+    // outcome unknown" for the next start, never "not sent".
+    if (!EInvoicingAnswerJournal::keepIntent(*held)) {
+        endSendingDocument(map, pda);
+        Error why;
+        EInvoicingAnswerJournal::isUsable(&why);
+        finish(false, EInvoicingPacket::journalUnusableError(why), nullptr);
         return;
     }
     postSaleDocument(sale, *held, service, attempt, map, pda, std::move(completion));

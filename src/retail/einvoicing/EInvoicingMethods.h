@@ -30,10 +30,13 @@ class EInvoicingMethods {
 public:
     // The trace status of a document the platform already holds (its duplicate answer): not posted again.
     static constexpr qint64 HeldByPlatformStatus = 2;
-    // The reason stored with a post that went out and brought no answer that says yes or no (status -1 after
-    // a time-out or an answer cut off, 0 after one that could not be read): "Sent, outcome unknown.", `why`,
-    // then what settles it. The screens know it by its first words (`isOutcomeUnknownMessage`).
+    // The reason stored with a post that went out and brought no answer that plainly registers the document
+    // (status -1 after a time-out or an answer cut off, 0 after one that could not be read or that gave no
+    // usable mark): "Sent, outcome unknown:", `why`, then what settles it.
     static QString outcomeUnknownText(const QString& why);
+    // The request error of a post that went out without a whole answer carries this info (true): the
+    // attempt's outcome is unknown, whatever its words.
+    static inline const QString OutcomeUnknownInfo = QStringLiteral("eInvoicingOutcomeUnknown");
 
     // Settings (settings.ini): the wait for the provider (seconds, fractions allowed; 10.0 by default).
     static inline const QString TimeoutKey = QStringLiteral("EInvoicingTimeoutSeconds");
@@ -79,9 +82,9 @@ public:
 
     // ---- The mark (EInvoicingMark), given to one document only: the trace's own rules
     // (MyDataDocumentTrace), named here too for the exchange's callers.
-    // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
-    // the mark, when there was one) before the provider's words, `json` kept for the next post, `body` as
-    // the raw answer; logged. Answers the error the cashier reads.
+    // Takes an answer that claimed a mark as sent with its outcome unknown (MyDataDocumentTrace::
+    // refuseAnswerMark): status 0, no mark, the reason and what settles it before the provider's words,
+    // `json` kept for the next post, `body` as the raw answer; logged. Answers the error the cashier reads.
     static Error refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
                                   const QString& json, const QByteArray& body);
     // The same with any `detail` after the reason's text.

@@ -191,7 +191,6 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
             const auto kept = std::static_pointer_cast<MyDataDocumentTrace>(
                 PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), values));
             if (kept->hasBeenAuthenticated() || kept->isHeldByPlatform()) {
-                kept->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(kept->mydata_service()).get());
                 QMutexLocker lock(&unstoredAnswersMutex());
                 unstoredAnswers().insert(unstoredKey(map, pda), kept);
             }
@@ -211,7 +210,8 @@ EInvoicingAnswerJournal::Damage EInvoicingPacket::storeJournaledAnswers(Database
             PersistentRecord::fromRow(MyDataDocumentTrace::staticRecordClass(), rows.first()));
         for (auto it = values.begin(); it != values.end(); ++it)
             trace->setColumnValue(it.key(), it.value());
-        trace->clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(trace->mydata_service()).get());
+        // Its save leaves out the JSON and the raw answer of an authenticated document; a mark it refuses
+        // keeps both.
         trace->prepareUpdate();
         Error error;
         const bool claimedMark = trace->hasBeenAuthenticated();
@@ -253,6 +253,8 @@ QString EInvoicingPacket::journalDamageText(const EInvoicingAnswerJournal::Damag
         what << Language::translate(QStringLiteral("labelEInvoicingJournalHeader"));
     if (damage.cut)
         what << Language::translate(QStringLiteral("labelEInvoicingJournalCut"));
+    if (damage.zeroed)
+        what << Language::translate(QStringLiteral("labelEInvoicingJournalZeroed"));
     const QString documents = damage.documents.isEmpty()
         ? Language::translate(QStringLiteral("labelEInvoicingJournalDocumentsUnknown"))
         : damage.documents.join(QStringLiteral(", "));
@@ -423,6 +425,15 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         withheld = withheld || turn.kind == ResendTurn::Withhold;
         if (turn.kind != ResendTurn::Post)
             continue;
+        // On the disk before the request leaves, as the sale's own send does; without it nothing more is
+        // posted in this run.
+        if (!EInvoicingAnswerJournal::keepIntent(*trace)) {
+            EInvoicingMethods::endSendingDocument(trace->map().value_or(0), trace->pda());
+            Error why;
+            EInvoicingAnswerJournal::isUsable(&why);
+            reportUnusableJournal(status, why);
+            break;
+        }
         Error error;
         const std::shared_ptr<MyDataDocumentTrace> answer = postResendDocument(*trace, exchange, &error);
         if (answer)

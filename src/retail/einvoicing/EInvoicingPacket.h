@@ -17,8 +17,9 @@ inline const QString SYNC_SEND_API_EINVOICING = QStringLiteral("EInvoicing");
 // The resend packet's three steps, run on the synchroniser's thread: prepare reads the unsent traces,
 // send posts each one's stored JSON again (with "isDelayedCode" of its last outcome and the time of the
 // resend), complete saves the answered traces. A document posted by a sale right now is left for the next
-// run; a trace authenticated or cancelled meanwhile is not overwritten. An answer that settled a document
-// is kept in the answer journal from its arrival until it is saved; one that could not be saved is saved
+// run; a trace authenticated or cancelled meanwhile is not overwritten. Each post is in the answer journal
+// before its request leaves (a kill then leaves the document "sent, outcome unknown"), and its answer from
+// its arrival until it is saved; one that could not be saved is saved
 // again by the next run (or the next start, from the journal), which does not post that document again.
 // The quit cancels the packet: no further post; the post under way may bring its answer within the quit's
 // budget, and the answers received are saved. An answer that comes after the packet stopped waiting for it

@@ -43,6 +43,10 @@ QString eInvoicingMessageForScreen(const QString& stored)
                                       QStringLiteral("alertMessageEInvoicingAnswerTooLarge"),
                                       QStringLiteral("alertMessageEInvoicingConnectionEnded"),
                                       QStringLiteral("alertMessageEInvoicingAnswerNotRead"),
+                                      QStringLiteral("alertMessageEInvoicingPostInterrupted"),
+                                      QStringLiteral("messageEInvoicingMarkImpossible"),
+                                      QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
+                                      QStringLiteral("messageEInvoicingSuccessUnclear"),
                                       QStringLiteral("alertMessageEInvoicingOutcomeSettles")};
     for (const QString& key : partKeys) {
         for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
@@ -64,6 +68,12 @@ QString eInvoicingMessageForScreen(const QString& stored)
         }
     }
     return shown;
+}
+
+QString eInvoicingOutcomeUnknownText(const QString& why)
+{
+    return Language::translate(QStringLiteral("labelEInvoicingOutcomeUnknown")) + QLatin1Char(' ') + why
+        + QLatin1Char(' ') + Language::translate(QStringLiteral("alertMessageEInvoicingOutcomeSettles"));
 }
 
 bool isOutcomeUnknownMessage(const QString& stored)

@@ -10,3 +10,7 @@ QString eInvoicingMessageForScreen(const QString& stored);
 // Whether a stored message says the post went out and its outcome is unknown (a time-out, an answer cut
 // off or unreadable), in whichever language it was written.
 bool isOutcomeUnknownMessage(const QString& stored);
+
+// The reason stored with a post that went out and brought no answer that plainly registers the document:
+// "Sent, outcome unknown:", `why`, then what settles it, in the language of the moment.
+QString eInvoicingOutcomeUnknownText(const QString& why);

@@ -65,10 +65,20 @@ qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
     return 0;
 }
 
-bool MyDataDocumentTrace::isOutcomeUnknown() const
+EInvoicingOutcome MyDataDocumentTrace::outcome() const
 {
     const auto s = status();
-    return (s == 0 || s == -1) && isOutcomeUnknownMessage(message());
+    if (s == 1)
+        return EInvoicingOutcome::Registered;
+    if (s == 2)
+        return EInvoicingOutcome::HeldByPlatform;
+    if (m_outcome)
+        return *m_outcome;
+    if (!s)
+        return EInvoicingOutcome::None;
+    if ((s == 0 || s == -1) && isOutcomeUnknownMessage(message()))
+        return EInvoicingOutcome::Unknown;
+    return s == 0 ? EInvoicingOutcome::Refused : EInvoicingOutcome::NotSent;
 }
 
 void MyDataDocumentTrace::clearPayloadWhenAuthenticated(const MyDataService* service)
@@ -101,6 +111,7 @@ void MyDataDocumentTrace::mergeAnswerTrace(const MyDataDocumentTrace& answer)
     if (answer.mydata_service().isEmpty())
         except << QStringLiteral("mydata_service");
     copyFromModel(answer, except);
+    m_outcome = answer.m_outcome;
     for (const char* outcome : {"status", "message", "signature", "uid", "mark", "get_data"}) {
         const QString column = QString::fromLatin1(outcome);
         if (!answer.hasValue(column))
@@ -157,6 +168,8 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                         ? rows.first().value(QStringLiteral("send_data")).toString()
                         : send_data();
                     refuseAnswerMark(*this, refusal, mark(), json, get_data().toUtf8());
+                } else {
+                    clearPayloadWhenAuthenticated(MyDataService::cachedMyDataService(mydata_service()).get());
                 }
             }
             return saveOnConnection(db, e);
@@ -235,20 +248,25 @@ Error MyDataDocumentTrace::refuseAnswerMark(MyDataDocumentTrace& answer, const Q
 Error MyDataDocumentTrace::refuseAnswer(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& detail,
                                         const QString& json, const QByteArray& body)
 {
-    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated:" << reasonKey << detail
-                                << "answer" << QString::fromUtf8(body.left(4000));
-    QString message = Language::translate(reasonKey) + detail;
+    qCWarning(lcSync).noquote() << "e-invoicing answer not taken as authenticated, its outcome unknown:" << reasonKey
+                                << detail << "answer" << QString::fromUtf8(body.left(4000));
+    // The post went out and the provider answered: whether the platform registered the document is not
+    // known, and it is never called not sent. Status 0 is the platform's code of an answer without
+    // authentication: the next post says so.
+    const QString ours = eInvoicingOutcomeUnknownText(Language::translate(reasonKey) + detail);
+    QString message = ours;
     const QString provider = answer.message().trimmed();
     if (!provider.isEmpty())
         message += QLatin1Char('\n') + provider;
     answer.setStatus(0);
+    answer.setOutcome(EInvoicingOutcome::Unknown);
     answer.setMark(QString());
     answer.setMessage(message);
     // Sent again by the resend: the document keeps its JSON, and the answer as it came.
     answer.setSend_data(json);
     if (!body.isEmpty())
         answer.setGet_data(QString::fromUtf8(body));
-    return Error::errorWithTranslationKey(reasonKey, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
+    return Error::errorWithText(message, 0, MyDataDocumentTraceErrorDomain, Error::Warning);
 }
 
 Fetched<bool> MyDataDocumentTrace::isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,

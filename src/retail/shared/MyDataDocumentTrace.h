@@ -20,6 +20,11 @@ inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocu
 // (`isOutcomeUnknown`).
 class MyDataService;
 
+// What an attempt made of its document, as its answer was read: registered, held by the platform (its
+// duplicate answer), refused, not sent (the request never went out, or the provider did not take it), or
+// sent with its outcome unknown (no answer, or one that does not plainly register the document).
+enum class EInvoicingOutcome { None, Registered, HeldByPlatform, Refused, NotSent, Unknown };
+
 class MyDataDocumentTrace : public PersistentRecord {
     TAMEIO_RECORD(MyDataDocumentTrace)
 public:
@@ -47,8 +52,12 @@ public:
     bool isHeldByPlatform() const { return status() == 2; }
     // Posting it again could only make a duplicate: the platform has it, or it was cancelled.
     bool isSettled() const { return hasBeenAuthenticated() || isHeldByPlatform() || canceled().value_or(0) == 1; }
-    // Sent, its outcome unknown: the reason stored with a failed attempt says so.
-    bool isOutcomeUnknown() const;
+    // The attempt's outcome: as its answer was read (`setOutcome`), else, for a row read back, from its
+    // status and the reason stored with it. A status 1 or 2 always decides.
+    EInvoicingOutcome outcome() const;
+    void setOutcome(EInvoicingOutcome outcome) { m_outcome = outcome; }
+    // Sent, its outcome unknown.
+    bool isOutcomeUnknown() const { return outcome() == EInvoicingOutcome::Unknown; }
     // "isDelayedCode" of the next attempt: 2 after a refusal or an unreadable answer (status 0), 1 after a
     // failed request (-1), 0 otherwise.
     qint64 getIsDelayedCodeStatus() const;
@@ -80,9 +89,10 @@ public:
     bool enterMarkOfHeldDocument(const QString& text, Error* error = nullptr);
 
     // ---- The mark (EInvoicingMark), given to one document only.
-    // Turns an answer that claimed a mark into a refusal: status 0, no mark, the reason (a text of ours and
-    // the mark, when there was one) before the provider's words, `json` kept for the next post, `body` as
-    // the raw answer; logged. Answers the error the cashier reads.
+    // Takes an answer that claimed a mark, without plainly registering the document, as sent with its outcome
+    // unknown: status 0 (the next post says so), no mark, the reason (a text of ours and the mark, when there
+    // was one) and what settles it before the provider's words, `json` kept for the next post, `body` as the
+    // raw answer; logged. Answers the error the cashier reads.
     static Error refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,
                                   const QString& json, const QByteArray& body);
     // The same with any `detail` after the reason's text.
@@ -102,6 +112,9 @@ public:
     // is not counted); with both dates, only documents created between them. 0 without an opening.
     static int fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
         const QDateTime& fromDate, const QDateTime& toDate, std::optional<qint64> posTranMasterMap);
+
+private:
+    std::optional<EInvoicingOutcome> m_outcome;
 };
 
 class MyDataDocumentTraceLog : public MyDataDocumentTrace {

@@ -102,9 +102,10 @@ TEST(InitialPacket, AFaultyPacketChangesNothingAndNamesWhatIsWrong)
          "alertMessageSyncPacketTableNotAllowed", {"schema_migration"}},
         {"hostile table name", tables({{"sync_probe; DROP TABLE sync_probe", QJsonArray{}}}),
          "alertMessageSyncPacketTableNotAllowed", {"sync_probe; DROP TABLE sync_probe"}},
-        // Passes the checks, fails in SQLite (descr is NOT NULL): the transaction takes back the good row.
+        // Passes the checks, fails in SQLite (descr is NOT NULL): the transaction takes back the good row, and
+        // the refusal names the table.
         {"refused by the database", f.probePacket({good, with(probe("X", "x"), "descr", QJsonValue::Null)}),
-         "alertMessageDatabaseError", {}},
+         "alertMessageSyncPacketRowRefused", {}},
         {"not an initial packet", QJsonObject{{"packet", "other"}, {"tables", QJsonObject{}}},
          "alertMessageSyncPacketInvalid", {}},
     };
@@ -115,6 +116,10 @@ TEST(InitialPacket, AFaultyPacketChangesNothingAndNamesWhatIsWrong)
         EXPECT_EQ(error.errorType(), Error::Blocking) << c.what;
         if (!c.arguments.isEmpty()) {
             EXPECT_EQ(error.arguments(), c.arguments) << c.what;
+        }
+        if (c.key == QLatin1String("alertMessageSyncPacketRowRefused")) {
+            EXPECT_EQ(error.arguments().value(0), "sync_probe") << c.what;
+            EXPECT_TRUE(error.errorMessage().contains("NOT NULL")) << "the database's words: " << error.errorMessage().toStdString();
         }
         EXPECT_EQ(f.probeCount(), 1) << c.what;
         EXPECT_EQ(f.probeDescr("A"), QStringLiteral("Apple")) << c.what;

@@ -39,6 +39,75 @@ namespace {
 
 QString demoPeersDataFolder();
 
+// A peer's modes by name: what it lists and what its start takes are one table.
+template <typename Mode>
+using ModeTable = QList<std::pair<QString, Mode>>;
+
+template <typename Mode>
+QStringList namesOf(const ModeTable<Mode>& table)
+{
+    QStringList names;
+    for (const auto& entry : table)
+        names << entry.first;
+    return names;
+}
+
+// The mode of `name` (the table's first for an empty one); false for a name the table does not hold.
+template <typename Mode>
+bool modeOf(const ModeTable<Mode>& table, const QString& name, Mode* mode)
+{
+    for (const auto& [n, m] : table) {
+        if (name.isEmpty() || n == name) {
+            *mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+const ModeTable<LoopbackIppPrinter::Mode>& printerModes()
+{
+    static const ModeTable<LoopbackIppPrinter::Mode> table = {
+        {QStringLiteral("ok"), LoopbackIppPrinter::Ok}, {QStringLiteral("busy"), LoopbackIppPrinter::Busy},
+        {QStringLiteral("fail"), LoopbackIppPrinter::Fail}, {QStringLiteral("pwg"), LoopbackIppPrinter::Pwg}};
+    return table;
+}
+
+enum class BackOfficeMode { Answer, Error, Silent };
+
+const ModeTable<BackOfficeMode>& backOfficeModes()
+{
+    static const ModeTable<BackOfficeMode> table = {{QStringLiteral("answer"), BackOfficeMode::Answer},
+                                                    {QStringLiteral("error"), BackOfficeMode::Error},
+                                                    {QStringLiteral("silent"), BackOfficeMode::Silent}};
+    return table;
+}
+
+const ModeTable<FakePrintServer::Mode>& printServerModes()
+{
+    static const ModeTable<FakePrintServer::Mode> table = {{QStringLiteral("answer"), FakePrintServer::Answer200},
+                                                           {QStringLiteral("error"), FakePrintServer::Answer500},
+                                                           {QStringLiteral("silent"), FakePrintServer::Silent}};
+    return table;
+}
+
+const ModeTable<LoopbackPrintAssistant::Mode>& printAssistantModes()
+{
+    static const ModeTable<LoopbackPrintAssistant::Mode> table = {
+        {QStringLiteral("answer"), LoopbackPrintAssistant::Answer},
+        {QStringLiteral("refuse"), LoopbackPrintAssistant::Refuse},
+        {QStringLiteral("silent"), LoopbackPrintAssistant::Silent}};
+    return table;
+}
+
+const ModeTable<SmtpCatcher::Mode>& smtpModes()
+{
+    static const ModeTable<SmtpCatcher::Mode> table = {{QStringLiteral("open"), SmtpCatcher::Open},
+                                                       {QStringLiteral("login"), SmtpCatcher::Login},
+                                                       {QStringLiteral("silent"), SmtpCatcher::Silent}};
+    return table;
+}
+
 // The e-invoicing provider behind the demo service "MD01", whose key is the demo value "demo-key". Its marks
 // go on from one start to the next (<data folder>/demo-einvoicing-mark): the till's documents of earlier
 // starts keep theirs, and a mark given again would be refused as another document's.
@@ -62,13 +131,7 @@ std::shared_ptr<void> startEInvoicing(quint16 port, const QString& mode, std::fu
 std::shared_ptr<void> startPrinter(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     LoopbackIppPrinter::Mode m = LoopbackIppPrinter::Ok;
-    if (mode == QLatin1String("busy"))
-        m = LoopbackIppPrinter::Busy;
-    else if (mode == QLatin1String("fail"))
-        m = LoopbackIppPrinter::Fail;
-    else if (mode == QLatin1String("pwg"))
-        m = LoopbackIppPrinter::Pwg;
-    else if (!mode.isEmpty() && mode != QLatin1String("ok"))
+    if (!modeOf(printerModes(), mode, &m))
         return nullptr;
     auto printer = std::make_shared<LoopbackIppPrinter>(m, QStringLiteral("Tameio demo"));
     printer->setSpoolFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
@@ -99,6 +162,9 @@ std::shared_ptr<void> startTerminal(quint16 port, const QString& mode, std::func
 // "error" (every query fails), "silent".
 std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
+    BackOfficeMode m = BackOfficeMode::Answer;
+    if (!modeOf(backOfficeModes(), mode, &m))
+        return nullptr;
     QString path = qEnvironmentVariable("TAMEIO_DEMO_BACKOFFICE_FILE");
     if (path.isEmpty()) {
         const QDir programFolder(QCoreApplication::applicationDirPath());
@@ -119,12 +185,10 @@ std::shared_ptr<void> startBackOffice(quint16 port, const QString& mode, std::fu
     office->setAnswerer([answers](const QString& statement, QList<QStringList>* rows, QString*) {
         return answers->answer(statement, QDate::currentDate(), rows);
     });
-    if (mode == QLatin1String("error"))
+    if (m == BackOfficeMode::Error)
         office->setError(QStringLiteral("The demo back office refuses every query."));
-    else if (mode == QLatin1String("silent"))
+    else if (m == BackOfficeMode::Silent)
         office->setSilent(true);
-    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
-        return nullptr;
     if (!office->start(port))
         return nullptr;
     return office;
@@ -137,12 +201,11 @@ std::shared_ptr<void> startPrintServer(quint16 port, const QString& mode, std::f
 {
     auto server = std::make_shared<FakePrintServer>();
     server->setFilingFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
-    if (mode == QLatin1String("error"))
-        server->setMode(FakePrintServer::Answer500, QByteArrayLiteral("The demo print server refuses every document."));
-    else if (mode == QLatin1String("silent"))
-        server->setMode(FakePrintServer::Silent);
-    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
+    FakePrintServer::Mode m = FakePrintServer::Answer200;
+    if (!modeOf(printServerModes(), mode, &m))
         return nullptr;
+    server->setMode(m, m == FakePrintServer::Answer500 ? QByteArrayLiteral("The demo print server refuses every document.")
+                                                       : QByteArray());
     if (!server->start(port))
         return nullptr;
     log(QStringLiteral("taking documents at %1").arg(server->url()));
@@ -157,12 +220,10 @@ std::shared_ptr<void> startPrintAssistant(quint16 port, const QString& mode, std
     auto assistant = std::make_shared<LoopbackPrintAssistant>();
     assistant->setFilingFolder(demoPeersDataFolder() + QStringLiteral("/demo-print"));
     assistant->setRequestLogger(log);
-    if (mode == QLatin1String("refuse"))
-        assistant->setMode(LoopbackPrintAssistant::Refuse);
-    else if (mode == QLatin1String("silent"))
-        assistant->setMode(LoopbackPrintAssistant::Silent);
-    else if (!mode.isEmpty() && mode != QLatin1String("answer"))
+    LoopbackPrintAssistant::Mode m = LoopbackPrintAssistant::Answer;
+    if (!modeOf(printAssistantModes(), mode, &m))
         return nullptr;
+    assistant->setMode(m);
     if (!assistant->start(port))
         return nullptr;
     log(QStringLiteral("taking pages at %1").arg(assistant->url()));
@@ -185,11 +246,7 @@ QString demoPeersDataFolder()
 std::shared_ptr<void> startSmtp(quint16 port, const QString& mode, std::function<void(const QString&)> log)
 {
     SmtpCatcher::Mode m = SmtpCatcher::Open;
-    if (mode == QLatin1String("login"))
-        m = SmtpCatcher::Login;
-    else if (mode == QLatin1String("silent"))
-        m = SmtpCatcher::Silent;
-    else if (!mode.isEmpty() && mode != QLatin1String("open"))
+    if (!modeOf(smtpModes(), mode, &m))
         return nullptr;
     const QString folder = demoPeersDataFolder();
     auto catcher = std::make_shared<SmtpCatcher>(m);
@@ -218,20 +275,13 @@ std::shared_ptr<void> startSmtp(quint16 port, const QString& mode, std::function
 QList<DemoPeer> demoPeers()
 {
     return {
-        {QStringLiteral("einvoicing"), 18470,
-         {QStringLiteral("accept"), QStringLiteral("refuse"), QStringLiteral("duplicate"), QStringLiteral("unreadable"),
-          QStringLiteral("silent"), QStringLiteral("http502"), QStringLiteral("http500"), QStringLiteral("close")},
-         startEInvoicing},
-        {QStringLiteral("printer"), 18631,
-         {QStringLiteral("ok"), QStringLiteral("busy"), QStringLiteral("fail"), QStringLiteral("pwg")}, startPrinter},
+        // The doubles' own modes where they name them; else the table the peer's start reads.
+        {QStringLiteral("einvoicing"), 18470, FakeEInvoicingProvider::modeNames(), startEInvoicing},
+        {QStringLiteral("printer"), 18631, namesOf(printerModes()), startPrinter},
         {QStringLiteral("terminal"), 18490, EcrTerminalSimulator::modeNames(), startTerminal},
-        {QStringLiteral("backoffice"), 18460, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
-         startBackOffice},
-        {QStringLiteral("printserver"), 18632, {QStringLiteral("answer"), QStringLiteral("error"), QStringLiteral("silent")},
-         startPrintServer},
-        {QStringLiteral("printassistant"), 18633,
-         {QStringLiteral("answer"), QStringLiteral("refuse"), QStringLiteral("silent")}, startPrintAssistant},
-        {QStringLiteral("smtp"), 18025, {QStringLiteral("open"), QStringLiteral("login"), QStringLiteral("silent")},
-         startSmtp},
+        {QStringLiteral("backoffice"), 18460, namesOf(backOfficeModes()), startBackOffice},
+        {QStringLiteral("printserver"), 18632, namesOf(printServerModes()), startPrintServer},
+        {QStringLiteral("printassistant"), 18633, namesOf(printAssistantModes()), startPrintAssistant},
+        {QStringLiteral("smtp"), 18025, namesOf(smtpModes()), startSmtp},
     };
 }

@@ -2,6 +2,8 @@
 //
 //   tameio_demo_peers                       every peer in its default mode
 //   tameio_demo_peers --only NAME --mode M  one peer in mode M (to try refusals, time-outs, garbage)
+//   tameio_demo_peers --only NAME --port P  that peer on port P instead of its own (0: any free one)
+//   tameio_demo_peers --list-modes          each peer's name and modes, one peer a line
 //
 // A peer whose port is taken is not started (a user's own peer, or one run by hand). Each request is one
 // line in <data folder>/demo-peers.log (TAMEIO_DATA_DIR, else the user's data folder + "/tameio").
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -45,14 +48,31 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     QString only;
     QString mode;
+    std::optional<quint16> port;
+    bool listModes = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--only") && i + 1 < args.size())
             only = args.at(++i);
         else if (args.at(i) == QLatin1String("--mode") && i + 1 < args.size())
             mode = args.at(++i);
+        else if (args.at(i) == QLatin1String("--port") && i + 1 < args.size()) {
+            bool ok = false;
+            const uint p = args.at(++i).toUInt(&ok);
+            if (!ok || p > 65535) {
+                std::fprintf(stderr, "tameio_demo_peers: no port %s\n", qPrintable(args.at(i)));
+                return 2;
+            }
+            port = quint16(p);
+        } else if (args.at(i) == QLatin1String("--list-modes"))
+            listModes = true;
     }
 
     const QList<DemoPeer> peers = demoPeers();
+    if (listModes) {
+        for (const DemoPeer& peer : peers)
+            std::printf("%s: %s\n", qPrintable(peer.name), qPrintable(peer.modes.join(QLatin1Char(' '))));
+        return 0;
+    }
     if (!only.isEmpty()) {
         const bool known = std::any_of(peers.begin(), peers.end(), [&](const DemoPeer& p) { return p.name == only; });
         if (!known) {
@@ -67,25 +87,26 @@ int main(int argc, char* argv[])
         if (!only.isEmpty() && peer.name != only)
             continue;
         const QString peerMode = peer.name == only ? mode : QString();
+        const quint16 peerPort = peer.name == only && port ? *port : peer.port;
         if (!peerMode.isEmpty() && !peer.modes.contains(peerMode)) {
             std::fprintf(stderr, "tameio_demo_peers: %s knows the modes %s\n", qPrintable(peer.name),
                          qPrintable(peer.modes.join(QStringLiteral(", "))));
             return 2;
         }
-        if (!portIsFree(peer.port)) {
-            std::fprintf(stderr, "tameio_demo_peers: port %u is taken; %s not started\n", peer.port,
+        if (!portIsFree(peerPort)) {
+            std::fprintf(stderr, "tameio_demo_peers: port %u is taken; %s not started\n", peerPort,
                          qPrintable(peer.name));
             continue;
         }
         const QString name = peer.name;
-        auto started = peer.start(peer.port, peerMode, [&log, name](const QString& line) { log.write(name, line); });
+        auto started = peer.start(peerPort, peerMode, [&log, name](const QString& line) { log.write(name, line); });
         if (!started) {
-            std::fprintf(stderr, "tameio_demo_peers: %s could not start on port %u\n", qPrintable(name), peer.port);
+            std::fprintf(stderr, "tameio_demo_peers: %s could not start on port %u\n", qPrintable(name), peerPort);
             continue;
         }
-        std::fprintf(stderr, "tameio_demo_peers: %s on 127.0.0.1:%u%s%s\n", qPrintable(name), peer.port,
+        std::fprintf(stderr, "tameio_demo_peers: %s on 127.0.0.1:%u%s%s\n", qPrintable(name), peerPort,
                      peerMode.isEmpty() ? "" : ", mode ", qPrintable(peerMode));
-        log.write(name, QStringLiteral("started on port %1%2").arg(peer.port).arg(peerMode.isEmpty() ? QString()
+        log.write(name, QStringLiteral("started on port %1%2").arg(peerPort).arg(peerMode.isEmpty() ? QString()
                                                                                         : QStringLiteral(" mode ") + peerMode));
         running.append(started);
     }

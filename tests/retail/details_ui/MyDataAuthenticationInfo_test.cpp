@@ -88,13 +88,16 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         QByteArray body; // empty: the provider's unreadable answer
         const char* statusWord;
         const char* reason;
+        const char* why; // our words after the reason's first ones
     };
+    // Each went out and came back without plainly registering the document: sent, its outcome unknown.
     const Case cases[] = {
-        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "labelEInvoicingOutcomeUnknown"},
-        {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationError",
-         "messageEInvoicingMarkImpossible"},
+        {"unreadable", QByteArray(), "labelAuthenticationUnknown", "labelEInvoicingOutcomeUnknown",
+         "alertMessageEInvoicingAnswerNotRead"},
+        {"success without a mark", R"({"success":true,"signature":"S1","uid":"U1"})", "labelAuthenticationUnknown",
+         "labelEInvoicingOutcomeUnknown", "messageEInvoicingMarkImpossible"},
         {"success as a text", R"({"success":"true","signature":"S2","uid":"U2","mark":400001234567890})",
-         "labelAuthenticationError", "messageEInvoicingSuccessUnclear"},
+         "labelAuthenticationUnknown", "labelEInvoicingOutcomeUnknown", "messageEInvoicingSuccessUnclear"},
     };
     qint64 map = 2100;
     for (const Case& c : cases) {
@@ -119,6 +122,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         EXPECT_EQ(provider.postCount(), posts + 1);
         const QString alert = AlertControllerMethods::visibleAlerts().last().message;
         EXPECT_TRUE(alert.startsWith(tr_(QString::fromLatin1(c.reason))));
+        EXPECT_TRUE(alert.contains(tr_(QString::fromLatin1(c.why)))) << alert.toStdString();
         const bool unknown = QByteArray(c.statusWord) == "labelAuthenticationUnknown";
         EXPECT_EQ(alert.contains(tr_(QStringLiteral("alertMessageEInvoicingError"))), !unknown) << alert.toStdString();
         ASSERT_TRUE(AlertControllerMethods::answerTopAlert(unknown ? AlertControllerMethods::ActionOK

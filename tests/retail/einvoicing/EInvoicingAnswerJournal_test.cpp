@@ -54,7 +54,15 @@ void reopenJournal()
 TEST_F(EInvoicingTest, TheAnswerJournalKeepsWholeAnswersInItsReservedSpace)
 {
     const QString path = QDir(DataFolder::path()).filePath(EInvoicingAnswerJournal::FileName);
+    // A journal a kill left half made (its space taken, no header yet) under its making name.
+    {
+        QFile halfMade(path + QStringLiteral(".new"));
+        ASSERT_TRUE(halfMade.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(halfMade.resize(EInvoicingAnswerJournal::FileBytes));
+    }
     ASSERT_TRUE(EInvoicingAnswerJournal::open());
+    EXPECT_FALSE(EInvoicingAnswerJournal::damage().any()) << "a new journal is no damaged one";
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
     EXPECT_EQ(QFileInfo(path).size(), EInvoicingAnswerJournal::FileBytes);
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     for (int i = 1; i <= 3; ++i)
@@ -131,6 +139,7 @@ TEST_F(EInvoicingTest, ADamagedAnswerJournalGivesBackEveryWholeAnswerAndSaysWhat
         bool header;
         bool cut;
         QStringList named;
+        bool zeroed = false;
     } cases[] = {
         {"a byte of the first record's answer changed",
          [](QByteArray& b) { b[recordStarts(b).at(0) + 400] = 'b'; },
@@ -143,6 +152,8 @@ TEST_F(EInvoicingTest, ADamagedAnswerJournalGivesBackEveryWholeAnswerAndSaysWhat
          {"400000000000001", "400000000000002"}, 1, false, true, {}},
         // A journal is never shorter than its reserve: an empty one is one that lost everything, not a new one.
         {"the file cut to 0 bytes", [](QByteArray& b) { b.clear(); }, {}, 0, false, true, {}},
+        // Nor is one found under its name ever without a header: all zeros at full size is one wiped whole.
+        {"the whole file zeros", [](QByteArray& b) { b.fill('\0'); }, {}, 0, false, false, {}, true},
         {"both headers overwritten",
          [](QByteArray& b) { b.replace(0, 16, noise(16, 3)).replace(2048, 16, noise(16, 5)); },
          all, 0, true, false, {}},
@@ -176,7 +187,9 @@ TEST_F(EInvoicingTest, ADamagedAnswerJournalGivesBackEveryWholeAnswerAndSaysWhat
         EXPECT_EQ(damage.unreadable, c.unreadable);
         EXPECT_EQ(damage.header, c.header);
         EXPECT_EQ(damage.cut, c.cut);
+        EXPECT_EQ(damage.zeroed, c.zeroed);
         EXPECT_EQ(damage.documents, c.named);
+        EXPECT_FALSE(EInvoicingPacket::journalDamageText(damage).isEmpty());
 
         // Written again whole: the next start reads the same answers and reports nothing.
         reopenJournal();

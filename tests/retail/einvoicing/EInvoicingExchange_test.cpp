@@ -99,8 +99,7 @@ TEST_F(EInvoicingTest, CaseCAnswersReadThroughTheProvider)
             EXPECT_FALSE(error) << name;
             EXPECT_EQ(trace->mark(), "400000000000001");
             EXPECT_FALSE(trace->signature().isEmpty());
-            EXPECT_TRUE(trace->send_data().isEmpty()) << "cleared outside debug mode";
-            EXPECT_TRUE(trace->get_data().isEmpty());
+            EXPECT_FALSE(trace->get_data().isEmpty()) << "kept until the trace is stored";
         } else {
             EXPECT_EQ(error.code(), c.errorCode) << name;
             EXPECT_EQ(error.isWarning(), c.status != 2) << name;
@@ -133,7 +132,7 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"({"success":true,"signature":"S1","uid":"U1","mark":400001234567890})", false, 1, "400001234567890"},
         {R"({"signature":"S1","mark":400001234567890})", false, 1, "400001234567890"},
         // Authenticated means a usable mark came: no mark, a mark that is no number, or a "success" that
-        // says otherwise leaves the document to send again.
+        // says otherwise registers nothing plainly, and the document is sent again, its outcome unknown.
         {R"({"success":true})", false, 0, "", impossible},
         {R"({"success":1})", false, 0, "", impossible},
         {R"({"success":true,"mark":"abc"})", false, 0, "", impossible},
@@ -154,7 +153,7 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         {R"({"success":false,"message":"Duplicate document","myDataErrors":[{"key":"228","value":"Duplicate entity"}]})",
          false, 2, ""},
         {R"({"success":false,"myDataErrors":[{"key":228,"value":"Duplicate"}]})", false, 2, ""},
-        // A "success" neither true nor false is no answer either way: sent again, and said why.
+        // A "success" neither true nor false is no answer either way: its outcome unknown, and said why.
         {R"({"success":"true","signature":"S1","mark":400001234567890})", false, 0, "", unclear},
         {R"({"success":5})", false, 0, "", unclear},
         {R"({"success":null})", false, 0, "", unclear},
@@ -178,6 +177,8 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
                                                   : Error();
         EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(trace.get(), exchangeService(), c.body, requestError, &error);
         const std::string name = c.body.left(60).toStdString();
+        // The raw body of the answer, whatever it was, until the trace is stored.
+        EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name;
         if (c.requestError) {
             EXPECT_EQ(trace->status(), -1) << name;
             EXPECT_EQ(trace->message(), "HTTP 500") << name << ": the attempt's reason is stored";
@@ -189,11 +190,19 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
         if (c.status != 1) {
             EXPECT_FALSE(trace->message().isEmpty()) << name << ": every failed attempt says why";
         }
-        if (c.refusal == QByteArray(unknown)) {
+        const QByteArray refusal(c.refusal);
+        if (refusal == unknown || refusal == impossible || refusal == unclear) {
             EXPECT_TRUE(trace->isOutcomeUnknown()) << name;
+            EXPECT_EQ(trace->outcome(), EInvoicingOutcome::Unknown) << name;
             EXPECT_EQ(error.code(), 0) << name;
             EXPECT_TRUE(error.isWarning()) << name;
             EXPECT_EQ(trace->message(), error.errorMessage()) << name << ": the details say the outcome is unknown";
+            EXPECT_TRUE(trace->message().startsWith(Language::translate(QStringLiteral("labelEInvoicingOutcomeUnknown"))))
+                << name;
+            if (refusal != unknown) {
+                EXPECT_TRUE(trace->message().contains(Language::translate(QString::fromLatin1(c.refusal))))
+                    << name << ": " << trace->message().toStdString();
+            }
             EXPECT_EQ(trace->getIsDelayedCodeStatus(), 2) << name;
             continue;
         }
@@ -202,9 +211,8 @@ TEST_F(EInvoicingTest, AnswerBodiesTakeTheirRoad)
             EXPECT_EQ(error.messageTranslationKey(), c.refusal) << name;
             EXPECT_EQ(error.isWarning(), true) << name;
         }
-        if (c.refusal != QByteArray("alertMessageCommunicationProblem")) {
-            EXPECT_TRUE(trace->message().startsWith(Language::translate(QString::fromLatin1(c.refusal)))) << name;
-            EXPECT_EQ(trace->get_data(), QString::fromUtf8(c.body)) << name << ": the answer as it came";
+        if (c.status == 0) {
+            EXPECT_EQ(trace->outcome(), EInvoicingOutcome::Refused) << name;
         }
         if (c.body == R"({"success":false})" || c.body == R"({"success":0})") {
             EXPECT_EQ(trace->message(), Language::translate(QStringLiteral("messageEInvoicingRefusedWithoutReason")))
@@ -300,6 +308,8 @@ TEST_F(EInvoicingTest, SaleSendCompletesOnceOnTheGuiThreadAndIsSaved)
     ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(o.trace, &error));
     EXPECT_EQ(storedTrace(*sale)->status(), 1);
     EXPECT_EQ(storedTrace(*sale)->mark(), "400000000000001");
+    EXPECT_TRUE(storedTrace(*sale)->send_data().isEmpty()) << "stored without its JSON outside debug mode";
+    EXPECT_TRUE(storedTrace(*sale)->get_data().isEmpty()) << "and without the raw answer";
 
     // Authenticated: at once, NO, nothing sent.
     Outcome third;

@@ -8,6 +8,10 @@
 #include "db/Schema.h"
 #include "retail/shared/EInvoicingMessageText.h"
 #include "retail/shared/MyDataDocumentTrace.h"
+#include "sync/InitialPacket.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -105,6 +109,30 @@ TEST_F(EInvoicingTest, TheUpgradeWritesEveryStoredMarkInItsOneFormAndNamesWhatIs
         EXPECT_TRUE(eInvoicingMessageForScreen(stored->message()).startsWith(Language::translate(QString::fromLatin1(c.reason))));
         EXPECT_TRUE(stored->isHeldByPlatform());
     }
+    // Every trace the upgrade changed has its change-log row, as a save writes it, for the back office to take:
+    // no other.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        const bool changed = c.status != 1 || QString::fromUtf8(c.stored) != QString::fromLatin1(c.mark);
+        const Rows log = connection().query(
+            QStringLiteral("select status, ifnull(mark, '') as mark, message, log_action, log_transfer, log_transfer2, "
+                           "send_data from mydata_document_trace_log where map = ?"),
+            {c.map});
+        ASSERT_EQ(log.size(), changed ? 1 : 0);
+        if (!changed)
+            continue;
+        const Row& row = log.first();
+        EXPECT_EQ(row.value(QStringLiteral("status")).toLongLong(), c.status);
+        EXPECT_EQ(row.value(QStringLiteral("mark")).toString(), QString::fromLatin1(c.mark));
+        EXPECT_EQ(row.value(QStringLiteral("message")).toString(),
+                  MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01"))->message());
+        EXPECT_EQ(row.value(QStringLiteral("log_action")).toString(), "U");
+        EXPECT_EQ(row.value(QStringLiteral("log_transfer")).toInt(), 0);
+        EXPECT_EQ(row.value(QStringLiteral("log_transfer2")).toInt(), 0);
+        EXPECT_TRUE(row.value(QStringLiteral("send_data")).isNull()) << "the JSON stays in the trace";
+    }
+    EXPECT_EQ(count("select status from mydata_document_trace_log where map = 30 order by log_id desc limit 1"), 0)
+        << "the unreadable answer's trace, logged with its new code";
     EXPECT_EQ(count("select status from mydata_document_trace where map = 30"), 0);
     EXPECT_EQ(count("select count(1) from mydata_document_trace_log where status = -3"), 0);
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = -3"), 0);
@@ -159,4 +187,53 @@ TEST_F(EInvoicingTest, TheDatabaseRefusesASecondDocumentsMarkOrAnotherFormOnAnyS
     trace->setMark(QStringLiteral("778"));
     EXPECT_TRUE(trace->save(&error)) << error.detail().toStdString();
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 2);
+}
+
+// A packet writes a record over its own key only: a trace row that would take another document's mark, or a
+// mark in a form the database refuses, refuses the packet with words, and the other document keeps its trace
+// and its mark; a trace of its own key is written over.
+TEST_F(EInvoicingTest, APacketNeverTakesAnotherDocumentsMarkAway)
+{
+    storeTrace(db, 90, 1, QStringLiteral("777"), QStringLiteral("2024-03-15 10:00:00.000"));
+    storeTrace(db, 91, -1, QVariant(), QStringLiteral("2024-03-15 10:00:01.000"));
+    const qint64 logRows = count("select count(1) from mydata_document_trace_log");
+    struct Case {
+        const char* what;
+        qint64 map;
+        const char* mark;
+        bool written;
+    };
+    const Case cases[] = {
+        {"another document's mark", 91, "777", false},
+        {"another document's mark, for a new document", 92, "777", false},
+        {"a mark in an old written form", 91, "0778", false},
+        {"its own key, a mark of its own", 91, "779", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject row{{"map", c.map}, {"pda", "PDA01"}, {"mydata_service", "SRV"}, {"status", 1},
+                              {"mark", c.mark}, {"canceled", 0}};
+        const QJsonObject packet{{"packet", "initial"},
+                                 {"tables", QJsonObject{{"mydata_document_trace", QJsonArray{row}}}}};
+        Error error;
+        EXPECT_EQ(InitialPacket::apply(packet, connection(), nullptr, &error), c.written)
+            << error.errorMessage().toStdString();
+        PersistentRecord::uncacheAllModels();
+        const auto other = MyDataDocumentTrace::initWithMapAndPda(90, QStringLiteral("PDA01"));
+        ASSERT_TRUE(other) << "the other document's trace is kept";
+        EXPECT_EQ(other->status(), 1);
+        EXPECT_EQ(other->mark(), "777");
+        if (c.written) {
+            EXPECT_EQ(count("select mark from mydata_document_trace where map = ? and status = 1", {c.map}),
+                      QString::fromLatin1(c.mark).toLongLong());
+            continue;
+        }
+        EXPECT_EQ(error.messageTranslationKey(), "alertMessageSyncPacketRowRefused");
+        EXPECT_EQ(error.arguments().value(0), "mydata_document_trace") << "the refusal names what it refused";
+        EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 1);
+        EXPECT_EQ(count("select ifnull(status, 9) from mydata_document_trace where map = 91"), -1);
+        EXPECT_EQ(count("select count(1) from mydata_document_trace where map = 92"), 0);
+    }
+    EXPECT_EQ(count("select count(1) from mydata_document_trace_log"), logRows)
+        << "a received row goes back to no back office";
 }

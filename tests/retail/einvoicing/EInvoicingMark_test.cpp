@@ -10,6 +10,7 @@
 #include "retail/einvoicing/EInvoicingAnswerJournal.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
+#include "retail/print/fiscal/EInvoicingSendQuestion.h"
 #include "retail/shared/MyDataService.h"
 #include "core/SettingsBundle.h"
 #include "retail/shared/MyDataDocumentTrace.h"
@@ -75,7 +76,8 @@ TEST_F(EInvoicingTest, OnlyAPossibleMarkOfItsOwnAuthenticatesAResentDocument)
     const SynchroStatus first = runEInvoicingResendHere();
     ASSERT_EQ(provider.postCount(), cases.size());
     EXPECT_EQ(first.status, -1);
-    EXPECT_EQ(first.error_text, translated("messageEInvoicingMarkOfAnotherDocument"));
+    EXPECT_TRUE(first.error_text.startsWith(translated("labelEInvoicingOutcomeUnknown"))) << first.error_text.toStdString();
+    EXPECT_TRUE(first.error_text.contains(translated("messageEInvoicingMarkOfAnotherDocument")));
 
     PersistentRecord::uncacheAllModels();
     for (int i = 0; i < cases.size(); ++i) {
@@ -85,13 +87,14 @@ TEST_F(EInvoicingTest, OnlyAPossibleMarkOfItsOwnAuthenticatesAResentDocument)
         ASSERT_TRUE(trace);
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark));
         if (QByteArray(c.mark).isEmpty()) {
-            EXPECT_EQ(trace->status(), 0) << "shown as not sent";
+            EXPECT_EQ(trace->status(), 0) << "not registered plainly";
             EXPECT_FALSE(trace->send_data().isEmpty()) << "its JSON kept for the next post";
         } else {
             EXPECT_EQ(trace->status(), 1);
         }
         if (c.reason) {
-            EXPECT_TRUE(trace->message().startsWith(translated(c.reason))) << trace->message().toStdString();
+            EXPECT_TRUE(trace->isOutcomeUnknown()) << trace->message().toStdString();
+            EXPECT_TRUE(trace->message().contains(translated(c.reason))) << trace->message().toStdString();
         } else if (c.mark[0] == 0) {
             EXPECT_EQ(trace->message(), "Refused");
         }
@@ -125,15 +128,19 @@ TEST_F(EInvoicingTest, ASaleGivenAnotherDocumentsMarkIsToldAndStaysToBeSent)
     while (calls == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(calls, 1);
-    EXPECT_EQ(error.messageTranslationKey(), "messageEInvoicingMarkOfAnotherDocument");
-    EXPECT_TRUE(error.isWarning()) << "the cashier may send it again";
+    EXPECT_TRUE(error.errorMessage().contains(translated("messageEInvoicingMarkOfAnotherDocument")))
+        << error.errorMessage().toStdString();
+    EXPECT_TRUE(error.isWarning());
+    EXPECT_TRUE(answer && answer->isOutcomeUnknown()) << "sent, its outcome unknown: never offered again";
     ASSERT_TRUE(answer);
     Error saveError;
     ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &saveError));
     const auto stored = storedTrace(*sale);
     EXPECT_EQ(stored->status(), 0);
+    EXPECT_TRUE(stored->isOutcomeUnknown());
     EXPECT_TRUE(stored->mark().isEmpty());
     EXPECT_FALSE(stored->send_data().isEmpty());
+    EXPECT_EQ(stored->get_data(), R"({"success":true,"signature":"S1","uid":"U1","mark":777})") << "the answer as it came";
     EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1);
 }
 
@@ -162,7 +169,8 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
     EXPECT_EQ(stored->status(), 0);
     EXPECT_TRUE(stored->mark().isEmpty());
     EXPECT_EQ(stored->send_data(), trace->send_data());
-    EXPECT_TRUE(stored->message().startsWith(translated("messageEInvoicingMarkOfAnotherDocument")));
+    EXPECT_TRUE(stored->isOutcomeUnknown());
+    EXPECT_TRUE(stored->message().contains(translated("messageEInvoicingMarkOfAnotherDocument")));
     EXPECT_TRUE(EInvoicingAnswerJournal::answers().isEmpty());
     EInvoicingAnswerJournal::close();
 
@@ -292,12 +300,16 @@ protected:
         while (calls == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(calls, 1);
+        lastAnswer = answer;
         if (answer) {
             Error saveError;
             EXPECT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &saveError)) << saveError.detail().toStdString();
         }
         return error;
     }
+
+    // The answer the last sale's send completed with.
+    std::shared_ptr<MyDataDocumentTrace> lastAnswer;
 
     Error byResend(qint64 map, const char* given)
     {
@@ -422,9 +434,10 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
             EXPECT_EQ(stored->status(), 2);
             continue;
         }
-        EXPECT_EQ(stored->status(), 0) << "not sent";
-        EXPECT_TRUE(stored->message().startsWith(translated(c.reason))) << "the history shows why: "
-                                                                          << stored->message().toStdString();
+        EXPECT_EQ(stored->status(), 0) << "sent, outcome unknown: the next post says it is a repeat";
+        EXPECT_TRUE(stored->isOutcomeUnknown()) << stored->message().toStdString();
+        EXPECT_TRUE(stored->message().contains(translated(c.reason))) << "the history shows why: "
+                                                                        << stored->message().toStdString();
         EXPECT_FALSE(stored->send_data().isEmpty()) << "its JSON kept for the next post";
         // Later posts of the resend concern later cases only.
         db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {document});
@@ -441,7 +454,7 @@ namespace {
 // How the provider answered a post, and what the document's trace must then say. `body`: the answer's JSON
 // (before any mode); `stored` and `delayed`: its status and the next post's "isDelayedCode"; `reason`: "?"
 // for "sent, outcome unknown", "@key" for our text, else the provider's words; `registered`: the provider
-// took the document, so that the next post is its duplicate; `kept`: journalled as it arrives.
+// took the document, so that the next post is its duplicate.
 struct AnswerCase {
     const char* what;
     FakeEInvoicingProvider::Mode mode;
@@ -450,8 +463,10 @@ struct AnswerCase {
     const char* reason;
     qint64 delayed;
     bool registered;
-    bool kept;
 };
+
+// The mark of another document here (stored before the cases run).
+const char* const OtherDocumentsMark = "400000000000885";
 
 using Mode = FakeEInvoicingProvider::Mode;
 // The provider takes a request and answers only once released: past the limit of 1 s.
@@ -462,18 +477,26 @@ const Mode Nobody = Mode(-2);
 const QList<AnswerCase>& answerCases()
 {
     static const QList<AnswerCase> cases = {
-        {"in time", Mode::Accept, {}, 1, "", 0, true, true},
-        {"late, past the limit", Late, {}, -1, "?", 1, true, true},
-        {"unreadable", Mode::Unreadable, {}, 0, "?", 2, false, true},
-        {"no success at all", Mode::Accept, R"({"message":"Queued"})", 0, "?", 2, false, true},
-        {"refused", Mode::Refuse, {}, 0, "Validation failed:", 2, false, false},
+        {"in time", Mode::Accept, {}, 1, "", 0, true},
+        {"late, past the limit", Late, {}, -1, "?", 1, true},
+        {"unreadable", Mode::Unreadable, {}, 0, "?", 2, false},
+        {"no success at all", Mode::Accept, R"({"message":"Queued"})", 0, "?", 2, false},
+        // Accepted, or said so without saying it plainly: the post went out and came back, so whether the
+        // platform registered the document is not known. Never told as not registered, never offered again.
+        {"accepted with a mark that is no mark", Mode::Accept, R"({"success":true,"signature":"SX","mark":"abc"})", 0,
+         "?", 2, false},
+        {"accepted with another document's mark", Mode::Accept,
+         QByteArray(R"({"success":true,"signature":"SY","mark":)") + OtherDocumentsMark + '}', 0, "?", 2, false},
+        {"a success that is no boolean", Mode::Accept, R"({"success":"yes","signature":"SZ","mark":400000000000886})",
+         0, "?", 2, false},
+        {"refused", Mode::Refuse, {}, 0, "Validation failed:", 2, false},
         {"refused without words", Mode::Accept, R"({"success":false})", 0, "@messageEInvoicingRefusedWithoutReason", 2,
-         false, false},
-        {"HTTP 500 with its words", Mode::HttpServerError, {}, 0, "Internal error", 2, false, false},
-        {"HTTP 502", Mode::HttpBadGateway, {}, -1, "@alertMessageEInvoicingHttpStatus", 1, false, false},
-        {"cut off", Mode::Cut, {}, -1, "?", 1, true, true},
-        {"closed without a word", Mode::Close, {}, -1, "?", 1, false, true},
-        {"nobody there", Nobody, {}, -1, "@alertMessageEInvoicingUnreachable", 1, false, false},
+         false},
+        {"HTTP 500 with its words", Mode::HttpServerError, {}, 0, "Internal error", 2, false},
+        {"HTTP 502", Mode::HttpBadGateway, {}, -1, "@alertMessageEInvoicingHttpStatus", 1, false},
+        {"cut off", Mode::Cut, {}, -1, "?", 1, true},
+        {"closed without a word", Mode::Close, {}, -1, "?", 1, false},
+        {"nobody there", Nobody, {}, -1, "@alertMessageEInvoicingUnreachable", 1, false},
     };
     return cases;
 }
@@ -481,9 +504,10 @@ const QList<AnswerCase>& answerCases()
 } // namespace
 
 // Every answer a provider can give, on every road a post takes: the trace keeps the platform's code, this
-// attempt's reason in words (nothing of an earlier attempt), the change log the back office takes says the
-// same, and the next post carries the "isDelayedCode" of that code. A post that went out and brought no
-// answer saying yes or no is "sent, outcome unknown", and the next post settles it.
+// attempt's reason in words (nothing of an earlier attempt) and the answer as it came, the change log the
+// back office takes says the same, and the next post carries the "isDelayedCode" of that code. A post that
+// went out and brought no answer plainly registering the document is "sent, outcome unknown", the receipt's
+// completion asks nothing about it, and the next post settles it.
 TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
 {
     if (GetParam() == Road::TypedEntry)
@@ -493,6 +517,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString nobodyUrl = QStringLiteral("http://127.0.0.1:%1/invoices").arg(closed.serverPort());
     closed.close();
+    storeAuthenticated(db, 90, QString::fromLatin1(OtherDocumentsMark));
     qint64 map = 3000;
     for (const AnswerCase& c : answerCases()) {
         SCOPED_TRACE(c.what);
@@ -530,19 +555,14 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
 
         const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
         ASSERT_TRUE(stored);
-        // The replay stores only what was kept: an answer that settled nothing and said why leaves the trace
-        // as the earlier attempt left it.
-        const bool replayedNothing = GetParam() == Road::JournalReplay && !c.kept;
-        const qint64 status = replayedNothing ? -1 : c.stored;
-        const qint64 delayed = replayedNothing ? 1 : c.delayed;
+        const qint64 status = c.stored;
+        const qint64 delayed = c.delayed;
         EXPECT_EQ(stored->status(), status) << stored->message().toStdString();
         if (GetParam() != Road::JournalReplay && status != 1) {
             EXPECT_TRUE(error) << "the road says so";
         }
         const QString reason = QString::fromUtf8(c.reason);
-        if (replayedNothing) {
-            EXPECT_EQ(stored->message(), "An earlier reason");
-        } else if (reason == QLatin1String("?")) {
+        if (reason == QLatin1String("?")) {
             EXPECT_TRUE(stored->isOutcomeUnknown()) << stored->message().toStdString();
             EXPECT_TRUE(stored->message().contains(translated("alertMessageEInvoicingOutcomeSettles")))
                 << "the cashier is told what settles it";
@@ -559,22 +579,34 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
             EXPECT_TRUE(stored->message().startsWith(reason)) << stored->message().toStdString();
             EXPECT_FALSE(stored->isOutcomeUnknown());
         }
-        if (!replayedNothing) {
-            EXPECT_FALSE(stored->message().contains(QStringLiteral("earlier"))) << "nothing of the earlier attempt";
-            EXPECT_FALSE(stored->get_data().contains(QStringLiteral("earlier")));
+        EXPECT_FALSE(stored->message().contains(QStringLiteral("earlier"))) << "nothing of the earlier attempt";
+        EXPECT_FALSE(stored->get_data().contains(QStringLiteral("earlier")));
+        if (!c.body.isEmpty() && status != 1) {
+            EXPECT_EQ(stored->get_data(), QString::fromUtf8(c.body)) << "the answer as it came";
         }
         EXPECT_EQ(stored->getIsDelayedCodeStatus(), delayed);
+        if (GetParam() == Road::SaleSend || GetParam() == Road::SendAgain) {
+            // What the receipt's completion makes of it: the send is offered again only when the document was
+            // plainly not registered.
+            const auto question = EInvoicingSendQuestion::afterSend(error, lastAnswer.get(), stored.get(), Error());
+            EXPECT_EQ(question.kind, status == 1                    ? EInvoicingSendQuestion::None
+                                         : reason == QLatin1String("?") ? EInvoicingSendQuestion::Tell
+                                                                        : EInvoicingSendQuestion::OfferSendAgain)
+                << question.message.toStdString();
+            if (reason == QLatin1String("?")) {
+                EXPECT_TRUE(question.message.startsWith(translated("labelEInvoicingOutcomeUnknown")))
+                    << question.message.toStdString();
+            }
+        }
 
         // The change log the back office takes says the same, in the platform's codes.
         const Rows log = DatabaseConnection::forCurrentThread().query(
             QStringLiteral("select status, message from mydata_document_trace_log where map = ? "
                            "order by log_id desc limit 1"),
             {document});
-        ASSERT_EQ(log.size(), replayedNothing ? 0 : 1) << "written by every save, by none when nothing was stored";
-        if (!replayedNothing) {
-            EXPECT_EQ(log.first().value(QStringLiteral("status")).toLongLong(), status);
-            EXPECT_EQ(log.first().value(QStringLiteral("message")).toString(), stored->message());
-        }
+        ASSERT_EQ(log.size(), 1) << "written by every save";
+        EXPECT_EQ(log.first().value(QStringLiteral("status")).toLongLong(), status);
+        EXPECT_EQ(log.first().value(QStringLiteral("message")).toString(), stored->message());
 
         if (status == 1) {
             EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());

@@ -397,7 +397,8 @@ TEST_F(EInvoicingTest, AFailedJournalSyncStopsTheResendUntilTheNextStart)
     unsentTrace(3, -1, "S-3", "2024-03-15 08:00:00.000");
     EInvoicingAnswerJournal::close();
     ASSERT_TRUE(EInvoicingAnswerJournal::open());
-    EInvoicingAnswerJournal::setSyncFault([] { return true; });
+    // The first post's own record (before its request leaves) reaches the disk; its answer's does not.
+    EInvoicingAnswerJournal::setSyncFault([syncs = 0]() mutable { return ++syncs > 1; });
     runPacket(EInvoicingPacket::newPacketStatus());
     EInvoicingAnswerJournal::setSyncFault(nullptr);
     EXPECT_EQ(provider.postCount(), 1);

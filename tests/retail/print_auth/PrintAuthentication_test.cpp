@@ -137,12 +137,37 @@ TEST_F(PrintAuthenticationTest, ACheckFailureIsShownWithOKAndReportedAfterIt)
 TEST_F(PrintAuthenticationTest, AnUnreachableProviderAsksAndTheFailedTraceIsKeptFirst)
 {
     SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
-    for (const Mode mode : {Mode::HttpServerError, Mode::HttpBadGateway, Mode::Silent, Mode::Close, Mode::Cut}) {
-        SCOPED_TRACE(FakeEInvoicingProvider::nameOfMode(mode).toStdString());
+    // Another document's mark, which no answer gives this one.
+    db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+            "VALUES (90, 'PDA01', 'SRV', 1, '400000000000885', 0)");
+    struct Case {
+        Mode mode;
+        QByteArray body; // the answer in place of the mode's own
+    };
+    // Only a document plainly not registered is offered again: one that went out and came back without an
+    // answer that registers it plainly (accepted without a usable mark, a "success" that is no yes or no) is
+    // told as sent with its outcome unknown.
+    const QList<Case> cases = {
+        {Mode::HttpServerError, {}},
+        {Mode::HttpBadGateway, {}},
+        {Mode::Silent, {}},
+        {Mode::Close, {}},
+        {Mode::Cut, {}},
+        {Mode::Unreadable, {}},
+        {Mode::Accept, R"({"success":true,"signature":"SX","mark":"abc"})"},
+        {Mode::Accept, R"({"success":true,"signature":"SY","mark":400000000000885})"},
+        {Mode::Accept, R"({"success":"yes","signature":"SZ","mark":400000000000886})"},
+    };
+    int document = 100;
+    for (const Case& c : cases) {
+        const Mode mode = c.mode;
+        SCOPED_TRACE((FakeEInvoicingProvider::nameOfMode(mode) + QLatin1Char(' ') + QString::fromUtf8(c.body)).toStdString());
         const bool asks = mode == Mode::HttpServerError || mode == Mode::HttpBadGateway;
         provider.setMode(mode);
+        if (!c.body.isEmpty())
+            provider.queueAnswerBodies({c.body});
         auto sale = finishedSale(QStringLiteral("ALP"), {{QStringLiteral("X"), 1}}, {{QStringLiteral("01"), 6.20}},
-                                 QString(), 100 + int(mode));
+                                 QString(), ++document);
         PrintTranFormObject job(sale, 0);
         AuthenticationListener listener;
         job.addDelegate(&listener);

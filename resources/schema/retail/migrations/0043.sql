@@ -2,6 +2,10 @@
 -- -3 for an unreadable one and wrote it into the change log the back office reads. Its reason (the message)
 -- already says the outcome is unknown. The change log is made here when the database has none yet, as the
 -- start would make it, so that its rows can be mended in the same step.
+-- Every trace this upgrade changes is named here and gets its change-log row at the end, as a save writes
+-- one: the back office learns traces from the log.
+CREATE TABLE mydata_trace_upgraded (map INTEGER NOT NULL, pda TEXT NOT NULL, PRIMARY KEY (map, pda));
+INSERT INTO mydata_trace_upgraded (map, pda) SELECT map, pda FROM mydata_document_trace WHERE status = -3;
 UPDATE mydata_document_trace SET status = 0 WHERE status = -3;
 CREATE TABLE IF NOT EXISTS mydata_document_trace_log (log_id INTEGER PRIMARY KEY AUTOINCREMENT, log_action TEXT,
     log_date TEXT, log_transfer INTEGER DEFAULT 0, log_transfer_date TEXT, log_transfer2 INTEGER DEFAULT 0,
@@ -23,6 +27,7 @@ UPDATE mydata_mark_upgrade SET form = substr(form, 2) WHERE form GLOB '+*';
 UPDATE mydata_mark_upgrade SET form = substr(form, 1, instr(form, '.') - 1)
     WHERE instr(form, '.') > 1 AND substr(form, instr(form, '.') + 1) NOT GLOB '*[^0]*';
 UPDATE mydata_mark_upgrade SET form = ltrim(form, '0');
+INSERT OR IGNORE INTO mydata_trace_upgraded (map, pda) SELECT map, pda FROM mydata_mark_upgrade;
 
 -- A text that is no mark authenticates nothing: the document stays held by the platform without its mark
 -- (status 2, never posted again), named with what was stored, so that the cashier enters its mark.
@@ -50,6 +55,20 @@ UPDATE mydata_document_trace
                  OR (ifnull(o.curdate, '') = ifnull(mydata_document_trace.curdate, '')
                      AND (o.map < mydata_document_trace.map
                           OR (o.map = mydata_document_trace.map AND o.pda < mydata_document_trace.pda)))));
+
+-- The documents a later one shared its mark with (no trace held these reasons before this upgrade).
+INSERT OR IGNORE INTO mydata_trace_upgraded (map, pda)
+    SELECT map, pda FROM mydata_document_trace
+    WHERE status = 2 AND substr(message, 1, 32) = 'messageEInvoicingStoredMarkTaken';
+-- Their log rows as the record layer writes an update's: not yet taken by the back office, the JSON and
+-- the answer kept out.
+INSERT INTO mydata_document_trace_log (log_action, log_date, log_transfer, log_transfer2, map, pda, mydata_service,
+        status, message, signature, uid, mark, canceled, curdate, upddate)
+    SELECT 'U', strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 0, 0, t.map, t.pda, t.mydata_service, t.status,
+        t.message, t.signature, t.uid, t.mark, t.canceled, t.curdate, t.upddate
+    FROM mydata_document_trace t
+    JOIN mydata_trace_upgraded u ON u.map = t.map AND u.pda = t.pda;
+DROP TABLE mydata_trace_upgraded;
 
 -- From now on the database itself holds both rules, whatever saves a trace. (A save that authenticates
 -- without a mark holds none to collide on; the exchange never stores one so.)

@@ -1,9 +1,10 @@
 // The receipt job's e-invoicing step: the document goes to the provider before it prints, the answer is
-// kept in the document's trace, and the user is asked when the provider could not be reached.
+// kept in the document's trace, and the user is asked only when the document was plainly not registered.
 #include "retail/print/PrintTranFormObject.h"
 
 #include "core/Language.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/print/fiscal/EInvoicingSendQuestion.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shared/MyDataDocumentTrace.h"
 #include "ui/XLNProgressHUD.h"
@@ -65,7 +66,6 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
                                                    const std::shared_ptr<MyDataDocumentTrace>& trace, bool showAlert)
 {
     XLNProgressHUD::dismiss();
-    const bool warning = !error.isNull() && error.isWarning();
     // Every answer that came with a trace is kept at once, a failed exchange included: the document's
     // state must be on disk before the user is asked anything (the till may be switched off meanwhile).
     Error saveError;
@@ -76,20 +76,13 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
         }
     }
 
-    QString message;
-    int kind = 0;
-    if (warning && trace && trace->isOutcomeUnknown()) {
-        // The document went out: it is never called not sent nor offered again here; the words say what
-        // settles it, and printing goes on.
-        message = error.errorMessage();
-        kind = AlertControllerMethods::KindOK;
-    } else if (warning && trace) {
-        message = QStringLiteral("%1\n\n%2").arg(error.errorMessage(), tr_(QStringLiteral("alertMessageEInvoicingError")));
-        kind = AlertControllerMethods::KindQuestion;
-    } else if (!error.isNull() || !saveError.isNull()) {
-        message = !error.isNull() ? error.errorMessage() : saveError.errorMessage();
-        kind = AlertControllerMethods::KindOK;
-    }
+    const auto stored = tranObject() ? tranObject()->myDataDocumentTrace() : nullptr;
+    const EInvoicingSendQuestion question =
+        EInvoicingSendQuestion::afterSend(error, trace.get(), stored.get(), saveError);
+    const int kind = question.kind == EInvoicingSendQuestion::OfferSendAgain ? AlertControllerMethods::KindQuestion
+        : question.kind == EInvoicingSendQuestion::Tell                     ? AlertControllerMethods::KindOK
+                                                                            : 0;
+    const QString& message = question.message;
     if (kind != 0 && showAlert) {
         PrintJobPresenter* screen = container();
         m_alertTrace = saveError.isNull() ? trace : nullptr;
