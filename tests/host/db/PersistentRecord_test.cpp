@@ -401,9 +401,13 @@ TEST(DatabaseValues, DatesBecomeTheDatabasesText)
     for (const Case& c : cases)
         EXPECT_EQ(DatabaseConnection::toSqlValue(c.value).toString(), c.text) << c.text.toStdString();
     EXPECT_TRUE(DatabaseConnection::toSqlValue(QDateTime()).toString().isEmpty());
+    // Between the moments before and after it was asked, however long that took.
+    const QDateTime before = QDateTime::currentDateTime();
     const QDateTime now = QDateTime::fromString(DatabaseConnection::currentDateTimeText(), "yyyy-MM-dd HH:mm:ss.zzz");
+    const QDateTime after = QDateTime::currentDateTime();
     ASSERT_TRUE(now.isValid());
-    EXPECT_LE(qAbs(now.msecsTo(QDateTime::currentDateTime())), 5000);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
 }
 
 } // namespace
