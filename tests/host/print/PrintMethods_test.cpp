@@ -314,14 +314,15 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
         PrintMethods::setJsonTimeout(500);
         Report report;
         PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
+        // Below the default time-out of 15 s: the one set is the one kept.
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
         EXPECT_FALSE(report.success);
         PrintMethods::setJsonTimeout(15000);
     }
     for (const char* url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
         Report report;
         PrintMethods::sendJSONData(json, QUrl(url), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
         EXPECT_FALSE(report.success) << url;
     }
 }
