@@ -9,8 +9,11 @@
 #   tools/clock_runs.sh PROGRAM...       those programs alone (e.g. tools_year_data_tests)
 #   tools/clock_runs.sh --list           the settings and programs, nothing run
 #
-# TAMEIO_BUILD_DIR (build/) holds the test programs; TAMEIO_CLOCK_JOBS runs that many at once (two per
-# core: they mostly wait on peers and timers). A failed run's output is printed with its setting.
+# Each program runs once per setting, its date-bearing suites alone, the longest programs first (by the
+# seconds their runs took last time in this build folder, else by how many cases their suites hold), so
+# that no long run starts last and the runs end together. TAMEIO_BUILD_DIR (build/) holds the test programs;
+# TAMEIO_CLOCK_JOBS runs that many at once (two per core: they mostly wait on peers and timers). A failed
+# run's output is printed with its setting.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -95,26 +98,52 @@ done
 
 LOGS="$(mktemp -d)"
 trap 'rm -rf "$LOGS"' EXIT
+# The longest a program's run took at any setting, kept for the next run's order.
+TIMES="$BUILD/clock-runs-seconds"
+
+# The programs, longest first: by the seconds of the last clock runs here when every program has them, else by
+# the cases their filters select.
+timed=1
+for p in "${PROGRAMS[@]}"; do
+  awk -v p="${p%% *}" '$1 == p { found = 1 } END { exit !found }' "$TIMES" 2>/dev/null || timed=0
+done
+weigh() {
+  local program="$1" filter="$2"
+  if [ "$timed" = 1 ]; then
+    awk -v p="$program" '$1 == p { print $2 }' "$TIMES" | tail -n 1
+  else
+    QT_QPA_PLATFORM=offscreen "$BUILD/tests/$program" --gtest_filter="$filter" --gtest_list_tests 2>/dev/null |
+      grep -c '^  ' || true
+  fi
+}
+ordered=()
+while IFS= read -r line; do ordered+=("${line#* }"); done < <(
+  for p in "${PROGRAMS[@]}"; do
+    echo "$(weigh "${p%% *}" "${p#* }") $p"
+  done | sort -s -n -r -k1,1)
+PROGRAMS=("${ordered[@]}")
 
 # One program at one setting. The offset is taken as it starts, so that it starts at the set moment.
 run_one() {
   local name="$1" zone="$2" moment="$3" program="$4" filter="$5" log="$6"
-  local at offset rc=0
+  local at offset rc=0 began
   at="$(TZ="$zone" date -d "$moment" +%s)"
-  offset=$((at - $(date +%s)))
+  began="$(date +%s)"
+  offset=$((at - began))
   echo "== $program ($filter) at $moment, $zone ($name)" > "$log"
   TZ="$zone" FAKETIME="$(printf "%+ds" "$offset")" LD_PRELOAD="$FAKETIME_LIB" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/$program" --gtest_filter="$filter" --gtest_shuffle --gtest_brief=1 >> "$log" 2>&1 || rc=$?
   echo "$rc" > "$log.rc"
+  echo "$program $(($(date +%s) - began))" > "$log.seconds"
 }
 
 started=$(date +%s)
 logs=()
-for s in "${SETTINGS[@]}"; do
-  IFS='|' read -r name zone moment <<< "$s"
-  for p in "${PROGRAMS[@]}"; do
-    program="${p%% *}"
-    filter="${p#* }"
+for p in "${PROGRAMS[@]}"; do
+  program="${p%% *}"
+  filter="${p#* }"
+  for s in "${SETTINGS[@]}"; do
+    IFS='|' read -r name zone moment <<< "$s"
     log="$LOGS/${name//\//-}-${zone//\//-}-$program.log"
     while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
     run_one "$name" "$zone" "$moment" "$program" "$filter" "$log" &
@@ -122,6 +151,13 @@ for s in "${SETTINGS[@]}"; do
   done
 done
 wait
+
+# Each program's longest run, for the next order (programs not run this time keep their figure).
+{
+  awk -v keep="$(printf '%s\n' "${PROGRAMS[@]%% *}" | tr '\n' ' ')" \
+    'BEGIN { n = split(keep, k, " "); for (i = 1; i <= n; i++) run[k[i]] = 1 } !($1 in run)' "$TIMES" 2>/dev/null
+  cat "$LOGS"/*.seconds 2>/dev/null | sort -k1,1 -k2,2nr | awk '!seen[$1]++'
+} > "$TIMES.new" && mv "$TIMES.new" "$TIMES"
 
 failed=0
 for log in "${logs[@]}"; do

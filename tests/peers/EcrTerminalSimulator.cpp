@@ -49,6 +49,22 @@ class EcrTerminalSimulator::Server : public QTcpServer {
 public:
     explicit Server(EcrTerminalSimulator* owner) : m_owner(owner) {}
 
+    // On the server's thread: the first script holding goes on when a release is owed.
+    void resumeHeld()
+    {
+        while (!m_holding.isEmpty()) {
+            {
+                QMutexLocker lock(&m_owner->m_mutex);
+                if (m_owner->m_releases == 0)
+                    return;
+                --m_owner->m_releases;
+            }
+            auto [guard, steps] = m_holding.takeFirst();
+            if (guard)
+                play(guard, steps);
+        }
+    }
+
 protected:
     void incomingConnection(qintptr handle) override
     {
@@ -88,6 +104,10 @@ private:
             } else if (step.kind == Step::Close) {
                 socket->disconnectFromHost();
                 return;
+            } else if (step.kind == Step::Hold) {
+                m_holding.append({guard, steps});
+                resumeHeld();
+                return;
             } else {
                 QTimer::singleShot(step.ms, this, [this, guard, steps] {
                     if (guard)
@@ -99,6 +119,7 @@ private:
     }
 
     EcrTerminalSimulator* m_owner;
+    QList<std::pair<QPointer<QTcpSocket>, QList<Step>>> m_holding;
 };
 
 bool EcrTerminalSimulator::modeFromName(const QString& name, Mode* mode)
@@ -131,7 +152,8 @@ bool EcrTerminalSimulator::start(quint16 port)
 {
     if (m_serving.isStarted())
         return m_serving.port() != 0;
-    return m_serving.start(new Server(this), QStringLiteral("EcrTerminalSimulator"), port);
+    m_server = new Server(this);
+    return m_serving.start(m_server, QStringLiteral("EcrTerminalSimulator"), port);
 }
 
 void EcrTerminalSimulator::setMode(Mode mode)
@@ -150,6 +172,16 @@ void EcrTerminalSimulator::setLateAnswerMs(int ms)
 {
     QMutexLocker lock(&m_mutex);
     m_lateMs = ms;
+}
+
+void EcrTerminalSimulator::releaseHeldAnswer()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_releases;
+    }
+    if (m_server)
+        QMetaObject::invokeMethod(m_server, [server = m_server] { server->resumeHeld(); }, Qt::QueuedConnection);
 }
 
 void EcrTerminalSimulator::setPartialCents(qint64 cents)
@@ -276,6 +308,8 @@ QList<EcrTerminalSimulator::Step> EcrTerminalSimulator::scriptForRequest(const Q
         return {};
     case Mode::LateAnswer:
         return {pause(lateMs), write(approval)};
+    case Mode::HeldAnswer:
+        return {Step{Step::Hold, {}, 0}, write(approval)};
     case Mode::CloseAfterIntermediate:
         return {write(intermediate), pause(50), Step{Step::Close, {}, 0}};
     case Mode::SplitFinal:

@@ -29,6 +29,7 @@ public:
         ErrorAnswer,              // "ECR0101E/003"
         Silence,                  // reads and never answers
         LateAnswer,               // the approval after lateAnswerMs
+        HeldAnswer,               // the approval when the test releases it (releaseHeldAnswer)
         CloseAfterIntermediate,   // an intermediate answer, then the terminal closes
         SplitFinal,               // the approval frame in two writes 50 ms apart
         MergedFinal,              // the intermediate answer and the approval in one write
@@ -38,8 +39,10 @@ public:
     static bool modeFromName(const QString& name, Mode* mode);
     static QStringList modeNames();
 
+    // Hold: the script goes on only once the test releases it, so that an answer comes after the test's own
+    // steps however slowly the machine runs them.
     struct Step {
-        enum Kind { Write, Pause, Close } kind = Write;
+        enum Kind { Write, Pause, Close, Hold } kind = Write;
         QByteArray bytes;
         int ms = 0;
     };
@@ -56,6 +59,8 @@ public:
     // The echo text answered to a link test ("echo" for a good link).
     void setEchoAnswer(const QByteArray& text);
     void setLateAnswerMs(int ms);
+    // Lets one held script go on: the one holding now, else the next to reach its hold.
+    void releaseHeldAnswer();
     void setPartialCents(qint64 cents);
     // Plays this script for every sale request instead of the mode's (an empty list: the mode again).
     void setSaleScript(const QList<Step>& steps);
@@ -86,5 +91,7 @@ private:
     QList<Step> m_saleScript;
     QList<QByteArray> m_frames;
     int m_connections = 0;
+    int m_releases = 0;
+    Server* m_server = nullptr;
     std::function<void(const QString&)> m_logger;
 };

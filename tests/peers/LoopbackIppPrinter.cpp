@@ -14,6 +14,10 @@
 
 namespace {
 
+// How long the bus and the printer may take to start: generous, as a loaded machine starts programs slowly,
+// and waited only until they answer.
+constexpr int kStartBoundMs = 60000;
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -74,9 +78,9 @@ bool LoopbackIppPrinter::start(quint16 port)
     m_dbus.setStandardErrorFile(m_dir.filePath(QStringLiteral("dbus.log")));
     endWithParent(m_dbus);
     m_dbus.start();
-    if (!m_dbus.waitForStarted(5000))
+    if (!m_dbus.waitForStarted(kStartBoundMs))
         return false;
-    QDeadlineTimer busDeadline(5000);
+    QDeadlineTimer busDeadline(kStartBoundMs);
     while (!QFileInfo::exists(m_dir.filePath(QStringLiteral("bus"))) && !busDeadline.hasExpired())
         m_dbus.waitForFinished(20);
 
@@ -125,9 +129,9 @@ bool LoopbackIppPrinter::start(quint16 port)
     m_printer.setStandardErrorFile(m_dir.filePath(QStringLiteral("printer.log")));
     endWithParent(m_printer);
     m_printer.start();
-    if (!m_printer.waitForStarted(5000))
+    if (!m_printer.waitForStarted(kStartBoundMs))
         return false;
-    return waitUntilAccepting(m_port, m_printer, 5000);
+    return waitUntilAccepting(m_port, m_printer, kStartBoundMs);
 }
 
 void LoopbackIppPrinter::stop()

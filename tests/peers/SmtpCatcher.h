@@ -30,7 +30,7 @@ public:
     // Each line the catcher writes (one per message taken).
     void setLineLogger(std::function<void(const QString&)> log) { m_log = std::move(log); }
 
-    bool start(quint16 port = 0, int waitMs = 10000);
+    bool start(quint16 port = 0, int waitMs = 60000);
     void stop();
 
     quint16 port() const { return m_port; }

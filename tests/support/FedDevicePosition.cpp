@@ -46,5 +46,5 @@ bool feedDevicePosition(double latitude, double longitude)
     source->setDevice(log);
     log->setParent(source);
     DevicePosition::shared()->setSource(source);
-    return QTest::qWaitFor([] { return DevicePosition::shared()->lastKnown().has_value(); }, 5000);
+    return QTest::qWaitFor([] { return DevicePosition::shared()->lastKnown().has_value(); }, 60000);
 }

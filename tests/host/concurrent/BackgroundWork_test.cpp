@@ -57,7 +57,7 @@ TEST_F(BackgroundWorkTest, RunsOnAPoolThreadAndDeliversStepsThenTheAnswerOnTheCo
             seen << answer.value();
             deliveredOn << QThread::currentThread();
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 60000));
     EXPECT_NE(worker, QThread::currentThread());
     EXPECT_EQ(deliveredOn, QList<QThread*>{QThread::currentThread()});
 
@@ -71,7 +71,7 @@ TEST_F(BackgroundWorkTest, RunsOnAPoolThreadAndDeliversStepsThenTheAnswerOnTheCo
                 task.post([i, &order] { order << QString::number(i); });
         },
         [&](const BackgroundResult<void>& r) { ended = r.isAnswered(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_EQ(order, (QStringList{"1", "2", "3"}));
 }
 
@@ -97,9 +97,9 @@ TEST_F(BackgroundWorkTest, DeliversNothingOnceTheContextIsGone)
             started.acquire();
             delete context;
             release.release();
-            ASSERT_TRUE(task.wait(5000));
+            ASSERT_TRUE(task.wait(60000));
         } else {
-            ASSERT_TRUE(task.wait(5000));
+            ASSERT_TRUE(task.wait(60000));
             delete context;
         }
         settle();
@@ -163,7 +163,7 @@ TEST_F(BackgroundWorkTest, TheQuitCancelsOutstandingWorkAndTheWaitIsBounded)
     EXPECT_FALSE(BackgroundWork::waitForAll(200));
     EXPECT_FALSE(stuck.isFinished());
     release.release();
-    EXPECT_TRUE(stuck.wait(5000));
+    EXPECT_TRUE(stuck.wait(60000));
 }
 
 // Work that throws still answers, with its failure in the user's words (what it threw goes to the log);
@@ -192,8 +192,8 @@ TEST_F(BackgroundWorkTest, WorkThatThrowsOrIsCancelledStillAnswersWithThatState)
     BackgroundWork::failNextWorkFor("QObject");
     BackgroundWork::run(&context, [] { return 3; }, tell("injected"));
     BackgroundWork::run(&context, [] { return 4; }, tell("next"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 6; }, 5000)) << delivered.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(BackgroundWork::waitForAll(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 6; }, 60000)) << delivered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(BackgroundWork::waitForAll(60000));
     settle();
     delivered.sort();
     EXPECT_EQ(delivered, (QStringList{

@@ -403,9 +403,13 @@ TEST(DatabaseValues, DatesBecomeTheDatabasesText)
     for (const Case& c : cases)
         EXPECT_EQ(DatabaseConnection::toSqlValue(c.value).toString(), c.text) << c.text.toStdString();
     EXPECT_TRUE(DatabaseConnection::toSqlValue(QDateTime()).toString().isEmpty());
+    // Between the moments before and after it was asked, however long that took, each read as a stored date.
+    const QDateTime before = asStored(QDateTime::currentDateTime());
     const QDateTime now = DateTimeMethods::dateFromDbText(DatabaseConnection::currentDateTimeText());
+    const QDateTime after = asStored(QDateTime::currentDateTime());
     ASSERT_TRUE(now.isValid());
-    EXPECT_LE(qAbs(now.msecsTo(asStored(QDateTime::currentDateTime()))), 5000);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
 }
 
 } // namespace

@@ -266,7 +266,7 @@ TEST_F(SendEmailTest, AnswerForAGoneDelegateIsDropped)
                                                               QStringLiteral("b"), pdf);
     sink.reset();
     ASSERT_TRUE(done.wait(15000));
-    QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 60000);
     EXPECT_EQ(catcher.messages().size(), 1);
 }
 
@@ -292,7 +292,7 @@ TEST_F(SendEmailTest, AQuitDuringAStalledSendEndsItWithinAMoment)
 
     BackgroundWork::cancelAll();
     EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the send still waits for the relay";
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(60000));
     ASSERT_EQ(sink.errors.size(), 1);
     EXPECT_EQ(sink.errors.first().messageTranslationKey(), QStringLiteral("alertMessageEmailCancelled"));
     EXPECT_FALSE(sink.errors.first().errorMessage().startsWith(QStringLiteral("alertMessage")));

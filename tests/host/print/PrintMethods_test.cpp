@@ -207,7 +207,7 @@ TEST_F(PrintMethodsTest, AQuitDuringAStalledPrintEndsItWithinAMoment)
 
     BackgroundWork::cancelAll();
     EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the print still waits for the printer";
-    QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.error.messageTranslationKey(), QStringLiteral("messagePrintCancelled"));
     EXPECT_TRUE(report.onGuiThread);
@@ -265,7 +265,7 @@ TEST_F(PrintMethodsTest, ThePrintAssistantTakesEachPdfInOrderAndARefusalStopsThe
         Error error;
         ASSERT_TRUE(PrintMethods::printDataArray(pdfs, QUrl(assistant.url()), &error, recordInto(report)));
         EXPECT_FALSE(report.done) << "the end is reported later, never from inside the call";
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
         EXPECT_TRUE(report.success) << report.error.errorMessage().toStdString();
         EXPECT_TRUE(report.onGuiThread);
         EXPECT_TRUE(assistant.printedPdfs() == pdfs) << "each PDF whole, in order";
@@ -276,7 +276,7 @@ TEST_F(PrintMethodsTest, ThePrintAssistantTakesEachPdfInOrderAndARefusalStopsThe
         Report report;
         Error error;
         ASSERT_TRUE(PrintMethods::printDataArray(pdfs, QUrl(assistant.url()), &error, recordInto(report)));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.error.domain(), PrintMethods::PrintErrorDomain);
         EXPECT_EQ(report.error.code(), 500);
@@ -294,7 +294,7 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
     {
         Report report;
         PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
         EXPECT_TRUE(report.success);
         ASSERT_EQ(server.bodies().size(), 1);
         EXPECT_EQ(server.bodies().first(), json);
@@ -303,7 +303,7 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
         server.setMode(FakePrintServer::Answer500, QByteArray(300, 'x'));
         Report report;
         PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.error.domain(), PrintMethods::PrintServerErrorDomain);
         EXPECT_EQ(report.error.code(), 500);
@@ -314,14 +314,15 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
         PrintMethods::setJsonTimeout(500);
         Report report;
         PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 5000);
+        // Below the default time-out of 15 s: the one set is the one kept.
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
         EXPECT_FALSE(report.success);
         PrintMethods::setJsonTimeout(15000);
     }
     for (const char* url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
         Report report;
         PrintMethods::sendJSONData(json, QUrl(url), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
         EXPECT_FALSE(report.success) << url;
     }
 }

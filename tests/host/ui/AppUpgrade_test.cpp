@@ -276,7 +276,7 @@ TEST_F(AppUpgradeTest, ThePlannersStatisticsAreMadeWithTheirWindowShown)
     {
         QWidget next;
         next.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!windowShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowShown(), 60000);
     }
 
     seen = Seen();

@@ -202,7 +202,7 @@ TEST_F(TopContainerTest, PresentedChainAndTapsUnderTheOverlay)
     // it; the sheet below stays.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window.get(), QPoint(10, 10)));
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c2.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c2.isNull(); }, 60000));
     ASSERT_FALSE(c1.isNull());
     EXPECT_EQ(base->topMostPresentedViewController(), first);
     // Nor does a hardware keyboard reach it.

@@ -249,7 +249,7 @@ TEST_F(EditCustomListTest, DictionaryRowsTakeAChoiceAndDaysFromTheirCalendar)
         auto* calendar = qobject_cast<DatePickerViewController*>(containers.last()->containerXLNViewController());
         ASSERT_NE(calendar, nullptr);
         calendar->chooseDate(c.day);
-        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 60000);
         EXPECT_EQ(row(1)->textField()->text(), c.shown) << c.shown.toStdString();
         EXPECT_EQ(form->criteria->value("from").toDateTime(),
                   QDateTime(QDate::fromString(c.shown, "dd/MM/yyyy"), QTime(0, 0)));

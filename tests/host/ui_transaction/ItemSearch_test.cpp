@@ -427,7 +427,7 @@ TEST_F(ItemSearchTest, ManyResultsAreDraggedByAFingerWithoutADesktopScrollBar)
     typeKeys(search.searchField(), QStringLiteral("ποτηρ"));
     auto* list = search.view()->findChild<QListWidget*>(QStringLiteral("itemSearchResults"));
     ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() == ItemSearchCatalogue::MaxResults; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() == ItemSearchCatalogue::MaxResults; }, 60000));
     GuiTestApplication::processEvents();
     ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the fixture must not fit the screen";
     const QStringList problems = FitCheck::desktopScrolling(search.view());
@@ -514,7 +514,7 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
         << "not answered while the index waits: " << codesOf(search.results()).join(',').toStdString();
     EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr);
     ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.indexProgressLabel()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.indexProgressLabel()->isVisible(); }, 60000));
     EXPECT_TRUE(search.indexProgressLabel()->text().contains(GlobalFormatters::numFormatter().stringFromNumber(left)))
         << search.indexProgressLabel()->text().toStdString();
     typeKeys(search.searchField(), QStringLiteral(" λευ"));

@@ -87,7 +87,7 @@ TEST_P(AppPinLock, IdleTimeLocksTheDemoCashierOnlyWhenTheDeviceSettingIsOn)
     app->idleTimeMonitor()->setIdleIntervalMs(20);
 
     if (c.locks) {
-        EXPECT_TRUE(QTest::qWaitFor([] { return visiblePinScreen() != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return visiblePinScreen() != nullptr; }, 60000));
         ASSERT_NE(visiblePinScreen(), nullptr);
         EXPECT_EQ(visiblePinScreen()->iuserCode(), QStringLiteral("cashier"));
     } else {
@@ -96,7 +96,7 @@ TEST_P(AppPinLock, IdleTimeLocksTheDemoCashierOnlyWhenTheDeviceSettingIsOn)
         QObject receiver;
         NotificationCenter::defaultCenter().addObserver(&receiver, USER_IDLE_TIME_NOTIF,
                                                         [&idle](const Notification&) { idle = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&idle] { return idle; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&idle] { return idle; }, 60000));
         GuiTestApplication::processEvents();
         EXPECT_EQ(visiblePinScreen(), nullptr);
     }

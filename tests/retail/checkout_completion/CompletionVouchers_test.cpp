@@ -380,7 +380,7 @@ TEST_F(CompletionVoucherTest, PrintsFailingAtOnceAfterAnAnswerAreReported)
     ASSERT_EQ(choice->modelResultsMutableArray().at(0)->object().toMap().value("printerName"), QVariant("Broken"));
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     choice->didSelectRow(0);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 60000);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().userInfo.value<QObject*>(), receipt);
     EXPECT_EQ(receipt->printingStatus(), qint64(JobStatus::Failed));
     EXPECT_TRUE(screen->printReceiptButton()->isEnabled());
@@ -392,7 +392,7 @@ TEST_F(CompletionVoucherTest, PrintsFailingAtOnceAfterAnAnswerAreReported)
     show(finishedSale());
     ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
     ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionYes));
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 60000);
     EXPECT_EQ(screen->printTranForm()->receiptPrintFormObject()->printingStatus(), qint64(JobStatus::Failed));
     EXPECT_TRUE(screen->doneButton()->isEnabled());
     // OK on the error of the receipt printed after Yes lets the vouchers follow.

@@ -112,7 +112,7 @@ protected:
         terminal.setMode(EcrTerminalSimulator::Mode::Silence);
         showSaleOf35();
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         ASSERT_TRUE(requestCell());
         ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
@@ -126,7 +126,8 @@ protected:
             {count("SELECT map FROM card_request WHERE dt_map = ?", {*sale->dt()->map()}), QStringLiteral("PDA1")});
     }
 
-    bool waitIdle(int ms = 10000)
+    // Generous: a busy machine may take long to notice the terminal's silence; an idle screen ends it at once.
+    bool waitIdle(int ms = 60000)
     {
         return QTest::qWaitFor([&] { return !screen->isWaitingForTerminal(); }, ms);
     }

@@ -15,8 +15,7 @@
 TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(2500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     // What the screen showed and the terminal's answer differ only after "Not approved": that is told at once.
     const struct {
         const char* name;
@@ -31,13 +30,14 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         SCOPED_TRACE(c.name);
         showSaleOf35();
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
         ASSERT_TRUE(client);
         ASSERT_TRUE(requestCell());
         ASSERT_TRUE(Taps::tap(c.approved ? requestCell()->approvedButton() : requestCell()->notApprovedButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+        terminal.releaseHeldAnswer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
         GuiTestApplication::processEvents();
         EXPECT_EQ(alertTexts(), c.told);
         closeAlerts();
@@ -113,18 +113,18 @@ TEST_F(CardPaymentTest, AnApprovalRefusedAsAboveTheAmountAskedNeverBecomesARow)
 TEST_F(CardPaymentTest, ALateApprovalAfterBackAndPayAgainIsBookedOnceWithoutARefundAlert)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(2500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(20.99);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     closeAlerts();
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
     ASSERT_TRUE(client);
     showPaymentScreenAgain();
     ASSERT_EQ(rowValues(), QList<double>{14.01}) << "the cash after the pending charge";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowValues().size() == 2; }, 2000)) << "shown on the open screen";
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowValues().size() == 2; }, 30000)) << "shown on the open screen";
     GuiTestApplication::processEvents();
     EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
     EXPECT_EQ(rowValues(), (QList<double>{14.01, 20.99}));
@@ -165,12 +165,12 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Hold, {}, 0},
                                 EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
         showSaleOf35();
         const qint64 saleMap = *sale->dt()->map();
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
         ASSERT_TRUE(client);
@@ -178,8 +178,9 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
         ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
         GuiTestApplication::processEvents();
         ASSERT_EQ(rowValues(), QList<double>{10.0});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
-        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 2000));
+        terminal.releaseHeldAnswer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 30000));
         GuiTestApplication::processEvents();
         EXPECT_EQ(alertTexts(), QStringList{c.told});
         closeAlerts();
@@ -231,11 +232,11 @@ TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEverySta
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Hold, {}, 0},
                                 EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
         showSaleOf35();
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
         ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
@@ -246,7 +247,8 @@ TEST_F(CardPaymentTest, ATerminalAnswerThatDiffersAfterTheSaleIsListedAtEverySta
         ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
         const qint64 map = *sale->dt()->map();
         delete screen.data();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
+        terminal.releaseHeldAnswer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000));
         GuiTestApplication::processEvents();
         ASSERT_EQ(alertTexts().size(), 1);
         EXPECT_TRUE(alertTexts().first().contains(money(10))) << alertTexts().first().toStdString();
@@ -312,11 +314,10 @@ TEST_F(CardPaymentTest, AnApprovalOfAnUnknownWayIsListedForARefundNotSkipped)
 TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCashier)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(2500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(12.99);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     closeAlerts();
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
     ASSERT_TRUE(client);
@@ -326,7 +327,8 @@ TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCa
     screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
     GuiTestApplication::processEvents();
     ASSERT_EQ(rowValues(), QList<double>{35.0});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
     GuiTestApplication::processEvents();
     const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(12.99);
     // One word, saying what is true now: "charged after all" went when the sale could not take it.
@@ -356,12 +358,11 @@ TEST_F(CardPaymentTest, ALateApprovalKeptForARefundLeavesTheSaleToOneDoneOfTheCa
 TEST_F(CardPaymentTest, AnApprovalThatCrossesTheFinishingWriteIsToldAtOnce)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(2500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     auto finishing = std::make_shared<SaleFinishingSlowly>();
     ASSERT_NO_FATAL_FAILURE(showSaleOf35(finishing));
     charge(10);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     closeAlerts();
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
     ASSERT_TRUE(client);
@@ -374,7 +375,10 @@ TEST_F(CardPaymentTest, AnApprovalThatCrossesTheFinishingWriteIsToldAtOnce)
     delete screen.data();
 
     bool answeredDuringTheWrite = false;
-    finishing->atFinishStart = [&] { answeredDuringTheWrite = QTest::qWaitFor([&] { return client.isNull(); }, 5000); };
+    finishing->atFinishStart = [&] {
+        terminal.releaseHeldAnswer();
+        answeredDuringTheWrite = QTest::qWaitFor([&] { return client.isNull(); }, 30000);
+    };
     Error error;
     ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
     ASSERT_TRUE(answeredDuringTheWrite);
@@ -506,7 +510,7 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(showSaleOf35());
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         ASSERT_TRUE(requestCell());
         ASSERT_TRUE(Taps::tap(requestCell()->notApprovedButton()));

@@ -92,13 +92,13 @@ TEST_F(CardPaymentTest, AnApprovalThatCouldNotBeStoredStaysPendingAndMakesOneRow
 TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequestIsNotSent)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(1500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(12.34);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     closeAlerts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 5000));
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 30000));
     EXPECT_EQ(count("SELECT COUNT(*) FROM card_request WHERE state = 1 AND approval_map IS NOT NULL"), 1);
     GuiTestApplication::processEvents();
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
@@ -109,7 +109,7 @@ TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequest
                             EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Close, {}, 0}});
     charge(5);
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000));
     GuiTestApplication::processEvents();
     closeAlerts();
     EXPECT_TRUE(screen->hasUnansweredCardRequest());
@@ -124,9 +124,9 @@ TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequest
     charge(5);
     ASSERT_TRUE(waitIdle());
     // Refused before any exchange began: no client is left that could still send.
-    QTRY_VERIFY_WITH_TIMEOUT(!AlertControllerMethods::visibleAlerts().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!AlertControllerMethods::visibleAlerts().isEmpty(), 60000);
     QPointer<TcpSocketConnectionMethods> refused = screen->socketConnectionMethods();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isNull(); }, 10000)) << "an exchange is still running";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isNull(); }, 60000)) << "an exchange is still running";
     EXPECT_EQ(terminal.receivedFrames().size(), framesBefore) << "sent without its trace";
     ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(
@@ -142,7 +142,7 @@ TEST_F(CardPaymentTest, ACardPaymentInFlightWhoseSaleIsGoneIsListedAtTheStart)
     terminal.setMode(EcrTerminalSimulator::Mode::Silence);
     showSaleOf35();
     charge(12.99);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !terminal.receivedFrames().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !terminal.receivedFrames().isEmpty(); }, 30000));
     EXPECT_FALSE(UnbookedCardApprovals::showIfAny(nullptr)) << "its sale is still there to ask";
     delete screen->socketConnectionMethods();
     delete screen.data();

@@ -77,17 +77,17 @@ TEST_F(CardPaymentTest, ADeclineShowsTheTerminalsMessageAndAddsNothing)
 TEST_F(CardPaymentTest, SilenceSaysTheOutcomeIsUnknownAndALateApprovalStillAddsItsRow)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(1500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(12.34);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     ASSERT_EQ(alertTexts().size(), 1);
     EXPECT_TRUE(alertTexts().first().startsWith(Language::translate("alertMessageNoConnectionWithPOS")));
     EXPECT_TRUE(alertTexts().first().contains(Language::translate("alertMessageCardOutcomeUnknown")));
     EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty());
     closeAlerts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 5000));
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 30000));
     EXPECT_DOUBLE_EQ(*screen->selectedPaywayMethodsArray().first()->value(), 12.34);
     EXPECT_DOUBLE_EQ(screen->remainingValue(), 22.66);
 }
@@ -97,14 +97,14 @@ TEST_F(CardPaymentTest, SilenceSaysTheOutcomeIsUnknownAndALateApprovalStillAddsI
 TEST_F(CardPaymentTest, TheNoAnswerAlertGoesWhenTheLateApprovalEndsTheExchange)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(1500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(35);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     ASSERT_EQ(alertTexts().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 1000))
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->selectedPaywayMethodsArray().isEmpty(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 30000))
         << alertTexts().join(" / ").toStdString();
     EXPECT_EQ(saleScreen.calls, 1) << "the approval paid the whole sale";
 }
@@ -112,11 +112,10 @@ TEST_F(CardPaymentTest, TheNoAnswerAlertGoesWhenTheLateApprovalEndsTheExchange)
 TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
 {
     useSimulator("1");
-    terminal.setMode(EcrTerminalSimulator::Mode::LateAnswer);
-    terminal.setLateAnswerMs(1500);
+    terminal.setMode(EcrTerminalSimulator::Mode::HeldAnswer);
     showSaleOf35();
     charge(35);
-    ASSERT_TRUE(waitIdle(5000));
+    ASSERT_TRUE(waitIdle());
     closeAlerts();
     // The cashier read "not approved" on the terminal, took cash instead and finished; then the terminal
     // approves after all.
@@ -126,7 +125,8 @@ TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
     screen->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("01"));
     screen->didDoneButtonTapped(screen->doneButton());
     ASSERT_EQ(saleScreen.calls, 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 30000));
     const QString text = alertTexts().first();
     EXPECT_TRUE(text.contains("1234")) << text.toStdString();
     EXPECT_TRUE(text.contains("123456")) << text.toStdString();
@@ -142,7 +142,8 @@ TEST_F(CardPaymentTest, AnApprovalThatCanNoLongerBeARowIsShownWithItsCard)
     QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
     ASSERT_TRUE(client);
     delete screen.data();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000));
+    terminal.releaseHeldAnswer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000));
     GuiTestApplication::processEvents();
     const auto alerts = AlertControllerMethods::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1);
@@ -375,7 +376,7 @@ TEST_F(CardPaymentTest, ACardPaymentWithoutAnAnswerIsAPendingRowUntilAnAnswerIsT
     terminal.setMode(EcrTerminalSimulator::Mode::Silence);
     showSaleOf35();
     charge(12.99);
-    ASSERT_TRUE(waitIdle(5000)) << "the screen's own time-out";
+    ASSERT_TRUE(waitIdle(30000)) << "the screen's own time-out";
     closeAlerts();
     ASSERT_TRUE(screen->socketConnectionMethods()) << "the exchange still listens";
     EXPECT_EQ(requestState(), CardRequest::Sent);

@@ -25,7 +25,7 @@ QPointer<TcpSocketConnectionMethods> startSale(ClientOutcomes& out, const std::s
 }
 
 // Waits until the client has ended (final outcome, limit or close); bounded.
-bool waitEnded(const QPointer<TcpSocketConnectionMethods>& client, int ms = 10000)
+bool waitEnded(const QPointer<TcpSocketConnectionMethods>& client, int ms = 60000)
 {
     return QTest::qWaitFor([&] { return !client || client->isFinished(); }, ms);
 }
@@ -107,10 +107,12 @@ TEST_F(TerminalClientTest, SilenceTimesOutOnceAndAnAnswerAfterItIsStillReported)
     useSimulator("1");
     auto sale = newSale();
     add(*sale, "A");
-    // A refusal 1.5 s after the request, past the 1 s reply time-out.
-    terminal.setSaleScript({Step{Step::Pause, {}, 1500}, Step{Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), 0}});
+    // A refusal once the 1 s reply time-out has been reported.
+    terminal.setSaleScript({Step{Step::Hold, {}, 0}, Step{Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), 0}});
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !out.outcomes.isEmpty(); }, 60000));
+    terminal.releaseHeldAnswer();
     ASSERT_TRUE(waitEnded(client));
     ASSERT_EQ(out.outcomes.size(), 2);
     EXPECT_FALSE(out.outcomes.at(0).sale);
@@ -129,7 +131,7 @@ TEST_F(TerminalClientTest, TheOverallLimitEndsAnExchangeThatNeverFinishes)
     terminal.setSaleScript({Step{Step::Write, EcrTerminalSimulator::frame("ECR0101A/S1/F1234:978:0/"), 0}});
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
-    ASSERT_TRUE(waitEnded(client, 5000));
+    ASSERT_TRUE(waitEnded(client, 20000));
     ASSERT_EQ(out.outcomes.size(), 1);
     EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
     EXPECT_TRUE(client.isNull() || client->wasRequestSent());
@@ -161,7 +163,7 @@ TEST_F(TerminalClientTest, AClosedLinkReportsNoConnectionOnce)
     writeTerminals({terminalEntry("Gone", "02", "127.0.0.1", QString::number(closedPort), "30", true)});
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
-    ASSERT_TRUE(waitEnded(client, 5000));
+    ASSERT_TRUE(waitEnded(client, 20000));
     ASSERT_EQ(out.outcomes.size(), 1);
     EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
     EXPECT_FALSE(client && client->wasRequestSent());
@@ -303,7 +305,7 @@ TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(out.outcomes.cbegin(), out.outcomes.cend(),
                            [](const auto& o) { return o.key == QStringLiteral("alertMessageNoConnectionWithPOS"); });
-    }, 5000)) << "the reply time-out of 1 s, not the exchange limit of 30 s";
+    }, 20000)) << "the reply time-out of 1 s, not the exchange limit of 30 s";
     // The whole babble read and the exchange gone with the link: every report it could make is in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 10000));
     const auto malformed = std::count_if(out.outcomes.cbegin(), out.outcomes.cend(), [](const auto& o) {

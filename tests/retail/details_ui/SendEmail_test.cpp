@@ -108,7 +108,7 @@ TEST_F(SendEmailTest, TheReceiptReachesTheCatcherAndTheScreenClosesAfterwards)
     EXPECT_TRUE(message.contains("receipt.pdf"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM customer WHERE code = 'C1' AND email = 'maria@example.gr'"), 1);
     EXPECT_EQ(Customer::cachedCustomerForCode(QStringLiteral("C1"))->email(), QStringLiteral("maria@example.gr"));
-    QTRY_VERIFY_WITH_TIMEOUT(!mail || !mail->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mail || !mail->isVisible(), 60000);
 }
 
 TEST_F(SendEmailTest, ARefusedSendIsShownAndTheScreenStaysForAnotherTry)

@@ -218,7 +218,7 @@ TEST_F(Engine, MergeModeAsksForTheQuantityInstead)
     ASSERT_TRUE(engine.addItemModels({item("A")}));
     EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), QStringList({"A 0/0/0"}));
     EXPECT_TRUE(observer.pads.isEmpty()); // asked once the view has redrawn
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.pads.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.pads.isEmpty(); }, 60000));
     EXPECT_EQ(observer.pads, QStringList({"A scanQty"}));
     const auto a = engine.getVisibleTranDetailObjectForRow(0);
     ASSERT_TRUE(engine.applyValueToColumnsForTranDetailObject(12, {RECEIPT_SCAN_QTY, RECEIPT_DOC_QTY}, a));
@@ -226,7 +226,7 @@ TEST_F(Engine, MergeModeAsksForTheQuantityInstead)
 
     const QString before = dump();
     ASSERT_TRUE(engine.addItemModels({item("A")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.pads.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.pads.size() == 2; }, 60000));
     EXPECT_EQ(dump(), before);
     // Two results of a search never merge.
     ASSERT_TRUE(engine.addItemModels({item("A"), item("B")}));

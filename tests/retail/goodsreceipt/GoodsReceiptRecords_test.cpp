@@ -13,7 +13,10 @@ TEST_F(Records, NewHeaderIsOpenDatedAndSavedWithItsLog)
     // The working date is the day the register works on, not the clock's.
     const QDateTime workingDay = QDateTime::fromString("2026-12-10 00:00:00.000", "yyyy-MM-dd HH:mm:ss.zzz");
     GlobalsRetail::applyLastActiveDate(workingDay);
+    // The start between the moments before and after it was made (to the second), however long that took.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     auto header = ReceiptTranMaster::initWithDefaultValues();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(header->isNew());
     EXPECT_GT(header->map().value_or(0), 0);
     EXPECT_EQ(header->pda(), "PDA1");
@@ -21,7 +24,8 @@ TEST_F(Records, NewHeaderIsOpenDatedAndSavedWithItsLog)
     EXPECT_EQ(header->iuser(), "U1");
     EXPECT_EQ(header->is_closed(), 0);
     EXPECT_EQ(header->insdate(), workingDay);
-    EXPECT_LE(qAbs(header->startdate().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_GE(header->startdate(), before);
+    EXPECT_LE(header->startdate(), after);
     header->setReceipt_policy("FREE");
     Error error;
     ASSERT_TRUE(header->save(&error)) << error.detail().toStdString();

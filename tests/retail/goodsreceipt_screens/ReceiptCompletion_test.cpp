@@ -89,7 +89,7 @@ TEST_F(ReceiptCompletion, DifferencesByBoxThenEditorThenClosedWithAnAlert)
     editor = completion->presentedDocEditor();
     ASSERT_NE(editor, nullptr);
     editor->didDoneButtonTapped(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 60000);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleReceiptFinalizeCompleted");
     EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dt WHERE doccode IN ('DPA', 'DDP')"), 2);

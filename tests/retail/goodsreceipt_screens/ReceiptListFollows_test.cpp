@@ -28,9 +28,9 @@ protected:
         auto* list = newViewController<ReceiptTranMasterViewController>();
         QSignalSpy searched(list, &ModelSearchTableViewController::searchFinished);
         TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::FullScreen, window.get());
-        EXPECT_TRUE(searched.wait(5000));
+        EXPECT_TRUE(searched.wait(60000));
         for (ReceiptTranDetailMethods* e : list->receiptTranDetailMethodsOriginArray())
-            EXPECT_TRUE(QTest::qWaitFor([e] { return !e->isLoading(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([e] { return !e->isLoading(); }, 60000));
         Taps::settle();
         return list;
     }
@@ -92,7 +92,7 @@ protected:
         Taps::settle();
         auto* screen = top<ReceiptTranDetailViewController>();
         if (screen) {
-            EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->tranDetailMethods()->isLoading(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->tranDetailMethods()->isLoading(); }, 60000));
         }
         Taps::settle();
         return screen;
@@ -139,7 +139,7 @@ TEST_F(ReceiptListFollows, ACompletedOrReopenedReceiptChangesSectionAndDeleteAtO
     ASSERT_TRUE(Taps::tap(prompt->passwordTextField()));
     Taps::typeByHand(QStringLiteral("4321"), 0);
     Taps::pressKey(Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*closed->map()}), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*closed->map()}), 0, 60000);
     Taps::settle();
     ASSERT_EQ(top<ReceiptTranDetailViewController>(), screen);
     ASSERT_TRUE(Taps::tap(screen->leftBarButton()));

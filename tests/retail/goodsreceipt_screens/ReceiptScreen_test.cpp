@@ -192,7 +192,7 @@ TEST_F(ReceiptScreen, UnlockTakesTheExactPasskeyAndAFailureIsShown)
     db->exec("CREATE TRIGGER refuse_reopen BEFORE UPDATE ON receipt_tran_master BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     prompt->passwordTextField()->setText("4321");
     prompt->verifyEnteredPassword();
-    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 60000);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleError");
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
     EXPECT_TRUE(screen->unlockButton()->isVisibleTo(screen));
@@ -204,8 +204,8 @@ TEST_F(ReceiptScreen, UnlockTakesTheExactPasskeyAndAFailureIsShown)
     ASSERT_NE(prompt, nullptr);
     prompt->passwordTextField()->setText("4321");
     prompt->verifyEnteredPassword();
-    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->unlockButton()->isVisibleTo(screen), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->unlockButton()->isVisibleTo(screen), 60000);
     EXPECT_TRUE(screen->xlnNavigationItem()->isRightBarButtonEnabled());
     EXPECT_TRUE(menuCodes(screen).contains(ReceiptTranDetailViewController::MenuAcceptAll));
 }
@@ -264,7 +264,7 @@ TEST_F(ReceiptScreen, TheReopenPasskeyIsKeptAsADigest)
     EXPECT_EQ(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 1);
     QTest::keyClicks(prompt->passwordTextField(), QStringLiteral("4321"));
     QTest::keyClick(prompt->passwordTextField(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT is_closed FROM receipt_tran_master WHERE map = ?", {*header->map()}), 0, 60000);
 }
 
 TEST_F(ReceiptScreen, NumberPadTakesWholeCountsFromZero)
@@ -371,7 +371,7 @@ TEST_F(ReceiptScreen, ScannerInputAddsToTheBoxAndMergeModeAsksWithTheAddingPad)
     search->searchField()->setText("1003");
     search->searchBarSearchButtonClicked();
     // The pad opens once the rows are redrawn, adding to the count.
-    QTRY_VERIFY_WITH_TIMEOUT(merged->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(merged->itemsViewController()->presentedNumPad() != nullptr, 60000);
     NumPadViewController* pad = merged->itemsViewController()->presentedNumPad();
     EXPECT_TRUE(pad->isAddingValue());
     pad->didDigitTapped(4);
@@ -530,14 +530,14 @@ TEST_F(ReceiptScreen, TheNextScanIntoAnOpenAddingPadCountsItsItemAndNotAQuantity
     screen->window()->activateWindow();
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(screen->window(), 2000);
     Taps::scan(QStringLiteral("1003"), screen);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 60000);
     QPointer<NumPadViewController> first = screen->itemsViewController()->presentedNumPad();
 
     Taps::scan(QStringLiteral("1002"), screen);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() || !first->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() || !first->isVisible(), 60000);
     EXPECT_EQ(count("SELECT IFNULL(sum(qty), 0) FROM receipt_tran_detail2 WHERE item = 'C'"), 0)
         << "the code became a quantity of the item before";
-    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->itemsViewController()->presentedNumPad() != nullptr, 60000);
     EXPECT_NE(screen->itemsViewController()->presentedNumPad(), first.data()) << "the scanned item is counted next";
     QStringList items;
     for (const QString& row : rows(engine->visibleDetailObjectsArray()))

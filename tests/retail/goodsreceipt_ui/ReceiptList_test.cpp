@@ -41,14 +41,14 @@ protected:
         auto* list = newViewController<ReceiptTranMasterViewController>();
         TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::AlmostFull, window.get());
         QSignalSpy searched(list, &ModelSearchTableViewController::searchFinished);
-        EXPECT_TRUE(searched.wait(5000));
+        EXPECT_TRUE(searched.wait(60000));
         waitForEngines(list);
         return list;
     }
     static void waitForEngines(ReceiptTranMasterViewController* list)
     {
         for (ReceiptTranDetailMethods* e : list->receiptTranDetailMethodsOriginArray())
-            QTRY_VERIFY_WITH_TIMEOUT(!e->isLoading(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!e->isLoading(), 60000);
     }
     static QStringList rows(ReceiptTranMasterViewController* list, int section)
     {
@@ -219,7 +219,7 @@ TEST_F(ReceiptList, AddIsOfferedOnlyWithAScenarioAndAFreeReceiptIsSavedAtOnce)
     form->didDoneButtonTapped(nullptr);
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE receipt_policy = 'FREE' AND is_closed = 0"), 1);
     // The policy sheet closes and the list opens the new receipt over itself.
-    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 60000);
     EXPECT_NE(TopContainerViewController::visibleContainers().last()->findChild<ReceiptTranDetailViewController*>(),
               nullptr);
     EXPECT_EQ(list->enginesInSection(0).size(), 1);

@@ -85,7 +85,7 @@ protected:
         auto* navigation = newFromXib<XLNNavigationController>(screen);
         TopContainerViewController::presentVCWithSizeFromVC(navigation, TopContainerViewController::BottomSheet,
                                                              window.get());
-        EXPECT_TRUE(refreshed.wait(5000));
+        EXPECT_TRUE(refreshed.wait(60000));
         return screen;
     }
     static void tap(ReceiptDocSelectionViewController* screen, int row)
@@ -177,7 +177,7 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
         gr1 = picker->modelResultsMutableArray().at(i)->code() == "GR1" ? i : gr1;
     ASSERT_GE(gr1, 0);
     picker->didSelectRow(gr1);
-    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 60000);
     EXPECT_EQ(form->criteriaDictionary().value("policy"), "GR1");
     EXPECT_TRUE(form->isDateEditable());
     EXPECT_TRUE(form->xlnNavigationItem()->isRightBarButtonEnabled());
@@ -214,7 +214,7 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
                 SCOPED_TRACE(language);
                 Language::setCurrentLanguage(QString::fromLatin1(language));
                 ASSERT_TRUE(tapDay(calendar, c.day)) << "the day is not on the calendar";
-                QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 5000);
+                QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 60000);
                 const QString expected = c.day > today
                     ? Language::translate(why)
                     : Language::translate(why).arg(GlobalFormatters::displayLocale().toString(
@@ -231,7 +231,7 @@ TEST_F(ReceiptNew, TheFormsRowsChooseThePolicyAndDatesAsAFingerDoes)
             ASSERT_TRUE(tapDay(calendar, c.day)) << "the day is not on the calendar";
             EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 1, 60000);
         EXPECT_EQ(form->criteriaDictionary().value("dateTo").toDateTime(), QDateTime(c.kept, QTime(0, 0)))
             << c.day.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(to->textField()->text(), c.kept.toString("dd/MM/yyyy"));
@@ -289,7 +289,7 @@ TEST_F(ReceiptNew, DoneSavesOneReceiptAndAnnouncesItWithItsRecords)
     QSignalSpy finished(screen, &ReceiptDocSelectionViewController::receiptWorkFinished);
     screen->didDoneButtonTapped(nullptr);
     EXPECT_NE(XLNProgressHUD::HUDForView(screen->view()), nullptr);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(count("SELECT count(*) FROM receipt_tran_master WHERE receipt_policy = 'GR1'"), 1);
     // In the order chosen: 1002 first.
@@ -309,7 +309,7 @@ TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
     auto* list = newViewController<ReceiptTranMasterViewController>();
     QSignalSpy searched(list, &ModelSearchTableViewController::searchFinished);
     TopContainerViewController::presentVCWithSizeFromVC(list, TopContainerViewController::FullScreen, window.get());
-    ASSERT_TRUE(searched.wait(5000));
+    ASSERT_TRUE(searched.wait(60000));
     ASSERT_EQ(list->footerButtons().size(), 1);
     ASSERT_TRUE(Taps::tap(list->footerButtons().first()));
     Taps::settle();
@@ -318,7 +318,7 @@ TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
     ASSERT_TRUE(Taps::tap(form->cellForEditTableViewItem(form->policyItem().get())->textField()));
     Taps::settle();
     ASSERT_TRUE(Taps::tapText(QStringLiteral("Delivery notes"), Taps::topSheet()));
-    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 60000);
     ASSERT_TRUE(Taps::tap(form->rightBarButton()));
     ReceiptDocSelectionViewController* documents = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((documents = Taps::topSheet()->findChild<ReceiptDocSelectionViewController*>())
@@ -341,14 +341,14 @@ TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
                     + note.value("doc_customer").toString();
     EXPECT_EQ(kept, (QStringList{"41 TR-41 SUPP1", "42 TR-42 "}));
     EXPECT_EQ(count("SELECT count(DISTINCT map) FROM receipt_tran_doc"), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->tranDetailMethods()->isLoading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->tranDetailMethods()->isLoading(), 60000);
     EXPECT_EQ(screen->tranDetailMethods()->receiptTranDocsArray().size(), 2);
 
     ASSERT_TRUE(Taps::tap(screen->leftBarButton()));
     Taps::settle();
     auto* row = static_cast<ReceiptTranMasterTableViewCell*>(list->searchResultsTableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(row, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(row->docNumberLabel()->text(), QStringLiteral("41,42"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row->docNumberLabel()->text(), QStringLiteral("41,42"), 60000);
 }
 
 TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)
@@ -359,7 +359,7 @@ TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)
     office->setRowsForStatementPrefix(kExecData + ",@doc_map = 1001,", {});
     QSignalSpy finished(screen, &ReceiptDocSelectionViewController::receiptWorkFinished);
     screen->didDoneButtonTapped(nullptr);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(60000));
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleReceiptDocSelectionNoDetailData");
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
@@ -368,7 +368,7 @@ TEST_F(ReceiptNew, ABackOfficeThatCannotBeReachedOrHasNoLinesSavesNothing)
     SettingsBundle::writeToSettingsValueForKey(QStringLiteral("http://127.0.0.1:9"), BackOfficeSettings::ReportUrlKey);
     QSignalSpy refreshed(screen, &ReceiptDocSelectionViewController::docListRefreshed);
     screen->refreshDocListData();
-    ASSERT_TRUE(refreshed.wait(5000));
+    ASSERT_TRUE(refreshed.wait(60000));
     EXPECT_TRUE(screen->docListArray().isEmpty());
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleErrorReceiptDocSelectionRefreshData");

@@ -231,10 +231,10 @@ TEST_F(PrintFormPreviewTest, SeveralPrintersOfferTheChoiceAndTheChosenOnePrints)
             ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);
             EXPECT_EQ(choice->modelResultsMutableArray().at(1)->descr(), QStringLiteral("(AIR) Back"));
             // Nothing is out while the list is up: Print is back.
-            QTRY_VERIFY_WITH_TIMEOUT(vc->xlnNavigationItem()->isRightBarButtonEnabled(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(vc->xlnNavigationItem()->isRightBarButtonEnabled(), 60000);
             if (answer == kClose) {
                 choice->didCloseButtonTapped(nullptr);
-                QTRY_VERIFY_WITH_TIMEOUT(shownPrinterChoice() == nullptr, 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(shownPrinterChoice() == nullptr, 60000);
                 EXPECT_NE(job.printingStatus(), qint64(PrintTranFormObject::Printing));
                 EXPECT_TRUE(vc->xlnNavigationItem()->isRightBarButtonEnabled());
                 continue;

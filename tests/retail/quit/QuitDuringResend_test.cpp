@@ -256,6 +256,21 @@ protected:
         ASSERT_TRUE(waitForPosts(before + posts)) << child.readAllStandardError().toStdString();
     }
 
+    // As startResend, the provider answering every document but the last, whose answer it holds: however long
+    // the machine takes over what follows, that answer does not come.
+    void startResendHoldingTheLast(const QString& folder, int posts)
+    {
+        const int before = provider.postCount();
+        provider.holdAnswers(true);
+        startChild(folder);
+        tellChild("resend");
+        for (int taken = 1; taken <= posts; ++taken) {
+            ASSERT_TRUE(waitForPosts(before + taken)) << child.readAllStandardError().toStdString();
+            if (taken < posts)
+                provider.releaseHeldAnswers();
+        }
+    }
+
     // The application on a new demo `folder`, its sale's own send begun, the provider holding its answers: the
     // provider's posts before it, and the document's map.
     void startSaleSendHeld(const QString& folder, int* postedBefore, qint64* map)
@@ -351,9 +366,8 @@ TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEnd
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.filePath(QStringLiteral("data"));
         prepareFolder(folder);
-        provider.setAnswerDelayMilliseconds(3000);
         const int postedBefore = provider.postCount();
-        startResend(folder, 3);
+        ASSERT_NO_FATAL_FAILURE(startResendHoldingTheLast(folder, 3));
         quitChild(bySignal);
         expectQuitEnds();
         EXPECT_EQ(provider.postCount(), postedBefore + 3) << "nothing posted after the quit";
@@ -365,7 +379,7 @@ TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEnd
                                .arg(kFirstDocument + 1)),
                   2);
         closeFolderHere();
-        provider.setAnswerDelayMilliseconds(0);
+        provider.holdAnswers(false);
     }
 }
 
@@ -384,7 +398,7 @@ TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
         provider.holdAnswers(true);
         startResend(folder, 1);
         quitChild(bySignal);
-        ASSERT_FALSE(waitForChildLine(child, "quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
+        ASSERT_FALSE(waitForChildLine(child, "quitting", 60000).isEmpty()) << child.readAllStandardError().toStdString();
         provider.holdAnswers(false);
         provider.releaseHeldAnswers();
         expectQuitEnds();
@@ -457,10 +471,10 @@ TEST_F(QuitDuringResendTest, KilledDuringTheResendItsAnswersAreStoredAtTheNextSt
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("data"));
     prepareFolder(folder);
-    provider.setAnswerDelayMilliseconds(3000);
-    startResend(folder, 3);
+    ASSERT_NO_FATAL_FAILURE(startResendHoldingTheLast(folder, 3));
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    provider.holdAnswers(false);
 
     DatabaseConnection::setDatabaseFile(QDir(folder).filePath(QStringLiteral("tameio.sqlite")));
     ASSERT_EQ(storedMarks(), 0) << "the kill came before the packet stored anything";
@@ -555,7 +569,7 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendsAnswerThatArrivesDuringTheQuitIsSto
         ASSERT_NO_FATAL_FAILURE(startSaleSendHeld(folder, &postedBefore, &map));
         ASSERT_TRUE(waitForPosts(postedBefore + 1)) << waitForChildLine(child, "sent", 1000).toStdString();
         quitChild(bySignal);
-        ASSERT_FALSE(waitForChildLine(child, "quitting", 10000).isEmpty()) << child.readAllStandardError().toStdString();
+        ASSERT_FALSE(waitForChildLine(child, "quitting", 60000).isEmpty()) << child.readAllStandardError().toStdString();
         provider.holdAnswers(false);
         provider.releaseHeldAnswers();
         expectQuitEnds();

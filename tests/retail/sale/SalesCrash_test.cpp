@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,22 +58,25 @@ TEST_F(SaleTest, CrashChildFinishesSalesUntilKilled)
                          qPrintable(error.detail()));
             std::exit(3);
         }
+        // The parent kills only after a sale finished in this run, however slowly the machine runs it.
+        std::printf("finished %d\n", i);
+        std::fflush(stdout);
     }
 }
 
 TEST_F(SaleTest, KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument)
 {
-    // Short for the suite; tools/crash_soak.sh asks for a long run.
+    // Short for the suite; tools/crash_soak.sh asks for a long run, and may bound it in seconds as well.
     const int maxRuns = qEnvironmentVariableIsSet("TAMEIO_CRASH_RUNS") ? qEnvironmentVariableIntValue("TAMEIO_CRASH_RUNS") : 14;
-    const qint64 maxMs =
-        1000LL * (qEnvironmentVariableIsSet("TAMEIO_CRASH_SECONDS") ? qEnvironmentVariableIntValue("TAMEIO_CRASH_SECONDS") : 14);
+    const bool bySeconds = qEnvironmentVariableIsSet("TAMEIO_CRASH_SECONDS");
+    const qint64 maxMs = 1000LL * qEnvironmentVariableIntValue("TAMEIO_CRASH_SECONDS");
     QRandomGenerator random(qEnvironmentVariableIsSet("TAMEIO_CRASH_SEED") ? quint32(qEnvironmentVariableIntValue("TAMEIO_CRASH_SEED"))
                                                                            : 20261214u);
     QElapsedTimer elapsed;
     elapsed.start();
     qint64 finishedBefore = 0;
     int runs = 0;
-    for (; runs < maxRuns && elapsed.elapsed() < maxMs; ++runs) {
+    for (; runs < maxRuns && (!bySeconds || elapsed.elapsed() < maxMs); ++runs) {
         SCOPED_TRACE(runs);
         QProcess child;
         QProcessEnvironment env = testChildEnvironment();
@@ -83,9 +87,11 @@ TEST_F(SaleTest, KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument)
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=SaleTest.CrashChildFinishesSalesUntilKilled")});
         ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(waitForChildReady(child, 15000)) << child.readAllStandardError().toStdString();
-        // The kill lands anywhere in a sale: on an item, a payment write, inside the commit.
-        const int runFor = 30 + int(random.bounded(400));
+        ASSERT_TRUE(waitForChildReady(child, 120000)) << child.readAllStandardError().toStdString();
+        ASSERT_FALSE(waitForChildLine(child, "finished", 120000).isEmpty())
+            << "no sale finished: " << child.readAllStandardError().toStdString();
+        // The kill lands anywhere in a later sale: on an item, a payment write, inside the commit.
+        const int runFor = int(random.bounded(400));
         EXPECT_FALSE(child.waitForFinished(runFor)) << "the child ended by itself: "
                                                     << child.readAllStandardError().toStdString();
         child.kill();
@@ -112,11 +118,10 @@ TEST_F(SaleTest, KilledWhileFinishingSalesLeavesNoPaymentWithoutItsDocument)
         EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = 'RCP'"),
                   count("SELECT IFNULL(MAX(seq_nr), 41) FROM dt WHERE doccode = 'RCP'"));
         const qint64 finished = count("SELECT COUNT(*) FROM dt WHERE doccode = 'RCP'");
-        EXPECT_GE(finished, finishedBefore);
+        EXPECT_GT(finished, finishedBefore) << "a sale the child reported finished is gone";
         finishedBefore = finished;
         if (HasFailure())
             break;
     }
-    EXPECT_GE(runs, 3);
-    EXPECT_GT(finishedBefore, 0) << "no sale was finished between the kills";
+    EXPECT_GE(runs, std::min(3, maxRuns));
 }

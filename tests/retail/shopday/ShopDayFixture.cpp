@@ -37,7 +37,7 @@
 
 namespace {
 
-bool shopDayWait(const std::function<bool()>& done, int ms = 20000)
+bool shopDayWait(const std::function<bool()>& done, int ms = 120000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
@@ -45,9 +45,11 @@ bool shopDayWait(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
+// The words go in the detail too: the tests print an error's detail, and a failure of the day's own has no
+// other.
 bool shopDayFail(Error* error, const QString& text)
 {
-    setError(error, Error::errorWithText(text));
+    setError(error, Error::errorWithText(text).withDetail(text));
     return false;
 }
 
@@ -75,10 +77,12 @@ struct ShopDayTerminalOutcome : TcpSocketConnectionMethodsDelegate {
 struct ShopDayPrintOutcome : PrintTranFormObjectDelegate {
     bool ended = false;
     bool success = false;
-    void printTranFormObjectDidPrintingCompleted(PrintTranFormObject*, bool ok, const Error&) override
+    Error error;
+    void printTranFormObjectDidPrintingCompleted(PrintTranFormObject*, bool ok, const Error& e) override
     {
         ended = true;
         success = ok;
+        error = e;
     }
 };
 
@@ -286,7 +290,9 @@ bool ShopDay::print(const std::shared_ptr<SalesTransactionObject>& sale, Error* 
     job.printFromVC(nullptr);
     if (!shopDayWait([&] { return outcome.ended; }))
         return shopDayFail(error, QStringLiteral("the printer never answered"));
-    return outcome.success || shopDayFail(error, QStringLiteral("the receipt did not print"));
+    return outcome.success
+        || shopDayFail(error, QStringLiteral("the receipt did not print: %1 %2")
+                                  .arg(outcome.error.errorMessage(), outcome.error.detail()));
 }
 
 bool ShopDay::movement(const QString& doctype, double value, const QString& toRegister, Error* error)

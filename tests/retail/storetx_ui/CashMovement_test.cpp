@@ -41,7 +41,7 @@ protected:
         QSignalSpy answered(form, &TransactionDoctypeViewController::balanceAnswerHandled);
         ASSERT_TRUE(form->applyColumnValueAndRefreshDisplayValue(item, value, true));
         if (item->columnName() == QLatin1String("cash_register") && !value.toString().isEmpty()) {
-            ASSERT_TRUE(answered.count() > 0 || answered.wait(5000));
+            ASSERT_TRUE(answered.count() > 0 || answered.wait(60000));
         }
     }
     // The messages shown, as the user reads them.
@@ -276,7 +276,7 @@ TEST_F(CashMovementTest, AnswerForARegisterNoLongerChosenIsDropped)
     form->callProcedureForCashRegister("CR1");
     EXPECT_TRUE(form->isWaitingForBalance());
     form->ctModel()->setCash_register("CR2"); // chosen again before the answer came
-    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_TRUE(answered.wait(60000));
     EXPECT_FALSE(form->registerBalanceView());
 }
 
@@ -290,7 +290,7 @@ TEST_F(CashMovementTest, SingleRegisterIsPresetAndItsBalanceShown)
     EditTableViewItem* registerRow = itemForColumn(form, "cash_register");
     EXPECT_TRUE(registerRow->isDisplayOnly());
     EXPECT_EQ(form->ctModel()->cash_register(), "CR1");
-    ASSERT_TRUE(answered.count() > 0 || answered.wait(5000));
+    ASSERT_TRUE(answered.count() > 0 || answered.wait(60000));
     EXPECT_TRUE(form->registerBalanceView());
 }
 

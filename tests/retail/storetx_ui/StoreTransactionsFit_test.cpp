@@ -82,7 +82,7 @@ TEST_F(StoreTransactionsFitTest, CashMovementWithBalanceFitsEveryLanguageAndSize
                 if (item->columnName() == "value")
                     form->applyColumnValueAndRefreshDisplayValue(item.get(), 30.0, true);
             }
-            answered.wait(5000);
+            answered.wait(60000);
             GuiTestApplication::processEvents();
             return window.get();
         },

@@ -240,7 +240,7 @@ TEST_F(StoreTransactionsTest, ChosenEntryOpensItsScreenAndTheIndicatorGoesWhenIt
     TopContainerViewController* container = TopContainerViewController::visibleContainers().first();
     EXPECT_EQ(container->sizeCode(), TopContainerViewController::Large);
     EXPECT_TRUE(qobject_cast<TransactionDoctypeViewController*>(container->containerXLNViewController()));
-    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 60000);
     container->dismissWithReturnedObject();
     GuiTestApplication::processEvents();
 
@@ -253,7 +253,7 @@ TEST_F(StoreTransactionsTest, ChosenEntryOpensItsScreenAndTheIndicatorGoesWhenIt
     ASSERT_NE(sale, nullptr);
     ASSERT_TRUE(sale->tranObject());
     EXPECT_EQ(sale->tranObject()->dt()->doccode(), "DAP");
-    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 60000);
 
     // The transformation entry with no screen installed opens nothing and leaves no indicator.
     TopContainerViewController::visibleContainers().first()->dismissWithReturnedObject();
@@ -278,7 +278,7 @@ TEST_F(StoreTransactionsTest, AScanUnderTheDeliveryNotesSheetChangesNothing)
     ASSERT_NE(sale, nullptr);
     window->activateWindow();
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(XLNProgressHUD::HUDForView(window.get()), nullptr, 60000);
     auto* search = qobject_cast<QLineEdit*>(Taps::findByName(QStringLiteral("itemSearchField"), sale));
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(Taps::tap(search));

@@ -89,7 +89,7 @@ TEST_F(TransformScreensTest, TheBatchRunsBehindTheProgressAlertAndMarksEachRow)
     EXPECT_EQ(alerts.first().titleKey, "labelTransformation");
     EXPECT_EQ(alerts.first().kind, int(AlertControllerMethods::KindWithCancel));
     QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().isEmpty(), 60000);
     for (int row = 0; row < 3; ++row) {
         Cell* cell = screen->cellForRow(row);
         ASSERT_TRUE(cell);

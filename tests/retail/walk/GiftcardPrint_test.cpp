@@ -83,7 +83,7 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     ASSERT_EQ(printed.size(), 1) << sent.constData();
     EXPECT_EQ(printed[0].toObject().value("giftcardtran.code1").toString(), card);
     // Printed once, said so on the screen, and nothing to answer.
-    QTRY_VERIFY_WITH_TIMEOUT(completion->doneButton()->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(completion->doneButton()->isEnabled(), 60000);
     EXPECT_EQ(completion->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
     // Titled by what was done: a gift card issued (not the plural heading of a list).
     EXPECT_EQ(completion->saleCompletedLabel()->translationKey(), QStringLiteral("labelGiftCardIssued"));

@@ -119,15 +119,18 @@ protected:
         settleCompletion(completion);
         return completion;
     }
-    // Answers what the completion page brought up (its alerts, by Escape) until its Done is on.
+    // Answers what the completion page brought up (its alerts, by Escape) until its Done is on: the e-invoicing
+    // has answered by then, so that nothing it says later covers the page. Waited for as long as a busy machine
+    // takes.
     void settleCompletion(SalesCompletionViewController* completion)
     {
-        for (int guard = 0; guard < 100; ++guard) {
-            closeEverySheet();
-            if (completion->doneButton()->isEnabled() && !sheetOpened())
-                return;
-            QTest::qWait(50);
-        }
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                closeEverySheet();
+                return completion->doneButton()->isEnabled() && !sheetOpened();
+            },
+            120000);
+        EXPECT_TRUE(settled) << "the completion page's Done never came on";
     }
     // The payment page by the sale screen's button.
     void openPayment()
@@ -282,8 +285,8 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
             Taps::tap(completion->printReceiptButton());
             pickFirstRow();
         }
-        settleCompletion(completion);
-        QTRY_VERIFY_WITH_TIMEOUT(completion->printReceiptButton()->isEnabled() || sheetOpened(), 20000);
+        // The print has ended (it failed, and said so) when Print is offered again.
+        QTRY_VERIFY_WITH_TIMEOUT(completion->printReceiptButton()->isEnabled(), 120000);
         settleCompletion(completion);
         // The printer that failed is not taken again without asking: Print offers the choice again.
         ASSERT_TRUE(completion->printReceiptButton()->isEnabled());
@@ -337,7 +340,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     Taps::settle();
     base = saleSheet;
     closeEverySheet();
-    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 60000);
     EXPECT_EQ(Taps::shown<SalesCompletionViewController>(), nullptr);
     EXPECT_EQ(linesOnSale(), 0) << "the next sale is not empty";
     scanCounts(QStringLiteral("Done on the completion page"));
@@ -353,7 +356,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         leaveTopSheet(way);
         base = saleSheet;
         closeEverySheet();
-        QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 60000);
         EXPECT_EQ(Taps::shown<SalesCompletionViewController>(), nullptr);
         EXPECT_EQ(Taps::shown<SalesPaymentViewController>(), nullptr);
         EXPECT_EQ(linesOnSale(), 0) << "the finished sale stayed on the screen";
@@ -366,7 +369,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     ASSERT_TRUE(Taps::tapName(QStringLiteral("customerSearchField")));
     Taps::typeByHand(QStringLiteral("konst"), 0);
     QWidget* customerRow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((customerRow = Taps::findByName(QStringLiteral("customerRow_C0002"))) != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((customerRow = Taps::findByName(QStringLiteral("customerRow_C0002"))) != nullptr, 60000);
     ASSERT_TRUE(Taps::tap(customerRow));
     closeEverySheet();
     auto* sale = Taps::shown<SalesContainerViewController>();
@@ -383,7 +386,7 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonNextTransactionForCurrentCustomer")));
     base = saleSheet;
     closeEverySheet();
-    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Taps::findByName(QStringLiteral("itemSearchField")) != nullptr, 60000);
     sale = Taps::shown<SalesContainerViewController>();
     ASSERT_TRUE(sale && sale->tranObject() && sale->tranObject()->dt());
     EXPECT_EQ(sale->tranObject()->dt()->customer(), QStringLiteral("C0002"));

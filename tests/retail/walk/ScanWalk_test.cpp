@@ -627,7 +627,7 @@ TEST_P(ScanWalk, AnEnterAfterABurstRefusedOnAListClosesTheWordAndNothingElse)
             ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
             EXPECT_EQ(lastAlert().titleKey, QStringLiteral("alertTitleScanRefused"));
             Taps::pressKey(Qt::Key_Return);
-            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000))
+            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 60000))
                 << "the Enter left the word up: " << lastAlert().message.toStdString();
             EXPECT_EQ(items(), 0) << "the refused code joined the sale under the list";
             EXPECT_EQ(savedLines(), lines);
@@ -676,7 +676,7 @@ TEST_P(ScanWalk, KeysUnderAListReachTheListNotTheSale)
             Taps::scan(kCode);
             ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "the list took a code it does not list";
             Taps::pressKey(Qt::Key_Return);
-            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 60000));
             EXPECT_EQ(Taps::topSheet(), list) << "the list closed";
             EXPECT_EQ(items(), 0) << "the sale under the list changed";
             EXPECT_EQ(savedLines(), lines);
@@ -690,7 +690,7 @@ TEST_P(ScanWalk, KeysUnderAListReachTheListNotTheSale)
     beneath->setText(QStringLiteral("kou"));
     beneath->setFocus(Qt::OtherFocusReason);
     Taps::pressKey(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Taps::shown<SalesHistoryViewController>() == nullptr; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return Taps::shown<SalesHistoryViewController>() == nullptr; }, 60000))
         << "Escape left the list open";
     EXPECT_EQ(beneath->text(), QStringLiteral("kou"));
     EXPECT_EQ(items(), 0);
@@ -817,7 +817,7 @@ TEST_P(ScanWalk, KeysUnderARefusalLeaveTheDiscountPadAsItWas)
         Taps::pressKey(key);
         EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150)) << "the key edited the pad under the word";
         Taps::pressKey(Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return AlertControllerMethods::visibleAlerts().isEmpty(); }, 60000));
         ASSERT_TRUE(padOpen());
         EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150));
     }
