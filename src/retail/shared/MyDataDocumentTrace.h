@@ -21,7 +21,7 @@ inline const QString MyDataDocumentTraceErrorDomain = QStringLiteral("MyDataDocu
 class MyDataService;
 
 class MyDataDocumentTrace : public PersistentRecord {
-    TAMEIO_RECORD(MyDataDocumentTrace)
+    TAMEIO_FETCHED_RECORD(MyDataDocumentTrace)
 public:
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -41,7 +41,7 @@ public:
     void applyDefaultValues() override;
 
     // The stored trace of a document; nullptr when there is none.
-    static std::shared_ptr<MyDataDocumentTrace> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<std::shared_ptr<MyDataDocumentTrace>> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
 
     bool hasBeenAuthenticated() const { return status() == 1; }
     bool isHeldByPlatform() const { return status() == 2; }
@@ -95,15 +95,15 @@ public:
 
     // The traces still to send, newest first: not authenticated, not held by the platform, not cancelled and
     // holding their JSON.
-    static QList<std::shared_ptr<MyDataDocumentTrace>> fetchUnsendMyDataDocumentTracesWithDbConnection(
+    static Fetched<QList<std::shared_ptr<MyDataDocumentTrace>>> fetchUnsendMyDataDocumentTracesWithDbConnection(
         DatabaseConnection* db);
 
     // How many traces of the documents of a register opening are not authenticated (a trace never tried
     // is not counted); with both dates, only documents created between them. 0 without an opening.
-    static int fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+    static Fetched<int> fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
         const QDateTime& fromDate, const QDateTime& toDate, std::optional<qint64> posTranMasterMap);
 };
 
 class MyDataDocumentTraceLog : public MyDataDocumentTrace {
-    TAMEIO_RECORD(MyDataDocumentTraceLog)
+    TAMEIO_FETCHED_RECORD(MyDataDocumentTraceLog)
 };

@@ -81,7 +81,7 @@ TEST_F(EInvoicingTest, OnlyAPossibleMarkOfItsOwnAuthenticatesAResentDocument)
     for (int i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
         SCOPED_TRACE(c.what);
-        const auto trace = MyDataDocumentTrace::initWithMapAndPda(i + 1, QStringLiteral("PDA01"));
+        const auto trace = MyDataDocumentTrace::initWithMapAndPda(i + 1, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(trace);
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark));
         if (QByteArray(c.mark).isEmpty()) {
@@ -134,7 +134,7 @@ TEST_F(EInvoicingTest, ASaleGivenAnotherDocumentsMarkIsToldAndStaysToBeSent)
     EXPECT_EQ(stored->status(), 0);
     EXPECT_TRUE(stored->mark().isEmpty());
     EXPECT_FALSE(stored->send_data().isEmpty());
-    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1);
+    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().size(), 1);
 }
 
 // An answer kept on the disk by an earlier run, whose mark another document took meanwhile, is stored at the
@@ -157,7 +157,7 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
 
     EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
     PersistentRecord::uncacheAllModels();
-    const auto stored = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01"));
+    const auto stored = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01")).value();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status(), 0);
     EXPECT_TRUE(stored->mark().isEmpty());
@@ -168,7 +168,7 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
 
     db.exec("UPDATE mydata_document_trace SET status = 2 WHERE map = 5");
     PersistentRecord::uncacheAllModels();
-    const auto held = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01"));
+    const auto held = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01")).value();
     Error error;
     EXPECT_FALSE(held->enterMarkOfHeldDocument(QStringLiteral("0777"), &error));
     EXPECT_EQ(error.messageTranslationKey(), "messageMarkHeldByAnotherDocument");
@@ -376,7 +376,7 @@ protected:
                 "VALUES (?, 'PDA01', 'SRV', 2, 0, '2024-03-15 10:00:00.000')",
                 {map});
         PersistentRecord::uncacheAllModels();
-        const auto held = MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01"));
+        const auto held = MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01")).value();
         Error error;
         if (held)
             held->enterMarkOfHeldDocument(markText(given), &error);
@@ -397,7 +397,7 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
             const Error error = bring(first, c.before);
             EXPECT_FALSE(error) << error.errorMessage().toStdString();
             PersistentRecord::uncacheAllModels();
-            const auto stored = MyDataDocumentTrace::initWithMapAndPda(first, QStringLiteral("PDA01"));
+            const auto stored = MyDataDocumentTrace::initWithMapAndPda(first, QStringLiteral("PDA01")).value();
             ASSERT_TRUE(stored);
             EXPECT_EQ(stored->status(), 1);
             EXPECT_EQ(stored->mark(), markText(c.before).remove(QRegularExpression(QStringLiteral("^0+"))))
@@ -406,7 +406,7 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
         const qint64 document = ++map;
         const Error error = bring(document, c.given);
         PersistentRecord::uncacheAllModels();
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->mark(), QString::fromLatin1(c.stored));
         if (*c.stored) {
@@ -528,7 +528,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         db.exec("UPDATE mydata_service SET url_rest_api = ?", {provider.invoicesUrl()});
         PersistentRecord::uncacheAllModels();
 
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         // The replay stores only what was kept: an answer that settled nothing and said why leaves the trace
         // as the earlier attempt left it.
@@ -577,7 +577,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         }
 
         if (status == 1) {
-            EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+            EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().isEmpty());
             continue;
         }
         // The next post: its "isDelayedCode" is the stored code's; a document the provider took is its
@@ -587,7 +587,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         ASSERT_EQ(provider.postCount(), posts + 1);
         EXPECT_EQ(parse(provider.receivedRequests().last().body).value(QStringLiteral("isDelayedCode")).toInt(), delayed);
         PersistentRecord::uncacheAllModels();
-        const auto settled = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto settled = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(settled);
         EXPECT_EQ(settled->status(), c.registered ? 2 : 1) << settled->message().toStdString();
         db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {document});
