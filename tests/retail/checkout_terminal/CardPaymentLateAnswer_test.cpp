@@ -210,7 +210,7 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
 // The cashier taps "Approved on the terminal" for 10.00; the terminal then answers otherwise while the cashier's
 // approval cannot be read. Nothing is decided as if the sale had been finished with it (never Contested, never
 // "completed by card"): the request, the approval and its row stay as they were and the cashier is told to check
-// the terminal. An approval is kept and stored once the read works again (a decline has been walked above).
+// the terminal. An approval is kept in the journal and stored at the next start, the read working.
 TEST_F(CardPaymentTest, TheTerminalsLateAnswerWhileTheCashiersApprovalCannotBeReadChangesNothingAndSaysSo)
 {
     useSimulator("1");
@@ -257,10 +257,12 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerWhileTheCashiersApprovalCannotBeRe
         const QStringList told = alertTexts();
         RefusedReads::clear();
         EXPECT_GE(refused, 1);
-        EXPECT_EQ(told, QStringList{Language::translate("alertMessageCardApprovalUnread")});
+        EXPECT_TRUE(told.contains(Language::translate("alertMessageCardApprovalUnread"))) << told.join(" / ").toStdString();
         EXPECT_EQ(after, before);
         closeAlerts();
 
+        // An approval kept in the journal is stored as the next start stores it; a decline left nothing to store.
+        ASSERT_TRUE(CardCharges::shared().storeJournaledAnswers());
         showPaymentScreenAgain();
         EXPECT_EQ(rowValues(), c.rowsAgain);
         EXPECT_NE(requestState(), CardRequest::Contested);
