@@ -134,7 +134,7 @@ bool openDocumentDetails()
     row.addDtToObject(dt->copy());
     const auto relatives = row.relativesRetailObjectsArray();
     const auto payments = Ct::fetchCtWithDescriptionsForDtMapAndPda(dt->map(), dt->pda()).value();
-    const auto trace = MyDataDocumentTrace::initWithMapAndPda(dt->map(), dt->pda());
+    const auto trace = MyDataDocumentTrace::initWithMapAndPda(dt->map(), dt->pda()).value();
     if (relatives.isEmpty() || payments.size() != 2 || !trace)
         return false;
     benchmark::DoNotOptimize(dt->customerModel());

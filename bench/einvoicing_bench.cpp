@@ -43,7 +43,7 @@ void BM_FetchUnsentTraces(benchmark::State& state)
     TempDatabase db;
     fill(int(state.range(0)), 20);
     for (auto _ : state) {
-        const auto traces = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr);
+        const auto traces = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value();
         if (traces.size() != 20)
             state.SkipWithError("expected 20 unsent traces");
         benchmark::DoNotOptimize(traces);
@@ -63,7 +63,7 @@ PairedSide tracesSide(int traces)
                 QElapsedTimer t;
                 t.start();
                 for (int n = 0; n < 10; ++n) {
-                    if (MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size() != 20)
+                    if (MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().size() != 20)
                         return -1.0;
                 }
                 return double(t.nsecsElapsed()) / 1e9;

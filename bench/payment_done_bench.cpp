@@ -51,7 +51,7 @@ struct Till {
         db.exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, status, "
                 "has_sign) VALUES (1000, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 08:00:00.000', 0, "
                 "'2026-12-14 08:00:00.000', 1, 0)");
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
     }
 
     std::shared_ptr<SalesTransactionObject> tenLineSale()

@@ -74,7 +74,7 @@ struct Store {
         db.exec("INSERT INTO receipt_policy_scenario (code, descr, policies) VALUES ('SC', 'Main', 'FREE')");
         db.exec("INSERT INTO receipt_policy (code, descr, type, merge_qty) VALUES ('FREE', 'Free', 2, 0)");
         ReceiptPolicy::uncacheClassModelDictionary();
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
         auto& sql = DatabaseConnection::forCurrentThread().database();
         sql.transaction();
         QSqlQuery q(sql);

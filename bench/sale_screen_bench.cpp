@@ -50,7 +50,7 @@ struct Till : SaleTill {
         SalesMenuListMethods::forgetCaches();
         GlobalsDelegateObject::installGlobalsDelegate(globals.get());
         GlobalsDelegateObject::applyCurrentAttendance(attendance);
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
         GuiTestApplication::processEvents();
     }
 

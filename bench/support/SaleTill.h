@@ -72,7 +72,7 @@ struct SaleTill {
         attendance->setIuser(QStringLiteral("U1"));
         attendance->setStore(QStringLiteral("S1"));
         GlobalsDelegateObject::applyLoginAttendance(attendance, true);
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
         screen = std::make_unique<SalesContainerViewController>();
         openAsItsTileDoes(screen.get());
         GuiTestApplication::processEvents();

@@ -163,8 +163,29 @@ private:
     bool m_writtenInOpenTransaction = false;
 };
 
-// Declares the class answers and typed factories of a record class.
+// Declares the class answers and typed factories of a record class. A record that holds money, a number, a
+// date, a mark or a journal entry declares itself with TAMEIO_FETCHED_RECORD instead: it has no quiet
+// `loadWithKey`, so no caller can take a failed read for "none".
 #define TAMEIO_RECORD(Class)                                                                           \
+    TAMEIO_RECORD_ANSWERS(Class)                                                                       \
+    TAMEIO_RECORD_QUIET_KEY_READ(Class)                                                                \
+                                                                                                       \
+private:
+
+#define TAMEIO_FETCHED_RECORD(Class)                                                                   \
+    TAMEIO_RECORD_ANSWERS(Class)                                                                       \
+                                                                                                       \
+private:
+
+#define TAMEIO_RECORD_QUIET_KEY_READ(Class)                                                            \
+    /* Quiet: null also when the read failed (`error` says which). For screens that only show. */     \
+    static std::shared_ptr<Class> loadWithKey(const QVariantList& key, Error* error = nullptr)         \
+    {                                                                                                  \
+        return std::static_pointer_cast<Class>(                                                        \
+            PersistentRecord::loadWithPrimaryKey(staticRecordClass(), key, error));                    \
+    }
+
+#define TAMEIO_RECORD_ANSWERS(Class)                                                                   \
 public:                                                                                                \
     static const RecordClass& staticRecordClass();                                                     \
     const RecordClass& recordClass() const override { return staticRecordClass(); }                    \
@@ -191,12 +212,6 @@ public:                                                                         
             return Fetched<std::shared_ptr<Class>>::failure(f.error());                                \
         return Fetched<std::shared_ptr<Class>>::found(std::static_pointer_cast<Class>(f.value()));     \
     }                                                                                                  \
-    /* Quiet: null also when the read failed (`error` says which). For screens that only show. */     \
-    static std::shared_ptr<Class> loadWithKey(const QVariantList& key, Error* error = nullptr)         \
-    {                                                                                                  \
-        return std::static_pointer_cast<Class>(                                                        \
-            PersistentRecord::loadWithPrimaryKey(staticRecordClass(), key, error));                    \
-    }                                                                                                  \
     static std::shared_ptr<Class> cachedModelForPrimaryKeyValue(const QVariantList& key)               \
     {                                                                                                  \
         return std::static_pointer_cast<Class>(                                                        \
@@ -212,9 +227,7 @@ public:                                                                         
         for (const auto& r : list)                                                                     \
             out.append(std::static_pointer_cast<Class>(r));                                            \
         return out;                                                                                    \
-    }                                                                                                  \
-                                                                                                       \
-private:
+    }
 
 // Defines the class answers; the braces hold RecordClass fields: TAMEIO_DEFINE_RECORD(Ct, {.table = "ct", ...})
 #define TAMEIO_DEFINE_RECORD(Class, ...)                                                               \

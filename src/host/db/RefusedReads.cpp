@@ -2,6 +2,7 @@
 
 #include <QMutex>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -10,6 +11,7 @@ std::atomic<bool> g_armed{false};
 QMutex g_mutex;
 QString g_fragment;
 int g_left = 0;
+int g_pass = 0;
 int g_refused = 0;
 }
 
@@ -17,9 +19,15 @@ namespace RefusedReads {
 
 void refuse(const QString& fragment, int times)
 {
+    refuseAfter(fragment, 0, times);
+}
+
+void refuseAfter(const QString& fragment, int passed, int times)
+{
     QMutexLocker lock(&g_mutex);
     g_fragment = fragment;
     g_left = times;
+    g_pass = std::max(0, passed);
     g_refused = 0;
     g_armed.store(!fragment.isEmpty() && times != 0);
 }
@@ -29,6 +37,7 @@ void clear()
     QMutexLocker lock(&g_mutex);
     g_fragment.clear();
     g_left = 0;
+    g_pass = 0;
     g_refused = 0;
     g_armed.store(false);
 }
@@ -40,6 +49,10 @@ bool takeRefusal(const QString& sql)
     QMutexLocker lock(&g_mutex);
     if (g_fragment.isEmpty() || g_left == 0 || !sql.contains(g_fragment))
         return false;
+    if (g_pass > 0) {
+        --g_pass;
+        return false;
+    }
     if (g_left > 0 && --g_left == 0)
         g_armed.store(false);
     ++g_refused;

@@ -8,6 +8,8 @@
 namespace RefusedReads {
 // `times` reads to refuse; a negative number refuses every one until `clear`.
 void refuse(const QString& fragment, int times = 1);
+// The same after the first `passed` such reads ran: a caller that reads twice fails on the second.
+void refuseAfter(const QString& fragment, int passed, int times = 1);
 void clear();
 // Asked by each read before it runs: true (and one refusal used up) when this one is to fail.
 bool takeRefusal(const QString& sql);

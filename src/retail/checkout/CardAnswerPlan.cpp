@@ -123,6 +123,16 @@ CardAnswerPlan CardAnswerPlan::decide(const CardAnswerFacts& f)
         cardAnswerReplacingMine(plan, f, amount, asked, mineAmount);
         return plan;
     }
-    cardAnswerBesideBooked(plan, f, amount, mineAmount);
+    if (mineState == CardApproval::Booked || mineState == CardApproval::Settled) {
+        cardAnswerBesideBooked(plan, f, amount, mineAmount);
+        return plan;
+    }
+    // The cashier's approval is missing or in a state no sale was finished with: nothing says the sale took
+    // it, so the request stays as it is and the terminal's approval is kept for a refund.
+    if (f.approved) {
+        cardAnswerRefuse(plan, CardApproval::NotRecorded);
+        cardAnswerSettle(plan);
+        plan.tell = Tell::Refusal;
+    }
     return plan;
 }

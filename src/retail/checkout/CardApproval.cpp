@@ -61,11 +61,12 @@ std::shared_ptr<CardApproval> CardApproval::fromAnswer(const TcpSocketConnection
     return approval;
 }
 
-QList<std::shared_ptr<CardApproval>> CardApproval::fetchBookedForSale(std::optional<qint64> saleMap, const QString& salePda)
+Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchBookedForSale(std::optional<qint64> saleMap,
+                                                                             const QString& salePda)
 {
     if (!saleMap || salePda.isEmpty())
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<CardApproval>(
+        return Fetched<QList<std::shared_ptr<CardApproval>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY curdate, map"),
         {*saleMap, salePda, int(Booked)});
 }
@@ -117,14 +118,17 @@ QString CardApproval::describe(const QList<std::shared_ptr<CardApproval>>& appro
     return lines.join(QLatin1Char('\n'));
 }
 
-std::shared_ptr<CardApproval> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db, Error* error)
+Fetched<std::shared_ptr<CardApproval>> CardApproval::fetchDisputedFor(const CardRequest& request, DatabaseConnection* db)
 {
+    using Read = Fetched<std::shared_ptr<CardApproval>>;
     if (!request.dt_map())
-        return nullptr;
+        return Read::found(nullptr);
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
-    const auto found = conn.queryAs<CardApproval>(
+    const auto found = conn.fetchAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
                        "ORDER BY curdate DESC, map DESC LIMIT 1"),
-        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)}, error);
-    return found.isEmpty() ? nullptr : found.first();
+        {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
+    if (found.failed())
+        return Read::failure(found.error());
+    return Read::found(found.value().isEmpty() ? nullptr : found.value().first());
 }

@@ -14,7 +14,7 @@ class TcpSocketConnectionObject;
 // charged is never lost: it becomes a payment row of its sale, is kept with the sale across a restart,
 // and is listed for the cashier when its sale is gone or finished without it.
 class CardApproval : public PersistentRecord {
-    TAMEIO_RECORD(CardApproval)
+    TAMEIO_FETCHED_RECORD(CardApproval)
 public:
     // Its states and their moves are CardRequestStates'.
     using State = CardRequestStates::ApprovalState;
@@ -50,8 +50,8 @@ public:
     static std::shared_ptr<CardApproval> fromAnswer(const TcpSocketConnectionObject& object, const QString& payway,
                                                     std::optional<qint64> saleMap, const QString& salePda);
     // The approvals booked with a finished sale's rows.
-    static QList<std::shared_ptr<CardApproval>> fetchBookedForSale(std::optional<qint64> saleMap,
-                                                                  const QString& salePda);
+    static Fetched<QList<std::shared_ptr<CardApproval>>> fetchBookedForSale(std::optional<qint64> saleMap,
+                                                                           const QString& salePda);
     // Why an approval is no payment of its sale (its refusal): its amount could not be read, it is above the
     // amount asked, its sale no longer takes it, its payment way is unknown here, its sale pays out.
     static inline const QString UnreadableAmount = QStringLiteral("alertMessageCardApprovalWithoutAmount");
@@ -71,8 +71,8 @@ public:
     static QString describe(const QList<std::shared_ptr<CardApproval>>& approvals);
     // The terminal's own approval of `request` that came after its sale was finished with the cashier's
     // "approved" of another amount (Disputed, named by the request's reference); nullptr after a decline.
-    static std::shared_ptr<CardApproval> fetchDisputedFor(const CardRequest& request, DatabaseConnection* db = nullptr,
-                                                          Error* error = nullptr);
+    static Fetched<std::shared_ptr<CardApproval>> fetchDisputedFor(const CardRequest& request,
+                                                                   DatabaseConnection* db = nullptr);
 
     static QString saleKey(std::optional<qint64> map, const QString& pda);
 };

@@ -68,7 +68,11 @@ QString cardChargeAnswerText(const TcpSocketConnectionObject& answer)
 bool cardChargeWriteRows(DatabaseConnection& db, SalesTransactionObject& sale, const QList<std::shared_ptr<Ct>>& rows,
                          Error* error)
 {
-    const QList<std::shared_ptr<Ct>> before = sale.ctModelsArray();
+    // Unread, there is nothing to undo to: the rows are not replaced.
+    const auto held = sale.fetchCtModels();
+    if (!held.succeeded(error))
+        return false;
+    const QList<std::shared_ptr<Ct>> before = held.value();
     db.afterRollback([&sale, before] { sale.setCtModelsArray(before); });
     return sale.applyCtModelsAndUpdateWithError(rows, true, error);
 }
@@ -316,14 +320,12 @@ bool cardChargeRowsWithStored(DatabaseConnection& db, SalesTransactionObject& sa
     if (!cardChargeSaleApprovals(db, map, pda, &approvals, e))
         return false;
     const QList<int> copies = CardTakeUpPlan::approvalRows(cardChargeTakeUpFacts(approvals, rows));
-    Error unread;
-    QList<std::shared_ptr<Ct>> stored;
-    for (const auto& kept : CtTemp::fetchForMapAndPda(map, pda, &unread))
-        stored.append(kept->finishedCopy());
-    if (unread) {
-        setError(e, unread);
+    const auto keptRead = CtTemp::fetchForMapAndPda(map, pda);
+    if (!keptRead.succeeded(e))
         return false;
-    }
+    QList<std::shared_ptr<Ct>> stored;
+    for (const auto& kept : keptRead.value())
+        stored.append(kept->finishedCopy());
     const CardTakeUpFacts storedFacts = cardChargeTakeUpFacts(approvals, stored);
     QList<std::shared_ptr<Ct>> owners;
     for (int a = 0; a < storedFacts.waiting.size(); ++a) {
@@ -401,6 +403,13 @@ void CardCharges::changed(std::optional<qint64> saleMap, const QString& salePda)
     QMetaObject::invokeMethod(this, [this, map, salePda] { emit saleChanged(map, salePda); }, Qt::QueuedConnection);
 }
 
+void CardCharges::tellUnreadApproval(const CardRequest& request, const Error& error)
+{
+    // The cashier's "approved" stands on screen while the terminal may have said otherwise: said at once.
+    if (error.messageTranslationKey() == QStringLiteral("alertMessageCardApprovalUnread"))
+        tell(error.errorMessage(), CardApproval::saleKey(request.approval_map(), request.approval_pda()));
+}
+
 void CardCharges::tell(const QString& text, const QString& about)
 {
     if (!text.isEmpty())
@@ -451,6 +460,7 @@ bool CardCharges::terminalApproved(const std::shared_ptr<CardRequest>& request, 
                              << cardChargeAnswerText(answer)
                              << (journaled ? "(kept in the card answer journal)" : "(kept in memory only)");
         changed(request->dt_map(), request->dt_pda());
+        tellUnreadApproval(*request, error);
         return false;
     }
     CardRequest::forgetUnstoredAnswer(*request);
@@ -467,7 +477,8 @@ bool CardCharges::terminalDeclined(const std::shared_ptr<CardRequest>& request)
     QString about;
     Error error;
     if (!storeTerminalAnswer(request, nullptr, &told, &about, &error)) {
-        qWarning().noquote() << "card request answer not stored:" << error.errorMessage();
+        qWarning().noquote() << "card request answer not stored:" << error.errorMessage() << error.detail();
+        tellUnreadApproval(*request, error);
         return false;
     }
     changed(request->dt_map(), request->dt_pda());
@@ -487,13 +498,25 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
     const bool ok = db.inTransaction(
         [&](Error* e) {
             // The stored state decides, not what this process last saw of it.
-            const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()}, e);
+            const auto storedRead = CardRequest::fetchWithKey({request->map().value_or(0), request->pda()});
+            if (!storedRead.succeeded(e))
+                return false;
+            const auto stored = storedRead.value();
             if (!stored)
                 return false;
             const int state = int(stored->state().value_or(CardRequest::Sent));
-            const auto mine = state == CardRequest::ConfirmedApproved
-                ? CardApproval::loadWithKey({stored->approval_map().value_or(0), stored->approval_pda()})
-                : nullptr;
+            // Unread, the cashier's approval is no approval at all: nothing is stored and the answer waits
+            // in the journal, never decided as if the sale had been finished with it.
+            std::shared_ptr<CardApproval> mine;
+            if (state == CardRequest::ConfirmedApproved) {
+                const auto mineRead =
+                    CardApproval::fetchWithKey({stored->approval_map().value_or(0), stored->approval_pda()});
+                if (mineRead.failed()) {
+                    setError(e, mineRead.failureAs(QStringLiteral("alertMessageCardApprovalUnread")));
+                    return false;
+                }
+                mine = mineRead.value();
+            }
             terminal = answer ? CardApproval::fromAnswer(*answer, stored->payway(), stored->dt_map(), stored->dt_pda())
                               : nullptr;
             CardAnswerFacts facts;
@@ -719,8 +742,15 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
         return true;
     const std::optional<qint64> map = header->map();
     const QString pda = header->pda();
+    // Not knowing which charges are under way, none is taken up.
+    const auto before = CardRequest::fetchUnansweredForSale(map, pda);
+    if (!before.succeeded(error)) {
+        qWarning().noquote() << "card requests of a sale not read:" << before.error().errorMessage()
+                             << before.error().detail();
+        return false;
+    }
     // Answers the terminal gave that could not be stored then are stored now.
-    for (const auto& request : CardRequest::fetchUnansweredForSale(map, pda)) {
+    for (const auto& request : before.value()) {
         if (const auto answer = CardRequest::unstoredAnswer(*request)) {
             QString told;
             QString about;
@@ -735,15 +765,15 @@ bool CardCharges::takeUp(SalesTransactionObject& sale, SalesPaymentRows& rows, b
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     CardChargeSaleApprovals approvals;
     Error unread;
-    const auto unanswered = CardRequest::fetchUnansweredForSale(map, pda, &unread);
-    if (unread || !cardChargeSaleApprovals(db, *map, pda, &approvals, &unread)) {
+    const auto unansweredRead = CardRequest::fetchUnansweredForSale(map, pda);
+    if (!unansweredRead.succeeded(&unread) || !cardChargeSaleApprovals(db, *map, pda, &approvals, &unread)) {
         setError(error, unread);
         qWarning().noquote() << "card approvals of a sale not read:" << unread.errorMessage() << unread.detail();
         return false;
     }
     CardTakeUpFacts facts = cardChargeTakeUpFacts(approvals, rows.rows());
     facts.total = rows.totalPayValue();
-    for (const auto& request : unanswered)
+    for (const auto& request : unansweredRead.value())
         facts.pending = withRoundedDouble(facts.pending + request->amount().value_or(0));
     facts.handedOver = handedOver;
     const auto doctype = PaywayDoctype::cachedPaywayDoctypeForCode(rows.paywayDoctype());
@@ -840,9 +870,13 @@ bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, cons
     const QVariantMap also{{QStringLiteral("settled_as"), settledAs}};
     const bool ok = db.inTransaction(
         [&](Error* e) {
-            const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()}, e);
-            if (!stored)
+            const auto storedRead = CardRequest::fetchWithKey({request->map().value_or(0), request->pda()});
+            if (!storedRead.succeeded(e))
                 return false;
+            const auto stored = storedRead.value();
+            // Gone meanwhile: nothing is left to settle.
+            if (!stored)
+                return true;
             const int state = int(stored->state().value_or(CardRequest::Sent));
             // A request answered meanwhile is no longer the cashier's to settle.
             if (state != CardRequest::Sent && state != CardRequest::Contested)
@@ -850,13 +884,10 @@ bool CardCharges::settleListed(const std::shared_ptr<CardRequest>& request, cons
             // A disagreement is one charge: the terminal's own approval of it is settled with it.
             if (state == CardRequest::Contested) {
                 // Not knowing whether the terminal's approval of it stands, neither is settled.
-                Error unread;
-                const auto disputed = CardApproval::fetchDisputedFor(*stored, &db, &unread);
-                if (unread) {
-                    setError(e, unread);
+                const auto disputedRead = CardApproval::fetchDisputedFor(*stored, &db);
+                if (!disputedRead.succeeded(e))
                     return false;
-                }
-                if (disputed) {
+                if (const auto& disputed = disputedRead.value()) {
                     if (CardRequestStates::move(db, CardChargeRecord::Approval, disputed->map().value_or(0), disputed->pda(),
                                                 CardApproval::Disputed, CardApproval::Settled, also, e)
                         == Outcome::Failed)
@@ -879,10 +910,13 @@ bool CardCharges::answerIsRowOf(const std::shared_ptr<CardRequest>& request, con
 {
     if (!request)
         return false;
-    const auto stored = CardRequest::loadWithKey({request->map().value_or(0), request->pda()});
+    // Unread, it is not taken for a row: the cashier's own Done reads the charges again.
+    const auto storedRead = CardRequest::fetchWithKey({request->map().value_or(0), request->pda()});
+    const auto stored = storedRead.failed() ? nullptr : storedRead.value();
     if (!stored || stored->state() != CardRequest::Answered || !stored->approval_map())
         return false;
-    const auto approval = CardApproval::loadWithKey({*stored->approval_map(), stored->approval_pda()});
+    const auto approvalRead = CardApproval::fetchWithKey({*stored->approval_map(), stored->approval_pda()});
+    const auto approval = approvalRead.failed() ? nullptr : approvalRead.value();
     if (!approval || approval->state() != CardApproval::Waiting)
         return false;
     return std::any_of(rows.rows().cbegin(), rows.rows().cend(), [&](const std::shared_ptr<Ct>& row) {
@@ -909,14 +943,20 @@ QList<CardCharges::Pending> CardCharges::pendingForSale(const std::shared_ptr<Dt
     if (!header || header->isFinalized())
         return out;
     Error unread;
-    for (const auto& request : CardRequest::fetchListedForSale(header->map(), header->pda(), &unread))
-        out.append({request, nullptr});
+    const auto listed = CardRequest::fetchListedForSale(header->map(), header->pda());
+    if (listed.succeeded(&unread)) {
+        for (const auto& request : listed.value())
+            out.append({request, nullptr});
+    }
     // Approved and stored, but no row could be written for it yet: it holds its amount until it is one.
     const auto waiting = CardApproval::fetchWaitingForSale(header->map(), header->pda());
     if (waiting.failed() && !unread)
         unread = waiting.error();
     setError(error, unread);
-    for (const auto& approval : waiting.valueOrEmpty()) {
+    // What was read is listed, and `error` says what was not.
+    if (waiting.failed())
+        return out;
+    for (const auto& approval : waiting.value()) {
         const bool held = std::any_of(rows.rows().cbegin(), rows.rows().cend(), [&](const std::shared_ptr<Ct>& row) {
             return SalesPaymentRows::approvalOfRow(*row, {approval}) != nullptr;
         });

@@ -125,6 +125,8 @@ private:
     CardCharges() = default;
     void changed(std::optional<qint64> saleMap, const QString& salePda);
     void tell(const QString& text, const QString& about = {});
+    // A terminal's answer not stored because the cashier's approval it answers could not be read.
+    void tellUnreadApproval(const CardRequest& request, const Error& error);
     // Stores the terminal's approval for `request` as the request's stored state requires; `told` gets the
     // text for the cashier (empty: nothing to tell), `about` the approval it is about.
     bool storeTerminalAnswer(const std::shared_ptr<CardRequest>& request, const TcpSocketConnectionObject* answer,

@@ -69,29 +69,26 @@ Fetched<std::shared_ptr<CardRequest>> CardRequest::fetchStored(qint64 map, const
     return Fetched<std::shared_ptr<CardRequest>>::from(found.isEmpty() ? nullptr : found.first(), error);
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
-                                                                       const QString& salePda, Error* error)
+Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchUnansweredForSale(std::optional<qint64> saleMap,
+                                                                                const QString& salePda)
 {
     if (!saleMap || salePda.isEmpty())
-        return {};
-    QList<std::shared_ptr<CardRequest>> out;
-    for (const auto& request : DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
-             QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
-                            "ORDER BY curdate, map"),
-             {*saleMap, salePda, int(Sent)}, error))
-        out.append(request);
-    return out;
+        return Fetched<QList<std::shared_ptr<CardRequest>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
+        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
+                       "ORDER BY curdate, map"),
+        {*saleMap, salePda, int(Sent)});
 }
 
-QList<std::shared_ptr<CardRequest>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap, const QString& salePda,
-                                                                   Error* error)
+Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchListedForSale(std::optional<qint64> saleMap,
+                                                                            const QString& salePda)
 {
     if (!saleMap || salePda.isEmpty())
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<CardRequest>(
+        return Fetched<QList<std::shared_ptr<CardRequest>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
         QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) "
                        "ORDER BY curdate, map"),
-        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)}, error);
+        {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)});
 }
 
 Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchUnanswered(bool saleGone)

@@ -15,7 +15,7 @@ class CardApproval;
 // payment list) until the terminal's answer or the cashier settles it. Its states and their moves are
 // CardRequestStates'.
 class CardRequest : public PersistentRecord {
-    TAMEIO_RECORD(CardRequest)
+    TAMEIO_FETCHED_RECORD(CardRequest)
 public:
     using State = CardRequestStates::RequestState;
     using enum CardRequestStates::RequestState;
@@ -50,12 +50,12 @@ public:
                                                              DatabaseConnection* db = nullptr);
     // Requests of the sale sent without an answer, oldest first, whether their exchange still runs in this
     // process or died with an earlier one.
-    static QList<std::shared_ptr<CardRequest>> fetchUnansweredForSale(std::optional<qint64> saleMap,
-                                                                     const QString& salePda, Error* error = nullptr);
+    static Fetched<QList<std::shared_ptr<CardRequest>>> fetchUnansweredForSale(std::optional<qint64> saleMap,
+                                                                              const QString& salePda);
     // Those and the ones the cashier said were not approved (which may be undone while the sale is open):
     // the card requests its payment list shows, oldest first.
-    static QList<std::shared_ptr<CardRequest>> fetchListedForSale(std::optional<qint64> saleMap,
-                                                                 const QString& salePda, Error* error = nullptr);
+    static Fetched<QList<std::shared_ptr<CardRequest>>> fetchListedForSale(std::optional<qint64> saleMap,
+                                                                          const QString& salePda);
     // Every request of this device sent without an answer whose exchange is not running, oldest first;
     // with `saleGone` only those whose sale is no longer parked (no payment screen will ask about them).
     static Fetched<QList<std::shared_ptr<CardRequest>>> fetchUnanswered(bool saleGone = false);

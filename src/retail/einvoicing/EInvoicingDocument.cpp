@@ -197,7 +197,13 @@ EInvoicingMainObject EInvoicingMethods::getInvoicingMainObjectFromTransactionObj
         }
     }
 
-    main.paywayRows = sale.ctModelsArray();
+    // Unread, the document would be sent as paid by nothing: it is not sent now (-2) and stays to be sent.
+    const auto paid = sale.fetchCtModels();
+    if (paid.failed() && !(error && *error))
+        setError(error, readRefusal(paid.error(), QStringLiteral("alertMessageEInvoicingPaymentsUnread"), -2,
+                                    MyDataDocumentTraceErrorDomain));
+    if (!paid.failed())
+        main.paywayRows = paid.value();
     QVariantList paywayCodes;
     for (const auto& row : main.paywayRows)
         paywayCodes.append(row->payway());

@@ -290,7 +290,14 @@ QList<std::shared_ptr<MyDataDocumentTrace>> EInvoicingPacket::tracesOfStatus(con
 void EInvoicingPacket::prepareEInvoicingPacketSynchroStatus(SynchroStatus& status, DatabaseConnection& db)
 {
     status.transferDataArray.clear();
-    for (const auto& trace : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(&db))
+    // Unread, nothing is posted this run: the documents stay in the resend set for the next.
+    const auto unsent = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(&db);
+    if (unsent.failed()) {
+        qWarning().noquote() << "e-invoicing resend: the documents to send could not be read:"
+                             << unsent.error().errorMessage() << unsent.error().detail();
+        return;
+    }
+    for (const auto& trace : unsent.value())
         status.transferDataArray.append(QVariant::fromValue(trace));
 }
 

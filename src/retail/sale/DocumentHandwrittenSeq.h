@@ -5,7 +5,7 @@
 // A series of a handwritten document code; `check_exists` says how a number already used in it is
 // reported (1 a warning, 2 a refusal).
 class DocumentHandwrittenSeq : public PersistentRecord {
-    TAMEIO_RECORD(DocumentHandwrittenSeq)
+    TAMEIO_FETCHED_RECORD(DocumentHandwrittenSeq)
 public:
     TAMEIO_TEXT(doccode, setDoccode)
     TAMEIO_TEXT(code, setCode)

@@ -28,7 +28,9 @@ RecordList SalesTransactionObject::prepareCancelationForDelete(bool forDelete)
         // Only what the document stored dies with it: the rows kept with a parked document (ct_temp),
         // also when this object never held them (a resumed parked sale). Held rows were never written,
         // and deleting them by key would hit a finished document's rows.
-        rows = storedCtModels();
+        // Read once, by `readForDeletionWithError`: what was read is what goes. Quiet only for a caller that
+        // did not read first (the deletion always does).
+        rows = m_storedCtForDeletion ? *m_storedCtForDeletion : storedCtModels().valueOrEmpty();
     } else {
         rows = ctModelsArray();
     }
@@ -106,7 +108,11 @@ QString SalesTransactionObject::cancelationRefusalKey()
         if (header->map_tran_pos() != openingMap)
             return QStringLiteral("messageCancelOtherRegisterOpening");
     }
-    const auto trace = myDataDocumentTrace();
+    // Unread, a document the platform holds would look like one never sent.
+    const auto read = fetchMyDataDocumentTrace();
+    if (read.failed())
+        return QStringLiteral("messageCancelEInvoicingUnread");
+    const auto& trace = read.value();
     if (trace && trace->hasBeenAuthenticated() && (!document || document->mydata_cancel_doc_success().value_or(0) == 0))
         return QStringLiteral("messageCancelAfterEInvoicing");
     return QString();
@@ -125,7 +131,11 @@ bool SalesTransactionObject::shouldAuthenticateMyDataDocumentTrace()
 {
     if (!isMyDataDocumentTraceModuleActive())
         return false;
-    const auto trace = myDataDocumentTrace();
+    const auto read = fetchMyDataDocumentTrace();
+    // Unread, it may be one the platform holds: not posted now (it stays in the resend set).
+    if (read.failed())
+        return false;
+    const auto& trace = read.value();
     // A document the platform already holds is not posted again: only its mark is missing.
     if (trace && (trace->hasBeenAuthenticated() || trace->isHeldByPlatform()))
         return false;
@@ -134,11 +144,23 @@ bool SalesTransactionObject::shouldAuthenticateMyDataDocumentTrace()
 
 std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTrace()
 {
+    return fetchMyDataDocumentTrace().valueOrEmpty();
+}
+
+Fetched<std::shared_ptr<MyDataDocumentTrace>> SalesTransactionObject::fetchMyDataDocumentTrace()
+{
+    using Read = Fetched<std::shared_ptr<MyDataDocumentTrace>>;
     const auto header = dt();
     if (m_myDataDocumentTrace || !header || !isMyDataDocumentTraceModuleActive())
-        return m_myDataDocumentTrace;
-    if (header->isFinalized())
-        m_myDataDocumentTrace = MyDataDocumentTrace::initWithMapAndPda(header->map(), header->pda());
+        return Read::found(m_myDataDocumentTrace);
+    if (header->isFinalized()) {
+        // Unread, nothing is held: a blank trace taken for the document's would say it was never sent.
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(header->map(), header->pda());
+        if (stored.failed())
+            return Read::failure(stored.failureAs(QStringLiteral("alertMessageEInvoicingTraceUnread"),
+                                                  MyDataDocumentTraceErrorDomain));
+        m_myDataDocumentTrace = stored.value();
+    }
     if (!m_myDataDocumentTrace) {
         const auto setup = DocumentPrintSetup::cachedDocumentPrintSetupForDoccode(header->doccode());
         auto trace = MyDataDocumentTrace::initWithDefaultValues();
@@ -147,7 +169,7 @@ std::shared_ptr<MyDataDocumentTrace> SalesTransactionObject::myDataDocumentTrace
         trace->setMydata_service(setup ? setup->mydata_service() : QString());
         m_myDataDocumentTrace = trace;
     }
-    return m_myDataDocumentTrace;
+    return Read::found(m_myDataDocumentTrace);
 }
 
 void SalesTransactionObject::applyMyDataDocumentTrace(const std::shared_ptr<MyDataDocumentTrace>& trace)

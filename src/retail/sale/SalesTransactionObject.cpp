@@ -293,6 +293,10 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     // Issued now, it would be dated before documents already issued: nothing is written.
     if (!DocumentClock::mayIssueWithError(header, error))
         return base;
+    // Unread, the payments a parked sale kept would be left out of it and deleted with its parking.
+    const auto paid = fetchCtModels();
+    if (!paid.succeeded(error))
+        return {};
     if (!checkPaidInFullWithError(error))
         return {};
     bool numbered = false;
@@ -316,7 +320,7 @@ RecordList SalesTransactionObject::prepareFinalizationWithErrorAndOtherModels(Er
     RecordList out = base;
     if (m_documentSequence)
         out.append(m_documentSequence);
-    const auto rows = ctModelsArray();
+    const auto rows = paid.value();
     signRowsAsDocument(rows);
     for (const auto& row : rows) {
         // The payments count on the document's day and moment: a payment taken at 23:59 for a receipt
@@ -433,46 +437,72 @@ namespace {
 
 } // namespace
 
-QList<std::shared_ptr<Ct>> SalesTransactionObject::storedCtModels() const
+Fetched<QList<std::shared_ptr<Ct>>> SalesTransactionObject::storedCtModels() const
 {
+    using Read = Fetched<QList<std::shared_ptr<Ct>>>;
     const auto header = dt();
     if (!header || !header->map())
-        return {};
+        return Read::found({});
     if (!header->isFinalized()) {
         // Only a parked document has stored rows, and only in ct_temp: a row of `ct` under the same key
         // belongs to a finished document and is never this document's to replace or delete.
         QList<std::shared_ptr<Ct>> rows;
         if (useTemporaryModels()) {
-            for (const auto& row : CtTemp::fetchForMapAndPda(header->map(), header->pda()))
+            const auto kept = CtTemp::fetchForMapAndPda(header->map(), header->pda());
+            if (kept.failed())
+                return Read::failure(kept.failureAs(QStringLiteral("alertMessageKeptPaymentsUnread")));
+            for (const auto& row : kept.value())
                 rows.append(row);
         }
-        return rows;
+        return Read::found(rows);
     }
-    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+    const auto stored = DatabaseConnection::forCurrentThread().fetchAs<Ct>(
         QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ? ORDER BY line"), {*header->map(), header->pda()});
+    if (stored.failed())
+        return Read::failure(stored.failureAs(QStringLiteral("alertMessageStoredPaymentsUnread")));
+    return stored;
+}
+
+Fetched<QList<std::shared_ptr<Ct>>> SalesTransactionObject::fetchCtModels()
+{
+    using Read = Fetched<QList<std::shared_ptr<Ct>>>;
+    const auto header = dt();
+    if (m_ctModels.isEmpty() && header && header->isFinalized()) {
+        const auto stored = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
+        if (stored.failed())
+            return Read::failure(stored.failureAs(QStringLiteral("alertMessageStoredPaymentsUnread")));
+        m_ctModels = stored.value();
+    }
+    if (header && !header->isFinalized() && useTemporaryModels() && !m_ctTempRead) {
+        // A parked sale continued by this object: its kept rows are handed over for the finalisation. Unread,
+        // they stay unread: taken for none, the sale would be offered whole and finished without them.
+        if (m_ctModels.isEmpty()) {
+            const auto kept = CtTemp::fetchForMapAndPda(header->map(), header->pda());
+            if (kept.failed())
+                return Read::failure(kept.failureAs(QStringLiteral("alertMessageKeptPaymentsUnread")));
+            for (const auto& row : kept.value())
+                m_ctModels.append(row->finishedCopy());
+        }
+        m_ctTempRead = true;
+    }
+    return Read::found(m_ctModels);
 }
 
 QList<std::shared_ptr<Ct>> SalesTransactionObject::ctModelsArray()
 {
-    const auto header = dt();
-    // Quiet for the screens; a cancellation reads them first through `readForCancelationWithError`.
-    if (m_ctModels.isEmpty() && header && header->isFinalized())
-        m_ctModels = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda()).valueOrEmpty();
-    if (header && !header->isFinalized() && useTemporaryModels() && !m_ctTempRead) {
-        // A parked sale continued by this object: its kept rows are handed over for the finalisation.
-        m_ctTempRead = true;
-        if (m_ctModels.isEmpty()) {
-            for (const auto& kept : CtTemp::fetchForMapAndPda(header->map(), header->pda()))
-                m_ctModels.append(kept->finishedCopy());
-        }
-    }
-    return m_ctModels;
+    return fetchCtModels().valueOrEmpty();
 }
 
 bool SalesTransactionObject::readForCancelationWithError(Error* error)
 {
     const auto header = dt();
-    if (!m_ctModels.isEmpty() || !header || !header->isFinalized())
+    if (!header || !header->isFinalized())
+        return true;
+    // Unread, a trace the platform holds would be taken for a new one and written over it.
+    const auto trace = fetchMyDataDocumentTrace();
+    if (!trace.succeeded(error))
+        return false;
+    if (!m_ctModels.isEmpty())
         return true;
     // Unread, the payments would stay uncancelled and the opposite document would pay nothing back.
     const auto stored = Ct::fetchCtWithDescriptionsForDtMapAndPda(header->map(), header->pda());
@@ -484,16 +514,18 @@ bool SalesTransactionObject::readForCancelationWithError(Error* error)
 
 bool SalesTransactionObject::readForDeletionWithError(Error* error)
 {
+    m_storedCtForDeletion.reset();
     if (!TransactionsObject::readForDeletionWithError(error) || !readForCancelationWithError(error))
         return false;
     const auto header = dt();
     if (!header || header->isFinalized() || !useTemporaryModels())
         return true;
     // A parked sale's kept rows go with it: unread, they would outlive it and still count as held.
-    Error unread;
-    (void)CtTemp::fetchForMapAndPda(header->map(), header->pda(), &unread);
-    setError(error, unread);
-    return !unread;
+    const auto kept = storedCtModels();
+    if (!kept.succeeded(error))
+        return false;
+    m_storedCtForDeletion = kept.value();
+    return true;
 }
 
 bool SalesTransactionObject::applyCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error)
@@ -526,6 +558,13 @@ bool SalesTransactionObject::applyCtModelsAndUpdateWithError(const QList<std::sh
         return saveFinishedCtModelsWithError(rows, error);
 
     if (update && useTemporaryModels()) {
+        // The set replaces the kept one: kept rows never read (a resumed parked sale) and unreadable now
+        // may be a payment already taken, and are not replaced unseen.
+        if (!m_ctTempRead) {
+            const auto kept = storedCtModels();
+            if (!kept.succeeded(error))
+                return false;
+        }
         // Kept with the parked document, as a set: a row removed on the payment screen goes.
         DatabaseConnection& db = DatabaseConnection::forCurrentThread();
         const QVariantList key = {*header->map(), header->pda()};
@@ -560,7 +599,11 @@ bool SalesTransactionObject::saveFinishedCtModelsWithError(const QList<std::shar
     }
     signRowsAsDocument(rows);
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const QList<std::shared_ptr<Ct>> stored = storedCtModels();
+    // Unread, a row the cashier removed would stay beside the ones saved.
+    const auto read = storedCtModels();
+    if (!read.succeeded(error))
+        return false;
+    const QList<std::shared_ptr<Ct>>& stored = read.value();
     const bool ok = db.inTransaction(
         [&](Error* e) {
             for (const auto& old : stored) {

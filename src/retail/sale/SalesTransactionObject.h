@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "db/Fetched.h"
 #include "transaction/TransactionsObject.h"
 
 #include <QList>
@@ -55,7 +56,10 @@ public:
 
     // ---- Payment rows
     // The rows held. A finished document reads its stored rows once; a parked document continued here
-    // reads the rows kept with it (ct_temp) once, as new rows the finalisation inserts.
+    // reads the rows kept with it (ct_temp) once, as new rows the finalisation inserts. A read that failed
+    // holds nothing and counts as not read: the next ask reads again.
+    Fetched<QList<std::shared_ptr<Ct>>> fetchCtModels();
+    // For screens that only show: no rows while they cannot be read.
     QList<std::shared_ptr<Ct>> ctModelsArray();
     void setCtModelsArray(const QList<std::shared_ptr<Ct>>& rows) { m_ctModels = rows; }
     // The payment screen's hand-over. Every row is stamped with the document's key and date, then:
@@ -100,7 +104,10 @@ public:
     QString cancelationRefusalKey();
     bool isMyDataDocumentTraceModuleActive() const;
     bool shouldAuthenticateMyDataDocumentTrace();
-    // The trace, made on first read when the document's code is e-invoiced.
+    // The trace, made on first read when the document's code is e-invoiced (a finished document's stored one
+    // read once; none stored, a new one). A read that failed holds nothing and is tried again at the next ask.
+    Fetched<std::shared_ptr<MyDataDocumentTrace>> fetchMyDataDocumentTrace();
+    // For screens that only show: nullptr while the stored trace cannot be read.
     std::shared_ptr<MyDataDocumentTrace> myDataDocumentTrace();
     void applyMyDataDocumentTrace(const std::shared_ptr<MyDataDocumentTrace>& trace);
     bool updateMyDataDocumentTraceWithError(const std::shared_ptr<MyDataDocumentTrace>& trace, Error* error);
@@ -140,7 +147,7 @@ public:
 
 private:
     // The stored payment rows of the header: a finished document's in ct, a parked one's in ct_temp.
-    QList<std::shared_ptr<Ct>> storedCtModels() const;
+    Fetched<QList<std::shared_ptr<Ct>>> storedCtModels() const;
     bool saveFinishedCtModelsWithError(const QList<std::shared_ptr<Ct>>& rows, Error* error);
     // Finalisation: when the stored sequence already reached the held number, take the next free one.
     // False (and `error`) when the stored sequence could not be read: the number held may be taken.
@@ -178,6 +185,8 @@ private:
     QList<std::shared_ptr<Ct>> m_ctModels;
     // Whether the rows kept with a parked document were read (or replaced) by this object.
     bool m_ctTempRead = false;
+    // A parked document's kept rows as its deletion read them: the ones deleted with it.
+    std::optional<QList<std::shared_ptr<Ct>>> m_storedCtForDeletion;
     std::shared_ptr<MyDataDocumentTrace> m_myDataDocumentTrace;
     // The header's dates as the document came into the object (created, resumed or loaded).
     QDateTime m_takenCurdate;

@@ -94,11 +94,11 @@ Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtWithDescriptionsForDtMapAndPda(st
         {SettingsBundle::languageSelection(), *map, Globals::sharedSingletonInstance().storeCode(), pda});
 }
 
-QList<std::shared_ptr<Ct>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda)
+Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda)
 {
     if (!hasDocumentKey(map, pda))
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        return Fetched<QList<std::shared_ptr<Ct>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<Ct>(
         QStringLiteral("select ct.* \nfrom ct \nwhere ct.map = ? and ct.store = ? and ct.pda = ? order by ct.line"),
         {*map, Globals::sharedSingletonInstance().storeCode(), pda});
 }
@@ -158,15 +158,15 @@ Fetched<Rows> Ct::fetchCashRegisterPaywaysAmountForMap(std::optional<qint64> pos
     return Fetched<Rows>::found(std::move(rows));
 }
 
-double Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)
+Fetched<double> Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)
 {
     const QString store = Globals::sharedSingletonInstance().storeCode();
     const QString register_ = GlobalsRetail::cashRegisterCode();
     if (!posTranMasterMap || *posTranMasterMap == 0 || store.isEmpty() || register_.isEmpty())
-        return 0;
+        return Fetched<double>::found(0);
     // A cancellation marks its own rows cancelled with the sale's (they count in no register sum): the
     // refunds are the card rows of the opening's cancellation documents, whatever their mark.
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
+    const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("SELECT sum(ct.value) AS refunds FROM ct "
                        "INNER JOIN payway ON payway.code = ct.payway "
                        "INNER JOIN dt ON dt.map = ct.map AND dt.pda = ct.pda "
@@ -174,8 +174,11 @@ double Ct::cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap)
                        "WHERE ct.store = ? AND ct.cash_register = ? AND ct.map_tran_pos = ? "
                        "AND payway.type = ? AND document.is_opposite = 1"),
         {store, register_, *posTranMasterMap, int(Payway::Card)});
-    const auto sum = rows.isEmpty() ? std::nullopt : optionalNumber(rows.first().value(QStringLiteral("refunds")));
-    return sum ? std::abs(withRoundedDouble(*sum)) : 0.0;
+    if (rows.failed())
+        return Fetched<double>::failure(rows.error());
+    const auto sum = rows.value().isEmpty() ? std::nullopt
+                                            : optionalNumber(rows.value().first().value(QStringLiteral("refunds")));
+    return Fetched<double>::found(sum ? std::abs(withRoundedDouble(*sum)) : 0.0);
 }
 
 double Ct::cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows)
@@ -189,27 +192,30 @@ double Ct::cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows)
     return sum;
 }
 
-QList<std::shared_ptr<Ct>> Ct::fetchCtForDtMap(std::optional<qint64> map)
+Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtForDtMap(std::optional<qint64> map)
 {
     const Globals& g = Globals::sharedSingletonInstance();
     if (!map || *map == 0 || g.storeCode().isEmpty() || g.pda().isEmpty())
-        return {};
-    return RecordQuery::initWithModel<Ct>()
-        .where(QStringLiteral("ct.map"), QStringLiteral("="), *map)
-        .where(QStringLiteral("ct.store"), QStringLiteral("="), g.storeCode())
-        .where(QStringLiteral("ct.pda"), QStringLiteral("="), g.pda())
-        .where(QStringLiteral("ct.canceled"), QStringLiteral("="), 0)
-        .queryAs<Ct>();
+        return Fetched<QList<std::shared_ptr<Ct>>>::found({});
+    const auto rows = RecordQuery::initWithModel<Ct>()
+                          .where(QStringLiteral("ct.map"), QStringLiteral("="), *map)
+                          .where(QStringLiteral("ct.store"), QStringLiteral("="), g.storeCode())
+                          .where(QStringLiteral("ct.pda"), QStringLiteral("="), g.pda())
+                          .where(QStringLiteral("ct.canceled"), QStringLiteral("="), 0)
+                          .fetch();
+    if (rows.failed())
+        return Fetched<QList<std::shared_ptr<Ct>>>::failure(rows.error());
+    return Fetched<QList<std::shared_ptr<Ct>>>::found(castList(rows.value()));
 }
 
-QList<std::shared_ptr<Ct>> Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap)
+Fetched<QList<std::shared_ptr<Ct>>> Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap)
 {
     const Globals& g = Globals::sharedSingletonInstance();
     const QString register_ = GlobalsRetail::cashRegisterCode();
     if (!posTranMasterMap || *posTranMasterMap == 0 || g.storeCode().isEmpty() || g.pda().isEmpty()
         || register_.isEmpty())
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<Ct>(
+        return Fetched<QList<std::shared_ptr<Ct>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<Ct>(
         QStringLiteral("select ct.* from ct inner join payway on (payway.code = ct.payway and payway.type = ?) "
                        "where ct.store = ? and ct.pda = ? and ct.cash_register = ? and ct.canceled = ? "
                        "and ct.map_tran_pos = ? and ")
@@ -233,10 +239,10 @@ std::shared_ptr<Ct> CtTemp::finishedCopy() const
     return copy;
 }
 
-QList<std::shared_ptr<CtTemp>> CtTemp::fetchForMapAndPda(std::optional<qint64> map, const QString& pda, Error* error)
+Fetched<QList<std::shared_ptr<CtTemp>>> CtTemp::fetchForMapAndPda(std::optional<qint64> map, const QString& pda)
 {
     if (!hasDocumentKey(map, pda))
-        return {};
-    return DatabaseConnection::forCurrentThread().queryAs<CtTemp>(
-        QStringLiteral("SELECT * FROM ct_temp WHERE map = ? AND pda = ? ORDER BY line"), {*map, pda}, error);
+        return Fetched<QList<std::shared_ptr<CtTemp>>>::found({});
+    return DatabaseConnection::forCurrentThread().fetchAs<CtTemp>(
+        QStringLiteral("SELECT * FROM ct_temp WHERE map = ? AND pda = ? ORDER BY line"), {*map, pda});
 }

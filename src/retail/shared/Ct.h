@@ -6,7 +6,7 @@
 // One money row: a payment of a document, a cash movement of a register or of the store. It counts as
 // `value` x `sign` in the register opening `map_tran_pos`.
 class Ct : public PersistentRecord {
-    TAMEIO_RECORD(Ct)
+    TAMEIO_FETCHED_RECORD(Ct)
 public:
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -51,7 +51,7 @@ public:
     static Fetched<QList<std::shared_ptr<Ct>>> fetchCtWithDescriptionsForDtMapAndPda(std::optional<qint64> map,
                                                                                     const QString& pda);
     // The rows of a document or movement of the logged-in store, by line.
-    static QList<std::shared_ptr<Ct>> fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<QList<std::shared_ptr<Ct>>> fetchCtForMapAndPda(std::optional<qint64> map, const QString& pda);
     // The rows of a movement of any store (a register amount line's `map_ct` / `pda_ct`).
     static Fetched<QList<std::shared_ptr<Ct>>> fetchCtForPosTranMasterMapAndPosTranMasterPda(std::optional<qint64> map,
                                                                                             const QString& pda);
@@ -69,29 +69,29 @@ public:
     // What the cancellations of an opening booked back to cards. The card terminal takes sales only: each of
     // these was (or still is to be) refunded on the terminal by hand, so the closing lists it beside the
     // card totals. 0 without any.
-    static double cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap);
+    static Fetched<double> cardRefundsByHandForMap(std::optional<qint64> posTranMasterMap);
     // The card payments among `rows` (payment ways of the card type), as a positive amount.
     static double cardValueOfRows(const QList<std::shared_ptr<Ct>>& rows);
     // The uncancelled rows of a document of the device in the logged-in store.
-    static QList<std::shared_ptr<Ct>> fetchCtForDtMap(std::optional<qint64> map);
+    static Fetched<QList<std::shared_ptr<Ct>>> fetchCtForDtMap(std::optional<qint64> map);
     // The uncancelled cash rows of the device's register in an opening that count in its sums.
-    static QList<std::shared_ptr<Ct>> fetchCtForCloseCashRegisterPosTranMasterMap(std::optional<qint64> posTranMasterMap);
+    static Fetched<QList<std::shared_ptr<Ct>>> fetchCtForCloseCashRegisterPosTranMasterMap(
+        std::optional<qint64> posTranMasterMap);
 };
 
 class CtLog : public Ct {
-    TAMEIO_RECORD(CtLog)
+    TAMEIO_FETCHED_RECORD(CtLog)
 };
 
 // A payment row of a parked document, kept in ct_temp beside its temporary header: it reaches `ct` only
 // in the transaction that finishes the document. Same columns as `Ct`; no change log.
 class CtTemp : public Ct {
-    TAMEIO_RECORD(CtTemp)
+    TAMEIO_FETCHED_RECORD(CtTemp)
 public:
     // A copy of `row` for ct_temp, marked for insertion.
     static std::shared_ptr<CtTemp> copyOf(const Ct& row);
     // A copy of a kept row for ct, marked for insertion (the finishing transaction writes it).
     std::shared_ptr<Ct> finishedCopy() const;
     // The kept rows of a parked document, by line.
-    static QList<std::shared_ptr<CtTemp>> fetchForMapAndPda(std::optional<qint64> map, const QString& pda,
-                                                            Error* error = nullptr);
+    static Fetched<QList<std::shared_ptr<CtTemp>>> fetchForMapAndPda(std::optional<qint64> map, const QString& pda);
 };

@@ -337,11 +337,21 @@ void DocumentClock::confirmByManager(const QString& iuser)
 
 bool DocumentClock::mayConfirm(const QString& iuser)
 {
+    // Unread, the right is not assumed.
+    const auto right = fetchMayConfirm(iuser);
+    return !right.failed() && right.value();
+}
+
+Fetched<bool> DocumentClock::fetchMayConfirm(const QString& iuser)
+{
     if (iuser.isEmpty())
-        return false;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        return Fetched<bool>::found(false);
+    const auto rows = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("SELECT edit_document_sequence FROM iuser WHERE code = ?"), {iuser});
-    return !rows.isEmpty() && rows.first().value(QStringLiteral("edit_document_sequence")).toInt() == 1;
+    if (rows.failed())
+        return Fetched<bool>::failure(rows.failureAs(QStringLiteral("alertMessageClockConfirmRightUnread")));
+    return Fetched<bool>::found(!rows.value().isEmpty()
+                                && rows.value().first().value(QStringLiteral("edit_document_sequence")).toInt() == 1);
 }
 
 bool DocumentClock::mayIssueWithError(const std::shared_ptr<Dt>& header, Error* error)

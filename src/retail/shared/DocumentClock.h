@@ -48,8 +48,10 @@ public:
     // A manager says the clock is right: numbering goes on with the clock as it is, across restarts, until
     // the clock has passed the newest document (or is set back before the moment confirmed).
     static void confirmByManager(const QString& iuser);
-    // Whether the user may confirm: the numbering right.
+    // Whether the user may confirm: the numbering right (not while it cannot be read).
     static bool mayConfirm(const QString& iuser);
+    // The same, or that the right could not be read, in the user's words.
+    static Fetched<bool> fetchMayConfirm(const QString& iuser);
 
     // Asked before anything of a document leaves the till or is written (its card charge, its finish):
     // false, with heldError(), while numbering is held. A handwritten document carries the date of its paper

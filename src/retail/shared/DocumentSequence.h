@@ -8,7 +8,7 @@ class Document;
 // The last running number used for a document code at a store's register; the next document takes
 // `seq_nr` + 1. Rows come with synchronisation: a code without a row has no sequence.
 class DocumentSequence : public PersistentRecord {
-    TAMEIO_RECORD(DocumentSequence)
+    TAMEIO_FETCHED_RECORD(DocumentSequence)
 public:
     // The info key under which a missing-sequence error carries the document type.
     static inline const QString DocumentModelInfoKey = QStringLiteral("documentModel");
@@ -55,5 +55,5 @@ public:
 };
 
 class DocumentSequenceLog : public DocumentSequence {
-    TAMEIO_RECORD(DocumentSequenceLog)
+    TAMEIO_FETCHED_RECORD(DocumentSequenceLog)
 };

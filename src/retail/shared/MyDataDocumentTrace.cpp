@@ -25,19 +25,19 @@ void MyDataDocumentTrace::applyDefaultValues()
     prepareInsert();
 }
 
-std::shared_ptr<MyDataDocumentTrace> MyDataDocumentTrace::initWithMapAndPda(std::optional<qint64> map,
-                                                                            const QString& pda)
+Fetched<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::initWithMapAndPda(std::optional<qint64> map,
+                                                                                     const QString& pda)
 {
     if (!map || *map == 0 || pda.isEmpty())
-        return nullptr;
-    return loadWithKey({*map, pda});
+        return Fetched<std::shared_ptr<MyDataDocumentTrace>>::found(nullptr);
+    return fetchWithKey({*map, pda});
 }
 
-int MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+Fetched<int> MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
     const QDateTime& fromDate, const QDateTime& toDate, std::optional<qint64> posTranMasterMap)
 {
     if (!posTranMasterMap || *posTranMasterMap == 0)
-        return 0;
+        return Fetched<int>::found(0);
     QString sql = QStringLiteral("select count(1) as cnt from mydata_document_trace\n"
                                  "inner join dt on mydata_document_trace.map = dt.map and  "
                                  "mydata_document_trace.pda = dt.pda \n"
@@ -48,11 +48,11 @@ int MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateFor
         sql += QStringLiteral("and (dt.curdate between ? and ?)");
         binds << fromDate << toDate;
     }
-    const Rows rows = DatabaseConnection::forCurrentThread().query(sql, binds);
-    if (rows.isEmpty())
-        return 0;
-    const QVariant v = rows.first().value(QStringLiteral("cnt"));
-    return (!v.isValid() || v.isNull()) ? 0 : v.toInt();
+    const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(sql, binds);
+    if (rows.failed())
+        return Fetched<int>::failure(rows.error());
+    const QVariant v = rows.value().isEmpty() ? QVariant() : rows.value().first().value(QStringLiteral("cnt"));
+    return Fetched<int>::found((!v.isValid() || v.isNull()) ? 0 : v.toInt());
 }
 
 qint64 MyDataDocumentTrace::getIsDelayedCodeStatus() const
@@ -134,8 +134,10 @@ bool MyDataDocumentTrace::saveUnlessSettledOnConnection(DatabaseConnection& db, 
                 if (row.value(QStringLiteral("status")).toInt() == 1
                     || row.value(QStringLiteral("canceled")).toInt() == 1) {
                     // Settled meanwhile (another send authenticated it, or the sale was cancelled).
-                    const auto stored = loadWithKey({*map(), pda()});
-                    if (stored) {
+                    const auto read = fetchWithKey({*map(), pda()});
+                    if (!read.succeeded(e))
+                        return false;
+                    if (const auto& stored = read.value()) {
                         copyAllFromModel(*stored);
                         prepareUpdate();
                     }
@@ -227,12 +229,12 @@ bool MyDataDocumentTrace::enterMarkOfHeldDocument(const QString& text, Error* er
     return true;
 }
 
-QList<std::shared_ptr<MyDataDocumentTrace>> MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(
+Fetched<QList<std::shared_ptr<MyDataDocumentTrace>>> MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(
     DatabaseConnection* db)
 {
     DatabaseConnection& connection = db ? *db : DatabaseConnection::forCurrentThread();
     // The same condition as the partial index mydata_document_trace_unsent, so the read uses it.
-    return connection.queryAs<MyDataDocumentTrace>(
+    return connection.fetchAs<MyDataDocumentTrace>(
         QStringLiteral("select * \nfrom mydata_document_trace\n"
                        "where status <> 1 and status <> 2 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
                        "order by curdate Desc"));

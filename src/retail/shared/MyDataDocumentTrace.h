@@ -26,7 +26,7 @@ class MyDataService;
 enum class EInvoicingOutcome { None, Registered, HeldByPlatform, Refused, NotSent, Unknown };
 
 class MyDataDocumentTrace : public PersistentRecord {
-    TAMEIO_RECORD(MyDataDocumentTrace)
+    TAMEIO_FETCHED_RECORD(MyDataDocumentTrace)
 public:
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -46,7 +46,7 @@ public:
     void applyDefaultValues() override;
 
     // The stored trace of a document; nullptr when there is none.
-    static std::shared_ptr<MyDataDocumentTrace> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<std::shared_ptr<MyDataDocumentTrace>> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
 
     bool hasBeenAuthenticated() const { return status() == 1; }
     bool isHeldByPlatform() const { return status() == 2; }
@@ -105,12 +105,12 @@ public:
 
     // The traces still to send, newest first: not authenticated, not held by the platform, not cancelled and
     // holding their JSON.
-    static QList<std::shared_ptr<MyDataDocumentTrace>> fetchUnsendMyDataDocumentTracesWithDbConnection(
+    static Fetched<QList<std::shared_ptr<MyDataDocumentTrace>>> fetchUnsendMyDataDocumentTracesWithDbConnection(
         DatabaseConnection* db);
 
     // How many traces of the documents of a register opening are not authenticated (a trace never tried
     // is not counted); with both dates, only documents created between them. 0 without an opening.
-    static int fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+    static Fetched<int> fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
         const QDateTime& fromDate, const QDateTime& toDate, std::optional<qint64> posTranMasterMap);
 
 private:
@@ -118,5 +118,5 @@ private:
 };
 
 class MyDataDocumentTraceLog : public MyDataDocumentTrace {
-    TAMEIO_RECORD(MyDataDocumentTraceLog)
+    TAMEIO_FETCHED_RECORD(MyDataDocumentTraceLog)
 };

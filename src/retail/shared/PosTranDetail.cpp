@@ -1,5 +1,7 @@
 #include "retail/shared/PosTranDetail.h"
 
+#include <QDebug>
+
 TAMEIO_DEFINE_RECORD(PosTranDetail, {.table = "pos_tran_detail",
                                      .primaryKey = {"map", "pda", "line"},
                                      .notNull = {"map", "pda", "line", "type", "sign", "amount"},
@@ -33,7 +35,12 @@ std::shared_ptr<PosTranDetail> PosTranDetail::initWithMapAndPda(std::optional<qi
     d->applyDefaultValues();
     d->setMap(map);
     d->setPda(pda);
-    d->setLine(getPosTranDetailNextLineForMapCodeAndPda(map, pda));
+    // Unread, the line stays empty: its save is refused (the line is part of the key) rather than given a
+    // number a stored line may hold.
+    const auto next = getPosTranDetailNextLineForMapCodeAndPda(map, pda);
+    if (next.failed())
+        qWarning().noquote() << "register line not numbered:" << next.error().errorMessage() << next.error().detail();
+    d->setLine(next.failed() ? std::nullopt : std::optional<qint64>(next.value()));
     return d;
 }
 
@@ -99,31 +106,32 @@ Fetched<std::optional<double>> PosTranDetail::getPosTranDetailSumAmountForMapCod
     return Sum::found(v.toDouble());
 }
 
-Rows PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map, const QString& pda)
+Fetched<Rows> PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map,
+                                                                              const QString& pda)
 {
     if (!hasKey(map, pda))
-        return {};
-    return DatabaseConnection::forCurrentThread().query(
+        return Fetched<Rows>::found({});
+    return DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("select type, SUM(amount) as amount from (select case when type = 4 then 1 else type end "
                        "as type , (sign * amount) as amount from pos_tran_detail where map = ? and pda = ?) uni "
                        "where 1=1 group by type"),
         {*map, pda});
 }
 
-qint64 PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(std::optional<qint64> map, const QString& pda)
+Fetched<qint64> PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(std::optional<qint64> map, const QString& pda)
 {
     if (!hasKey(map, pda))
-        return 1;
-    const Rows rows = DatabaseConnection::forCurrentThread().query(
+        return Fetched<qint64>::found(1);
+    const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("select max(pos_tran_detail.line) as next_line from pos_tran_detail "
                        "where pos_tran_detail.map = ? and pos_tran_detail.pda = ?"),
         {*map, pda});
-    if (rows.isEmpty())
-        return 1;
-    const QVariant v = rows.first().value(QStringLiteral("next_line"));
+    if (rows.failed())
+        return Fetched<qint64>::failure(rows.error());
+    const QVariant v = rows.value().isEmpty() ? QVariant() : rows.value().first().value(QStringLiteral("next_line"));
     if (!v.isValid() || v.isNull())
-        return 1;
-    return v.toLongLong() + 1;
+        return Fetched<qint64>::found(1);
+    return Fetched<qint64>::found(v.toLongLong() + 1);
 }
 
 Fetched<QList<std::shared_ptr<PosTranDetail>>> PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(

@@ -5,7 +5,7 @@
 
 // An amount line of a register opening. The amount is unsigned; it counts as `amount` x `sign`.
 class PosTranDetail : public PersistentRecord {
-    TAMEIO_RECORD(PosTranDetail)
+    TAMEIO_FETCHED_RECORD(PosTranDetail)
 public:
     enum Type { OpenType = 1, CashType = 2, TransferType = 3, ModifiedCrType = 4 };
 
@@ -19,8 +19,8 @@ public:
     TAMEIO_TEXT(pda_ct, setPda_ct)
     TAMEIO_DATE(dbupddate, setDbupddate)
 
-    // A new line of the opening, numbered after its stored lines. Marking it for insertion and its
-    // amount are the caller's.
+    // A new line of the opening, numbered after its stored lines (no line while they cannot be read: its
+    // save is then refused). Marking it for insertion and its amount are the caller's.
     static std::shared_ptr<PosTranDetail> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
     static std::shared_ptr<PosTranDetail> initForOpenWithMapAndPda(std::optional<qint64> map, const QString& pda);
     static std::shared_ptr<PosTranDetail> initForCashWithMapAndPda(std::optional<qint64> map, const QString& pda);
@@ -38,9 +38,9 @@ public:
     static Fetched<std::optional<double>> getPosTranDetailSumAmountForMapCodeAndPdaForInitialAmount(
         std::optional<qint64> map, const QString& pda, bool initialAmount);
     // Unrounded signed sums per type, type 4 counted as 1: rows with "type" and "amount".
-    static Rows getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<Rows> getPosTranDetailAmountForAllTypesWithMapcodeAnPda(std::optional<qint64> map, const QString& pda);
     // The highest stored line of the opening + 1, or 1.
-    static qint64 getPosTranDetailNextLineForMapCodeAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<qint64> getPosTranDetailNextLineForMapCodeAndPda(std::optional<qint64> map, const QString& pda);
     // All lines but the opening amount; all lines.
     static Fetched<QList<std::shared_ptr<PosTranDetail>>> fetchPosTranDetailForEditWithMapAndPda(
         std::optional<qint64> map, const QString& pda);
@@ -53,5 +53,5 @@ private:
 };
 
 class PosTranDetailLog : public PosTranDetail {
-    TAMEIO_RECORD(PosTranDetailLog)
+    TAMEIO_FETCHED_RECORD(PosTranDetailLog)
 };

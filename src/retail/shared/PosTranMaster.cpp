@@ -51,11 +51,11 @@ void PosTranMaster::applyDefaultValues()
     prepareInsert();
 }
 
-std::shared_ptr<PosTranMaster> PosTranMaster::initWithMapAndPda(std::optional<qint64> map, const QString& pda)
+Fetched<std::shared_ptr<PosTranMaster>> PosTranMaster::initWithMapAndPda(std::optional<qint64> map, const QString& pda)
 {
     if (!map || *map == 0 || pda.isEmpty())
-        return nullptr;
-    return loadWithKey({*map, pda});
+        return Fetched<std::shared_ptr<PosTranMaster>>::found(nullptr);
+    return fetchWithKey({*map, pda});
 }
 
 bool PosTranMaster::isOpened() const

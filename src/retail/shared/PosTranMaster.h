@@ -5,7 +5,7 @@
 // One register opening of the device, from opening to closing. `status`: 1 closed successfully, 2 closed
 // with doubt; `has_sign` 1 once a closing signature is stored.
 class PosTranMaster : public PersistentRecord {
-    TAMEIO_RECORD(PosTranMaster)
+    TAMEIO_FETCHED_RECORD(PosTranMaster)
 public:
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -29,7 +29,7 @@ public:
     void applyDefaultValues() override;
 
     // The stored opening of that key; nullptr when there is no such row.
-    static std::shared_ptr<PosTranMaster> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
+    static Fetched<std::shared_ptr<PosTranMaster>> initWithMapAndPda(std::optional<qint64> map, const QString& pda);
 
     bool isOpened() const;
     // Marks the opening closed now; saving is the caller's.
@@ -51,5 +51,5 @@ public:
 };
 
 class PosTranMasterLog : public PosTranMaster {
-    TAMEIO_RECORD(PosTranMasterLog)
+    TAMEIO_FETCHED_RECORD(PosTranMasterLog)
 };

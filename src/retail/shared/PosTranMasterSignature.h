@@ -6,7 +6,7 @@ class PosTranMaster;
 
 // The signature drawn when an opening was closed: one row per opening, keyed by the opening's key.
 class PosTranMasterSignature : public PersistentRecord {
-    TAMEIO_RECORD(PosTranMasterSignature)
+    TAMEIO_FETCHED_RECORD(PosTranMasterSignature)
 public:
     TAMEIO_INT(map, setMap)
     TAMEIO_TEXT(pda, setPda)
@@ -25,5 +25,5 @@ public:
 };
 
 class PosTranMasterSignatureLog : public PosTranMasterSignature {
-    TAMEIO_RECORD(PosTranMasterSignatureLog)
+    TAMEIO_FETCHED_RECORD(PosTranMasterSignatureLog)
 };

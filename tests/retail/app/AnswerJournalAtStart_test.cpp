@@ -136,7 +136,7 @@ TEST(JournalMarksAtStart, AJournalledMarkThatCannotBeADocumentsIsRefusedAndItsDo
             EXPECT_FALSE(row.value(QStringLiteral("send_data")).toString().isEmpty()) << "kept to be sent again";
         }
     }
-    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 3);
+    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().size(), 3);
 
     ASSERT_TRUE(start.startAgain(&notices, &error)) << error.detail().toStdString();
     EXPECT_TRUE(refusedMarkNotices(notices).isEmpty()) << "told once";

@@ -34,6 +34,12 @@ CardAnswerFacts afterCashiersApproved(int mineState, bool saleOpen, std::optiona
     return f;
 }
 
+// After the cashier's "approved on the terminal", the approval it names not found.
+CardAnswerFacts withoutMine(std::optional<double> approved)
+{
+    return answerFacts(CardRequest::ConfirmedApproved, true, approved);
+}
+
 // The same while its sale is a document that pays out (a return).
 CardAnswerFacts onAReturn(CardAnswerFacts f)
 {
@@ -114,6 +120,18 @@ TEST(CardAnswerPlanTest, EachAnswerMakesItsPlan)
          CardApproval::Disputed, {}, {}, AnswerRow::Kept, CardRequest::Contested, false, AnswerTell::DisagreesAfterSale},
         {"after the sale, a decline", afterCashiersApproved(CardApproval::Booked, false, declined),
          CardApproval::Disputed, {}, {}, AnswerRow::Kept, CardRequest::Contested, false, AnswerTell::DisagreesAfterSale},
+        {"after the cashier's approval was settled by hand, a decline", afterCashiersApproved(CardApproval::Settled, false, declined),
+         CardApproval::Disputed, {}, {}, AnswerRow::Kept, CardRequest::Contested, false, AnswerTell::DisagreesAfterSale},
+        // Nothing says its sale was finished with the cashier's approval: the request stays, the sale is not
+        // told it was completed by card, and an approval is kept for a refund.
+        {"the cashier's approval missing, a decline", withoutMine(declined), CardApproval::Waiting, {}, {},
+         AnswerRow::Kept, {}, false, AnswerTell::Nothing},
+        {"the cashier's approval missing, an approval", withoutMine(10), CardApproval::Refund, CardApproval::NotRecorded,
+         {}, AnswerRow::Kept, {}, false, AnswerTell::Refusal},
+        {"the cashier's approval in a state no sale took, a decline", afterCashiersApproved(CardApproval::Replaced, true, declined),
+         CardApproval::Waiting, {}, {}, AnswerRow::Kept, {}, false, AnswerTell::Nothing},
+        {"the cashier's approval in a state no sale took, an approval", afterCashiersApproved(CardApproval::Matched, true, 10),
+         CardApproval::Refund, CardApproval::NotRecorded, {}, AnswerRow::Kept, {}, false, AnswerTell::Refusal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -214,7 +214,7 @@ TEST_F(CardChargesWithoutSaleTest, AnAnswerThatCannotBeStoredLeavesTheChargeList
 TEST_F(CardChargesWithoutSaleTest, ADisagreementWhoseApprovalCannotBeReadIsNotSettledByHalf)
 {
     leaveDisagreement(1, 10, 7);
-    const auto request = CardRequest::loadWithKey({1, QStringLiteral("PDA1")});
+    const auto request = CardRequest::fetchWithKey({1, QStringLiteral("PDA1")}).value();
     ASSERT_TRUE(request);
     RefusedReads::refuse(QStringLiteral("AND reference = ? AND state = ?"));
     Error error;

@@ -9,6 +9,7 @@
 #include "core/Theme.h"
 #include "ui/AlertControllerMethods.h"
 #include "core/NotificationCenter.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
 #include "retail/checkout/SalesPaywayObject.h"
@@ -47,6 +48,7 @@ class PaymentScreenTest : public CheckoutTest {
 protected:
     void TearDown() override
     {
+        RefusedReads::clear();
         delete screen;
         Language::setCurrentLanguage(QStringLiteral("el"));
         CheckoutTest::TearDown();
@@ -613,6 +615,102 @@ TEST_F(PaymentScreenTest, FinishedDocumentEditReplacesRowsInOneTransaction)
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '01'", {map}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '03' AND value = 4", {map}), 1);
     EXPECT_EQ(notified, 1);
+}
+
+// A parked sale of 10,00 on which 4,00 was paid, taken up while the payments kept with it cannot be read: the
+// screen says so in the cashier's words, offers nothing (never the whole 10,00 again), Done hands nothing
+// over, and the kept 4,00 stays. Opened again with the read working, it shows the 4,00 and what is left.
+TEST_F(PaymentScreenTest, AParkedSaleWhosePaymentsCannotBeReadIsNeitherOfferedWholeNorHandedOver)
+{
+    auto parked = newSale();
+    add(*parked, "A");
+    SalesPaymentRows rows;
+    rows.setHeader(parked->dt());
+    rows.setPaywayDoctype("PS");
+    rows.setTotalPayValue(10);
+    rows.setRemainingValue(10);
+    rows.createCtAndAddToArrayForPaywayAndValue(Payway::cachedPaywayForCode("01"), 4);
+    Error error;
+    ASSERT_TRUE(parked->applyCtModelsAndUpdateWithError(rows.rows(), true, &error)) << error.detail().toStdString();
+    const qint64 map = *parked->dt()->map();
+    const auto kept = [&] {
+        return QList<qint64>{count("SELECT COUNT(*) FROM ct_temp WHERE map = ?", {map}),
+                             count("SELECT SUM(value * 100) FROM ct_temp WHERE map = ?", {map}),
+                             count("SELECT COUNT(*) FROM ct"), count("SELECT COUNT(*) FROM dt")};
+    };
+    const auto before = kept();
+    ASSERT_EQ(before.at(1), 400);
+    auto resumed = std::make_shared<SalesTransactionObject>();
+    ASSERT_TRUE(resumed->editTransaction(DtTemp::loadWithMapAndPda(map, "PDA1"), &error));
+
+    RefusedReads::refuse(QStringLiteral("FROM ct_temp WHERE map = ?"), -1);
+    show(resumed);
+    QStringList told;
+    for (const auto& alert : AlertControllerMethods::visibleAlerts())
+        told << alert.message;
+    EXPECT_EQ(told, QStringList{Language::translate(QStringLiteral("alertMessageKeptPaymentsUnread"))});
+    for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+        alert->dismissWithoutAnswer();
+    EXPECT_TRUE(screen->selectedPaywayMethodsArray().isEmpty()) << "the whole amount offered again";
+    EXPECT_FALSE(screen->doneButton()->isEnabled());
+    QTest::mouseClick(screen->doneButton(), Qt::LeftButton);
+    screen->didDoneButtonTapped(screen->doneButton());
+    EXPECT_EQ(saleScreen.calls, 0);
+    for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+        alert->dismissWithoutAnswer();
+    delete screen;
+    screen = nullptr;
+    EXPECT_GE(RefusedReads::refusedCount(), 1);
+    RefusedReads::clear();
+    EXPECT_EQ(kept(), before);
+
+    show(resumed);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    ASSERT_EQ(screen->selectedPaywayMethodsArray().size(), 1);
+    EXPECT_EQ(screen->selectedPaywayMethodsArray().first()->value(), 4.0);
+    EXPECT_DOUBLE_EQ(screen->remainingValue(), 6.0);
+}
+
+// The history's payment screen corrects a finished sale (4,00 cash and 6,00 card): the cash row cleared, 4,00 by
+// another way added. While the stored rows cannot be read the save is refused in the user's words and the
+// stored rows stay (never the cleared one kept beside the new); readable again, the same save goes through.
+TEST_F(PaymentScreenTest, AFinishedSalesCorrectionIsRefusedWhileItsStoredPaymentsCannotBeRead)
+{
+    auto sale = finishedSale();
+    const qint64 map = *sale->dt()->map();
+    auto* vc = newViewController<SalesPaymentViewController>();
+    vc->setTranObject(sale);
+    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Medium, window.get());
+    GuiTestApplication::processEvents();
+    vc->salesPaymentTableViewCellDidClearButtonTapped(
+        qobject_cast<SalesPaymentTableViewCell*>(vc->paywayTableView()->cellForRowAtIndexPath({0, 0})));
+    vc->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode("03"));
+    ASSERT_TRUE(vc->rightBarButton()->isEnabled());
+    const auto stored = [&] {
+        return QList<qint64>{count("SELECT COUNT(*) FROM ct WHERE map = ?", {map}),
+                             count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '01' AND value = 4", {map}),
+                             count("SELECT SUM(value * 100) FROM ct WHERE map = ?", {map})};
+    };
+    const auto before = stored();
+    ASSERT_EQ(before, (QList<qint64>{2, 1, 1000}));
+
+    RefusedReads::refuse(QStringLiteral("SELECT * FROM ct WHERE map = ? AND pda = ? ORDER BY line"), -1);
+    vc->didDoneButtonTapped(vc->rightBarButton());
+    GuiTestApplication::processEvents();
+    EXPECT_GE(RefusedReads::refusedCount(), 1);
+    RefusedReads::clear();
+    QStringList told;
+    for (const auto& alert : AlertControllerMethods::visibleAlerts())
+        told << alert.message;
+    EXPECT_EQ(told, QStringList{Language::translate(QStringLiteral("alertMessageStoredPaymentsUnread"))});
+    EXPECT_EQ(stored(), before);
+    for (AlertControllerMethods* alert : AlertControllerMethods::visibleAlertObjects())
+        alert->dismissWithoutAnswer();
+
+    vc->didDoneButtonTapped(vc->rightBarButton());
+    GuiTestApplication::processEvents();
+    EXPECT_EQ(stored(), (QList<qint64>{2, 0, 1000}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ct WHERE map = ? AND payway = '03' AND value = 4", {map}), 1);
 }
 
 TEST_F(PaymentScreenTest, ScreensFitInGreekAndEnglish)

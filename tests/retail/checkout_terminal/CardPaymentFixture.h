@@ -122,8 +122,8 @@ protected:
     // The sale's card request as stored (the sale has one).
     std::shared_ptr<CardRequest> storedRequest()
     {
-        return CardRequest::loadWithKey(
-            {count("SELECT map FROM card_request WHERE dt_map = ?", {*sale->dt()->map()}), QStringLiteral("PDA1")});
+        return CardRequest::fetchWithKey(
+            {count("SELECT map FROM card_request WHERE dt_map = ?", {*sale->dt()->map()}), QStringLiteral("PDA1")}).value();
     }
 
     // Generous: a busy machine may take long to notice the terminal's silence; an idle screen ends it at once.

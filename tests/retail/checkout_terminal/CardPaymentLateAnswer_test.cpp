@@ -5,6 +5,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/GlobalMethods.h"
+#include "db/RefusedReads.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
 
@@ -203,6 +204,70 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerOverridesTheCashiersApprovedWhileT
         EXPECT_EQ(rowValues(), c.rowsAgain);
         EXPECT_EQ(requestCell(), nullptr);
         EXPECT_TRUE(alertTexts().isEmpty()) << alertTexts().join(" / ").toStdString();
+        delete screen.data();
+    }
+}
+
+// The cashier taps "Approved on the terminal" for 10.00; the terminal then answers otherwise while the cashier's
+// approval cannot be read. Nothing is decided as if the sale had been finished with it (never Contested, never
+// "completed by card"): the request, the approval and its row stay as they were and the cashier is told to check
+// the terminal. An approval is kept in the journal and stored at the next start, the read working.
+TEST_F(CardPaymentTest, TheTerminalsLateAnswerWhileTheCashiersApprovalCannotBeReadChangesNothingAndSaysSo)
+{
+    useSimulator("1");
+    const struct {
+        const char* name;
+        QByteArray answer;
+        QList<double> rowsAgain; // on the payment screen opened again, the read working
+    } cases[] = {
+        {"a late decline", EcrTerminalSimulator::frame("ECR0101A/S1/C05/"), {10.0}},
+        {"a late approval of 5.00", EcrTerminalSimulator::frame(EcrTerminalSimulator::approvalMessage("1", 500)), {5.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+                                EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
+        showSaleOf35();
+        const qint64 saleMap = *sale->dt()->map();
+        charge(10);
+        ASSERT_TRUE(waitIdle(5000));
+        closeAlerts();
+        QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(requestCell());
+        ASSERT_TRUE(Taps::tap(requestCell()->approvedButton()));
+        GuiTestApplication::processEvents();
+        ASSERT_EQ(rowValues(), QList<double>{10.0});
+        const auto stored = [&] {
+            return QList<qint64>{
+                count("SELECT state FROM card_request WHERE dt_map = ?", {saleMap}),
+                count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ?", {saleMap}),
+                count("SELECT COUNT(*) FROM card_approval WHERE dt_map = ? AND state = 0 AND amount = 10", {saleMap}),
+                count("SELECT COUNT(*) FROM ct_temp WHERE map = ? AND payway = '02' AND value = 10", {saleMap}),
+                count("SELECT COUNT(*) FROM dt WHERE map = ?", {saleMap})};
+        };
+        const auto before = stored();
+        ASSERT_EQ(before.first(), CardRequest::ConfirmedApproved);
+
+        RefusedReads::refuse(QStringLiteral("SELECT * FROM card_approval WHERE map = ? AND pda = ?"), -1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 2000));
+        GuiTestApplication::processEvents();
+        const int refused = RefusedReads::refusedCount();
+        const auto after = stored();
+        const QStringList told = alertTexts();
+        RefusedReads::clear();
+        EXPECT_GE(refused, 1);
+        EXPECT_TRUE(told.contains(Language::translate("alertMessageCardApprovalUnread"))) << told.join(" / ").toStdString();
+        EXPECT_EQ(after, before);
+        closeAlerts();
+
+        // An approval kept in the journal is stored as the next start stores it; a decline left nothing to store.
+        ASSERT_TRUE(CardCharges::shared().storeJournaledAnswers());
+        showPaymentScreenAgain();
+        EXPECT_EQ(rowValues(), c.rowsAgain);
+        EXPECT_NE(requestState(), CardRequest::Contested);
+        closeAlerts();
         delete screen.data();
     }
 }

@@ -381,7 +381,7 @@ TEST_F(CardPaymentTest, ACardPaymentWithoutAnAnswerIsAPendingRowUntilAnAnswerIsT
     ASSERT_TRUE(screen->socketConnectionMethods()) << "the exchange still listens";
     EXPECT_EQ(requestState(), CardRequest::Sent);
     const qint64 reference = count("SELECT session_number FROM card_request WHERE dt_map = ?", {*sale->dt()->map()});
-    const QDateTime sent = CardRequest::fetchUnansweredForSale(sale->dt()->map(), sale->dt()->pda()).value(0)->curdate();
+    const QDateTime sent = CardRequest::fetchUnansweredForSale(sale->dt()->map(), sale->dt()->pda()).value().value(0)->curdate();
     const QString cardA = Payway::getDescrForPayway(Payway::cachedPaywayForCode("02"));
 
     const auto expectPending = [&](const char* where, QList<double> rows) {
@@ -486,7 +486,7 @@ TEST_F(CardPaymentTest, ThePaymentListWithPendingCardPaymentsFitsInGreekAndEngli
             answer.amount = 12.99;
             answer.cardpanMasked = "****1234";
             answer.authCode = 123456;
-            CardRequest::noteUnstoredAnswer(*CardRequest::fetchUnansweredForSale(sale->dt()->map(), "PDA1").first(), answer);
+            CardRequest::noteUnstoredAnswer(*CardRequest::fetchUnansweredForSale(sale->dt()->map(), "PDA1").value().first(), answer);
             // An approval stored without its row; the device refuses writes meanwhile, so all three stay pending.
             db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, cardpan_masked, auth_code, "
                      "rrn, state) VALUES (?, 'PDA1', ?, 'PDA1', '02', 9.99, '4321', '654321', '600123456789', 0)",

@@ -134,7 +134,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         const auto stored = storedTrace(*sale);
         ASSERT_TRUE(stored);
         EXPECT_TRUE(stored->message().startsWith(tr_(QString::fromLatin1(c.reason))));
-        EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1)
+        EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().size(), 1)
             << "left for the resend";
         provider.setMode(FakeEInvoicingProvider::Mode::Accept);
         db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {map});
@@ -372,7 +372,7 @@ TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesI
     EXPECT_EQ(again->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")));
     EXPECT_EQ(again->markLabel()->text(), QStringLiteral("400001234567890"));
     EXPECT_FALSE(again->markTextField()->isVisible());
-    for (const auto& unsent : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr))
+    for (const auto& unsent : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value())
         EXPECT_NE(unsent->map().value_or(0), 2004);
     EXPECT_EQ(provider.postCount(), 1);
 }

@@ -82,7 +82,7 @@ TEST_F(DetailsTest, ACancelledCardPaymentIsRefundedByHandAndSaysSoEverywhere)
     // The sale itself printed no such note: only a cancellation refunds.
     EXPECT_FALSE(printedReceipt(loadedDocument(1401)).contains(tr_(QStringLiteral("labelFormCardRefundByHand")).left(10)));
 
-    EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500), 21.00);
+    EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500).value(), 21.00);
     const QList<QVariantMap> cardSection = {
         {{QStringLiteral("code"), QStringLiteral("10")}, {QStringLiteral("sumValue"), 0.0}},
         {{QStringLiteral("code"), QStringLiteral("handRefund")}, {QStringLiteral("sumValue"), 21.00}}};
@@ -252,7 +252,7 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
                                     tr_(QStringLiteral("labelFormCardRefundByHand")).arg(decimal(10.00))})
         EXPECT_TRUE(cancelPaper.simplified().contains(expected.simplified()))
             << expected.toStdString() << "\n" << cancelPaper.toStdString();
-    EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500), 10.00);
+    EXPECT_DOUBLE_EQ(Ct::cardRefundsByHandForMap(500).value(), 10.00);
     // The voucher goes back to the customer: its code may be redeemed again.
     EXPECT_FALSE(VoucherTran::isRedeemedCode(QStringLiteral("V150")));
 }

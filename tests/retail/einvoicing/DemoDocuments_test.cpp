@@ -108,7 +108,7 @@ TEST(DemoDocumentsTest, FreshDemoDeviceGetsAWeekOfSalesWithThreeToResend)
     const QString printedVat = companies.first().value("afm").toString();
     ASSERT_FALSE(printedVat.isEmpty());
     QList<qint64> statuses;
-    for (const auto& trace : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr)) {
+    for (const auto& trace : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value()) {
         statuses << trace->status().value_or(99);
         const QJsonObject doc = QJsonDocument::fromJson(trace->send_data().toUtf8()).object();
         EXPECT_EQ(doc.value("issuer").toObject().value("vat").toString(), "EL" + printedVat);

@@ -41,7 +41,7 @@ TEST_F(EInvoicingTest, TheDemoProviderStartedAgainOnOneFolderNeverRepeatsAMark)
         EXPECT_EQ(status.status, 1) << status.error_text.toStdString();
         EXPECT_EQ(demo->postCount(), 1);
         PersistentRecord::uncacheAllModels();
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(start, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(start, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->status(), 1) << stored->message().toStdString();
         ASSERT_FALSE(stored->mark().isEmpty());
@@ -71,7 +71,7 @@ TEST_F(EInvoicingTest, TheDemoProviderStartedAgainKnowsTheDocumentsItAccepted)
         runEInvoicingResendHere();
         EXPECT_EQ(demo->postCount(), 1);
         PersistentRecord::uncacheAllModels();
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(1, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(1, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         if (start == 1) {
             EXPECT_EQ(stored->status(), 1) << stored->message().toStdString();

@@ -375,7 +375,7 @@ TEST_F(EInvoicingTest, AFinishedDocumentIsInTheResendSetUntilItsAnswerIsStored)
     EXPECT_EQ(trace->status(), -2);
     EXPECT_EQ(trace->mydata_service(), "SRV");
     EXPECT_EQ(parse(trace->send_data().toUtf8()).value("series").toString(), "00102ALPA");
-    const auto unsent = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr);
+    const auto unsent = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value();
     ASSERT_EQ(unsent.size(), 1);
     EXPECT_EQ(unsent.first()->map(), sale->dt()->map());
     EXPECT_EQ(provider.postCount(), 0);

@@ -131,7 +131,7 @@ std::shared_ptr<SalesTransactionObject> EInvoicingTest::caseASale(const QString&
 std::shared_ptr<MyDataDocumentTrace> EInvoicingTest::storedTrace(const SalesTransactionObject& sale)
 {
     PersistentRecord::uncacheClassModelDictionary(MyDataDocumentTrace::staticRecordClass());
-    return MyDataDocumentTrace::initWithMapAndPda(sale.dt()->map(), sale.dt()->pda());
+    return MyDataDocumentTrace::initWithMapAndPda(sale.dt()->map(), sale.dt()->pda()).value();
 }
 
 std::shared_ptr<MyDataDocumentTrace> EInvoicingTest::unsentTrace(qint64 map, qint64 status, const QString& series,
@@ -145,7 +145,7 @@ std::shared_ptr<MyDataDocumentTrace> EInvoicingTest::unsentTrace(qint64 map, qin
     db.exec("INSERT OR REPLACE INTO mydata_document_trace (map, pda, mydata_service, status, send_data, canceled, curdate) "
             "VALUES (?, 'PDA01', 'SRV', ?, ?, 0, ?)",
             {map, status, QString::fromUtf8(QJsonDocument(document).toJson()), curdate});
-    return MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01"));
+    return MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01")).value();
 }
 
 QJsonObject EInvoicingTest::parse(const QByteArray& json)

@@ -92,7 +92,7 @@ TEST_F(EInvoicingTest, TheUpgradeWritesEveryStoredMarkInItsOneFormAndNamesWhatIs
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->status(), c.status);
         EXPECT_EQ(stored->mark(), QString::fromLatin1(c.mark));
@@ -138,7 +138,7 @@ TEST_F(EInvoicingTest, TheUpgradeWritesEveryStoredMarkInItsOneFormAndNamesWhatIs
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = -3"), 0);
 
     // A mark typed for a document named so is taken, in its one form, unless another document holds it.
-    auto held = MyDataDocumentTrace::initWithMapAndPda(7, QStringLiteral("PDA01"));
+    auto held = MyDataDocumentTrace::initWithMapAndPda(7, QStringLiteral("PDA01")).value();
     ASSERT_TRUE(held);
     EXPECT_FALSE(held->enterMarkOfHeldDocument(QStringLiteral("0777"), &error));
     EXPECT_TRUE(held->enterMarkOfHeldDocument(QStringLiteral("0790"), &error)) << error.errorMessage().toStdString();
@@ -159,7 +159,7 @@ TEST_F(EInvoicingTest, TheDatabaseRefusesASecondDocumentsMarkOrAnotherFormOnAnyS
     // The record layer's generic save, which asks no one.
     for (const char* mark : {"777", "0777", " 777", "777.0", "+777", "abc", "0"}) {
         SCOPED_TRACE(mark);
-        auto trace = MyDataDocumentTrace::initWithMapAndPda(2, QStringLiteral("PDA01"));
+        auto trace = MyDataDocumentTrace::initWithMapAndPda(2, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(trace);
         trace->setStatus(1);
         trace->setMark(QString::fromLatin1(mark));
@@ -181,7 +181,7 @@ TEST_F(EInvoicingTest, TheDatabaseRefusesASecondDocumentsMarkOrAnotherFormOnAnyS
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 1);
 
     // Its own mark in its one form is stored, and a refused or held document keeps no mark to collide on.
-    auto trace = MyDataDocumentTrace::initWithMapAndPda(2, QStringLiteral("PDA01"));
+    auto trace = MyDataDocumentTrace::initWithMapAndPda(2, QStringLiteral("PDA01")).value();
     ASSERT_TRUE(trace);
     trace->setStatus(1);
     trace->setMark(QStringLiteral("778"));

@@ -83,7 +83,7 @@ TEST_F(EInvoicingTest, OnlyAPossibleMarkOfItsOwnAuthenticatesAResentDocument)
     for (int i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
         SCOPED_TRACE(c.what);
-        const auto trace = MyDataDocumentTrace::initWithMapAndPda(i + 1, QStringLiteral("PDA01"));
+        const auto trace = MyDataDocumentTrace::initWithMapAndPda(i + 1, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(trace);
         EXPECT_EQ(trace->mark(), QString::fromLatin1(c.mark));
         if (QByteArray(c.mark).isEmpty()) {
@@ -141,7 +141,7 @@ TEST_F(EInvoicingTest, ASaleGivenAnotherDocumentsMarkIsToldAndStaysToBeSent)
     EXPECT_TRUE(stored->mark().isEmpty());
     EXPECT_FALSE(stored->send_data().isEmpty());
     EXPECT_EQ(stored->get_data(), R"({"success":true,"signature":"S1","uid":"U1","mark":777})") << "the answer as it came";
-    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).size(), 1);
+    EXPECT_EQ(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().size(), 1);
 }
 
 // An answer kept on the disk by an earlier run, whose mark another document took meanwhile, is stored at the
@@ -164,7 +164,7 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
 
     EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
     PersistentRecord::uncacheAllModels();
-    const auto stored = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01"));
+    const auto stored = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01")).value();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status(), 0);
     EXPECT_TRUE(stored->mark().isEmpty());
@@ -176,7 +176,7 @@ TEST_F(EInvoicingTest, AKeptAnswerOrATypedMarkThatAnotherDocumentHoldsAuthentica
 
     db.exec("UPDATE mydata_document_trace SET status = 2 WHERE map = 5");
     PersistentRecord::uncacheAllModels();
-    const auto held = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01"));
+    const auto held = MyDataDocumentTrace::initWithMapAndPda(5, QStringLiteral("PDA01")).value();
     Error error;
     EXPECT_FALSE(held->enterMarkOfHeldDocument(QStringLiteral("0777"), &error));
     EXPECT_EQ(error.messageTranslationKey(), "messageMarkHeldByAnotherDocument");
@@ -388,7 +388,7 @@ protected:
                 "VALUES (?, 'PDA01', 'SRV', 2, 0, '2024-03-15 10:00:00.000')",
                 {map});
         PersistentRecord::uncacheAllModels();
-        const auto held = MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01"));
+        const auto held = MyDataDocumentTrace::initWithMapAndPda(map, QStringLiteral("PDA01")).value();
         Error error;
         if (held)
             held->enterMarkOfHeldDocument(markText(given), &error);
@@ -409,7 +409,7 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
             const Error error = bring(first, c.before);
             EXPECT_FALSE(error) << error.errorMessage().toStdString();
             PersistentRecord::uncacheAllModels();
-            const auto stored = MyDataDocumentTrace::initWithMapAndPda(first, QStringLiteral("PDA01"));
+            const auto stored = MyDataDocumentTrace::initWithMapAndPda(first, QStringLiteral("PDA01")).value();
             ASSERT_TRUE(stored);
             EXPECT_EQ(stored->status(), 1);
             EXPECT_EQ(stored->mark(), markText(c.before).remove(QRegularExpression(QStringLiteral("^0+"))))
@@ -418,7 +418,7 @@ TEST_P(MarkRoadTest, OnlyAValidMarkNoOtherDocumentHoldsInAnyFormIsStored)
         const qint64 document = ++map;
         const Error error = bring(document, c.given);
         PersistentRecord::uncacheAllModels();
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->mark(), QString::fromLatin1(c.stored));
         if (*c.stored) {
@@ -553,7 +553,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         db.exec("UPDATE mydata_service SET url_rest_api = ?", {provider.invoicesUrl()});
         PersistentRecord::uncacheAllModels();
 
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         const qint64 status = c.stored;
         const qint64 delayed = c.delayed;
@@ -609,7 +609,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         EXPECT_EQ(log.first().value(QStringLiteral("message")).toString(), stored->message());
 
         if (status == 1) {
-            EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+            EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().isEmpty());
             continue;
         }
         // The next post: its "isDelayedCode" is the stored code's; a document the provider took is its
@@ -619,7 +619,7 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
         ASSERT_EQ(provider.postCount(), posts + 1);
         EXPECT_EQ(parse(provider.receivedRequests().last().body).value(QStringLiteral("isDelayedCode")).toInt(), delayed);
         PersistentRecord::uncacheAllModels();
-        const auto settled = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01"));
+        const auto settled = MyDataDocumentTrace::initWithMapAndPda(document, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(settled);
         EXPECT_EQ(settled->status(), c.registered ? 2 : 1) << settled->message().toStdString();
         db.exec("UPDATE mydata_document_trace SET canceled = 1 WHERE map = ?", {document});

@@ -188,7 +188,7 @@ TEST_F(EInvoicingTest, ADocumentThePlatformAlreadyHoldsIsNotPostedAgain)
     EXPECT_EQ(trace->status(), EInvoicingMethods::HeldByPlatformStatus);
     EXPECT_TRUE(trace->message().contains("228")) << trace->message().toStdString();
     EXPECT_TRUE(trace->message().contains("Duplicate")) << trace->message().toStdString();
-    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().isEmpty());
 
     runPacket(EInvoicingPacket::newPacketStatus());
     PersistentRecord::uncacheAllModels();
@@ -253,7 +253,7 @@ TEST_F(EInvoicingTest, AnswersASaveCouldNotStoreAreKeptAndSavedWithoutPostingAga
     DatabaseConnection::closeForCurrentThread();
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark is not null and mark <> ''"), 3);
     EXPECT_EQ(count("select count(distinct mark) from mydata_document_trace"), 3);
-    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).isEmpty());
+    EXPECT_TRUE(MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value().isEmpty());
 }
 
 // A document the platform already holds (stored as such by the sale's own send while the resend was

@@ -40,7 +40,7 @@ TEST_F(EInvoicingTest, UnsentTracesAreTheFailedOnesThatStillHoldTheirJson)
             "(7, 'P', 1, '{}', 0, '2024-03-15 12:00:00.000'),"     // authenticated: never
             "(8, 'P', 0, NULL, 0, '2024-03-15 12:00:00.000')");    // no JSON: never
     QList<qint64> maps;
-    for (const auto& t : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr))
+    for (const auto& t : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value())
         maps << t->map().value_or(0);
     EXPECT_EQ(maps, (QList<qint64>{2, 1, 3}));
     // The partial index serves the read.

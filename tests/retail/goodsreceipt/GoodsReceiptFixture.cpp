@@ -40,7 +40,7 @@ void GoodsReceiptTest::SetUp()
     db.exec("INSERT INTO receipt_policy (code, descr, type, documents, doc_receipt, doc_difference, merge_qty) VALUES "
             "('DOCS', 'From documents', 1, 'SUP', 'GRN', 'GDF', 0), ('FREE', 'Free', 2, NULL, 'GRN', 'GDF', 0), "
             "('MERGE', 'Merged', 2, NULL, 'GRN', NULL, 2), ('NODIF', 'No difference', 2, NULL, 'GRN', NULL, 0)");
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
 }
 
 void GoodsReceiptTest::TearDown()

@@ -34,7 +34,7 @@ void ReceiptScreenTest::SetUp()
              "('MERGE', 'Merged', 2, NULL, 'DPA', NULL, 2, NULL, NULL), "
              "('BARE', 'Bare', 2, NULL, NULL, NULL, 0, '', NULL)");
     ReceiptPolicy::uncacheClassModelDictionary();
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
 }
 
 void ReceiptScreenTest::TearDown()

@@ -445,7 +445,7 @@ TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlat
     {
         // It went out: said as sent with its outcome unknown, never as not sent.
         PersistentRecord::uncacheAllModels();
-        const auto unknown = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda());
+        const auto unknown = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda()).value();
         ASSERT_TRUE(unknown);
         EXPECT_EQ(unknown->status(), -1);
         EXPECT_TRUE(unknown->isOutcomeUnknown()) << unknown->message().toStdString();
@@ -456,7 +456,7 @@ TEST_F(QuitDuringResendTest, AnAnswerLostAtTheQuitLeavesTheDocumentHeldByThePlat
     EXPECT_EQ(provider.postCount(), kResentDocuments + 1) << "the document held by the platform is posted once more only";
     EXPECT_EQ(storedMarks(), kResentDocuments - 1);
     PersistentRecord::uncacheAllModels();
-    const auto held = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda());
+    const auto held = MyDataDocumentTrace::initWithMapAndPda(kFirstDocument, Globals::sharedSingletonInstance().pda()).value();
     ASSERT_TRUE(held);
     EXPECT_TRUE(held->isHeldByPlatform());
     EXPECT_TRUE(held->mark().isEmpty());
@@ -541,7 +541,7 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendLostAtTheQuitIsSentWithItsOutcomeUnk
     ASSERT_TRUE(startHere(folder, &error)) << error.detail().toStdString();
     const QString pda = Globals::sharedSingletonInstance().pda();
     PersistentRecord::uncacheAllModels();
-    const auto unknown = MyDataDocumentTrace::initWithMapAndPda(map, pda);
+    const auto unknown = MyDataDocumentTrace::initWithMapAndPda(map, pda).value();
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status(), -1);
     EXPECT_TRUE(unknown->isOutcomeUnknown()) << unknown->message().toStdString();

@@ -62,7 +62,7 @@ void SaleTest::TearDown()
 
 void SaleTest::openRegister()
 {
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1")).value());
     ASSERT_TRUE(GlobalsRetail::activePosTranMaster());
 }
 

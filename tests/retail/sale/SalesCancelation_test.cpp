@@ -46,7 +46,7 @@ TEST_F(SaleTest, CancellingACashSaleNetsTheRegisterToZero)
     EXPECT_EQ(count("SELECT canceled FROM mydata_document_trace WHERE map = ? AND pda = ?", originKey), 1);
 
     // The opposite row: the origin's line, payment way and value, the refund type and its sign.
-    const auto rows = Ct::fetchCtForMapAndPda(opposite->dt()->map(), "PDA1");
+    const auto rows = Ct::fetchCtForMapAndPda(opposite->dt()->map(), "PDA1").value();
     ASSERT_EQ(rows.size(), 1);
     const auto& row = rows.first();
     EXPECT_EQ(row->line(), 1);
@@ -123,7 +123,7 @@ TEST_F(SaleTest, MayCancelRules)
                     "status, has_sign) VALUES (?, 'PDA1', 'S1', 'CR1', 'U1', '2026-12-14 09:00:00.000', 0, "
                     "'2026-12-14 09:00:00.000', 1, 0)",
                     {map});
-            GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, "PDA1"));
+            GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, "PDA1").value());
         }
         auto loaded = std::make_shared<SalesTransactionObject>();
         ASSERT_TRUE(loaded->loadTransaction(Dt::loadWithMapAndPda(*sale->dt()->map(), "PDA1"), &error));
@@ -201,7 +201,7 @@ TEST_F(SaleTest, UpdatingTheTraceSavesTheAnswerUnderTheDocumentsKey)
     answer->setMark("400001");
     Error error;
     ASSERT_TRUE(sale->updateMyDataDocumentTraceWithError(answer, &error)) << error.detail().toStdString();
-    const auto stored = MyDataDocumentTrace::initWithMapAndPda(sale->dt()->map(), "PDA1");
+    const auto stored = MyDataDocumentTrace::initWithMapAndPda(sale->dt()->map(), "PDA1").value();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->mark(), "400001");
     EXPECT_TRUE(stored->hasBeenAuthenticated());

@@ -304,7 +304,7 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
         answer.amount = 30.00;
         answer.cardpanMasked = QStringLiteral("************1234");
         answer.authCode = 123456;
-        EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::loadWithKey({key, QStringLiteral("PDA1")}), answer));
+        EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::fetchWithKey({key, QStringLiteral("PDA1")}).value(), answer));
         settle();
         alerts.clear();
         for (const auto& a : AlertControllerMethods::visibleAlerts())

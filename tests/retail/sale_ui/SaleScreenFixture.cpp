@@ -47,7 +47,7 @@ void SaleScreenTest::SetUp()
     attendance->setIuser(QStringLiteral("U1"));
     attendance->setStore(QStringLiteral("S1"));
     GlobalsDelegateObject::applyLoginAttendance(attendance, true);
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
 }
 
 void SaleScreenTest::TearDown()

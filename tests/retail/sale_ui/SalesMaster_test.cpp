@@ -24,7 +24,7 @@ QDateTime at(int day, int hour = 0, int minute = 0)
 TEST_F(SaleScreenTest, PaidDocumentsAreDatedWithinTheOpeningUpToTheirOwnDay)
 {
     db->exec("UPDATE pos_tran_master SET start = '2024-03-10 14:00:00.000' WHERE map = 1000");
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(1000, QStringLiteral("PDA1")).value());
     auto* sale = openFromMenu();
     auto check = [&](const QDateTime& value) {
         SalesMasterViewController editor;

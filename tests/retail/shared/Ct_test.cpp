@@ -129,8 +129,8 @@ TEST_F(CtTest, DocumentAndMovementQueries)
     addCt(100, 3, "01", 1, 1, 7, 0, "S2");
     addCt(100, 1, "01", 1, 1, 7, 0, "S1", "CR1", "PDA2");
 
-    EXPECT_EQ(keys(Ct::fetchCtForMapAndPda(100, "PDA1")), QStringList({"100/1", "100/2"}));
-    EXPECT_EQ(keys(Ct::fetchCtForDtMap(100)), QStringList({"100/2"})) << "uncancelled only";
+    EXPECT_EQ(keys(Ct::fetchCtForMapAndPda(100, "PDA1").value()), QStringList({"100/1", "100/2"}));
+    EXPECT_EQ(keys(Ct::fetchCtForDtMap(100).value()), QStringList({"100/2"})) << "uncancelled only";
     EXPECT_EQ(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(100, "PDA1").value().size(), 3) << "any store";
 
     struct EmptyKey {
@@ -139,15 +139,15 @@ TEST_F(CtTest, DocumentAndMovementQueries)
     } emptyKeys[] = {{std::nullopt, "PDA1"}, {0, "PDA1"}, {100, ""}, {100, QString()}};
     for (const EmptyKey& k : emptyKeys) {
         EXPECT_TRUE(Ct::fetchCtWithDescriptionsForDtMapAndPda(k.map, k.pda).value().isEmpty());
-        EXPECT_TRUE(Ct::fetchCtForMapAndPda(k.map, k.pda).isEmpty());
+        EXPECT_TRUE(Ct::fetchCtForMapAndPda(k.map, k.pda).value().isEmpty());
         EXPECT_TRUE(Ct::fetchCtForPosTranMasterMapAndPosTranMasterPda(k.map, k.pda).value().isEmpty());
     }
     // A synchronised code with a quote is bound, not pasted: no failure and no stray rows.
     db.exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
             "payway_doctype, payway, sign, value, canceled) VALUES (200, 'O''Neil', 1, 'S1', 'CR1', 'U1', 0, "
             "'2024-05-01', '2024-05-01', 'PD', '01', 1, 4, 0)");
-    EXPECT_EQ(keys(Ct::fetchCtForMapAndPda(200, "O'Neil")), QStringList({"200/1"}));
-    EXPECT_TRUE(Ct::fetchCtForMapAndPda(200, "x' OR '1'='1").isEmpty());
+    EXPECT_EQ(keys(Ct::fetchCtForMapAndPda(200, "O'Neil").value()), QStringList({"200/1"}));
+    EXPECT_TRUE(Ct::fetchCtForMapAndPda(200, "x' OR '1'='1").value().isEmpty());
 }
 
 TEST_F(CtTest, RegisterSumsPerPaymentWayLeaveOutCancelledAndRegisterLineRows)
@@ -188,8 +188,8 @@ TEST_F(CtTest, CashRowsOfAnOpeningForClosing)
     addCt(103, 1, "01", 1, 4, 8);                                // another opening
     addCt(104, 1, "01", 1, 4, opening, 0, "S1", "CR1", "PDA2");  // another device
 
-    EXPECT_EQ(keys(Ct::fetchCtForCloseCashRegisterPosTranMasterMap(opening)), QStringList({"100/1"}));
-    EXPECT_TRUE(Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::nullopt).isEmpty());
+    EXPECT_EQ(keys(Ct::fetchCtForCloseCashRegisterPosTranMasterMap(opening).value()), QStringList({"100/1"}));
+    EXPECT_TRUE(Ct::fetchCtForCloseCashRegisterPosTranMasterMap(std::nullopt).value().isEmpty());
 }
 
 } // namespace

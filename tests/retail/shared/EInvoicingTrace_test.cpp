@@ -27,11 +27,11 @@ TEST_F(EInvoicingTraceTest, TraceRecord)
     ASSERT_TRUE(trace->save());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM mydata_document_trace_log"), 1);
 
-    auto loaded = MyDataDocumentTrace::initWithMapAndPda(1, "PDA1");
+    auto loaded = MyDataDocumentTrace::initWithMapAndPda(1, "PDA1").value();
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->hasBeenAuthenticated());
-    EXPECT_FALSE(MyDataDocumentTrace::initWithMapAndPda(2, "PDA1"));
-    EXPECT_FALSE(MyDataDocumentTrace::initWithMapAndPda(std::nullopt, "PDA1"));
+    EXPECT_FALSE(MyDataDocumentTrace::initWithMapAndPda(2, "PDA1").value());
+    EXPECT_FALSE(MyDataDocumentTrace::initWithMapAndPda(std::nullopt, "PDA1").value());
 }
 
 TEST_F(EInvoicingTraceTest, FailedTracesOfAnOpening)
@@ -64,7 +64,7 @@ TEST_F(EInvoicingTraceTest, FailedTracesOfAnOpening)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
-                      c.from, c.to, c.opening),
+                      c.from, c.to, c.opening).value(),
                   c.count)
             << c.name;
     }

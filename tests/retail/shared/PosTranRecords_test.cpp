@@ -28,7 +28,7 @@ TEST_F(PosTranRecordsTest, NewOpeningIsOpenOnTheDeviceRegisterAndSavesWithItsLog
     ASSERT_TRUE(opening->save(&error)) << error.detail().toStdString();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pos_tran_master_log WHERE log_action = 'I'"), 1);
 
-    auto loaded = PosTranMaster::initWithMapAndPda(opening->map(), "PDA1");
+    auto loaded = PosTranMaster::initWithMapAndPda(opening->map(), "PDA1").value();
     ASSERT_TRUE(loaded);
     loaded->preparePosTranMasterToClose();
     EXPECT_FALSE(loaded->isOpened());
@@ -36,8 +36,8 @@ TEST_F(PosTranRecordsTest, NewOpeningIsOpenOnTheDeviceRegisterAndSavesWithItsLog
     EXPECT_EQ(db.scalar("SELECT closed FROM pos_tran_master"), 1);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pos_tran_master WHERE finish IS NOT NULL"), 1);
 
-    EXPECT_FALSE(PosTranMaster::initWithMapAndPda(opening->map(), "PDA2")) << "no row, no record";
-    EXPECT_FALSE(PosTranMaster::initWithMapAndPda(std::nullopt, "PDA1"));
+    EXPECT_FALSE(PosTranMaster::initWithMapAndPda(opening->map(), "PDA2").value()) << "no row, no record";
+    EXPECT_FALSE(PosTranMaster::initWithMapAndPda(std::nullopt, "PDA1").value());
 }
 
 TEST_F(PosTranRecordsTest, IsOpenedNeedsKeyRegisterStartAndNoClosing)
@@ -104,8 +104,8 @@ TEST_F(PosTranRecordsTest, SumsOfAnOpeningWithoutLinesAreNullAndTheFirstLineIsOn
 {
     EXPECT_FALSE(PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(10, "PDA1").value().has_value());
     EXPECT_FALSE(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value().has_value());
-    EXPECT_TRUE(PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1").isEmpty());
-    EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1"), 1);
+    EXPECT_TRUE(PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1").value().isEmpty());
+    EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1").value(), 1);
 
     // Only a transfer line: the initial amount still has no line to sum.
     addDetail(10, 1, 3, -1, 50);
@@ -125,14 +125,14 @@ TEST_F(PosTranRecordsTest, SignedSumsByKind)
     EXPECT_EQ(PosTranDetail::getPosTranDetailRemainingAmountForMapCodeAndPda(10, "PDA1").value(), 103.44);
 
     QMap<qint64, double> perType;
-    for (const Row& r : PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1"))
+    for (const Row& r : PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(10, "PDA1").value())
         perType.insert(r.value("type").toLongLong(), r.value("amount").toDouble());
     EXPECT_EQ(perType.keys(), QList<qint64>({1, 2, 3}));
     EXPECT_DOUBLE_EQ(perType.value(1), 120.104) << "per-type sums are not rounded";
     EXPECT_DOUBLE_EQ(perType.value(3), -50);
     EXPECT_DOUBLE_EQ(perType.value(2), 33.333);
 
-    EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1"), 5);
+    EXPECT_EQ(PosTranDetail::getPosTranDetailNextLineForMapCodeAndPda(10, "PDA1").value(), 5);
     EXPECT_EQ(PosTranDetail::fetchPosTranDetailForMapAndPda(10, "PDA1").value().size(), 4);
     const auto forEdit = PosTranDetail::fetchPosTranDetailForEditWithMapAndPda(10, "PDA1").value();
     ASSERT_EQ(forEdit.size(), 3);

@@ -314,7 +314,7 @@ protected:
         addCt(600, 2, "TRIN", "01", 1, 110.0, kOpening, "CR2");
         addDetail(kOpening, 3, 3, -1, 110.0, 600);
         addSignature(kOpening);
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(kOpening, "PDA1"));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(kOpening, "PDA1").value());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "CashRegisterScreenFixture.h"
 
 #include "core/Language.h"
+#include "core/NotificationCenter.h"
+#include "retail/shared/GlobalsRetail.h"
+#include "support/GuiTestApplication.h"
 #include "db/RefusedReads.h"
 #include "ui/AlertControllerMethods.h"
 
@@ -57,6 +60,42 @@ TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileItsSumsCannotBeRead)
 TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileWhatAnEarlierClosingWroteCannotBeRead)
 {
     closeWhileRefused("from pos_tran_detail where map = ? and pda = ? and type <> 1");
+}
+
+// Unread, the previous balance would be stated as 0 less the float and the closing written without its transfer.
+TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileTheOpeningsAmountCannotBeRead)
+{
+    closeWhileRefused("and pos_tran_detail.type in (1, 4)");
+}
+
+// Unread, the card totals would look settled while the terminal still owes refunds by hand.
+TEST_F(CashRegisterRefusedReadsTest, ClosingIsRefusedWhileTheRefundsByHandCannotBeRead)
+{
+    closeWhileRefused("SELECT sum(ct.value) AS refunds FROM ct");
+}
+
+// The documents not sent to the platform cannot be counted: the line stays and says so, never vanishes as if
+// every document had gone. Counted again at the next appearance.
+TEST_F(CashRegisterRefusedReadsTest, TheUnsentDocumentsLineSaysWhenItCannotCount)
+{
+    addOpeningWithCash();
+    db->exec("INSERT INTO dt (map, pda, store, doccode, cash_register, map_tran_pos, curdate) "
+             "VALUES (700, 'PDA1', 'S1', 'RCP', 'CR1', ?, ?)",
+             {kRefusedOpening, QDateTime::currentDateTime().addSecs(-600)});
+    db->exec("INSERT INTO mydata_document_trace (map, pda, status) VALUES (700, 'PDA1', 0)");
+    RefusedReads::refuse(QStringLiteral("select count(1) as cnt from mydata_document_trace"), -1);
+    auto* vc = showScreen(CashRegisterViewController::CloseViewType);
+    GuiTestApplication::processEvents();
+    EXPECT_GE(RefusedReads::refusedCount(), 1);
+    ASSERT_NE(vc->myDataStatusLabel(), nullptr);
+    EXPECT_EQ(vc->myDataStatusLabel()->text(), Language::translate(QStringLiteral("labelMyDataAuthenticationUnread")));
+
+    RefusedReads::clear();
+    postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
+    reappear(vc);
+    GuiTestApplication::processEvents();
+    ASSERT_NE(vc->myDataStatusLabel(), nullptr);
+    EXPECT_EQ(vc->myDataStatusLabel()->text(), Language::translate(QStringLiteral("labelMyDataAythenticationError")) + " (1)");
 }
 
 // Unread, the card charges the parked sales hold would be deleted with them unanswered.

@@ -47,7 +47,7 @@ void CashRegisterScreenTest::addRegisterSettings(const RegisterSettings& s)
 void CashRegisterScreenTest::addActiveOpening(qint64 map, const QDateTime& start)
 {
     addOpening(map, start);
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")).value());
     ASSERT_NE(GlobalsRetail::activePosTranMaster(), nullptr);
 }
 

@@ -35,7 +35,7 @@ void RegisterContainerTest::setRegisterSettings(std::optional<double> initialVal
 
 std::shared_ptr<PosTranMaster> RegisterContainerTest::loadOpening(qint64 map)
 {
-    return PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1"));
+    return PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")).value();
 }
 
 void RegisterContainerTest::addClosedOpeningWithTransfer(const QDateTime& start, const QDateTime& finish)

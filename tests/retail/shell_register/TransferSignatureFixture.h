@@ -51,7 +51,7 @@ protected:
 
     std::shared_ptr<PosTranMaster> loadOpening()
     {
-        return PosTranMaster::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1"));
+        return PosTranMaster::initWithMapAndPda(OpeningMap, QStringLiteral("PDA1")).value();
     }
 
     qint64 count(const QString& sql, const QVariantList& binds = {}) { return db->scalar(sql, binds); }

@@ -185,7 +185,7 @@ TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
     db->exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, curdate, closed, status, "
              "has_sign) VALUES (600, 'PDA1', ?, 'CR1', 'U1', '2024-05-01 08:00:00.000', '2024-05-01 08:00:00.000', 0, 1, 0)",
              {store});
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(600, "PDA1"));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(600, "PDA1").value());
     addDocument(1001, "SAL", 0, 600, "PDA1", store);
     addLine(1001, 1, "SHIRT", 10.00, 2.40);
     const Rows sales = SalesReportInfoObject::getSalesValuesArray();

@@ -52,7 +52,7 @@ void StartupTest::openRegister(qint64 map, const QString& iuser)
     db->exec(QStringLiteral("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, "
                             "curdate, status, has_sign) VALUES (?, 'PDA1', 'S1', 'CR1', ?, ?, 0, ?, 1, 0)"),
              {map, iuser, start, start});
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(map, QStringLiteral("PDA1")).value());
 }
 
 void StartupTest::addSalesmanAttendance(qint64 map, const QString& iuser, const QString& pda,

@@ -63,7 +63,7 @@ protected:
     bool closeRegister(Error* error)
     {
         const auto opening = day.openingMap();
-        const auto master = opening ? PosTranMaster::initWithMapAndPda(*opening, ShopDay::Pda) : nullptr;
+        const auto master = opening ? PosTranMaster::initWithMapAndPda(*opening, ShopDay::Pda).value() : nullptr;
         if (!master) {
             setError(error, Error::errorWithText(QStringLiteral("no open register")));
             return false;

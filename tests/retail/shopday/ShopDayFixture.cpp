@@ -158,7 +158,7 @@ bool ShopDay::restart(Error* error)
     GlobalsDelegateObject::installGlobalsDelegate(m_globals.get());
     session();
     if (const auto map = openingMap())
-        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(*map, Pda));
+        GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(*map, Pda).value());
     return true;
 }
 
@@ -191,7 +191,7 @@ bool ShopDay::openRegister(double amount, Error* error)
     detail->setAmount(amount);
     if (!PersistentRecord::saveAndDeleteModelsArrays({master, detail, row}, {}, error))
         return false;
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(master->map(), master->pda()));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(master->map(), master->pda()).value());
     return true;
 }
 

@@ -350,7 +350,7 @@ TEST_F(ShopDayTest, CardRoadChildRunsUntilKilled)
     for (const Row& row : DatabaseConnection::forCurrentThread().query(
              QStringLiteral("SELECT map FROM dt_temp WHERE pda = ? AND doccode = 'ALP'"), {ShopDay::Pda})) {
         auto sale = day.resumeParked(row.value(QStringLiteral("map")).toLongLong(), &error);
-        if (!sale || !CardRequest::fetchUnansweredForSale(sale->dt()->map(), ShopDay::Pda).isEmpty()) {
+        if (!sale || !CardRequest::fetchUnansweredForSale(sale->dt()->map(), ShopDay::Pda).value().isEmpty()) {
             std::fprintf(stderr, "a request without an answer was left to the child\n");
             std::exit(6);
         }
@@ -433,7 +433,7 @@ TEST_F(ShopDayTest, CardRoadKilledDuringTerminalExchangesLosesAndDoublesNothing)
                                 {*request->dt_map(), request->dt_pda()}),
                       1)
                 << "a request without an answer whose sale is gone";
-            EXPECT_EQ(CardRequest::fetchUnansweredForSale(request->dt_map(), request->dt_pda()).size(), 1)
+            EXPECT_EQ(CardRequest::fetchUnansweredForSale(request->dt_map(), request->dt_pda()).value().size(), 1)
                 << "not reported on its payment screen";
             const bool approved = received.contains(request->session_number().value_or(-1));
             confirmed += approved ? 1 : 0;

@@ -88,7 +88,7 @@ TEST_F(CashMovementTest, TransferSavesBothLinesUnderOneKey)
     EXPECT_EQ(posted, 1);
 
     const auto line1 = form->ctModel();
-    const auto rows = Ct::fetchCtForMapAndPda(line1->map(), line1->pda());
+    const auto rows = Ct::fetchCtForMapAndPda(line1->map(), line1->pda()).value();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(ctCount(), 2);
     const auto& first = rows.at(0);

@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "records/Iuser.h"
 #include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/shared/DocumentClock.h"
@@ -192,4 +193,32 @@ TEST_F(ClockConfirmWalk, TheCashierCallsTheManagerFromTheRefusalWithoutClosingAn
     closeEverySheet();
     EXPECT_NE(sellInCash(kClockClockBarcode), 0) << lastAlert().message.toStdString();
     EXPECT_EQ(documents(), 2);
+}
+
+// The manager logs in with the clock behind while his numbering right cannot be read: he is told that it could
+// not be read (not that he lacks it), nothing is confirmed and numbering stays held; once the right reads, his
+// next login asks him.
+TEST_F(ClockConfirmWalk, TheManagersRightUnreadIsSaidSoAndConfirmsNothing)
+{
+    const QDateTime receipt = QDateTime(QDate(2031, 3, 15), QTime(0, 40));
+    ASSERT_NO_FATAL_FAILURE(cashierSellsAt(receipt));
+    clock = receipt.addSecs(-35 * 60);
+
+    RefusedReads::refuse(QStringLiteral("SELECT edit_document_sequence FROM iuser WHERE code"), -1);
+    again(QStringLiteral("manager"), QStringLiteral("admin"));
+    const int refused = RefusedReads::refusedCount();
+    RefusedReads::clear();
+    EXPECT_GE(refused, 1);
+    const auto told = lastAlert();
+    EXPECT_EQ(told.titleKey, QStringLiteral("alertTitleClockBehind"));
+    EXPECT_EQ(told.kind, int(AlertControllerMethods::KindOK)) << "asked to confirm without a right read";
+    EXPECT_EQ(told.message, Language::translate(QStringLiteral("alertMessageClockConfirmRightUnread")));
+    closeEverySheet();
+    EXPECT_TRUE(DocumentClock::isNumberingHeld());
+    EXPECT_EQ(documents(), 1);
+
+    // Readable again, the manager's next login asks him (the confirmation itself is walked above).
+    again(QStringLiteral("manager"), QStringLiteral("admin"));
+    EXPECT_EQ(lastAlert().kind, int(AlertControllerMethods::KindQuestion)) << "the manager was not asked";
+    closeEverySheet();
 }

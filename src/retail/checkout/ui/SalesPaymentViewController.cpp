@@ -203,18 +203,24 @@ SalesPaymentRows& SalesPaymentViewController::paymentRows()
     const auto header = m_rows.header();
     if (!sale || !header)
         return m_rows;
-    m_rowsMade = true;
     const bool newGiftCard = DocumentSetup::isGiftCardTransactionDoccode(header->doccode()) && header->isNew();
     if (!newGiftCard) {
         // The sale's rows: a finished document's stored ones, or those an unfinished sale holds (kept with
-        // a parked sale, or left here before).
-        auto rows = sale->ctModelsArray();
+        // a parked sale, or left here before). Unread, the screen holds none and offers nothing: what the
+        // customer already paid would be asked again, and the rows kept would be replaced. Read again at
+        // the next ask.
+        const auto read = sale->fetchCtModels();
+        m_rowsUnread = read.error();
+        if (read.failed())
+            return m_rows;
+        auto rows = read.value();
         for (const auto& row : rows) {
             if (row->paywayType() == Payway::GiftCard)
                 row->setIsFromGiftCard(1);
         }
         m_rows.setRows(rows);
     }
+    m_rowsMade = true;
     if (!header->isFinalized())
         readCardCharges();
     return m_rows;
@@ -230,6 +236,8 @@ void SalesPaymentViewController::viewWillAppearForFirstTime()
         reloadRows();
         return;
     }
+    if (rowsUnreadSaid())
+        return;
     if (isFinalized()) {
         applyNavigationTitle(QStringLiteral("labelPaymentMethodTitle"));
         xlnNavigationItem()->addNavigationItemTypeWithImageName(XLNNavigationItem::Close, QStringLiteral("close"));
@@ -292,6 +300,15 @@ void SalesPaymentViewController::viewWillAppear()
 }
 
 // ---- Rows
+
+bool SalesPaymentViewController::rowsUnreadSaid()
+{
+    if (!m_rowsUnread)
+        return false;
+    setDoneEnabled(false);
+    AlertControllerMethods::showAlertForErrorWithTitleForViewController(m_rowsUnread, kAlertTitleError, this);
+    return true;
+}
 
 std::shared_ptr<Ct> SalesPaymentViewController::createCtAndAddToArrayForPayway(const std::shared_ptr<Payway>& payway)
 {
@@ -373,7 +390,12 @@ NumPadViewController* SalesPaymentViewController::editRowAtIndex(int index)
         return nullptr;
     // The terminal charged exactly this, on an open sale or a finished one: any other amount would be a
     // payment no approval covers. The alert names only what this screen allows.
-    if (approvalOfRow(*row)) {
+    const auto approval = approvalOfRow(*row);
+    if (approval.failed()) {
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(approval.error(), kAlertTitleError, this);
+        return nullptr;
+    }
+    if (approval.value()) {
         AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
             kCardPaymentTitle,
             Language::translate(isRowRemovable(*row) ? QStringLiteral("alertMessageCardRowAmountFixedRemovable")
@@ -447,6 +469,8 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
         return;
     const auto sale = salesTranObject();
     paymentRows();
+    if (rowsUnreadSaid())
+        return;
     // The rows handed over are what the store says now (an answer of the terminal may have changed one).
     if (!isFinalized() && !m_handedOver) {
         Error unread;
@@ -791,14 +815,17 @@ void SalesPaymentViewController::tableViewDidSelectRowAtIndexPath(XLNTableView* 
         editRowAtIndex(indexPath.row);
 }
 
-std::shared_ptr<CardApproval> SalesPaymentViewController::approvalOfRow(const Ct& row) const
+Fetched<std::shared_ptr<CardApproval>> SalesPaymentViewController::approvalOfRow(const Ct& row) const
 {
+    using Read = Fetched<std::shared_ptr<CardApproval>>;
     const auto header = m_rows.header();
     if (!header)
-        return nullptr;
-    return SalesPaymentRows::approvalOfRow(row, header->isFinalized()
-                                                    ? CardApproval::fetchBookedForSale(header->map(), header->pda())
-                                                    : CardApproval::fetchWaitingForSale(header->map(), header->pda()).valueOrEmpty());
+        return Read::found(nullptr);
+    const auto approvals = header->isFinalized() ? CardApproval::fetchBookedForSale(header->map(), header->pda())
+                                                 : CardApproval::fetchWaitingForSale(header->map(), header->pda());
+    if (approvals.failed())
+        return Read::failure(approvals.failureAs(QStringLiteral("alertMessageCardRowApprovalUnread")));
+    return Read::found(SalesPaymentRows::approvalOfRow(row, approvals.value()));
 }
 
 bool SalesPaymentViewController::isRowRemovable(const Ct& row) const
@@ -810,7 +837,11 @@ bool SalesPaymentViewController::isRowRemovable(const Ct& row) const
     const QString terminal = SetupPos::activePosPayway();
     if (!terminal.isEmpty() && row.payway() == terminal)
         return false;
-    return !(isFinalized() && approvalOfRow(row));
+    if (!isFinalized())
+        return true;
+    // Unread, the row may be one the terminal settled: it stays.
+    const auto approval = approvalOfRow(row);
+    return !approval.failed() && !approval.value();
 }
 
 int SalesPaymentViewController::collectionViewNumberOfItemsInSection(XLNCollectionView* collectionView, int section)

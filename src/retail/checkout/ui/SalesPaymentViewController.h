@@ -158,6 +158,10 @@ private:
     TransactionsActionProtocol* m_transactionDelegate = nullptr;
     SalesPaymentRows m_rows;
     bool m_rowsMade = false;
+    // Why the sale's payment rows could not be read; the rows are read again at the next ask.
+    Error m_rowsUnread;
+    // Says so when the rows could not be read, with Done off: true then.
+    bool rowsUnreadSaid();
     QList<std::shared_ptr<Ct>> m_initialPaywayMethodsArray;
     QList<std::shared_ptr<SalesPaywayObject>> m_tiles;
     bool m_tilesMade = false;
@@ -183,7 +187,7 @@ private:
     // A tap on the faded Complete: what is left to pay, or the card payment that awaits its answer.
     void sayWhyDoneIsFaded();
     // The approval a row stands for: waiting for this sale, or booked with it once finished.
-    std::shared_ptr<CardApproval> approvalOfRow(const Ct& row) const;
+    Fetched<std::shared_ptr<CardApproval>> approvalOfRow(const Ct& row) const;
     bool isRowRemovable(const Ct& row) const;
     // Gift cards are redeemed through their sheet, offered only where it can open.
     bool canOpenGiftcardSheet() const;

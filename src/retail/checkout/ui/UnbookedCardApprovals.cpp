@@ -67,20 +67,23 @@ void UnbookedCardApprovals::load()
         noteUnread(contested.error());
     for (const auto& request : contested.valueOrEmpty()) {
         // Unread, a terminal's approval would look like a decline and offer no refund: the row waits.
-        Error disputedUnread;
-        const auto terminal = CardApproval::fetchDisputedFor(*request, nullptr, &disputedUnread);
-        if (disputedUnread) {
-            noteUnread(disputedUnread);
+        const auto terminal = CardApproval::fetchDisputedFor(*request, nullptr);
+        if (terminal.failed()) {
+            noteUnread(terminal.error());
             continue;
         }
         Row row{nullptr, request};
         row.contested = true;
-        // What the sale booked is the cashier's approval the request names.
+        // What the sale booked is the cashier's approval the request names; unread, the row waits too.
         const auto mine = request->approval_map()
-            ? CardApproval::loadWithKey({*request->approval_map(), request->approval_pda()})
-            : nullptr;
-        row.booked = mine ? mine->amount().value_or(0) : request->amount().value_or(0);
-        row.terminal = terminal;
+            ? CardApproval::fetchWithKey({*request->approval_map(), request->approval_pda()})
+            : Fetched<std::shared_ptr<CardApproval>>::found(nullptr);
+        if (mine.failed()) {
+            noteUnread(mine.error());
+            continue;
+        }
+        row.booked = mine.value() ? mine.value()->amount().value_or(0) : request->amount().value_or(0);
+        row.terminal = terminal.value();
         addRow(row);
     }
 }

@@ -91,14 +91,24 @@ void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
     const auto master = posTranMaster();
     // Unread, the sums would be stated as 0 and the closing would write them: it is refused (the screen
     // shows no sums) until a read succeeds.
+    // The same for the opening's amount (the previous balance would be 0 less the float) and the refunds
+    // the terminal still owes by hand (the card totals would look settled).
     const Fetched<Rows> read = Ct::fetchCashRegisterPaywaysAmountForMap(master->map());
-    m_closingSumsUnread = read.error();
-    const Rows& rows = read.valueOrEmpty();
+    const auto opening = PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(master->map(), master->pda());
+    const auto refunds = Ct::cardRefundsByHandForMap(master->map());
+    m_closingSumsUnread = Error();
+    if (!read.succeeded(&m_closingSumsUnread) || !opening.succeeded(&m_closingSumsUnread)
+        || !refunds.succeeded(&m_closingSumsUnread)) {
+        m_detailAmountToSet = 0;
+        m_posTranTableDict.clear();
+        m_posTranTableKeysArray.clear();
+        return;
+    }
+    const Rows& rows = read.value();
     const auto settings = PosPerStore::globalPosPerStore();
     // A missing initial value shows no amount and counts as 0.
     const QVariant initialValue = settings ? settings->columnValue(QStringLiteral("initial_value")) : QVariant();
-    const double openingAmount = getCheckedForNull(
-        PosTranDetail::getPosTranDetailInitialAmountForMapCodeAndPda(master->map(), master->pda()).valueOrEmpty());
+    const double openingAmount = getCheckedForNull(opening.value());
     const double previousBalance = withRoundedDouble(openingAmount - getCheckedForNull(initialValue));
 
     QMap<int, QList<QVariantMap>> groups;
@@ -128,7 +138,7 @@ void CashRegisterViewController::getPosTranTAbleDictForCloseCashRegister()
     groups.insert(CashPaywayType, cashSection);
     // The card sums already count the cancelled card payments back; the terminal kept the charges until
     // the cashier refunded them by hand, which its own totals show.
-    const double handRefunds = Ct::cardRefundsByHandForMap(master->map());
+    const double handRefunds = refunds.value();
     if (handRefunds != 0)
         groups[CardPaywayType].append(QVariantMap{{kCode, HandRefundRowCode},
                                                   {kClosingPaywayDescr, QStringLiteral("labelCardRefundsByHand")},
@@ -372,14 +382,19 @@ void CashRegisterViewController::refreshMyDataStatusView()
     const QDateTime from = DateTimeMethods::convertDateToGMTDate(master->start());
     const QDateTime finish = master->finish().isValid() ? master->finish() : QDateTime::currentDateTime();
     const QDateTime to = DateTimeMethods::convertDateToGMTDate(finish);
-    const int count = MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+    const auto count = MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
         DateTimeMethods::getDateStartForGMTDate(from), DateTimeMethods::getDateEndForGMTDate(to), master->map());
-    if (count < 1) {
+    // Unread, documents may still be unsent: the banner stays and says that it could not count them.
+    if (count.failed()) {
+        m_myDataStatusLabel->setText(Language::translate(QStringLiteral("labelMyDataAuthenticationUnread")));
+        return;
+    }
+    if (count.value() < 1) {
         removeMyDataStatusContainerView();
         return;
     }
     m_myDataStatusLabel->setText(QStringLiteral("%1 (%2)").arg(
-        Language::translate(QStringLiteral("labelMyDataAythenticationError")), QString::number(count)));
+        Language::translate(QStringLiteral("labelMyDataAythenticationError")), QString::number(count.value())));
 }
 
 void CashRegisterViewController::removeMyDataStatusContainerView()

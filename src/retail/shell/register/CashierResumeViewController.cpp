@@ -209,9 +209,10 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     const std::optional<qint64> map = m_posTranMaster->map();
     const QString pda = m_posTranMaster->pda();
 
+    // A screen that only shows: what could not be read shows as nothing.
     const Fetched<Rows> paywaysRead = Ct::fetchCashRegisterPaywaysAmountForMap(map);
     const Rows& paywayRows = paywaysRead.valueOrEmpty();
-    Rows amountRows = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda);
+    Rows amountRows = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda).valueOrEmpty();
     std::stable_sort(amountRows.begin(), amountRows.end(), [](const Row& a, const Row& b) {
         return a.value(QStringLiteral("type")).toLongLong() < b.value(QStringLiteral("type")).toLongLong();
     });
@@ -266,7 +267,7 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     if (!cashRows.isEmpty())
         groups.insert(1, cashRows);
     // Beside the card totals: what cancellations left to refund on the terminal by hand.
-    const double handRefunds = Ct::cardRefundsByHandForMap(map);
+    const double handRefunds = Ct::cardRefundsByHandForMap(map).valueOrEmpty();
     if (handRefunds != 0)
         groups[2].append({{CodeKey, QStringLiteral("handRefund")},
                           {PaywayDescrKey, QStringLiteral("labelCardRefundsByHand")},

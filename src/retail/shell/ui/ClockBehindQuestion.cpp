@@ -13,7 +13,13 @@ AlertControllerMethods* ClockBehindQuestion::askAfterLoginOf(const QString& iuse
 {
     if (!DocumentClock::isNumberingHeld())
         return nullptr;
-    if (!DocumentClock::mayConfirm(iuser)) {
+    // Unread, the right is neither granted nor denied: the user reads that it could not be read.
+    const auto right = DocumentClock::fetchMayConfirm(iuser);
+    if (right.failed()) {
+        return AlertControllerMethods::showAlertWithTitleAndMessageForViewController(
+            TitleKey, right.error().errorMessage(), presenting);
+    }
+    if (!right.value()) {
         return AlertControllerMethods::showAlertWithTitleAndMessageForViewController(TitleKey, DocumentClock::behindMessage(),
                                                                                      presenting);
     }

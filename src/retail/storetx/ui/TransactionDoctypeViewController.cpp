@@ -105,7 +105,8 @@ TransactionDoctypeViewController::MovementRows TransactionDoctypeViewController:
         addUpdateModel(rows.line1);
         xlnNavigationItem()->applyNavigationTitleText(PaywayDoctype::getDescrForPaywayDoctype(rows.doctype));
     } else if (m_retailTranObject) {
-        const auto stored = Ct::fetchCtForMapAndPda(m_retailTranObject->map, m_retailTranObject->pda);
+        // Viewing only: nothing here is written.
+        const auto stored = Ct::fetchCtForMapAndPda(m_retailTranObject->map, m_retailTranObject->pda).valueOrEmpty();
         if (!stored.isEmpty()) {
             rows.line1 = stored.first();
             addUpdateModel(rows.line1);
