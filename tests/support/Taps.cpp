@@ -3,6 +3,7 @@
 #include "support/GuiTestApplication.h"
 #include "core/Language.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/XLNScannerBurst.h"
 #include "ui/XLNViewController.h"
 
 #include <QAbstractButton>
@@ -314,6 +315,27 @@ void scanEnterLate(const QString& code, int lateMs, QWidget* window)
     QWidget* now = keyboardWindow(window);
     ASSERT_TRUE(now && now->windowHandle()) << "no window takes the keyboard";
     typeKey(now, Qt::Key_Return, typingClock());
+    settle();
+}
+
+void scanWithLateKey(const QString& code, int lateAfter, int lateMs, const QString& typed, int handMs, QWidget* window)
+{
+    QWidget* top = keyboardWindow(window);
+    ASSERT_TRUE(top && top->windowHandle()) << "no window takes the keyboard";
+    // A pause after whatever was typed just before (longer than any gap within a run of keys), so that
+    // the hand's keys here start a run of their own; never before a key typed earlier.
+    quint64 typedAt = typingClock() + 2 * quint64(XLNScannerBurst::MaxGapMs);
+    for (const QChar ch : typed) {
+        typeKey(top, ch, typedAt, 0);
+        typedAt += quint64(handMs);
+    }
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        typeKey(top, code.at(i), typedAt, 1);
+        // The next key `lateMs` after this one, not 1 ms.
+        if (i + 1 == lateAfter)
+            typedAt += quint64(std::max(lateMs - 1, 0));
+    }
+    typeKey(top, Qt::Key_Return, typedAt);
     settle();
 }
 

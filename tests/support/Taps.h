@@ -49,6 +49,12 @@ void scan(const QString& code, QWidget* window = nullptr);
 // The same burst whose Enter reaches the till `lateMs` after its characters (a loaded machine), stamped
 // when it is sent.
 void scanEnterLate(const QString& code, int lateMs, QWidget* window = nullptr);
+// A hand's `typed` keys `handMs` apart running into a scanner's burst (the first key of `code` `handMs` after
+// the hand's last), whose key after its `lateAfter`th character comes `lateMs` late (the scanner, or the
+// machine it hangs on, paused once), then Enter: every key stamped when it was typed, all sent at once, the
+// first a pause after any key typed before.
+void scanWithLateKey(const QString& code, int lateAfter, int lateMs, const QString& typed = {}, int handMs = 40,
+                     QWidget* window = nullptr);
 // One key (Escape, Enter, a digit) into the same window, typed now.
 void pressKey(int key, QWidget* window = nullptr);
 // A person typing on the hardware keyboard: the same keys, `msPerKey` apart.

@@ -397,12 +397,19 @@ bool XLNScanRouter::route(const QString& code)
                 return true;
             }
         }
-        QLineEdit* field = s.codes;
+        QPointer<QLineEdit> field = s.codes.data();
         if (usable(field) && !coveredForCodes(field, sheets)) {
+            // Words the hand typed into the field stay its own: back once the screen has taken the code out.
+            const QString words = field->text();
+            const int cursor = field->cursorPosition();
             field->setFocus(Qt::OtherFocusReason);
             field->setText(code);
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QCoreApplication::sendEvent(field, &enter);
+            if (field && field->text().isEmpty() && !words.isEmpty()) {
+                field->setText(words);
+                field->setCursorPosition(cursor);
+            }
             return true;
         }
         if (s.inSight && s.inSight(code))
@@ -505,12 +512,7 @@ bool XLNScanRouter::burstEnded(QWidget* focus, bool typing, bool underSheet)
     QPointer<QWidget> hand = focus;
     QPointer<QWidget> field = m_typedInto;
     const bool intoField = field && field == focus;
-    const bool intoDate = intoField && isDateField(field);
-    QString withBurst;
-    int cursorWithBurst = 0;
     if (intoField) {
-        withBurst = textOf(field);
-        cursorWithBurst = cursorOf(field);
         // The field as before the code's first key: a search, a note or a date holds no code it never meant,
         // and keeps the keys the hand typed just before it.
         const Before before = m_before.value(m_burst.codeStart(), m_before.value(0));
@@ -523,11 +525,8 @@ bool XLNScanRouter::burstEnded(QWidget* focus, bool typing, bool underSheet)
         returnTheHand(hand, !underSheet);
         return true;
     }
-    if (intoField && !intoDate) {
-        putBack(field, withBurst, cursorWithBurst);
-        return false;
-    }
-    // Nothing here takes a code, and no field keeps it: said, not lost without a sign.
+    // Nothing here takes a code (a sheet over a screen that registers none, the main screen's): said, not
+    // lost without a sign, and not left in the field either, where a note or a name would keep it.
     refuse(QStringLiteral("alertMessageScanNotHere"), focus ? focus : m_window.data());
     returnTheHand(hand, !underSheet);
     return true;

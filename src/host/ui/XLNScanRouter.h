@@ -32,8 +32,8 @@ class QWidget;
 //   field (a badge is scanned into it). A burst typed into any other
 //   text field (a search of customers, an e-mail address, notes) is taken back out of it, the field's
 //   text as before the code's first key (keys the hand typed just before stay), and routed; its Enter
-//   reaches nothing. A burst no screen takes stays where it was typed, with its Enter. A date field takes
-//   no code: its date stays as it was.
+//   reaches nothing. A burst no screen takes is not put back either: it is refused with a word, as
+//   everywhere else. A date field takes no code: its date stays as it was.
 // - Shift and the other modifiers (a scanner presses Shift for every capital) belong to the burst.
 // - A burst no screen takes, typed where no text field keeps it, is refused with a word and a sound.
 // - After a routed burst the focus goes back to where the hand was typing, also once a word the code

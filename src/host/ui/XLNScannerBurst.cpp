@@ -44,20 +44,40 @@ bool XLNScannerBurst::character(QChar ch, quint64 typedAt)
 
 qsizetype XLNScannerBurst::paceBreak() const
 {
-    // The pace of the keys after a gap is known once two gaps follow it.
+    // The pace of the keys after a gap is known once two gaps follow it. A gap that breaks it parts the
+    // hand's keys from the scanner's only when the keys just before it were not at the scanner's pace too:
+    // a scanner (or the machine reading it) is late with one key now and then, and such a gap lies inside
+    // the burst. The late gap then counts in no pace, so that a hand's gap further back still stands out.
     qint64 tailSum = 0;
     qsizetype tailCount = 0;
     for (qsizetype i = m_gaps.size() - 1; i >= 1; --i) {
         const qint64 gap = m_gaps.at(i);
         if (tailCount >= 2) {
             const qint64 pace = std::max<qint64>(1, (tailSum + tailCount - 1) / tailCount);
-            if (gap > kBreakFloorMs && gap > kBreakFactor * pace)
-                return i;
+            if (gap > kBreakFloorMs && gap > kBreakFactor * pace) {
+                if (!scannerPaceBefore(i, pace))
+                    return i;
+                continue;
+            }
         }
         tailSum += gap;
         ++tailCount;
     }
     return 0;
+}
+
+bool XLNScannerBurst::scannerPaceBefore(qsizetype at, qint64 pace) const
+{
+    // The two gaps before the character `at`, three keys: a hand rolls two keys together at times, never
+    // three at a scanner's pace.
+    if (at < 3)
+        return false;
+    const qint64 limit = std::max(kBreakFloorMs, kBreakFactor * pace);
+    for (qsizetype i = at - 2; i < at; ++i) {
+        if (m_gaps.at(i) < 0 || m_gaps.at(i) > limit)
+            return false;
+    }
+    return true;
 }
 
 bool XLNScannerBurst::enter(quint64 typedAt)

@@ -13,8 +13,9 @@
 // a scanner's pace. No hand types a code that fast, so the Enter may come later (`MaxEnterGapMs`: a loaded
 // machine delivers it late) and still ends the burst.
 // Keys a hand typed just before a scan run into it without a pause long enough to part them: the code
-// begins where the pace breaks (a gap several times the code's own), and what comes before it was the
-// hand's (`codeStart`), left to the field it was typed into.
+// begins where the pace breaks (a gap several times the code's own after keys of a hand's pace), and what
+// comes before it was the hand's (`codeStart`), left to the field it was typed into. One late key after keys
+// at the scanner's pace breaks nothing: the burst is whole.
 // The pace is read from the key events' own timestamps, the time the device typed each key: a till busy
 // repainting reads a burst's keys far apart, but they were typed a millisecond or two apart all the same.
 // A key without a stamp (0: made up by the program) or stamps that run backwards are timed by when they
@@ -45,8 +46,11 @@ private:
     // Milliseconds since the previous key; -1 when there is none.
     qint64 sinceLast(quint64 typedAt) const;
     void keyAt(quint64 typedAt);
-    // Where the scanner's keys begin in the run: after the last gap that breaks the pace of those after it.
+    // Where the scanner's keys begin in the run: after the last gap that breaks the pace of those after it
+    // and follows keys of a hand's pace.
     qsizetype paceBreak() const;
+    // Whether the keys just before the character `at` came at `pace`, a scanner's.
+    bool scannerPaceBefore(qsizetype at, qint64 pace) const;
     QElapsedTimer m_lastRead;
     quint64 m_lastTyped = 0;
     // The run of characters, each with its gap from the one before (the first's is unknown: -1).

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QPointer>
+
 #include <functional>
 
 namespace {
@@ -267,4 +269,145 @@ TEST_F(ScanInputTest, KeysTypedJustBeforeAScanStayWhereTheyWereTyped)
     EXPECT_EQ(note->text(), QStringLiteral("Maria12")) << "a fast hand was taken for a scanner";
     EXPECT_EQ(noteEntered.count(), 1) << "the hand's Enter did not reach its field";
     EXPECT_TRUE(search->text().isEmpty());
+}
+
+// A burst whose scanner (or the machine reading it) is late with one key, 25 to 45 ms after the 3rd, 7th or
+// 10th of its characters, is one code: it reaches the screen whole, typed into a field that takes no code, into a
+// pad or with the focus on a button; keys a hand typed just before it (40 ms apart, running into it) stay the
+// hand's: in the field, or as the pad's number, which the pad keeps, refusing the code.
+TEST_F(ScanInputTest, ABurstWithOneLateKeyArrivesWhole)
+{
+    enum class Into { Field, Pad, Button };
+    const struct {
+        const char* what;
+        Into into;
+        QString typed;
+    } targets[] = {
+        {"a field that takes no code", Into::Field, QString()},
+        {"a field that takes no code, after a hand's words", Into::Field, QStringLiteral("ok")},
+        {"a pad", Into::Pad, QString()},
+        {"a pad, after a hand's digits", Into::Pad, QStringLiteral("12")},
+        {"the focus on a button", Into::Button, QString()},
+    };
+    const QStringList codes{QStringLiteral("5201234000018"), QStringLiteral("Gc7Q2k9XzT4mW8pR")};
+    for (const auto& t : targets) {
+        for (const QString& code : codes) {
+            for (const int lateAfter : {3, 7, 10}) {
+                for (const int lateMs : {25, 30, 45}) {
+                    SCOPED_TRACE(std::string(t.what) + ": " + code.toStdString() + ", " + std::to_string(lateMs)
+                                 + " ms after key " + std::to_string(lateAfter));
+                    search->clear();
+                    note->clear();
+                    PadCodes padCodes;
+                    QPointer<NumPadViewController> pad;
+                    if (t.into == Into::Pad) {
+                        pad = openQuantityPad(&padCodes);
+                    } else if (t.into == Into::Field) {
+                        note->setFocus(Qt::OtherFocusReason);
+                    } else {
+                        button->setFocus(Qt::OtherFocusReason);
+                    }
+                    Taps::scanWithLateKey(code, lateAfter, lateMs, t.typed);
+                    if (t.into == Into::Pad && !t.typed.isEmpty()) {
+                        EXPECT_TRUE(padCodes.scanned.isEmpty()) << "the code went on from a pad holding typed digits";
+                        ASSERT_TRUE(pad && pad->isVisible()) << "the pad closed with the hand's digits";
+                        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(t.typed.toDouble()));
+                        const auto alerts = AlertControllerMethods::visibleAlerts();
+                        ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+                        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageScanPadTyped"));
+                    } else if (t.into == Into::Pad) {
+                        EXPECT_EQ(padCodes.scanned, QStringList{code}) << "the code was split";
+                        EXPECT_EQ(padCodes.done, 0) << "the code became a quantity";
+                        EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad stayed open";
+                    } else {
+                        EXPECT_EQ(search->text(), code) << "the code was split";
+                        EXPECT_EQ(note->text(), t.typed) << "the field lost the hand's words or kept the code's";
+                    }
+                    while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+                        Taps::settle();
+                    for (TopContainerViewController* c : Taps::visibleSheets())
+                        c->dismissWithReturnedObject();
+                    Taps::settle();
+                }
+            }
+        }
+    }
+}
+
+// A number the hand typed on a pad and has not given yet (as a till expense's "7,5"), then a scan: a pad over
+// the screen stays with that number and says in words that the code was not used; Done then gives the number.
+// A pad showing the number it was opened with closes as Cancel and hands the code on; a pad within a screen
+// keeps its typed number while the screen takes the code.
+TEST_F(ScanInputTest, APadHoldingATypedNumberKeepsItUnderAScan)
+{
+    const QString code = QStringLiteral("5201234000018");
+    enum class Pad { OverTheScreenTyped, OverTheScreenAsOpened, WithinTheScreenTyped };
+    const struct {
+        const char* what;
+        Pad pad;
+    } cases[] = {{"over the screen, 7,5 typed", Pad::OverTheScreenTyped},
+                 {"over the screen, as opened with 3", Pad::OverTheScreenAsOpened},
+                 {"within the screen, 7,5 typed", Pad::WithinTheScreenTyped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        search->clear();
+        PadCodes codes;
+        auto* pad = newFromXib<NumPadViewController>();
+        pad->setDelegate(&codes);
+        pad->applyDecimalDigits(2);
+        pad->applySelectedNumber(3.0);
+        auto* within = new QWidget(screen->view());
+        within->setGeometry(400, 10, 400, 500);
+        if (c.pad == Pad::WithinTheScreenTyped) {
+            screen->setChildViewControllerToView(pad, within);
+            within->show();
+        } else {
+            pad->presentAsKeyboardFromViewController(screen);
+        }
+        Taps::settle();
+        pad->setFocus(Qt::OtherFocusReason);
+        const QString typed = QStringLiteral("7") + pad->decimalSeparatorKey()->text() + QStringLiteral("5");
+        if (c.pad != Pad::OverTheScreenAsOpened) {
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("7"), pad));
+            ASSERT_TRUE(Taps::tap(pad->decimalSeparatorKey()));
+            ASSERT_TRUE(Taps::tapText(QStringLiteral("5"), pad));
+        }
+        Taps::scan(code);
+        switch (c.pad) {
+        case Pad::OverTheScreenTyped: {
+            EXPECT_TRUE(codes.scanned.isEmpty());
+            EXPECT_TRUE(search->text().isEmpty()) << "the code was taken under the pad";
+            EXPECT_TRUE(pad->isVisible()) << "the pad closed with the typed number";
+            EXPECT_EQ(pad->displayText(), typed);
+            const auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+            EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+            EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageScanPadTyped"));
+            EXPECT_NE(alerts.first().message, alerts.first().messageKey) << "the word is translated";
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            Taps::settle();
+            ASSERT_TRUE(Taps::tapName(QStringLiteral("numPadDone")));
+            EXPECT_EQ(codes.doneValue, std::optional<double>(7.5)) << "the typed number was not given";
+            break;
+        }
+        case Pad::OverTheScreenAsOpened:
+            EXPECT_EQ(codes.scanned, QStringList{code});
+            EXPECT_TRUE(Taps::visibleSheets().isEmpty()) << "the pad stayed open";
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+            break;
+        case Pad::WithinTheScreenTyped:
+            EXPECT_EQ(codes.scanned, QStringList{code}) << "the screen did not get the code";
+            EXPECT_EQ(pad->displayText(), typed) << "the typed number was lost";
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+            break;
+        }
+        EXPECT_EQ(codes.done, c.pad == Pad::OverTheScreenTyped ? 1 : 0);
+        while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+            Taps::settle();
+        for (TopContainerViewController* sheet : Taps::visibleSheets())
+            sheet->dismissWithReturnedObject();
+        Taps::settle();
+        delete within;
+        Taps::settle();
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -483,4 +484,55 @@ TEST_F(ScanRoutingTest, ACodeNothingTakesIsSaidAndTheHandKeepsItsField)
     EXPECT_EQ(QApplication::focusWidget(), email) << "the focus did not come back to the field";
     Taps::typeByHand(QStringLiteral("shop.gr"), 120);
     EXPECT_EQ(email->text(), QStringLiteral("Anna@shop.gr")) << "keys typed after the word were lost";
+}
+
+// Over a window whose screens take no code (the main screen), a sheet's field the hand typed "ok" into, then a
+// burst (one of its keys late too) and its Enter: the code is taken back out, Enter included, and refused with
+// a word; the field keeps "ok" and, once the word is answered, the focus and the next keys.
+TEST_F(ScanRoutingTest, ABurstIntoAFieldOfASheetOverTheMainScreenIsTakenOutAndRefused)
+{
+    auto* main = newFromXib<XLNViewController>();
+    main->setParent(window.get());
+    main->setGeometry(window->rect());
+    main->show();
+    Taps::settle();
+    const struct {
+        const char* what;
+        bool plain;
+        int lateAfter;
+    } cases[] = {{"a line of a sheet", false, 0},
+                 {"notes of a sheet", true, 0},
+                 {"notes of a sheet, a key of the burst late", true, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* sheet = newFromXib<XLNViewController>();
+        QWidget* field = nullptr;
+        if (c.plain)
+            field = new QPlainTextEdit(sheet->view());
+        else
+            field = new QLineEdit(sheet->view());
+        field->setGeometry(10, 10, 300, 120);
+        TopContainerViewController::presentVCWithSizeFromVC(sheet, 1, main);
+        Taps::settle();
+        const auto text = [field] {
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+                return plain->toPlainText();
+            return qobject_cast<QLineEdit*>(field)->text();
+        };
+        ASSERT_TRUE(Taps::tap(field));
+        Taps::scanWithLateKey(QStringLiteral("5201234000018"), c.lateAfter, 30, QStringLiteral("ok"));
+        EXPECT_EQ(text(), QStringLiteral("ok")) << "the code (or its Enter) stayed in the field";
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1) << "refused without a word";
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleScanRefused"));
+        EXPECT_EQ(alerts.first().messageKey, QStringLiteral("alertMessageScanNotHere"));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the focus did not come back to the field";
+        Taps::typeByHand(QStringLiteral("k"), 60);
+        EXPECT_EQ(text(), QStringLiteral("okk")) << "a key typed after the word was lost";
+        for (TopContainerViewController* s : Taps::visibleSheets())
+            s->dismissWithReturnedObject();
+        Taps::settle();
+    }
 }

@@ -15,6 +15,8 @@
 #include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/XLNProgressHUD.h"
 #include "ui/transaction/ItemSearchViewController.h"
+#include "ui/XLNScanRouter.h"
+#include "ui/controls/NumPadViewController.h"
 
 #include <QApplication>
 #include <QThread>
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <sqlite3.h>
@@ -586,6 +589,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         const char* what;
         std::function<void()> keys;
         QString chosen;
+        QString wordsLeft; // the hand's words, which stay in the field
     };
     const Case cases[] = {
         {"a burst", [&] { Taps::scan(QStringLiteral("5200000000028"), &window); }, QStringLiteral("K200")},
@@ -598,7 +602,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
              presented = 0;
              Taps::scan(QStringLiteral("5200000000035"), &window);
          },
-         QStringLiteral("P300")},
+         QStringLiteral("P300"), QStringLiteral("ko")},
         {"a burst the till reads slowly", [&] {
              BusyTill busy(40);
              Taps::scan(QStringLiteral("5201111111111"), &window);
@@ -622,7 +626,8 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
             EXPECT_EQ(chosen, QStringList{c.chosen}) << search.messageLabel()->text().toStdString();
             EXPECT_EQ(searches.count(), 0) << "a key of the burst searched on the screen's thread";
             EXPECT_EQ(presented, 0) << "a key of the burst ran a text search over the queued items";
-            EXPECT_TRUE(search.searchField()->text().isEmpty());
+            EXPECT_EQ(search.searchField()->text(), c.wordsLeft);
+            search.searchField()->clear();
         }
         ASSERT_GE(ItemSearchCatalogue::queuedItems(100000), q.added) << "the queue went meanwhile";
 
@@ -646,6 +651,80 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         search.searchField()->clear();
         ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
         SearchCatalogues::shared().forgetAll();
+    }
+}
+
+// Words the hand typed into the search, then a scan: the scanned item is chosen and the words stay in the
+// field where the hand left them (the cursor too), whether the burst came after a pause, ran into the words
+// with one key of it late, was typed among them, named no item (its message beside the words), or reached the
+// field from a pad closed over the search.
+TEST_F(ItemSearchTest, WordsTypedBeforeAScanStayInTheField)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    ItemSearchViewController search(&window);
+    ASSERT_NO_FATAL_FAILURE(showSearch(window, search));
+    XLNScanRouter::addScreen(&search, search.searchField());
+    QLineEdit* field = search.searchField();
+    const struct Case {
+        const char* what;
+        std::function<void()> keys;
+        QString chosen;
+        int cursor;
+    } cases[] = {
+        {"after a pause",
+         [&] {
+             Taps::typeByHand(QStringLiteral("zz"), 120, &window);
+             QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+             Taps::scan(QStringLiteral("5200000000028"), &window);
+         },
+         QStringLiteral("K200"), 2},
+        {"running into the words, a key of it late",
+         [&] { Taps::scanWithLateKey(QStringLiteral("5200000000028"), 7, 30, QStringLiteral("zz"), 40, &window); },
+         QStringLiteral("K200"), 2},
+        {"among the words",
+         [&] {
+             Taps::typeByHand(QStringLiteral("zaz"), 120, &window);
+             field->setCursorPosition(1);
+             QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+             Taps::scan(QStringLiteral("5200000000035"), &window);
+         },
+         QStringLiteral("P300"), 1},
+        {"naming no item",
+         [&] {
+             Taps::typeByHand(QStringLiteral("zz"), 120, &window);
+             QTest::qWait(2 * XLNScannerBurst::MaxGapMs);
+             Taps::scan(QStringLiteral("5209999999999"), &window);
+         },
+         QString(), 2},
+        {"from a pad closed over the search",
+         [&] {
+             Taps::typeByHand(QStringLiteral("zz"), 120, &window);
+             auto* pad = newFromXib<NumPadViewController>();
+             pad->applyDecimalDigits(0);
+             pad->applySelectedNumber(1.0);
+             pad->presentAsKeyboardFromViewController(&search);
+             Taps::settle();
+             Taps::scan(QStringLiteral("5201111111111"), &window);
+         },
+         QStringLiteral("L400"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->clear();
+        search.shouldSearchBarBecomeFirstResponder(true);
+        chosen.clear();
+        c.keys();
+        EXPECT_EQ(chosen, c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen});
+        const QString words = QString::fromLatin1(c.cursor == 1 ? "zaz" : "zz");
+        EXPECT_EQ(field->text(), words) << "the hand's words were lost to the scan";
+        EXPECT_EQ(field->cursorPosition(), c.cursor);
+        if (c.chosen.isEmpty()) {
+            EXPECT_TRUE(search.messageLabel()->isVisible()) << "the code named no item without a word";
+            EXPECT_TRUE(search.messageLabel()->text().contains(QStringLiteral("5209999999999")))
+                << search.messageLabel()->text().toStdString();
+        }
+        EXPECT_TRUE(Taps::visibleSheets().isEmpty());
     }
 }
 

@@ -994,3 +994,45 @@ TEST_F(PaymentScreenTest, ADefaultWayThatNeedsItsOwnSheetOpensNoRow)
     }
     QFile::remove(SetupPos::setupPosPath());
 }
+
+// The cash counter's number pad takes the keys typed as soon as it shows, before any tap on it: opened on the
+// pad, or switched to it from the notes and coins. An amount typed and Enter is the cash given.
+TEST_F(PaymentScreenTest, TheCashPadTakesKeysBeforeItIsTapped)
+{
+    const struct {
+        const char* what;
+        int viewType;
+    } cases[] = {{"opened on the pad", 2}, {"switched to the pad", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("UPDATE pos_per_store SET view_cash_screen = ?", {c.viewType});
+        window->activateWindow();
+        PersistentRecord::uncacheAllModels();
+        auto sale = newSale();
+        add(*sale, "A");
+        show(sale);
+        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+        GuiTestApplication::processEvents();
+        screen->didSelectTileAtIndex(0); // cash
+        GuiTestApplication::processEvents();
+        const auto containers = TopContainerViewController::visibleContainers();
+        ASSERT_FALSE(containers.isEmpty());
+        auto* cash = qobject_cast<SalesCashPaywayViewController*>(containers.last()->containerXLNViewController());
+        ASSERT_TRUE(cash);
+        if (c.viewType == 1) {
+            ASSERT_TRUE(Taps::tap(cash->numModeButton()));
+        }
+        ASSERT_TRUE(cash->numPadViewController()->isVisible());
+        Taps::typeByHand(QStringLiteral("20"), 60);
+        EXPECT_EQ(cash->numPadViewController()->getNumberValue(), std::optional<double>(20))
+            << "the keys did not reach the pad";
+        Taps::pressKey(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(cash->cashValue(), 20.0) << "the typed amount is not the cash given";
+        containers.last()->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+        delete screen;
+        screen = nullptr;
+    }
+}

@@ -107,7 +107,8 @@ TEST_F(CompletionTest, PrinterToBeChosenOffersTheChoiceAndTheChoicePrints)
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
 }
 
-// Mode 1: a question first; No prints nothing and turns Done on, Yes prints.
+// Mode 1: a question first, naming the invoice the document prints (not a receipt); No prints nothing and
+// turns Done on, Yes prints.
 TEST_F(CompletionTest, ReceiptModeOneAsksFirst)
 {
     setReceiptMode("INV", 1);
@@ -118,8 +119,13 @@ TEST_F(CompletionTest, ReceiptModeOneAsksFirst)
         delete screen;
         screen = nullptr;
         show(finishedSale());
-        ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
+        ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintInvoice"));
         EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().kind, int(AlertControllerMethods::KindQuestion));
+        EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().messageKey, QStringLiteral("alertMessageShouldPrintInvoice"));
+        for (const QString& language : FitCheck::languages()) {
+            EXPECT_TRUE(Language::hasKey(QStringLiteral("alertTitleShouldPrintInvoice"), language)) << language.toStdString();
+            EXPECT_TRUE(Language::hasKey(QStringLiteral("alertMessageShouldPrintInvoice"), language)) << language.toStdString();
+        }
         EXPECT_FALSE(screen->doneButton()->isEnabled());
         ASSERT_TRUE(answerTopAlert(answer));
         if (answer == AlertControllerMethods::ActionNo) {

@@ -191,7 +191,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
             ASSERT_EQ(receipt->printingStatus(), qint64(JobStatus::Printing));
             receipt->printCompleted(false, Error());
         } else if (c.receiptMode == 1) {
-            ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
+            ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintInvoice"));
         } else if (c.receiptMode == 2 && c.printer == ReceiptPrinter::Prints) {
             QTRY_COMPARE_WITH_TIMEOUT(receipt->printingStatus(), qint64(JobStatus::Printed), 20000);
         }
@@ -390,7 +390,7 @@ TEST_F(CompletionVoucherTest, PrintsFailingAtOnceAfterAnAnswerAreReported)
     setReceiptMode("INV", 1);
     ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({printerEntry(sidePrinter.url(), "Side", {"VCH"})}));
     show(finishedSale());
-    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
+    ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintInvoice"));
     ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionYes));
     QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 60000);
     EXPECT_EQ(screen->printTranForm()->receiptPrintFormObject()->printingStatus(), qint64(JobStatus::Failed));

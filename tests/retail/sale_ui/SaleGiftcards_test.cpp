@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The sale screen of a store that sells gift cards (GCI) and takes them as payment (way "20"), with the
@@ -383,4 +385,57 @@ TEST_F(SaleGiftcardTest, EachGiftCardRoadSaysWhatItDoes)
         }
     }
     Language::setCurrentLanguage(previous);
+}
+
+// The Resume tile counts the other parked sales after every road that puts a new document on screen: a switch
+// to a gift-card issue and back, a transformation of an order into an invoice, a park of the sale on screen.
+// The empty document the screen moved on from is no parked sale.
+TEST_F(SaleGiftcardTest, TheResumeTileCountsTheOtherParkedSalesAfterEveryRoad)
+{
+    db->exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) "
+             "VALUES ('', 0, 'PAR', 'TPY')");
+    auto* sale = openFromMenu();
+    scan(QStringLiteral("5200000000011"));
+    sale->parkCurrentTransaction();
+    settle();
+    const auto resumeCount = [sale] {
+        const auto menu = sale->leftBottomMenuListArray() + sale->bottomShotcutsListArray();
+        for (const auto& entry : menu) {
+            if (entry && entry->codeid() == TransactionMenuListMethods::Unpark)
+                return entry->getBubbleNumber();
+        }
+        return -1;
+    };
+    const struct {
+        const char* road;
+        std::function<void()> take;
+        int others;
+    } roads[] = {
+        {"a switch to a gift-card issue", [&] { sale->applyDocCode(QStringLiteral("GCI")); }, 1},
+        {"a switch back to a receipt", [&] { sale->applyDocCode(QStringLiteral("ALP")); }, 1},
+        {"a transformation of an order into an invoice",
+         [&] {
+             sale->applyDocCode(QStringLiteral("PAR"));
+             settle();
+             scan(QStringLiteral("5200000000028"));
+             const auto order = sale->tranObject();
+             Error error;
+             ASSERT_TRUE(order->finalizeTransactionWithError(&error)) << error.errorMessage().toStdString();
+             settle();
+             sale->transformTransactionObjectToDoccode(order, QStringLiteral("TPY"));
+         },
+         1},
+        {"a park of the invoice on screen", [&] { sale->parkCurrentTransaction(); }, 2},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        const auto before = sale->tranObject();
+        r.take();
+        settle();
+        ASSERT_NE(sale->tranObject(), before) << "no new document on screen";
+        EXPECT_EQ(resumeCount(), r.others) << "the tile counts a document that is no other parked sale";
+        const qint64 parked = count("SELECT count(*) FROM dt_temp WHERE NOT (map = ? AND pda = ?)",
+                                    {*sale->tranObject()->dt()->map(), sale->tranObject()->dt()->pda()});
+        EXPECT_EQ(parked, r.others) << "the parked sales on the device";
+    }
 }

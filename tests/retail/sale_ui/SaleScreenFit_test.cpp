@@ -66,6 +66,29 @@ TEST_F(SaleScreenTest, EveryTextFitsInBothLanguagesAtBothSizes)
     Language::setCurrentLanguage(previous);
 }
 
+// An order's pay button with its amount, and lines whose row under the name shows the colour and size (a
+// Greek colour, a long one, a batch beside them), read whole in both languages at both sizes: the
+// narrowest, Greek at 1024, first.
+TEST_F(SaleScreenTest, AnOrdersAmountAndALinesColourAndSizeReadWhole)
+{
+    db->exec("INSERT INTO item (code, descr, barcode, vat_category, price, item_mode, colorcode, colordescr, sizecode, "
+             "sizedescr) VALUES "
+             "('TSR', 'Μπλουζάκι βαμβακερό', '5200000000110', 1, 1234.50, 1, 'RD', 'Κόκκινο', 'L', ''), "
+             "('TSB', 'Πουκάμισο λινό', '5200000000111', 1, 15.00, 1, 'BK', 'Μπλε σκούρο μεταλλικό', 'XXL', 'XXL')");
+    const QString previous = Language::currentLanguage();
+    auto* sale = openFromMenu();
+    sale->applyDocCode(QStringLiteral("PAR"));
+    settle();
+    scan(QStringLiteral("5200000000110"));
+    scan(QStringLiteral("5200000000111"));
+    scan(QStringLiteral("5200000000110"));
+    ASSERT_EQ(sale->tranObject()->dt()->doccode(), QStringLiteral("PAR"));
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        sale, QStringLiteral("sale_order_variants"), [&]() -> QWidget* { return sale; });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+    Language::setCurrentLanguage(previous);
+}
+
 // The left menu's tiles (document types, gift cards, vouchers, points, parked sales …) and the document
 // types it opens read whole and stand out from their tiles' colours, in a store that sells and takes back gift cards (the longest names).
 TEST_F(SaleScreenTest, TheLeftMenuTilesReadWholeInBothLanguagesAtBothSizes)

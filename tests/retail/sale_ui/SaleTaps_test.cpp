@@ -5,6 +5,7 @@
 #include "support/FitCheck.h"
 #include "support/Taps.h"
 
+#include "core/Language.h"
 #include "records/Dt.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -270,5 +271,71 @@ TEST_F(SaleTapsTest, AScanUnderAWordASheetOrTheMenuChangesNothingOutOfSight)
             Taps::pressKey(Qt::Key_Escape);
         Taps::settle();
         search->clear();
+    }
+}
+
+// The menu opens the same way every time, its tiles at the same place on the screen: after the start, after
+// the document types were shown in it and one chosen, after it was closed from the types, at both sizes. A
+// learned tap on a tile lands on it.
+TEST_F(SaleTapsTest, TheMenusTilesLieAtTheSamePlaceOnEveryOpening)
+{
+    auto* sale = openForHands();
+    for (const QSize& size : FitCheck::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        sale->resize(size);
+        Taps::settle();
+        // Where each tile of the menu lies on the screen, by its caption, with the menu panel's frame.
+        const auto opened = [sale]() -> QMap<QString, QRect> {
+            QMap<QString, QRect> at;
+            QWidget* panel = Taps::findByName(QStringLiteral("leftBottomMenuContainerView"));
+            if (!panel)
+                return at;
+            at.insert(QStringLiteral("the panel"), QRect(panel->mapTo(sale, QPoint(0, 0)), panel->size()));
+            for (auto* tile : panel->findChildren<DataPickerCollectionViewCell*>()) {
+                if (tile->isVisible())
+                    at.insert(tile->titleLabel()->text(), QRect(tile->mapTo(sale, QPoint(0, 0)), tile->size()));
+            }
+            return at;
+        };
+        ASSERT_TRUE(Taps::tapName(QStringLiteral("leftBottomMenuButton")));
+        const QMap<QString, QRect> first = opened();
+        ASSERT_GT(first.size(), 2) << "no menu tiles";
+        const struct {
+            const char* road;
+            std::function<void()> before;
+        } roads[] = {
+            {"closed by its button", [] { Taps::tapName(QStringLiteral("leftBottomMenuButton")); }},
+            {"closed from the document types",
+             [] {
+                 Taps::tapText(QStringLiteral("labelDocCodeSales"));
+                 Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+             }},
+            {"a document type chosen",
+             [] {
+                 Taps::tapText(QStringLiteral("labelDocCodeSales"));
+                 Taps::tapText(QStringLiteral("labelDocCodeInvoice"));
+             }},
+            {"a document type chosen back",
+             [] {
+                 Taps::tapText(QStringLiteral("labelDocCodeInvoice"));
+                 Taps::tapText(QStringLiteral("labelDocCodeSales"));
+             }},
+        };
+        for (const auto& r : roads) {
+            SCOPED_TRACE(r.road);
+            r.before();
+            Taps::settle();
+            ASSERT_FALSE(Taps::findByName(QStringLiteral("leftBottomMenuContainerView"))) << "the menu stayed open";
+            ASSERT_TRUE(Taps::tapName(QStringLiteral("leftBottomMenuButton")));
+            const QMap<QString, QRect> again = opened();
+            for (auto it = first.cbegin(); it != first.cend(); ++it) {
+                if (it.key() == Language::translate(QStringLiteral("labelDocCodeSales"))
+                    || it.key() == Language::translate(QStringLiteral("labelDocCodeInvoice")))
+                    continue; // the first tile names the document on screen
+                EXPECT_EQ(again.value(it.key()), it.value()) << it.key().toStdString() << " moved";
+            }
+        }
+        Taps::tapName(QStringLiteral("leftBottomMenuButton"));
+        Taps::settle();
     }
 }

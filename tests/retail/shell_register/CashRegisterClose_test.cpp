@@ -6,6 +6,7 @@
 #include "core/GlobalMethods.h"
 #include "core/Language.h"
 #include "retail/shared/Ct.h"
+#include "retail/shared/GlobalsRetail.h"
 #include "retail/shared/PosTranDetail.h"
 #include "retail/shared/PosTranMaster.h"
 #include "retail/shell/register/CashRegisterDetailTableViewCell.h"
@@ -562,3 +563,18 @@ TEST_F(CashRegisterCloseTest, ClosingScreenReadsWholeInItsPopup)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+
+// The closing screen names the moment the register was opened (as the resume, the report and the main screen
+// do), not the moment its opening sheet was made a minute before.
+TEST_F(CashRegisterCloseTest, TheClosingShowsTheOpeningsTime)
+{
+    addRegisterSettings();
+    const QDateTime opened = QDateTime::currentDateTime().addSecs(-3600);
+    const QDateTime sheetMade = opened.addSecs(-60);
+    RegisterRows::insertOpening(*db, {.map = kOpening, .start = opened, .status = 1, .curdate = sheetMade});
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(kOpening, QStringLiteral("PDA1")));
+    ASSERT_NE(GlobalsRetail::activePosTranMaster(), nullptr);
+    auto* vc = showScreen(CashRegisterViewController::CloseViewType);
+    EXPECT_EQ(vc->cashRegisterTimeLabel()->text(), GlobalFormatters::displayTimeFormatter().stringFromDate(opened));
+    EXPECT_EQ(vc->cashRegisterDateLabel()->text(), DateTimeMethods::getDisplayDateMonthStringFromDate(opened));
+}

@@ -357,8 +357,9 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
         Taps::typeByHand(QStringLiteral("kou"), 120);
         QTest::qWait(120);
         Taps::scan(kCode);
-        EXPECT_EQ(items(), 5) << "the code replaced the letters";
-        EXPECT_FALSE(searchText().contains(QStringLiteral("kou"))) << searchText().toStdString();
+        EXPECT_EQ(items(), 5) << "the code did not add its item";
+        EXPECT_EQ(searchText(), QStringLiteral("kou")) << "the letters were lost to the scan";
+        Taps::pressKey(Qt::Key_Escape);
         closeEverySheet();
     }
     {
@@ -374,8 +375,9 @@ TEST_P(ScanWalk, EveryBurstLandsOnceOrSaysWhy)
             BusyTill busy(80);
             Taps::scan(kCode);
         }
-        EXPECT_EQ(items(), 6) << "the code replaced the letters";
-        EXPECT_FALSE(searchText().contains(QStringLiteral("kou"))) << searchText().toStdString();
+        EXPECT_EQ(items(), 6) << "the code did not add its item";
+        EXPECT_EQ(searchText(), QStringLiteral("kou")) << "the letters were lost to the scan";
+        Taps::pressKey(Qt::Key_Escape);
         closeEverySheet();
     }
     for (const char* sheet : {"selectSalesCashierButton", "masterInfoButton"}) {
@@ -733,7 +735,8 @@ TEST_P(ScanWalk, AListsRefusalStandsWholeAtBothSizes)
 }
 
 // The document discount pad's Done refused (a discount over the whole), the word answered: the next burst
-// still reaches the pad whole, as on any pad: a code is no discount, the pad closes and the item joins the sale.
+// still reaches the pad whole, as on any pad: a code is no discount. The pad holds what the cashier typed, so
+// it stays with it and refuses the code in words; nothing joins the sale.
 TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
 {
     Taps::scan(kCode);
@@ -754,10 +757,14 @@ TEST_P(ScanWalk, ABurstAfterARefusedDiscountArrivesWhole)
         ASSERT_TRUE(padOpen()) << "the refusal closed the pad";
         const int before = items();
         Taps::scan(kCode);
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty())
+        ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1) << "refused without a word";
+        EXPECT_EQ(lastAlert().messageKey, QStringLiteral("alertMessageScanPadTyped"))
             << lastAlert().titleKey.toStdString() << " / " << lastAlert().message.toStdString();
-        EXPECT_EQ(items(), before + 1) << "the code arrived cut";
-        EXPECT_FALSE(padOpen());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Taps::settle();
+        EXPECT_EQ(items(), before) << "a line joined the sale under the pad";
+        ASSERT_TRUE(padOpen()) << "the pad closed with what was typed";
+        EXPECT_EQ(pad->getNumberValue(), std::optional<double>(150)) << "the code arrived cut, or the typed discount went";
         EXPECT_DOUBLE_EQ(sale()->tranObject()->totalPayValue(), sale()->tranObject()->totalLineValue())
             << "a discount was applied";
         closeEverySheet();

@@ -203,6 +203,16 @@ int DataPickerCollectionViewController::totalHeight() const
         + 2 * m_spacing;
 }
 
+int DataPickerCollectionViewController::totalHeightForWidth(int width) const
+{
+    const int n = static_cast<int>(m_cells.size());
+    if (m_direction != Vertical || m_fillsWidth || n == 0)
+        return totalHeight();
+    const int fit = qMax(1, (width - 2 * m_spacing + m_spacing) / (m_itemSize.width() + m_spacing));
+    const int rows = (n + fit - 1) / fit;
+    return rows * m_itemSize.height() + (rows - 1) * m_spacing + 2 * m_spacing;
+}
+
 void DataPickerCollectionViewController::placeTiles()
 {
     const QSize viewport = m_scrollArea->viewport()->size();

@@ -39,6 +39,9 @@ public:
     bool fillsWidth() const { return m_fillsWidth; }
     // The height the tiles need, for a panel that sizes itself to them.
     int totalHeight() const;
+    // The height the tiles of a vertical picker that does not fill its width need at `width`: known before
+    // the picker is first laid out (a panel not yet shown), the same every time.
+    int totalHeightForWidth(int width) const;
 
     // The scrolling area of the tiles.
     QScrollArea* scrollArea() const { return m_scrollArea; }

@@ -367,7 +367,8 @@ void NumPadViewController::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
         if (m_burst.character(text.at(0), event->timestamp()))
-            m_valueBeforeBurst = m_value;
+            m_valuesBeforeBurst.clear();
+        m_valuesBeforeBurst.append(m_value);
     }
     // An amount with its decimals ("12,50") is what a hand typed, however fast it came: no code reads so.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_burst.enter(event->timestamp())
@@ -574,10 +575,21 @@ void NumPadViewControllerDelegate::numPadViewControllerDidReceiveScannedCode(Num
 
 void NumPadViewController::didReceiveScannedCode(const QString& code)
 {
-    // A code is never a quantity: the digits it typed go, and the pad closes as Cancel does.
-    m_value = m_valueBeforeBurst;
+    // A code is never a quantity: the digits it typed go, and the pad shows what it showed before the
+    // code's first key (keys the hand typed just before it stay).
+    if (!m_valuesBeforeBurst.isEmpty())
+        m_value = m_valuesBeforeBurst.value(m_burst.codeStart(), m_valuesBeforeBurst.first());
+    m_valuesBeforeBurst.clear();
     m_burst.reset();
     refreshDisplay();
+    // Over a screen, a number the hand typed and has not given yet is the cashier's: the pad stays with it,
+    // and the code is refused in words that say so. A pad within a screen covers nothing: its number stays
+    // as it is while the screen takes the code (a card's number beside its amount).
+    if (m_asKeyboard && holdsTypedNumber()) {
+        XLNScanRouter::refuse(QStringLiteral("alertMessageScanPadTyped"), this);
+        return;
+    }
+    // Otherwise a pad over a screen closes as Cancel does, and the code is handed on.
     QPointer<NumPadViewController> self(this);
     QPointer<QWidget> window = this->window();
     didCancelTapped();
@@ -587,6 +599,11 @@ void NumPadViewController::didReceiveScannedCode(const QString& code)
         d->numPadViewControllerDidReceiveScannedCode(this, code);
     else
         XLNScanRouter::deliver(code, window);
+}
+
+bool NumPadViewController::holdsTypedNumber() const
+{
+    return !m_value.isEmpty() && !m_value.replacesOnNextInput();
 }
 
 void NumPadViewController::didCancelTapped()

@@ -103,8 +103,11 @@ public:
     void didButtonTappedWithCode(const QString& code);
     // Cancel (a pad shown over a screen): closes it, telling no one and changing nothing.
     void didCancelTapped();
-    // A scanner's code typed into the pad: see NumPadViewControllerDelegate.
+    // A scanner's code typed into the pad: see NumPadViewControllerDelegate. A pad over a screen holding a
+    // number the hand typed (not the one it was shown with) keeps it, stays and refuses the code with a word.
     void didReceiveScannedCode(const QString& code);
+    // Whether the entry holds a number typed (or stepped) on the pad, not the one it was shown with.
+    bool holdsTypedNumber() const;
 
     void presentAsKeyboardFromViewController(XLNViewController* from);
     bool isPresentedAsKeyboard() const { return m_asKeyboard; }
@@ -160,9 +163,10 @@ private:
     QHash<QString, ModeRules> m_modes;
     QString m_mode;
     NumPadValue m_value;
-    // Typed keys are told from a scanner's burst; the value from before a burst comes back when it was one.
+    // Typed keys are told from a scanner's burst; the value from before a burst's code comes back when it
+    // was one (the value before each character of the burst's run: the code's first picks it).
     XLNScannerBurst m_burst;
-    NumPadValue m_valueBeforeBurst;
+    QList<NumPadValue> m_valuesBeforeBurst;
     std::optional<double> m_startingNumber;
     Error m_error;
 

@@ -20,6 +20,7 @@ public:
     }
     // A scanner's burst (a code ending in Enter) reached the pad: it is not a number. The pad is back to
     // what it showed before the burst and, as a keyboard, closes unchanged; the owner may use the code, and
-    // unless it does, the screen under the pad takes it as any scan.
+    // unless it does, the screen under the pad takes it as any scan. Not called when a pad over a screen
+    // holds a number the hand typed: the pad stays with it and refuses the code.
     virtual void numPadViewControllerDidReceiveScannedCode(NumPadViewController* pad, const QString& code);
 };

@@ -1,5 +1,6 @@
 #include "ui/transaction/ItemSearchViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/GlobalFormatters.h"
@@ -176,13 +177,29 @@ void ItemSearchViewController::searchBarSearchButtonClicked()
     if (!item && !error)
         item = Item::fetchItemWithCode(text, &error);
     const QString burst = std::exchange(m_lastBurstCode, QString());
-    if (!item && !error && !burst.isEmpty() && burst != text && text.endsWith(burst)) {
+    const Typed before = std::exchange(m_beforeBurstCode, Typed());
+    // A code scanned among words the hand typed: the words stay the hand's once the code is taken.
+    const bool amongWords = !burst.isEmpty() && burst != text && !before.text.trimmed().isEmpty()
+        && QString(before.text).insert(std::clamp(before.cursor, 0, int(before.text.size())), burst).trimmed() == text;
+    if (!item && !error && !burst.isEmpty() && burst != text && (text.endsWith(burst) || amongWords)) {
         if (isDigits(burst))
             item = Item::fetchItemWithBarcode(burst, &error);
         if (!item && !error)
             item = Item::fetchItemWithCode(burst, &error);
-        if (item)
+        if (item || amongWords)
             m_field->setText(burst);
+    }
+    if (amongWords) {
+        QPointer<ItemSearchViewController> self(this);
+        if (error)
+            notFound(QStringLiteral("itemSearchMessageReadFailed"));
+        else if (item)
+            selectItem(item);
+        else
+            notFound(QStringLiteral("itemSearchMessageNotFound"));
+        if (self)
+            giveBackWords(before);
+        return;
     }
     if (error) {
         notFound(QStringLiteral("itemSearchMessageReadFailed"));
@@ -392,6 +409,20 @@ void ItemSearchViewController::selectItem(const std::shared_ptr<Item>& item)
     shouldSearchBarBecomeFirstResponder(true);
 }
 
+void ItemSearchViewController::giveBackWords(const Typed& words)
+{
+    m_field->setText(words.text);
+    m_field->setCursorPosition(std::clamp(words.cursor, 0, int(words.text.size())));
+    // What they listed before the code came, the message of the code left beside them.
+    const bool message = m_message->isVisible();
+    const QString said = m_message->text();
+    refreshResults();
+    if (message) {
+        m_message->setText(said);
+        m_message->setVisible(true);
+    }
+}
+
 void ItemSearchViewController::notFound(const QString& messageKey)
 {
     const QString typed = m_field->text().trimmed();
@@ -430,11 +461,17 @@ bool ItemSearchViewController::eventFilter(QObject* watched, QEvent* event)
         // nothing (the whole text first, as a busy machine may split one burst in two).
         const QString text = key->text();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            m_lastBurstCode = m_burst.enter(key->timestamp()) ? m_burst.code() : QString();
+            const bool burst = m_burst.enter(key->timestamp());
+            m_lastBurstCode = burst ? m_burst.code() : QString();
+            m_beforeBurstCode = burst ? m_beforeKeys.value(m_burst.codeStart()) : Typed();
+            m_beforeKeys.clear();
         } else if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
-            m_burst.character(text.at(0), key->timestamp());
+            if (m_burst.character(text.at(0), key->timestamp()))
+                m_beforeKeys.clear();
+            m_beforeKeys.append({m_field->text(), m_field->cursorPosition()});
         } else if (!XLNScannerBurst::isModifierKey(key->key())) {
             m_burst.reset();
+            m_beforeKeys.clear();
         }
     }
     return XLNViewController::eventFilter(watched, event);

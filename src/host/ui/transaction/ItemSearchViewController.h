@@ -54,7 +54,8 @@ public:
 // While items wait for the word index (a saved item, a catalogue's update), a text search passes over each
 // of them: it then runs on a pool thread once the typing pauses, so a scanner's burst (a code, looked up by
 // its barcode at its Enter) never waits for searches of its digits, however long the queue.
-// Nothing found: a message under the field, the field emptied and focused for the next scan.
+// Nothing found: a message under the field, the field emptied and focused for the next scan. A code scanned
+// among words the hand typed is taken alone, and the words stay in the field.
 class ItemSearchViewController : public XLNViewController {
     Q_OBJECT
 public:
@@ -116,6 +117,12 @@ private:
     void dropPendingSearch();
     void selectItem(const std::shared_ptr<Item>& item);
     void notFound(const QString& messageKey);
+    // The words the hand typed before a scanned code back in the field, with what they list.
+    struct Typed {
+        QString text;
+        int cursor = 0;
+    };
+    void giveBackWords(const Typed& words);
     void showResults(bool shown);
     // While a whole catalogue goes into the word index (the search is slower): how many items are left.
     void showIndexProgress();
@@ -150,6 +157,9 @@ private:
     std::shared_ptr<SearchAnswer> m_searchAnswer; // the last search started, as its work answers it
     XLNScannerBurst m_burst;
     QString m_lastBurstCode;
+    // The field as it was before each character of the burst's run, and before the last burst's code.
+    QList<Typed> m_beforeKeys;
+    Typed m_beforeBurstCode;
     bool m_scannerShown = false;
     bool m_resultsShown = false;
     int m_listType = ListTypeAdds;

@@ -269,6 +269,11 @@ void TransactionMainViewController::setLeftBottomMenuHeight(int height)
     placePanels();
 }
 
+int TransactionMainViewController::leftBottomMenuWidth() const
+{
+    return std::min(view()->width(), std::max(360, view()->width() / 2));
+}
+
 void TransactionMainViewController::setLeftBottomMenuOpen(bool open)
 {
     m_leftMenuPanel->setVisible(open);
@@ -288,7 +293,7 @@ void TransactionMainViewController::placePanels()
     const int bottomTop = m_bottomView->geometry().top();
     m_dimView->setGeometry(0, 0, view()->width(), bottomTop);
     const int height = std::min(m_leftMenuHeight, std::max(0, bottomTop));
-    const int width = std::min(view()->width(), std::max(360, view()->width() / 2));
+    const int width = leftBottomMenuWidth();
     m_leftMenuPanel->setGeometry(0, bottomTop - height, width, height);
     if (m_dimView->isVisible())
         m_dimView->raise();

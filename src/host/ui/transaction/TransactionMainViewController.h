@@ -77,6 +77,8 @@ public:
     void setLeftBottomMenuOpen(bool open);
     int leftBottomMenuHeight() const { return m_leftMenuHeight; }
     void setLeftBottomMenuHeight(int height);
+    // The menu panel's width, which its tiles' rows follow.
+    int leftBottomMenuWidth() const;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -198,6 +198,11 @@ void SalesCashPaywayViewController::showPad(bool pad)
     m_numPadContainerView->setVisible(pad);
     m_coinModeButton->setChecked(!pad);
     m_numModeButton->setChecked(pad);
+    // Keys typed go to the pad while it shows, before any tap on it: the screen hands its focus on to it,
+    // also as the sheet first gives the screen the keyboard.
+    setFocusProxy(pad ? m_numPad : nullptr);
+    if (pad && m_numPad && isVisible())
+        m_numPad->setFocus(Qt::OtherFocusReason);
 }
 
 void SalesCashPaywayViewController::didBankNoteTapped(int index)

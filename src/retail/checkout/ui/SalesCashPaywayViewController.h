@@ -59,6 +59,9 @@ public:
     XLNLabel* dueTitleLabel() const { return m_dueTitleLabel; }
     XLNLabel* returnValueLabel() const { return m_returnValueLabel; }
     XLNButton* exactlyButton() const { return m_exactlyButton; }
+    // The switches between the notes and coins and the number pad.
+    XLNButton* coinModeButton() const { return m_coinModeButton; }
+    XLNButton* numModeButton() const { return m_numModeButton; }
     QList<CashPieceTile*> bankNoteButtons() const { return m_noteButtons; }
     QList<CashPieceTile*> coinButtons() const { return m_coinButtons; }
 

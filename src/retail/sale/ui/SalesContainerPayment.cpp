@@ -18,6 +18,10 @@
 #include "ui/ViewAlpha.h"
 #include "ui/XLNNavigationController.h"
 
+#include <QLayout>
+
+#include <algorithm>
+
 void SalesContainerViewController::refreshPaymentView()
 {
     if (!m_paymentButton)
@@ -59,11 +63,22 @@ void SalesContainerViewController::refreshPaymentButton()
         const bool enabled = object && object->shouldCompleteTransaction() && !object->isFinalized();
         if (enabled != m_paymentButton->isEnabled())
             m_paymentButton->setEnabled(enabled);
+        fitPaymentButton();
         // An open totals panel follows the document as the payment button does (a scan beneath it).
         if (m_summaryPanel->isVisible())
             if (auto* summary = dynamic_cast<SalesSummaryScreen*>(m_summaryVC.data()))
                 summary->refreshView();
     }, Qt::QueuedConnection);
+}
+
+void SalesContainerViewController::fitPaymentButton()
+{
+    // As wide as its caption and its amount need side by side (an order's "Ολοκλήρωση" beside four
+    // figures), never narrower than its broad target: what lies beside it in the bar gives way instead.
+    QLayout* pay = m_paymentButton->layout();
+    pay->invalidate();
+    const int needed = pay->minimumSize().width();
+    m_paymentButton->setMinimumWidth(std::max(kPaymentButtonMinimumWidth, needed));
 }
 
 SalesPaymentScreen* SalesContainerViewController::salesPaymentScreen() const

@@ -217,7 +217,7 @@ void SalesContainerViewController::buildBottomBar()
     bottomLayout()->addWidget(m_summaryButton);
     m_paymentButton = new XLNButton(bottomView());
     m_paymentButton->setObjectName(QStringLiteral("paymentButton"));
-    m_paymentButton->setMinimumSize(280, 80);
+    m_paymentButton->setMinimumSize(kPaymentButtonMinimumWidth, 80);
     // As tall as the bar: a caption of two lines ("Επιστροφή χρημάτων") keeps the count under it.
     m_paymentButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_paymentButton->setFocusPolicy(Qt::NoFocus);
@@ -392,7 +392,7 @@ void SalesContainerViewController::applyDocCode(const QString& doccode)
     const QString customer = header->customer();
     const auto previous = object;
     if (createTransactionWithDocCodeForCustomerCode(doccode, customer))
-        dropIfEmpty(previous);
+        dropPrevious(previous);
 }
 
 void SalesContainerViewController::docCodeDidChanged()
@@ -497,7 +497,15 @@ void SalesContainerViewController::transformTransactionObjectToDoccode(const std
 {
     const auto previous = tranObject();
     if (transformTransactionToDocCode(source, doccode))
-        dropIfEmpty(previous);
+        dropPrevious(previous);
+}
+
+void SalesContainerViewController::dropPrevious(const std::shared_ptr<TransactionsObject>& previous)
+{
+    dropIfEmpty(previous);
+    // The menu of the new document was counted while the previous one was still among the parked: the
+    // Resume tile counts again without it.
+    reloadSalesMenuList();
 }
 
 // ---- Bottom menu and panels
@@ -584,7 +592,8 @@ void SalesContainerViewController::didLeftBottomMenuButtonTapped(QObject* sender
     if (opening) {
         setSummaryOpen(false);
         leftBottomMenuViewController()->applyDataPickerArray(leftBottomMenuListArray());
-        setLeftBottomMenuHeight(menuPanelHeightForContent(leftBottomMenuViewController()->totalHeight()));
+        setLeftBottomMenuHeight(menuPanelHeightForContent(
+            leftBottomMenuViewController()->totalHeightForWidth(leftBottomMenuWidth())));
     }
     TransactionMainViewController::didLeftBottomMenuButtonTapped(sender);
     itemSearchVCShouldSearchBarBecomeFirstResponder(!opening);
@@ -656,7 +665,8 @@ void SalesContainerViewController::modelDataPickerObjectSenderDidSelectModelData
     if (entry->codeid() == TransactionMenuListMethods::Documents && !entry->modelDataPickerObjectsArray().isEmpty()) {
         setSummaryOpen(false);
         leftBottomMenuViewController()->applyDataPickerArray(entry->modelDataPickerObjectsArray());
-        setLeftBottomMenuHeight(menuPanelHeightForContent(leftBottomMenuViewController()->totalHeight()));
+        setLeftBottomMenuHeight(menuPanelHeightForContent(
+            leftBottomMenuViewController()->totalHeightForWidth(leftBottomMenuWidth())));
         setLeftBottomMenuOpen(true);
         itemSearchVCShouldSearchBarBecomeFirstResponder(false);
         return;

@@ -68,6 +68,9 @@ public:
     // ---- Payment (SalesContainerPayment.cpp)
     void refreshPaymentView();
     void refreshPaymentButton();
+    // The payment button's width for its caption and amount.
+    void fitPaymentButton();
+    static constexpr int kPaymentButtonMinimumWidth = 280;
     void didPaymentButtonTapped();
     // A tap on the faded Payment: nothing to pay yet, or the document is finished.
     void sayWhyPaymentIsFaded();
@@ -93,6 +96,8 @@ public:
         QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
     void modelDataPickerObjectSenderDidSelectModelDataPickerObject(
         QObject* sender, const std::shared_ptr<ModelDataPickerObject>& entry) override;
+    // A document the screen moved on from goes when empty, and the menu counts the parked sales again.
+    void dropPrevious(const std::shared_ptr<TransactionsObject>& previous);
     // The menu panel's height for a list that needs `needed`: held between 240 and 600.
     static int menuPanelHeightForContent(int needed);
 

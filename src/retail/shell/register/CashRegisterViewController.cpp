@@ -330,8 +330,11 @@ void CashRegisterViewController::updateCashierRegisterViewForPosTranDetail()
     if (!user.isEmpty())
         title += QStringLiteral(" %1 %2").arg(Language::translate(QStringLiteral("labelByUser")), user);
     m_cashRegisterLabel->setText(title);
-    m_cashRegisterDateLabel->setText(DateTimeMethods::getDisplayDateMonthStringFromDate(master->curdate()));
-    m_cashRegisterTimeLabel->setText(GlobalFormatters::displayTimeFormatter().stringFromDate(master->curdate()));
+    // Closing, the register's opening: the moment the resume, the report and the main screen name, not
+    // the moment this sheet was made.
+    const QDateTime when = isClosingViewType() && master->start().isValid() ? master->start() : master->curdate();
+    m_cashRegisterDateLabel->setText(DateTimeMethods::getDisplayDateMonthStringFromDate(when));
+    m_cashRegisterTimeLabel->setText(GlobalFormatters::displayTimeFormatter().stringFromDate(when));
     m_cashRegisterValueTextField->setText(GlobalFormatters::currencyFormatter().stringFromNumber(m_detailAmountToSet));
 }
 

@@ -28,6 +28,7 @@
 
 namespace {
 const QString kShouldPrintFormTitle = QStringLiteral("alertTitleShouldPrintForm");
+const QString kShouldPrintInvoiceTitle = QStringLiteral("alertTitleShouldPrintInvoice");
 const QString kNextDocumentPicker = QStringLiteral("nextDocument");
 
 QObject* jobInfoObject(const QVariant& info)
@@ -339,9 +340,13 @@ void SalesCompletionViewController::checkAndPrintReceiptTranForm()
         if (mode == 2) {
             printReceipt();
         } else if (mode == 1) {
-            AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion, kShouldPrintFormTitle,
-                                              QStringLiteral("alertMessageShouldPrintForm"), this,
-                                              QVariant::fromValue<QObject*>(receipt));
+            // The question names the paper the document prints: an invoice is no receipt.
+            const bool invoice = isInvoice();
+            AlertControllerMethods::showAlert(AlertControllerMethods::KindQuestion,
+                                              invoice ? kShouldPrintInvoiceTitle : kShouldPrintFormTitle,
+                                              invoice ? QStringLiteral("alertMessageShouldPrintInvoice")
+                                                      : QStringLiteral("alertMessageShouldPrintForm"),
+                                              this, QVariant::fromValue<QObject*>(receipt));
         } else if (mode == 0) {
             checkAndPrintVouchers();
             enableDone();
@@ -447,7 +452,7 @@ void SalesCompletionViewController::alertControllerMethodsDidSelectAlertActionTy
     PrintTranFormObject* receipt = receiptJob();
     if (!receipt || jobInfoObject(info) != receipt)
         return;
-    if (titleKey == kShouldPrintFormTitle) {
+    if (titleKey == kShouldPrintFormTitle || titleKey == kShouldPrintInvoiceTitle) {
         if (actionType == AlertControllerMethods::ActionYes) {
             printReceipt();
         } else {
@@ -514,6 +519,14 @@ QString SalesCompletionViewController::completedTitleKey() const
     if (sale && sale->isCustomerTransaction())
         return QStringLiteral("labelSaleCompleted");
     return QStringLiteral("labelDocumentCompleted");
+}
+
+bool SalesCompletionViewController::isInvoice() const
+{
+    const auto sale = m_tranObject.lock();
+    const auto header = sale ? sale->dt() : nullptr;
+    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    return header && setup && !setup->doccode_invoice().isEmpty() && header->doccode() == setup->doccode_invoice();
 }
 
 bool SalesCompletionViewController::isTillExpense() const

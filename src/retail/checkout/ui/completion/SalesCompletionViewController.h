@@ -73,6 +73,8 @@ public:
     void updateUIForEmptyOptionsArray();
     bool shouldAllowNextTransaction() const;
     // Money paid out of the till against expense lines: no sale, no change given, no customer.
+    // The document is the store's invoice (its print question names an invoice, not a receipt).
+    bool isInvoice() const;
     bool isTillExpense() const;
     // The title of the finished document: a sale, a gift card issued, an expense recorded, another document.
     QString completedTitleKey() const;

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -127,18 +128,16 @@ void SalesTableViewCell::buildItemDetailsLine()
 {
     m_itemDetailsView = new QWidget(this);
     m_itemDetailsView->setObjectName(QStringLiteral("itemDetailsView"));
-    auto* details = new QHBoxLayout(m_itemDetailsView);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(4);
+    m_itemDetailsGrid = new QGridLayout(m_itemDetailsView);
+    m_itemDetailsGrid->setContentsMargins(0, 0, 0, 0);
+    m_itemDetailsGrid->setHorizontalSpacing(4);
+    m_itemDetailsGrid->setVerticalSpacing(0);
     m_colorTitleLabel = rowLabel(m_itemDetailsView, QStringLiteral("colorTitleLabel"), QStringLiteral("fontSmall"));
     m_colorLabel = rowLabel(m_itemDetailsView, QStringLiteral("colorLabel"), QStringLiteral("fontSmall"));
     m_sizeTitleLabel = rowLabel(m_itemDetailsView, QStringLiteral("sizeTitleLabel"), QStringLiteral("fontSmall"));
     m_sizeLabel = rowLabel(m_itemDetailsView, QStringLiteral("sizeLabel"), QStringLiteral("fontSmall"));
-    details->addWidget(m_colorTitleLabel);
-    details->addWidget(m_colorLabel);
-    details->addSpacing(12);
-    details->addWidget(m_sizeTitleLabel);
-    details->addWidget(m_sizeLabel);
+    m_itemDetailsGrid->addWidget(m_colorTitleLabel, 0, 0);
+    m_itemDetailsGrid->addWidget(m_colorLabel, 0, 1);
 
     // The batch's expiry shares the line under the name, so that a row with one takes no room from the
     // columns on its right and the quantities stay in one column.
@@ -154,8 +153,60 @@ void SalesTableViewCell::buildItemDetailsLine()
                                            QStringLiteral("fontSmall"));
     batch->addWidget(m_itemBatchExpiredTitleLabel);
     batch->addWidget(m_itemBatchExpiredDateLabel);
-    details->addWidget(m_itemBatchView);
-    details->addStretch(1);
+    placeItemDetails(true);
+    // The line follows the width the name's column has.
+    m_itemDetailsView->installEventFilter(this);
+}
+
+int SalesTableViewCell::itemDetailsOneLineWidth() const
+{
+    int needed = 0;
+    int shown = 0;
+    for (XLNLabel* label : {m_colorTitleLabel, m_colorLabel, m_sizeTitleLabel, m_sizeLabel}) {
+        if (label->isVisibleTo(m_itemDetailsView) && !label->text().isEmpty()) {
+            needed += label->fontMetrics().horizontalAdvance(label->text()) + 2;
+            ++shown;
+        }
+    }
+    if (m_itemBatchView->isVisibleTo(m_itemDetailsView)) {
+        needed += m_itemBatchView->sizeHint().width();
+        ++shown;
+    }
+    return needed + kItemDetailsPairGap + std::max(0, shown - 1) * m_itemDetailsGrid->horizontalSpacing();
+}
+
+void SalesTableViewCell::placeItemDetails(bool oneLine)
+{
+    // Colour and size side by side where the name's column has room for both, else the size under the
+    // colour: each caption and value whole, never squeezed into each other.
+    m_itemDetailsOneLine = oneLine;
+    for (QWidget* w : {static_cast<QWidget*>(m_sizeTitleLabel), static_cast<QWidget*>(m_sizeLabel), m_itemBatchView})
+        m_itemDetailsGrid->removeWidget(w);
+    if (oneLine) {
+        m_itemDetailsGrid->addWidget(m_sizeTitleLabel, 0, 3);
+        m_itemDetailsGrid->addWidget(m_sizeLabel, 0, 4);
+        m_itemDetailsGrid->addWidget(m_itemBatchView, 0, 5);
+    } else {
+        m_itemDetailsGrid->addWidget(m_sizeTitleLabel, 1, 0);
+        m_itemDetailsGrid->addWidget(m_sizeLabel, 1, 1);
+        m_itemDetailsGrid->addWidget(m_itemBatchView, 2, 0, 1, 2);
+    }
+    m_itemDetailsGrid->setColumnMinimumWidth(2, oneLine ? kItemDetailsPairGap : 0);
+    m_itemDetailsGrid->setColumnStretch(6, 1);
+}
+
+void SalesTableViewCell::fitItemDetails(int width)
+{
+    const bool oneLine = width >= itemDetailsOneLineWidth();
+    if (oneLine != m_itemDetailsOneLine)
+        placeItemDetails(oneLine);
+}
+
+bool SalesTableViewCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_itemDetailsView && event->type() == QEvent::Resize)
+        fitItemDetails(static_cast<QResizeEvent*>(event)->size().width());
+    return TransactionMainTableViewCell::eventFilter(watched, event);
 }
 
 QVBoxLayout* SalesTableViewCell::buildSalesmanColumn()
@@ -455,6 +506,9 @@ void SalesTableViewCell::showBatchAndVariants(const QString& expired, const Item
         m_colorLabel->clear();
         m_sizeLabel->clear();
     }
+    // Back to one line when the texts allow it at the width the line has.
+    if (m_itemDetailsView->width() > 0)
+        fitItemDetails(m_itemDetailsView->width());
 }
 
 void SalesTableViewCell::applyLastSelected(bool selected)

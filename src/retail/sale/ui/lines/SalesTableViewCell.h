@@ -4,6 +4,7 @@
 
 class Item;
 class Pt;
+class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class SalesTableViewCell;
@@ -69,12 +70,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The row's parts, left to right, made once by awakeFromNib.
     QVBoxLayout* buildItemColumn();
     // Colour and size, and the batch's expiry, under the name.
     void buildItemDetailsLine();
+    // Colour and size (and a batch's expiry) on one line, or the size under the colour.
+    void placeItemDetails(bool oneLine);
+    int itemDetailsOneLineWidth() const;
+    void fitItemDetails(int width);
     QVBoxLayout* buildSalesmanColumn();
     // Quantity, price, discount, value and the two marks, each a column of its own width.
     void addAmountColumns(QHBoxLayout* row);
@@ -105,6 +111,9 @@ private:
     XLNLabel* m_codeLabel = nullptr;
     XLNLabel* m_descrLabel = nullptr;
     QWidget* m_itemDetailsView = nullptr;
+    QGridLayout* m_itemDetailsGrid = nullptr;
+    bool m_itemDetailsOneLine = true;
+    static constexpr int kItemDetailsPairGap = 12;
     XLNLabel* m_colorTitleLabel = nullptr;
     XLNLabel* m_colorLabel = nullptr;
     XLNLabel* m_sizeTitleLabel = nullptr;
