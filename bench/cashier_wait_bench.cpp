@@ -629,12 +629,16 @@ void BM_ShiftSumsAgainstReference(benchmark::State& state)
     runPairedRatio(state, 8, 5, ReferenceWorkload::side(), onTheDays("shift-sums", shiftSumsOnce));
 }
 
-// The counter on the days: a shop's barcodes, read once from the running application's catalogue.
+// The counter's barcodes: read once per database from the running application's own catalogue. A week's
+// catalogue is smaller than the days': a code of the one may be missing from the other, and its scan would
+// then wait for a row that never shows.
 const QStringList& counterBarcodes()
 {
-    static QStringList codes;
+    static QHash<QString, QStringList> byDatabase;
+    DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+    QStringList& codes = byDatabase[db.path()];
     if (codes.isEmpty()) {
-        for (const QVariantMap& row : DatabaseConnection::forCurrentThread().query(QStringLiteral(
+        for (const QVariantMap& row : db.query(QStringLiteral(
                  "SELECT barcode FROM item WHERE active <> 0 AND barcode <> '' ORDER BY code LIMIT 20000")))
             codes << row.value(QStringLiteral("barcode")).toString();
     }

@@ -4,16 +4,26 @@
 // day holds the same 400 documents in both, so the day's indexes must keep the fetch from depending on the
 // table's size (ratio 1,000,000 / 10,000 <= 1.5, the two timed interleaved: support/PairedRatio.h), and each
 // fetch at 1,000,000 is timed beside the reference workload (support/ReferenceWorkload.h, printed).
+// The sales history's screen is timed too, from its showing until its list of the day is painted (its own load:
+// the fetch, the days' grouping, the filter's lists and the cells in view), 10,000 against 1,000,000 and beside
+// the reference workload: a slowdown in the screen's own work fails here, not only in the cashier's waits.
 // The generated databases (support/HistoryBenchData.h) are kept in the working folder and reused.
+#include "support/GuiTestApplication.h"
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
 
 #include "retail/history/RetailTransactionsObject.h"
+#include "retail/history/ui/SalesHistoryViewController.h"
+#include "retail/shared/PosTranMaster.h"
+#include "ui/XLNNavigationController.h"
 
 #include <QElapsedTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -120,11 +130,73 @@ void BM_StoreHistoryDayAgainstReference(benchmark::State& state)
 }
 BENCHMARK(BM_StoreHistoryDayAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The sales history's screen as the till's menu shows it, on the register's opening of the measured day (which
+// reaches back to that day: the list is the day's), until its list is painted; then closed. Seconds (negative:
+// nothing listed).
+double salesHistoryScreenOnce()
+{
+    static QWidget* const window = [] {
+        auto* w = new QWidget;
+        w->resize(1280, 800);
+        w->show();
+        return w;
+    }();
+    auto opening = std::make_shared<PosTranMaster>();
+    opening->setMap(1);
+    opening->setStart(benchDay.startOfDay());
+    QElapsedTimer t;
+    t.start();
+    auto* history = newFromXib<SalesHistoryViewController>();
+    history->setPosTranMaster(opening);
+    auto* navigation = new XLNNavigationController(history, window);
+    navigation->resize(window->size());
+    navigation->show();
+    GuiTestApplication::processEvents();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    // Counted after the clock stopped: asked earlier, the rows would be fetched by the question, not the screen.
+    int rows = 0;
+    for (const auto& day : history->transactionsHistoryMutableDictionary())
+        rows += int(day.size());
+    delete navigation;
+    GuiTestApplication::processEvents();
+    return rows >= benchDayDocuments / 2 ? s : -1.0;
+}
+
+PairedSide historyScreenSide(int documents)
+{
+    return {[documents] { benchOpen(documents); }, [] { return salesHistoryScreenOnce(); }};
+}
+
+// 10,000 (A) against 1,000,000 (B), interleaved.
+void BM_SalesHistoryScreenPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, historyScreenSide(10000), historyScreenSide(1000000));
+}
+BENCHMARK(BM_SalesHistoryScreenPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SalesHistoryScreenAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 8, 3, ReferenceWorkload::side(), namedPath("history-sales-screen", historyScreenSide(1000000)));
+}
+BENCHMARK(BM_SalesHistoryScreenAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(
-    pairedRatioAtMost("BM_SalesHistoryDayPaired/iterations:1", 1.5),
-    pairedRatioAtMost("BM_StoreHistoryDayPaired/iterations:1", 1.5),
-    // In reference workloads, printed (the gate judges the fetch's own time).
-    pairedRatioReported("BM_SalesHistoryDayAgainstReference/iterations:1"),
-    pairedRatioReported("BM_StoreHistoryDayAgainstReference/iterations:1"))
+int main(int argc, char** argv)
+{
+    // The screen's benchmarks need widgets: the application made before any benchmark makes a plain one.
+    GuiTestApplication::ensure();
+    const bool filtered = benchFiltered(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({pairedRatioAtMost("BM_SalesHistoryDayPaired/iterations:1", 1.5),
+                            pairedRatioAtMost("BM_StoreHistoryDayPaired/iterations:1", 1.5),
+                            pairedRatioAtMost("BM_SalesHistoryScreenPaired/iterations:1", 1.5),
+                            // In reference workloads, printed (the gate judges the fetch's and the screen's own time).
+                            pairedRatioReported("BM_SalesHistoryDayAgainstReference/iterations:1"),
+                            pairedRatioReported("BM_StoreHistoryDayAgainstReference/iterations:1"),
+                            pairedRatioReported("BM_SalesHistoryScreenAgainstReference/iterations:1")},
+                           filtered);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.failed() ? 1 : 0;
+}

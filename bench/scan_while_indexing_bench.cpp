@@ -17,6 +17,7 @@
 #include "support/TimedPath.h"
 
 #include "app/GlobalsDelegateObject.h"
+#include "concurrent/BackgroundWork.h"
 #include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
 #include "sync/InitialPacket.h"
@@ -226,6 +227,7 @@ struct ScanTimes {
 // cashier's pause between two scans (100 to 300 ms) gives the background work its turns.
 void BM_EveryScanWhileACatalogueArrives(benchmark::State& state)
 {
+    constexpr int SettledScans = 40;
     QueueTill till;
     std::array<ScanTimes, Phases> times;
     bool failed = false;
@@ -244,10 +246,33 @@ void BM_EveryScanWhileACatalogueArrives(benchmark::State& state)
             times[phase].ms.push_back(seconds * 1000);
         pause();
     };
-    constexpr int SettledScans = 40;
-    for (auto _ : state) {
+    // The settled counter is the application's at rest: nothing queued for the index, no search reading its
+    // catalogue, no background work outstanding, and the records a scan reads in memory (a few untimed scans).
+    // Scans taken while the till was still settling in would be slow for reasons of their own and make every
+    // ratio to them read well.
+    std::vector<double> settledBefore, settledAfter;
+    const auto settledScans = [&](std::vector<double>* phase) {
+        if (failed)
+            return;
+        const auto settles = Clock::now() + std::chrono::minutes(5);
+        while (ItemSearchCatalogue::queuedItems(1) != 0 || SearchCatalogues::shared().isReading()
+               || BackgroundWork::outstanding() != 0) {
+            if (Clock::now() > settles) {
+                failed = true;
+                return;
+            }
+            GuiTestApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int n = 0; n < 3 && !failed; ++n)
+            failed = till.scan() < 0;
+        const size_t from = times[Settled].ms.size();
         for (int n = 0; n < SettledScans; ++n)
             scanIn(Settled);
+        phase->assign(times[Settled].ms.begin() + qsizetype(from), times[Settled].ms.end());
+    };
+    for (auto _ : state) {
+        settledScans(&settledBefore);
         std::atomic<bool> applying{false};
         std::atomic<bool> written{false};
         std::atomic<bool> packetFailed{false};
@@ -278,8 +303,7 @@ void BM_EveryScanWhileACatalogueArrives(benchmark::State& state)
             }
             scanIn(Fill);
         }
-        for (int n = 0; n < SettledScans; ++n)
-            scanIn(Settled);
+        settledScans(&settledAfter);
     }
     if (failed) {
         state.SkipWithError("a scan or the packet failed, or the fill never ended");
@@ -292,6 +316,9 @@ void BM_EveryScanWhileACatalogueArrives(benchmark::State& state)
     state.counters["settled_median_ms"] = settledMedian;
     state.counters["settled_p95_ms"] = settledP95;
     state.counters["settled_max_ms"] = settled.quantile(1);
+    // Before the packet and after the fill apart: two that differ much say the till had not settled.
+    state.counters["settled_before_median_ms"] = ScanTimes{settledBefore}.quantile(0.5);
+    state.counters["settled_after_median_ms"] = ScanTimes{settledAfter}.quantile(0.5);
     for (const auto& [phase, name] : {std::pair{Packet, std::string("packet")}, std::pair{Fill, std::string("fill")}}) {
         const ScanTimes& t = times[phase];
         state.counters[name + "_scans"] = double(t.ms.size());

@@ -7,7 +7,11 @@ both sides of a pair alike. Every timed path of a program (a run's median, or a 
 comparison) gives one ratio head / base per pair; the gate takes the median of a path's ratios and fails when it is
 above the limit (1.5 unless TAMEIO_BENCH_LIMIT says otherwise). A machine's speed cancels out: both sides ran on it.
 A path whose own runs in the base differ more than the limit from one to the next (a path of well under a
-millisecond) is judged against that spread instead, so that the same build on both sides passes at any load.
+millisecond) is judged against that spread instead, up to SPREAD_CAP, which a path twice as slow still exceeds: a
+noisy base is a reason to time more pairs, never to pass a doubled path. A path is judged on the smaller of the
+median of its pairs' ratios and its medians' ratio (head over base, every run of each side), so that process-to-process
+swings that happen to line up in a pair are outvoted by the runs themselves, and the same build on both sides passes
+at any load.
 The goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run) are judged
 head against base in the same pairs: the head's missing a goal where the base met it, in most of the pairs and in
 more of them than the base missed it where the head met it, fails the gate (a goal the base lacks is judged on the
@@ -29,6 +33,9 @@ import sys
 import tempfile
 import time
 
+# The widest a noisy base's spread may set a path's limit: below 2, so that a path doubled fails whatever the base's
+# spread, and above the swing of the medians of a few runs of a sub-millisecond path on a busy machine.
+SPREAD_CAP = 1.75
 HEAD_ONLY = ("TAMEIO_BENCH_TWICE", "TAMEIO_BENCH_WITHOUT_INDEX", "TAMEIO_BENCH_PER_ROW_QUERY")
 MS_PER_UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 GOAL_LINE = re.compile(r"^goal (.*): (ok|MISSED)$")
@@ -109,8 +116,34 @@ def base_spread(base_runs, path):
 
 
 def path_limit(limit, base_runs, path):
-    """The limit of a path: the gate's, or the base's own spread where that is wider (a noisy short path)."""
-    return max(limit, base_spread(base_runs, path))
+    """The limit of a path: the gate's, or the base's own spread where that is wider (a noisy short path), but never
+    past SPREAD_CAP (or the gate's limit, where that is set wider): a doubled path fails however noisy the base."""
+    return max(limit, min(base_spread(base_runs, path), SPREAD_CAP))
+
+
+def judged_ratio(ratios, head_values, base_values):
+    """The ratio a path is judged on: the median of its pairs' ratios, or, where smaller, the median of the head's
+    runs over the median of the base's. A path's runs swing from one process to the next; paired, a swing up on the
+    head and down on the base in the same pair reads as a slowdown that the sides' own medians do not show. A real
+    slowdown moves both alike."""
+    paired = statistics.median(ratios)
+    if not head_values or not base_values or statistics.median(base_values) <= 0:
+        return paired
+    return min(paired, statistics.median(head_values) / statistics.median(base_values))
+
+
+def path_verdicts(head_runs, base_runs, applied, limit):
+    """Every path timed on both sides: {path: (base's name, ratios, head's median, base's median, judged, its
+    limit)}."""
+    out = {}
+    old_name = {new: old for old, new in applied.items()}
+    for path, ratios in path_ratios(head_runs, base_runs, applied).items():
+        base_name = old_name.get(path, path)
+        hv = [r["paths"][path] for r in head_runs if r["paths"].get(path)]
+        bv = [r["paths"][base_name] for r in base_runs if r["paths"].get(base_name)]
+        out[path] = (base_name, ratios, statistics.median(hv), statistics.median(bv), judged_ratio(ratios, hv, bv),
+                     path_limit(limit, base_runs, base_name))
+    return out
 
 
 def read_gone(path):
@@ -275,9 +308,6 @@ def main(argv=None):
                 failures.append(f"{prog} is gone without a word in {opts.gone}")
     for prog in head_programs:
         renamed = {old: new for old, new in gone_paths.get(prog, {}).items() if new and old != "*"}
-
-        def old_of(path):
-            return {new: old for old, new in applied_renames(renamed, base_runs)[0].items()}.get(path, path)
         head_path = os.path.join(opts.head, "bench", prog)
         base_path = os.path.join(opts.base, "bench", prog)
         print(f"== {prog}", flush=True)
@@ -303,9 +333,11 @@ def main(argv=None):
             p = 0
             while p < opts.pairs or (p < 3 * opts.pairs
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
-                                          or any(statistics.median(r) > path_limit(limit, base_runs, old_of(p))
-                                                 for p, r in path_ratios(head_runs, base_runs,
-                                                                         applied_renames(renamed, base_runs)[0]).items())
+                                          # Over the gate's own limit, whatever a noisy base allows it: more
+                                          # pairs settle whether it is the base's noise or the head.
+                                          or any(v[4] > limit for v in path_verdicts(
+                                              head_runs, base_runs, applied_renames(renamed, base_runs)[0],
+                                              limit).values())
                                           or any(goal_missed(head_runs, base_runs, g)
                                                  for g in set().union(*(r["goals"] for r in head_runs))))):
                 order = (False, True) if p % 2 == 0 else (True, False)
@@ -326,20 +358,18 @@ def main(argv=None):
             for old in sorted(o for o, n in gone_paths.get(prog, {}).items() if n is None and o != "*" and o not in timed):
                 print(f"   {opts.gone}: {prog}: {old} -> removed no longer applies (the base does not time it):"
                       f" ignored, the line may go")
-        for path, ratios in sorted(path_ratios(head_runs, base_runs, applied).items()):
+        for path, (base_path_name, ratios, hm, bm, judged, its_limit) in sorted(
+                path_verdicts(head_runs, base_runs, applied, limit).items()):
             ratio = statistics.median(ratios)
-            base_path_name = {new: old for old, new in applied.items()}.get(path, path)
-            hm = statistics.median(r["paths"][path] for r in head_runs if path in r["paths"])
-            bm = statistics.median(r["paths"][base_path_name] for r in base_runs if base_path_name in r["paths"])
-            its_limit = path_limit(limit, base_runs, base_path_name)
-            met = ratio <= its_limit
+            met = judged <= its_limit
             named = f"{path} (was {base_path_name})" if base_path_name != path else path
             spread = f", limit {its_limit:.2f} from the base's own spread" if its_limit > limit else ""
+            medians = f", medians' ratio {judged:.2f}" if judged < ratio else ""
             unit = "" if path.endswith("[B/A]") else " ms"  # a growth is a ratio
             print(f"   {named}: head {hm:.4g}{unit}, base {bm:.4g}{unit}, head/base {ratio:.2f}"
-                  f" ({' '.join(f'{x:.2f}' for x in ratios)}){spread}{'' if met else ': MISSED'}")
+                  f" ({' '.join(f'{x:.2f}' for x in ratios)}){medians}{spread}{'' if met else ': MISSED'}")
             if not met:
-                failures.append(f"{prog} {path} head/base {ratio:.2f}")
+                failures.append(f"{prog} {path} head/base {judged:.2f}")
         # A path that vanished fails, unless this tree says it was removed or renamed: a slower path under a
         # new name is otherwise never compared.
         gone = sorted(set().union(*(r["paths"] for r in base_runs)) - set().union(*(r["paths"] for r in head_runs))) \

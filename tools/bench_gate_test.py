@@ -22,7 +22,7 @@ import bench_gate  # noqa: E402
 # comparison of two product paths, one against the reference workload; its times are the side's <SIDE>_SCALE
 # times the figures below (the head's scale can be doubled by the switch it alone receives), and a goal line
 # whose verdict follows the run's number in <SIDE>_MISSED_RUNS. With NOISY, a path of well under a millisecond
-# whose runs swing as such paths do (the side's factors in turn, times <SIDE>_TINY_SCALE). <SIDE>_DROPS leaves
+# whose runs swing as such paths do (the side's factors in turn, <SIDE>_SWING, times <SIDE>_TINY_SCALE). <SIDE>_DROPS leaves
 # paths out; <SIDE>_RENAMES (old=new,...) times paths under other names, <SIDE>_RENAMED_SCALE times slower.
 # The paired comparison is a week (A, times <SIDE>_WEEK_SCALE) against a year (B, times <SIDE>_GROWTH too).
 PROGRAM = textwrap.dedent("""\
@@ -93,7 +93,7 @@ AWK = textwrap.dedent(r"""
         bench("BM_YearPaired", "BM_YearPaired", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": <10.0 * " week ">, \"B_ms\": <11.0 * " scale " * " growth ">, \"ratio\": <1.1 * " scale " * " growth " * " (1 / week) ">")
         bench("BM_DayAgainstReference", "BM_DayAgainstReference", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": 5000, \"time_unit\": \"ms\", \"A_ms\": <20.0 * " (1 + run) ">, \"B_ms\": 3.0")
         if (env("NOISY", "") != "") {
-            split(side == "BASE" ? "1 2 0.5" : "1.8 1 1", swing, " ")
+            split(env(side "_SWING", side == "BASE" ? "1 2 0.5" : "1.8 1 1"), swing, " ")
             bench("BM_Tiny", "BM_Tiny", "\"run_type\": \"iteration\", \"repetitions\": 1, \"real_time\": <50 * " swing[run % 3 + 1] " * " env(side "_TINY_SCALE", 1) ">, \"time_unit\": \"ns\"")
         }
         printf "{\"benchmarks\": [%s]}\n", entries > out
@@ -149,6 +149,8 @@ class BenchGate(unittest.TestCase):
             # (head scale, base scale, passes): a machine three times slower slows both sides alike.
             ({"HEAD_SCALE": "1", "BASE_SCALE": "1"}, True),
             ({"HEAD_SCALE": "3", "BASE_SCALE": "3"}, True),
+            # Bursts of load from elsewhere on either side of the same build.
+            ({"HEAD_SLOW_RUNS": "0,2", "BASE_SLOW_RUNS": "1"}, True),
             ({"HEAD_SCALE": "1.4", "BASE_SCALE": "1"}, True),
             ({"HEAD_SCALE": "1.6", "BASE_SCALE": "1"}, False),
             ({"HEAD_SCALE": "0.5", "BASE_SCALE": "1"}, True),
@@ -270,17 +272,29 @@ class BenchGate(unittest.TestCase):
                 self.assertEqual(rc == 0, passes, out)
                 self.assertIn(says, out)
 
-    def test_a_path_that_swings_is_judged_against_the_bases_own_spread(self):
+    def test_a_path_that_swings_is_judged_against_the_bases_own_spread_but_a_doubled_path_fails_at_any_spread(self):
+        # Runs eight times apart either way: lined up against each other in a pair, or alike in each pair.
+        crossed = {"BASE_SWING": "1 8 0.125", "HEAD_SWING": "8 0.125 1"}
+        alike = {"BASE_SWING": "1 8 0.125", "HEAD_SWING": "1 8 0.125"}
         cases = [
-            # (head's factor, passes): the same build on both sides passes at any swing; a real slowdown fails.
-            ("1", True),
-            ("5", False),
+            # (head's factor, swings, passes, what the gate says): the same build on both sides passes at any swing,
+            # its swings lined up against each other in a pair outvoted by the sides' own medians; a real slowdown
+            # fails, and a base's spread never lifts the limit past what a doubled path exceeds.
+            ("1", {}, True, "medians' ratio 1.00, limit 1.75 from the base's own spread"),
+            ("1", crossed, True, "medians' ratio 1.00, limit 1.75 from the base's own spread"),
+            ("2", {}, False, "medians' ratio 2.00, limit 1.75 from the base's own spread: MISSED"),
+            ("2", crossed, False, "medians' ratio 2.00, limit 1.75 from the base's own spread: MISSED"),
+            ("2", alike, False, "head/base 2.00 (2.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00), limit 1.75 from the"
+             " base's own spread: MISSED"),
+            ("5", {}, False, "limit 1.75 from the base's own spread: MISSED"),
         ]
-        for tiny, passes in cases:
-            with self.subTest(tiny=tiny):
-                rc, out = self.gate(NOISY="1", HEAD_TINY_SCALE=tiny)
+        for tiny, swings, passes, says in cases:
+            with self.subTest(tiny=tiny, swings=swings):
+                for side in os.listdir(self.runs):
+                    os.unlink(os.path.join(self.runs, side))
+                rc, out = self.gate(NOISY="1", HEAD_TINY_SCALE=tiny, **swings)
                 self.assertEqual(rc == 0, passes, out)
-                self.assertIn("limit 2.00 from the base's own spread", out)
+                self.assertIn(says, out)
 
 
 if __name__ == "__main__":

@@ -703,6 +703,32 @@ void uncacheRecordsOfTables(const QSet<QString>& tables)
     cacheGenerations().fetchAndAddOrdered(1);
 }
 
+void uncacheRecordsWithKeys(const QHash<QString, QSet<QString>>& keysByTable, const QSet<QString>& wholeTables)
+{
+    QMutexLocker lock(&cacheMutex());
+    for (auto it = caches().begin(); it != caches().end();) {
+        auto& cache = it.value();
+        const QString table = cache.isEmpty() ? QString() : cache.cbegin().value()->recordClass().table;
+        if (!table.isEmpty() && wholeTables.contains(table)) {
+            it = caches().erase(it);
+            continue;
+        }
+        const auto keys = keysByTable.constFind(table);
+        if (!table.isEmpty() && keys != keysByTable.cend()) {
+            // The smaller side is walked: a piece writes a few thousand rows, a cache may hold as many.
+            if (keys->size() < cache.size()) {
+                for (const QString& k : *keys)
+                    cache.remove(k);
+            } else {
+                for (auto c = cache.begin(); c != cache.end();)
+                    c = keys->contains(c.key()) ? cache.erase(c) : std::next(c);
+            }
+        }
+        ++it;
+    }
+    cacheGenerations().fetchAndAddOrdered(1);
+}
+
 void PersistentRecord::uncacheAllModels()
 {
     QMutexLocker lock(&cacheMutex());

@@ -403,7 +403,16 @@ public:
             QJsonValue row;
             Error read;
             if (m_packet.nextRow(&row, &read)) {
-                m_ahead = rowWrite(m_plans.at(m_table), row.toObject());
+                const TablePlan& plan = m_plans.at(m_table);
+                const QJsonObject record = row.toObject();
+                m_ahead = rowWrite(plan, record);
+                QVariantList key;
+                for (const QString& k : plan.key) {
+                    QVariant v;
+                    packetSqlValue(record.value(k), &v);
+                    key << v;
+                }
+                m_aheadKey = PersistentRecord::keyString(key);
                 return true;
             }
             if (read) {
@@ -415,8 +424,9 @@ public:
     }
     bool atEnd() const { return !m_ahead; }
     const Write& next() const { return *m_ahead; }
-    // The table of the next row.
+    // The table of the next row, and its key as the records' caches hold it.
     const QString& table() const { return m_plans.at(m_table).table; }
+    const QString& key() const { return m_aheadKey; }
 
 private:
     PacketRows& m_packet;
@@ -424,6 +434,7 @@ private:
     qsizetype m_table = 0;
     bool m_started = false;
     std::optional<Write> m_ahead;
+    QString m_aheadKey;
 };
 
 // Whether SQLite's words say the database itself failed (its disk, its file, its lock, its memory) rather
@@ -438,18 +449,76 @@ bool failureOfTheDatabase(const QString& words)
     return false;
 }
 
+// The connection's synchronous level while a packet's pieces after the first are written. Each such piece
+// commits without waiting for the disk, as the word index's batches do (a save of the counter waiting for the
+// lock waits for no sync of the packet's): a power cut loses the last pieces whole and never half of one, the
+// packet from a file stays owed (its first piece, which owes it, is on the disk first) and is applied again
+// whole at the next start. The piece that marks the device initialised commits at the connection's own level,
+// and with it everything written before.
+class PieceSync {
+public:
+    explicit PieceSync(DatabaseConnection& db)
+        : m_db(db)
+    {
+        // Inside a caller's transaction the level cannot change, nor would a piece commit on its own.
+        if (!db.sqliteHandle() || !sqlite3_get_autocommit(db.sqliteHandle()))
+            return;
+        Error e;
+        const Rows level = db.query(QStringLiteral("PRAGMA synchronous"), {}, &e);
+        if (!e && !level.isEmpty())
+            m_level = level.first().value(QStringLiteral("synchronous")).toInt();
+    }
+    ~PieceSync() { restore(); }
+    PieceSync(const PieceSync&) = delete;
+    PieceSync& operator=(const PieceSync&) = delete;
+
+    // Before a piece after the first; false when the level stays the connection's.
+    bool lower()
+    {
+        if (m_level <= 1 || m_lowered)
+            return m_lowered;
+        Error e;
+        m_lowered = m_db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"), {}, &e) >= 0;
+        return m_lowered;
+    }
+    // Whether a commit now would wait for the disk as the connection's own commits do.
+    bool atOwnLevel() const { return !m_lowered; }
+    void restore()
+    {
+        if (!m_lowered)
+            return;
+        Error e;
+        m_db.execute(QStringLiteral("PRAGMA synchronous=%1").arg(m_level), {}, &e);
+        m_lowered = false;
+    }
+
+private:
+    DatabaseConnection& m_db;
+    int m_level = -1;
+    bool m_lowered = false;
+};
+
+// The device marked initialised (and the packet from a file settled), the records cached before the packet
+// all forgotten once it commits.
+bool markPacketApplied(DatabaseConnection& db, const PacketDevice& device, const QString& owed, Error* e)
+{
+    db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
+    return RemoteSetupIpad::markInitializationCompleted(db, device.pda, device.store, e)
+        && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
+}
+
 // One piece's rows, inside its transaction: at least one, then more while the piece is short and no save
-// waits. The last piece marks the device initialised (and the packet from a file settled).
-bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevice& device, const QString& owed, Error* e)
+// waits.
+bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, Error* e)
 {
     QElapsedTimer piece;
     piece.start();
-    QSet<QString> pieceTables;
+    QHash<QString, QSet<QString>> pieceKeys;
     // A save of the counter waiting for the lock ends the piece at the next row: it waits for one
     // row and the commit, not for the rest of the piece.
     for (bool one = true; !rows.atEnd() && (one || (piece.elapsed() < InitialPacket::PieceMillis && !WriteTurns::othersWaiting()));
          one = false) {
-        pieceTables.insert(rows.table());
+        pieceKeys[rows.table()].insert(rows.key());
         Error refused;
         if (db.execute(rows.next().sql, rows.next().binds, &refused) < 0) {
             // A row the database's rules refuse (another record's unique value, a rule of its form) refuses
@@ -465,16 +534,10 @@ bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, const PacketDevic
         if (!rows.advance(e))
             return false;
     }
-    // Records cached before the piece may hold replaced values: those of the tables it wrote (the
-    // rest stay, so that a scan between two pieces reads no more than a settled one), and every
-    // one after the last piece.
-    if (!rows.atEnd()) {
-        db.afterCommit([pieceTables] { uncacheRecordsOfTables(pieceTables); });
-        return true;
-    }
-    db.afterCommit([] { PersistentRecord::uncacheAllModels(); });
-    return RemoteSetupIpad::markInitializationCompleted(db, device.pda, device.store, e)
-        && (owed.isEmpty() || OwedPacket::settle(db, owed, e));
+    // Records cached before the piece may hold replaced values: those of the rows it wrote (a row is written
+    // over its own key alone, so the rest stay, and a scan between two pieces reads no more than a settled one).
+    db.afterCommit([pieceKeys = std::move(pieceKeys)] { uncacheRecordsWithKeys(pieceKeys); });
+    return true;
 }
 
 bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, Error* error, const QString& source)
@@ -488,6 +551,7 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
     RowsAhead rows(packet, plans);
     if (!rows.advance(error))
         return false;
+    PieceSync sync(db);
 
     // In pieces of a few tens of milliseconds, the counter's saves taking their turn between them: a
     // catalogue of hundreds of thousands of items in one transaction would hold every save for seconds. The
@@ -496,12 +560,19 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
     // which alone marks the device initialised.
     const QString owed = source.isEmpty() ? QString() : OwedPacket::fileKey(source);
     bool first = true;
+    bool marked = false;
     for (;;) {
+        if (!first)
+            sync.lower();
         const bool ok = db.inTransaction(
             [&](Error* e) {
                 if (first && !owed.isEmpty() && !OwedPacket::owe(db, owed, e))
                     return false;
-                return writePacketPiece(db, rows, *device, owed, e);
+                if (!writePacketPiece(db, rows, e))
+                    return false;
+                // The last piece marks the packet applied itself when it commits at the connection's level.
+                marked = rows.atEnd() && sync.atOwnLevel();
+                return !marked || markPacketApplied(db, *device, owed, e);
             },
             error);
         if (!ok) {
@@ -519,6 +590,14 @@ bool applyRows(PacketRows& packet, DatabaseConnection& db, QStringList* tables, 
             return false;
         }
         WriteTurns::letOthersWrite();
+    }
+    if (!marked) {
+        sync.restore();
+        if (!db.inTransaction([&](Error* e) { return markPacketApplied(db, *device, owed, e); }, error)) {
+            if (!owed.isEmpty())
+                OwedPacket::noteFailure(db, owed, error ? error->errorMessage() + QLatin1Char(' ') + error->detail() : QString());
+            return false;
+        }
     }
     if (tables) {
         tables->clear();

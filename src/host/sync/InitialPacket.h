@@ -32,8 +32,10 @@ public:
     // of which marks the device initialised. A packet read from a file (`source`) is owed
     // (`OwedPacket::fileKey`) from its first piece to its last: a packet cut short (a kill, a failure after
     // the first piece) stays owed with the rows of its pieces written, and is completed by applying it
-    // again. A failure in the first piece, as every failed check, writes nothing. `tables`, when given,
-    // receives the names of the tables written.
+    // again. A failure in the first piece, as every failed check, writes nothing. The pieces after the first
+    // commit without waiting for the disk (a power cut loses the last of them whole, and the packet stays owed);
+    // the mark of the packet applied commits at the connection's own level, and with it every piece before it.
+    // `tables`, when given, receives the names of the tables written.
     static bool apply(const QJsonObject& packet, DatabaseConnection& db, QStringList* tables = nullptr,
                       Error* error = nullptr, const QString& source = QString());
     // The same for a packet read from its file a row at a time (`PacketFile`), as the synchroniser applies

@@ -238,3 +238,88 @@ TEST(PacketPieces, APieceForgetsTheCachedRecordsOfTheTablesItWroteAlone)
     EXPECT_EQ(rate(), heldRate) << "a record of a table the piece did not write was read again";
     PersistentRecord::uncacheAllModels();
 }
+
+// Between two pieces only the cached records of the rows the piece wrote are read again: a scan meanwhile finds
+// the items the piece left alone in memory, and never a replaced one's old values. A table whose rows a write may
+// replace beyond its own key (a unique index besides the key) is forgotten whole.
+TEST(PacketPieces, APieceForgetsTheCachedRecordsOfTheRowsItWroteAlone)
+{
+    PacketFixture f;
+    f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+    f.db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('I1', 'Old', 1, 2), ('I2', 'Kept', 1, 3)");
+    const auto item = [](const char* code) {
+        return std::static_pointer_cast<Item>(
+            PersistentRecord::cachedModelForPrimaryKeyValue(Item::staticRecordClass(), {QString::fromLatin1(code)}));
+    };
+    const auto rate = [] {
+        return std::static_pointer_cast<VatCategory>(PersistentRecord::cachedModelForPrimaryKeyValue(VatCategory::staticRecordClass(), {1}));
+    };
+    struct Case {
+        const char* what;
+        QHash<QString, QSet<QString>> keys;
+        QSet<QString> wholeTables;
+        bool itemReadAgain; // I1, which the piece wrote
+        bool otherItemReadAgain; // I2, which it did not
+        bool rateReadAgain;
+    };
+    const QList<Case> cases{
+        {"rows of one table", {{"item", {"I1"}}}, {}, true, false, false},
+        {"a row with a number for its key", {{"vat_category", {"1"}}}, {}, false, false, true},
+        {"a table replacing beyond its key", {}, {"item"}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PersistentRecord::uncacheAllModels();
+        const auto held1 = item("I1");
+        const auto held2 = item("I2");
+        const auto heldRate = rate();
+        ASSERT_NE(held1, nullptr);
+        ASSERT_NE(held2, nullptr);
+        ASSERT_NE(heldRate, nullptr);
+        const quint64 generation = recordCacheGeneration();
+        uncacheRecordsWithKeys(c.keys, c.wholeTables);
+        EXPECT_NE(recordCacheGeneration(), generation) << "caches derived from the records kept answers of replaced ones";
+        EXPECT_EQ(item("I1") != held1, c.itemReadAgain);
+        EXPECT_EQ(item("I2") != held2, c.otherItemReadAgain);
+        EXPECT_EQ(rate() != heldRate, c.rateReadAgain);
+    }
+    PersistentRecord::uncacheAllModels();
+}
+
+// A packet's pieces after the first commit without waiting for the disk; the connection's own commits (a sale's,
+// a payment's) wait for it afterwards as before, whether the packet went in whole, in one piece or was cut short.
+TEST(PacketPieces, TheConnectionCommitsAtItsOwnSynchronousLevelAfterAPacket)
+{
+    struct Case {
+        const char* what;
+        int items;
+        int level; // PRAGMA synchronous: 1 NORMAL, 2 FULL, 3 EXTRA
+        bool cutShort;
+    };
+    const QList<Case> cases{
+        {"a catalogue in pieces", 30000, 2, false},
+        {"a catalogue in pieces, at the extra level", 30000, 3, false},
+        {"a catalogue in pieces on a connection that never waited", 30000, 1, false},
+        {"one piece", 3, 2, false},
+        {"cut short", 30000, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketFixture f;
+        f.db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        db.execute(QStringLiteral("PRAGMA synchronous=%1").arg(c.level));
+        if (c.cutShort)
+            f.db.exec(QStringLiteral("CREATE TRIGGER cut_short BEFORE INSERT ON item WHEN NEW.code = 'I%1' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                          .arg(c.items - 1, 6, 10, QLatin1Char('0')));
+        const QString file = f.writePacket(catalogue(c.items));
+        Error error;
+        const auto packet = InitialPacket::readFile(file, &error);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(InitialPacket::apply(*packet, db, nullptr, &error, file), !c.cutShort) << error.detail().toStdString();
+        EXPECT_EQ(RemoteSetupIpad::isInitializationCompleted(QStringLiteral("PDA9")), !c.cutShort);
+        EXPECT_EQ(InitialPacket::owedFiles(db).size(), c.cutShort ? 1 : 0);
+        EXPECT_EQ(db.query(QStringLiteral("PRAGMA synchronous")).value(0).value(QStringLiteral("synchronous")).toInt(), c.level);
+    }
+}

@@ -413,12 +413,16 @@ bool haveLeastWord(DatabaseConnection& db, Error* error)
 
 // The first `limit` queued items, read from the items themselves, that match: the least word of each that
 // starts with `lead`, when every other typed word starts some word of the item, in that word's order.
+// The inner LIMIT keeps SQLite from flattening the subquery: flattened, the function would be worked out once
+// for the outer filter and again for the result, and before the join had checked that the item is queued at
+// all (for every item of the catalogue when the items are scanned first); kept apart, it runs once per queued
+// item.
 bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
 {
     static const QString sql = QStringLiteral(
         "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
         "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
-        "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0) "
+        "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0 LIMIT -1) "
         "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
