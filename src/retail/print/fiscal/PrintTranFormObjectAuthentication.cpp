@@ -4,9 +4,9 @@
 
 #include "core/Language.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
+#include "retail/print/PrintJobPrompts.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shared/MyDataDocumentTrace.h"
-#include "ui/XLNProgressHUD.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -40,7 +40,7 @@ void PrintTranFormObject::myDataReceiptAuthenticationFromVC(PrintJobPresenter* p
 
 void PrintTranFormObject::sendForAuthentication(bool showAlert)
 {
-    XLNProgressHUD::showWithStatus(QStringLiteral("progressLoading"));
+    PrintJobPrompts::installed().showBusy();
     // Started on the next turn of the event loop, so the indicator is drawn before the exchange begins.
     QPointer<PrintTranFormObject> self(this);
     QTimer::singleShot(0, this, [self, showAlert] {
@@ -56,7 +56,7 @@ void PrintTranFormObject::sendForAuthentication(bool showAlert)
                 if (self)
                     self->didSendForAuthentication(sent, error, trace, showAlert);
                 else
-                    XLNProgressHUD::dismiss();
+                    PrintJobPrompts::installed().hideBusy();
             });
     });
 }
@@ -64,7 +64,7 @@ void PrintTranFormObject::sendForAuthentication(bool showAlert)
 void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error,
                                                    const std::shared_ptr<MyDataDocumentTrace>& trace, bool showAlert)
 {
-    XLNProgressHUD::dismiss();
+    PrintJobPrompts::installed().hideBusy();
     const bool warning = !error.isNull() && error.isWarning();
     // Every answer that came with a trace is kept at once, a failed exchange included: the document's
     // state must be on disk before the user is asked anything (the till may be switched off meanwhile).
@@ -82,36 +82,35 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
         // The document went out: it is never called not sent nor offered again here; the words say what
         // settles it, and printing goes on.
         message = error.errorMessage();
-        kind = AlertControllerMethods::KindOK;
+        kind = PrintJobPrompts::Notice;
     } else if (warning && trace) {
         message = QStringLiteral("%1\n\n%2").arg(error.errorMessage(), tr_(QStringLiteral("alertMessageEInvoicingError")));
-        kind = AlertControllerMethods::KindQuestion;
+        kind = PrintJobPrompts::SendAgainQuestion;
     } else if (!error.isNull() || !saveError.isNull()) {
         message = !error.isNull() ? error.errorMessage() : saveError.errorMessage();
-        kind = AlertControllerMethods::KindOK;
+        kind = PrintJobPrompts::Notice;
     }
     if (kind != 0 && showAlert) {
         PrintJobPresenter* screen = container();
         m_alertTrace = saveError.isNull() ? trace : nullptr;
-        AlertControllerMethods* alert = AlertControllerMethods::showAlert(
-            kind, kEInvoicingAlertTitle, message, screen ? screen->alertViewController() : nullptr);
-        if (alert) {
-            alert->setDelegate(this);
+        QPointer<PrintTranFormObject> self(this);
+        if (PrintJobPrompts::installed().ask(PrintJobPrompts::Kind(kind), kEInvoicingAlertTitle, message,
+                                             screen ? screen->alertViewController() : nullptr,
+                                             [self](bool sendAgain) {
+                                                 if (self)
+                                                     self->didAnswerEInvoicingPrompt(sendAgain);
+                                             }))
             return; // the end is reported with the user's answer
-        }
     }
     reportAuthentication(sent, !saveError.isNull() ? saveError : error);
 }
 
-void PrintTranFormObject::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
-    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+void PrintTranFormObject::didAnswerEInvoicingPrompt(bool sendAgain)
 {
-    Q_UNUSED(alert);
-    Q_UNUSED(info);
-    if (titleKey != kEInvoicingAlertTitle || !m_authenticating)
+    if (!m_authenticating)
         return;
     const auto trace = std::exchange(m_alertTrace, nullptr);
-    if (actionType == AlertControllerMethods::ActionYes) {
+    if (sendAgain) {
         sendForAuthentication(true);
         return;
     }
