@@ -21,6 +21,10 @@ set(TAMEIO_PCH_TESTS
   <QSettings> <QSqlDatabase> <QSqlQuery> <QString> <QStringList> <QThread> <QTimer> <QUrl> <QVBoxLayout>
   <QVariant> <QVariantList> <QVariantMap> <QWidget>
   <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+# The programs of the records and rules see no Qt Widgets header: theirs is the same without them.
+set(TAMEIO_PCH_LOGIC_TESTS ${TAMEIO_PCH_TESTS})
+list(REMOVE_ITEM TAMEIO_PCH_LOGIC_TESTS <QApplication> <QGridLayout> <QHBoxLayout> <QLabel> <QLineEdit>
+  <QPlainTextEdit> <QPushButton> <QScrollArea> <QVBoxLayout> <QWidget>)
 
 # The test programs and the benchmarks (compiled alike: not optimised in CI): one header, made by a target of
 # its own that takes the libraries a test program's compile takes, so that none of them waits for another.
@@ -31,14 +35,31 @@ function(tameio_precompile_tests_setup)
     add_library(tameio_test_pch OBJECT ${source})
     set_target_properties(tameio_test_pch PROPERTIES AUTOMOC OFF)
     target_link_libraries(tameio_test_pch PRIVATE tameio_retail tameio_host Qt6::Test GTest::gtest GTest::gmock)
+    # As the programs with screens are compiled (tameio_test_support's).
+    target_compile_definitions(tameio_test_pch PRIVATE TAMEIO_TEST_SCREENS=1)
     target_precompile_headers(tameio_test_pch PRIVATE ${TAMEIO_PCH_TESTS})
     tameio_warnings(tameio_test_pch)
+
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/tameio_test_logic_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of the records' test programs is made here.\n")
+    add_library(tameio_test_logic_pch OBJECT ${source})
+    set_target_properties(tameio_test_logic_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(tameio_test_logic_pch PRIVATE tameio_retail_logic tameio_host_logic Qt6::Test GTest::gtest
+                          GTest::gmock)
+    target_precompile_headers(tameio_test_logic_pch PRIVATE ${TAMEIO_PCH_LOGIC_TESTS})
+    tameio_warnings(tameio_test_logic_pch)
   endif()
 endfunction()
 
+# tameio_precompile_tests(target [LOGIC]): LOGIC for a program of the records and rules alone.
 function(tameio_precompile_tests target)
+  cmake_parse_arguments(ARG "LOGIC" "" "" ${ARGN})
   if(TAMEIO_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} REUSE_FROM tameio_test_pch)
+    if(ARG_LOGIC)
+      target_precompile_headers(${target} REUSE_FROM tameio_test_logic_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM tameio_test_pch)
+    endif()
     get_target_property(binary_dir ${target} BINARY_DIR)
     set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp PROPERTIES
                                 SKIP_PRECOMPILE_HEADERS ON)

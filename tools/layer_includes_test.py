@@ -19,7 +19,7 @@ class LayerIncludesTest(unittest.TestCase):
         """Writes `files` ({path: text}) into a tree of their own, with the host folders a tree has, and checks
         it: (exit code, printed lines) through main, or the breaches with another table of exceptions."""
         with tempfile.TemporaryDirectory() as root:
-            for folder in ('src/host/db', 'src/host/ui', 'src/host/records'):
+            for folder in ('src/host/db', 'src/host/ui', 'src/host/records', 'src/host/app', 'src/host/settings'):
                 os.makedirs(os.path.join(root, folder))
             for path, text in files.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -65,6 +65,18 @@ class LayerIncludesTest(unittest.TestCase):
              '#include "../../retail/shared/Ct.h"\n', 1, '../../retail/shared/Ct.h'),
             ('spaced and indented, after other lines', 'src/retail/shared/PosTranMaster.cpp',
              '#include "retail/shared/Ct.h"\n\n  #  include "retail/demo/DemoKeys.h"\n', 3, 'retail/demo/DemoKeys.h'),
+            ('the module\'s records on the host\'s screens', 'src/retail/checkout/SalesSummaryRows.h',
+             '#include "ui/controls/ModelDataPickerObject.h"\n', 1, 'ui/controls/ModelDataPickerObject.h'),
+            ('the module\'s records on the host\'s application', 'src/retail/demo/DemoDocuments.cpp',
+             '#include "app/AppDelegate.h"\n', 1, 'app/AppDelegate.h'),
+            ('the host\'s records on its screens', 'src/host/transaction/TransactionsObject.cpp',
+             '#include "ui/XLNProgressHUD.h"\n', 1, 'ui/XLNProgressHUD.h'),
+            ('the host\'s records on the settings screen among them', 'src/host/sync/SynchroDB.cpp',
+             '#include "settings/GeneralSettingsViewController.h"\n', 1, 'settings/GeneralSettingsViewController.h'),
+            ('the host\'s screens on the module\'s records', 'src/host/ui/XLNViewController.cpp',
+             '#include "retail/shared/Ct.h"\n', 1, 'retail/shared/Ct.h'),
+            ('the host\'s application on the module\'s screens', 'src/host/app/AppDelegate.cpp',
+             '#include "retail/shell/ui/RetailModule.h"\n', 1, 'retail/shell/ui/RetailModule.h'),
             ('a folder the table does not name', 'src/retail/newthing/Thing.cpp',
              '#include "retail/shared/Ct.h"\n', 1, 'retail/shared/Ct.h'),
             ('into a folder the table does not name', 'src/retail/shell/ui/RetailModule.cpp',
@@ -97,6 +109,13 @@ class LayerIncludesTest(unittest.TestCase):
             'a folder whose name only starts alike': ('src/retail/sale/A.cpp', '#include "retail/sale/uix/B.h"\n'),
             'relative, within its folder': ('src/retail/sale/customer/A.cpp', '#include "../SaleHeldMoney.h"\n'),
             'the module on the host': ('src/retail/shared/A.cpp', '#include "db/PersistentRecord.h"\n'),
+            'the module\'s records on the host\'s records of its application folder': (
+                'src/retail/shared/A.cpp', '#include "app/GlobalsDelegateObject.h"\n#include "app/DataFolderLock.h"\n'),
+            'the host\'s screens on its records': ('src/host/ui/A.cpp', '#include "db/Fetched.h"\n'),
+            'the host\'s settings screen on its screens': ('src/host/settings/GeneralSettingsViewController.cpp',
+                                                          '#include "ui/XLNViewController.h"\n'),
+            'the module\'s screens on the host\'s screens': ('src/retail/sale/ui/A.cpp',
+                                                             '#include "app/AppDelegate.h"\n'),
             'the host on itself': ('src/host/ui/A.cpp', '#include "records/Dt.h"\n#include <db/Fetched.h>\n'),
             'system and library headers': ('src/retail/shared/A.cpp', '#include <QString>\n#include "gtest/gtest.h"\n'),
             'a mention outside an include': ('src/retail/shared/A.cpp', '// see retail/checkout/CardCharges.h\n'),
@@ -114,9 +133,43 @@ class LayerIncludesTest(unittest.TestCase):
     def test_every_exception_names_two_folders_of_the_table_and_a_reason(self):
         for a, b, why in layer_includes.ALSO:
             with self.subTest(f'{a} -> {b}'):
-                self.assertIn(a, layer_includes.LAYERS)
-                self.assertIn(b, layer_includes.LAYERS)
+                self.assertIn(a, layer_includes.entries())
+                self.assertIn(b, layer_includes.entries())
                 self.assertTrue(why.strip())
+
+    def test_each_file_goes_to_the_library_of_its_longest_entry(self):
+        files = {
+            'src/host/db/A.cpp': 'tameio_host_logic',
+            'src/host/app/GlobalsDelegateObject.h': 'tameio_host_logic',
+            'src/host/app/GlobalsDelegateObject.cpp': 'tameio_host_logic',
+            'src/host/app/GlobalsDelegateObjectView.cpp': 'tameio_host',
+            'src/host/app/AppDelegate.cpp': 'tameio_host',
+            'src/host/settings/SetupSettings.cpp': 'tameio_host_logic',
+            'src/host/settings/GeneralSettingsViewController.h': 'tameio_host',
+            'src/retail/print/fiscal/A.cpp': 'tameio_retail_logic',
+            'src/retail/print/ui/choose/A.cpp': 'tameio_retail',
+            'src/retail/goodsreceipt/list/A.cpp': 'tameio_retail',
+            'src/retail/retail.cpp': 'tameio_retail',
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for path in list(files) + ['src/retail/newthing/Thing.cpp']:
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                open(os.path.join(root, path), 'w').close()
+            for library in layer_includes.LIBRARIES:
+                with self.subTest(library):
+                    given = sorted(layer_includes.library_sources(root, library))
+                    self.assertEqual(given, sorted(p for p, lib in files.items() if lib == library))
+
+    def test_every_file_of_this_repository_is_built_into_one_library(self):
+        given = [p for library in layer_includes.LIBRARIES for p in layer_includes.library_sources(REPOSITORY, library)]
+        self.assertEqual(len(given), len(set(given)))
+        self.assertEqual(sorted(set(layer_includes.sources(REPOSITORY)) - set(given)), [])
+
+    def test_a_library_the_table_does_not_name_is_refused(self):
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err), contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(layer_includes.main(['--root', REPOSITORY, '--library', 'tameio_everything']), 2)
+        self.assertIn('tameio_everything', err.getvalue())
 
     def test_this_repository_keeps_its_layers(self):
         found = list(layer_includes.breaches(REPOSITORY))

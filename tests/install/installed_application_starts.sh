@@ -34,7 +34,7 @@ deps="$(ldd "$prefix/$bindir/tameio")"
 if grep -q "not found" <<< "$deps"; then
   fail "libraries not found: $(grep "not found" <<< "$deps")"
 fi
-for lib in libtameio_host.so libtameio_retail.so; do
+for lib in libtameio_host_logic.so libtameio_host.so libtameio_retail_logic.so libtameio_retail.so; do
   where="$(sed -n "s/^[[:space:]]*$lib => \([^ ]*\).*/\1/p" <<< "$deps")"
   [ "$(realpath "$where")" = "$(realpath "$prefix/$libdir/$lib")" ] || fail "$lib is loaded from '$where'"
 done

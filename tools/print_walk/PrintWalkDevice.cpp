@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/DataFolder.h"
-#include "retail/demo/DemoDocuments.h"
+#include "retail/shell/DemoDeviceStart.h"
 
 #include <QDir>
 
@@ -23,7 +23,7 @@ bool PrintWalkDevice::prepareInFolderWithError(const QString& folder, Error* err
     qputenv("TAMEIO_DATA_DIR", QDir(folder).absolutePath().toUtf8());
     if (qEnvironmentVariableIsEmpty("TAMEIO_NO_DEMO_DOCUMENTS"))
         qputenv("TAMEIO_NO_DEMO_DOCUMENTS", "1");
-    DemoDocuments::install();
+    DemoDeviceStart::install();
     return AppDelegate::prepareDataWithError(error);
 }
 

@@ -17,7 +17,7 @@
 #include "records/Dt.h"
 #include "records/DtRelative.h"
 #include "records/Item.h"
-#include "retail/demo/DemoDocuments.h"
+#include "retail/shell/DemoDeviceStart.h"
 #include "retail/demo/DemoKeys.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shared/PosTranDetail.h"
@@ -237,7 +237,7 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     // A new demo device: the packet and the demo's week of sales, as the application makes them. Its
     // clock check knows nothing of a device made before in this process.
     DocumentClock::reset();
-    DemoDocuments::install(options.today);
+    DemoDeviceStart::install(options.today);
     if (!AppDelegate::prepareDataWithError(error))
         return false;
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();

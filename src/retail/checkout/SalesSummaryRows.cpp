@@ -5,20 +5,14 @@
 #include "records/DtValuesAnalysis.h"
 #include "records/DtVatAnalysis.h"
 #include "transaction/TransactionsObject.h"
-#include "ui/controls/NumPadButtonCodes.h"
 
 namespace {
 const QString kSubtotalColor = QStringLiteral("salesSummarySubtotalValuesTextColor");
 
-std::shared_ptr<ModelDataPickerObject> row(const QString& key, std::optional<double> amount,
-                                           const QString& color = {}, const QString& code = {})
+SalesSummaryRow row(const QString& key, std::optional<double> amount, const QString& color = {},
+                   const QString& percent = {})
 {
-    auto entry = ModelDataPickerObject::create();
-    entry->setTranslationKey(key);
-    entry->setCodeidValue(amount);
-    entry->setLabelTextColorName(color);
-    entry->setCode(code);
-    return entry;
+    return {key, amount, color, percent};
 }
 
 bool present(std::optional<double> value)
@@ -32,9 +26,9 @@ QString percentText(std::optional<double> perc)
 }
 } // namespace
 
-ModelDataPickerObjectList SalesSummaryRows::getSubtotalSummaryObjectsArray(const TransactionsObject& tran)
+SalesSummaryRowList SalesSummaryRows::getSubtotalSummaryObjectsArray(const TransactionsObject& tran)
 {
-    ModelDataPickerObjectList rows;
+    SalesSummaryRowList rows;
     if (present(tran.totalProductDiscValue()))
         rows << row(QStringLiteral("labelSalesSummaryProducts"), tran.totalProductDiscValue(), kSubtotalColor);
     const auto analysis = tran.valueAnalysis();
@@ -51,18 +45,18 @@ ModelDataPickerObjectList SalesSummaryRows::getSubtotalSummaryObjectsArray(const
     return rows;
 }
 
-ModelDataPickerObjectList SalesSummaryRows::getTotalSummaryArray(const TransactionsObject& tran)
+SalesSummaryRowList SalesSummaryRows::getTotalSummaryArray(const TransactionsObject& tran)
 {
-    ModelDataPickerObjectList rows;
+    SalesSummaryRowList rows;
     rows << row(QStringLiteral("labelSalesSummaryTotalDiscounts"), tran.totalDiscValue());
     if (present(tran.giftCardPaywayTotalValue()))
         rows << row(QStringLiteral("labelGiftCardValue"), tran.giftCardPaywayTotalValue());
     return rows;
 }
 
-ModelDataPickerObjectList SalesSummaryRows::getTaxSummaryArray(const TransactionsObject& tran)
+SalesSummaryRowList SalesSummaryRows::getTaxSummaryArray(const TransactionsObject& tran)
 {
-    ModelDataPickerObjectList rows;
+    SalesSummaryRowList rows;
     for (const auto& vat : tran.vatAnalysisArray()) {
         if (vat->vatvalue())
             rows << row(QStringLiteral("labelTax"), vat->vatvalue(), {}, percentText(vat->vat_perc()));
@@ -70,23 +64,23 @@ ModelDataPickerObjectList SalesSummaryRows::getTaxSummaryArray(const Transaction
     return rows;
 }
 
-std::shared_ptr<ModelDataPickerObject> SalesSummaryRows::headerRow(const TransactionsObject& tran)
+SalesSummaryRow SalesSummaryRows::headerRow(const TransactionsObject& tran)
 {
     return row(QStringLiteral("labelInitialValue"), tran.totalInitialValue());
 }
 
-QString SalesSummaryRows::discountPadStartButtonCode(const TransactionsObject& tran)
+SalesSummaryRows::DiscountMode SalesSummaryRows::discountPadStartMode(const TransactionsObject& tran)
 {
     // A percent never given (a new sale's) or not 0: the percentage. A percent of 0 is a discount given
     // as an amount: that amount, or the final amount when it too is 0.
     const auto analysis = tran.valueAnalysis();
     const std::optional<double> perc = analysis ? analysis->disc_perc() : std::nullopt;
     if (!perc || withRoundedDouble(*perc) != 0)
-        return NUMPAD_BUTTON_PERC;
+        return DiscountMode::Percent;
     const std::optional<double> value = analysis->disc_value();
     if (!value || withRoundedDouble(*value) != 0)
-        return NUMPAD_BUTTON_AMOUNT;
-    return NUMPAD_BUTTON_CUSTOM;
+        return DiscountMode::Amount;
+    return DiscountMode::FinalAmount;
 }
 
 double SalesSummaryRows::impliedDiscValueForPayValue(const TransactionsObject& tran, double payValue)
@@ -94,26 +88,28 @@ double SalesSummaryRows::impliedDiscValueForPayValue(const TransactionsObject& t
     return withRoundedDouble(tran.totalLineValue() + tran.otherModelsPayValue() - payValue);
 }
 
-double SalesSummaryRows::payValueForButtonCode(const TransactionsObject& tran, const QString& code, double number)
+double SalesSummaryRows::payValueForMode(const TransactionsObject& tran, DiscountMode mode, double number)
 {
-    if (code == NUMPAD_BUTTON_CUSTOM)
+    if (mode == DiscountMode::FinalAmount)
         return withRoundedDouble(number);
     const auto analysis = tran.valueAnalysis();
     // The discount typed replaces the one given: the amount to pay moves by their difference.
     const double given = analysis ? analysis->disc_value().value_or(0) : 0;
-    const double typed = code == NUMPAD_BUTTON_PERC ? withRoundedDouble(tran.totalLineValue() * number / 100) : number;
+    const double typed = mode == DiscountMode::Percent ? withRoundedDouble(tran.totalLineValue() * number / 100) : number;
     return withRoundedDouble(tran.totalPayValue() + given - typed);
 }
 
-bool SalesSummaryRows::shouldApplyNumberForButtonCode(const TransactionsObject& tran, const QString& code,
-                                                      std::optional<double> number)
+bool SalesSummaryRows::shouldApplyNumberForMode(const TransactionsObject& tran, DiscountMode mode,
+                                                std::optional<double> number)
 {
     const double value = getCheckedForNull(number);
-    if (code == NUMPAD_BUTTON_PERC)
+    switch (mode) {
+    case DiscountMode::Percent:
         return tran.shouldApplyDiscPerc(value);
-    if (code == NUMPAD_BUTTON_AMOUNT)
+    case DiscountMode::Amount:
         return tran.shouldApplyDiscValue(value);
-    if (code == NUMPAD_BUTTON_CUSTOM)
+    case DiscountMode::FinalAmount:
         return tran.shouldApplyDiscValue(impliedDiscValueForPayValue(tran, value));
+    }
     return true;
 }

@@ -2,7 +2,6 @@
 #include "retail/demo/DemoKeys.h"
 #include "retail/demo/DemoPrinter.h"
 
-#include "app/AppDelegate.h"
 #include "app/GlobalsDelegateObject.h"
 #include "core/MadeUpMoments.h"
 #include "core/GlobalMethods.h"
@@ -213,17 +212,18 @@ bool DemoDocuments::makeDemoDocumentsWithError(Error* error, const QDate& day)
     return ok;
 }
 
-void DemoDocuments::install(const QDate& today)
+bool DemoDocuments::prepareFreshDeviceWithError(Error* error, const QDate& today)
 {
-    AppDelegate::setDemoDataHook([today](Error* error) {
-        if (!DemoPrinter::addWhenNoPrinterWithError(error))
-            return false;
-        if (!DemoPrinter::applyBluetoothSettingsWithError(error))
-            return false;
-        if (qEnvironmentVariableIntValue("TAMEIO_NO_DEMO_DOCUMENTS") == 1)
-            return true;
-        return makeDemoDocumentsWithError(error, today);
-    });
-    // A demo device made by a build before the printers prints on the demo printer too.
-    AppDelegate::setDemoUpgradeHook([](Error* error) { return DemoPrinter::addWhenNoPrinterWithError(error); });
+    if (!DemoPrinter::addWhenNoPrinterWithError(error))
+        return false;
+    if (!DemoPrinter::applyBluetoothSettingsWithError(error))
+        return false;
+    if (qEnvironmentVariableIntValue("TAMEIO_NO_DEMO_DOCUMENTS") == 1)
+        return true;
+    return makeDemoDocumentsWithError(error, today);
+}
+
+bool DemoDocuments::upgradeWithError(Error* error)
+{
+    return DemoPrinter::addWhenNoPrinterWithError(error);
 }

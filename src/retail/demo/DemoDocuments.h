@@ -15,6 +15,10 @@ public:
     // Makes the documents unless the database already holds finished documents. One transaction: all or none.
     // `today` is the day of the device's clock (GlobalMethods::now()) unless given.
     static bool makeDemoDocumentsWithError(Error* error, const QDate& today = QDate());
-    // The host hook after the demo packet; its week ends on `today`, the device clock's day when not given.
-    static void install(const QDate& today = QDate());
+    // What a fresh demo device gets once its packet is in: the demo printer, the Bluetooth printers' settings,
+    // then the documents (TAMEIO_NO_DEMO_DOCUMENTS=1 skips them), their week ending on `today`, the device
+    // clock's day when not given. The application's start runs it (DemoDeviceStart).
+    static bool prepareFreshDeviceWithError(Error* error, const QDate& today = QDate());
+    // A demo device made by a build before the printers prints on the demo printer too.
+    static bool upgradeWithError(Error* error);
 };

@@ -239,13 +239,13 @@ QHash<QString, std::shared_ptr<Item>> ReceiptTranDetailMethods::fetchItemModelsF
                        {*doc->map(), doc->pda(), *doc->doc_map(), doc->doc_pda()}, nullptr);
 }
 
-ModelDataPickerObjectList ReceiptTranDetailMethods::getFilterPickerArray()
+QList<ReceiptTranDetailMethods::StatusFilter> ReceiptTranDetailMethods::statusFilters()
 {
-    return {ModelDataPickerObject::initWithCodeidAndTranslationKey(0, QStringLiteral("labelAll")),
-            ModelDataPickerObject::initWithCodeidAndTranslationKey(1, QStringLiteral("labelMatched")),
-            ModelDataPickerObject::initWithCodeidAndTranslationKey(2, QStringLiteral("labelDifference")),
-            ModelDataPickerObject::initWithCodeidAndTranslationKey(3, QStringLiteral("labelOverplus")),
-            ModelDataPickerObject::initWithCodeidAndTranslationKey(4, QStringLiteral("labelDeficit"))};
+    return {{0, QStringLiteral("labelAll")},
+            {1, QStringLiteral("labelMatched")},
+            {2, QStringLiteral("labelDifference")},
+            {3, QStringLiteral("labelOverplus")},
+            {4, QStringLiteral("labelDeficit")}};
 }
 
 // ---- Telling the screens

@@ -5,8 +5,6 @@
 #include "retail/goodsreceipt/ReceiptTranDoc.h"
 #include "retail/goodsreceipt/ReceiptTranGrouping.h"
 #include "retail/goodsreceipt/ReceiptTranMaster.h"
-#include "ui/controls/ModelDataPickerObject.h"
-#include "ui/transaction/ItemSearchCatalogue.h"
 
 #include <QHash>
 #include <QMap>
@@ -45,8 +43,13 @@ public:
         const std::shared_ptr<ReceiptTranMaster>& tranMaster);
     static QHash<QString, std::shared_ptr<Item>> fetchItemModelsForReceiptTranDoc(
         const std::shared_ptr<ReceiptTranDoc>& doc);
-    // The status filters: all, matched, with a difference, overplus, deficit (codeid 0 to 4).
-    static ModelDataPickerObjectList getFilterPickerArray();
+    // The status filters, each the status `applyStatusFilter` takes and its caption's translation key: all,
+    // matched, with a difference, overplus, deficit (0 to 4).
+    struct StatusFilter {
+        uint status;
+        QString translationKey;
+    };
+    static QList<StatusFilter> statusFilters();
 
     // ---- State
     bool shouldBeGroupedByBox() const { return m_g.shouldBeGroupedByBox; }
@@ -104,8 +107,15 @@ public:
     // Search results with the items already in the box in force first (marked selected); only that one
     // when exactly one is.
     QList<std::shared_ptr<Item>> getSortedItemModelsFrom(QList<std::shared_ptr<Item>>& items);
-    // The same order for the rows the item search is about to list, those in the box marked.
-    QList<ItemSearchCatalogue::Hit> getSortedItemSearchHits(QList<ItemSearchCatalogue::Hit> hits) const;
+    // The same order for the rows the item search is about to list (each with its item's `code`), those in
+    // the box marked (`selectedInList`).
+    template <class Hit>
+    QList<Hit> getSortedItemSearchHits(QList<Hit> hits) const
+    {
+        for (Hit& hit : hits)
+            hit.selectedInList = hasItemInBoxInForce(hit.code);
+        return boxItemsFirst(hits, [](const Hit& hit) { return hit.selectedInList; }, [](const Hit&) {});
+    }
     bool shouldMergeScanQty() const;
     // Sets the typed quantity of the named columns ("scanQty", "docQty") in one transaction.
     bool applyValueToColumnsForTranDetailObject(qint64 value, const QStringList& columns,
@@ -173,6 +183,25 @@ private:
     void reportError(const Error& error);
     QString boxInForce() const;
     bool hasItemInBoxInForce(const QString& itemCode) const;
+    // The entries whose item is already in the box first, each marked, in the order found; only that one when
+    // exactly one is, so Enter takes it.
+    template <class T, class InBox, class Mark>
+    static QList<T> boxItemsFirst(const QList<T>& entries, InBox inBox, Mark mark)
+    {
+        QList<T> found;
+        QList<T> others;
+        for (const T& entry : entries) {
+            if (inBox(entry)) {
+                mark(entry);
+                found << entry;
+            } else {
+                others << entry;
+            }
+        }
+        if (found.size() == 1)
+            return found;
+        return found + others;
+    }
     // A new scanned or expected line; the box in force is written unless it is a pseudo box.
     std::shared_ptr<ReceiptTranDetail2> newScannedLine(const QString& box, const QString& item, qint64 qty,
                                                        const ReceiptTranDetailObjectPtr& object);

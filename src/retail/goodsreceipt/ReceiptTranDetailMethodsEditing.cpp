@@ -180,30 +180,6 @@ bool ReceiptTranDetailMethods::hasItemInBoxInForce(const QString& itemCode) cons
     return !itemCode.isEmpty() && !m_g.getTranDetailObjectsForBoxAndItem(boxInForce(), itemCode).isEmpty();
 }
 
-namespace {
-
-// The entries whose item is already in the box first, each marked, in the order found; only that one when
-// exactly one is, so Enter takes it.
-template <class T, class InBox, class Mark>
-QList<T> boxItemsFirst(const QList<T>& entries, InBox inBox, Mark mark)
-{
-    QList<T> found;
-    QList<T> others;
-    for (const T& entry : entries) {
-        if (inBox(entry)) {
-            mark(entry);
-            found << entry;
-        } else {
-            others << entry;
-        }
-    }
-    if (found.size() == 1)
-        return found;
-    return found + others;
-}
-
-} // namespace
-
 QList<std::shared_ptr<Item>> ReceiptTranDetailMethods::getSortedItemModelsFrom(QList<std::shared_ptr<Item>>& items)
 {
     const QList<std::shared_ptr<Item>> given = items;
@@ -211,14 +187,6 @@ QList<std::shared_ptr<Item>> ReceiptTranDetailMethods::getSortedItemModelsFrom(Q
     return boxItemsFirst(
         given, [this](const std::shared_ptr<Item>& item) { return item && hasItemInBoxInForce(item->code()); },
         [](const std::shared_ptr<Item>& item) { item->applyIsSelectedInList(true); });
-}
-
-QList<ItemSearchCatalogue::Hit> ReceiptTranDetailMethods::getSortedItemSearchHits(QList<ItemSearchCatalogue::Hit> hits) const
-{
-    for (ItemSearchCatalogue::Hit& hit : hits)
-        hit.selectedInList = hasItemInBoxInForce(hit.code);
-    return boxItemsFirst(hits, [](const ItemSearchCatalogue::Hit& hit) { return hit.selectedInList; },
-                         [](const ItemSearchCatalogue::Hit&) {});
 }
 
 bool ReceiptTranDetailMethods::presentNumPadForTranDetailObject(const ReceiptTranDetailObjectPtr& object,

@@ -3,7 +3,6 @@
 #include "core/Error.h"
 #include "db/PersistentRecord.h"
 #include "retail/print/PrintJobPresenter.h"
-#include "ui/AlertControllerMethods.h"
 #include "transaction/MultiDelegateMethods.h"
 
 #include <QByteArray>
@@ -30,7 +29,7 @@ class SalesTransactionObject;
 // The items: a receipt prints the document's lines (Pt; the other records of a gift-card or variable
 // document), change cards one line copy of quantity 1 per unit of each line whose item has a change-card
 // category with a scenario, vouchers the document's issued vouchers (VoucherTran).
-class PrintTranFormObject : public QObject, public AlertControllerMethodsDelegate {
+class PrintTranFormObject : public QObject {
 public:
     static constexpr quint64 NoFormType = std::numeric_limits<qint64>::max();
     enum Status : qint64 {
@@ -109,14 +108,14 @@ public:
     // under way sends nothing.
     void myDataReceiptAuthenticationFromVC(PrintJobPresenter* presenter, bool showAlert = true);
     bool isAuthenticating() const { return m_authenticating; }
-    void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
-        AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override;
 
 private:
     void load();
     void sendForAuthentication(bool showAlert);
     void didSendForAuthentication(bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace,
                                   bool showAlert);
+    // The cashier's answer to the word on the provider's answer (true: send again now).
+    void didAnswerEInvoicingPrompt(bool sendAgain);
     void reportAuthentication(bool success, const Error& error);
     RecordList buildItems();
     RecordList changeCardUnits() const;

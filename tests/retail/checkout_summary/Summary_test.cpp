@@ -62,7 +62,7 @@ TEST_F(SummaryTest, NoDiscountOneRateGivesThreeRows)
     EXPECT_EQ(panel->getSummarySubCategoriesArrayForSection(2).first()->code(), "24");
     EXPECT_EQ(panel->getSalesSummaryViewControllerHeight(), 200);
     // A new sale's percent was never given: its pad starts on the percentage.
-    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_PERC);
+    EXPECT_EQ(SalesSummaryRows::discountPadStartMode(*sale), SalesSummaryRows::DiscountMode::Percent);
 
     // A gift card adds its row to the totals.
     auto entry = std::make_shared<GiftCardPaywayTran>();
@@ -87,8 +87,8 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     pad->applySelectedButtonCode(NUMPAD_BUTTON_CUSTOM);
 
     // A final amount of 18 implies a discount of 2: allowed; of 25 a negative discount: refused.
-    EXPECT_TRUE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 18.0));
-    EXPECT_FALSE(SalesSummaryRows::shouldApplyNumberForButtonCode(*sale, NUMPAD_BUTTON_CUSTOM, 25.0));
+    EXPECT_TRUE(SalesSummaryRows::shouldApplyNumberForMode(*sale, SalesSummaryRows::DiscountMode::FinalAmount, 18.0));
+    EXPECT_FALSE(SalesSummaryRows::shouldApplyNumberForMode(*sale, SalesSummaryRows::DiscountMode::FinalAmount, 25.0));
     pad->didClearTapped();
     pad->didDigitTapped(1);
     pad->didDigitTapped(8);
@@ -99,7 +99,7 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     ASSERT_EQ(keys(subtotal), QStringList({"labelDiscount"}));
     EXPECT_EQ(subtotal.first()->codeidValue(), 2.0);
     EXPECT_TRUE(subtotal.first()->code().isEmpty()); // an amount discount shows no "0%" beside it
-    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_AMOUNT);
+    EXPECT_EQ(SalesSummaryRows::discountPadStartMode(*sale), SalesSummaryRows::DiscountMode::Amount);
 
     // 10 % from the pad.
     pad = panel->openDiscountPad();
@@ -111,7 +111,7 @@ TEST_F(SummaryTest, DiscountPadStartsInTheModeOfTheDiscountAndChecksWhatItImplie
     GuiTestApplication::processEvents();
     EXPECT_EQ(sale->totalPayValue(), 18.0);
     EXPECT_EQ(panel->getSummarySubCategoriesArrayForSection(0).first()->code(), "10");
-    EXPECT_EQ(SalesSummaryRows::discountPadStartButtonCode(*sale), NUMPAD_BUTTON_PERC);
+    EXPECT_EQ(SalesSummaryRows::discountPadStartMode(*sale), SalesSummaryRows::DiscountMode::Percent);
 
     // A refused percentage keeps the pad open and says why.
     pad = panel->openDiscountPad();

@@ -127,7 +127,7 @@ TEST_F(Engine, FiltersStartFromTheSelectedBoxRowsAndTreatTextAsText)
         engine.applyStatusFilter(c.status);
         EXPECT_EQ(rows(engine.visibleDetailObjectsArray()), c.rows) << c.text.toStdString() << " " << c.status;
     }
-    EXPECT_EQ(ReceiptTranDetailMethods::getFilterPickerArray().size(), 5);
+    EXPECT_EQ(ReceiptTranDetailMethods::statusFilters().size(), 5);
 }
 
 TEST_F(Engine, BoxFilterHidesPseudoBoxesAndTellsTheSearchBar)

@@ -629,7 +629,7 @@ TEST_F(ReceiptScreen, CompletedMarkSavesOrRevertsAndPseudoBoxesHaveNoButtons)
 TEST_F(ReceiptScreen, StatusFilterAppliesOnlyOneChosenEntry)
 {
     auto* screen = openScreen(makeReceipt("FREE", {}, {{"", "A", 3}, {"", "B", 2}}, {{"", "A", 3}}));
-    const auto filters = ReceiptTranDetailMethods::getFilterPickerArray();
+    const auto filters = ReceiptTranDetailViewController::statusFilterPickers();
     ASSERT_GE(filters.size(), 3);
     screen->filterViewControllerDidApplyFilterDictionary(nullptr, {}, {{0, {filters.at(2)}}});
     EXPECT_EQ(engine->statusFilter(), uint(filters.at(2)->codeid()));

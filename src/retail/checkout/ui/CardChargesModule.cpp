@@ -1,6 +1,7 @@
 #include "retail/checkout/ui/CardChargesModule.h"
 
 #include "retail/checkout/CardCharges.h"
+#include "retail/checkout/CardChargesBooking.h"
 #include "retail/checkout/ui/SaleCardNotices.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "ui/AlertControllerMethods.h"
@@ -15,7 +16,7 @@ void CardChargesModule::install()
     if (installed)
         return;
     installed = true;
-    SalesTransactionObject::addFinishStep(&CardCharges::bookWithSale);
+    CardChargesBooking::install();
     SaleHeldMoney::install(std::make_unique<SaleCardNotices>());
     QObject::connect(&CardCharges::shared(), &CardCharges::toldCashier, [](const QString& text, const QString& about) {
         // One word per approval on screen: a later one says what is true now, and the earlier one goes, so that

@@ -16,7 +16,52 @@
 
 namespace {
 constexpr int kRowHeight = 50;
+
+// The summary's rows as its cells show them: the kind as translation key, the amount as `codeid`, the
+// percentage as `code`.
+std::shared_ptr<ModelDataPickerObject> summaryCellObject(const SalesSummaryRow& row)
+{
+    auto entry = ModelDataPickerObject::create();
+    entry->setTranslationKey(row.translationKey);
+    entry->setCodeidValue(row.amount);
+    entry->setLabelTextColorName(row.textColorName);
+    entry->setCode(row.percent);
+    return entry;
 }
+
+ModelDataPickerObjectList summaryCellObjects(const SalesSummaryRowList& rows)
+{
+    ModelDataPickerObjectList objects;
+    for (const SalesSummaryRow& row : rows)
+        objects << summaryCellObject(row);
+    return objects;
+}
+
+// The pad's button of each way of typing the discount, and back (none for a button that is no mode).
+QString discountPadButton(SalesSummaryRows::DiscountMode mode)
+{
+    switch (mode) {
+    case SalesSummaryRows::DiscountMode::Percent:
+        return NUMPAD_BUTTON_PERC;
+    case SalesSummaryRows::DiscountMode::Amount:
+        return NUMPAD_BUTTON_AMOUNT;
+    case SalesSummaryRows::DiscountMode::FinalAmount:
+        break;
+    }
+    return NUMPAD_BUTTON_CUSTOM;
+}
+
+std::optional<SalesSummaryRows::DiscountMode> discountPadMode(const QString& button)
+{
+    if (button == NUMPAD_BUTTON_PERC)
+        return SalesSummaryRows::DiscountMode::Percent;
+    if (button == NUMPAD_BUTTON_AMOUNT)
+        return SalesSummaryRows::DiscountMode::Amount;
+    if (button == NUMPAD_BUTTON_CUSTOM)
+        return SalesSummaryRows::DiscountMode::FinalAmount;
+    return std::nullopt;
+}
+} // namespace
 
 SalesSummaryTableViewCell::SalesSummaryTableViewCell(QWidget* parent)
     : XLNTableViewCell(parent)
@@ -105,11 +150,11 @@ void SalesSummaryViewController::refreshView()
     if (!isViewLoaded() || !tran)
         return;
     QMap<int, ModelDataPickerObjectList> sections;
-    sections.insert(0, SalesSummaryRows::getSubtotalSummaryObjectsArray(*tran));
-    sections.insert(1, SalesSummaryRows::getTotalSummaryArray(*tran));
-    sections.insert(2, SalesSummaryRows::getTaxSummaryArray(*tran));
+    sections.insert(0, summaryCellObjects(SalesSummaryRows::getSubtotalSummaryObjectsArray(*tran)));
+    sections.insert(1, summaryCellObjects(SalesSummaryRows::getTotalSummaryArray(*tran)));
+    sections.insert(2, summaryCellObjects(SalesSummaryRows::getTaxSummaryArray(*tran)));
     m_sections = sections;
-    m_headerCell->setModelObject(SalesSummaryRows::headerRow(*tran));
+    m_headerCell->setModelObject(summaryCellObject(SalesSummaryRows::headerRow(*tran)));
     m_headerCell->setVisible(true);
     m_tableView->reloadData();
 }
@@ -174,7 +219,7 @@ NumPadViewController* SalesSummaryViewController::openDiscountPad()
     pad->applySelectedValueForButtonCode(analysis ? analysis->disc_value() : std::nullopt, NUMPAD_BUTTON_AMOUNT);
     pad->applyMaxValueForButtonCode(maximum, NUMPAD_BUTTON_CUSTOM);
     pad->setNumPadTitle(QStringLiteral("labelDocumentDiscount"));
-    const QString mode = SalesSummaryRows::discountPadStartButtonCode(*tran);
+    const QString mode = discountPadButton(SalesSummaryRows::discountPadStartMode(*tran));
     pad->applySelectedButtonCode(mode);
     if (mode == NUMPAD_BUTTON_PERC)
         pad->applySelectedNumber(analysis ? analysis->disc_perc() : std::nullopt);
@@ -192,7 +237,8 @@ bool SalesSummaryViewController::numPadViewControllerShouldContinueWithTappedBut
     const auto tran = m_tranObject.lock();
     if (code != NUMPAD_BUTTON_DONE || !tran)
         return true;
-    if (!SalesSummaryRows::shouldApplyNumberForButtonCode(*tran, pad->selectedButtonCode(), pad->getNumberValue())) {
+    const auto mode = discountPadMode(pad->selectedButtonCode());
+    if (mode && !SalesSummaryRows::shouldApplyNumberForMode(*tran, *mode, pad->getNumberValue())) {
         AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInvalidDiscount"),
                                                              QStringLiteral("alertMessageInvalidDiscount"));
         return false;
@@ -203,7 +249,9 @@ bool SalesSummaryViewController::numPadViewControllerShouldContinueWithTappedBut
     if (!header || !pad->getNumberValue()
         || CardChargesOfSale::coversHeldAmount(
             header->map(), header->pda(),
-            SalesSummaryRows::payValueForButtonCode(*tran, pad->selectedButtonCode(), *pad->getNumberValue()), &below))
+            SalesSummaryRows::payValueForMode(*tran, mode.value_or(SalesSummaryRows::DiscountMode::Amount),
+                                              *pad->getNumberValue()),
+            &below))
         return true;
     AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleInvalidDiscount"),
                                                          below.errorMessage());

@@ -203,12 +203,20 @@ void ReceiptTranDetailViewController::viewDidLoad()
     m_shouldRefresh = true;
     m_filterButton->setXlnViewController(this);
     m_filterButton->setAllowsSingleSelection(true);
-    const auto filters = ReceiptTranDetailMethods::getFilterPickerArray();
+    const auto filters = statusFilterPickers();
     m_filterButton->applyFilterArray(filters, 0);
     if (!filters.isEmpty())
         m_filterButton->applySelectedFilterArray({filters.first()}, 0);
     if (m_methods && m_methods->isLoading())
         receiptTranDetailMethodsDidStartLoading(m_methods);
+}
+
+ModelDataPickerObjectList ReceiptTranDetailViewController::statusFilterPickers()
+{
+    ModelDataPickerObjectList pickers;
+    for (const auto& filter : ReceiptTranDetailMethods::statusFilters())
+        pickers << ModelDataPickerObject::initWithCodeidAndTranslationKey(int(filter.status), filter.translationKey);
+    return pickers;
 }
 
 void ReceiptTranDetailViewController::applyLanguage()

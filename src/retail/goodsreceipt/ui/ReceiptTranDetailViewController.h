@@ -2,6 +2,7 @@
 
 #include "retail/shared/ReceiptPolicy.h"
 #include "retail/goodsreceipt/ReceiptTranDetailMethods.h"
+#include "ui/controls/ModelDataPickerObject.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
 #include "ui/controls/ActionMenuButton.h"
@@ -40,6 +41,8 @@ public:
     // Opens the details of a document (the document-details screen of the history); false when none opens.
     using DocumentDetailsPresenter = std::function<bool(const RetailTransactionsObject& row, XLNViewController* from)>;
     static void setDocumentDetailsPresenter(DocumentDetailsPresenter presenter);
+    // The entries of the status filter, one per status of the receipt's engine (`codeid` the status).
+    static ModelDataPickerObjectList statusFilterPickers();
 
     static QString storyboardIdentifier() { return QStringLiteral("ReceiptTranDetailViewController"); }
 

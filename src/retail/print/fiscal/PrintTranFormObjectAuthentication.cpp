@@ -5,9 +5,9 @@
 #include "core/Language.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/print/fiscal/EInvoicingSendQuestion.h"
+#include "retail/print/PrintJobPrompts.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shared/MyDataDocumentTrace.h"
-#include "ui/XLNProgressHUD.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -41,7 +41,7 @@ void PrintTranFormObject::myDataReceiptAuthenticationFromVC(PrintJobPresenter* p
 
 void PrintTranFormObject::sendForAuthentication(bool showAlert)
 {
-    XLNProgressHUD::showWithStatus(QStringLiteral("progressLoading"));
+    PrintJobPrompts::installed().showBusy();
     // Started on the next turn of the event loop, so the indicator is drawn before the exchange begins.
     QPointer<PrintTranFormObject> self(this);
     QTimer::singleShot(0, this, [self, showAlert] {
@@ -57,7 +57,7 @@ void PrintTranFormObject::sendForAuthentication(bool showAlert)
                 if (self)
                     self->didSendForAuthentication(sent, error, trace, showAlert);
                 else
-                    XLNProgressHUD::dismiss();
+                    PrintJobPrompts::installed().hideBusy();
             });
     });
 }
@@ -65,7 +65,7 @@ void PrintTranFormObject::sendForAuthentication(bool showAlert)
 void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error,
                                                    const std::shared_ptr<MyDataDocumentTrace>& trace, bool showAlert)
 {
-    XLNProgressHUD::dismiss();
+    PrintJobPrompts::installed().hideBusy();
     // Every answer that came with a trace is kept at once, a failed exchange included: the document's
     // state must be on disk before the user is asked anything (the till may be switched off meanwhile).
     Error saveError;
@@ -79,32 +79,31 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
     const auto stored = tranObject() ? tranObject()->myDataDocumentTrace() : nullptr;
     const EInvoicingSendQuestion question =
         EInvoicingSendQuestion::afterSend(error, trace.get(), stored.get(), saveError);
-    const int kind = question.kind == EInvoicingSendQuestion::OfferSendAgain ? AlertControllerMethods::KindQuestion
-        : question.kind == EInvoicingSendQuestion::Tell                     ? AlertControllerMethods::KindOK
+    const int kind = question.kind == EInvoicingSendQuestion::OfferSendAgain ? PrintJobPrompts::SendAgainQuestion
+        : question.kind == EInvoicingSendQuestion::Tell                     ? PrintJobPrompts::Notice
                                                                             : 0;
     const QString& message = question.message;
     if (kind != 0 && showAlert) {
         PrintJobPresenter* screen = container();
         m_alertTrace = saveError.isNull() ? trace : nullptr;
-        AlertControllerMethods* alert = AlertControllerMethods::showAlert(
-            kind, kEInvoicingAlertTitle, message, screen ? screen->alertViewController() : nullptr);
-        if (alert) {
-            alert->setDelegate(this);
+        QPointer<PrintTranFormObject> self(this);
+        if (PrintJobPrompts::installed().ask(PrintJobPrompts::Kind(kind), kEInvoicingAlertTitle, message,
+                                             screen ? screen->alertViewController() : nullptr,
+                                             [self](bool sendAgain) {
+                                                 if (self)
+                                                     self->didAnswerEInvoicingPrompt(sendAgain);
+                                             }))
             return; // the end is reported with the user's answer
-        }
     }
     reportAuthentication(sent, !saveError.isNull() ? saveError : error);
 }
 
-void PrintTranFormObject::alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
-    AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info)
+void PrintTranFormObject::didAnswerEInvoicingPrompt(bool sendAgain)
 {
-    Q_UNUSED(alert);
-    Q_UNUSED(info);
-    if (titleKey != kEInvoicingAlertTitle || !m_authenticating)
+    if (!m_authenticating)
         return;
     const auto trace = std::exchange(m_alertTrace, nullptr);
-    if (actionType == AlertControllerMethods::ActionYes) {
+    if (sendAgain) {
         sendForAuthentication(true);
         return;
     }

@@ -18,7 +18,7 @@
 #include "retail/checkout/ui/completion/SalesCompletionViewController.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
-#include "retail/demo/DemoDocuments.h"
+#include "retail/shell/DemoDeviceStart.h"
 #include "retail/einvoicing/EInvoicingPacket.h"
 #include "retail/shell/ui/TransactionHistoryDetailsInstall.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
@@ -282,7 +282,7 @@ void addRetailStartSteps()
 
 void registerRetailModule()
 {
-    DemoDocuments::install();
+    DemoDeviceStart::install();
     registerShell();
     registerSettingsScreen();
     registerSale();
