@@ -57,13 +57,15 @@ protected:
             payIssue(*doc);
         return doc;
     }
-    // The issue's payment row, as the till writes it with the document.
+    // The issue's payment row, as the till writes it with the document: of the document's payment type and sign.
     void payIssue(RecordingTransaction& doc)
     {
         db->exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
-                 "payway_doctype, payway, sign, value, canceled) VALUES (?, ?, 1, 'S1', 'CR1', 'U1', 1, "
-                 "'2026-12-14', '2026-12-14', 'PS', '01', 1, ?, 0)",
-                 {*doc.dt()->map(), doc.dt()->pda(), doc.dt()->totalvalue().value_or(0)});
+                 "payway_doctype, payway, sign, value, canceled) SELECT ?, ?, 1, 'S1', 'CR1', 'U1', 1, "
+                 "'2026-12-14', '2026-12-14', d.payway_doctype, '01', "
+                 "ifnull(p.sign, CASE d.is_return WHEN 1 THEN -1 ELSE 1 END), ?, 0 FROM document d "
+                 "LEFT JOIN payway_doctype p ON p.code = d.payway_doctype WHERE d.code = ?",
+                 {*doc.dt()->map(), doc.dt()->pda(), doc.dt()->totalvalue().value_or(0), doc.dt()->doccode()});
     }
     std::shared_ptr<RecordingTransaction> saleOf(std::initializer_list<const char*> codes)
     {

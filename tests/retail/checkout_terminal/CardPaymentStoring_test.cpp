@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -128,10 +129,14 @@ TEST_F(CardPaymentTest, TheTerminalsAnswerSettlesTheRequestAndAnUnwrittenRequest
     QPointer<TcpSocketConnectionMethods> refused = screen->socketConnectionMethods();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isNull(); }, 60000)) << "an exchange is still running";
     EXPECT_EQ(terminal.receivedFrames().size(), framesBefore) << "sent without its trace";
-    ASSERT_FALSE(AlertControllerMethods::visibleAlerts().isEmpty());
-    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().last().message.startsWith(
-        Language::translate("alertMessageCardRequestNotStored")))
-        << AlertControllerMethods::visibleAlerts().last().message.toStdString();
+    // Told that the request was not stored (and, its table gone, that the card charges cannot be read).
+    QStringList said;
+    for (const auto& alert : AlertControllerMethods::visibleAlerts())
+        said << alert.message;
+    EXPECT_EQ(std::count_if(said.cbegin(), said.cend(),
+                            [](const QString& m) { return m.startsWith(Language::translate("alertMessageCardRequestNotStored")); }),
+              1)
+        << said.join(QLatin1Char('\n')).toStdString();
 }
 
 // Killed while the terminal worked, and the sale was not kept: no payment screen will ask, so the next start
@@ -386,4 +391,49 @@ TEST_F(CardPaymentTest, ThePaymentScreensCardRoadsRefuseWhenTheirReadFails)
     closeAlerts();
     ASSERT_TRUE(Taps::tap(screen->doneButton()));
     EXPECT_EQ(saleScreen.calls, 1) << "handed over once the read works";
+}
+
+// The terminal approved 2,00 for the sale while the sale screen was shown; the payment screen then opens while
+// the sale's waiting approvals cannot be read. What remains is shown without the 2,00, so the screen says in
+// words that it could not read the card charges, once while the read keeps failing, again after it worked
+// and failed anew; once read, the 2,00 is a row and counts.
+TEST_F(CardPaymentTest, APaymentScreenThatCannotReadTheCardChargesSaysSo)
+{
+    sale = newSale();
+    add(*sale, "A", 3);
+    add(*sale, "B", 2);
+    db->exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, payway, amount, state) VALUES (7, 'PDA1', ?, 'PDA1', "
+             "'02', 2.00, 0)",
+             {*sale->dt()->map()});
+    const QString waiting = QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ?");
+    const QString unreadWords = Language::translate("alertMessageCardChargesUnread").section(QStringLiteral("%1"), 0, 0);
+    const auto toldUnread = [&] {
+        int told = 0;
+        for (const auto& alert : AlertControllerMethods::visibleAlerts())
+            told += alert.message.startsWith(unreadWords) ? 1 : 0;
+        return told;
+    };
+    const auto storeChanged = [&] {
+        emit CardCharges::shared().saleChanged(*sale->dt()->map(), sale->dt()->pda());
+        GuiTestApplication::processEvents();
+    };
+
+    RefusedReads::refuse(waiting);
+    showPaymentScreen();
+    GuiTestApplication::processEvents();
+    EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+    EXPECT_EQ(toldUnread(), 1) << "opened unread";
+    storeChanged();
+    EXPECT_EQ(toldUnread(), 1) << "still unread: told once";
+    closeAlerts();
+
+    RefusedReads::clear();
+    storeChanged();
+    EXPECT_EQ(toldUnread(), 0) << "read";
+    EXPECT_EQ(rowValues().count(2.0), 1);
+
+    RefusedReads::refuse(waiting);
+    storeChanged();
+    EXPECT_EQ(toldUnread(), 1) << "unread again";
+    RefusedReads::clear();
 }

@@ -83,12 +83,12 @@ protected:
                 "0, 0, 'CR1', 500)",
                 {map, QString::fromLatin1(pda), at(hour), at(hour)});
     }
-    void payment(int map, int line, const char* payway, double value)
+    void payment(int map, int line, const char* payway, double value, const char* doctype = "SALE", int sign = 1)
     {
         db.exec("INSERT INTO ct (map, pda, line, store, cash_register, iuser, from_document, insdate, curdate, "
                 "payway_doctype, payway, sign, value, map_tran_pos) VALUES (?, 'PDA1', ?, 'S1', 'CR1', 'U1', 1, ?, ?, "
-                "'SALE', ?, 1, ?, 500)",
-                {map, line, at(9), at(9), QString::fromLatin1(payway), value});
+                "?, ?, ?, ?, 500)",
+                {map, line, at(9), at(9), QString::fromLatin1(doctype), QString::fromLatin1(payway), sign, value});
     }
     void movement(int map, const char* type, double value, int hour)
     {
@@ -241,8 +241,7 @@ TEST_F(HistoryQueriesTest, ATillExpenseIsMoneyOutInTheStoreAndRegisterLists)
     PersistentRecord::uncacheAllModels();
     finished(40, "PDA1", "EXO", "00001", 12, 1);
     db.exec("INSERT INTO dt_values_analysis (map, pda, totalvalue) VALUES (40, 'PDA1', 12.4)");
-    payment(40, 1, "1", 12.4);
-    db.exec("UPDATE ct SET sign = -1, payway_doctype = 'TEX' WHERE map = 40");
+    payment(40, 1, "1", 12.4, "TEX", -1);
     db.exec("INSERT INTO dt_temp (map, pda, store, iuser, doccode, customer, curdate, insdate, status, canceled, "
             "cash_register, map_tran_pos) VALUES (41, 'PDA1', 'S1', 'U1', 'EXO', '00001', ?, ?, 0, 0, 'CR1', 500)",
             {at(12), at(12)});

@@ -11,6 +11,7 @@
 
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
+#include "records/Payway.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/sale/ui/SalesCheckoutScreens.h"
 #include "retail/sale/ui/SalesMenuListMethods.h"
@@ -29,8 +30,17 @@ namespace {
 
 class SaleFinishedAsItIsTest : public SalesLinesTest {
 protected:
+    void SetUp() override
+    {
+        SalesLinesTest::SetUp();
+        ViewControllerRegistry::registerViewController(SalesCheckoutScreens::StoryboardName,
+                                                       SalesCheckoutScreens::PaymentIdentifier,
+                                                       [] { return new SalesPaymentViewController; });
+    }
     void TearDown() override
     {
+        ViewControllerRegistry::unregisterViewController(SalesCheckoutScreens::StoryboardName,
+                                                         SalesCheckoutScreens::PaymentIdentifier);
         closeAlerts();
         for (auto* c : TopContainerViewController::visibleContainers())
             c->deleteLater();
@@ -89,11 +99,17 @@ protected:
     {
         auto* payment = openPayment();
         ASSERT_TRUE(payment);
+        // What the card left is taken in cash, as the cash tile adds it.
+        if (!payment->doneButton()->isEnabled()) {
+            ASSERT_TRUE(payment->createCtAndAddToArrayForPayway(Payway::cachedPaywayForCode(QStringLiteral("CASH"))));
+            payment->checkBottomViewStatusForSumAndCashValue(std::nullopt);
+            settle();
+        }
         ASSERT_TRUE(payment->doneButton()->isEnabled()) << payment->footerLabel()->text().toStdString();
         tap(payment->doneButton());
         settle();
     }
-    static inline const QMap<QString, qint64> kStart = {{"ALP", 41}, {"PEP", 1}, {"TPY", 3}, {"PAR", 7}};
+    static inline const QStringList kCodes = {"ALP", "PEP", "TPY", "PAR"};
 };
 
 } // namespace
@@ -122,10 +138,10 @@ TEST_F(SaleFinishedAsItIsTest, EveryRoadOfTheScreenFinishesAsItsFinalDocument)
     DatabaseConnection& conn = DatabaseConnection::forCurrentThread();
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
-        for (auto it = kStart.cbegin(); it != kStart.cend(); ++it)
-            db->exec("UPDATE document_sequence SET seq_nr = ? WHERE doccode = ?", {it.value(), it.key()});
-        db->exec("DELETE FROM dt");
-        db->exec("DELETE FROM ct");
+        // The numberings as this road finds them (the roads before moved them on).
+        QMap<QString, qint64> start;
+        for (const QString& code : kCodes)
+            start.insert(code, count("SELECT seq_nr FROM document_sequence WHERE doccode = ?", {code}));
         addLine(QStringLiteral("1002"), 5);
         const qint64 map = *tran()->dt()->map();
         for (const QString& step : road.steps) {
@@ -149,11 +165,11 @@ TEST_F(SaleFinishedAsItIsTest, EveryRoadOfTheScreenFinishesAsItsFinalDocument)
         finishWithDone();
         closeAlerts();
         const QString finishedAs = QString::fromLatin1(road.finishedAs);
-        const qint64 number = kStart.value(finishedAs) + 1;
+        const qint64 number = start.value(finishedAs) + 1;
         EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE map = ? AND doccode = ? AND seq_nr = ?", {map, finishedAs, number}),
                   1)
             << count("SELECT seq_nr FROM dt WHERE map = ?", {map});
-        for (auto it = kStart.cbegin(); it != kStart.cend(); ++it) {
+        for (auto it = start.cbegin(); it != start.cend(); ++it) {
             EXPECT_EQ(count("SELECT seq_nr FROM document_sequence WHERE doccode = ?", {it.key()}),
                       it.value() + (it.key() == finishedAs ? 1 : 0))
                 << it.key().toStdString();
@@ -172,7 +188,7 @@ TEST_F(SaleFinishedAsItIsTest, EveryRoadOfTheScreenFinishesAsItsFinalDocument)
         const qint64 next = *tran()->dt()->map();
         finishWithDone();
         closeAlerts();
-        EXPECT_EQ(count("SELECT seq_nr FROM dt WHERE map = ?", {next}), kStart.value("ALP") + (finishedAs == "ALP" ? 2 : 1));
+        EXPECT_EQ(count("SELECT seq_nr FROM dt WHERE map = ?", {next}), start.value("ALP") + (finishedAs == "ALP" ? 2 : 1));
         EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT 1 FROM dt WHERE doccode = 'ALP' GROUP BY seq, seq_nr HAVING COUNT(*) > 1)"), 0);
         Error unread;
         EXPECT_TRUE(conn.execute(QStringLiteral("DELETE FROM card_approval"), {}, &unread) >= 0);

@@ -8,6 +8,7 @@
 
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "records/Dt.h"
 #include "records/Variable.h"
 #include "records/VariableTran.h"
 #include "retail/variables/TransactionVariableDetailViewController.h"

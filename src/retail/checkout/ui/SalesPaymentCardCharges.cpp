@@ -38,13 +38,18 @@ bool SalesPaymentViewController::readCardCharges(Error* error)
     const auto header = m_rows.header();
     if (!sale || !header || header->isFinalized())
         return true;
-    // The store decides what becomes a row; a refused write leaves the charge pending, shown below.
-    CardCharges::shared().takeUp(*sale, m_rows, m_handedOver);
-    // Should that write have failed, the card rows shown and counted are still the store's, not this copy.
-    if (!m_handedOver)
-        CardCharges::takeStoredCardRows(*sale, m_rows);
+    // The store decides what becomes a row; a refused write leaves the charge pending, shown below. Not read,
+    // an approval the terminal gave is neither a row nor pending: what remains would leave it out.
     Error unread;
-    m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows, &unread);
+    CardCharges::shared().takeUp(*sale, m_rows, m_handedOver, &unread);
+    // Should that write have failed, the card rows shown and counted are still the store's, not this copy.
+    Error storedUnread;
+    if (!m_handedOver && !CardCharges::takeStoredCardRows(*sale, m_rows, &storedUnread) && !unread)
+        unread = storedUnread;
+    Error pendingUnread;
+    m_pending = m_handedOver ? QList<CardCharges::Pending>() : CardCharges::pendingForSale(header, m_rows, &pendingUnread);
+    if (pendingUnread && !unread)
+        unread = pendingUnread;
     double held = 0;
     for (const auto& pending : m_pending) {
         if (pending.holdsAmount())
