@@ -1,6 +1,6 @@
 #include "core/DateTimeMethods.h"
-#include "core/KeyedMoment.h"
 #include "core/MadeUpMoments.h"
+#include "core/RecordOrder.h"
 
 #include "core/GlobalFormatters.h"
 #include "core/GlobalMethods.h"
@@ -110,25 +110,38 @@ QDateTime DateTimeMethods::localMoment(const QDate& date, const QTime& time)
     return moment;
 }
 
-QDateTime keyedMoment(const QDateTime& stored, qint64 key)
+std::pair<QDateTime, qint64> recordOrder(const QDateTime& stored, qint64 key)
 {
     if (!stored.isValid())
-        return stored;
+        return {stored, 0};
     const int repeated = secondsRepeatedOn(stored.date());
     if (repeated == 0)
-        return stored;
+        return {stored, 0};
     const QDateTime secondPass = stored.addSecs(repeated);
     if (secondPass.date() != stored.date() || secondPass.time() != stored.time())
-        return stored;
-    // The key's wall-clock time against the stored one, a second's room: keys drawn faster than the clock
-    // moves run a little ahead of it in any pass.
-    const QDate keyDate(int(key / 10000000000000LL), int(key / 100000000000LL % 100), int(key / 1000000000LL % 100));
-    const QTime keyTime(int(key / 10000000LL % 100), int(key / 100000LL % 100), int(key / 1000LL % 100), int(key % 1000));
-    if (!keyDate.isValid() || !keyTime.isValid())
-        return stored;
-    const QDateTime keyWall(keyDate, keyTime, Qt::UTC);
-    const QDateTime storedWall(stored.date(), stored.time(), Qt::UTC);
-    return storedWall.msecsTo(keyWall) > 1000 ? secondPass : stored;
+        return {stored, 0};
+    // The hour's start: the change lies between the first and the second pass of this wall-clock time. Found
+    // once per day and zone on each thread.
+    thread_local QDate lastDay;
+    thread_local QByteArray lastZone;
+    thread_local QDateTime lastStart;
+    const QByteArray zone = qgetenv("TZ");
+    if (stored.date() != lastDay || zone != lastZone) {
+        qint64 before = stored.toMSecsSinceEpoch();
+        qint64 after = secondPass.toMSecsSinceEpoch();
+        const int firstOffset = stored.offsetFromUtc();
+        while (after - before > 1) {
+            const qint64 middle = before + (after - before) / 2;
+            if (QDateTime::fromMSecsSinceEpoch(middle).offsetFromUtc() == firstOffset)
+                before = middle;
+            else
+                after = middle;
+        }
+        lastDay = stored.date();
+        lastZone = zone;
+        lastStart = QDateTime::fromMSecsSinceEpoch(after - qint64(repeated) * 1000);
+    }
+    return {lastStart, key};
 }
 
 QDateTime DateTimeMethods::dateFromDbText(const QString& text)

@@ -2,7 +2,7 @@
 
 #include "core/DateTimeMethods.h"
 #include "core/Globals.h"
-#include "core/KeyedMoment.h"
+#include "core/RecordOrder.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "records/CodeList.h"
@@ -266,12 +266,12 @@ QList<RetailTransactionsObject> RetailTransactionsObject::runHistoryStatement(co
             object.setValueForKey(it.key(), it.value());
         out.append(std::move(object));
     }
-    // Newest first, as moments: in an hour an autumn change repeats, a row of the second pass after every row
-    // of the first, however its wall-clock time reads.
-    QList<std::pair<QDateTime, qsizetype>> order;
+    // Newest first, as they happened: in an hour an autumn change repeats, in the order the device gave them
+    // their keys, whatever their wall-clock times read.
+    QList<std::pair<std::pair<QDateTime, qint64>, qsizetype>> order;
     order.reserve(out.size());
     for (qsizetype i = 0; i < out.size(); ++i)
-        order.append({keyedMoment(out.at(i).curdate, out.at(i).map), i});
+        order.append({recordOrder(out.at(i).curdate, out.at(i).map), i});
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<RetailTransactionsObject> sorted;
     sorted.reserve(out.size());
