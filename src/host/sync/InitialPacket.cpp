@@ -53,8 +53,10 @@ Error packetError(const QString& key, const QStringList& arguments = {})
 }
 
 struct Write {
-    QString sql;
-    QVariantList binds;
+    QString updateSql;
+    QVariantList updateBinds;
+    QString insertSql;
+    QVariantList insertBinds;
 };
 
 QString quotedName(const QString& name)
@@ -98,6 +100,8 @@ struct TablePlan {
     QStringList others;
     // The declared default of each NOT NULL column that has one: it stands for a NULL received there.
     QHash<QString, QString> nullDefault;
+    // The declared default of each column that has one (schema text): a column a row does not name.
+    QHash<QString, QString> defaultOf;
     QStringList key;
     QStringList neverLowered;
 };
@@ -130,8 +134,10 @@ bool planTable(DatabaseConnection& db, const QString& table, bool rowsAreList, T
         else
             plan->others << name;
         const QVariant fallback = c.value(QStringLiteral("dflt_value"));
+        if (!fallback.isNull())
+            plan->defaultOf.insert(name, QLatin1Char('(') + fallback.toString() + QLatin1Char(')'));
         if (c.value(QStringLiteral("notnull")).toInt() != 0 && !fallback.isNull())
-            plan->nullDefault.insert(name, fallback.toString());
+            plan->nullDefault.insert(name, QLatin1Char('(') + fallback.toString() + QLatin1Char(')'));
     }
     plan->key = keyByPosition.values();
     plan->neverLowered = neverLoweredColumns(table);
@@ -177,52 +183,62 @@ bool checkRow(const TablePlan& plan, const QJsonValue& rowValue, Error* error)
     return true;
 }
 
-// The statement of a checked row.
+// The statements of a checked row: the update of its record, then, when none has its key, the insert.
 Write rowWrite(const TablePlan& plan, const QJsonObject& row)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = row.begin(); it != row.end(); ++it) {
+    // A value's mark and its binds: the default (schema text) in place of a NULL where the column takes none;
+    // for a column a packet never lowers, the larger of the received value and the stored row's (MAX ignores
+    // NULL): this mark's own value, then the key's values, in the order of the marks.
+    const auto markOf = [&plan, &row](const QString& column, QVariantList* binds) {
         QVariant value;
-        packetSqlValue(it.value(), &value);
-        names << quotedName(it.key());
-        if (!plan.neverLowered.contains(it.key())) {
-            // The default (schema text) in place of a NULL where the column takes none.
-            const auto fallback = plan.nullDefault.constFind(it.key());
-            marks << (fallback == plan.nullDefault.cend() ? QStringLiteral("?")
-                                                          : QStringLiteral("COALESCE(?, %1)").arg(*fallback));
-            binds << value;
-            continue;
+        packetSqlValue(row.value(column), &value);
+        binds->append(value);
+        if (!plan.neverLowered.contains(column)) {
+            const auto fallback = plan.nullDefault.constFind(column);
+            return fallback == plan.nullDefault.cend() ? QStringLiteral("?")
+                                                       : QStringLiteral("COALESCE(?, %1)").arg(*fallback);
         }
-        // The larger of the received value and the stored row's (MAX ignores NULL): this mark's own value,
-        // then the key's values, in the order of the marks.
         QStringList match;
-        binds << value;
         for (const QString& k : plan.key) {
             match << quotedName(k) + QStringLiteral(" = ?");
             QVariant kv;
             packetSqlValue(row.value(k), &kv);
-            binds << kv;
+            binds->append(kv);
         }
-        marks << QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
-                     .arg(quotedName(it.key()), quotedName(plan.table), match.join(QStringLiteral(" AND ")));
+        return QStringLiteral("(SELECT MAX(v) FROM (SELECT ? AS v UNION ALL SELECT %1 FROM %2 WHERE %3))")
+            .arg(quotedName(column), quotedName(plan.table), match.join(QStringLiteral(" AND ")));
+    };
+    Write write;
+    QStringList names;
+    QStringList marks;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        names << quotedName(it.key());
+        marks << markOf(it.key(), &write.insertBinds);
     }
+    write.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quotedName(plan.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     // Written over by its key alone, every other column replaced (one the row does not name takes its
     // default, as a new row would): a row that collides with another record on any other unique rule is
-    // refused, and no record of the device is deleted to make room for it.
-    QStringList key;
-    for (const QString& k : plan.key)
-        key << quotedName(k);
+    // refused, and no record of the device is deleted to make room for it. Two plain statements rather than
+    // an upsert, whose conflict clause would override the OR IGNORE of the table's triggers.
     QStringList sets;
-    for (const QString& c : plan.others)
-        sets << QStringLiteral("%1 = excluded.%1").arg(quotedName(c));
-    const QString onConflict = sets.isEmpty() ? QStringLiteral("DO NOTHING")
-                                              : QStringLiteral("DO UPDATE SET ") + sets.join(QLatin1Char(','));
-    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
-                .arg(quotedName(plan.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                     key.join(QLatin1Char(',')), onConflict),
-            binds};
+    for (const QString& c : plan.others) {
+        const QString value = row.contains(c) ? markOf(c, &write.updateBinds)
+                                              : plan.defaultOf.value(c, QStringLiteral("NULL"));
+        sets << quotedName(c) + QStringLiteral(" = ") + value;
+    }
+    QStringList match;
+    for (const QString& k : plan.key) {
+        match << quotedName(k) + QStringLiteral(" = ?");
+        QVariant kv;
+        packetSqlValue(row.value(k), &kv);
+        write.updateBinds << kv;
+    }
+    if (sets.isEmpty())
+        sets << quotedName(plan.key.first()) + QStringLiteral(" = ") + quotedName(plan.key.first());
+    write.updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(quotedName(plan.table), sets.join(QLatin1Char(',')), match.join(QStringLiteral(" AND ")));
+    return write;
 }
 
 // A packet's parts and its tables' rows, a row at a time: a packet held as JSON, or one read from its file.
@@ -520,7 +536,11 @@ bool writePacketPiece(DatabaseConnection& db, RowsAhead& rows, Error* e)
          one = false) {
         pieceKeys[rows.table()].insert(rows.key());
         Error refused;
-        if (db.execute(rows.next().sql, rows.next().binds, &refused) < 0) {
+        const Write& write = rows.next();
+        int changed = db.execute(write.updateSql, write.updateBinds, &refused);
+        if (changed == 0)
+            changed = db.execute(write.insertSql, write.insertBinds, &refused);
+        if (changed < 0) {
             // A row the database's rules refuse (another record's unique value, a rule of its form) refuses
             // the packet, said with the table and the database's words; a failure of the database itself
             // (its disk, its file) stays one.

@@ -150,6 +150,52 @@ TEST_F(EInvoicingTest, TheUpgradeWritesEveryStoredMarkInItsOneFormAndNamesWhatIs
     EXPECT_FALSE(report.upgraded);
 }
 
+// A database an earlier build took through the mark upgrade without log rows gets the rows of the traces it
+// named, once; a trace saved since, or logged so already, gets none.
+TEST_F(EInvoicingTest, TracesAnEarlierUpgradeNamedWithoutLogRowsAreLoggedOnce)
+{
+    const char* noMark = "messageEInvoicingStoredNoMark [mark : abc]";
+    const char* taken = "messageEInvoicingStoredMarkTaken [mark : 777]";
+    struct Case {
+        qint64 map;
+        qint64 status;
+        const char* message;
+        bool loggedBefore;
+        int rowsAfter; // of status 2 with its message
+    };
+    const Case cases[] = {
+        {1, 2, noMark, false, 1},
+        {2, 2, taken, false, 1},
+        {3, 2, taken, true, 1},
+        {4, 1, nullptr, false, 0},   // its mark typed since
+        {5, 2, "Duplicate document", false, 0}, // held by the platform by its own answer, logged by its save
+    };
+    for (const Case& c : cases) {
+        db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, message, mark, canceled) "
+                "VALUES (?, 'PDA01', 'SRV', ?, ?, ?, 0)",
+                {c.map, c.status, c.message ? QVariant(QString::fromLatin1(c.message)) : QVariant(),
+                 c.status == 1 ? QVariant(QStringLiteral("800")) : QVariant()});
+        if (c.loggedBefore)
+            db.exec("INSERT INTO mydata_document_trace_log (log_action, log_date, map, pda, status, message) "
+                    "VALUES ('U', '2024-03-15 10:00:00.000', ?, 'PDA01', 2, ?)",
+                    {c.map, QString::fromLatin1(c.message)});
+    }
+    db.exec("DELETE FROM schema_migration WHERE library = 'retail' AND number = 48");
+    Error error;
+    SchemaUpgrade report;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(Schema::apply(connection(), &error, &report)) << error.detail().toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.map);
+            EXPECT_EQ(count("select count(1) from mydata_document_trace_log where map = ? and status = 2 "
+                            "and message is (select message from mydata_document_trace where map = ?)",
+                            {c.map, c.map}),
+                      c.rowsAfter);
+        }
+    }
+}
+
 TEST_F(EInvoicingTest, TheDatabaseRefusesASecondDocumentsMarkOrAnotherFormOnAnySave)
 {
     storeTrace(db, 1, 1, QStringLiteral("777"), QStringLiteral("2024-03-15 10:00:00.000"));
