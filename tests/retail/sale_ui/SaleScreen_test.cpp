@@ -379,8 +379,14 @@ TEST_F(SaleScreenTest, AnOpenTotalsPanelFollowsAScan)
     };
     const auto worked = [&] {
         const auto& tran = *sale->tranObject();
-        return amounts({SalesSummaryRows::getSubtotalSummaryObjectsArray(tran), SalesSummaryRows::getTotalSummaryArray(tran),
-                        SalesSummaryRows::getTaxSummaryArray(tran)});
+        QStringList out;
+        for (const SalesSummaryRowList& rows :
+             {SalesSummaryRows::getSubtotalSummaryObjectsArray(tran), SalesSummaryRows::getTotalSummaryArray(tran),
+              SalesSummaryRows::getTaxSummaryArray(tran)})
+            for (const SalesSummaryRow& row : rows)
+                out << row.translationKey + QLatin1Char(' ') + row.percent + QLatin1Char(' ')
+                           + QString::number(row.amount.value_or(0), 'f', 2);
+        return out;
     };
     const QStringList opened = shown();
     ASSERT_EQ(opened, worked());
