@@ -125,7 +125,7 @@ TEST_F(EInvoicingTest, TheUpgradeWritesEveryStoredMarkInItsOneFormAndNamesWhatIs
         EXPECT_EQ(row.value(QStringLiteral("status")).toLongLong(), c.status);
         EXPECT_EQ(row.value(QStringLiteral("mark")).toString(), QString::fromLatin1(c.mark));
         EXPECT_EQ(row.value(QStringLiteral("message")).toString(),
-                  MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01"))->message());
+                  MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01")).value()->message());
         EXPECT_EQ(row.value(QStringLiteral("log_action")).toString(), "U");
         EXPECT_EQ(row.value(QStringLiteral("log_transfer")).toInt(), 0);
         EXPECT_EQ(row.value(QStringLiteral("log_transfer2")).toInt(), 0);
@@ -265,7 +265,7 @@ TEST_F(EInvoicingTest, APacketNeverTakesAnotherDocumentsMarkAway)
         EXPECT_EQ(InitialPacket::apply(packet, connection(), nullptr, &error), c.written)
             << error.errorMessage().toStdString();
         PersistentRecord::uncacheAllModels();
-        const auto other = MyDataDocumentTrace::initWithMapAndPda(90, QStringLiteral("PDA01"));
+        const auto other = MyDataDocumentTrace::initWithMapAndPda(90, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(other) << "the other document's trace is kept";
         EXPECT_EQ(other->status(), 1);
         EXPECT_EQ(other->mark(), "777");

@@ -102,7 +102,7 @@ TEST_F(EInvoicingTest, AKillBetweenThePostAndItsAnswerLeavesTheDocumentSentWithI
             EInvoicingPacket::storeJournaledAnswers(DatabaseConnection::forCurrentThread());
         EXPECT_FALSE(damage.any());
         PersistentRecord::uncacheAllModels();
-        const auto stored = MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01"));
+        const auto stored = MyDataDocumentTrace::initWithMapAndPda(c.map, QStringLiteral("PDA01")).value();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->status(), -1) << stored->message().toStdString();
         EXPECT_TRUE(stored->isOutcomeUnknown()) << stored->message().toStdString();

@@ -572,7 +572,7 @@ TEST_F(CashRegisterCloseTest, TheClosingShowsTheOpeningsTime)
     const QDateTime opened = QDateTime::currentDateTime().addSecs(-3600);
     const QDateTime sheetMade = opened.addSecs(-60);
     RegisterRows::insertOpening(*db, {.map = kOpening, .start = opened, .status = 1, .curdate = sheetMade});
-    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(kOpening, QStringLiteral("PDA1")));
+    GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(kOpening, QStringLiteral("PDA1")).value());
     ASSERT_NE(GlobalsRetail::activePosTranMaster(), nullptr);
     auto* vc = showScreen(CashRegisterViewController::CloseViewType);
     EXPECT_EQ(vc->cashRegisterTimeLabel()->text(), GlobalFormatters::displayTimeFormatter().stringFromDate(opened));

@@ -95,7 +95,7 @@ TEST_F(ClockChangeHourTest, ARegisterOfTheFirstPassClosesInTheSecondAndAnOldInve
 
     clock = utc(25, 1, 10);
     ASSERT_TRUE(day.restart(&error)) << error.detail().toStdString();
-    auto master = PosTranMaster::initWithMapAndPda(*opening, ShopDay::Pda);
+    auto master = PosTranMaster::initWithMapAndPda(*opening, ShopDay::Pda).value();
     ASSERT_TRUE(master);
     master->preparePosTranMasterToClose();
     ASSERT_TRUE(master->save(&error)) << error.errorMessage().toStdString() << " " << error.detail().toStdString();
@@ -109,7 +109,7 @@ TEST_F(ClockChangeHourTest, ARegisterOfTheFirstPassClosesInTheSecondAndAnOldInve
                            "'2026-10-20 18:30:00', '2026-10-20 18:10:00.000', 1, curdate, 1, 0 "
                            "FROM pos_tran_master WHERE map = ?"),
             {*opening});
-    auto old = PosTranMaster::initWithMapAndPda(1, ShopDay::Pda);
+    auto old = PosTranMaster::initWithMapAndPda(1, ShopDay::Pda).value();
     ASSERT_TRUE(old);
     old->setHas_sign(1);
     EXPECT_TRUE(old->save(&error)) << error.errorMessage().toStdString() << " " << error.detail().toStdString();
