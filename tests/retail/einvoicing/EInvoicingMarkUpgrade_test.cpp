@@ -180,7 +180,7 @@ TEST_F(EInvoicingTest, TracesAnEarlierUpgradeNamedWithoutLogRowsAreLoggedOnce)
                     "VALUES ('U', '2024-03-15 10:00:00.000', ?, 'PDA01', 2, ?)",
                     {c.map, QString::fromLatin1(c.message)});
     }
-    db.exec("DELETE FROM schema_migration WHERE library = 'retail' AND number = 48");
+    db.exec("DELETE FROM schema_migration WHERE library = 'retail' AND number = 49");
     Error error;
     SchemaUpgrade report;
     for (int start = 1; start <= 2; ++start) {

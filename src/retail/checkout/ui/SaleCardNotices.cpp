@@ -8,46 +8,6 @@
 #include "transaction/TransactionsObject.h"
 #include "ui/AlertControllerMethods.h"
 
-namespace {
-
-QString parkedSaleWithCardChargesText(const QList<CardChargesOfSale::Charge>& charges)
-{
-    return Language::translate(QStringLiteral("alertMessageParkedSaleWithCardCharge"))
-        .arg(CardChargesOfSale::describe(charges));
-}
-
-} // namespace
-
-bool SaleCardNotices::coversHeldAmount(std::optional<qint64> saleMap, const QString& salePda, double payValue,
-                                       Error* error, bool takesMoneyIn) const
-{
-    return CardChargesOfSale::coversHeldAmount(saleMap, salePda, payValue, error, takesMoneyIn);
-}
-
-bool SaleCardNotices::mayBePutAside(std::optional<qint64> saleMap, const QString& salePda, Error* error) const
-{
-    return CardChargesOfSale::mayBePutAside(saleMap, salePda, error);
-}
-
-bool SaleCardNotices::holdsAny(std::optional<qint64> saleMap, const QString& salePda) const
-{
-    return CardChargesOfSale::holdsAny(saleMap, salePda);
-}
-
-QString SaleCardNotices::deleteQuestion(const QString& message, std::optional<qint64> saleMap,
-                                        const QString& salePda) const
-{
-    return CardChargesOfSale::deleteQuestion(message, saleMap, salePda);
-}
-
-QString SaleCardNotices::parkedNotice(std::optional<qint64> saleMap, const QString& salePda) const
-{
-    const auto charges = CardChargesOfSale::of(saleMap, salePda);
-    if (charges.failed())
-        return charges.error().errorMessage();
-    return charges.value().isEmpty() ? QString() : parkedSaleWithCardChargesText(charges.value());
-}
-
 bool SaleCardNotices::openParkedSaleHoldingMoney(SalesContainerViewController& screen) const
 {
     Error unread;
