@@ -56,32 +56,6 @@ protected:
             settle();
         return said;
     }
-    void tap(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
-    }
-    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
-    {
-        DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
-        for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
-            DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
-            if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
-                return tile;
-        }
-        return nullptr;
-    }
-    // Documents in the bottom menu, then the document's tile.
-    void pickDocument(const QString& code)
-    {
-        tap(screen->leftBottomMenuButton());
-        tap(menuTile([](const ModelDataPickerObject& e) {
-            return e.codeid() == TransactionMenuListMethods::Documents && !e.modelDataPickerObjectsArray().isEmpty();
-        }));
-        tap(menuTile([&code](const ModelDataPickerObject& e) { return e.code() == code; }));
-    }
     SalesPaymentViewController* openPayment()
     {
         tap(screen->paymentButton());

@@ -62,25 +62,6 @@ protected:
     // Amounts as the sheets show them, with the currency.
     static QString amount(double value) { return GlobalFormatters::currencyFormatter().stringFromNumber(value); }
 
-    // A finger on a widget: press and release at its centre.
-    void tap(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
-    }
-    // The tile of the open bottom menu whose entry matches.
-    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
-    {
-        DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
-        for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
-            DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
-            if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
-                return tile;
-        }
-        return nullptr;
-    }
     // Opens the bottom menu and its document entry, leaving the tiles of the codes shown.
     void openDocumentCodes()
     {

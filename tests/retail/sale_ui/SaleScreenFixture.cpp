@@ -7,9 +7,14 @@
 #include "records/Attendance.h"
 #include "retail/sale/ui/SalesMenuListMethods.h"
 #include "retail/shared/PosTranMaster.h"
+#include "ui/controls/DataPickerCollectionViewCell.h"
+#include "ui/controls/DataPickerCollectionViewController.h"
 #include "ui/controls/MenuItem.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 #include "ui/transaction/SearchCatalogues.h"
+#include "ui/transaction/TransactionMenuListMethods.h"
+
+#include <QTest>
 
 void SaleScreenTest::SetUp()
 {
@@ -85,6 +90,34 @@ void SaleScreenTest::settle()
 {
     GuiTestApplication::processEvents();
     GuiTestApplication::processEvents();
+}
+
+void SaleScreenTest::tap(QWidget* widget)
+{
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    settle();
+}
+
+DataPickerCollectionViewCell* SaleScreenTest::menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches)
+{
+    DataPickerCollectionViewController* menu = screen->leftBottomMenuViewController();
+    for (int i = 0; menu && i < menu->numberOfItems(); ++i) {
+        DataPickerCollectionViewCell* tile = menu->cellForItemAtIndex(i);
+        if (tile && tile->dataPickerObject() && matches(*tile->dataPickerObject()))
+            return tile;
+    }
+    return nullptr;
+}
+
+void SaleScreenTest::pickDocument(const QString& code)
+{
+    tap(screen->leftBottomMenuButton());
+    tap(menuTile([](const ModelDataPickerObject& e) {
+        return e.codeid() == TransactionMenuListMethods::Documents && !e.modelDataPickerObjectsArray().isEmpty();
+    }));
+    tap(menuTile([&code](const ModelDataPickerObject& e) { return e.code() == code; }));
 }
 
 std::shared_ptr<void> SaleScreenTest::withTotalsPanel()

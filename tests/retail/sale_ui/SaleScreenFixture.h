@@ -4,7 +4,12 @@
 
 #include "retail/sale/ui/SalesContainerViewController.h"
 
+#include <functional>
 #include <memory>
+
+class DataPickerCollectionViewCell;
+class ModelDataPickerObject;
+class QWidget;
 
 // A till with an open register: store "S1" (default customer "00001"), codes ALP sale, TPY invoice,
 // PEP return, PAR order (no payment step), HW handwritten; items "1001" (barcode 5200000000011, 2.50),
@@ -19,6 +24,12 @@ protected:
     void scan(const QString& text);
     qint64 count(const QString& sql, const QVariantList& binds = {}) { return db->scalar(sql, binds); }
     void settle();
+    // A finger on a widget: press and release at its centre.
+    void tap(QWidget* widget);
+    // The tile of the open bottom menu whose entry matches.
+    DataPickerCollectionViewCell* menuTile(const std::function<bool(const ModelDataPickerObject&)>& matches);
+    // Documents in the bottom menu, then the document's tile.
+    void pickDocument(const QString& code);
     // The checkout's totals panel offered to the sale screen while the answered guard lives.
     static std::shared_ptr<void> withTotalsPanel();
 
