@@ -35,6 +35,10 @@ void cardAnswerToOpenRequest(CardAnswerPlan& plan, const CardAnswerFacts& f, dou
             cardAnswerRefuse(plan, CardApproval::NotRecorded);
         else if (!f.saleTakesMoneyIn)
             cardAnswerRefuse(plan, CardApproval::PaysOut);
+        // Its row would push the sale over its total; telling "charged after all" first would send the
+        // cashier to look for something to pay that is not there.
+        else if (f.saleTotal && withRoundedDouble(*f.saleTotal) <= 0)
+            cardAnswerRefuse(plan, CardApproval::NotRecorded);
         cardAnswerSettle(plan);
         if (plan.approvalState == CardApproval::Refund)
             plan.tell = CardAnswerPlan::Tell::Refusal;

@@ -17,6 +17,8 @@ struct CardAnswerFacts {
     bool saleOpen = false;
     // That sale's document takes money in (a return, or a document that pays out, never holds an approval).
     bool saleTakesMoneyIn = true;
+    // Its total as stored (unset: not read): a sale with nothing to pay takes no approval.
+    std::optional<double> saleTotal;
     // The terminal's answer: an approval (its amount read or not), else a decline.
     bool approved = false;
     bool readable = false;

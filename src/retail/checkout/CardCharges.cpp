@@ -15,6 +15,7 @@
 #include "retail/checkout/CardTakeUpPlan.h"
 #include "retail/checkout/SalesPaymentRows.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
+#include "retail/sale/ParkedSaleName.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/shared/Ct.h"
 
@@ -94,7 +95,7 @@ bool cardChargeMoved(CardRequestStates::Outcome outcome, Error* error)
 
 // The words for the cashier of an answer's plan (empty: nothing to tell).
 QString cardChargeAnswerTold(const CardAnswerPlan& plan, const CardAnswerFacts& facts, const CardApproval* terminal,
-                             const CardRequest& stored)
+                             const CardRequest& stored, const QString& saleName)
 {
     using Tell = CardAnswerPlan::Tell;
     const double mineAmount = facts.mineState ? facts.mineAmount : facts.asked;
@@ -104,8 +105,9 @@ QString cardChargeAnswerTold(const CardAnswerPlan& plan, const CardAnswerFacts& 
     case Tell::Refusal:
         return cardChargeRefusalText(*terminal, facts.asked);
     case Tell::ApprovedAfterNotApproved:
-        return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApproved"))
-            .arg(cardChargeMoney(facts.amount), cardChargeCardText(*terminal), cardChargeAuthText(*terminal));
+        // Named: the sale may be parked while another one is on screen.
+        return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApprovedOfSale"))
+            .arg(cardChargeMoney(facts.amount), cardChargeCardText(*terminal), cardChargeAuthText(*terminal), saleName);
     case Tell::Partial:
         return Language::translate(QStringLiteral("alertMessageCardTerminalApprovedPartly"))
             .arg(cardChargeMoney(facts.amount), cardChargeMoney(facts.asked), cardChargeCardText(*terminal),
@@ -202,6 +204,9 @@ bool cardChargeSaleApprovals(DatabaseConnection& db, qint64 map, const QString& 
 struct CardChargeSaleNow {
     bool open = false;
     bool takesMoneyIn = false;
+    std::optional<double> total;
+    // How the cashier finds it among the parked sales (it may not be the one on screen).
+    QString name;
 };
 
 std::optional<CardChargeSaleNow> cardChargeSaleNow(DatabaseConnection& db, std::optional<qint64> map, const QString& pda,
@@ -211,7 +216,8 @@ std::optional<CardChargeSaleNow> cardChargeSaleNow(DatabaseConnection& db, std::
     if (!map || pda.isEmpty())
         return now;
     Error unread;
-    const Rows rows = db.query(QStringLiteral("SELECT p.sign FROM dt_temp t LEFT JOIN document d ON d.code = t.doccode "
+    const Rows rows = db.query(QStringLiteral("SELECT p.sign, t.totalvalue FROM dt_temp t "
+                                              "LEFT JOIN document d ON d.code = t.doccode "
                                               "LEFT JOIN payway_doctype p ON p.code = d.payway_doctype "
                                               "WHERE t.map = ? AND t.pda = ?"),
                                {*map, pda}, &unread);
@@ -221,6 +227,14 @@ std::optional<CardChargeSaleNow> cardChargeSaleNow(DatabaseConnection& db, std::
     }
     now.open = !rows.isEmpty();
     now.takesMoneyIn = now.open && rows.first().value(QStringLiteral("sign")).toInt() == 1;
+    if (!now.open)
+        return now;
+    // Not stored yet, it is not known to be nothing.
+    if (const QVariant total = rows.first().value(QStringLiteral("totalvalue")); !total.isNull())
+        now.total = withRoundedDouble(total.toDouble());
+    // Unread, the sale is still named by its key: the answer is stored all the same.
+    const auto header = DtTemp::loadWithMapAndPda(*map, pda);
+    now.name = header ? ParkedSaleName::nameOf(*header) : QString::number(*map);
     return now;
 }
 
@@ -528,6 +542,7 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
                 return false;
             facts.saleOpen = sale->open;
             facts.saleTakesMoneyIn = sale->takesMoneyIn;
+            facts.saleTotal = sale->total;
             facts.approved = terminal != nullptr;
             facts.readable = terminal && terminal->refusal().isEmpty();
             facts.amount = terminal ? withRoundedDouble(terminal->amount().value_or(0)) : 0;
@@ -541,7 +556,7 @@ bool CardCharges::storeTerminalAnswer(const std::shared_ptr<CardRequest>& reques
             if (!cardChargeWriteAnswer(db, plan, *stored, mine, terminal, e))
                 return false;
             // Worded from the approval as written (its refusal).
-            text = cardChargeAnswerTold(plan, facts, terminal.get(), *stored);
+            text = cardChargeAnswerTold(plan, facts, terminal.get(), *stored, sale->name);
             return true;
         },
         error);

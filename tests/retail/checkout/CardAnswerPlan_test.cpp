@@ -40,6 +40,13 @@ CardAnswerFacts withoutMine(std::optional<double> approved)
     return answerFacts(CardRequest::ConfirmedApproved, true, approved);
 }
 
+// The same with the sale's stored total.
+CardAnswerFacts ofTotal(CardAnswerFacts f, double total)
+{
+    f.saleTotal = total;
+    return f;
+}
+
 // The same while its sale is a document that pays out (a return).
 CardAnswerFacts onAReturn(CardAnswerFacts f)
 {
@@ -77,6 +84,15 @@ TEST(CardAnswerPlanTest, EachAnswerMakesItsPlan)
          AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Nothing},
         {"approved after the cashier's \"not approved\"", answerFacts(CardRequest::ConfirmedNotApproved, true, 10),
          CardApproval::Waiting, {}, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::ApprovedAfterNotApproved},
+        {"approved after \"not approved\", its sale's total 35.00",
+         ofTotal(answerFacts(CardRequest::ConfirmedNotApproved, true, 10), 35), CardApproval::Waiting, {}, {},
+         AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::ApprovedAfterNotApproved},
+        {"approved after \"not approved\", its sale's total 0.00: nothing to pay",
+         ofTotal(answerFacts(CardRequest::ConfirmedNotApproved, true, 10), 0), CardApproval::Refund,
+         CardApproval::NotRecorded, {}, AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Refusal},
+        {"approved while waiting, its sale's total 0.00", ofTotal(answerFacts(CardRequest::Sent, true, 8), 0),
+         CardApproval::Refund, CardApproval::NotRecorded, {}, AnswerRow::Kept, CardRequest::Answered, true,
+         AnswerTell::Refusal},
         {"approved for less than asked", answerFacts(CardRequest::Sent, true, 8), CardApproval::Waiting, {}, {},
          AnswerRow::Kept, CardRequest::Answered, true, AnswerTell::Partial},
         {"approved after \"not approved\", the sale a return now",

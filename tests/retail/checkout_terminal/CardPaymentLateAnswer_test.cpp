@@ -8,8 +8,22 @@
 #include "db/RefusedReads.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardCharges.h"
+#include "retail/sale/ParkedSaleName.h"
 
 #include <numeric>
+
+namespace {
+
+// "Charged after all" of an approval of `amount` (card …1234, authorisation 123456), naming the sale it is for.
+QString chargedAfterAllText(double amount, qint64 saleMap, const QString& salePda)
+{
+    const auto header = DtTemp::loadWithMapAndPda(saleMap, salePda);
+    return Language::translate("alertMessageCardTerminalApprovedNotApprovedOfSale")
+        .arg(GlobalFormatters::currencyFormatter().stringFromNumber(amount), "1234", "123456",
+             header ? ParkedSaleName::nameOf(*header) : QString());
+}
+
+} // namespace
 
 // The terminal's late answer and the cashier's answer make one row: the terminal's word counts over the
 // cashier's either way, and its approval of the same amount takes the cashier's row.
@@ -22,11 +36,9 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         const char* name;
         bool approved;
         qint64 state;
-        QStringList told;
-    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::Answered, {}},
-                 {"not approved, then its approval", false, CardRequest::Answered,
-                  {Language::translate("alertMessageCardTerminalApprovedNotApproved")
-                       .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10), "1234", "123456")}}};
+        bool toldChargedAfterAll;
+    } cases[] = {{"approved on the terminal, then its approval", true, CardRequest::Answered, false},
+                 {"not approved, then its approval", false, CardRequest::Answered, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         showSaleOf35();
@@ -40,7 +52,10 @@ TEST_F(CardPaymentTest, TheCashiersAnswerAndTheTerminalsLateAnswerMakeOneRow)
         terminal.releaseHeldAnswer();
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
         GuiTestApplication::processEvents();
-        EXPECT_EQ(alertTexts(), c.told);
+        QStringList told;
+        if (c.toldChargedAfterAll)
+            told << chargedAfterAllText(10, *sale->dt()->map(), sale->dt()->pda());
+        EXPECT_EQ(alertTexts(), told);
         closeAlerts();
         EXPECT_EQ(requestState(), c.state);
         EXPECT_EQ(rowValues(), QList<double>{10.0});
@@ -552,15 +567,12 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
     const struct {
         const char* name;
         bool refundBeforeTheAnswer;
-        QString told;
+        bool toldChargedAfterAll;
         qint64 approvalState;
         QList<double> cardRows;
     } cases[] = {
-        {"the refund, then the approval", true, Language::translate(CardApproval::PaysOut).arg(amount, "1234", "123456"),
-         CardApproval::Refund, {}},
-        {"the approval on the receipt, then the refund tried", false,
-         Language::translate("alertMessageCardTerminalApprovedNotApproved").arg(amount, "1234", "123456"),
-         CardApproval::Booked, {10.0}},
+        {"the refund, then the approval", true, false, CardApproval::Refund, {}},
+        {"the approval on the receipt, then the refund tried", false, true, CardApproval::Booked, {10.0}},
     };
     useSimulator("1");
     terminal.setMode(EcrTerminalSimulator::Mode::Silence);
@@ -602,7 +614,10 @@ TEST_F(CardPaymentTest, ALateApprovalIsMoneyTakenInWhicheverDocumentTheSaleIsWhe
         EXPECT_TRUE(CardCharges::shared().terminalApproved(storedRequest(), answer));
         GuiTestApplication::processEvents();
         GuiTestApplication::processEvents();
-        EXPECT_EQ(alertTexts(), QStringList{c.told});
+        const QString told = c.toldChargedAfterAll
+            ? chargedAfterAllText(10, *sale->dt()->map(), sale->dt()->pda())
+            : Language::translate(CardApproval::PaysOut).arg(amount, "1234", "123456");
+        EXPECT_EQ(alertTexts(), QStringList{told});
         closeAlerts();
         EXPECT_EQ(paidOutForAnApproval(), 0);
         QList<double> cards;

@@ -21,6 +21,7 @@
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/checkout/ui/SalesSummaryViewController.h"
+#include "retail/sale/ParkedSaleName.h"
 #include "retail/sale/ui/SalesMenuListMethods.h"
 #include "retail/sale/ui/customer/SalesCustomerSearchView.h"
 #include "transaction/TransactionsObject.h"
@@ -246,8 +247,11 @@ TEST_F(SaleCardMoneyTest, ALateApprovalAfterNotApprovedIsMoneyTakenInOnEveryDocu
     addLine(QStringLiteral("HON"), 3);
     const auto header = tran()->dt();
     const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(30.00);
-    const QString chargedAfterAll =
-        Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApproved")).arg(amount, "1234", "123456");
+    const auto stored = DtTemp::loadWithMapAndPda(*header->map(), header->pda());
+    ASSERT_TRUE(stored);
+    // The word names the sale it is about (it may not be the one on screen).
+    const QString chargedAfterAll = Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApprovedOfSale"))
+                                        .arg(amount, "1234", "123456", ParkedSaleName::nameOf(*stored));
     const QString paysOut = Language::translate(CardApproval::PaysOut).arg(amount, "1234", "123456");
     const struct {
         const char* road;
@@ -355,4 +359,77 @@ TEST_F(SaleCardMoneyTest, TheRefusalReadsWhole)
                                                        }),
               QStringList());
     EXPECT_EQ(tran()->dt()->doccode(), QStringLiteral("ALP"));
+}
+
+// One jar of honey (12.40), its card payment marked "Not approved", then its price set to 0.00 in the line
+// editor (a payment said not approved holds nothing), and only then the terminal's approval of 12.40: nothing
+// is left to pay, so the one word is that it is kept for a refund, never "charged after all" before it.
+TEST_F(SaleCardMoneyTest, ALateApprovalOnASaleOfNothingToPayIsToldOnceAsKeptForARefund)
+{
+    openLines();
+    addLine(QStringLiteral("HON"), 1);
+    const auto header = tran()->dt();
+    db->exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state, curdate) "
+             "VALUES (201, 'PDA1', ?, ?, 'CASH', 12.40, ?, '2026-12-17 10:00:00')",
+             {*header->map(), header->pda(), int(CardRequest::ConfirmedNotApproved)});
+    auto* editor = openEditor(0);
+    ASSERT_NE(editor, nullptr);
+    typeOnPad(editor->presentNumPadViewControllerForCell(editor->cellForCode(QStringLiteral("price"))), QStringLiteral("0"), {});
+    settle();
+    ASSERT_TRUE(Taps::tap(editor->rightBarButton()));
+    settle();
+    closeSheets();
+    ASSERT_EQ(count("SELECT round(totalvalue * 100) FROM dt_temp WHERE map = ? AND pda = ?", {*header->map(), header->pda()}), 0);
+
+    TcpSocketConnectionObject answer;
+    answer.amount = 12.40;
+    answer.cardpanMasked = QStringLiteral("************1234");
+    answer.authCode = 123456;
+    EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::fetchWithKey({201, QStringLiteral("PDA1")}).value(), answer));
+    settle();
+    QStringList alerts;
+    for (const auto& a : AlertControllerMethods::visibleAlerts())
+        alerts << a.message;
+    const QString amount = GlobalFormatters::currencyFormatter().stringFromNumber(12.40);
+    EXPECT_EQ(alerts, QStringList{Language::translate(CardApproval::NotRecorded).arg(amount, "1234", "123456")});
+    EXPECT_EQ(count("SELECT state FROM card_approval WHERE dt_map = ? AND auth_code = '123456'", {*header->map()}),
+              CardApproval::Refund);
+}
+
+// One jar of honey, its card payment marked "Not approved", the sale parked (an empty sale on screen), and only
+// then the terminal's approval: the word names the parked sale that holds the money, as the parked list names it.
+TEST_F(SaleCardMoneyTest, ALateApprovalOnAParkedSaleNamesThatSale)
+{
+    openLines();
+    addLine(QStringLiteral("HON"), 1);
+    const qint64 parkedMap = *tran()->dt()->map();
+    const QString parkedPda = tran()->dt()->pda();
+    db->exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, payway, amount, state, curdate) "
+             "VALUES (202, 'PDA1', ?, ?, 'CASH', 12.40, ?, '2026-12-17 10:00:00')",
+             {parkedMap, parkedPda, int(CardRequest::ConfirmedNotApproved)});
+    screen->parkCurrentTransaction();
+    settle();
+    closeSheets();
+    ASSERT_TRUE(screen->tranObject() && screen->tranObject()->dt());
+    ASSERT_NE(screen->tranObject()->dt()->map(), std::optional<qint64>(parkedMap)) << "another sale on screen";
+    EXPECT_EQ(screen->tranObject()->totalTransactionItems(), 0);
+
+    TcpSocketConnectionObject answer;
+    answer.amount = 12.40;
+    answer.cardpanMasked = QStringLiteral("************1234");
+    answer.authCode = 123456;
+    EXPECT_TRUE(CardCharges::shared().terminalApproved(CardRequest::fetchWithKey({202, QStringLiteral("PDA1")}).value(), answer));
+    settle();
+    QStringList alerts;
+    for (const auto& a : AlertControllerMethods::visibleAlerts())
+        alerts << a.message;
+    const auto parked = DtTemp::loadWithMapAndPda(parkedMap, parkedPda);
+    ASSERT_TRUE(parked);
+    const QString parkedName = ParkedSaleName::nameOf(*parked);
+    EXPECT_TRUE(parkedName.contains(GlobalFormatters::currencyFormatter().stringFromNumber(12.40))) << parkedName.toStdString();
+    EXPECT_EQ(alerts, QStringList{Language::translate(QStringLiteral("alertMessageCardTerminalApprovedNotApprovedOfSale"))
+                                      .arg(GlobalFormatters::currencyFormatter().stringFromNumber(12.40), "1234", "123456",
+                                           parkedName)});
+    EXPECT_EQ(count("SELECT state FROM card_approval WHERE dt_map = ? AND auth_code = '123456'", {parkedMap}),
+              CardApproval::Waiting);
 }
