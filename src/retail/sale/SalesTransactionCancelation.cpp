@@ -202,8 +202,24 @@ bool SalesTransactionObject::applyMyDataDocumentTraceAndUpdateWithError(
                                              std::numeric_limits<qint64>::max(), TRANSACTION_GENERAL_ERROR));
         return false;
     }
-    const auto held = myDataDocumentTrace();
-    if (!held || !trace)
+    if (!trace)
+        return true;
+    // Unread, what is stored cannot take the answer: it is not said stored, and the resend stores it rather
+    // than posting the document again.
+    const auto read = fetchMyDataDocumentTrace();
+    if (!read.succeeded(error)) {
+        // The answer names no document: kept as this one's.
+        const auto keyed = MyDataDocumentTrace::create();
+        keyed->copyAllFromModel(*trace);
+        if (const auto header = dt()) {
+            keyed->setMap(header->map());
+            keyed->setPda(header->pda());
+        }
+        SaleEInvoicing::installed().answerNotStored(*keyed);
+        return false;
+    }
+    const auto held = read.value();
+    if (!held)
         return true;
     // The same merge as the resend packet: the answer never clears a cancellation, and a trace settled
     // meanwhile (authenticated or cancelled by another road) is kept as stored.

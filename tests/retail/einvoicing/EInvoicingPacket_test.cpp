@@ -313,6 +313,40 @@ TEST_F(EInvoicingTest, ASalesAnswerItCouldNotSaveIsSavedByTheResend)
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?", {answer->mark()}), 1);
 }
 
+// The provider's answer reaches a sale whose stored trace cannot be read: it is not said stored, and the stored
+// trace is not touched; the resend stores it once the trace reads again, without posting the document again.
+TEST_F(EInvoicingTest, AnAnswerIsNotSaidStoredWhileTheDocumentsTraceCannotBeRead)
+{
+    provider.queueAnswerBodies({R"({"success":true,"signature":"S1","uid":"U1","mark":778})"});
+    auto sale = caseASale();
+    bool done = false;
+    std::shared_ptr<MyDataDocumentTrace> answer;
+    EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error&, const auto& trace) {
+        answer = trace;
+        done = true;
+    });
+    QDeadlineTimer deadline(60000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(answer && answer->hasBeenAuthenticated());
+    sale->applyMyDataDocumentTrace(nullptr); // as a sale read back, holding no trace yet
+
+    RefusedReads::refuse(QStringLiteral("SELECT * FROM mydata_document_trace WHERE"), -1);
+    Error error;
+    EXPECT_FALSE(sale->updateMyDataDocumentTraceWithError(answer, &error));
+    EXPECT_TRUE(error) << "said stored";
+    RefusedReads::clear();
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), 0);
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 1);
+
+    const SynchroStatus resend = runPacket(EInvoicingPacket::newPacketStatus());
+    EXPECT_EQ(resend.status, 1) << resend.error_text.toStdString();
+    EXPECT_EQ(provider.postCount(), 1) << "saved, not posted again";
+    EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+    EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = '778'"), 1);
+}
+
 // A journal that cannot be used (a folder in its place, a file this user cannot write): no document is
 // posted at all, by the resend or by a sale's own send, since an answer could not be kept from its arrival
 // to its save; every run says why in its status, and the cashier hears it once; the sale's send says why at
