@@ -70,6 +70,14 @@ protected:
     }
 
     // A cash tender of `pieces` handed back to the screen.
+    // The first row cleared: the way that paid it all goes, and the tiles open.
+    void clearFirstRow()
+    {
+        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(cell);
+        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
+        GuiTestApplication::processEvents();
+    }
     void payCash(const QList<QString>& notes)
     {
         auto* cash = newFromXib<SalesCashPaywayViewController>();
@@ -538,10 +546,7 @@ TEST_F(PaymentScreenTest, TheCashCounterLiesWholeInsideTheWindow)
     add(*sale, "A");
     show(sale);
     // The payment type's default way pays it all; without it the cash tile is open.
-    auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
-    ASSERT_TRUE(cell);
-    screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
-    GuiTestApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(clearFirstRow());
     for (const QSize& size : FitCheck::screenSizes()) {
         SCOPED_TRACE(size.width());
         window->resize(size);
@@ -860,10 +865,7 @@ TEST_F(PaymentScreenTest, TheCashSheetsFadedDoneSaysWhatToCount)
         auto sale = newSale();
         add(*sale, "A");
         show(sale);
-        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
-        ASSERT_TRUE(cell);
-        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
-        GuiTestApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(clearFirstRow());
         const int rows = int(screen->selectedPaywayMethodsArray().size());
         screen->didSelectTileAtIndex(0); // cash
         GuiTestApplication::processEvents();
@@ -1012,10 +1014,7 @@ TEST_F(PaymentScreenTest, TheCashPadTakesKeysBeforeItIsTapped)
         auto sale = newSale();
         add(*sale, "A");
         show(sale);
-        auto* cell = qobject_cast<SalesPaymentTableViewCell*>(screen->paywayTableView()->cellForRowAtIndexPath({0, 0}));
-        ASSERT_TRUE(cell);
-        screen->salesPaymentTableViewCellDidClearButtonTapped(cell);
-        GuiTestApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(clearFirstRow());
         screen->didSelectTileAtIndex(0); // cash
         GuiTestApplication::processEvents();
         const auto containers = TopContainerViewController::visibleContainers();
