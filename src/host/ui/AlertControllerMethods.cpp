@@ -10,12 +10,25 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QList<QPointer<AlertControllerMethods>>& shownAlerts()
 {
     static QList<QPointer<AlertControllerMethods>> list;
     return list;
+}
+
+struct HeldWords {
+    int holds = 0;
+    QList<QPointer<AlertControllerMethods>> alerts;
+};
+
+HeldWords& heldWords()
+{
+    static HeldWords held;
+    return held;
 }
 
 struct DefaultDelegate {
@@ -96,6 +109,41 @@ AlertControllerMethods* AlertControllerMethods::showAlertWithTitleAndMessage(con
                                                                              const QString& message)
 {
     return showAlert(KindOK, titleKey, message, nullptr);
+}
+
+AlertControllerMethods* AlertControllerMethods::tellWithTitleAndMessage(const QString& titleKey, const QString& message)
+{
+    HeldWords& held = heldWords();
+    if (held.holds == 0)
+        return showAlert(KindOK, titleKey, message, nullptr);
+    auto* alert = new AlertControllerMethods(KindOK, titleKey, message, {});
+    held.alerts.append(alert);
+    return alert;
+}
+
+AlertControllerMethods::HoldToldWords::HoldToldWords()
+{
+    ++heldWords().holds;
+}
+
+AlertControllerMethods::HoldToldWords::~HoldToldWords()
+{
+    if (--heldWords().holds == 0)
+        showHeldWords();
+}
+
+void AlertControllerMethods::showHeldWords()
+{
+    // Taken first: showing one may tell another (it is shown at once, after these).
+    const QList<QPointer<AlertControllerMethods>> alerts = std::exchange(heldWords().alerts, {});
+    for (const QPointer<AlertControllerMethods>& alert : alerts) {
+        if (!alert)
+            continue;
+        if (alert->m_answered)
+            alert->deleteLater();
+        else
+            alert->present(nullptr);
+    }
 }
 
 AlertControllerMethods* AlertControllerMethods::showAlertWithTitleAndMessageForViewController(

@@ -43,6 +43,19 @@ public:
 
     // Title and message are translation keys (a message that is no key shows as it is).
     static AlertControllerMethods* showAlertWithTitleAndMessage(const QString& titleKey, const QString& message);
+    // Words told from elsewhere (a peer's answer, a booking at a write's end), not asked for by the screen shown:
+    // an OK alert, shown at once unless a page change holds told words (HoldToldWords); then it is shown when
+    // the change is over, over the page it brought. An alert dismissed while held is never shown.
+    static AlertControllerMethods* tellWithTitleAndMessage(const QString& titleKey, const QString& message);
+    // While one lives (a sale being finished and the page that follows it pushed), told words wait: shown
+    // before, they would lie under that page. The last hold to go shows them, oldest first.
+    class HoldToldWords {
+    public:
+        HoldToldWords();
+        ~HoldToldWords();
+        HoldToldWords(const HoldToldWords&) = delete;
+        HoldToldWords& operator=(const HoldToldWords&) = delete;
+    };
     static AlertControllerMethods* showAlertWithTitleAndMessageForViewController(const QString& titleKey,
                                                                                  const QString& message,
                                                                                  XLNViewController* vc);
@@ -120,6 +133,7 @@ public:
 private:
     AlertControllerMethods(int kind, const QString& titleKey, const QString& message, const QVariant& info);
     void present(XLNViewController* vc);
+    static void showHeldWords();
 
     int m_kind;
     QString m_titleKey;

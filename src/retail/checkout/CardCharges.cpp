@@ -78,6 +78,18 @@ bool cardChargeWriteRows(DatabaseConnection& db, SalesTransactionObject& sale, c
     return sale.applyCtModelsAndUpdateWithError(rows, true, error);
 }
 
+// A finished sale as the cashier finds it on its paper and in the history: its type, series and number.
+QString cardChargeFinishedSaleName(const Dt& header)
+{
+    const auto document = header.documentModel();
+    QString name = document && !document->descr().isEmpty() ? document->descr() : header.doccode();
+    if (!header.seq().isEmpty())
+        name += QLatin1Char(' ') + header.seq();
+    if (header.seq_nr())
+        name += QLatin1Char(' ') + QString::number(*header.seq_nr());
+    return name;
+}
+
 // What a word to the cashier is about: the approval, so that a later word on it replaces the earlier one.
 QString cardChargeAbout(const CardApproval& approval)
 {
@@ -1009,7 +1021,11 @@ bool CardCharges::bookWithSale(DatabaseConnection& db, const std::shared_ptr<Dt>
         db.afterCommit([approval, to] { approval->setState(to); });
         if (!isRow) {
             approval->setRefusal(CardApproval::NotRecorded);
-            told.append({cardChargeRefusalText(*approval, approval->amount().value_or(0)), cardChargeAbout(*approval)});
+            // Named: the cashier may read it once the next sale is on screen.
+            told.append({Language::translate(QStringLiteral("alertMessageCardApprovalNotRecordedOfSale"))
+                             .arg(cardChargeMoney(approval->amount().value_or(0)), cardChargeCardText(*approval),
+                                  cardChargeAuthText(*approval), cardChargeFinishedSaleName(*header)),
+                         cardChargeAbout(*approval)});
         }
     }
     if (!told.isEmpty()) {

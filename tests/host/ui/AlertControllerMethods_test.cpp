@@ -244,4 +244,52 @@ TEST_F(AlertTest, AnAnswerMayShowTheNextAlert)
     delete vc;
 }
 
+// Words told while a page change holds them wait for it: nested holds give them out when the last one ends,
+// over the full page presented meanwhile and above the screen's own alert shown then; a word withdrawn while
+// held (a later word said what is true now) never shows; without a hold a word shows at once.
+TEST_F(AlertTest, WordsToldWhileAPageChangesShowOverThePageItBrought)
+{
+    auto* under = newFromXib<XLNViewController>();
+    under->setParent(window.get());
+    under->resize(window->size());
+    under->show();
+    AlertControllerMethods* withdrawn = nullptr;
+    TopContainerViewController* page = nullptr;
+    {
+        const AlertControllerMethods::HoldToldWords outer;
+        AlertControllerMethods::tellWithTitleAndMessage(QStringLiteral("t"), QStringLiteral("first"));
+        {
+            const AlertControllerMethods::HoldToldWords inner;
+            withdrawn = AlertControllerMethods::tellWithTitleAndMessage(QStringLiteral("t"), QStringLiteral("withdrawn"));
+            AlertControllerMethods::tellWithTitleAndMessage(QStringLiteral("t"), QStringLiteral("second"));
+        }
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "held until the last hold ends";
+        withdrawn->dismissWithoutAnswer();
+        page = TopContainerViewController::presentVCWithSizeFromVC(newFromXib<XLNViewController>(),
+                                                                   TopContainerViewController::FullScreen, under);
+        AlertControllerMethods::showAlertWithTitleAndMessageForViewController(QStringLiteral("t"), QStringLiteral("own"),
+                                                                             page->containerXLNViewController());
+    }
+    GuiTestApplication::processEvents();
+    QStringList shown;
+    for (const auto& a : AlertControllerMethods::visibleAlerts())
+        shown << a.message;
+    EXPECT_EQ(shown, (QStringList{"own", "first", "second"}));
+    const auto containers = TopContainerViewController::visibleContainers();
+    ASSERT_EQ(containers.size(), 4);
+    EXPECT_EQ(containers.first(), page);
+    // The last told is what a finger reaches.
+    QWidget* top = window->childAt(window->rect().center());
+    EXPECT_TRUE(top && containers.last()->isAncestorOf(top));
+    while (AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK))
+        GuiTestApplication::processEvents();
+
+    AlertControllerMethods::tellWithTitleAndMessage(QStringLiteral("t"), QStringLiteral("at once"));
+    ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message, QStringLiteral("at once"));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    page->dismissWithReturnedObject();
+    delete under;
+}
+
 } // namespace

@@ -463,8 +463,11 @@ TEST_F(CardPaymentTest, AnApprovalThatCrossesTheFinishingWriteIsToldAtOnce)
     ASSERT_TRUE(sale->finalizeTransactionWithError(&error)) << error.detail().toStdString();
     ASSERT_TRUE(answeredDuringTheWrite);
     GuiTestApplication::processEvents();
-    const QString refusal = Language::translate(CardApproval::NotRecorded)
-                                .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10), "1234", "123456");
+    // Named: the cashier may read it over the next sale.
+    const auto finished = sale->dt();
+    const QString refusal = Language::translate(QStringLiteral("alertMessageCardApprovalNotRecordedOfSale"))
+                                .arg(GlobalFormatters::currencyFormatter().stringFromNumber(10), "1234", "123456",
+                                     QStringLiteral("Receipt %1 %2").arg(finished->seq()).arg(finished->seq_nr().value_or(0)));
     EXPECT_TRUE(alertTexts().contains(refusal)) << alertTexts().join(" / ").toStdString();
     closeAlerts();
     const QVariantList key = {*sale->dt()->map(), sale->dt()->pda()};

@@ -66,7 +66,7 @@ void SaleScreenTest::TearDown()
 
 SalesContainerViewController* SaleScreenTest::openFromMenu()
 {
-    screen = std::make_unique<SalesContainerViewController>();
+    screen.reset(makeScreen ? makeScreen() : new SalesContainerViewController);
     screen->xlnDidConstruct();
     MenuItem item;
     item.menuLabel = QStringLiteral("menuLabelSales");

@@ -34,4 +34,6 @@ protected:
     static std::shared_ptr<void> withTotalsPanel();
 
     std::unique_ptr<SalesContainerViewController> screen;
+    // Makes the screen openFromMenu opens (a test's own kind); unset, the sale screen itself.
+    std::function<SalesContainerViewController*()> makeScreen;
 };

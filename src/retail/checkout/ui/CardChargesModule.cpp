@@ -24,12 +24,13 @@ void CardChargesModule::install()
         static QHash<QString, QPointer<AlertControllerMethods>> shown;
         shown.removeIf([](const auto& entry) { return entry.value().isNull(); });
         if (!about.isEmpty()) {
-            const QPointer<AlertControllerMethods> earlier = shown.take(about);
-            if (earlier && earlier->isVisible())
+            // One still held (told while a sale was being finished) goes too, before it is ever shown.
+            if (const QPointer<AlertControllerMethods> earlier = shown.take(about))
                 earlier->dismissWithoutAnswer();
         }
+        // Told from elsewhere: one told while a sale is being finished is read over the page that follows it.
         AlertControllerMethods* alert =
-            AlertControllerMethods::showAlertWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
+            AlertControllerMethods::tellWithTitleAndMessage(QStringLiteral("alertTitleCardPayment"), text);
         if (!about.isEmpty() && alert)
             shown.insert(about, alert);
     });

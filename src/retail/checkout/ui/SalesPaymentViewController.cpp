@@ -467,6 +467,9 @@ void SalesPaymentViewController::didDoneButtonTapped(QObject* sender)
     // One sale is handed over once: a second tap (or an answer that came meanwhile) finishes nothing more.
     if (m_handedOver)
         return;
+    // What reading the card charges tells (an approval that came on this screen, kept for a refund) is read
+    // over the page Done leads to, or over this screen when Done stops here.
+    const AlertControllerMethods::HoldToldWords told;
     const auto sale = salesTranObject();
     paymentRows();
     if (rowsUnreadSaid())

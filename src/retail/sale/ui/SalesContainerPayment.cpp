@@ -117,6 +117,8 @@ void SalesContainerViewController::completeTransaction()
         return;
     const auto document = sale->dt()->documentModel();
     if (!document || document->payway_doctype().isEmpty()) {
+        // What the finish tells (a card approval kept for a refund) is read over the page that follows it.
+        const AlertControllerMethods::HoldToldWords told;
         if (!finalizeTransaction())
             return;
         // No completion screen installed: the next document starts at once.
@@ -188,6 +190,9 @@ void SalesContainerViewController::transactionViewControllerDidButtonTappedWithU
     if (auto* payment = dynamic_cast<SalesPaymentScreen*>(viewController)) {
         if (viewController != m_paymentVC || !sale)
             return;
+        // What the finish tells (a card approval kept for a refund) is read over the page that follows it, not
+        // under it, whenever in the finish it was told.
+        const AlertControllerMethods::HoldToldWords told;
         if (!finalizeTransaction()) {
             payment->couldNotFinilizeTransaction();
             return;
