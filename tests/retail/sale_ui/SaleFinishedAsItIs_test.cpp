@@ -1,7 +1,8 @@
 // A sale is numbered and its money signed by the document it is when it is finished, whatever it passed through
 // on the screen. Each road below is walked with the screen's own widgets: the document changed from the menu
-// (a change refused while the terminal holds a charge), the payment screen opened and left (its default cash row
-// kept with the sale) before, after or never, and the sale finished with Done. The finished document carries its
+// (a change refused while the terminal holds a charge), a gift card issued on the gift-card document, the
+// payment screen opened and left (rows of cash, a card or an other way kept with the sale, or cleared) before,
+// after or never, and the sale finished with Done. The finished document carries its
 // own numbering's next number, no other numbering moves, the next receipt never shares the number, and every
 // stored row takes money in or pays it out as the finished document does.
 
@@ -9,26 +10,26 @@
 
 #include "support/Taps.h"
 
+#include "core/GlobalFormatters.h"
+#include "core/Language.h"
 #include "db/DatabaseConnection.h"
 #include "records/Dt.h"
 #include "records/Payway.h"
-#include "core/GlobalFormatters.h"
-#include "core/Language.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/SalesPaywayObject.h"
 #include "retail/checkout/ui/SalesPaymentCells.h"
-#include "retail/shared/Ct.h"
 #include "retail/checkout/ui/SalesPaymentViewController.h"
 #include "retail/checkout/ui/completion/SalesCompletionViewController.h"
-#include "ui/AlertViewController.h"
 #include "retail/sale/SalesTransactionObject.h"
 #include "retail/sale/ui/SalesCheckoutScreens.h"
 #include "retail/sale/ui/SalesMenuListMethods.h"
+#include "retail/shared/Ct.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/AlertViewController.h"
 #include "ui/TopContainerViewController.h"
-#include "ui/transaction/GiftcardSearchViewController.h"
 #include "ui/controls/DataPickerCollectionViewCell.h"
 #include "ui/controls/DataPickerCollectionViewController.h"
+#include "ui/transaction/GiftcardSearchViewController.h"
 #include "ui/transaction/TransactionMenuListMethods.h"
 
 #include <QApplication>
