@@ -193,6 +193,16 @@ bool LoopbackIppPrinter::start(quint16 port)
         // The paper arrives, then the job is aborted.
         body = fileJob + "echo 'ERROR: paper jam' >&2\nexit 1\n";
         break;
+    case Held: {
+        // Until stop() takes the mark away.
+        QString holding = m_dir.filePath(QStringLiteral("holding"));
+        QFile mark(holding);
+        if (!mark.open(QIODevice::WriteOnly))
+            return false;
+        holding.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        body = QStringLiteral("while [ -e '%1' ]; do sleep 0.1; done\nexit 1\n").arg(holding).toUtf8();
+        break;
+    }
     }
     const QString command = m_dir.filePath(QStringLiteral("job.sh"));
     QFile script(command);
@@ -237,6 +247,7 @@ bool LoopbackIppPrinter::start(quint16 port)
 
 void LoopbackIppPrinter::stop()
 {
+    QFile::remove(m_dir.filePath(QStringLiteral("holding")));
     stopProcess(m_printer);
     stopProcess(m_dbus);
 }

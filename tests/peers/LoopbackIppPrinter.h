@@ -20,6 +20,7 @@ public:
         Busy,    // every job takes 3 s, so a second job finds the printer busy
         Fail,    // every job is aborted
         Pwg,     // accepts raster only, refuses PDF
+        Held,    // every job stays printing until the printer stops; no paper arrives
     };
     explicit LoopbackIppPrinter(Mode mode = Ok, const QString& name = QStringLiteral("Loopback"));
     ~LoopbackIppPrinter();
