@@ -20,17 +20,19 @@ public:
         Busy,    // every job takes 3 s, so a second job finds the printer busy
         Fail,    // every job is aborted
         Pwg,     // accepts raster only, refuses PDF
+        Held,    // every job stays printing until the printer stops; no paper arrives
     };
     explicit LoopbackIppPrinter(Mode mode = Ok, const QString& name = QStringLiteral("Loopback"));
     ~LoopbackIppPrinter();
     LoopbackIppPrinter(const LoopbackIppPrinter&) = delete;
     LoopbackIppPrinter& operator=(const LoopbackIppPrinter&) = delete;
 
-    // Starts on a free port (or the given one) and waits, at most 5 s, until it accepts connections.
+    // Starts on a port free at both loopback addresses (or the given one) and waits until this printer, not
+    // another program that took the port first, answers at each; on another port when one was taken.
     bool start(quint16 port = 0);
     void stop();
     quint16 port() const { return m_port; }
-    // ipp://localhost:<port>/ipp/print
+    // ipp://localhost:<port>/ipp/print (this printer at either loopback address)
     QString url() const;
     // The files printed so far, oldest first.
     QList<QByteArray> spooledFiles() const;

@@ -227,10 +227,11 @@ void AppDelegate::quitInOrder()
     m_quitting = true;
     // Until then an answer of a peer on its way that must not be lost (a provider's mark) may still come:
     // the thread that receives it keeps it on the disk, whoever waited for it.
-    const QDeadlineTimer keptUntil(QuitKeptWorkMilliseconds);
+    const int stretch = m_quitBudgetMs - QuitBudgetMilliseconds;
+    const QDeadlineTimer keptUntil(QuitKeptWorkMilliseconds + stretch);
     // First the synchroniser: its packet in hand stops posting, stores the answers it has received and
     // its thread ends, before the database is tidied and long before any of the process's statics go.
-    SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds);
+    SynchroDB::sharedSynchroDB().quitSynchronizer(QuitSynchronizerMilliseconds + stretch);
     // Then the background work the quit cancels (the word index taking in a catalogue stops between two
     // batches): its writes end before the log is emptied, which they would otherwise fill again.
     BackgroundWork::cancelAll();

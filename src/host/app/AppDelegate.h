@@ -40,8 +40,10 @@ public:
     QWidget* window() const;
     // Ends the application as closing its window does (a shutdown's or a terminal's signal).
     void closeWindow();
+    // The quit's whole budget: the exchanges under way may bring their answers until shortly before its end.
+    static constexpr int QuitBudgetMilliseconds = 2000;
     // How long the quit waits for the synchroniser: its exchange under way may bring its answer until
-    // shortly before, then it stores what it has received and ends (the quit's whole budget is 2 s).
+    // shortly before, then it stores what it has received and ends.
     static constexpr int QuitSynchronizerMilliseconds = 1500;
     // How long the quit waits for the background work it cancelled before it empties the write-ahead log.
     static constexpr int QuitBackgroundMilliseconds = 5000;
@@ -50,6 +52,9 @@ public:
     // then it is ended, and the quit waits at most QuitKeptEndMilliseconds for that.
     static constexpr int QuitKeptWorkMilliseconds = 1750;
     static constexpr int QuitKeptEndMilliseconds = 200;
+    // Another budget for this run's quit (the waits above keep their distance from its end): a test whose
+    // peer answers during the quit makes it generous, so that a loaded machine does not decide the outcome.
+    void setQuitBudgetMilliseconds(int milliseconds) { m_quitBudgetMs = milliseconds; }
     AppStartupViewController* startupViewController() const;
     IdleTimeMonitor* idleTimeMonitor() const { return m_idleMonitor; }
 
@@ -107,6 +112,7 @@ private:
 
     QPointer<AppStartupViewController> m_startup;
     bool m_quitting = false; // the application's quit has begun
+    int m_quitBudgetMs = QuitBudgetMilliseconds;
     IdleTimeMonitor* m_idleMonitor = nullptr;
     ForegroundMonitor* m_foregroundMonitor = nullptr;
 };

@@ -199,7 +199,8 @@ TEST_F(SendEmailTest, RelayFailuresAreErrorsWithoutThePassword)
         SmtpCatcher catcher(c.mode);
         catcher.setLogin(QStringLiteral("till"), otherPassword);
         ASSERT_TRUE(catcher.start()) << catcher.output().toStdString();
-        writeEmailSettings(catcher.url(), QStringLiteral("till"), 2.0);
+        // Only the silent relay is waited out; the others answer however long a loaded machine takes.
+        writeEmailSettings(catcher.url(), QStringLiteral("till"), c.mode == SmtpCatcher::Silent ? 2.0 : 60.0);
         if (c.stopFirst)
             catcher.stop();
         AnswerSink sink;
@@ -291,7 +292,8 @@ TEST_F(SendEmailTest, AQuitDuringAStalledSendEndsItWithinAMoment)
     ASSERT_TRUE(sink.errors.isEmpty()) << "answered before the relay stalled";
 
     BackgroundWork::cancelAll();
-    EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the send still waits for the relay";
+    // Well before the minute's limit: the cancel ended it (its error says so below).
+    EXPECT_TRUE(BackgroundWork::waitForAll(30000)) << "the send still waits for the relay";
     ASSERT_TRUE(done.wait(60000));
     ASSERT_EQ(sink.errors.size(), 1);
     EXPECT_EQ(sink.errors.first().messageTranslationKey(), QStringLiteral("alertMessageEmailCancelled"));

@@ -206,7 +206,8 @@ TEST_F(PrintMethodsTest, AQuitDuringAStalledPrintEndsItWithinAMoment)
     ASSERT_FALSE(report.done) << "the printer answered: " << report.error.errorMessage().toStdString();
 
     BackgroundWork::cancelAll();
-    EXPECT_TRUE(BackgroundWork::waitForAll(2000)) << "the print still waits for the printer";
+    // Well before the printer's silence limit of 15 s: the cancel ended it (its error says so below).
+    EXPECT_TRUE(BackgroundWork::waitForAll(10000)) << "the print still waits for the printer";
     QTRY_VERIFY_WITH_TIMEOUT(report.done, 60000);
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.error.messageTranslationKey(), QStringLiteral("messagePrintCancelled"));

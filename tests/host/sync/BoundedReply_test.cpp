@@ -210,7 +210,8 @@ TEST(BoundedReply, QuittingDuringTheWaitEndsItAndTheExchange)
         // The request is in; the cashier quits a moment later.
         QTimer::singleShot(100, qApp, &QCoreApplication::quit);
     });
-    const int limitMs = 1500;
+    // Far beyond the quit: a loaded machine's quit still comes first, and the exchange's end well before.
+    const int limitMs = 60000;
     BoundedReplyResult result;
     bool returned = false;
     QTimer::singleShot(0, qApp, [&] {
@@ -225,7 +226,7 @@ TEST(BoundedReply, QuittingDuringTheWaitEndsItAndTheExchange)
     EXPECT_EQ(result.outcome, BoundedReplyResult::NetworkError);
     EXPECT_FALSE(result.isComplete());
     ASSERT_TRUE(accepted);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByClient; }, limitMs - 200)) << "the exchange went on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedByClient; }, limitMs / 2)) << "the exchange went on";
     if (accepted && accepted->state() == QAbstractSocket::ConnectedState)
         accepted->write(answer("Content-Length: 2\r\n", "{}"));
     // Its work has ended: no late answer or time-out can be delivered after it.

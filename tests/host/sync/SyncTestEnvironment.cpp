@@ -1,12 +1,11 @@
 #include "SyncTestEnvironment.h"
 
+#include "support/ClosedPort.h"
 #include "support/CoreTestApplication.h"
 
 #include "core/SettingsBundle.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QTcpServer>
 
 SyncTestEnvironment::SyncTestEnvironment()
 {
@@ -30,9 +29,8 @@ void SyncTestEnvironment::setSetting(const QString& key, const QVariant& value)
 
 quint16 SyncTestEnvironment::closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    // Held for the program's life: a port only probed and let go may be a parallel test's peer's by the
+    // time it is asked.
+    static const ClosedPort held;
+    return held.port();
 }

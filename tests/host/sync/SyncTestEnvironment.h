@@ -11,7 +11,7 @@ public:
     SyncTestEnvironment();
     ~SyncTestEnvironment();
     void setSetting(const QString& key, const QVariant& value);
-    // A loopback port nobody listens on.
+    // A loopback port nobody listens on (the same one for the whole program).
     static quint16 closedPort();
 
 private:

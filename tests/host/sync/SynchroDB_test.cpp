@@ -97,7 +97,7 @@ protected:
     }
     bool waitForNotifications(int count)
     {
-        return QTest::qWaitFor([&] { return received.size() >= count; }, 10000);
+        return QTest::qWaitFor([&] { return received.size() >= count; }, 60000);
     }
     SynchroStatus statusOf(int index) { return *SynchroMethods::synchroStatusFromNotification(received.at(index)); }
 

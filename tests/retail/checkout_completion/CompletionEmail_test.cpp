@@ -31,9 +31,10 @@ protected:
         QFile::remove(SettingsBundle::settingsFile());
         CompletionTest::TearDown();
     }
-    static void useRelay(const QString& url, int status = 1, const QString& email = "shop@store.example")
+    static void useRelay(const QString& url, int status = 1, const QString& email = "shop@store.example",
+                         int timeoutSeconds = 60)
     {
-        MailRelay::useRelay(url, status, email);
+        MailRelay::useRelay(url, status, email, timeoutSeconds);
     }
     // Typed at the end of what the field holds.
     void type(const QString& text)
@@ -159,7 +160,8 @@ TEST_F(CompletionEmailTest, FailedSendKeepsTheAddressAndSendOn)
         SCOPED_TRACE(int(mode));
         SmtpCatcher catcher(mode);
         ASSERT_TRUE(catcher.start());
-        useRelay(catcher.url());
+        // The silent relay is given up at the mail limit, here short.
+        useRelay(catcher.url(), 1, "shop@store.example", mode == SmtpCatcher::Silent ? 2 : 60);
         if (mode == SmtpCatcher::Open)
             catcher.stop();
         delete screen;

@@ -159,7 +159,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
         setVoucherMode(c.voucherMode);
         setReceiptMode("INV", c.receiptMode.value_or(2), c.receiptMode.has_value());
         LoopbackIppPrinter receiptPrinter(c.printer == ReceiptPrinter::Fails        ? LoopbackIppPrinter::Fail
-                                          : c.printer == ReceiptPrinter::NotPrinted ? LoopbackIppPrinter::Busy
+                                          : c.printer == ReceiptPrinter::NotPrinted ? LoopbackIppPrinter::Held
                                                                                     : LoopbackIppPrinter::Ok);
         setPrinters(c.printer, receiptPrinter);
         const int sideBefore = int(sidePrinter.spooledFiles().size());

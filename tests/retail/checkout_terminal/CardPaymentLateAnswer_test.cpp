@@ -240,12 +240,13 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerWhileTheCashiersApprovalCannotBeRe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Pause, {}, 2500},
+        // The answer comes once the cashier's approval cannot be read, however slowly the machine gets there.
+        terminal.setSaleScript({EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Hold, {}, 0},
                                 EcrTerminalSimulator::Step{EcrTerminalSimulator::Step::Write, c.answer, 0}});
         showSaleOf35();
         const qint64 saleMap = *sale->dt()->map();
         charge(10);
-        ASSERT_TRUE(waitIdle(5000));
+        ASSERT_TRUE(waitIdle());
         closeAlerts();
         QPointer<TcpSocketConnectionMethods> client = screen->socketConnectionMethods();
         ASSERT_TRUE(client);
@@ -265,8 +266,9 @@ TEST_F(CardPaymentTest, TheTerminalsLateAnswerWhileTheCashiersApprovalCannotBeRe
         ASSERT_EQ(before.first(), CardRequest::ConfirmedApproved);
 
         RefusedReads::refuse(QStringLiteral("SELECT * FROM card_approval WHERE map = ? AND pda = ?"), -1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 5000)) << "the terminal's late answer";
-        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 2000));
+        terminal.releaseHeldAnswer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000)) << "the terminal's late answer";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !AlertControllerMethods::visibleAlerts().isEmpty(); }, 30000));
         GuiTestApplication::processEvents();
         const int refused = RefusedReads::refusedCount();
         const auto after = stored();

@@ -1,12 +1,13 @@
 #include "TerminalFixture.h"
 
+#include "support/ClosedPort.h"
+
 #include "core/SettingsBundle.h"
 #include "records/Payway.h"
 #include "retail/checkout/terminal/EcrProtocol.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -154,13 +155,9 @@ TEST_F(TerminalClientTest, AClosedLinkReportsNoConnectionOnce)
         EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
     }
     // Nothing listens on the port: refused at once, long before the 30 s time-out.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
-    writeTerminals({terminalEntry("Gone", "02", "127.0.0.1", QString::number(closedPort), "30", true)});
+    const ClosedPort closedPort;
+    ASSERT_NE(closedPort.port(), 0);
+    writeTerminals({terminalEntry("Gone", "02", "127.0.0.1", QString::number(closedPort.port()), "30", true)});
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
     ASSERT_TRUE(waitEnded(client, 20000));
@@ -185,12 +182,9 @@ TEST_F(TerminalClientTest, EchoTestReportsEveryOutcomeOnTheLink)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         terminal.setEchoAnswer(c.echo);
-        quint16 port = terminal.port();
-        if (c.closedPort) {
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const ClosedPort closed;
+        const quint16 port = c.closedPort ? closed.port() : terminal.port();
+        ASSERT_NE(port, 0);
         ClientOutcomes out;
         QPointer<TcpSocketConnectionMethods> client = TcpSocketConnectionMethods::newClient();
         client->setSocketConnectionMethodsDelegate(&out);
@@ -297,8 +291,9 @@ TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
     for (int i = 0; i < 20; ++i) {
         babble << Step{Step::Write, EcrTerminalSimulator::frame("\xff\xfe garbage"), 0} << Step{Step::Pause, {}, 50};
     }
-    // Then it hangs up: the link ends only once every frame before it has been read.
-    babble << Step{Step::Close, {}, 0};
+    // Then it hangs up, once the reply time-out has been told (whatever the order a loaded machine would
+    // give the two): the link ends only once every frame before it has been read.
+    babble << Step{Step::Hold, {}, 0} << Step{Step::Close, {}, 0};
     terminal.setSaleScript(babble);
     ClientOutcomes out;
     auto client = startSale(out, sale, 12.34);
@@ -306,8 +301,9 @@ TEST_F(TerminalClientTest, BabbleNeitherHoldsTheCashierNorFloodsThem)
         return std::any_of(out.outcomes.cbegin(), out.outcomes.cend(),
                            [](const auto& o) { return o.key == QStringLiteral("alertMessageNoConnectionWithPOS"); });
     }, 20000)) << "the reply time-out of 1 s, not the exchange limit of 30 s";
+    terminal.releaseHeldAnswer();
     // The whole babble read and the exchange gone with the link: every report it could make is in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 30000));
     const auto malformed = std::count_if(out.outcomes.cbegin(), out.outcomes.cend(), [](const auto& o) {
         return o.key == QStringLiteral("alertMessageTerminalMalformedReply");
     });

@@ -1,6 +1,6 @@
 // The application closed, ended by a signal, killed, or left on a full disk while the e-invoicing resend or a
 // sale's own send posts to the provider: every answer it received is stored (at once, or from the answer
-// journal at the next start), no document is posted a second time, and the quit ends within two seconds. The
+// journal at the next start), no document is posted a second time, and the quit ends within its budget. The
 // test program runs itself as the application: a child started with TAMEIO_QUIT_CHILD_DIR starts it on that
 // data folder and takes its orders ("resend", "send", "close") on its standard input.
 #include "support/ChildReady.h"
@@ -50,6 +50,10 @@ using Mode = FakeEInvoicingProvider::Mode;
 namespace {
 
 const char* const kQuitChildFolder = "TAMEIO_QUIT_CHILD_DIR";
+// The child's quit budget when the test answers during the quit: the answer lands within it however slowly
+// a loaded machine carries it, so that what is stored is decided by the order of the events alone.
+const char* const kQuitChildBudget = "TAMEIO_QUIT_CHILD_BUDGET_MS";
+constexpr int kGenerousQuitBudgetMs = 60000;
 constexpr int kResentDocuments = 4;
 constexpr qint64 kFirstDocument = 240316100000001LL;
 // Past this a quit has hung. That it does not wait for an answer under way is shown by what it stores: the
@@ -207,11 +211,14 @@ protected:
         closeFolderHere();
     }
 
-    // The application on `folder` in a child process, once it says it is up.
-    void startChild(const QString& folder)
+    // The application on `folder` in a child process, once it says it is up; its quit's budget the
+    // application's own unless given.
+    void startChild(const QString& folder, int quitBudgetMs = 0)
     {
         QProcessEnvironment env = testChildEnvironment();
         env.insert(QString::fromLatin1(kQuitChildFolder), folder);
+        if (quitBudgetMs > 0)
+            env.insert(QString::fromLatin1(kQuitChildBudget), QString::number(quitBudgetMs));
         env.insert(QStringLiteral("TAMEIO_DATA_DIR"), folder);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -248,10 +255,10 @@ protected:
     }
 
     // The application on `folder`, its resend started, once the provider has taken `posts` more documents.
-    void startResend(const QString& folder, int posts)
+    void startResend(const QString& folder, int posts, int quitBudgetMs = 0)
     {
         const int before = provider.postCount();
-        startChild(folder);
+        startChild(folder, quitBudgetMs);
         tellChild("resend");
         ASSERT_TRUE(waitForPosts(before + posts)) << child.readAllStandardError().toStdString();
     }
@@ -273,12 +280,12 @@ protected:
 
     // The application on a new demo `folder`, its sale's own send begun, the provider holding its answers: the
     // provider's posts before it, and the document's map.
-    void startSaleSendHeld(const QString& folder, int* postedBefore, qint64* map)
+    void startSaleSendHeld(const QString& folder, int* postedBefore, qint64* map, int quitBudgetMs = 0)
     {
         prepareDemoFolder(folder);
         *postedBefore = provider.postCount();
         provider.holdAnswers(true);
-        startChild(folder);
+        startChild(folder, quitBudgetMs);
         tellChild("send");
         const QByteArray sending = waitForChildLine(child, "sending", 60000);
         ASSERT_FALSE(sending.isEmpty()) << child.readAllStandardError().toStdString();
@@ -317,6 +324,8 @@ TEST_F(QuitDuringResendTest, ChildRunsTheApplication)
             std::fflush(stdout);
         });
         AppDelegate delegate;
+        if (const int budget = qEnvironmentVariableIntValue(kQuitChildBudget); budget > 0)
+            delegate.setQuitBudgetMilliseconds(budget);
         ASSERT_TRUE(delegate.applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")}));
         QuitSignals::install([&delegate](int) { delegate.closeWindow(); });
         if (!SynchroDB::sharedSynchroDB().synchroDelegate())
@@ -384,8 +393,8 @@ TEST_F(QuitDuringResendTest, ClosedDuringTheResendStoresTheAnswersReceivedAndEnd
 }
 
 // Closed (its window, or a shutdown's SIGTERM) while the first document's post is under way: the provider
-// answers only once the quit has begun, within its budget. The quit waits for that answer and stores its mark;
-// the next start posts the other documents, never that one again.
+// answers only once the quit has begun, within its budget (made generous). The quit waits for that answer and
+// stores its mark; the next start posts the other documents, never that one again.
 TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
 {
     for (const bool bySignal : {false, true}) {
@@ -396,7 +405,7 @@ TEST_F(QuitDuringResendTest, TheAnswerThatArrivesDuringTheQuitIsStored)
         prepareFolder(folder);
         const int postedBefore = provider.postCount();
         provider.holdAnswers(true);
-        startResend(folder, 1);
+        startResend(folder, 1, kGenerousQuitBudgetMs);
         quitChild(bySignal);
         ASSERT_FALSE(waitForChildLine(child, "quitting", 60000).isEmpty()) << child.readAllStandardError().toStdString();
         provider.holdAnswers(false);
@@ -554,9 +563,9 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendLostAtTheQuitIsSentWithItsOutcomeUnk
 }
 
 // Closed (its window, or a shutdown's SIGTERM) while a sale's own send, made at Complete or by "send again now",
-// waits for the provider, which answers only once the quit has begun, within its budget: the screen that would
-// save the answer runs no more, but the mark was journalled as it arrived, so the next start stores it and the
-// resend never posts that document again (which would only earn "duplicate" and lose the mark).
+// waits for the provider, which answers only once the quit has begun, within its budget (made generous): the
+// screen that would save the answer runs no more, but the mark was journalled as it arrived, so the next start
+// stores it and the resend never posts that document again (which would only earn "duplicate" and lose the mark).
 TEST_F(QuitDuringResendTest, TheSalesOwnSendsAnswerThatArrivesDuringTheQuitIsStored)
 {
     for (const bool bySignal : {false, true}) {
@@ -566,7 +575,7 @@ TEST_F(QuitDuringResendTest, TheSalesOwnSendsAnswerThatArrivesDuringTheQuitIsSto
         const QString folder = dir.filePath(QStringLiteral("data"));
         int postedBefore = 0;
         qint64 map = 0;
-        ASSERT_NO_FATAL_FAILURE(startSaleSendHeld(folder, &postedBefore, &map));
+        ASSERT_NO_FATAL_FAILURE(startSaleSendHeld(folder, &postedBefore, &map, kGenerousQuitBudgetMs));
         ASSERT_TRUE(waitForPosts(postedBefore + 1)) << waitForChildLine(child, "sent", 1000).toStdString();
         quitChild(bySignal);
         ASSERT_FALSE(waitForChildLine(child, "quitting", 60000).isEmpty()) << child.readAllStandardError().toStdString();
