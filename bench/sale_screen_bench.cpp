@@ -1,7 +1,8 @@
 // The sale screen at the counter: a barcode typed into the screen's search field and Enter, until its
 // row shows, with catalogues of 2,000 and 200,000 items (200k / 2k <= 1.5, the two timed interleaved on two
 // tills, each with a database of its own), and the 100th scan of a sale against its 5th (<= 1.5, the two
-// timed interleaved on one till). Both ratios are paired: support/PairedRatio.h.
+// timed interleaved on one till), and the 300th scan of a sale against its 5th (printed, its earlier lines
+// added in one go). The ratios are paired: support/PairedRatio.h.
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -13,10 +14,12 @@
 #include "app/GlobalsDelegateObject.h"
 #include "db/DatabaseConnection.h"
 #include "records/Attendance.h"
+#include "records/Item.h"
 #include "retail/sale/ui/SalesContainerViewController.h"
 #include "retail/sale/ui/SalesMenuListMethods.h"
 #include "retail/shared/GlobalsRetail.h"
 #include "retail/shared/PosTranMaster.h"
+#include "transaction/TransactionsObject.h"
 #include "ui/transaction/SearchCatalogues.h"
 #include "ui/transaction/TransactionMainTableViewController.h"
 
@@ -133,7 +136,29 @@ void BM_NthScanOfASalePaired(benchmark::State& state)
     runPairedRatio(state, 8, 4, nthScan(5), nthScan(100));
 }
 
+// The 5th scan (A) against the 300th (B) of a sale, interleaved on one till: a scan that went through the
+// sale's lines pair by pair would be several times slower at 300 lines, and the gate fails it there. The lines
+// before the timed scan are added in one go through the sale's document (the screen shows them once), so that
+// a long sale costs little to set up.
+void BM_ScanOfALongSalePaired(benchmark::State& state)
+{
+    Till till(2000);
+    const auto nthScan = [&till](int nth) {
+        return PairedSide{{}, [&till, nth] {
+                              till.screen->discardChangesWithAlert(false);
+                              QList<std::shared_ptr<Item>> earlier;
+                              for (int i = 1; i < nth; ++i)
+                                  earlier.append(Item::fetchItemWithBarcode(saleTillBarcodeOf(i % 2000)));
+                              if (!till.screen->tranObject() || !till.screen->tranObject()->addItemModels(earlier))
+                                  return -1.0;
+                              return timedPath("scan", [&till, nth] { return till.scan(nth % 2000); });
+                          }};
+    };
+    runPairedRatio(state, 8, 4, nthScan(5), nthScan(300));
+}
+
 BENCHMARK(BM_NthScanOfASalePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOfALongSalePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanUntilRowShowsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanUntilRowShows)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->Repetitions(5)
@@ -144,4 +169,7 @@ BENCHMARK(BM_NthScanOfASale)->Arg(5)->Arg(100)->UseManualTime()->Iterations(4)->
 // A scan on a year's catalogue shows its row in under 100 ms, whatever the machine: the cashier feels more.
 TAMEIO_BENCHMARK_MAIN_WITH_GOALS(msAtMost("BM_ScanUntilRowShows/200000/iterations:200/manual_time", 100),
                                  pairedRatioAtMost("BM_ScanUntilRowShowsPaired/iterations:1", 1.5),
-                                 pairedRatioAtMost("BM_NthScanOfASalePaired/iterations:1", 1.5))
+                                 pairedRatioAtMost("BM_NthScanOfASalePaired/iterations:1", 1.5),
+                                 // Printed: the screen's own work per scan grows a little with the sale's lines (about 1.4x
+                                 // at 300); the gate judges the 300th scan and that growth against the base's.
+                                 pairedRatioReported("BM_ScanOfALongSalePaired/iterations:1"))

@@ -2,7 +2,8 @@
 // - adding an item by barcode to an open document, with catalogues of 2,000 and 200,000 items (median and
 //   95th percentile per add; the add must not depend on the catalogue's size: the two timed interleaved,
 //   support/PairedRatio.h);
-// - finishing a 10-line sale, against plain prepared inserts of the same rows in one transaction.
+// - finishing a 10-line sale, against plain prepared inserts of the same rows in one transaction;
+// - finishing a 10-line sale on 10,000 and on 1,000,000 finished documents (<= 1.5, the two interleaved).
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
@@ -17,6 +18,7 @@
 #include "transaction/TransactionsObject.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -252,6 +254,38 @@ void BM_AddItemByBarcodePaired(benchmark::State& state)
 }
 BENCHMARK(BM_AddItemByBarcodePaired)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A 10-line sale finished through the document object on a copy of the history benchmarks' kept database of
+// `documents` finished documents (support/HistoryBenchData.h), the sale's catalogue added to the copy: a
+// sale's finish must not read what grows with the shop's history. A sample is one finish.
+PairedSide finishSide(int documents)
+{
+    return {[documents] {
+                static QSet<int> catalogued;
+                HistoryBenchData::benchOpenCopy(documents);
+                if (!catalogued.contains(documents)) {
+                    fillSaleCatalogue(2000);
+                    catalogued.insert(documents);
+                }
+            },
+            [] {
+                return timedPath("finish", [] {
+                    auto tran = newReceipt();
+                    for (int i = 0; i < 10; ++i)
+                        tran->addItemWithBarcode(barcodeOf(i * 7), 1 + i % 3);
+                    const auto start = Clock::now();
+                    const bool ok = tran->finalizeTransaction();
+                    return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+                });
+            }};
+}
+
+// 10,000 documents (A) against 1,000,000 (B), interleaved.
+void BM_FinishOnAMillionDocumentsPaired(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, finishSide(10000), finishSide(1000000));
+}
+BENCHMARK(BM_FinishOnAMillionDocumentsPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // An add is tens of microseconds, and one commit's wait on the disk moves a mean of thousands: five runs of
 // 600, judged by their median, so that the same build reads alike on both sides of the gate.
 BENCHMARK(BM_AddItemByBarcode)->Arg(2000)->Arg(200000)->UseManualTime()->Iterations(600)->Repetitions(5)
@@ -260,4 +294,5 @@ BENCHMARK(BM_FinalizeSaleAgainstPlainInserts)->UseManualTime()->Iterations(300)-
 
 } // namespace
 
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_AddItemByBarcodePaired/iterations:1", 1.5))
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_AddItemByBarcodePaired/iterations:1", 1.5),
+                                 pairedRatioAtMost("BM_FinishOnAMillionDocumentsPaired/iterations:1", 1.5))
