@@ -41,6 +41,7 @@
 #include "app/GlobalsDelegateObject.h"
 #include "concurrent/BackgroundWork.h"
 #include "app/UserLoginViewController.h"
+#include "ui/AlertControllerMethods.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
@@ -674,11 +675,26 @@ double scanInto(SalesContainerViewController* screen)
     const int before = lines->numberOfRows();
     QElapsedTimer t;
     t.start();
-    typeText(search->searchField(), code);
+    // Stamped as a scanner's keys are, a millisecond apart from now: keys without a time may be taken for a
+    // hand's, whose digits the search reads as words.
+    QElapsedTimer now;
+    now.start();
+    quint64 typedAt = quint64(std::max<qint64>(now.msecsSinceReference(), 1));
+    for (const QChar ch : code) {
+        QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, Qt::NoModifier,
+                        QString(ch));
+        press.setTimestamp(typedAt++);
+        QApplication::sendEvent(search->searchField(), &press);
+    }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    enter.setTimestamp(typedAt);
     QApplication::sendEvent(search->searchField(), &enter);
-    if (!waitFor([lines, before] { return lines->numberOfRows() > before; }, 30000))
+    if (!waitFor([lines, before] { return lines->numberOfRows() > before; }, 30000)) {
+        std::fprintf(stderr, "the scan of %s showed no row (%d rows, %d lines in the sale, %d alerts up)\n", qPrintable(code),
+                     lines->numberOfRows(), screen->tranObject() ? screen->tranObject()->totalTransactionItems() : -1,
+                     int(AlertControllerMethods::visibleAlerts().size()));
         return -1.0;
+    }
     return double(t.nsecsElapsed()) / 1e9;
 }
 

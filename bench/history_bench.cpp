@@ -6,7 +6,9 @@
 // fetch at 1,000,000 is timed beside the reference workload (support/ReferenceWorkload.h, printed).
 // The sales history's screen is timed too, from its showing until its list of the day is painted (its own load:
 // the fetch, the days' grouping, the filter's lists and the cells in view), 10,000 against 1,000,000 and beside
-// the reference workload: a slowdown in the screen's own work fails here, not only in the cashier's waits.
+// the reference workload: a slowdown in the screen's own work fails here, not only in the cashier's waits. The
+// screen's own load alone (its fetch as it asks it) is timed beside the reference workload too, where a load
+// query run twice doubles the time instead of adding a quarter to the screen's.
 // The generated databases (support/HistoryBenchData.h) are kept in the working folder and reused.
 #include "support/GuiTestApplication.h"
 #include "support/HistoryBenchData.h"
@@ -162,6 +164,42 @@ double salesHistoryScreenOnce()
     return rows >= benchDayDocuments / 2 ? s : -1.0;
 }
 
+// The sales history screen's own load of the day (its fetch as the screen asks it, the rows read as the list
+// reads them), on a screen shown once and kept: what the screen's grouping and painting would dilute, a load
+// query run twice, doubles here. Seconds (negative: nothing listed).
+double salesHistoryScreenLoadOnce()
+{
+    static SalesHistoryViewController* const history = [] {
+        auto* window = new QWidget;
+        window->resize(1280, 800);
+        window->show();
+        auto opening = std::make_shared<PosTranMaster>();
+        opening->setMap(1);
+        opening->setStart(benchDay.startOfDay());
+        auto* screen = newFromXib<SalesHistoryViewController>();
+        screen->setPosTranMaster(opening);
+        auto* navigation = new XLNNavigationController(screen, window);
+        navigation->resize(window->size());
+        navigation->show();
+        GuiTestApplication::processEvents();
+        return screen;
+    }();
+    QElapsedTimer t;
+    t.start();
+    const QList<RetailTransactionsObject> rows = history->fetchTransactionsHistoryArray();
+    for (const auto& row : rows)
+        benchReadRow(row);
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    return rows.size() >= benchDayDocuments / 2 ? s : -1.0;
+}
+
+void BM_SalesHistoryScreenLoadAgainstReference(benchmark::State& state)
+{
+    runPairedRatio(state, 12, 5, ReferenceWorkload::side(),
+                   namedPath("history-sales-screen-load", {[] { benchOpen(1000000); }, [] { return salesHistoryScreenLoadOnce(); }}));
+}
+BENCHMARK(BM_SalesHistoryScreenLoadAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 PairedSide historyScreenSide(int documents)
 {
     return {[documents] { benchOpen(documents); }, [] { return salesHistoryScreenOnce(); }};
@@ -194,7 +232,8 @@ int main(int argc, char** argv)
                             // In reference workloads, printed (the gate judges the fetch's and the screen's own time).
                             pairedRatioReported("BM_SalesHistoryDayAgainstReference/iterations:1"),
                             pairedRatioReported("BM_StoreHistoryDayAgainstReference/iterations:1"),
-                            pairedRatioReported("BM_SalesHistoryScreenAgainstReference/iterations:1")},
+                            pairedRatioReported("BM_SalesHistoryScreenAgainstReference/iterations:1"),
+                            pairedRatioReported("BM_SalesHistoryScreenLoadAgainstReference/iterations:1")},
                            filtered);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
