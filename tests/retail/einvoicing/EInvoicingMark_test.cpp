@@ -3,6 +3,7 @@
 // logged and a reason the history shows. A refusal keeps no mark.
 #include "EInvoicingFixture.h"
 
+#include "support/ClosedPort.h"
 #include "support/EInvoicingResendHere.h"
 
 #include "core/Language.h"
@@ -17,9 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QRegularExpression>
-#include <QTcpServer>
 
 #include <functional>
 
@@ -513,10 +512,10 @@ TEST_P(MarkRoadTest, EveryAnswerIsStoredWithItsCodeAndItsOwnReason)
     if (GetParam() == Road::TypedEntry)
         GTEST_SKIP() << "no post on this road";
     SettingsBundle::writeToSettingsValueForKey(1.0, EInvoicingMethods::TimeoutKey);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString nobodyUrl = QStringLiteral("http://127.0.0.1:%1/invoices").arg(closed.serverPort());
-    closed.close();
+    // Held for the whole test: a port only probed and let go may meanwhile be another test's peer.
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString nobodyUrl = QStringLiteral("http://127.0.0.1:%1/invoices").arg(closed.port());
     storeAuthenticated(db, 90, QString::fromLatin1(OtherDocumentsMark));
     qint64 map = 3000;
     for (const AnswerCase& c : answerCases()) {
