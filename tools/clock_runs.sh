@@ -27,7 +27,10 @@ for f in /usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 /usr/lib/*/faketi
   if [ -f "$f" ]; then FAKETIME_LIB="$f"; break; fi
 done
 
-# Program and its date-bearing suites (a GoogleTest filter).
+# Program and its date-bearing cases (a GoogleTest filter): those that seed moments from the clock, or read,
+# compare or show dates, days, closings or day lists. A closing of an opening begun before midnight asks for its
+# transactions' day, so every closing case bears on the date; an opening's amounts, a transfer's records, a
+# signature's notes or a screen's fit do not.
 PROGRAMS=(
   "host_core_tests DateTimeMethods.*"
   "host_db_tests SchemaUpgradeTest.AnUpgradeKeeps*:SchemaBackupNameTest.*:MapperTest.*:DatabaseValues.*"
@@ -36,9 +39,9 @@ PROGRAMS=(
   "retail_einvoicing_tests DemoDocumentsTest.*:EInvoicingTest.Packet*:EInvoicingTest.*Resend*"
   "retail_shopday_tests ClockBehindTest.*:ClockChangeHourTest.*"
   "retail_walk_tests MidnightWalk.*"
-  "retail_shell_register_tests CashRegisterOpenTest.*:CashRegisterCloseTest.*:RegisterContainerTest.*:FinishedDaysAgo/*:ResumeReportTest.*:CashierSignatureTest.*-*Whole*:*Fit*"
-  "retail_shell_startup_tests CashierStartupTest.*:ShiftTotalsTest.*-*Whole*:*Fit*"
-  "retail_goodsreceipt_ui_tests ReceiptNew.*:ReceiptList*"
+  "retail_shell_register_tests CashRegisterOpenTest.Closures*:CashRegisterCloseTest.*:RegisterContainerTest.ResumeFollows*:RegisterContainerTest.ResumeShowsOneDate*:RegisterContainerTest.FailedUnlock*:RegisterContainerTest.AnUnsignedClosingFoundAfterARestart*:FinishedDaysAgo/*:CashierSignatureTest.DrawingSavesTheMarkWithItsImage-*Whole*:*Fit*"
+  "retail_shell_startup_tests CashierStartupTest.StatesOfTheShift*:CashierStartupTest.AShiftBegunBeforeARestart*:CashierStartupTest.*ClockIsBehind*:ShiftTotalsTest.SumsReadOnlyTheOpening*:ShiftTotalsTest.AfterTheRegisterCloses*"
+  "retail_goodsreceipt_ui_tests ReceiptNew.*Dates*:ReceiptNew.TheFadedNext*:ReceiptNew.TheCalendar*:ReceiptList*"
   "retail_sale_tests SaleTest.ADocument*:SaleTest.Cancelling*"
   "retail_sale_ui_tests SaleScreenTest.HeaderEditor*"
 )
