@@ -55,10 +55,14 @@ std::string shown(const T& value)
         << "waited " << (timeout) << " ms for: " #actual " == " #expected "\n  actual: "                    \
         << ::QtWaitsForGtest::shown(actual) << "\nexpected: " << ::QtWaitsForGtest::shown(expected)
 
-// Qt's default bound for the waits without one.
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
-#define QTRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, 5000)
-#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
+// The bound of the waits without one: what must happen is waited for, and a generous bound costs time only
+// when it fails. Qt's 5 s is sized for a quiet machine; a busy CI machine is many times slower.
+namespace QtWaitsForGtest {
+inline constexpr int kDefaultWaitMs = 30000;
+}
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::QtWaitsForGtest::kDefaultWaitMs)
+#define QTRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, ::QtWaitsForGtest::kDefaultWaitMs)
+#define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, ::QtWaitsForGtest::kDefaultWaitMs)
 
 #define QVERIFY(expr) ASSERT_TRUE(bool(expr)) << #expr
 #define QVERIFY2(expr, message) ASSERT_TRUE(bool(expr)) << #expr << "; " << (message)

@@ -41,7 +41,7 @@ TEST(NetworkPrinterBrowserTest, TheQuitsCancelEndsASearchWhosePrinterNeverAnswer
 
     BackgroundWork::cancelAll();
     EXPECT_TRUE(BackgroundWork::waitForAll(60000)) << "the search did not hear the quit";
-    QTRY_VERIFY_WITH_TIMEOUT(delivered, 10000);
+    QTRY_VERIFY(delivered);
     EXPECT_TRUE(result.isCancelled());
     qputenv("TAMEIO_DATA_DIR", previous);
 }

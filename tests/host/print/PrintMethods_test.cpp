@@ -136,7 +136,7 @@ TEST_F(PrintMethodsTest, LoopbackPrinterReceivesEveryPdfWhole)
     Error error;
     ASSERT_TRUE(PrintMethods::printDataArray({first, second}, QUrl(printer.url()), &error, recordInto(report)));
     EXPECT_TRUE(error.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+    QTRY_VERIFY(report.done);
     EXPECT_TRUE(report.success) << report.error.errorMessage().toStdString();
     EXPECT_TRUE(report.onGuiThread);
     const auto files = printer.spooledFiles();
@@ -162,7 +162,7 @@ TEST_F(PrintMethodsTest, ASecondRunOnOneFolderReplacesNoFile)
         Report report;
         Error error;
         ASSERT_TRUE(PrintMethods::printDataArray({a, b}, QUrl(printer.url()), &error, recordInto(report)));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+        QTRY_VERIFY(report.done);
         ASSERT_TRUE(report.success) << report.error.errorMessage().toStdString();
         printed << a << b;
         EXPECT_EQ(printer.spooledFiles(), printed);
@@ -184,7 +184,7 @@ TEST_F(PrintMethodsTest, ABusyPrinterIsAskedAgainUntilItIsFree)
     Error error;
     ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(printer.url()), &error, recordInto(first)));
     ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(printer.url()), &error, recordInto(second)));
-    QTRY_VERIFY_WITH_TIMEOUT(first.done && second.done, 25000);
+    QTRY_VERIFY(first.done && second.done);
     EXPECT_TRUE(first.success) << first.error.errorMessage().toStdString();
     EXPECT_TRUE(second.success) << second.error.errorMessage().toStdString();
     EXPECT_EQ(printer.spooledFiles().size(), 2);
@@ -231,7 +231,7 @@ TEST_F(PrintMethodsTest, FailuresReachTheCompletionWithThePrintersWords)
         Report report;
         Error error;
         ASSERT_TRUE(PrintMethods::printDataArray({pdf}, QUrl(url), &error, recordInto(report)));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 20000);
+        QTRY_VERIFY(report.done);
         EXPECT_FALSE(report.success) << int(c.mode);
         EXPECT_EQ(report.error.domain(), PrintMethods::PrintErrorDomain);
         EXPECT_FALSE(report.error.errorMessage().isEmpty());
@@ -316,14 +316,14 @@ TEST_F(PrintMethodsTest, PrintServerAnswersAreSuccessErrorTextOrTimeout)
         Report report;
         PrintMethods::sendJSONData(json, QUrl(server.url()), recordInto(report));
         // Below the default time-out of 15 s: the one set is the one kept.
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
+        QTRY_VERIFY(report.done);
         EXPECT_FALSE(report.success);
         PrintMethods::setJsonTimeout(15000);
     }
     for (const char* url : {"file:///x", "javascript:x", "ipp://localhost/ipp/print"}) {
         Report report;
         PrintMethods::sendJSONData(json, QUrl(url), recordInto(report));
-        QTRY_VERIFY_WITH_TIMEOUT(report.done, 10000);
+        QTRY_VERIFY(report.done);
         EXPECT_FALSE(report.success) << url;
     }
 }

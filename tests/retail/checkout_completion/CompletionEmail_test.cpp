@@ -116,7 +116,7 @@ TEST_F(CompletionEmailTest, SendMailsTheReceiptPdf)
     ASSERT_TRUE(screen->sendEmailButton()->isEnabled());
     QTest::mouseClick(screen->sendEmailButton(), Qt::LeftButton);
     EXPECT_NE(XLNProgressHUD::HUDForView(screen->view()), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(screen->sendEmailButton()->translationKey(), QStringLiteral("labelSuccess"), 20000);
+    QTRY_COMPARE(screen->sendEmailButton()->translationKey(), QStringLiteral("labelSuccess"));
     EXPECT_FALSE(screen->sendEmailButton()->isEnabled());
     EXPECT_EQ(XLNProgressHUD::HUDForView(screen->view()), nullptr);
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
@@ -146,7 +146,7 @@ TEST_F(CompletionEmailTest, DefaultCustomerKeepsItsAddress)
     show(finishedSale());
     type("walkin@shop.gr");
     QTest::mouseClick(screen->sendEmailButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(screen->sendEmailButton()->translationKey(), QStringLiteral("labelSuccess"), 20000);
+    QTRY_COMPARE(screen->sendEmailButton()->translationKey(), QStringLiteral("labelSuccess"));
     const auto customer = screen->printTranForm()->tranObject()->dt()->customerModel();
     ASSERT_TRUE(customer);
     EXPECT_TRUE(customer->email().isEmpty());
@@ -170,7 +170,7 @@ TEST_F(CompletionEmailTest, FailedSendKeepsTheAddressAndSendOn)
         type("nikos@shop.gr");
         QTest::mouseClick(screen->sendEmailButton(), Qt::LeftButton);
         EXPECT_FALSE(screen->sendEmailButton()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleSendEmail"), 20000);
+        QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleSendEmail"));
         EXPECT_EQ(screen->emailTextField()->text(), QStringLiteral("nikos@shop.gr"));
         EXPECT_TRUE(screen->sendEmailButton()->isEnabled());
         EXPECT_EQ(screen->sendEmailButton()->translationKey(), QStringLiteral("buttonSend"));
@@ -190,7 +190,7 @@ TEST_F(CompletionEmailTest, AnswerAfterTheScreenClosedIsDropped)
     QTest::mouseClick(screen->sendEmailButton(), Qt::LeftButton);
     delete screen;
     screen = nullptr;
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.messages().size(), 1, 20000);
+    QTRY_COMPARE(catcher.messages().size(), 1);
     ASSERT_TRUE(awaitBackgroundIdle()) << "the send never ended";
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
 }

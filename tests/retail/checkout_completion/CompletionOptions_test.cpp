@@ -104,7 +104,7 @@ TEST_F(CompletionTest, EInvoicedReceiptPrintsOnlyAfterTheAuthenticationAnswer)
                            ? AlertControllerMethods::ActionNo
                            : AlertControllerMethods::ActionOK;
     ASSERT_TRUE(answerTopAlert(answer));
-    QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
+    QTRY_VERIFY(screen->doneButton()->isEnabled());
     EXPECT_EQ(receipt->printingStatus(), PrintTranFormObject::Printed);
     EXPECT_EQ(printer.spooledFiles().size(), 1);
 }

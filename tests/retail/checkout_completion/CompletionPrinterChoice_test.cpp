@@ -54,7 +54,7 @@ TEST_F(CompletionPrinterChoiceTest, TheChoiceIsOnTopAndAFailedPrinterIsAskedAgai
     Taps::settle();
     ASSERT_NE(printerChoice(), nullptr) << "two printers fit: the cashier is asked";
     ASSERT_TRUE(Taps::tapText(QStringLiteral("(AIR) Back"))) << "the choice lies over the completion screen";
-    QTRY_COMPARE_WITH_TIMEOUT(receipt()->printingStatus(), qint64(ChoiceStatus::Failed), 20000);
+    QTRY_COMPARE(receipt()->printingStatus(), qint64(ChoiceStatus::Failed));
     ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitlePrintError"));
     ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonOK")));
     EXPECT_EQ(printerChoice(), nullptr);
@@ -63,7 +63,7 @@ TEST_F(CompletionPrinterChoiceTest, TheChoiceIsOnTopAndAFailedPrinterIsAskedAgai
     Taps::settle();
     ASSERT_NE(printerChoice(), nullptr) << "after a failed printer the Print button asks again";
     ASSERT_TRUE(Taps::tapText(QStringLiteral("(AIR) Counter")));
-    QTRY_COMPARE_WITH_TIMEOUT(receipt()->printingStatus(), qint64(ChoiceStatus::Printed), 20000);
+    QTRY_COMPARE(receipt()->printingStatus(), qint64(ChoiceStatus::Printed));
     EXPECT_EQ(counter.spooledFiles().size(), 1);
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
 }

@@ -53,7 +53,7 @@ TEST_F(CompletionTest, ReceiptModeTwoPrintsOnceByItself)
     LoopbackIppPrinter printer;
     usePrinter(printer);
     show(finishedSale());
-    QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
+    QTRY_VERIFY(screen->doneButton()->isEnabled());
     EXPECT_EQ(receiptOf(screen)->printingStatus(), Status::Printed);
     EXPECT_TRUE(screen->isPrintedAuto(receiptOf(screen)));
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
@@ -102,7 +102,7 @@ TEST_F(CompletionTest, PrinterToBeChosenOffersTheChoiceAndTheChoicePrints)
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);
     choice->didSelectRow(0);
-    QTRY_COMPARE_WITH_TIMEOUT(receiptOf(screen)->printingStatus(), qint64(Status::Printed), 20000);
+    QTRY_COMPARE(receiptOf(screen)->printingStatus(), qint64(Status::Printed));
     EXPECT_EQ(printer.spooledFiles().size(), 1);
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
 }
@@ -132,7 +132,7 @@ TEST_F(CompletionTest, ReceiptModeOneAsksFirst)
             EXPECT_TRUE(screen->doneButton()->isEnabled());
             EXPECT_EQ(receiptOf(screen)->printingStatus(), Status::Idle);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
+            QTRY_VERIFY(screen->doneButton()->isEnabled());
             EXPECT_EQ(receiptOf(screen)->printingStatus(), Status::Printed);
             EXPECT_TRUE(screen->isPrintedAuto(receiptOf(screen)));
         }
@@ -153,7 +153,7 @@ TEST_F(CompletionTest, UnknownModeWaitsForAButtonPrint)
     EXPECT_FALSE(screen->printReceiptButton()->isEnabled());
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinting"));
     EXPECT_FALSE(screen->isPrintedAuto(receiptOf(screen)));
-    QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
+    QTRY_VERIFY(screen->doneButton()->isEnabled());
     EXPECT_EQ(printer.spooledFiles().size(), 1);
     EXPECT_EQ(screen->printReceiptButton()->translationKey(), QStringLiteral("labelPrinted"));
 }

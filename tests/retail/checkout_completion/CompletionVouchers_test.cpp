@@ -183,7 +183,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
 
         // The receipt's own end, before the cashier does anything.
         if (c.printer == ReceiptPrinter::Fails && c.receiptMode == 2) {
-            QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 20000);
+            QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitlePrintError"));
             EXPECT_EQ(AlertControllerMethods::visibleAlerts().last().userInfo.value<QObject*>(), receipt);
         } else if (c.printer == ReceiptPrinter::NotPrinted && c.receiptMode == 2) {
             // No printer here ends a job without paper and without a word (a print dialog dismissed
@@ -193,7 +193,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
         } else if (c.receiptMode == 1) {
             ASSERT_EQ(topAlertTitle(), QStringLiteral("alertTitleShouldPrintInvoice"));
         } else if (c.receiptMode == 2 && c.printer == ReceiptPrinter::Prints) {
-            QTRY_COMPARE_WITH_TIMEOUT(receipt->printingStatus(), qint64(JobStatus::Printed), 20000);
+            QTRY_COMPARE(receipt->printingStatus(), qint64(JobStatus::Printed));
         }
         EXPECT_EQ(screen->doneButton()->isEnabled(), c.doneBefore);
         if (c.cashier != Cashier::Nothing) {
@@ -213,11 +213,11 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
             break;
         case Cashier::AnswersYes:
             ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionYes));
-            QTRY_COMPARE_WITH_TIMEOUT(receipt->printingStatus(), qint64(JobStatus::Printed), 20000);
+            QTRY_COMPARE(receipt->printingStatus(), qint64(JobStatus::Printed));
             break;
         case Cashier::TapsPrint:
             QTest::mouseClick(screen->printReceiptButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(receipt->printingStatus(), qint64(JobStatus::Printed), 20000);
+            QTRY_COMPARE(receipt->printingStatus(), qint64(JobStatus::Printed));
             break;
         }
 
@@ -233,7 +233,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
         }
         switch (c.vouchers) {
         case Vouchers::Printed:
-            QTRY_COMPARE_WITH_TIMEOUT(vouchers->printingStatus(), qint64(JobStatus::Printed), 20000);
+            QTRY_COMPARE(vouchers->printingStatus(), qint64(JobStatus::Printed));
             EXPECT_EQ(sidePrinter.spooledFiles().size(), sideBefore + 1);
             EXPECT_TRUE(selectionsOpened.isEmpty());
             break;
@@ -247,7 +247,7 @@ TEST_F(CompletionVoucherTest, VouchersFollowTheReceiptAsItsEndSays)
             EXPECT_TRUE(selectionsOpened.isEmpty());
             break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(screen->doneButton()->isEnabled(), 20000);
+        QTRY_VERIFY(screen->doneButton()->isEnabled());
         EXPECT_EQ(cards->printingStatus(), idle);
         if (c.printer != ReceiptPrinter::NotPrinted) {
             EXPECT_EQ(receiptPrinter.spooledFiles().size(), c.receiptSent);
@@ -266,7 +266,7 @@ TEST_F(CompletionVoucherTest, RowsOpenTheirJobAfterTheVouchersPrinted)
     setPrinters(ReceiptPrinter::Prints, receiptPrinter);
     show(finishedSale());
     PrintTranFormObject* vouchers = screen->printTranForm()->voucherPrintFormObject();
-    QTRY_COMPARE_WITH_TIMEOUT(vouchers->printingStatus(), qint64(JobStatus::Printed), 20000);
+    QTRY_COMPARE(vouchers->printingStatus(), qint64(JobStatus::Printed));
     EXPECT_TRUE(vouchers->isPrinted());
     auto* table = screen->printOptionsTableView();
     ASSERT_EQ(screen->tableViewNumberOfRowsInSection(table, 0), 2);
@@ -346,7 +346,7 @@ TEST_F(CompletionVoucherTest, AScreenOpenedOverItShowsTheJobsErrorAlone)
         });
     show(finishedSale());
     PrintTranFormObject* vouchers = screen->printTranForm()->voucherPrintFormObject();
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitlePrintError"), 20000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitlePrintError"));
     EXPECT_EQ(vouchers->printingStatus(), qint64(JobStatus::Failed));
     ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionOK));
 
@@ -357,8 +357,8 @@ TEST_F(CompletionVoucherTest, AScreenOpenedOverItShowsTheJobsErrorAlone)
     ASSERT_NE(selection, nullptr);
     ASSERT_FALSE(vouchers->selectedItemsMutableArray().isEmpty());
     selection->didDoneButtonTapped(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(vouchers->printingStatus(), qint64(JobStatus::Failed), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!AlertControllerMethods::visibleAlerts().isEmpty(), 20000);
+    QTRY_COMPARE(vouchers->printingStatus(), qint64(JobStatus::Failed));
+    QTRY_VERIFY(!AlertControllerMethods::visibleAlerts().isEmpty());
     GuiTestApplication::processEvents();
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(failing.spooledFiles().size(), 2);
@@ -397,6 +397,5 @@ TEST_F(CompletionVoucherTest, PrintsFailingAtOnceAfterAnAnswerAreReported)
     EXPECT_TRUE(screen->doneButton()->isEnabled());
     // OK on the error of the receipt printed after Yes lets the vouchers follow.
     ASSERT_TRUE(answerTopAlert(AlertControllerMethods::ActionOK));
-    QTRY_COMPARE_WITH_TIMEOUT(screen->printTranForm()->voucherPrintFormObject()->printingStatus(),
-                              qint64(JobStatus::Printed), 20000);
+    QTRY_COMPARE(screen->printTranForm()->voucherPrintFormObject()->printingStatus(), qint64(JobStatus::Printed));
 }

@@ -51,7 +51,7 @@ TEST_F(DetailsTest, AFailedDocumentIsSentAgainAndTheScreensTurnToItsMark)
     ASSERT_TRUE(status->isSendButtonActive());
 
     status->didSendButtonTapped();
-    QTRY_COMPARE_WITH_TIMEOUT(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")), 10000);
+    QTRY_COMPARE(status->myDataStatusLabel()->text(), tr_(QStringLiteral("labelAuthenticationSuccess")));
     EXPECT_EQ(provider.postCount(), 1);
     const auto stored = storedTrace(*sale);
     ASSERT_TRUE(stored);
@@ -118,7 +118,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         status->didSendButtonTapped();
         // The cashier is asked whether to send it again at once, with the reason, and says no; a document
         // that went out with its outcome unknown is never offered again as not sent: the cashier is told.
-        QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+        QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
         EXPECT_EQ(provider.postCount(), posts + 1);
         const QString alert = AlertControllerMethods::visibleAlerts().last().message;
         EXPECT_TRUE(alert.startsWith(tr_(QString::fromLatin1(c.reason))));
@@ -127,7 +127,7 @@ TEST_F(DetailsTest, AnAnswerThatSettlesNothingIsToldAsItIs)
         EXPECT_EQ(alert.contains(tr_(QStringLiteral("alertMessageEInvoicingError"))), !unknown) << alert.toStdString();
         ASSERT_TRUE(AlertControllerMethods::answerTopAlert(unknown ? AlertControllerMethods::ActionOK
                                                                    : AlertControllerMethods::ActionNo));
-        QTRY_VERIFY_WITH_TIMEOUT(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))), 10000);
+        QTRY_VERIFY(status->errorTextView()->text().startsWith(tr_(QString::fromLatin1(c.reason))));
         EXPECT_EQ(status->myDataStatusLabel()->text(), tr_(QString::fromLatin1(c.statusWord)));
         EXPECT_TRUE(status->isSendButtonActive()) << "sent again";
         EXPECT_TRUE(status->markLabel()->text().isEmpty());

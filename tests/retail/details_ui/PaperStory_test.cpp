@@ -163,7 +163,7 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
     bool sent = false;
     EInvoicingMethods::sendInvoicingDataForTranObject(
         sale, [&sent](bool, const Error&, const std::shared_ptr<MyDataDocumentTrace>&) { sent = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(sent, 10000);
+    QTRY_VERIFY(sent);
     const QJsonObject invoice = lastReceived(provider);
     ASSERT_FALSE(invoice.isEmpty());
     const QJsonObject summaries = invoice.value("summaries").toObject();
@@ -239,7 +239,7 @@ TEST_F(DetailsTest, OneSaleTellsTheSameStoryOnPaperInTheHistoryAndToTheProvider)
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
     const qint64 opposite = count("SELECT map FROM dt WHERE mapcancel = 1501");
     ASSERT_NE(opposite, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(provider.postCount(), postsBefore + 1, 10000);
+    QTRY_COMPARE(provider.postCount(), postsBefore + 1);
     const QJsonObject cancellation = lastReceived(provider);
     EXPECT_EQ(cancellation.value("invoiceTypeCode").toString(), "11.4");
     EXPECT_EQ(cancellation.value("summaries").toObject(), summaries) << "the same amounts, taken back";

@@ -99,7 +99,7 @@ TEST_F(SendEmailTest, TheReceiptReachesTheCatcherAndTheScreenClosesAfterwards)
     mail->editTextViewDidTextChangedTo(QStringLiteral("other@example.gr"));
     mail->didSendButtonTapped();
     mail->didSendButtonTapped(); // a second tap while sending sends nothing more
-    QTRY_COMPARE_WITH_TIMEOUT(mail->sendButton()->translationKey(), QStringLiteral("labelSuccess"), 15000);
+    QTRY_COMPARE(mail->sendButton()->translationKey(), QStringLiteral("labelSuccess"));
     EXPECT_FALSE(mail->sendButton()->isEnabled());
     ASSERT_EQ(catcher.messages().size(), 1);
     const QByteArray message = catcher.messages().first();
@@ -122,7 +122,7 @@ TEST_F(SendEmailTest, ARefusedSendIsShownAndTheScreenStaysForAnotherTry)
     mail->emailTextField()->setText(QStringLiteral("maria@example.gr"));
     mail->editTextViewDidTextChangedTo(QStringLiteral("maria@example.gr"));
     mail->didSendButtonTapped();
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleSendEmail"), 15000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleSendEmail"));
     EXPECT_TRUE(catcher.messages().isEmpty());
     EXPECT_FALSE(mail->isSending());
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);

@@ -285,7 +285,7 @@ TEST_F(DetailsTest, CancellingSendsTheOppositeDocumentAndPrintsItOnlyAfterTheMar
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
     // Cancelled at once; the opposite goes to the provider, then the print question comes.
     EXPECT_EQ(count("SELECT canceled FROM dt WHERE map = 1301"), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"), 10000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleShouldPrintForm"));
     EXPECT_EQ(provider.postCount(), 1);
     const qint64 opposite = count("SELECT map FROM dt WHERE mapcancel = 1301");
     EXPECT_EQ(count("SELECT status FROM mydata_document_trace WHERE map = ?", {opposite}), 1);
@@ -315,7 +315,7 @@ TEST_F(DetailsTest, ARefusedOppositeDocumentKeepsItsTraceAndIsNotPrinted)
     auto sale = cashSale(1302, 10.00);
     auto* screen = showDetails(rowFor(*sale));
     ASSERT_TRUE(screen->cancelTransaction());
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
     GuiTestApplication::processEvents();
     // No print attempt (no printer is set up: an attempt would show its print error).
@@ -335,7 +335,7 @@ TEST_F(DetailsTest, AnAcceptedOppositeDocumentWithPrintWayTwoGoesToThePrinterAtO
     auto* screen = showDetails(rowFor(*sale));
     ASSERT_TRUE(screen->cancelTransaction());
     // No printer is set up here: the attempt ends in the print error, shown from the details.
-    QTRY_VERIFY_WITH_TIMEOUT(topAlertTitle().startsWith(QStringLiteral("alertTitlePrint")), 10000);
+    QTRY_VERIFY(topAlertTitle().startsWith(QStringLiteral("alertTitlePrint")));
     EXPECT_EQ(provider.postCount(), 1);
 }
 

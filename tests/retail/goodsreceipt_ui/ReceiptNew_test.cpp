@@ -321,9 +321,8 @@ TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
     QTRY_COMPARE_WITH_TIMEOUT(TopContainerViewController::visibleContainers().size(), 2, 60000);
     ASSERT_TRUE(Taps::tap(form->rightBarButton()));
     ReceiptDocSelectionViewController* documents = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((documents = Taps::topSheet()->findChild<ReceiptDocSelectionViewController*>())
-                                 && documents->isVisible() && documents->docListArray().size() == 5,
-                             5000);
+    QTRY_VERIFY((documents = Taps::topSheet()->findChild<ReceiptDocSelectionViewController*>())
+                && documents->isVisible() && documents->docListArray().size() == 5);
     Taps::settle();
     for (int row : {0, 1})
         ASSERT_TRUE(Taps::tap(documents->tableView()->cellForRowAtIndexPath({0, row})));
@@ -331,8 +330,7 @@ TEST_F(ReceiptNew, TwoNotesChosenByTapsKeepBothTheirNumbers)
     ASSERT_TRUE(Taps::tap(documents->rightBarButton()));
 
     ReceiptTranDetailViewController* screen = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((screen = qobject_cast<ReceiptTranDetailViewController*>(Taps::topSheet()->currentScreen())),
-                             5000);
+    QTRY_VERIFY((screen = qobject_cast<ReceiptTranDetailViewController*>(Taps::topSheet()->currentScreen())));
     const Rows notes = DatabaseConnection::forCurrentThread().query(
         "SELECT doc_seq_nr, doc_tradecode, doc_customer FROM receipt_tran_doc ORDER BY line");
     QStringList kept;

@@ -78,7 +78,7 @@ TEST_F(PrintAuthenticationTest, AnAcceptedDocumentIsStoredAndTwoTapsSendOnce)
     job.myDataReceiptAuthenticationFromVC(nullptr);
     job.myDataReceiptAuthenticationFromVC(nullptr);
     EXPECT_EQ(provider.postCount(), 0); // starts on the next turn of the event loop
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_TRUE(listener.ends.first().success);
     EXPECT_TRUE(listener.ends.first().error.isNull());
     EXPECT_EQ(provider.postCount(), 1);
@@ -96,7 +96,7 @@ TEST_F(PrintAuthenticationTest, ARefusalIsStoredBeforeTheQuestionAndNoLetsThePri
     AuthenticationListener listener;
     job.addDelegate(&listener);
     job.myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
     EXPECT_EQ(topAlertKind(), AlertControllerMethods::KindQuestion);
     EXPECT_TRUE(listener.ends.isEmpty()); // nothing is reported while the alert waits
     EXPECT_EQ(storedTrace(*sale)->status(), 0);
@@ -120,7 +120,7 @@ TEST_F(PrintAuthenticationTest, ACheckFailureIsShownWithOKAndReportedAfterIt)
     AuthenticationListener listener;
     job.addDelegate(&listener);
     job.myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindOK), 10000);
+    QTRY_COMPARE(topAlertKind(), int(AlertControllerMethods::KindOK));
     EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
     EXPECT_TRUE(listener.ends.isEmpty());
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
@@ -173,8 +173,7 @@ TEST_F(PrintAuthenticationTest, AnUnreachableProviderAsksAndTheFailedTraceIsKept
         job.addDelegate(&listener);
         const int posts = provider.postCount();
         job.myDataReceiptAuthenticationFromVC(nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(),
-                                  int(asks ? AlertControllerMethods::KindQuestion : AlertControllerMethods::KindOK), 10000);
+        QTRY_COMPARE(topAlertKind(), int(asks ? AlertControllerMethods::KindQuestion : AlertControllerMethods::KindOK));
         EXPECT_EQ(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
         const QString message = AlertControllerMethods::visibleAlerts().last().message;
         EXPECT_LE(message.size(), 600);
@@ -209,9 +208,9 @@ TEST_F(PrintAuthenticationTest, YesSendsAgainAndAlertsOffReportTheWarningAtOnce)
     AuthenticationListener listener;
     job.addDelegate(&listener);
     job.myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertKind(), int(AlertControllerMethods::KindQuestion), 10000);
+    QTRY_COMPARE(topAlertKind(), int(AlertControllerMethods::KindQuestion));
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes));
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_TRUE(listener.ends.first().success);
     EXPECT_EQ(provider.postCount(), 2);
     EXPECT_EQ(storedTrace(*sale)->status(), 1);
@@ -224,7 +223,7 @@ TEST_F(PrintAuthenticationTest, YesSendsAgainAndAlertsOffReportTheWarningAtOnce)
     AuthenticationListener batchListener;
     batch.addDelegate(&batchListener);
     batch.myDataReceiptAuthenticationFromVC(nullptr, false);
-    QTRY_COMPARE_WITH_TIMEOUT(batchListener.ends.size(), 1, 10000);
+    QTRY_COMPARE(batchListener.ends.size(), 1);
     EXPECT_TRUE(batchListener.ends.first().error.isWarning());
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     ASSERT_TRUE(storedTrace(*second));
@@ -241,7 +240,7 @@ TEST_F(PrintAuthenticationTest, ADocumentWithoutServiceNeedsNothingAndHearsNo)
     AuthenticationListener listener;
     job.addDelegate(&listener);
     job.myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_FALSE(listener.ends.first().success);
     EXPECT_TRUE(listener.ends.first().error.isNull());
     EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());

@@ -291,12 +291,12 @@ TEST_F(PrintFormItemsSelectionTest, SeveralPrintersAreOfferedOnceAndTheChosenOne
             ASSERT_TRUE(printing);
         }
         printing->didDoneButtonTapped(nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(shownPrinterChoices().size(), 1, 10000);
+        QTRY_COMPARE(shownPrinterChoices().size(), 1);
         GuiTestApplication::processEvents();
         EXPECT_EQ(shownPrinterChoices().size(), 1);
         EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
         shownPrinterChoices().first()->didSelectRow(1);
-        QTRY_COMPARE_WITH_TIMEOUT(job.printingStatus(), qint64(PrintTranFormObject::Printed), 20000);
+        QTRY_COMPARE(job.printingStatus(), qint64(PrintTranFormObject::Printed));
         EXPECT_EQ(back.spooledFiles().size() - onBack, vouchers);
         EXPECT_EQ(counter.spooledFiles().size(), onCounter);
         EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());

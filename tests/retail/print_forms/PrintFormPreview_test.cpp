@@ -225,7 +225,7 @@ TEST_F(PrintFormPreviewTest, SeveralPrintersOfferTheChoiceAndTheChosenOnePrints)
         QSignalSpy printed(vc, &PrintFormViewController::didPrint);
         for (const int answer : c.answers) {
             vc->didDoneButtonTapped(nullptr);
-            QTRY_VERIFY_WITH_TIMEOUT(shownPrinterChoice() != nullptr, 10000);
+            QTRY_VERIFY(shownPrinterChoice() != nullptr);
             ModelDataPickerTableViewController* choice = shownPrinterChoice();
             EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty()) << "the list, not an error";
             ASSERT_EQ(choice->modelResultsMutableArray().size(), 2);

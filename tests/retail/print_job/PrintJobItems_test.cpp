@@ -223,7 +223,7 @@ TEST_F(PrintJobItemsTest, VouchersAndCardsPrintOnePagePerItemAndPrintedVouchersA
     PrintTranFormObject* vouchers = holder.voucherPrintFormObject();
     ASSERT_EQ(vouchers->selectedItemsMutableArray().size(), 2);
     vouchers->printFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 20000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_TRUE(listener.ends.first().first);
     EXPECT_TRUE(listener.ends.first().second.isNull());
     EXPECT_TRUE(vouchers->isPrinted());
@@ -233,7 +233,7 @@ TEST_F(PrintJobItemsTest, VouchersAndCardsPrintOnePagePerItemAndPrintedVouchersA
     PrintTranFormObject* cards = holder.changeCardPrintFormObject();
     ASSERT_EQ(cards->selectedItemsMutableArray().size(), 2);
     cards->printFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 2, 20000);
+    QTRY_COMPARE(listener.ends.size(), 2);
     EXPECT_TRUE(listener.ends.last().first);
     EXPECT_FALSE(cards->isPrinted()); // a change card never marks anything
     EXPECT_EQ(device.spooledFiles().size(), 4);
@@ -262,7 +262,7 @@ TEST_F(PrintJobItemsTest, AVoucherMarkThatCannotBeSavedChangesNothingAndWarns)
     ItemsListener listener;
     job.addDelegate(&listener);
     job.printFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 20000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_TRUE(listener.ends.first().first);
     EXPECT_TRUE(listener.ends.first().second.isWarning());
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
@@ -315,7 +315,7 @@ TEST_F(PrintJobItemsTest, TheOriginalIsMarkedBeforeItIsSentSoAKillNeverGivesASec
         job.addDelegate(&listener);
         ASSERT_FALSE(job.isPrinted());
         job.printFromVC(nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 20000);
+        QTRY_COMPARE(listener.ends.size(), 1);
         EXPECT_EQ(listener.ends.first().first, c.printed);
         EXPECT_EQ(marks(), c.marks);
     }

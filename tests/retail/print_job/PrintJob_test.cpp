@@ -86,7 +86,7 @@ TEST_F(PrintJobTest, OnePrinterPrintsTheReceiptAndMarksTheDocument)
     job.printFromVC(&screen);
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printing);
     job.printFromVC(&screen); // a second tap while printing sends nothing more
-    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    QTRY_COMPARE(screen.ends.size(), 1);
     EXPECT_TRUE(screen.ends.first().success);
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
     EXPECT_TRUE(job.isPrinted());
@@ -121,7 +121,7 @@ TEST_F(PrintJobTest, TwoPrintersAskForAChoiceAndTheChoicePrints)
     EXPECT_EQ(printedFlag(*sale), 0);
 
     job.didSelectPrinter(screen.choices.first().first().toMap());
-    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 2, 20000);
+    QTRY_COMPARE(screen.ends.size(), 2);
     EXPECT_TRUE(screen.ends.last().success);
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
     EXPECT_EQ(printedFlag(*sale), 1);
@@ -176,7 +176,7 @@ TEST_F(PrintJobTest, NoPrinterOrADeadOneFailsAndMarksNothing)
     RecordingPresenter screen;
     job.addDelegate(&screen);
     job.printFromVC(&screen);
-    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    QTRY_COMPARE(screen.ends.size(), 1);
     EXPECT_FALSE(screen.ends.first().success);
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed);
     EXPECT_FALSE(job.isPrinted());
@@ -221,7 +221,7 @@ TEST_F(PrintJobTest, APrintedMarkThatCannotBeSavedKeepsTheSuccessAndWarnsTheList
     RecordingPresenter screen;
     job.addDelegate(&screen);
     job.printFromVC(&screen);
-    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    QTRY_COMPARE(screen.ends.size(), 1);
     EXPECT_TRUE(screen.ends.first().success);
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
     EXPECT_TRUE(screen.ends.first().error.isWarning());
@@ -249,7 +249,7 @@ TEST_F(PrintJobTest, ABluetoothPrinterPrintsTheReceiptThroughThePrintAssistant)
     RecordingPresenter screen;
     job.addDelegate(&screen);
     job.printFromVC(&screen);
-    QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+    QTRY_COMPARE(screen.ends.size(), 1);
     EXPECT_TRUE(screen.ends.first().success) << screen.ends.first().error.errorMessage().toStdString();
     EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Printed);
     EXPECT_EQ(printedFlag(*sale), 1);
@@ -299,7 +299,7 @@ TEST_F(PrintJobTest, APrintAssistantThatDoesNotPrintLeavesTheReceiptUnprinted)
         RecordingPresenter screen;
         job.addDelegate(&screen);
         job.printFromVC(&screen);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.ends.size(), 1, 20000);
+        QTRY_COMPARE(screen.ends.size(), 1);
         const Error error = screen.ends.first().error;
         EXPECT_FALSE(screen.ends.first().success) << c.what;
         EXPECT_EQ(job.printingStatus(), PrintTranFormObject::Failed) << c.what;

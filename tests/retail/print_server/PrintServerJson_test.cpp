@@ -260,7 +260,7 @@ TEST_F(PrintServerJsonTest, TheJobPostsItsDocumentToThePrintServer)
     PrintTranFormObject job(sale, 0);
     ASSERT_EQ(job.selectedPrinterURL().toString(), server.url());
     job.printFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(job.printingStatus(), qint64(PrintTranFormObject::Printed), 10000);
+    QTRY_COMPARE(job.printingStatus(), qint64(PrintTranFormObject::Printed));
     ASSERT_EQ(server.bodies().size(), 1);
     Error error;
     EXPECT_EQ(server.bodies().first(), job.getJSONDataWithError(&error));

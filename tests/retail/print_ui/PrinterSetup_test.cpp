@@ -368,7 +368,7 @@ TEST_F(PrinterSetupTest, ABluetoothPrinterKeepsTheAssistantsPasswordOutOfTheList
             done = true;
             printed = success;
         })) << what << ": " << error.errorMessage().toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QTRY_VERIFY(done);
         EXPECT_TRUE(printed) << what;
         ASSERT_EQ(assistant.printedPdfs().size(), before + 1) << what;
         EXPECT_TRUE(assistant.printedPdfs().last() == pdf) << what;
@@ -412,7 +412,7 @@ TEST_F(PrinterSetupTest, ABluetoothPrinterKeepsTheAssistantsPasswordOutOfTheList
         screen->didSelectSettingsMenuCode(1);
         ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
         AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+        QTRY_VERIFY(!screen->isSynchronizing());
         ASSERT_EQ(alerts(), QStringList{"alertTitleSynchronizingSetupDataSettings/alertMessagePrintersSent"});
         AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
         const QByteArray sent = office.printerList("PDA1");
@@ -442,7 +442,7 @@ TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut
     auto* screen = showScreen();
     screen->browseNetworkPrinters();
     EXPECT_TRUE(screen->networkPanel()->isVisible()); // at once, while the search runs
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->isBrowsingNetworkPrinters(), 15000);
+    QTRY_VERIFY(!screen->isBrowsingNetworkPrinters());
     GuiTestApplication::processEvents();
     QStringList names;
     for (XLNButton* b : screen->networkPanel()->findChildren<XLNButton*>("networkPrinterChoice"))
@@ -454,7 +454,7 @@ TEST_F(PrinterSetupTest, NetworkPrintersAreNamedByThemselvesAndSilentOnesLeftOut
     PrinterSetupWebPrinterViewController* form = screen->openWebPrinterForm(-1);
     GuiTestApplication::processEvents();
     tap(form->nameButton());
-    QTRY_VERIFY_WITH_TIMEOUT(form->nameButton()->isEnabled(), 15000);
+    QTRY_VERIFY(form->nameButton()->isEnabled());
     GuiTestApplication::processEvents();
     const auto offered = form->networkChoices()->findChildren<XLNButton*>("networkPrinterChoice");
     ASSERT_EQ(offered.size(), 1);
@@ -483,7 +483,7 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
     screen->didSelectSettingsMenuCode(1);
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    QTRY_VERIFY(!screen->isSynchronizing());
     EXPECT_TRUE(office.printerList("PDA1").contains("(WEB) Counter")) << office.printerList("PDA1").constData();
     // The cashier is told the list went: nothing else on the screen changes.
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
@@ -496,7 +496,7 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
                                   R"({"URLString":"http://h/x","printerName":"X","displayName":"X1","origin":7}]})");
     screen->didSelectSettingsMenuCode(2);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    QTRY_VERIFY(!screen->isSynchronizing());
     ASSERT_EQ(screen->printersMutableArray().size(), 1);
     EXPECT_EQ(screen->printersMutableArray().first().toMap().value("displayName"), "(AIR) Demo");
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1); // one report of the dropped entry
@@ -505,7 +505,7 @@ TEST_F(PrinterSetupTest, TheListGoesToTheBackOfficeAndComesBackCheckedEntryByEnt
     office.setError("down");
     screen->didSelectSettingsMenuCode(2);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionYes);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSynchronizing(), 10000);
+    QTRY_VERIFY(!screen->isSynchronizing());
     EXPECT_EQ(screen->printersMutableArray().size(), 1);
     ASSERT_EQ(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitleSynchronizingSetupDataSettings");
@@ -622,7 +622,7 @@ TEST_F(PrinterSetupTest, ATypedAddressIsTakenOnlyWhenAnIppPrinterAnswersThere)
         const int before = int(screen->printersMutableArray().size());
         tap(screen->checkAddressButton());
         // The check runs off the GUI thread; a second tap meanwhile does nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->checkAddressButton()->isEnabled(), 10000);
+        QTRY_VERIFY(screen->checkAddressButton()->isEnabled());
         if (!c.message) {
             EXPECT_EQ(screen->printersMutableArray().size(), before + 1);
             const QVariantMap added = screen->printersMutableArray().last().toMap();
@@ -675,18 +675,18 @@ TEST_F(PrinterSetupTest, ARowPrintsATestPageAndSaysWhenThePrinterFails)
     auto* test = screen->printerRows().at(0)->findChild<XLNButton*>("testPageButton");
     tap(test);
     EXPECT_FALSE(test->isEnabled()); // a second tap while it prints does nothing
-    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 15000);
+    QTRY_COMPARE(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().message,
               Language::translate("alertMessageTestPagePrinted").arg("(AIR) Counter printer"));
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
-    QTRY_COMPARE_WITH_TIMEOUT(printer.spooledFiles().size(), 1, 10000);
+    QTRY_COMPARE(printer.spooledFiles().size(), 1);
     const QString text = PdfTools::layoutText(printer.spooledFiles().first());
     EXPECT_TRUE(text.contains("(AIR) Counter printer")) << text.toStdString();
     EXPECT_TRUE(text.contains("ipp://localhost:")) << text.toStdString();
     EXPECT_TRUE(test->isEnabled());
 
     tap(screen->printerRows().at(1)->findChild<XLNButton*>("testPageButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().size(), 1, 15000);
+    QTRY_COMPARE(AlertControllerMethods::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertControllerMethods::visibleAlerts().first().titleKey, "alertTitlePrinterError");
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
     IppPrintJob::setTimeouts(10000, 10000);

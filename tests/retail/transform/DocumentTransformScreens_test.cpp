@@ -68,7 +68,7 @@ protected:
     // Until the batch of this showing has ended.
     static void waitFinished(DocumentTransformCompletionViewController* screen)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->batch()->isRunning(), 20000);
+        QTRY_VERIFY(!screen->batch()->isRunning());
     }
 
     QObject observer;
@@ -88,7 +88,7 @@ TEST_F(TransformScreensTest, TheBatchRunsBehindTheProgressAlertAndMarksEachRow)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().titleKey, "labelTransformation");
     EXPECT_EQ(alerts.first().kind, int(AlertControllerMethods::KindWithCancel));
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 20000);
+    QTRY_VERIFY(finished.size() == 1);
     QTRY_VERIFY_WITH_TIMEOUT(AlertControllerMethods::visibleAlerts().isEmpty(), 60000);
     for (int row = 0; row < 3; ++row) {
         Cell* cell = screen->cellForRow(row);
@@ -124,10 +124,10 @@ TEST_F(TransformScreensTest, CancelOnTheAlertStopsAfterTheDocumentUnderWayAndSho
     QSignalSpy rows(screen->batch(), &DocumentTransformBatch::willTransformRow);
     QSignalSpy finished(screen, &DocumentTransformCompletionViewController::transformationsFinished);
     show(screen);
-    QTRY_VERIFY_WITH_TIMEOUT(rows.size() >= 3, 20000);
+    QTRY_VERIFY(rows.size() >= 3);
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionCancel));
     cancelled.release();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 20000);
+    QTRY_VERIFY(finished.size() == 1);
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'TPY'"), 3);
     EXPECT_EQ(Cell::shownState(screen->cellForRow(2)->transformationImageView()), std::optional<int>(Cell::StateDone));
@@ -142,7 +142,7 @@ TEST_F(TransformScreensTest, CancelOnTheAlertStopsAfterTheDocumentUnderWayAndSho
     screen->hide();
     GuiTestApplication::processEvents();
     screen->show();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 20000);
+    QTRY_VERIFY(finished.size() == 1);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(count("SELECT COUNT(*) FROM dt WHERE doccode = 'TPY'"), 5);
     screen->didCloseButtonTapped(nullptr);
@@ -157,7 +157,7 @@ TEST_F(TransformScreensTest, WhenEveryDocumentFailsClosingTellsNobody)
     auto* screen = batchScreen(sources);
     QSignalSpy finished(screen, &DocumentTransformCompletionViewController::transformationsFinished);
     show(screen);
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 20000);
+    QTRY_VERIFY(finished.size() == 1);
     for (int row : {0, 1})
         EXPECT_EQ(Cell::shownState(screen->cellForRow(row)->transformationImageView()),
                   std::optional<int>(Cell::StateFailed));

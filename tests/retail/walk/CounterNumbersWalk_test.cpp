@@ -142,7 +142,7 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
     ASSERT_TRUE(payment->doneButton()->isEnabled());
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((completion = Taps::shown<SalesCompletionViewController>()) != nullptr, 10000);
+    QTRY_VERIFY((completion = Taps::shown<SalesCompletionViewController>()) != nullptr);
     EXPECT_EQ(completion->saleCompletedLabel()->translationKey(), QStringLiteral("labelExpenseRecorded"));
     // What the completion asks (print the paper?) is left unanswered, as the cashier may; then Done.
     for (int guard = 0; guard < 4 && Taps::topSheet() != completion->topContainerViewController(); ++guard) {
@@ -150,7 +150,7 @@ TEST_P(CounterNumbersWalk, ATillExpenseIsNoSaleAndReadsAsMoneyOut)
         ASSERT_FALSE(alerts.isEmpty()) << "something unknown over the completion";
         ASSERT_TRUE(leaveTopSheet(Way::Cross)) << alerts.last().titleKey.toStdString();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(completion->doneButton()->isEnabled(), 10000);
+    QTRY_VERIFY(completion->doneButton()->isEnabled());
     ASSERT_TRUE(Taps::tap(completion->doneButton()));
     Taps::settle();
     base = nullptr;

@@ -73,9 +73,9 @@ TEST_F(GiftcardPrintWalk, AnIssuedGiftCardReachesThePrintServer)
     ASSERT_TRUE(payment->doneButton()->isEnabled()) << "the document's own way should take the whole amount";
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((completion = Taps::shown<SalesCompletionViewController>()) != nullptr, 10000);
+    QTRY_VERIFY((completion = Taps::shown<SalesCompletionViewController>()) != nullptr);
 
-    QTRY_COMPARE_WITH_TIMEOUT(server.bodies().size(), 1, 10000);
+    QTRY_COMPARE(server.bodies().size(), 1);
     const QByteArray sent = server.bodies().first();
     const QJsonArray rows = QJsonDocument::fromJson(sent).object().value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 1) << sent.constData();

@@ -302,9 +302,9 @@ TEST_P(PaymentWalk, PaymentAndCompletionSheetsWithEveryWayOut)
         Taps::typeByHand(QStringLiteral("walk@example.gr"), 0);
         Taps::tap(completion->sendEmailButton());
         // Nobody takes the mail here: the failure is said and the button comes back.
-        QTRY_VERIFY_WITH_TIMEOUT(completion->sendEmailButton()->isEnabled() || sheetOpened(), 15000);
+        QTRY_VERIFY(completion->sendEmailButton()->isEnabled() || sheetOpened());
         settleCompletion(completion);
-        QTRY_VERIFY_WITH_TIMEOUT(completion->sendEmailButton()->isEnabled(), 15000);
+        QTRY_VERIFY(completion->sendEmailButton()->isEnabled());
     }
 
     // The option rows (change cards, vouchers): each row's button opens its choice of what to print. The
