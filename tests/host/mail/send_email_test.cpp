@@ -287,7 +287,7 @@ TEST_F(SendEmailTest, AQuitDuringAStalledSendEndsItWithinAMoment)
     QSignalSpy done(sender, &SendEmailToCustomer::finished);
     sender->sendEmailInBackgroundToAddressWithSubjectBodyData(QStringLiteral("a@b.gr"), QStringLiteral("s"),
                                                               QStringLiteral("b"), pdf);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taken; }, 15000)) << catcher.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken; }, QtWaitsForGtest::kDefaultWaitMs)) << catcher.output().toStdString();
     ASSERT_EQ(catcher.messages().size(), 1);
     ASSERT_TRUE(sink.errors.isEmpty()) << "answered before the relay stalled";
 

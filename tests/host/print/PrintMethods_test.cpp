@@ -202,7 +202,7 @@ TEST_F(PrintMethodsTest, AQuitDuringAStalledPrintEndsItWithinAMoment)
     Report report;
     Error error;
     ASSERT_TRUE(PrintMethods::printDataArray({pdf}, url, &error, recordInto(report)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.requestsTaken() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.requestsTaken() > 0; }, QtWaitsForGtest::kDefaultWaitMs));
     ASSERT_FALSE(report.done) << "the printer answered: " << report.error.errorMessage().toStdString();
 
     BackgroundWork::cancelAll();

@@ -471,7 +471,7 @@ TEST_F(ItemSearchTest, EnterAddsByBarcodeOrCodeAndNotFoundEmptiesTheField)
     search.searchField()->clear();
     search.searchField()->insert(QStringLiteral("κούπα"));
     search.refreshResults();
-    ASSERT_TRUE(QTest::qWaitFor([&search] { return search.results().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&search] { return search.results().size() == 2; }, QtWaitsForGtest::kDefaultWaitMs));
     EXPECT_FALSE(search.resultsList()->isHidden());
     search.didSelectResultAtRow(1);
     EXPECT_EQ(chosen.size(), 1);
@@ -513,7 +513,7 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
     ItemSearchViewController search(&window);
     ASSERT_NO_FATAL_FAILURE(showSearch(window, search));
     typeKeys(search.searchField(), QStringLiteral("κουπ"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K100", "K200"}); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K100", "K200"}); }, QtWaitsForGtest::kDefaultWaitMs))
         << "not answered while the index waits: " << codesOf(search.results()).join(',').toStdString();
     EXPECT_EQ(XLNProgressHUD::HUDForView(search.view()), nullptr);
     ASSERT_TRUE(SearchCatalogues::shared().itemsIndexing());
@@ -521,10 +521,10 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
     EXPECT_TRUE(search.indexProgressLabel()->text().contains(GlobalFormatters::numFormatter().stringFromNumber(left)))
         << search.indexProgressLabel()->text().toStdString();
     typeKeys(search.searchField(), QStringLiteral(" λευ"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList{"K100"}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList{"K100"}; }, QtWaitsForGtest::kDefaultWaitMs));
     search.searchField()->clear();
     typeKeys(search.searchField(), QStringLiteral("βαζ μελ"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == ItemSearchCatalogue::MaxResults; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == ItemSearchCatalogue::MaxResults; }, QtWaitsForGtest::kDefaultWaitMs));
 
     const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
         &window, QStringLiteral("item-search-index-progress"), [&]() -> QWidget* {
@@ -545,7 +545,7 @@ TEST_F(ItemSearchTest, WordsTypedWhileTheIndexFillsAreAnsweredBeforeItWithWhatIs
     db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES ('K250', 'Κούπα εσπρέσο', '5209', 1, 3)");
     search.searchField()->clear();
     QTest::keyClicks(search.searchField(), "k2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K200", "K250"}); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return codesOf(search.results()) == QStringList({"K200", "K250"}); }, QtWaitsForGtest::kDefaultWaitMs))
         << "a short queue is answered too: " << codesOf(search.results()).join(',').toStdString();
 }
 
@@ -646,7 +646,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         // Typed by hand and left: listed once the typing pauses, off the screen's thread.
         const SearchesOnThisThread searches;
         Taps::typeByHand(QStringLiteral("b00"), 120, &window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == std::min(q.added, ItemSearchCatalogue::MaxResults); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return search.results().size() == std::min(q.added, ItemSearchCatalogue::MaxResults); }, QtWaitsForGtest::kDefaultWaitMs));
         EXPECT_EQ(searches.count(), 0);
         search.searchField()->clear();
         ASSERT_GE(holder->execute(QStringLiteral("COMMIT")), 0);
@@ -805,10 +805,10 @@ TEST_F(ItemSearchTest, AnEnterOnWordsWhileTheIndexFillsIsAnsweredWhenItsSearchIs
         // The screen goes on meanwhile: its timers run, it repaints.
         bool timerRan = false;
         QTimer::singleShot(0, &window, [&] { timerRan = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 10000)) << "the screen's timers waited";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, QtWaitsForGtest::kDefaultWaitMs)) << "the screen's timers waited";
         const int paintedBefore = painted;
         field->update();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return painted > paintedBefore; }, 10000)) << "the screen did not repaint";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted > paintedBefore; }, QtWaitsForGtest::kDefaultWaitMs)) << "the screen did not repaint";
         EXPECT_TRUE(chosen.isEmpty() && search.messageLabel()->isHidden()) << "answered before its search ran";
         release->release(blockers);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty() || !search.messageLabel()->isHidden(); }, 60000));

@@ -47,7 +47,7 @@ protected:
         form->field("port")->setText(port);
         form->field("timeoutInterval")->setText("30");
         ASSERT_TRUE(form->testConnection());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !XLNProgressHUD::HUDForView(form); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !XLNProgressHUD::HUDForView(form); }, QtWaitsForGtest::kDefaultWaitMs));
     }
 
     static QByteArray fileBytes()

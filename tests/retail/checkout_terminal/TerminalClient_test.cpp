@@ -150,7 +150,7 @@ TEST_F(TerminalClientTest, AClosedLinkReportsNoConnectionOnce)
         auto client = startSale(out, sale, 12.34);
         ASSERT_TRUE(waitEnded(client));
         // Gone with its timers: nothing of the exchange can report a second time.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, QtWaitsForGtest::kDefaultWaitMs));
         ASSERT_EQ(out.outcomes.size(), 1);
         EXPECT_EQ(out.outcomes.first().key, QStringLiteral("alertMessageNoConnectionWithPOS"));
     }

@@ -297,7 +297,7 @@ TEST_F(DetailsTest, TheMarkOfADocumentThePlatformHoldsIsEnteredAndAuthenticatesI
 
     ASSERT_TRUE(Taps::tap(status->sendButton()));
     // The provider's duplicate answer is told first; the screen turns once it is read.
-    ASSERT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, QtWaitsForGtest::kDefaultWaitMs));
     EXPECT_EQ(provider.postCount(), 1);
     AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
     GuiTestApplication::processEvents();

@@ -571,7 +571,7 @@ TEST_F(EInvoicingTest, AnAnswerThatComesOnceTheResendStoppedWaitingIsJournalled)
         DatabaseConnection::closeForCurrentThread();
     }));
     synchroniser->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.postCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.postCount() == 1; }, QtWaitsForGtest::kDefaultWaitMs));
     exchange.cancel();
     ASSERT_TRUE(synchroniser->wait(10000)) << "the wait ends with its owner's cancel";
     EXPECT_FALSE(answer) << "no answer for the resend to store";
@@ -579,7 +579,7 @@ TEST_F(EInvoicingTest, AnAnswerThatComesOnceTheResendStoppedWaitingIsJournalled)
 
     provider.holdAnswers(false);
     provider.releaseHeldAnswers();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !EInvoicingAnswerJournal::answers().isEmpty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return !EInvoicingAnswerJournal::answers().isEmpty(); }, QtWaitsForGtest::kDefaultWaitMs))
         << "the answer that came is journalled";
     EXPECT_TRUE(BackgroundWork::endKeptWork(QDeadlineTimer(0), 10000));
     exchange.finish();

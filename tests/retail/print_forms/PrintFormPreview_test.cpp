@@ -129,7 +129,7 @@ TEST_F(PrintFormPreviewTest, TheSharedReceiptGoesByMail)
     ASSERT_TRUE(Taps::tap(sheet->mailButton()));
     QTest::keyClicks(sheet->mailAddressField(), QStringLiteral("maria@example.gr"));
     ASSERT_TRUE(Taps::tap(sheet->mailSendButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, 20000)) << catcher.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, QtWaitsForGtest::kDefaultWaitMs)) << catcher.output().toStdString();
     const QByteArray mail = catcher.messages().first();
     EXPECT_TRUE(mail.contains("Subject: Your files"));
     EXPECT_EQ(MailRelay::text(mail), "The files you requested");

@@ -187,7 +187,7 @@ TEST_F(PrintServerVouchersTest, AGiftCardRowNamesItsServiceByItsRecordOnThePrint
     PrintTranFormObject job(doc, 0);
     ASSERT_EQ(job.selectedPrinterURL().toString(), server.url());
     job.printFromVC(nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job.printingStatus() == qint64(PrintTranFormObject::Printed); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.printingStatus() == qint64(PrintTranFormObject::Printed); }, QtWaitsForGtest::kDefaultWaitMs));
     ASSERT_EQ(server.bodies().size(), 1);
     const QJsonArray cards =
         parsed(server.bodies().first()).value("rows").toArray()[0].toObject().value("footer").toObject().value("giftcards").toArray();

@@ -170,7 +170,7 @@ TEST_F(ResumeReportTest, TheResumeIsMailedFromTheShareSheet)
     EXPECT_FALSE(sheet->mailWarningLabel()->isVisible());
     QTest::keyClick(sheet->mailAddressField(), Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, 20000)) << catcher.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.messages().size() == 1; }, QtWaitsForGtest::kDefaultWaitMs)) << catcher.output().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([] { return Taps::findByText(QStringLiteral("alertTitleFileMailed")) != nullptr; }, 60000));
     const QByteArray mail = catcher.messages().first();
     EXPECT_TRUE(mail.contains("To: <manager@shop.gr>"));

@@ -84,7 +84,7 @@ TEST_F(FullDiskWalk, CompleteOnAFullDiskSaysSoAndWorksOnceThereIsRoom)
     disk->release();
     ASSERT_TRUE(payment->doneButton()->isEnabled()) << "Complete works again once there is room";
     Taps::tap(payment->doneButton());
-    ASSERT_TRUE(QTest::qWaitFor([] { return Taps::shown<SalesCompletionViewController>() != nullptr; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return Taps::shown<SalesCompletionViewController>() != nullptr; }, QtWaitsForGtest::kDefaultWaitMs))
         << "no completion page: " << lastAlert().message.toStdString();
 
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from dt where map = ? and pda = ?"), key), 1);

@@ -130,7 +130,7 @@ TEST_F(MidnightWalk, ADayAcrossMidnightKeepsItsNumbersDatesAndSums)
     clock = at(morning, 0, 0, 3);
     ASSERT_TRUE(Taps::tap(payment->doneButton()));
     SalesCompletionViewController* completion = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; }, QtWaitsForGtest::kDefaultWaitMs));
     (void)QTest::qWaitFor([&] {
         Taps::settle();
         return completion->doneButton()->isEnabled();

@@ -498,7 +498,7 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         }
         EXPECT_EQ(items(), sold) << "a finished sale took a line";
         ASSERT_TRUE(Taps::tap(completion->doneButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Taps::shown<SalesCompletionViewController>(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Taps::shown<SalesCompletionViewController>(); }, QtWaitsForGtest::kDefaultWaitMs));
         base = saleSheet;
         closeEverySheet();
     }

@@ -94,7 +94,7 @@ TEST_F(SearchEscapeWalk, EscapeClearsTheTypedWordsAndTheSaleStaysWhetherTheirLis
     };
     for (const auto& c : settled) {
         Taps::typeByHand(c.typed, 60, window());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search()->resultsList()->isVisible() == c.listed; }, 10000)) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search()->resultsList()->isVisible() == c.listed; }, QtWaitsForGtest::kDefaultWaitMs)) << c.what;
         escapeKeepsTheSale(c.what);
         if (HasFatalFailure())
             return;
