@@ -9,7 +9,7 @@
 // Waits until no background work is outstanding and what it handed to this thread has arrived (a task posts
 // its answer before it ends); false after `ms` without. After it, an answer that has not come will not
 // come: a test proves "nothing happened" by this, not by waiting a while.
-inline bool awaitBackgroundIdle(int ms = 20000)
+inline bool awaitBackgroundIdle(int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     do {

@@ -95,7 +95,7 @@ public:
 };
 
 // Sends through a new self-owned sender and waits (bounded) for its answer.
-Error sendAndWait(const QString& to, const QByteArray& pdf, AnswerSink* sink, int waitMs = 15000)
+Error sendAndWait(const QString& to, const QByteArray& pdf, AnswerSink* sink, int waitMs = QtWaitsForGtest::kDefaultWaitMs)
 {
     auto* sender = new SendEmailToCustomer;
     sender->setDelegate(sink);

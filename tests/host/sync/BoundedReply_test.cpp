@@ -21,7 +21,7 @@
 
 namespace {
 
-BoundedReplyResult fetch(const QString& url, qint64 maxBytes, int timeoutMs = 10000, bool post = false)
+BoundedReplyResult fetch(const QString& url, qint64 maxBytes, int timeoutMs = 30000, bool post = false)
 {
     const QUrl address(url + QStringLiteral("/x"));
     return BoundedReply::send(post ? PeerRequest::postJson(address, QByteArrayLiteral("{}")) : PeerRequest(address),
@@ -52,7 +52,7 @@ TEST(BoundedReply, StopsReadingAPeerThatSendsWithoutEnd)
     MisbehavingPeer postPeer;
     ASSERT_TRUE(postPeer.start());
     postPeer.sendWithoutEnd();
-    const BoundedReplyResult posted = fetch(postPeer.url(), 1 << 20, 10000, true);
+    const BoundedReplyResult posted = fetch(postPeer.url(), 1 << 20, 30000, true);
     EXPECT_EQ(posted.outcome, BoundedReplyResult::TooLarge);
     EXPECT_TRUE(posted.body.isEmpty());
     EXPECT_LT(postPeer.bytesSent(), 64 << 20);

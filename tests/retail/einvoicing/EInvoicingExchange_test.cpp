@@ -21,7 +21,7 @@ std::shared_ptr<MyDataService> exchangeService()
     return MyDataService::cachedMyDataService(QStringLiteral("SRV"));
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+bool waitUntil(const std::function<bool()>& done, int ms = QtWaitsForGtest::kDefaultWaitMs)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
