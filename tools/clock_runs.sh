@@ -2,14 +2,14 @@
 # The date-bearing tests with the clock set to the minutes that once broke them: just after midnight,
 # across midnight, the 1st of a month, the year's end, both passes of the hour the autumn change repeats
 # and the morning of the spring change; in Athens time and in UTC. Each program runs its date-bearing
-# suites in a random order under libfaketime, whose offset every child program (peers, the application)
+# cases in a random order under libfaketime, whose offset every child program (peers, the application)
 # inherits, so that the whole run shares one clock that runs on from the set moment.
 #
 #   tools/clock_runs.sh                  every program at every setting
 #   tools/clock_runs.sh PROGRAM...       those programs alone (e.g. tools_year_data_tests)
 #   tools/clock_runs.sh --list           the settings and programs, nothing run
 #
-# Each program runs once per setting, its date-bearing suites alone, the longest programs first (by the
+# Each program runs once per setting, its date-bearing cases alone, the longest programs first (by the
 # seconds their runs took last time in this build folder, else by how many cases their suites hold), so
 # that no long run starts last and the runs end together. TAMEIO_BUILD_DIR (build/) holds the test programs;
 # TAMEIO_CLOCK_JOBS runs that many at once (two per core: they mostly wait on peers and timers). A failed
