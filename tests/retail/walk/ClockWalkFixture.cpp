@@ -75,7 +75,7 @@ SalesCompletionViewController* ClockWalkTest::payInCash()
     (void)QTest::qWaitFor([&] {
         return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr
             || !AlertControllerMethods::visibleAlerts().isEmpty();
-    }, 10000);
+    }, QtWaitsForGtest::kDefaultWaitMs);
     completion = Taps::shown<SalesCompletionViewController>();
     if (!completion)
         return nullptr;
@@ -85,7 +85,7 @@ SalesCompletionViewController* ClockWalkTest::payInCash()
             Taps::pressKey(Qt::Key_Escape, window());
         Taps::settle();
         return completion->doneButton()->isEnabled() && Taps::topSheet() == completion->topContainerViewController();
-    }, 20000);
+    }, QtWaitsForGtest::kDefaultWaitMs);
     return completion;
 }
 

@@ -134,7 +134,7 @@ TEST_F(MidnightWalk, ADayAcrossMidnightKeepsItsNumbersDatesAndSums)
     (void)QTest::qWaitFor([&] {
         Taps::settle();
         return completion->doneButton()->isEnabled();
-    }, 20000);
+    }, QtWaitsForGtest::kDefaultWaitMs);
     leaveCompletion(completion);
 
     // 00:05 the parked sale is resumed and paid.

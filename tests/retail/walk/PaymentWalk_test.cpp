@@ -111,7 +111,7 @@ protected:
         Taps::tap(payment->doneButton());
         SalesCompletionViewController* completion = nullptr;
         if (!QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; },
-                             10000)) {
+                             QtWaitsForGtest::kDefaultWaitMs)) {
             ADD_FAILURE() << "no completion page";
             return nullptr;
         }

@@ -476,14 +476,14 @@ TEST_P(ScanWalk, ABurstOnEverySheetLandsOnTheTopScreen)
         ASSERT_TRUE(Taps::tap(payment->doneButton()));
         SalesCompletionViewController* completion = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; },
-                                    10000));
+                                    QtWaitsForGtest::kDefaultWaitMs));
         const QPointer<TopContainerViewController> saleSheet = base;
         base = completion->topContainerViewController();
         // What the printing and the e-invoicing said first (no peer answers here) is answered.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             closeEverySheet();
             return completion->doneButton()->isEnabled() && Taps::topSheet() == base.data();
-        }, 10000));
+        }, QtWaitsForGtest::kDefaultWaitMs));
         const int sold = items();
         burstLands(QStringLiteral("the completion page"));
         // Its word says what to do next, not what is already done.
