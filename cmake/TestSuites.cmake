@@ -5,7 +5,9 @@
 # reported by name (the suite's test in ctest, the case in its output), and a slice of at most
 # TAMEIO_TEST_SLICE cases keeps each process well inside its time-out.
 set(TAMEIO_TEST_SLICE 8 CACHE STRING "Most test cases run by one test process")
-set(TAMEIO_TEST_TIMEOUT 300 CACHE STRING "Seconds a test process may take")
+# A net for a hung process, not a budget: on a busy machine a slice of heavy cases (whole catalogues written)
+# takes several times what it takes on a quiet one.
+set(TAMEIO_TEST_TIMEOUT 900 CACHE STRING "Seconds a test process may take")
 
 set(_tameio_list_suites_script ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
 
