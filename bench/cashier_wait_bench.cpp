@@ -30,6 +30,7 @@
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
+#include "support/SampleClock.h"
 #include "support/SaleScreen.h"
 #include "support/WaitFor.h"
 
@@ -127,14 +128,13 @@ public:
         Q_UNUSED(registered);
         // Nothing but the measured screens: no PIN lock popping up over them.
         SettingsBundle::writeToSettingsValueForKey(false, GlobalsDelegateObject::PinSecurityActiveKey);
-        QElapsedTimer t;
-        t.start();
+        SampleClock t;
         m_app = std::make_unique<AppDelegate>();
         if (!m_app->applicationDidFinishLaunching({QStringLiteral("tameio"), QStringLiteral("--windowed")}))
             return -1;
         if (!waitFor([this] { return loginScreen() && loginScreen()->isVisible(); }))
             return -1;
-        return double(t.nsecsElapsed()) / 1e6;
+        return t.seconds() * 1e3;
     }
     bool login()
     {
@@ -218,14 +218,13 @@ template <class Screen>
 double historyListOnce(RunningApp& app, const QString& storyboard, const QString& identifier,
                        const std::function<bool(Screen*)>& shown)
 {
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     XLNViewController* vc = presentFromMenu(app, storyboard, identifier);
     auto* stack = qobject_cast<XLNNavigationController*>(vc);
     auto* screen = stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
     const bool ok = screen && waitFor([&] { return shown(screen); }, 20000);
     QCoreApplication::processEvents(); // painted
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     dismissAll();
     return ok ? s : -1.0;
 }
@@ -242,8 +241,7 @@ void timeHistoryList(benchmark::State& state, const QString& storyboard, const Q
     double added = 0;
     for (auto _ : state) {
         const double before = residentMegabytes();
-        QElapsedTimer t;
-        t.start();
+        SampleClock t;
         XLNViewController* vc = presentFromMenu(app, storyboard, identifier);
         auto* stack = qobject_cast<XLNNavigationController*>(vc);
         auto* screen = stack ? qobject_cast<Screen*>(stack->topViewController()) : nullptr;
@@ -252,7 +250,7 @@ void timeHistoryList(benchmark::State& state, const QString& storyboard, const Q
             break;
         }
         QCoreApplication::processEvents(); // painted
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(t.seconds());
         added = std::max(added, residentMegabytes() - before);
         for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
             c->dismissWithReturnedObject();
@@ -290,12 +288,11 @@ SalesContainerViewController* openSaleScreen(RunningApp& app)
 // One key typed into the item search until its results show; answers the seconds (negative: none).
 double typeItemKey(ItemSearchViewController* search, const QString& key)
 {
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     typeText(search->searchField(), key);
     if (!waitFor([search] { return search->resultsList()->count() > 0; }, 30000))
         return -1;
-    return double(t.nsecsElapsed()) / 1e9;
+    return t.seconds();
 }
 
 // The first key after a start: the application was started and the cashier logged in and walked to the
@@ -383,8 +380,7 @@ void BM_CustomerSearchFirstLetter(benchmark::State& state)
         auto* list = openCustomerSearch(app, &field);
         const double before = residentMegabytes();
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
+        SampleClock t;
         if (field)
             typeText(field, QStringLiteral("π"));
         if (!field || !waitFor([list] { return !list->visibleHits().isEmpty(); }, 30000)) {
@@ -392,7 +388,7 @@ void BM_CustomerSearchFirstLetter(benchmark::State& state)
             break;
         }
         QCoreApplication::processEvents();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(t.seconds());
         added = std::max(added, residentMegabytes() - before);
         for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
             c->dismissWithReturnedObject();
@@ -412,11 +408,10 @@ void BM_ShiftSums(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        SampleClock t;
         XLNViewController* menu = app.mainScreen()->didUsersButtonTapped(nullptr);
         QCoreApplication::processEvents();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(t.seconds());
         if (!menu) {
             state.SkipWithError("no user menu");
             break;
@@ -440,11 +435,10 @@ std::unique_ptr<RunningApp>& pairedApp()
 // The user menu from the badge until the shift's sums are in it, then closed; seconds (negative: no menu).
 double shiftSumsOnce(RunningApp& app)
 {
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     XLNViewController* menu = app.mainScreen()->didUsersButtonTapped(nullptr);
     QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     dismissAll();
     return menu ? s : -1.0;
 }
@@ -608,13 +602,12 @@ double customerSearchFirstLetterOnce(RunningApp& app)
 {
     QLineEdit* field = nullptr;
     auto* list = openCustomerSearch(app, &field);
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     if (field)
         typeText(field, QStringLiteral("π"));
     const bool ok = field && waitFor([list] { return !list->visibleHits().isEmpty(); }, 30000);
     QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     dismissAll();
     return ok ? s : -1.0;
 }
@@ -673,8 +666,7 @@ double scanInto(SalesContainerViewController* screen)
     ItemSearchViewController* search = lines->itemSearchViewController();
     search->shouldSearchBarBecomeFirstResponder(true);
     const int before = lines->numberOfRows();
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     // Stamped as a scanner's keys are, a millisecond apart from now: keys without a time may be taken for a
     // hand's, whose digits the search reads as words.
     QElapsedTimer now;
@@ -695,7 +687,7 @@ double scanInto(SalesContainerViewController* screen)
                      int(AlertControllerMethods::visibleAlerts().size()));
         return -1.0;
     }
-    return double(t.nsecsElapsed()) / 1e9;
+    return t.seconds();
 }
 
 double scanOnTheDays(RunningApp&)
@@ -716,10 +708,9 @@ double addByBarcodeOnTheDays(RunningApp&)
     bool added = true;
     for (int line = 0; line < 10 && added; ++line) {
         const QString code = anyCounterBarcode();
-        QElapsedTimer t;
-        t.start();
+        SampleClock t;
         added = bool(sale.addItemWithBarcode(code));
-        seconds += double(t.nsecsElapsed()) / 1e9;
+        seconds += t.seconds();
     }
     sale.deleteTransactionWithError(nullptr);
     return added ? seconds / 10 : -1.0;
@@ -728,15 +719,14 @@ double addByBarcodeOnTheDays(RunningApp&)
 // The payment button of a sale with lines, until the payment screen shows; back to the sale untimed.
 double paymentScreenTimed(SalesContainerViewController* screen)
 {
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     screen->didPaymentButtonTapped();
     const bool shown = waitFor([screen] {
         auto* payment = dynamic_cast<QWidget*>(screen->salesPaymentScreen());
         return payment && payment->isVisible();
     }, 30000);
     QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     dismissAll();
     return shown ? s : -1.0;
 }
@@ -822,13 +812,12 @@ double finishOnce(SalesContainerViewController* screen)
         dismissAll();
         return -1.0;
     }
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     payment->doneButton()->click();
     SalesCompletionViewController* completion = nullptr;
     const bool shown = waitFor([&] { return (completion = Taps::shown<SalesCompletionViewController>()) != nullptr; }, 30000);
     QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     const bool left = shown && waitFor([completion] {
         if (Taps::topSheet() != completion->topContainerViewController())
             Taps::pressKey(Qt::Key_Escape);

@@ -15,13 +15,13 @@
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
+#include "support/SampleClock.h"
 
 #include "retail/history/RetailTransactionsObject.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/shared/PosTranMaster.h"
 #include "ui/XLNNavigationController.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -88,13 +88,12 @@ PairedSide historySide(int documents, Fetch fetch)
 {
     return {[documents] { benchOpen(documents); },
             [fetch] {
-                QElapsedTimer t;
-                t.start();
+                SampleClock t;
                 Error error;
                 const auto rows = fetch(benchDay.startOfDay(), benchDay.endOfDay(), &error);
                 for (const auto& row : rows)
                     benchReadRow(row);
-                const double s = double(t.nsecsElapsed()) / 1e9;
+                const double s = t.seconds();
                 return error || rows.isEmpty() ? -1.0 : s;
             }};
 }
@@ -146,15 +145,14 @@ double salesHistoryScreenOnce()
     auto opening = std::make_shared<PosTranMaster>();
     opening->setMap(1);
     opening->setStart(benchDay.startOfDay());
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     auto* history = newFromXib<SalesHistoryViewController>();
     history->setPosTranMaster(opening);
     auto* navigation = new XLNNavigationController(history, window);
     navigation->resize(window->size());
     navigation->show();
     GuiTestApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     // Counted after the clock stopped: asked earlier, the rows would be fetched by the question, not the screen.
     int rows = 0;
     for (const auto& day : history->transactionsHistoryMutableDictionary())
@@ -184,12 +182,11 @@ double salesHistoryScreenLoadOnce()
         GuiTestApplication::processEvents();
         return screen;
     }();
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     const QList<RetailTransactionsObject> rows = history->fetchTransactionsHistoryArray();
     for (const auto& row : rows)
         benchReadRow(row);
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = t.seconds();
     return rows.size() >= benchDayDocuments / 2 ? s : -1.0;
 }
 

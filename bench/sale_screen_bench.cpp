@@ -6,6 +6,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/SaleTill.h"
 #include "support/SwitchDatabase.h"
 #include "support/TimedPath.h"
@@ -27,11 +28,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Till : SaleTill {
     explicit Till(int items)
@@ -73,13 +70,13 @@ struct Till : SaleTill {
     {
         auto* lines = screen->salesViewControler();
         const int before = lines->numberOfRows();
-        const auto start = Clock::now();
+        const SampleClock timer;
         auto* field = lines->itemSearchViewController()->searchField();
         field->setText(saleTillBarcodeOf(i));
         lines->itemSearchViewController()->searchBarSearchButtonClicked();
         while (lines->numberOfRows() == before)
             GuiTestApplication::processEvents();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return timer.seconds();
     }
 };
 

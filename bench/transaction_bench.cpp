@@ -7,6 +7,7 @@
 #include "support/HistoryBenchData.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/TimedPath.h"
 #include "support/TempDatabase.h"
 
@@ -24,11 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QString barcodeOf(int i)
 {
@@ -73,9 +71,9 @@ std::unique_ptr<TransactionsObject> newReceipt()
 double addAnyByBarcode(TransactionsObject& tran, int items)
 {
     const QString barcode = barcodeOf(int(QRandomGenerator::global()->bounded(items)));
-    const auto start = Clock::now();
+    const SampleClock timer;
     const bool added = bool(tran.addItemWithBarcode(barcode));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = timer.seconds();
     return added ? seconds : -1.0;
 }
 
@@ -186,9 +184,9 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
     for (auto _ : state) {
         const double finalizeSeconds = timedPath("finish", [&f] {
             auto tran = tenLineSale(f);
-            const auto start = Clock::now();
+            const SampleClock timer;
             const bool ok = tran->finalizeTransaction();
-            return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+            return ok ? timer.seconds() : -1.0;
         });
         if (finalizeSeconds < 0) {
             state.SkipWithError("finalisation failed");
@@ -199,7 +197,7 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
         auto dt = Dt::create();
         dt->copyAllFromModel(*other->dt());
         dt->setStatus(1);
-        const auto start = Clock::now();
+        const SampleClock timer;
         sql.transaction();
         bool written = run(header, *dt);
         for (const auto& l : other->ptModelsArray())
@@ -208,7 +206,7 @@ void BM_FinalizeSaleAgainstPlainInserts(benchmark::State& state)
         for (const auto& v : other->vatAnalysisArray())
             written = run(vat, *v) && written;
         sql.commit();
-        const double plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double plainSeconds = timer.seconds();
         if (!written) {
             state.SkipWithError("plain insert failed");
             break;
@@ -272,9 +270,9 @@ PairedSide finishSide(int documents)
                     auto tran = newReceipt();
                     for (int i = 0; i < 10; ++i)
                         tran->addItemWithBarcode(barcodeOf(i * 7), 1 + i % 3);
-                    const auto start = Clock::now();
+                    const SampleClock timer;
                     const bool ok = tran->finalizeTransaction();
-                    return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+                    return ok ? timer.seconds() : -1.0;
                 });
             }};
 }

@@ -15,7 +15,8 @@ at any load.
 The goals (the absolute ones a user feels, and the year-against-a-week kind measured inside one run) are judged
 head against base in the same pairs: the head's missing a goal where the base met it, in most of the pairs and in
 more of them than the base missed it where the head met it, fails the gate (a goal the base lacks is judged on the
-head alone); a goal that looks missed is timed again with more pairs, as a path is.
+head alone); a goal that looks missed is timed again with more pairs, as a path is, until no pair still allowed
+could make either pass.
 A path the base times and the head does not fails, unless bench/gone.txt of this tree names it removed or
 renamed (then the new name is compared with the old one).
 
@@ -144,6 +145,53 @@ def path_verdicts(head_runs, base_runs, applied, limit):
         out[path] = (base_name, ratios, statistics.median(hv), statistics.median(bv), judged_ratio(ratios, hv, bv),
                      path_limit(limit, base_runs, base_name))
     return out
+
+
+def lowest_median(values, more):
+    """The lowest median `values` can reach with `more` values yet to come, every one of them as low as can be
+    (None: any)."""
+    v = sorted(values)
+    n = len(v) + more
+    if not v or more * 2 >= n:
+        return None
+    # The `more` values come first in the whole sorted list: the median's places, less them, index what is known.
+    lo, hi = (n - 1) // 2 - more, n // 2 - more
+    return (v[lo] + v[hi]) / 2
+
+
+def path_settled(head_runs, base_runs, base_name, path, limit, more):
+    """Whether a path over its limit stays over it whatever `more` pairs say: its pairs' median and its medians'
+    ratio both, with every further pair's ratio as low as can be, the head's runs as quick and the base's as slow,
+    against the widest limit the base's spread may yet give it."""
+    ratios = path_ratios(head_runs, base_runs, {base_name: path} if base_name != path else None).get(path, [])
+    hv = [r["paths"][path] for r in head_runs if r["paths"].get(path)]
+    bv = [-r["paths"][base_name] for r in base_runs if r["paths"].get(base_name)]
+    paired, head, base = lowest_median(ratios, more), lowest_median(hv, more), lowest_median(bv, more)
+    widest = max(limit, SPREAD_CAP)
+    return (paired is not None and paired > widest and head is not None and base is not None
+            and head / -base > widest)
+
+
+def goal_settled(head_runs, base_runs, goal, more):
+    """Whether a goal the head misses stays missed whatever `more` pairs say, each of them one the head meets
+    and the base misses."""
+    missed, counted, base_has, base_only = goal_verdict(head_runs, base_runs, goal)
+    if not base_has:
+        return missed * 2 > counted + more
+    pairs = sum(1 for i, h in enumerate(head_runs)
+                if goal in h["goals"] and i < len(base_runs) and goal in base_runs[i]["goals"])
+    return missed * 2 > pairs + more and missed > base_only + more
+
+
+def wants_more_pairs(head_runs, base_runs, renamed, limit, more):
+    """Whether a further pair may change a verdict: a path over the gate's limit, or a goal that looks missed,
+    whose failure is not yet settled by the pairs timed (a settled one only costs minutes)."""
+    applied = applied_renames(renamed, base_runs)[0]
+    for path, v in path_verdicts(head_runs, base_runs, applied, limit).items():
+        if v[4] > limit and not (v[4] > v[5] and path_settled(head_runs, base_runs, v[0], path, limit, more)):
+            return True
+    return any(goal_missed(head_runs, base_runs, g) and not goal_settled(head_runs, base_runs, g, more)
+               for g in set().union(*(r["goals"] for r in head_runs)))
 
 
 def read_gone(path):
@@ -335,11 +383,8 @@ def main(argv=None):
                                      and ((time.monotonic() - started) * (p + 1) / p <= opts.seconds
                                           # Over the gate's own limit, whatever a noisy base allows it: more
                                           # pairs settle whether it is the base's noise or the head.
-                                          or any(v[4] > limit for v in path_verdicts(
-                                              head_runs, base_runs, applied_renames(renamed, base_runs)[0],
-                                              limit).values())
-                                          or any(goal_missed(head_runs, base_runs, g)
-                                                 for g in set().union(*(r["goals"] for r in head_runs))))):
+                                          or wants_more_pairs(head_runs, base_runs, renamed, limit,
+                                                              3 * opts.pairs - p))):
                 order = (False, True) if p % 2 == 0 else (True, False)
                 for is_head in order:
                     r = run_once(head_path if is_head else base_path, side_env(is_head), bench_args, opts.log,

@@ -151,14 +151,22 @@ class BenchGate(unittest.TestCase):
             ({"HEAD_SCALE": "3", "BASE_SCALE": "3"}, True),
             # Bursts of load from elsewhere on either side of the same build.
             ({"HEAD_SLOW_RUNS": "0,2", "BASE_SLOW_RUNS": "1"}, True),
+            # A noisy base (bursts in two of its runs, a limit of 1.6 from its spread over three pairs): the same
+            # build passes, a doubled path fails whatever limit the spread gives.
+            ({"BASE_SLOW_RUNS": "1,4", "HEAD_SLOW_RUNS": "0"}, True),
+            ({"HEAD_SCALE": "2", "BASE_SLOW_RUNS": "1,4"}, False),
             ({"HEAD_SCALE": "1.4", "BASE_SCALE": "1"}, True),
             ({"HEAD_SCALE": "1.6", "BASE_SCALE": "1"}, False),
             ({"HEAD_SCALE": "0.5", "BASE_SCALE": "1"}, True),
         ]
         for env, passes in cases:
             with self.subTest(env=env):
+                for side in os.listdir(self.runs):
+                    os.unlink(os.path.join(self.runs, side))
                 rc, out = self.gate(**env)
                 self.assertEqual(rc == 0, passes, out)
+                if not passes:
+                    self.assertIn("bench_fake BM_Scan head/base", out)
         # The reference workload's side measured only the machine: it is never compared, though it moved.
         self.assertNotIn("BM_DayAgainstReference [A]", out)
         self.assertIn("BM_DayAgainstReference [B]", out)
@@ -193,10 +201,10 @@ class BenchGate(unittest.TestCase):
         cases = [
             # (head's misses, base's misses by run of the gate, passes, what the gate says)
             ("1", "", True, "missed in 1 of the 3 pairs the base met it in; the base alone missed it in 0): ok"),
-            # A steady miss stays through the pairs it is timed again with; the base's own miss elsewhere is not
-            # the head's excuse.
-            (every, "", False, "missed in 9 of the 9 pairs the base met it in; the base alone missed it in 0): MISSED"),
-            (every, "2", False, "missed in 8 of the 8 pairs the base met it in; the base alone missed it in 0): MISSED"),
+            # A steady miss is timed again until no further pair could make it pass (5 of the 9 at most); the
+            # base's own miss elsewhere is not the head's excuse.
+            (every, "", False, "missed in 5 of the 5 pairs the base met it in; the base alone missed it in 0): MISSED"),
+            (every, "2", False, "missed in 5 of the 5 pairs the base met it in; the base alone missed it in 0): MISSED"),
             # A burst of load on the head in two pairs is outvoted by the pairs it is timed again with.
             ("0,1", "", True, "missed in 2 of the 4 pairs the base met it in; the base alone missed it in 0): ok"),
             # Load that made both sides miss in the same pairs is not the head's.
@@ -235,10 +243,19 @@ class BenchGate(unittest.TestCase):
         rc, out = self.gate(HEAD_SLOW_RUNS="0,1")
         self.assertEqual(rc, 0, out)
         self.assertIn("BM_Scan: head 52 ms, base 40 ms, head/base 1.30 (1.60 1.60 1.00 1.00)", out)
-        # A slowdown that stays is timed up to three times the pairs and still fails.
-        rc, out = self.gate(HEAD_SCALE="1.6")
-        self.assertEqual(rc, 1, out)
-        self.assertIn("head/base 1.60 (" + " ".join(["1.60"] * 9) + ")", out)
+        # A slowdown that stays is timed up to three times the pairs and still fails: 1.6 might yet pass under a
+        # limit a noisy base's further runs could widen, 2 stops once no further pair could make it pass (its
+        # median of 9 and its medians' ratio stay over any limit whatever the last 4 say), saving those runs.
+        cases = [("1.6", 9), ("2", 5)]
+        for scale, pairs in cases:
+            with self.subTest(scale=scale):
+                for side in os.listdir(self.runs):
+                    os.unlink(os.path.join(self.runs, side))
+                rc, out = self.gate(HEAD_SCALE=scale)
+                self.assertEqual(rc, 1, out)
+                ratio = f"{float(scale):.2f}"
+                self.assertIn(f"BM_Scan: head {40 * float(scale):g} ms, base 40 ms, head/base {ratio} ("
+                              + " ".join([ratio] * pairs) + ")", out)
 
     def test_a_path_that_vanishes_fails_unless_the_tree_names_it_removed_or_renamed(self):
         cases = [
@@ -284,7 +301,7 @@ class BenchGate(unittest.TestCase):
             ("1", crossed, True, "medians' ratio 1.00, limit 1.75 from the base's own spread"),
             ("2", {}, False, "medians' ratio 2.00, limit 1.75 from the base's own spread: MISSED"),
             ("2", crossed, False, "medians' ratio 2.00, limit 1.75 from the base's own spread: MISSED"),
-            ("2", alike, False, "head/base 2.00 (2.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00), limit 1.75 from the"
+            ("2", alike, False, "head/base 2.00 (2.00 2.00 2.00 2.00 2.00 2.00 2.00), limit 1.75 from the"
              " base's own spread: MISSED"),
             ("5", {}, False, "limit 1.75 from the base's own spread: MISSED"),
         ]

@@ -8,10 +8,10 @@
 // the run; the screen's own time, side B, is what the benchmark gate compares with the last landed build's.
 
 #include "support/PairedRatio.h"
+#include "support/SampleClock.h"
 #include "support/TimedPath.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -59,8 +59,7 @@ inline QSqlDatabase database()
 inline double once()
 {
     QSqlDatabase db = database();
-    QElapsedTimer t;
-    t.start();
+    SampleClock t;
     double sum = 0;
     QSqlQuery range(db);
     range.setForwardOnly(true);
@@ -93,7 +92,7 @@ inline double once()
         sum += text.normalized(QString::NormalizationForm_D).toLower().size();
     }
     benchmark::DoNotOptimize(sum);
-    return double(t.nsecsElapsed()) / 1e9;
+    return t.seconds();
 }
 
 // The reference as side A of a paired ratio.
