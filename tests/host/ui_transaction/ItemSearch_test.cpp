@@ -9,6 +9,8 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "db/WriteTurns.h"
 #include "records/Item.h"
 #include "sync/InitialPacket.h"
@@ -57,6 +59,10 @@ protected:
         GuiTestApplication::ensure();
         SearchCatalogues::shared().forgetAll();
         db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        addShopItems();
+    }
+    void addShopItems()
+    {
         db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
                 "('K100', 'Κούπα πορσελάνης λευκή', '5200000000011', 1, 6), "
                 "('K200', 'ΚΟΥΠΑ ΤΑΞΙΔΙΟΥ', '5200000000028', 1, 9), "
@@ -190,12 +196,22 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
         {"520-77.1", {"TEA.50"}},
         {"ποτηρι-κρασ", {"X5"}},       // description words joined by a hyphen
     };
-    for (const bool indexed : {false, true}) {
-        SCOPED_TRACE(indexed ? "indexed" : "queued");
-        if (indexed) {
-            ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
-        }
-        ASSERT_EQ(ItemSearchCatalogue::queuedItems(100) == 0, indexed);
+    // The queue is read item by item while it is short, along the whole catalogue once it is most of it
+    // (items no case finds make it long); an item indexed and queued again is read from the catalogue.
+    struct State {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<State> states{
+        {"a short queue", [] {}},
+        {"most of the catalogue queued", [&] { addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια"); }},
+        {"indexed", [] { ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued()); }},
+        {"indexed and every item queued again, as after an update",
+         [&] { db.exec("INSERT OR IGNORE INTO item_search_pending (code) SELECT code FROM item"); }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        state.make();
         for (const auto& [text, expected] : cases)
             EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
     }
@@ -203,10 +219,9 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
 
 // Written items are queued for the word index and read from the queue until it takes them in: a save, a
 // packet, a deactivation or a deletion counts at the next key, and answers the same before and after.
+// With most of the catalogue queued (as after an update), each item is changed while it is queued.
 TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
 {
-    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
-    ASSERT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
     auto saved = [](const QString& code, const QString& descr, const QString& barcode, int active = 1) {
         auto item = Item::fetchItemWithCode(code);
         if (!item)
@@ -249,16 +264,30 @@ TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
          },
          {{"σαπ", {}}, {"ελαιολαδ", {"L400"}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.change());
-        EXPECT_GT(ItemSearchCatalogue::queuedItems(10), 0);
-        for (const auto& [text, expected] : c.found)
-            EXPECT_EQ(codesFor(text), expected) << "queued: " << text.toStdString();
+    for (const bool mostQueued : {false, true}) {
+        SCOPED_TRACE(mostQueued ? "most of the catalogue queued" : "a short queue");
+        if (mostQueued) {
+            // The shop's items again, among items no case finds.
+            db.exec("DELETE FROM item");
+            PersistentRecord::uncacheAllModels();
+            addShopItems();
+            addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια");
+        }
         ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
-        EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
-        for (const auto& [text, expected] : c.found)
-            EXPECT_EQ(codesFor(text), expected) << "indexed: " << text.toStdString();
+        ASSERT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (mostQueued)
+                db.exec("INSERT OR IGNORE INTO item_search_pending (code) SELECT code FROM item");
+            ASSERT_TRUE(c.change());
+            EXPECT_GT(ItemSearchCatalogue::queuedItems(10), 0);
+            for (const auto& [text, expected] : c.found)
+                EXPECT_EQ(codesFor(text), expected) << "queued: " << text.toStdString();
+            ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+            EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+            for (const auto& [text, expected] : c.found)
+                EXPECT_EQ(codesFor(text), expected) << "indexed: " << text.toStdString();
+        }
     }
 }
 
@@ -283,6 +312,8 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     // A queue longer than a search reads quickly is read from the catalogue all the same, and answers as the
     // index does once it has taken the queue in.
     addItems("B", ItemSearchCatalogue::MaxQueuedRead + 200, "Βάζο μέλι");
+    EXPECT_EQ(codesInOrder("ποτ"), indexed) << "most of the catalogue queued, the indexed items among it";
+    EXPECT_EQ(codesInOrder("κρασ ποτ").first(), QStringLiteral("G0000"));
     const QStringList fromCatalogue = codesInOrder("βαζ μελ");
     EXPECT_EQ(fromCatalogue.size(), ItemSearchCatalogue::MaxResults);
     EXPECT_EQ(ItemSearchCatalogue::queuedItems(10000), ItemSearchCatalogue::MaxQueuedRead + 204) << "the search fills nothing";
@@ -290,6 +321,48 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     EXPECT_EQ(codesInOrder("βαζ μελ"), fromCatalogue);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT code) FROM item_search_word WHERE word = 'βαζο'"),
               ItemSearchCatalogue::MaxQueuedRead + 200);
+}
+
+// A read that fails fails the search with its error, whichever way the items are read: never an empty or
+// partial list that the cashier would take for "nothing found".
+TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
+{
+    struct Read {
+        const char* fragment;
+        QString text;
+    };
+    struct State {
+        const char* what;
+        std::function<void()> make;
+        QList<Read> reads;
+    };
+    const QList<State> states{
+        {"a short queue", [] {},
+         {{"FROM item_search_pending p JOIN item i", "κουπα"}, {"SELECT 1 FROM item_search_pending LIMIT", "κουπα"},
+          {"FROM item_search_word w", "κουπα"}}},
+        {"most of the catalogue queued", [&] { addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια"); },
+         {{"item_least_word(code, barcode, descr", "κουπα"}, {"(SELECT count(*) FROM item_search_pending)", "κουπα"},
+          {"item_least_word(code, barcode, descr", "k1"}}},
+        {"indexed", [] { ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued()); },
+         {{"FROM item_search_word w", "κουπα"}, {"FROM item WHERE code = ?", "κουπα"},
+          {"SELECT 1 FROM item_search_word WHERE word >=", "κου ταξ"}}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        state.make();
+        for (const Read& read : state.reads) {
+            SCOPED_TRACE(read.fragment);
+            ASSERT_FALSE(codesFor(read.text).isEmpty());
+            RefusedReads::refuse(QString::fromUtf8(read.fragment), -1);
+            Error error;
+            const QList<ItemSearchCatalogue::Hit> hits = ItemSearchCatalogue::search(read.text, ItemSearchCatalogue::MaxResults, &error);
+            const int refused = RefusedReads::refusedCount();
+            RefusedReads::clear();
+            EXPECT_GT(refused, 0) << "the read was never reached";
+            EXPECT_TRUE(error);
+            EXPECT_EQ(codesOf(hits), QStringList{});
+        }
+    }
 }
 
 // A packet writes every item again; only items whose code, barcode, description or state changed are

@@ -411,26 +411,57 @@ bool haveLeastWord(DatabaseConnection& db, Error* error)
     return true;
 }
 
+// Whether most of the catalogue waits for the index (the first start after an update, a packet that wrote
+// every item); none when the counts could not be read. A short queue is never most of it: counted up to
+// `MaxQueuedRead` first, so that a search beside a few queued items counts nothing more.
+std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
+{
+    const int queued = ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead, error);
+    if (queued < 0)
+        return std::nullopt;
+    if (queued < ItemSearchCatalogue::MaxQueuedRead)
+        return false;
+    Error e;
+    const Rows rows = db.query(QStringLiteral("SELECT (SELECT count(*) FROM item_search_pending) * 2 "
+                                              ">= (SELECT count(*) FROM item) AS most"),
+                               {}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return rows.value(0).value(QStringLiteral("most")).toInt() != 0;
+}
+
 // The first `limit` queued items, read from the items themselves, that match: the least word of each that
 // starts with `lead`, when every other typed word starts some word of the item, in that word's order.
 // The inner LIMIT keeps SQLite from flattening the subquery: flattened, the function would be worked out once
 // for the outer filter and again for the result, and before the join had checked that the item is queued at
 // all (for every item of the catalogue when the items are scanned first); kept apart, it runs once per queued
 // item.
+// When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
+// each queued item in the catalogue costs more than its matching. An item that is not queued has the same
+// words in the index as in the catalogue, so it matches at the same word and the merge lists it once.
 bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
 {
-    static const QString sql = QStringLiteral(
+    static const QString queuedSql = QStringLiteral(
         "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
         "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
         "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0 LIMIT -1) "
         "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
+    static const QString catalogueSql = QStringLiteral(
+        "SELECT code, descr, barcode, price, least FROM (SELECT code, descr, barcode, price, "
+        "item_least_word(code, barcode, descr, ?, ?) AS least FROM item WHERE active <> 0 LIMIT -1) "
+        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
+        return false;
+    const std::optional<bool> most = mostlyQueued(db, error);
+    if (!most)
         return false;
     const QVariantList binds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark), limit};
     const LeastWordScratchInUse scratch;
     if (!db.forEachRow(
-            sql, binds,
+            *most ? catalogueSql : queuedSql, binds,
             [out](const QVariantList& v) {
                 out->append({v.value(4).toString(),
                              ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
