@@ -440,7 +440,8 @@ std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
 // item.
 // When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
 // each queued item in the catalogue costs more than its matching. An item that is not queued has the same
-// words in the index as in the catalogue, so it matches at the same word and the merge lists it once.
+// words in the index as in the catalogue, so it matches at the same word and the merge lists it once. Only
+// the place of each match is sorted there; the texts are read for the few listed.
 bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
 {
     static const QString queuedSql = QStringLiteral(
@@ -449,9 +450,9 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
         "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0 LIMIT -1) "
         "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
     static const QString catalogueSql = QStringLiteral(
-        "SELECT code, descr, barcode, price, least FROM (SELECT code, descr, barcode, price, "
+        "SELECT i.code, i.descr, i.barcode, i.price, m.least FROM (SELECT id, least FROM (SELECT rowid AS id, code, "
         "item_least_word(code, barcode, descr, ?, ?) AS least FROM item WHERE active <> 0 LIMIT -1) "
-        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
+        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?) m JOIN item i ON i.rowid = m.id");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
         return false;
