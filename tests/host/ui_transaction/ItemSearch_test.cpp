@@ -169,6 +169,10 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
             "('X5', 'Ποτήρι-κρασιού/ΒΑΘΥ, 0,5l', '5205', 1, 4), ('AB-12', 'Σακούλα', NULL, 1, 1), "
             "('X/200', 'Χαρτοπετσέτες', NULL, 1, 1), ('TEA.50', 'Τσάι', '520-77.1', 1, 1)",
             {QStringLiteral("Καφε\u0301ς ζαχαρη\u0301"), QStringLiteral("Κούπα \U0001D538lpha δώρο")});
+    // A byte that starts no UTF-8 sequence before a word; a word that starts with a combining accent.
+    db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('X6', CAST(x'ff' AS TEXT) || 'Μέλι', 1, 1), "
+            "('X7', ?, 1, 1)",
+            {QStringLiteral("\u0301Ώριμο")});
     const QList<QPair<QString, QStringList>> cases{
         {"abc", {"AbC-9"}},            // a code whole, in lower case
         {"nescafe_g", {"AbC-9"}},      // an underscore within a word
@@ -195,6 +199,8 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
         {"tea.5", {"TEA.50"}},
         {"520-77.1", {"TEA.50"}},
         {"ποτηρι-κρασ", {"X5"}},       // description words joined by a hyphen
+        {"μελ", {"X6"}},
+        {"ωρι", {"X7"}},
     };
     // The queue is read item by item while it is short, along the whole catalogue once it is most of it
     // (items no case finds make it long); an item indexed and queued again is read from the catalogue.

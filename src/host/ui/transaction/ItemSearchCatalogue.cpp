@@ -324,6 +324,72 @@ private:
     LeastWordScratch* m_before;
 };
 
+// The first unit of each BMP code point's normal form, as a word of the index starts with it once the
+// point starts a word: `NoStart` for a point whose normal form is empty (a mark: the next point starts the
+// word) or holds a unit that is no word's (it splits its word: a word starts inside it), and for the
+// surrogates. Made once: 65,536 normal forms.
+constexpr char16_t NoStart = 0xFFFF;
+using FirstNormalUnits = std::array<char16_t, 0x10000>;
+const FirstNormalUnits& firstNormalUnits()
+{
+    static const FirstNormalUnits* const table = [] {
+        const WordUnits& inWord = wordUnits();
+        auto* made = new FirstNormalUnits;
+        for (uint u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            const QString normal = c.isSurrogate() ? QString() : ItemSearchCatalogue::normalise(QString(c));
+            const bool splits = std::any_of(normal.cbegin(), normal.cend(), [&](QChar n) { return !inWord[n.unicode()]; });
+            (*made)[u] = normal.isEmpty() || splits || normal.at(0).unicode() == NoStart ? NoStart : normal.at(0).unicode();
+        }
+        return made;
+    }();
+    return *table;
+}
+
+// Whether a word of `text` (UTF-8 as SQLite holds it) may start with `first` once normalised, or, `whole`,
+// the text itself (a code or a barcode): false only when no word can, read off the bytes before any is
+// decoded. Whatever is not a plain UTF-8 sequence of a BMP point answers true.
+bool mayStartWith(sqlite3_value* value, char16_t first, bool whole, const FirstNormalUnits& normal, const WordUnits& inWord)
+{
+    const unsigned char* in = sqlite3_value_text(value);
+    if (!in)
+        return false;
+    const unsigned char* const end = in + sqlite3_value_bytes(value);
+    const auto follows = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    bool inside = false;
+    while (in < end) {
+        const unsigned lead = *in;
+        char16_t u;
+        if (lead < 0x80) {
+            u = char16_t(lead);
+            ++in;
+        } else if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && follows(in[1])) {
+            u = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && follows(in[1]) && follows(in[2])) {
+            u = char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return true;
+            in += 3;
+        } else {
+            return true;
+        }
+        const char16_t n = normal[u];
+        if (whole) {
+            // The whole text's normal form starts with the first point's, unless that one is empty.
+            return n == NoStart || n == first;
+        }
+        if (!inWord[u]) {
+            inside = false;
+            continue;
+        }
+        if (n == NoStart || (!inside && n == first))
+            return true;
+        inside = true;
+    }
+    return false;
+}
+
 // item_least_word(code, barcode, descr, lead, others): the least word of the item (its code and barcode
 // whole, each word of its description, normalised) that starts with `lead`, when every word of `others`
 // (typed words after a `WordMark` each) starts some word of the item; NULL otherwise. Worked out inside
@@ -361,6 +427,18 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
     }
     const QStringList& others = typed->others;
     const QString& lead = typed->lead;
+    // Most items have no word the lead's first letter starts: they are passed over before any text is
+    // decoded or split.
+    if (!lead.isEmpty() && !lead.at(0).isSurrogate()) {
+        const FirstNormalUnits& normal = firstNormalUnits();
+        const WordUnits& inWord = wordUnits();
+        const char16_t first = lead.at(0).unicode();
+        if (!mayStartWith(args[0], first, true, normal, inWord) && !mayStartWith(args[1], first, true, normal, inWord)
+            && !mayStartWith(args[2], first, false, normal, inWord)) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
     // The search's own scratch, from one row to the next; a call from outside a search has one for itself.
     LeastWordScratch unkeptScratch;
     LeastWordScratch& s = t_leastWordScratch ? *t_leastWordScratch : unkeptScratch;
