@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -324,32 +325,30 @@ private:
     LeastWordScratch* m_before;
 };
 
-// The first unit of each BMP code point's normal form, as a word of the index starts with it once the
-// point starts a word: `NoStart` for a point whose normal form is empty (a mark: the next point starts the
-// word) or holds a unit that is no word's (it splits its word: a word starts inside it), and for the
-// surrogates. Made once: 65,536 normal forms.
+// The first unit of a BMP code point's normal form, as a word of the index starts with it once the point
+// starts a word: `NoStart` for a point whose normal form is empty (a mark: the next point starts the word)
+// or holds a unit that is no word's (it splits its word: a word starts inside it), and for the surrogates.
+// Worked out as the points are met (a catalogue uses a few hundred), by whichever search meets one first.
 constexpr char16_t NoStart = 0xFFFF;
-using FirstNormalUnits = std::array<char16_t, 0x10000>;
-const FirstNormalUnits& firstNormalUnits()
+char16_t firstNormalUnit(char16_t u, const WordUnits& inWord)
 {
-    static const FirstNormalUnits* const table = [] {
-        const WordUnits& inWord = wordUnits();
-        auto* made = new FirstNormalUnits;
-        for (uint u = 0; u < 0x10000; ++u) {
-            const QChar c{char16_t(u)};
-            const QString normal = c.isSurrogate() ? QString() : ItemSearchCatalogue::normalise(QString(c));
-            const bool splits = std::any_of(normal.cbegin(), normal.cend(), [&](QChar n) { return !inWord[n.unicode()]; });
-            (*made)[u] = normal.isEmpty() || splits || normal.at(0).unicode() == NoStart ? NoStart : normal.at(0).unicode();
-        }
-        return made;
-    }();
-    return *table;
+    // 0 while not yet worked out: U+0000 is no word's, so no point's entry is ever 0.
+    static std::array<std::atomic<char16_t>, 0x10000> known{};
+    char16_t first = known[u].load(std::memory_order_relaxed);
+    if (first != 0)
+        return first;
+    const QChar c{u};
+    const QString normal = c.isSurrogate() ? QString() : ItemSearchCatalogue::normalise(QString(c));
+    const bool splits = std::any_of(normal.cbegin(), normal.cend(), [&](QChar n) { return !inWord[n.unicode()]; });
+    first = normal.isEmpty() || splits ? NoStart : normal.at(0).unicode();
+    known[u].store(first, std::memory_order_relaxed);
+    return first;
 }
 
 // Whether a word of `text` (UTF-8 as SQLite holds it) may start with `first` once normalised, or, `whole`,
 // the text itself (a code or a barcode): false only when no word can, read off the bytes before any is
 // decoded. Whatever is not a plain UTF-8 sequence of a BMP point answers true.
-bool mayStartWith(sqlite3_value* value, char16_t first, bool whole, const FirstNormalUnits& normal, const WordUnits& inWord)
+bool mayStartWith(sqlite3_value* value, char16_t first, bool whole, const WordUnits& inWord)
 {
     const unsigned char* in = sqlite3_value_text(value);
     if (!in)
@@ -374,7 +373,7 @@ bool mayStartWith(sqlite3_value* value, char16_t first, bool whole, const FirstN
         } else {
             return true;
         }
-        const char16_t n = normal[u];
+        const char16_t n = firstNormalUnit(u, inWord);
         if (whole) {
             // The whole text's normal form starts with the first point's, unless that one is empty.
             return n == NoStart || n == first;
@@ -430,11 +429,10 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
     // Most items have no word the lead's first letter starts: they are passed over before any text is
     // decoded or split.
     if (!lead.isEmpty() && !lead.at(0).isSurrogate()) {
-        const FirstNormalUnits& normal = firstNormalUnits();
         const WordUnits& inWord = wordUnits();
         const char16_t first = lead.at(0).unicode();
-        if (!mayStartWith(args[0], first, true, normal, inWord) && !mayStartWith(args[1], first, true, normal, inWord)
-            && !mayStartWith(args[2], first, false, normal, inWord)) {
+        if (!mayStartWith(args[0], first, true, inWord) && !mayStartWith(args[1], first, true, inWord)
+            && !mayStartWith(args[2], first, false, inWord)) {
             sqlite3_result_null(context);
             return;
         }
