@@ -73,6 +73,7 @@ protected:
     void TearDown() override
     {
         SearchCatalogues::shared().forgetAll();
+        ItemSearchCatalogue::setSplitRows(ItemSearchCatalogue::DefaultSplitRows);
     }
 
     // The search screen filling its window, the window active and the search field taking the keys.
@@ -86,11 +87,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         search.shouldSearchBarBecomeFirstResponder(true);
     }
-    QStringList codesInOrder(const QString& text)
+    QStringList codesInOrder(const QString& text, int limit = ItemSearchCatalogue::MaxResults)
     {
         QStringList codes;
         Error error;
-        for (const auto& hit : ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error))
+        for (const auto& hit : ItemSearchCatalogue::search(text, limit, &error))
             codes << hit.code;
         EXPECT_FALSE(error) << error.detail().toStdString();
         return codes;
@@ -203,7 +204,8 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
         {"ωρι", {"X7"}},
     };
     // The queue is read item by item while it is short, along the whole catalogue once it is most of it
-    // (items no case finds make it long); an item indexed and queued again is read from the catalogue.
+    // (items no case finds make it long), in one pass or in parts; an item indexed and queued again is read
+    // from the catalogue.
     struct State {
         const char* what;
         std::function<void()> make;
@@ -218,8 +220,12 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
     for (const State& state : states) {
         SCOPED_TRACE(state.what);
         state.make();
-        for (const auto& [text, expected] : cases)
-            EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
+        for (const int splitRows : {ItemSearchCatalogue::DefaultSplitRows, 100}) {
+            SCOPED_TRACE(splitRows == 100 ? "read in parts" : "read in one pass");
+            ItemSearchCatalogue::setSplitRows(splitRows);
+            for (const auto& [text, expected] : cases)
+                EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
+        }
     }
 }
 
@@ -329,6 +335,39 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
               ItemSearchCatalogue::MaxQueuedRead + 200);
 }
 
+// A catalogue read in parts at once answers as one pass along it does, and as the index once it has taken
+// it in: the same items in the same order, with matches of every part among the first and codes that do not
+// follow the order the items were written in.
+TEST_F(ItemSearchTest, ACatalogueReadInPartsAnswersAsOnePass)
+{
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 1200) "
+            "INSERT INTO item (code, descr, vat_category, price) "
+            "SELECT 'C' || substr('0000' || (i * 7919 % 1200), -4), "
+            "CASE i % 5 WHEN 0 THEN 'Ποτήρι κρασιού' WHEN 1 THEN 'Ποτηράκι' WHEN 2 THEN 'Πότης μεγάλος κρασί' "
+            "WHEN 3 THEN 'Ποτό δροσερό' ELSE 'Κούπα' END, 1, 2 FROM n");
+    ASSERT_GE(ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead), ItemSearchCatalogue::MaxQueuedRead);
+    const QStringList texts{"ποτ", "ποτη", "ποτηρ κρασ", "κρασ", "c0", "c11", "κουπ", "δροσ ποτ", "ζζζ"};
+    const QList<int> limits{ItemSearchCatalogue::MaxResults, 400};
+    QHash<QString, QStringList> onePass;
+    for (const int limit : limits) {
+        for (const QString& text : texts) {
+            const QString key = text + QString::number(limit);
+            ItemSearchCatalogue::setSplitRows(ItemSearchCatalogue::DefaultSplitRows);
+            onePass.insert(key, codesInOrder(text, limit));
+            ItemSearchCatalogue::setSplitRows(100);
+            EXPECT_EQ(codesInOrder(text, limit), onePass.value(key)) << text.toStdString() << " " << limit;
+        }
+    }
+    EXPECT_EQ(onePass.value(QStringLiteral("ποτ400")).size(), 400);
+    EXPECT_EQ(onePass.value(QStringLiteral("ποτηρ κρασ50")).size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(onePass.value(QStringLiteral("c11400")).size(), 100);
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    for (const int limit : limits) {
+        for (const QString& text : texts)
+            EXPECT_EQ(codesInOrder(text, limit), onePass.value(text + QString::number(limit))) << "indexed: " << text.toStdString();
+    }
+}
+
 // A read that fails fails the search with its error, whichever way the items are read: never an empty or
 // partial list that the cashier would take for "nothing found".
 TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
@@ -336,6 +375,8 @@ TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
     struct Read {
         const char* fragment;
         QString text;
+        // Reads of the fragment that pass first: a part that fails while others answer.
+        int passed = 0;
     };
     struct State {
         const char* what;
@@ -348,7 +389,10 @@ TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
           {"FROM item_search_word w", "κουπα"}}},
         {"most of the catalogue queued", [&] { addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια"); },
          {{"item_least_word(code, barcode, descr", "κουπα"}, {"(SELECT count(*) FROM item_search_pending)", "κουπα"},
-          {"item_least_word(code, barcode, descr", "k1"}}},
+          {"item_least_word(code, barcode, descr", "k1"}, {"SELECT min(rowid)", "κουπα"}}},
+        {"most of the catalogue queued, read in parts", [] { ItemSearchCatalogue::setSplitRows(100); },
+         {{"item_least_word(code, barcode, descr", "κουπα"}, {"item_least_word(code, barcode, descr", "κουπα", 2},
+          {"SELECT 1 FROM item LIMIT", "κουπα", 3}, {"SELECT 1 FROM item LIMIT", "κουπα"}}},
         {"indexed", [] { ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued()); },
          {{"FROM item_search_word w", "κουπα"}, {"FROM item WHERE code = ?", "κουπα"},
           {"SELECT 1 FROM item_search_word WHERE word >=", "κου ταξ"}}},
@@ -359,7 +403,7 @@ TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
         for (const Read& read : state.reads) {
             SCOPED_TRACE(read.fragment);
             ASSERT_FALSE(codesFor(read.text).isEmpty());
-            RefusedReads::refuse(QString::fromUtf8(read.fragment), -1);
+            RefusedReads::refuseAfter(QString::fromUtf8(read.fragment), read.passed, -1);
             Error error;
             const QList<ItemSearchCatalogue::Hit> hits = ItemSearchCatalogue::search(read.text, ItemSearchCatalogue::MaxResults, &error);
             const int refused = RefusedReads::refusedCount();

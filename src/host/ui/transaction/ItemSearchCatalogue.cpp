@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
@@ -14,6 +16,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -508,6 +513,123 @@ std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
     return rows.value(0).value(QStringLiteral("most")).toInt() != 0;
 }
 
+// Matches along the item table, in one pass: every active item whose rowid lies in [from, to], its least
+// word, and only each match's place sorted; the texts are read for the first `limit` after.
+bool matchCatalogueRange(DatabaseConnection& db, const QVariantList& typedBinds, qint64 from, qint64 to, int limit,
+                         QList<Match>* out, Error* error)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT i.code, i.descr, i.barcode, i.price, m.least FROM (SELECT id, least FROM (SELECT rowid AS id, code, "
+        "item_least_word(code, barcode, descr, ?, ?) AS least FROM item WHERE active <> 0 AND rowid BETWEEN ? AND ? "
+        "LIMIT -1) WHERE least IS NOT NULL ORDER BY least, code LIMIT ?) m JOIN item i ON i.rowid = m.id");
+    if (!haveLeastWord(db, error))
+        return false;
+    const LeastWordScratchInUse scratch;
+    return db.forEachRow(
+        sql, typedBinds + QVariantList{from, to, limit},
+        [out](const QVariantList& v) {
+            out->append({v.value(4).toString(), ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                                         v.value(2).toString(), v.value(3).toDouble()}});
+        },
+        error);
+}
+
+int g_splitRows = ItemSearchCatalogue::DefaultSplitRows;
+
+// Threads of the parts after the first (which runs on the searching thread): a pool of their own, so that a
+// part never waits behind the search that waits for it.
+QThreadPool& partThreads()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(ItemSearchCatalogue::MaxParts - 1);
+        made->setExpiryTimeout(30000);
+        return made;
+    }();
+    return *pool;
+}
+
+// The catalogue matched in up to `MaxParts` rowid ranges at once, each part on a thread and connection of its
+// own, its top `limit` merged. No part shares another's read: each holds its own read transaction, begun in
+// the order of the ranges (the one of the highest rowids last), so a write between two parts' starts is seen
+// by the later ones only. An item's rowid stays while it is updated; an item deleted and written again gets
+// one above every other, in the last range, read last: it is never lost, and an item two parts both saw
+// (its old row, then its new one) is listed once, as the later read saw it.
+bool matchCatalogueInParts(const QVariantList& typedBinds, qint64 low, qint64 high, int limit, QList<Match>* out,
+                           Error* error)
+{
+    const qint64 rows = high - low + 1;
+    const int parts = int(std::min<qint64>(ItemSearchCatalogue::MaxParts, std::max<qint64>(1, rows / g_splitRows)));
+    struct Part {
+        qint64 from = 0;
+        qint64 to = 0;
+        QList<Match> found;
+        Error error;
+        bool ok = false;
+        // Released once this part's read has begun (or failed to): the next part begins its own then.
+        QSemaphore begun;
+        QSemaphore done;
+    };
+    std::vector<std::unique_ptr<Part>> each;
+    for (int k = 0; k < parts; ++k) {
+        auto part = std::make_unique<Part>();
+        part->from = k == 0 ? std::numeric_limits<qint64>::min() : low + rows * k / parts;
+        part->to = k == parts - 1 ? std::numeric_limits<qint64>::max() : low + rows * (k + 1) / parts - 1;
+        each.push_back(std::move(part));
+    }
+    const auto run = [&typedBinds, limit](Part& part, Part* before) {
+        if (before)
+            before->begun.acquire();
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        // A searching thread inside a transaction of its own reads in that one's already.
+        const bool own = db.sqliteHandle() && sqlite3_get_autocommit(db.sqliteHandle());
+        const bool began = (!own || db.execute(QStringLiteral("BEGIN"), {}, &part.error) >= 0)
+                           && db.forEachRow(QStringLiteral("SELECT 1 FROM item LIMIT 1"), {}, [](const QVariantList&) {},
+                                            &part.error);
+        part.begun.release();
+        if (began)
+            part.ok = matchCatalogueRange(db, typedBinds, part.from, part.to, limit, &part.found, &part.error);
+        // Only read: ended without a commit, whatever failed.
+        if (own && db.sqliteHandle() && !sqlite3_get_autocommit(db.sqliteHandle()))
+            db.execute(QStringLiteral("ROLLBACK"));
+    };
+    for (int k = 1; k < parts; ++k) {
+        Part* part = each[k].get();
+        Part* before = each[k - 1].get();
+        partThreads().start([run, part, before] {
+            run(*part, before);
+            // A pool thread outlives its part: its connection would otherwise stay open for the day.
+            DatabaseConnection::closeForCurrentThread();
+            part->done.release();
+        });
+    }
+    run(*each[0], nullptr);
+    for (int k = 1; k < parts; ++k)
+        each[k]->done.acquire();
+    for (const auto& part : each) {
+        if (!part->ok) {
+            setError(error, part->error);
+            return false;
+        }
+    }
+    // By code, the part that read it last (the highest): the same item twice only after a write between parts.
+    QHash<QString, int> lastPart;
+    for (int k = 0; k < parts; ++k) {
+        for (const Match& m : each[k]->found)
+            lastPart.insert(m.hit.code, k);
+    }
+    for (int k = 0; k < parts; ++k) {
+        for (Match& m : each[k]->found) {
+            if (lastPart.value(m.hit.code) == k)
+                out->append(std::move(m));
+        }
+    }
+    std::sort(out->begin(), out->end());
+    if (out->size() > limit)
+        out->resize(limit);
+    return true;
+}
+
 // The first `limit` queued items, read from the items themselves, that match: the least word of each that
 // starts with `lead`, when every other typed word starts some word of the item, in that word's order.
 // The inner LIMIT keeps SQLite from flattening the subquery: flattened, the function would be worked out once
@@ -516,8 +638,8 @@ std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
 // item.
 // When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
 // each queued item in the catalogue costs more than its matching. An item that is not queued has the same
-// words in the index as in the catalogue, so it matches at the same word and the merge lists it once. Only
-// the place of each match is sorted there; the texts are read for the few listed.
+// words in the index as in the catalogue, so it matches at the same word and the merge lists it once. A
+// large catalogue is matched in parts at once.
 bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
 {
     static const QString queuedSql = QStringLiteral(
@@ -525,33 +647,50 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
         "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
         "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0 LIMIT -1) "
         "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
-    static const QString catalogueSql = QStringLiteral(
-        "SELECT i.code, i.descr, i.barcode, i.price, m.least FROM (SELECT id, least FROM (SELECT rowid AS id, code, "
-        "item_least_word(code, barcode, descr, ?, ?) AS least FROM item WHERE active <> 0 LIMIT -1) "
-        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?) m JOIN item i ON i.rowid = m.id");
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
         return false;
     const std::optional<bool> most = mostlyQueued(db, error);
     if (!most)
         return false;
-    const QVariantList binds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark), limit};
-    const LeastWordScratchInUse scratch;
-    if (!db.forEachRow(
-            *most ? catalogueSql : queuedSql, binds,
-            [out](const QVariantList& v) {
-                out->append({v.value(4).toString(),
-                             ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
-                                                      v.value(2).toString(), v.value(3).toDouble()}});
-            },
-            error))
-        return false;
+    const QVariantList typedBinds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark)};
+    if (*most) {
+        Error e;
+        const Rows span = db.query(QStringLiteral("SELECT min(rowid) AS low, max(rowid) AS high FROM item"), {}, &e);
+        if (e) {
+            setError(error, e);
+            return false;
+        }
+        const qint64 low = span.value(0).value(QStringLiteral("low")).toLongLong();
+        const qint64 high = span.value(0).value(QStringLiteral("high")).toLongLong();
+        if (high - low + 1 >= 2LL * g_splitRows)
+            return matchCatalogueInParts(typedBinds, low, high, limit, out, error);
+        if (!matchCatalogueRange(db, typedBinds, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                 limit, out, error))
+            return false;
+    } else {
+        const LeastWordScratchInUse scratch;
+        if (!db.forEachRow(
+                queuedSql, typedBinds + QVariantList{limit},
+                [out](const QVariantList& v) {
+                    out->append({v.value(4).toString(),
+                                 ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                          v.value(2).toString(), v.value(3).toDouble()}});
+                },
+                error))
+            return false;
+    }
     // SQLite's order of text is the order of code points, as `Match`'s.
     std::sort(out->begin(), out->end());
     return true;
 }
 
 } // namespace
+
+void ItemSearchCatalogue::setSplitRows(int rows)
+{
+    g_splitRows = std::max(1, rows);
+}
 
 QString ItemSearchCatalogue::normalise(const QString& text)
 {

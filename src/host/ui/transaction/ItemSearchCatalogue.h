@@ -34,6 +34,12 @@ public:
     static constexpr int IndexBatch = 250;
     static constexpr int IndexChunk = 10;
     static constexpr int IndexPieceMillis = 40;
+    // A catalogue matched along its table (most of it queued) of at least twice `splitRows` rows is matched in
+    // up to `MaxParts` parts at once, of at least that many rows each.
+    static constexpr int MaxParts = 4;
+    static constexpr int DefaultSplitRows = 20000;
+    // For tests: parts of `rows` rows, so that a small catalogue is split too.
+    static void setSplitRows(int rows);
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);
