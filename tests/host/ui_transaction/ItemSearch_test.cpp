@@ -9,6 +9,8 @@
 #include "concurrent/BackgroundWork.h"
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "db/WriteTurns.h"
 #include "records/Item.h"
 #include "sync/InitialPacket.h"
@@ -57,6 +59,10 @@ protected:
         GuiTestApplication::ensure();
         SearchCatalogues::shared().forgetAll();
         db.exec("INSERT INTO vat_category (code, descr, vat_perc) VALUES (1, '24%', 24)");
+        addShopItems();
+    }
+    void addShopItems()
+    {
         db.exec("INSERT INTO item (code, descr, barcode, vat_category, price) VALUES "
                 "('K100', 'Κούπα πορσελάνης λευκή', '5200000000011', 1, 6), "
                 "('K200', 'ΚΟΥΠΑ ΤΑΞΙΔΙΟΥ', '5200000000028', 1, 9), "
@@ -67,6 +73,7 @@ protected:
     void TearDown() override
     {
         SearchCatalogues::shared().forgetAll();
+        ItemSearchCatalogue::setSplitRows(ItemSearchCatalogue::DefaultSplitRows);
     }
 
     // The search screen filling its window, the window active and the search field taking the keys.
@@ -80,11 +87,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         search.shouldSearchBarBecomeFirstResponder(true);
     }
-    QStringList codesInOrder(const QString& text)
+    QStringList codesInOrder(const QString& text, int limit = ItemSearchCatalogue::MaxResults)
     {
         QStringList codes;
         Error error;
-        for (const auto& hit : ItemSearchCatalogue::search(text, ItemSearchCatalogue::MaxResults, &error))
+        for (const auto& hit : ItemSearchCatalogue::search(text, limit, &error))
             codes << hit.code;
         EXPECT_FALSE(error) << error.detail().toStdString();
         return codes;
@@ -163,6 +170,10 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
             "('X5', 'Ποτήρι-κρασιού/ΒΑΘΥ, 0,5l', '5205', 1, 4), ('AB-12', 'Σακούλα', NULL, 1, 1), "
             "('X/200', 'Χαρτοπετσέτες', NULL, 1, 1), ('TEA.50', 'Τσάι', '520-77.1', 1, 1)",
             {QStringLiteral("Καφε\u0301ς ζαχαρη\u0301"), QStringLiteral("Κούπα \U0001D538lpha δώρο")});
+    // A byte that starts no UTF-8 sequence before a word; a word that starts with a combining accent.
+    db.exec("INSERT INTO item (code, descr, vat_category, price) VALUES ('X6', CAST(x'ff' AS TEXT) || 'Μέλι', 1, 1), "
+            "('X7', ?, 1, 1)",
+            {QStringLiteral("\u0301Ώριμο")});
     const QList<QPair<QString, QStringList>> cases{
         {"abc", {"AbC-9"}},            // a code whole, in lower case
         {"nescafe_g", {"AbC-9"}},      // an underscore within a word
@@ -189,24 +200,40 @@ TEST_F(ItemSearchTest, EveryFormOfATextIsFoundAlikeQueuedAndIndexed)
         {"tea.5", {"TEA.50"}},
         {"520-77.1", {"TEA.50"}},
         {"ποτηρι-κρασ", {"X5"}},       // description words joined by a hyphen
+        {"μελ", {"X6"}},
+        {"ωρι", {"X7"}},
     };
-    for (const bool indexed : {false, true}) {
-        SCOPED_TRACE(indexed ? "indexed" : "queued");
-        if (indexed) {
-            ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    // The queue is read item by item while it is short, along the whole catalogue once it is most of it
+    // (items no case finds make it long), in one pass or in parts; an item indexed and queued again is read
+    // from the catalogue.
+    struct State {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<State> states{
+        {"a short queue", [] {}},
+        {"most of the catalogue queued", [&] { addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια"); }},
+        {"indexed", [] { ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued()); }},
+        {"indexed and every item queued again, as after an update",
+         [&] { db.exec("INSERT OR IGNORE INTO item_search_pending (code) SELECT code FROM item"); }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        state.make();
+        for (const int splitRows : {ItemSearchCatalogue::DefaultSplitRows, 100}) {
+            SCOPED_TRACE(splitRows == 100 ? "read in parts" : "read in one pass");
+            ItemSearchCatalogue::setSplitRows(splitRows);
+            for (const auto& [text, expected] : cases)
+                EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
         }
-        ASSERT_EQ(ItemSearchCatalogue::queuedItems(100) == 0, indexed);
-        for (const auto& [text, expected] : cases)
-            EXPECT_EQ(codesInOrder(text), expected) << text.toStdString();
     }
 }
 
 // Written items are queued for the word index and read from the queue until it takes them in: a save, a
 // packet, a deactivation or a deletion counts at the next key, and answers the same before and after.
+// With most of the catalogue queued (as after an update), each item is changed while it is queued.
 TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
 {
-    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
-    ASSERT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
     auto saved = [](const QString& code, const QString& descr, const QString& barcode, int active = 1) {
         auto item = Item::fetchItemWithCode(code);
         if (!item)
@@ -249,16 +276,30 @@ TEST_F(ItemSearchTest, ItemsSavedOrReceivedAreFoundAtOnceAndAsTheIndexFindsThem)
          },
          {{"σαπ", {}}, {"ελαιολαδ", {"L400"}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.change());
-        EXPECT_GT(ItemSearchCatalogue::queuedItems(10), 0);
-        for (const auto& [text, expected] : c.found)
-            EXPECT_EQ(codesFor(text), expected) << "queued: " << text.toStdString();
+    for (const bool mostQueued : {false, true}) {
+        SCOPED_TRACE(mostQueued ? "most of the catalogue queued" : "a short queue");
+        if (mostQueued) {
+            // The shop's items again, among items no case finds.
+            db.exec("DELETE FROM item");
+            PersistentRecord::uncacheAllModels();
+            addShopItems();
+            addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια");
+        }
         ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
-        EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
-        for (const auto& [text, expected] : c.found)
-            EXPECT_EQ(codesFor(text), expected) << "indexed: " << text.toStdString();
+        ASSERT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (mostQueued)
+                db.exec("INSERT OR IGNORE INTO item_search_pending (code) SELECT code FROM item");
+            ASSERT_TRUE(c.change());
+            EXPECT_GT(ItemSearchCatalogue::queuedItems(10), 0);
+            for (const auto& [text, expected] : c.found)
+                EXPECT_EQ(codesFor(text), expected) << "queued: " << text.toStdString();
+            ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+            EXPECT_EQ(ItemSearchCatalogue::queuedItems(10), 0);
+            for (const auto& [text, expected] : c.found)
+                EXPECT_EQ(codesFor(text), expected) << "indexed: " << text.toStdString();
+        }
     }
 }
 
@@ -283,6 +324,8 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     // A queue longer than a search reads quickly is read from the catalogue all the same, and answers as the
     // index does once it has taken the queue in.
     addItems("B", ItemSearchCatalogue::MaxQueuedRead + 200, "Βάζο μέλι");
+    EXPECT_EQ(codesInOrder("ποτ"), indexed) << "most of the catalogue queued, the indexed items among it";
+    EXPECT_EQ(codesInOrder("κρασ ποτ").first(), QStringLiteral("G0000"));
     const QStringList fromCatalogue = codesInOrder("βαζ μελ");
     EXPECT_EQ(fromCatalogue.size(), ItemSearchCatalogue::MaxResults);
     EXPECT_EQ(ItemSearchCatalogue::queuedItems(10000), ItemSearchCatalogue::MaxQueuedRead + 204) << "the search fills nothing";
@@ -290,6 +333,86 @@ TEST_F(ItemSearchTest, QueuedAndIndexedItemsComeInOneOrder)
     EXPECT_EQ(codesInOrder("βαζ μελ"), fromCatalogue);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT code) FROM item_search_word WHERE word = 'βαζο'"),
               ItemSearchCatalogue::MaxQueuedRead + 200);
+}
+
+// A catalogue read in parts at once answers as one pass along it does, and as the index once it has taken
+// it in: the same items in the same order, with matches of every part among the first and codes that do not
+// follow the order the items were written in.
+TEST_F(ItemSearchTest, ACatalogueReadInPartsAnswersAsOnePass)
+{
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 1200) "
+            "INSERT INTO item (code, descr, vat_category, price) "
+            "SELECT 'C' || substr('0000' || (i * 7919 % 1200), -4), "
+            "CASE i % 5 WHEN 0 THEN 'Ποτήρι κρασιού' WHEN 1 THEN 'Ποτηράκι' WHEN 2 THEN 'Πότης μεγάλος κρασί' "
+            "WHEN 3 THEN 'Ποτό δροσερό' ELSE 'Κούπα' END, 1, 2 FROM n");
+    ASSERT_GE(ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead), ItemSearchCatalogue::MaxQueuedRead);
+    const QStringList texts{"ποτ", "ποτη", "ποτηρ κρασ", "κρασ", "c0", "c11", "κουπ", "δροσ ποτ", "ζζζ"};
+    const QList<int> limits{ItemSearchCatalogue::MaxResults, 400};
+    QHash<QString, QStringList> onePass;
+    for (const int limit : limits) {
+        for (const QString& text : texts) {
+            const QString key = text + QString::number(limit);
+            ItemSearchCatalogue::setSplitRows(ItemSearchCatalogue::DefaultSplitRows);
+            onePass.insert(key, codesInOrder(text, limit));
+            ItemSearchCatalogue::setSplitRows(100);
+            EXPECT_EQ(codesInOrder(text, limit), onePass.value(key)) << text.toStdString() << " " << limit;
+        }
+    }
+    EXPECT_EQ(onePass.value(QStringLiteral("ποτ400")).size(), 400);
+    EXPECT_EQ(onePass.value(QStringLiteral("ποτηρ κρασ50")).size(), ItemSearchCatalogue::MaxResults);
+    EXPECT_EQ(onePass.value(QStringLiteral("c11400")).size(), 100);
+    ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued());
+    for (const int limit : limits) {
+        for (const QString& text : texts)
+            EXPECT_EQ(codesInOrder(text, limit), onePass.value(text + QString::number(limit))) << "indexed: " << text.toStdString();
+    }
+}
+
+// A read that fails fails the search with its error, whichever way the items are read: never an empty or
+// partial list that the cashier would take for "nothing found".
+TEST_F(ItemSearchTest, AFailedReadFailsTheSearchWithItsError)
+{
+    struct Read {
+        const char* fragment;
+        QString text;
+        // Reads of the fragment that pass first: a part that fails while others answer.
+        int passed = 0;
+    };
+    struct State {
+        const char* what;
+        std::function<void()> make;
+        QList<Read> reads;
+    };
+    const QList<State> states{
+        {"a short queue", [] {},
+         {{"FROM item_search_pending p JOIN item i", "κουπα"}, {"SELECT 1 FROM item_search_pending LIMIT", "κουπα"},
+          {"FROM item_search_word w", "κουπα"}}},
+        {"most of the catalogue queued", [&] { addItems("F", ItemSearchCatalogue::MaxQueuedRead, "Ξυλάκια"); },
+         {{"item_least_word(code, barcode, descr", "κουπα"}, {"(SELECT count(*) FROM item_search_pending)", "κουπα"},
+          {"item_least_word(code, barcode, descr", "k1"}, {"SELECT min(rowid)", "κουπα"}}},
+        {"most of the catalogue queued, read in parts", [] { ItemSearchCatalogue::setSplitRows(100); },
+         {{"item_least_word(code, barcode, descr", "κουπα"}, {"item_least_word(code, barcode, descr", "κουπα", 2},
+          {"SELECT 1 FROM item LIMIT", "κουπα", 3}, {"SELECT 1 FROM item LIMIT", "κουπα"}}},
+        {"indexed", [] { ASSERT_TRUE(ItemSearchCatalogue::indexAllQueued()); },
+         {{"FROM item_search_word w", "κουπα"}, {"FROM item WHERE code = ?", "κουπα"},
+          {"SELECT 1 FROM item_search_word WHERE word >=", "κου ταξ"}}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        state.make();
+        for (const Read& read : state.reads) {
+            SCOPED_TRACE(read.fragment);
+            ASSERT_FALSE(codesFor(read.text).isEmpty());
+            RefusedReads::refuseAfter(QString::fromUtf8(read.fragment), read.passed, -1);
+            Error error;
+            const QList<ItemSearchCatalogue::Hit> hits = ItemSearchCatalogue::search(read.text, ItemSearchCatalogue::MaxResults, &error);
+            const int refused = RefusedReads::refusedCount();
+            RefusedReads::clear();
+            EXPECT_GT(refused, 0) << "the read was never reached";
+            EXPECT_TRUE(error);
+            EXPECT_EQ(codesOf(hits), QStringList{});
+        }
+    }
 }
 
 // A packet writes every item again; only items whose code, barcode, description or state changed are

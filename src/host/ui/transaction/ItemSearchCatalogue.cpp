@@ -6,13 +6,19 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -324,6 +330,70 @@ private:
     LeastWordScratch* m_before;
 };
 
+// The first unit of a BMP code point's normal form, as a word of the index starts with it once the point
+// starts a word: `NoStart` for a point whose normal form is empty (a mark: the next point starts the word)
+// or holds a unit that is no word's (it splits its word: a word starts inside it), and for the surrogates.
+// Worked out as the points are met (a catalogue uses a few hundred), by whichever search meets one first.
+constexpr char16_t NoStart = 0xFFFF;
+char16_t firstNormalUnit(char16_t u, const WordUnits& inWord)
+{
+    // 0 while not yet worked out: U+0000 is no word's, so no point's entry is ever 0.
+    static std::array<std::atomic<char16_t>, 0x10000> known{};
+    char16_t first = known[u].load(std::memory_order_relaxed);
+    if (first != 0)
+        return first;
+    const QChar c{u};
+    const QString normal = c.isSurrogate() ? QString() : ItemSearchCatalogue::normalise(QString(c));
+    const bool splits = std::any_of(normal.cbegin(), normal.cend(), [&](QChar n) { return !inWord[n.unicode()]; });
+    first = normal.isEmpty() || splits ? NoStart : normal.at(0).unicode();
+    known[u].store(first, std::memory_order_relaxed);
+    return first;
+}
+
+// Whether a word of `text` (UTF-8 as SQLite holds it) may start with `first` once normalised, or, `whole`,
+// the text itself (a code or a barcode): false only when no word can, read off the bytes before any is
+// decoded. Whatever is not a plain UTF-8 sequence of a BMP point answers true.
+bool mayStartWith(sqlite3_value* value, char16_t first, bool whole, const WordUnits& inWord)
+{
+    const unsigned char* in = sqlite3_value_text(value);
+    if (!in)
+        return false;
+    const unsigned char* const end = in + sqlite3_value_bytes(value);
+    const auto follows = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    bool inside = false;
+    while (in < end) {
+        const unsigned lead = *in;
+        char16_t u;
+        if (lead < 0x80) {
+            u = char16_t(lead);
+            ++in;
+        } else if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && follows(in[1])) {
+            u = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && follows(in[1]) && follows(in[2])) {
+            u = char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return true;
+            in += 3;
+        } else {
+            return true;
+        }
+        const char16_t n = firstNormalUnit(u, inWord);
+        if (whole) {
+            // The whole text's normal form starts with the first point's, unless that one is empty.
+            return n == NoStart || n == first;
+        }
+        if (!inWord[u]) {
+            inside = false;
+            continue;
+        }
+        if (n == NoStart || (!inside && n == first))
+            return true;
+        inside = true;
+    }
+    return false;
+}
+
 // item_least_word(code, barcode, descr, lead, others): the least word of the item (its code and barcode
 // whole, each word of its description, normalised) that starts with `lead`, when every word of `others`
 // (typed words after a `WordMark` each) starts some word of the item; NULL otherwise. Worked out inside
@@ -361,6 +431,17 @@ void itemLeastWord(sqlite3_context* context, int, sqlite3_value** args)
     }
     const QStringList& others = typed->others;
     const QString& lead = typed->lead;
+    // Most items have no word the lead's first letter starts: they are passed over before any text is
+    // decoded or split.
+    if (!lead.isEmpty() && !lead.at(0).isSurrogate()) {
+        const WordUnits& inWord = wordUnits();
+        const char16_t first = lead.at(0).unicode();
+        if (!mayStartWith(args[0], first, true, inWord) && !mayStartWith(args[1], first, true, inWord)
+            && !mayStartWith(args[2], first, false, inWord)) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
     // The search's own scratch, from one row to the next; a call from outside a search has one for itself.
     LeastWordScratch unkeptScratch;
     LeastWordScratch& s = t_leastWordScratch ? *t_leastWordScratch : unkeptScratch;
@@ -411,15 +492,157 @@ bool haveLeastWord(DatabaseConnection& db, Error* error)
     return true;
 }
 
+// Whether most of the catalogue waits for the index (the first start after an update, a packet that wrote
+// every item); none when the counts could not be read. A short queue is never most of it: counted up to
+// `MaxQueuedRead` first, so that a search beside a few queued items counts nothing more.
+std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
+{
+    const int queued = ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead, error);
+    if (queued < 0)
+        return std::nullopt;
+    if (queued < ItemSearchCatalogue::MaxQueuedRead)
+        return false;
+    Error e;
+    const Rows rows = db.query(QStringLiteral("SELECT (SELECT count(*) FROM item_search_pending) * 2 "
+                                              ">= (SELECT count(*) FROM item) AS most"),
+                               {}, &e);
+    if (e) {
+        setError(error, e);
+        return std::nullopt;
+    }
+    return rows.value(0).value(QStringLiteral("most")).toInt() != 0;
+}
+
+// Matches along the item table, in one pass: every active item whose rowid lies in [from, to], its least
+// word, and only each match's place sorted; the texts are read for the first `limit` after.
+bool matchCatalogueRange(DatabaseConnection& db, const QVariantList& typedBinds, qint64 from, qint64 to, int limit,
+                         QList<Match>* out, Error* error)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT i.code, i.descr, i.barcode, i.price, m.least FROM (SELECT id, least FROM (SELECT rowid AS id, code, "
+        "item_least_word(code, barcode, descr, ?, ?) AS least FROM item WHERE active <> 0 AND rowid BETWEEN ? AND ? "
+        "LIMIT -1) WHERE least IS NOT NULL ORDER BY least, code LIMIT ?) m JOIN item i ON i.rowid = m.id");
+    if (!haveLeastWord(db, error))
+        return false;
+    const LeastWordScratchInUse scratch;
+    return db.forEachRow(
+        sql, typedBinds + QVariantList{from, to, limit},
+        [out](const QVariantList& v) {
+            out->append({v.value(4).toString(), ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                                         v.value(2).toString(), v.value(3).toDouble()}});
+        },
+        error);
+}
+
+int g_splitRows = ItemSearchCatalogue::DefaultSplitRows;
+
+// Threads of the parts after the first (which runs on the searching thread): a pool of their own, so that a
+// part never waits behind the search that waits for it.
+QThreadPool& partThreads()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(ItemSearchCatalogue::MaxParts - 1);
+        made->setExpiryTimeout(30000);
+        return made;
+    }();
+    return *pool;
+}
+
+// The catalogue matched in up to `MaxParts` rowid ranges at once, each part on a thread and connection of its
+// own, its top `limit` merged. No part shares another's read: each holds its own read transaction, begun in
+// the order of the ranges (the one of the highest rowids last), so a write between two parts' starts is seen
+// by the later ones only. An item's rowid stays while it is updated; an item deleted and written again gets
+// one above every other, in the last range, read last: it is never lost, and an item two parts both saw
+// (its old row, then its new one) is listed once, as the later read saw it.
+bool matchCatalogueInParts(const QVariantList& typedBinds, qint64 low, qint64 high, int limit, QList<Match>* out,
+                           Error* error)
+{
+    const qint64 rows = high - low + 1;
+    const int parts = int(std::min<qint64>(ItemSearchCatalogue::MaxParts, std::max<qint64>(1, rows / g_splitRows)));
+    struct Part {
+        qint64 from = 0;
+        qint64 to = 0;
+        QList<Match> found;
+        Error error;
+        bool ok = false;
+        // Released once this part's read has begun (or failed to): the next part begins its own then.
+        QSemaphore begun;
+        QSemaphore done;
+    };
+    std::vector<std::unique_ptr<Part>> each;
+    for (int k = 0; k < parts; ++k) {
+        auto part = std::make_unique<Part>();
+        part->from = k == 0 ? std::numeric_limits<qint64>::min() : low + rows * k / parts;
+        part->to = k == parts - 1 ? std::numeric_limits<qint64>::max() : low + rows * (k + 1) / parts - 1;
+        each.push_back(std::move(part));
+    }
+    const auto run = [&typedBinds, limit](Part& part, Part* before) {
+        if (before)
+            before->begun.acquire();
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        // A searching thread inside a transaction of its own reads in that one's already.
+        const bool own = db.sqliteHandle() && sqlite3_get_autocommit(db.sqliteHandle());
+        const bool began = (!own || db.execute(QStringLiteral("BEGIN"), {}, &part.error) >= 0)
+                           && db.forEachRow(QStringLiteral("SELECT 1 FROM item LIMIT 1"), {}, [](const QVariantList&) {},
+                                            &part.error);
+        part.begun.release();
+        if (began)
+            part.ok = matchCatalogueRange(db, typedBinds, part.from, part.to, limit, &part.found, &part.error);
+        // Only read: ended without a commit, whatever failed.
+        if (own && db.sqliteHandle() && !sqlite3_get_autocommit(db.sqliteHandle()))
+            db.execute(QStringLiteral("ROLLBACK"));
+    };
+    for (int k = 1; k < parts; ++k) {
+        Part* part = each[k].get();
+        Part* before = each[k - 1].get();
+        partThreads().start([run, part, before] {
+            run(*part, before);
+            // A pool thread outlives its part: its connection would otherwise stay open for the day.
+            DatabaseConnection::closeForCurrentThread();
+            part->done.release();
+        });
+    }
+    run(*each[0], nullptr);
+    for (int k = 1; k < parts; ++k)
+        each[k]->done.acquire();
+    for (const auto& part : each) {
+        if (!part->ok) {
+            setError(error, part->error);
+            return false;
+        }
+    }
+    // By code, the part that read it last (the highest): the same item twice only after a write between parts.
+    QHash<QString, int> lastPart;
+    for (int k = 0; k < parts; ++k) {
+        for (const Match& m : each[k]->found)
+            lastPart.insert(m.hit.code, k);
+    }
+    for (int k = 0; k < parts; ++k) {
+        for (Match& m : each[k]->found) {
+            if (lastPart.value(m.hit.code) == k)
+                out->append(std::move(m));
+        }
+    }
+    std::sort(out->begin(), out->end());
+    if (out->size() > limit)
+        out->resize(limit);
+    return true;
+}
+
 // The first `limit` queued items, read from the items themselves, that match: the least word of each that
 // starts with `lead`, when every other typed word starts some word of the item, in that word's order.
 // The inner LIMIT keeps SQLite from flattening the subquery: flattened, the function would be worked out once
 // for the outer filter and again for the result, and before the join had checked that the item is queued at
 // all (for every item of the catalogue when the items are scanned first); kept apart, it runs once per queued
 // item.
+// When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
+// each queued item in the catalogue costs more than its matching. An item that is not queued has the same
+// words in the index as in the catalogue, so it matches at the same word and the merge lists it once. A
+// large catalogue is matched in parts at once.
 bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
 {
-    static const QString sql = QStringLiteral(
+    static const QString queuedSql = QStringLiteral(
         "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
         "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
         "FROM item_search_pending p JOIN item i ON i.code = p.code WHERE i.active <> 0 LIMIT -1) "
@@ -427,23 +650,47 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
         return false;
-    const QVariantList binds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark), limit};
-    const LeastWordScratchInUse scratch;
-    if (!db.forEachRow(
-            sql, binds,
-            [out](const QVariantList& v) {
-                out->append({v.value(4).toString(),
-                             ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
-                                                      v.value(2).toString(), v.value(3).toDouble()}});
-            },
-            error))
+    const std::optional<bool> most = mostlyQueued(db, error);
+    if (!most)
         return false;
+    const QVariantList typedBinds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark)};
+    if (*most) {
+        Error e;
+        const Rows span = db.query(QStringLiteral("SELECT min(rowid) AS low, max(rowid) AS high FROM item"), {}, &e);
+        if (e) {
+            setError(error, e);
+            return false;
+        }
+        const qint64 low = span.value(0).value(QStringLiteral("low")).toLongLong();
+        const qint64 high = span.value(0).value(QStringLiteral("high")).toLongLong();
+        if (high - low + 1 >= 2LL * g_splitRows)
+            return matchCatalogueInParts(typedBinds, low, high, limit, out, error);
+        if (!matchCatalogueRange(db, typedBinds, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                 limit, out, error))
+            return false;
+    } else {
+        const LeastWordScratchInUse scratch;
+        if (!db.forEachRow(
+                queuedSql, typedBinds + QVariantList{limit},
+                [out](const QVariantList& v) {
+                    out->append({v.value(4).toString(),
+                                 ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                          v.value(2).toString(), v.value(3).toDouble()}});
+                },
+                error))
+            return false;
+    }
     // SQLite's order of text is the order of code points, as `Match`'s.
     std::sort(out->begin(), out->end());
     return true;
 }
 
 } // namespace
+
+void ItemSearchCatalogue::setSplitRows(int rows)
+{
+    g_splitRows = std::max(1, rows);
+}
 
 QString ItemSearchCatalogue::normalise(const QString& text)
 {

@@ -34,13 +34,20 @@ public:
     static constexpr int IndexBatch = 250;
     static constexpr int IndexChunk = 10;
     static constexpr int IndexPieceMillis = 40;
+    // A catalogue matched along its table (most of it queued) of at least twice `splitRows` rows is matched in
+    // up to `MaxParts` parts at once, of at least that many rows each.
+    static constexpr int MaxParts = 4;
+    static constexpr int DefaultSplitRows = 20000;
+    // For tests: parts of `rows` rows, so that a small catalogue is split too.
+    static void setSplitRows(int rows);
 
     // Lower case, no accents, final sigma as sigma.
     static QString normalise(const QString& text);
     // Items whose code or barcode starts with the text, or each of whose typed words starts a word of the
     // description; at most `limit`, in the order of the word the longest typed word matched, then of the
     // code. On the calling thread's connection; the queued items are read from the catalogue, however many
-    // (a whole catalogue before the index has it: slower, the same answer).
+    // (a whole catalogue before the index has it: slower, the same answer; a large one in parts, on threads
+    // and connections of their own, joined before the answer).
     static QList<Hit> search(const QString& text, int limit = MaxResults, Error* error = nullptr);
     // The queued items, counted up to `atMost`; -1 when the queue could not be read.
     static int queuedItems(int atMost, Error* error = nullptr);
