@@ -325,7 +325,7 @@ AnswerVerdict verdictOfAnswer(const QJsonObject& answer, bool signedAnswer, bool
 }
 
 // Copies the answer's fields into the trace (the mark as the answer gave it) and judges the answer.
-AnswerVerdict readAnswerIntoTrace(MyDataDocumentTrace& trace, const QJsonObject& answer, const QByteArray& body)
+AnswerVerdict readAnswerIntoTrace(MyDataDocumentTrace& trace, const QJsonObject& answer)
 {
     trace.setSignature(jsonValueText(answer.value(QStringLiteral("signature"))));
     trace.setUid(jsonValueText(answer.value(QStringLiteral("uid"))));
@@ -417,7 +417,7 @@ void EInvoicingMethods::updateMyDataDocumentTraceFromResponseData(MyDataDocument
     trace->setGet_data(QString::fromUtf8(body));
     AnswerVerdict verdict;
     if (const auto answer = answerObjectOfBody(body))
-        verdict = readAnswerIntoTrace(*trace, *answer, body);
+        verdict = readAnswerIntoTrace(*trace, *answer);
     trace->setStatus(verdict.status);
     setError(error, errorOfAttempt(*trace, verdict, requestError, body));
     // Only an authenticated document carries a mark: a refusal's, a duplicate's or an impossible one is

@@ -715,7 +715,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         QString wordsLeft; // the hand's words, which stay in the field
     };
     const Case cases[] = {
-        {"a burst", [&] { Taps::scan(QStringLiteral("5200000000028"), &window); }, QStringLiteral("K200")},
+        {"a burst", [&] { Taps::scan(QStringLiteral("5200000000028"), &window); }, QStringLiteral("K200"), {}},
         {"a burst after letters typed by hand",
          [&] {
              Taps::typeByHand(QStringLiteral("ko"), 120, &window);
@@ -729,7 +729,7 @@ TEST_F(ItemSearchTest, ABurstWhileTheIndexFillsIsFoundByItsBarcodeWithoutASearch
         {"a burst the till reads slowly", [&] {
              BusyTill busy(40);
              Taps::scan(QStringLiteral("5201111111111"), &window);
-         }, QStringLiteral("L400")},
+         }, QStringLiteral("L400"), {}},
     };
     // A catalogue's update, and the last few items before the index settles.
     for (const Queue& q : {Queue{"a long queue", 3 * ItemSearchCatalogue::MaxQueuedRead}, Queue{"a short queue", 20}}) {
