@@ -8,6 +8,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatedRecords.h"
 #include "db/PersistentRecord.h"
+#include "db/StoredMomentOrder.h"
 #include "records/Document.h"
 #include "records/Dt.h"
 
@@ -118,8 +119,8 @@ Fetched<QDateTime> newestOfEveryDatedClass(DatabaseConnection& db, const QString
             if (!columns.contains(column))
                 continue;
             Error error;
-            const Rows rows = db.query(QStringLiteral("SELECT MAX(replace(\"%1\", 'T', ' ')) AS newest FROM \"%2\" WHERE pda = ?")
-                                           .arg(column, cls->table),
+            const Rows rows = db.query(QStringLiteral("SELECT MAX(%1) AS newest FROM \"%2\" WHERE pda = ?")
+                                           .arg(StoredMomentOrder::of(QStringLiteral("\"%1\"").arg(column)), cls->table),
                                        {pda}, &error);
             if (error)
                 return Fetched<QDateTime>::failure(error);

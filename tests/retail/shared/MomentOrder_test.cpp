@@ -1,0 +1,152 @@
+#include "ShellFixture.h"
+
+#include "records/Attendance.h"
+#include "records/AttendanceSalesman.h"
+#include "records/Dt.h"
+#include "retail/checkout/CardRequest.h"
+#include "retail/shared/PosTranMaster.h"
+
+#include <functional>
+
+// Lists of records as they happened, over rows whose stored moments took both forms ('T' or a blank, with or
+// without milliseconds): the order is the moments', never the texts'. The keys run against the moments, so
+// that an order by key shows too.
+namespace {
+
+struct StoredAt {
+    qint64 map;
+    const char* text;
+};
+
+// Earliest first; as text the blanks come first: 30, 10, 40, 20.
+const StoredAt kMixedMoments[] = {{40, "2024-05-01T08:00:00"},
+                                  {30, "2024-05-01 09:00:00.000"},
+                                  {20, "2024-05-01T10:00:00.250"},
+                                  {10, "2024-05-01 11:00:00"}};
+
+class MomentOrderTest : public ShellTest {};
+
+template <class T>
+QList<qint64> mapsOf(const QList<std::shared_ptr<T>>& records)
+{
+    QList<qint64> maps;
+    for (const auto& record : records)
+        maps << (record ? record->map().value_or(-1) : -1);
+    return maps;
+}
+
+TEST_F(MomentOrderTest, ListsOrderStoredMomentsOfEitherFormAsMoments)
+{
+    struct Case {
+        const char* list;
+        std::function<void(TempDatabase&, const StoredAt&)> store;
+        std::function<QList<qint64>()> read;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"the open register opening, newest start",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, closed, curdate, "
+                     "status, has_sign) VALUES (?, 'PDA1', 'S1', 'CR1', 'U1', ?, 0, ?, 1, 0)",
+                     {row.map, row.text, row.text});
+         },
+         [] {
+             const auto read = PosTranMaster::fetchOpenedStorePosTranMaster();
+             EXPECT_FALSE(read.failed());
+             return QList<qint64>{read.valueOrEmpty() ? read.valueOrEmpty()->map().value_or(-1) : -1};
+         },
+         {10}},
+        {"the last closed openings, newest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO pos_tran_master (map, pda, store, cash_register, iuser, start, finish, closed, "
+                     "curdate, status, has_sign) VALUES (?, 'PDA1', 'S1', 'CR1', 'U1', ?, ?, 1, ?, 1, 0)",
+                     {row.map, row.text, row.text, row.text});
+         },
+         [] {
+             const auto read = PosTranMaster::fetchLastClosedStorePosTranMaster();
+             EXPECT_FALSE(read.failed());
+             return mapsOf(read.valueOrEmpty());
+         },
+         {10, 20, 30, 40}},
+        {"the cashier's attendances, newest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO attendance (map, pda, attid, type, store, iuser, start) "
+                     "VALUES (?, 'PDA1', ?, 2, 'S1', 'U1', ?)",
+                     {row.map, row.map, row.text});
+         },
+         [] { return mapsOf(Attendance::fetchAttendancesForTypeForIuserAndStore(Attendance::CashierType, "U1", "S1")); },
+         {10, 20, 30, 40}},
+        {"the salesmen at work, earliest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO attendance_salesman (map, pda, store, iuser, start) VALUES (?, 'PDA1', 'S1', 'U1', ?)",
+                     {row.map, row.text});
+         },
+         [] { return mapsOf(AttendanceSalesman::fetchActiveAttendanceSalesman()); },
+         {40, 30, 20, 10}},
+        {"the card requests without an answer, oldest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                     "VALUES (?, 'PDA1', 7, 'PDA1', 1.0, ?, ?)",
+                     {row.map, int(CardRequest::Sent), row.text});
+         },
+         [] {
+             const auto all = CardRequest::fetchUnanswered();
+             const auto ofSale = CardRequest::fetchUnansweredForSale(7, "PDA1");
+             const auto listed = CardRequest::fetchListedForSale(7, "PDA1");
+             EXPECT_EQ(mapsOf(ofSale.valueOrEmpty()), mapsOf(all.valueOrEmpty()));
+             EXPECT_EQ(mapsOf(listed.valueOrEmpty()), mapsOf(all.valueOrEmpty()));
+             return mapsOf(all.valueOrEmpty());
+         },
+         {40, 30, 20, 10}},
+        {"the contested card requests, oldest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO card_request (map, pda, amount, state, curdate) VALUES (?, 'PDA1', 1.0, ?, ?)",
+                     {row.map, int(CardRequest::Contested), row.text});
+         },
+         [] { return mapsOf(CardRequest::fetchContested().valueOrEmpty()); },
+         {40, 30, 20, 10}},
+        {"the documents to transform, earliest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, insdate) VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?)",
+                     {row.map, row.text});
+         },
+         [] {
+             Error error;
+             const auto read = Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate(
+                 "RCP", QDateTime(QDate(2024, 5, 1), QTime(0, 0)), QDateTime(QDate(2024, 5, 1), QTime(23, 59, 59, 999)),
+                 &error);
+             EXPECT_FALSE(error) << error.detail().toStdString();
+             return mapsOf(read);
+         },
+         {40, 30, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        for (const char* table : {"pos_tran_master", "attendance", "attendance_salesman", "card_request", "dt"})
+            db.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+        for (const StoredAt& row : kMixedMoments)
+            c.store(db, row);
+        EXPECT_EQ(c.read(), c.expected);
+    }
+}
+
+// The documents of a span of days are those stored within it in either form: a 'T' on the last day is no
+// later than the day, a text on the first second without milliseconds no earlier.
+TEST_F(MomentOrderTest, TheDocumentsOfASpanOfDaysAreTheMomentsWithinIt)
+{
+    const StoredAt rows[] = {{1, "2024-05-01 00:00:00"},      {2, "2024-05-02T23:59:59"},
+                             {3, "2024-04-30T23:59:59.999"},  {4, "2024-05-03 00:00:00"},
+                             {5, "2024-05-03T00:00:00.000"},  {6, "2024-05-02 08:00:00.000"},
+                             {7, "2024-05-01T09:00:00"},      {8, "2024-05-01 10:00:00.000"},
+                             {9, "2024-04-30 23:59:59.999"}};
+    for (const StoredAt& row : rows)
+        db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, insdate) VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?)",
+                {row.map, row.text});
+    Error error;
+    const auto read = Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate(
+        "RCP", QDateTime(QDate(2024, 5, 1), QTime(0, 0)), QDateTime(QDate(2024, 5, 2), QTime(23, 59, 59, 999)), &error);
+    EXPECT_FALSE(error) << error.detail().toStdString();
+    EXPECT_EQ(mapsOf(read), (QList<qint64>{1, 7, 8, 6, 2}));
+}
+
+} // namespace
