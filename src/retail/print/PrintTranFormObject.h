@@ -118,6 +118,8 @@ private:
     void didAnswerEInvoicingPrompt(bool sendAgain);
     void reportAuthentication(bool success, const Error& error);
     RecordList buildItems();
+    // The receipt's payments and e-invoicing trace, read before anything is made or marked.
+    bool readPrintedRecordsWithError(Error* error) const;
     RecordList changeCardUnits() const;
     QByteArray renderItems(const RecordList& items, bool margins) const;
 
