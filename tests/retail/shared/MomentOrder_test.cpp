@@ -3,7 +3,11 @@
 #include "records/Attendance.h"
 #include "records/AttendanceSalesman.h"
 #include "records/Dt.h"
+#include "retail/checkout/CardApproval.h"
+#include "retail/checkout/CardChargesOfSale.h"
 #include "retail/checkout/CardRequest.h"
+#include "retail/shared/DocumentClock.h"
+#include "retail/shared/MyDataDocumentTrace.h"
 #include "retail/shared/PosTranMaster.h"
 
 #include <functional>
@@ -119,10 +123,108 @@ TEST_F(MomentOrderTest, ListsOrderStoredMomentsOfEitherFormAsMoments)
              return mapsOf(read);
          },
          {40, 30, 20, 10}},
+        {"the card approvals of a sale, booked or waiting, oldest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             for (int state : {int(CardApproval::Booked), int(CardApproval::Waiting)})
+                 db.exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                         "VALUES (?, 'PDA1', ?, 'PDA1', 1.0, ?, ?)",
+                         {row.map + state * 100, 7 + state, state, row.text});
+         },
+         [] {
+             const auto booked = CardApproval::fetchBookedForSale(7 + int(CardApproval::Booked), "PDA1");
+             const auto waiting = CardApproval::fetchWaitingForSale(7 + int(CardApproval::Waiting), "PDA1");
+             EXPECT_FALSE(booked.failed());
+             EXPECT_FALSE(waiting.failed());
+             QList<qint64> bookedMaps;
+             for (qint64 map : mapsOf(booked.valueOrEmpty()))
+                 bookedMaps << map - int(CardApproval::Booked) * 100;
+             EXPECT_EQ(mapsOf(waiting.valueOrEmpty()), bookedMaps);
+             return bookedMaps;
+         },
+         {40, 30, 20, 10}},
+        {"the card approvals without their sale, oldest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                     "VALUES (?, 'PDA1', 7, 'PDA1', 1.0, ?, ?)",
+                     {row.map, int(CardApproval::Waiting), row.text});
+         },
+         [] {
+             const auto read = CardApproval::fetchUnbooked();
+             EXPECT_FALSE(read.failed());
+             return mapsOf(read.valueOrEmpty());
+         },
+         {40, 30, 20, 10}},
+        {"the card charges a sale holds, approvals and requests as they were made",
+         [](TempDatabase& db, const StoredAt& row) {
+             // Approvals and requests in turn, each amount its key.
+             if (row.map % 20 == 0)
+                 db.exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                         "VALUES (?, 'PDA1', 7, 'PDA1', ?, ?, ?)",
+                         {row.map, double(row.map), int(CardApproval::Waiting), row.text});
+             else
+                 db.exec("INSERT INTO card_request (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                         "VALUES (?, 'PDA1', 7, 'PDA1', ?, ?, ?)",
+                         {row.map, double(row.map), int(CardRequest::Sent), row.text});
+         },
+         [] {
+             const auto read = CardChargesOfSale::of(7, "PDA1");
+             EXPECT_FALSE(read.failed());
+             QList<qint64> amounts;
+             for (const auto& charge : read.valueOrEmpty())
+                 amounts << qint64(charge.amount);
+             return amounts;
+         },
+         {40, 30, 20, 10}},
+        {"the parked sales holding card charges, earliest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO dt_temp (map, pda, store, doccode, insdate) VALUES (?, 'PDA1', 'S1', 'RCP', ?)", {row.map, row.text});
+             db.exec("INSERT INTO card_approval (map, pda, dt_map, dt_pda, amount, state, curdate) "
+                     "VALUES (?, 'PDA1', ?, 'PDA1', 1.0, ?, ?)",
+                     {row.map, row.map, int(CardApproval::Waiting), row.text});
+         },
+         [] {
+             Error error;
+             QList<qint64> maps;
+             for (const auto& [map, pda] : CardChargesOfSale::parkedSalesHoldingCharges(&error))
+                 maps << map;
+             EXPECT_FALSE(error) << error.detail().toStdString();
+             return maps;
+         },
+         {40, 30, 20, 10}},
+        {"the e-invoicing documents to send again, newest first",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO mydata_document_trace (map, pda, status, canceled, send_data, curdate) "
+                     "VALUES (?, 'PDA1', 0, 0, '{}', ?)",
+                     {row.map, row.text});
+         },
+         [] {
+             const auto read = MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr);
+             EXPECT_FALSE(read.failed());
+             return mapsOf(read.valueOrEmpty());
+         },
+         {10, 20, 30, 40}},
+        {"the newest document the clock knows",
+         [](TempDatabase& db, const StoredAt& row) {
+             db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, curdate) VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?)",
+                     {row.map, row.text});
+         },
+         [] {
+             const auto read = DocumentClock::fetchNewestRecord();
+             EXPECT_FALSE(read.failed()) << (read.failed() ? read.error().detail().toStdString() : std::string());
+             QList<qint64> newest;
+             for (const StoredAt& row : kMixedMoments) {
+                 const QString text = QString::fromLatin1(row.text).left(19).replace(u'T', u' ');
+                 if (read.valueOrEmpty() == QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                     newest << row.map;
+             }
+             return newest;
+         },
+         {10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        for (const char* table : {"pos_tran_master", "attendance", "attendance_salesman", "card_request", "dt"})
+        for (const char* table : {"pos_tran_master", "attendance", "attendance_salesman", "card_request", "card_approval",
+                                  "dt", "dt_temp", "mydata_document_trace"})
             db.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
         for (const StoredAt& row : kMixedMoments)
             c.store(db, row);
