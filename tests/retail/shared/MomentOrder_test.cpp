@@ -241,14 +241,23 @@ TEST_F(MomentOrderTest, TheDocumentsOfASpanOfDaysAreTheMomentsWithinIt)
                              {5, "2024-05-03T00:00:00.000"},  {6, "2024-05-02 08:00:00.000"},
                              {7, "2024-05-01T09:00:00"},      {8, "2024-05-01 10:00:00.000"},
                              {9, "2024-04-30 23:59:59.999"}};
-    for (const StoredAt& row : rows)
-        db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, insdate) VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?)",
-                {row.map, row.text});
+    for (const StoredAt& row : rows) {
+        db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, insdate, curdate, map_tran_pos) "
+                "VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?, ?, 9)",
+                {row.map, row.text, row.text});
+        db.exec("INSERT INTO mydata_document_trace (map, pda, status, canceled) VALUES (?, 'PDA1', 0, 0)", {row.map});
+    }
+    const QDateTime from(QDate(2024, 5, 1), QTime(0, 0));
+    const QDateTime to(QDate(2024, 5, 2), QTime(23, 59, 59, 999));
     Error error;
-    const auto read = Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate(
-        "RCP", QDateTime(QDate(2024, 5, 1), QTime(0, 0)), QDateTime(QDate(2024, 5, 2), QTime(23, 59, 59, 999)), &error);
+    const auto read = Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate("RCP", from, to, &error);
     EXPECT_FALSE(error) << error.detail().toStdString();
     EXPECT_EQ(mapsOf(read), (QList<qint64>{1, 7, 8, 6, 2}));
+    // The opening's documents the platform has not accepted, counted over the same span.
+    const auto unaccepted = MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+        from, to, 9);
+    EXPECT_FALSE(unaccepted.failed());
+    EXPECT_EQ(unaccepted.valueOrEmpty(), 5);
 }
 
 } // namespace
