@@ -283,6 +283,72 @@ TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAske
     Language::setCurrentLanguage(language);
 }
 
+// Share of a receipt whose payments or e-invoicing trace cannot be read is refused in Print's words: no file,
+// no sheet; once the records read, the same button shares.
+TEST_F(PrintFormPreviewTest, AShareWhoseRecordsCannotBeReadIsRefusedInPrintsWords)
+{
+    struct Case {
+        const char* what;
+        const char* refused;
+        bool eInvoiced;
+        QString words;
+    };
+    const Case cases[] = {{"payments", "from ct inner join payway", false, "messagePrintPaymentsUnread"},
+                          {"trace", "FROM mydata_document_trace", true, "messagePrintEInvoicingUnread"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("UPDATE document_print_setup SET mydata_service = '' WHERE doccode = 'RCP'");
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        if (c.eInvoiced) {
+            // Sent already: once the trace reads, the receipt is shared with its mark.
+            const QVariant map = sale->dt()->map().value_or(-1);
+            db.exec("UPDATE document_print_setup SET mydata_service = 'SRV' WHERE doccode = 'RCP'");
+            db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+                    "VALUES (?, 'PDA1', 'SRV', 1, ?, 0)",
+                    {map, QString::number(400001234567000 + map.toLongLong())});
+            PersistentRecord::uncacheAllModels();
+        }
+        // As the history opens it: the document read back, nothing held from its sale.
+        auto stored = std::make_shared<SalesTransactionObject>();
+        Error error;
+        ASSERT_TRUE(stored->loadTransaction(Dt::loadWithMapAndPda(sale->dt()->map().value_or(-1), QStringLiteral("PDA1")),
+                                            &error));
+        RefusedReads::refuse(QString::fromLatin1(c.refused), -1);
+        PrintTranFormObject job(stored, 0);
+        auto* vc = present(job);
+        auto* share = vc->findChild<QPushButton*>(QStringLiteral("shareButton"));
+        ASSERT_NE(share, nullptr);
+        const auto sheetShown = [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                if (qobject_cast<ShareSheetViewController*>(container->containerXLNViewController()))
+                    return true;
+            return false;
+        };
+
+        QTest::mouseClick(share, Qt::LeftButton);
+        Taps::settle();
+        EXPECT_GE(RefusedReads::refusedCount(), 1);
+        RefusedReads::clear();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitlePrintError"));
+        EXPECT_EQ(alerts.first().message, Language::translate(c.words));
+        EXPECT_TRUE(vc->tempFileURL().isEmpty()) << "no file";
+        EXPECT_FALSE(sheetShown()) << "no share sheet";
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        QTest::mouseClick(share, Qt::LeftButton);
+        Taps::settle();
+        EXPECT_FALSE(vc->tempFileURL().isEmpty());
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_TRUE(sheetShown());
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
 // Two printers fit the receipt: Print offers them next to the print item, the printer tapped gets the job;
 // closing the list prints nothing and Print offers it again.
 TEST_F(PrintFormPreviewTest, SeveralPrintersOfferTheChoiceAndTheChosenOnePrints)

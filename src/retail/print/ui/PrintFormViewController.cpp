@@ -325,8 +325,11 @@ void PrintFormViewController::didShareButtonTapped()
     if (m_tempFileURL.isEmpty()) {
         Error error;
         const QByteArray pdf = m_job->getPDFDataWithError(&error);
-        if (pdf.isEmpty())
+        // Refused as a print is, in the same words: a file without its payments or mark is not shared.
+        if (pdf.isEmpty()) {
+            m_job->showPrintingError(error, this);
             return;
+        }
         m_tempFileURL = ShareFileMethods::getTemporaryPdfFileUrlWithPdfDataAndFileName(pdf, shareFileName(), &error);
         if (m_tempFileURL.isEmpty()) {
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),
