@@ -1,5 +1,7 @@
 #include "db/RecordQuery.h"
 
+#include "db/StoredMomentOrder.h"
+
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -149,6 +151,18 @@ RecordQuery& RecordQuery::orderBy(const QString& orderClause)
         }
     }
     m_order = orderClause;
+    return *this;
+}
+
+RecordQuery& RecordQuery::orderByMoment(const QString& column, Qt::SortOrder order, const QString& thenBy)
+{
+    checkName(column);
+    const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
+    m_order = StoredMomentOrder::of(column) + direction;
+    if (!thenBy.isEmpty()) {
+        checkName(thenBy);
+        m_order += QStringLiteral(", ") + thenBy + direction;
+    }
     return *this;
 }
 

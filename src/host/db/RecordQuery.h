@@ -30,6 +30,10 @@ public:
     RecordQuery& joinOnValue(const QString& column, const QString& op, const QVariant& value,
                              const QString& connector = QStringLiteral("AND"));
     RecordQuery& orderBy(const QString& orderClause);
+    // Orders by a stored moment as the moment it names, whichever form its text took (StoredMomentOrder);
+    // records of one moment by `thenBy` (a column, the same direction), when given.
+    RecordQuery& orderByMoment(const QString& column, Qt::SortOrder order = Qt::AscendingOrder,
+                               const QString& thenBy = {});
     RecordQuery& limit(int count);
     // Further result columns besides the table's own ("payway.descr AS paywayDescr").
     RecordQuery& select(const QString& expression);

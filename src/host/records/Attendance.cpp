@@ -55,5 +55,5 @@ QList<std::shared_ptr<Attendance>> Attendance::fetchAttendancesForTypeForIuserAn
         .where(QStringLiteral("finish"), QStringLiteral("="), RecordQuery::nullMarker());
     if (!iuser.isEmpty())
         q.where(QStringLiteral("iuser"), QStringLiteral("="), iuser);
-    return q.orderBy(QStringLiteral("start DESC")).queryAs<Attendance>();
+    return q.orderByMoment(QStringLiteral("start"), Qt::DescendingOrder).queryAs<Attendance>();
 }

@@ -27,6 +27,6 @@ QList<std::shared_ptr<AttendanceSalesman>> AttendanceSalesman::fetchActiveAttend
     return RecordQuery::initWithModel<AttendanceSalesman>()
         .where(QStringLiteral("store"), QStringLiteral("="), store)
         .where(QStringLiteral("finish"), QStringLiteral("="), RecordQuery::nullMarker())
-        .orderBy(QStringLiteral("start, map"))
+        .orderByMoment(QStringLiteral("start"), Qt::AscendingOrder, QStringLiteral("map"))
         .queryAs<AttendanceSalesman>();
 }

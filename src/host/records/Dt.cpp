@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "db/DatabaseConnection.h"
 #include "db/DatedRecords.h"
+#include "db/StoredMomentOrder.h"
 #include "records/Customer.h"
 #include "records/Document.h"
 
@@ -113,10 +114,13 @@ QList<std::shared_ptr<Dt>> Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFin
                                                                                        Error* error)
 {
     return DatabaseConnection::forCurrentThread().queryAs<Dt>(
-        QStringLiteral("SELECT * FROM dt WHERE doccode = ? AND store = ? AND canceled = 0 AND insdate BETWEEN ? AND ? "
+        QStringLiteral("SELECT * FROM dt WHERE doccode = ? AND store = ? AND canceled = 0 AND %1 "
                        "AND NOT EXISTS (SELECT 1 FROM dt_relative r WHERE r.from_map = dt.map AND r.from_pda = dt.pda "
-                       "AND r.type_of_relative = 0) ORDER BY insdate, map"),
-        {doccode, Globals::sharedSingletonInstance().storeCode(), start, finish}, error);
+                       "AND r.type_of_relative = 0) ORDER BY %2, map")
+            .arg(StoredMomentOrder::between(QStringLiteral("insdate")), StoredMomentOrder::of(QStringLiteral("insdate"))),
+        QVariantList{doccode, Globals::sharedSingletonInstance().storeCode()}
+            + StoredMomentOrder::betweenValues(start, finish),
+        error);
 }
 
 std::shared_ptr<DtTemp> DtTemp::loadWithMapAndPda(qint64 map, const QString& pda, Error* error)

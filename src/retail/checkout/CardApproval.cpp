@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "db/StoredMomentOrder.h"
 #include "retail/checkout/CardRequest.h"
 #include "retail/checkout/terminal/TcpSocketConnectionObject.h"
 #include "retail/shared/GlobalsRetail.h"
@@ -67,7 +68,8 @@ Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchBookedForSale(s
     if (!saleMap || salePda.isEmpty())
         return Fetched<QList<std::shared_ptr<CardApproval>>>::found({});
     return DatabaseConnection::forCurrentThread().fetchAs<CardApproval>(
-        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY curdate, map"),
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY %1, map")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
         {*saleMap, salePda, int(Booked)});
 }
 
@@ -80,9 +82,10 @@ Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchWaitingForSale(
         return Found::found({});
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
     Error error;
-    const auto waiting = conn.queryAs<CardApproval>(QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? "
-                                                                   "AND state = ? ORDER BY curdate, map"),
-                                                    {*saleMap, salePda, int(Waiting)}, &error);
+    const auto waiting = conn.queryAs<CardApproval>(
+        QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY %1, map")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
+        {*saleMap, salePda, int(Waiting)}, &error);
     return Found::from(waiting, error);
 }
 
@@ -90,7 +93,8 @@ Fetched<QList<std::shared_ptr<CardApproval>>> CardApproval::fetchUnbooked(const 
 {
     const auto waiting = DatabaseConnection::forCurrentThread().fetchAs<CardApproval>(
         QStringLiteral("SELECT a.* FROM card_approval a WHERE a.pda = ? AND (a.state = 3 OR (a.state = 0 AND NOT EXISTS "
-                       "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda))) ORDER BY a.curdate, a.map"),
+                       "(SELECT 1 FROM dt_temp t WHERE t.map = a.dt_map AND t.pda = a.dt_pda))) ORDER BY %1, a.map")
+            .arg(StoredMomentOrder::of(QStringLiteral("a.curdate"))),
         {Globals::sharedSingletonInstance().pda()});
     if (waiting.failed())
         return waiting;
@@ -126,7 +130,8 @@ Fetched<std::shared_ptr<CardApproval>> CardApproval::fetchDisputedFor(const Card
     DatabaseConnection& conn = db ? *db : DatabaseConnection::forCurrentThread();
     const auto found = conn.fetchAs<CardApproval>(
         QStringLiteral("SELECT * FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND reference = ? AND state = ? "
-                       "ORDER BY curdate DESC, map DESC LIMIT 1"),
+                       "ORDER BY %1 DESC, map DESC LIMIT 1")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
         {*request.dt_map(), request.dt_pda(), request.referenceText(), int(Disputed)});
     if (found.failed())
         return Read::failure(found.error());

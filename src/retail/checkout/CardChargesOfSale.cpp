@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/NumberMethods.h"
 #include "db/DatabaseConnection.h"
+#include "db/StoredMomentOrder.h"
 #include "records/Payway.h"
 #include "retail/checkout/CardApproval.h"
 #include "retail/checkout/CardRequest.h"
@@ -12,10 +13,11 @@
 namespace {
 
 // Approvals waiting for their sale and requests without an answer, in the order they were made.
-const QString kChargesOfSaleSql = QStringLiteral(
-    "SELECT amount, payway, 1, curdate FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? "
-    "UNION ALL SELECT amount, payway, 0, curdate FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
-    "ORDER BY 4");
+const QString kChargesOfSaleSql =
+    QStringLiteral("SELECT amount, payway, 1, %1 FROM card_approval WHERE dt_map = ? AND dt_pda = ? AND state = ? "
+                   "UNION ALL SELECT amount, payway, 0, %1 FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
+                   "ORDER BY 4")
+        .arg(StoredMomentOrder::of(QStringLiteral("curdate")));
 
 QString chargesOfSaleKey(qint64 map, const QString& pda)
 {
@@ -121,7 +123,8 @@ QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges(Error
         QStringLiteral("SELECT t.map, t.pda FROM dt_temp t WHERE t.pda = ? AND ("
                        "EXISTS (SELECT 1 FROM card_approval a WHERE a.dt_map = t.map AND a.dt_pda = t.pda AND a.state = ?) "
                        "OR EXISTS (SELECT 1 FROM card_request r WHERE r.dt_map = t.map AND r.dt_pda = t.pda AND r.state = ?)) "
-                       "ORDER BY t.insdate, t.map"),
+                       "ORDER BY %1, t.map")
+            .arg(StoredMomentOrder::of(QStringLiteral("t.insdate"))),
         {Globals::sharedSingletonInstance().pda(), int(CardApproval::Waiting), int(CardRequest::Sent)},
         [&](const QVariantList& row) { out.append({row.value(0).toLongLong(), row.value(1).toString()}); }, error);
     return out;

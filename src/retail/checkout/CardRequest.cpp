@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "core/NumberMethods.h"
+#include "db/StoredMomentOrder.h"
 
 #include <QHash>
 #include <QSet>
@@ -75,8 +76,8 @@ Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchUnansweredForSale
     if (!saleMap || salePda.isEmpty())
         return Fetched<QList<std::shared_ptr<CardRequest>>>::found({});
     return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
-        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? "
-                       "ORDER BY curdate, map"),
+        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state = ? ORDER BY %1, map")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
         {*saleMap, salePda, int(Sent)});
 }
 
@@ -86,8 +87,8 @@ Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchListedForSale(std
     if (!saleMap || salePda.isEmpty())
         return Fetched<QList<std::shared_ptr<CardRequest>>>::found({});
     return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
-        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) "
-                       "ORDER BY curdate, map"),
+        QStringLiteral("SELECT * FROM card_request WHERE dt_map = ? AND dt_pda = ? AND state IN (?, ?) ORDER BY %1, map")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
         {*saleMap, salePda, int(Sent), int(ConfirmedNotApproved)});
 }
 
@@ -98,7 +99,7 @@ Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchUnanswered(bool s
                                   : QString();
     const auto sent = DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
         QStringLiteral("SELECT r.* FROM card_request r WHERE r.pda = ? AND r.state = ?") + gone
-            + QStringLiteral(" ORDER BY r.curdate, r.map"),
+            + QStringLiteral(" ORDER BY %1, r.map").arg(StoredMomentOrder::of(QStringLiteral("r.curdate"))),
         {Globals::sharedSingletonInstance().pda(), int(Sent)});
     if (sent.failed())
         return sent;
@@ -162,6 +163,7 @@ void CardRequest::forgetUnstoredAnswer(const CardRequest& request)
 Fetched<QList<std::shared_ptr<CardRequest>>> CardRequest::fetchContested()
 {
     return DatabaseConnection::forCurrentThread().fetchAs<CardRequest>(
-        QStringLiteral("SELECT * FROM card_request WHERE pda = ? AND state = ? ORDER BY curdate, map"),
+        QStringLiteral("SELECT * FROM card_request WHERE pda = ? AND state = ? ORDER BY %1, map")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))),
         {Globals::sharedSingletonInstance().pda(), int(Contested)});
 }

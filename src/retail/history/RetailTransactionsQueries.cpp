@@ -1,10 +1,10 @@
 #include "retail/history/RetailTransactionsObject.h"
 
-#include "core/DateTimeMethods.h"
 #include "core/Globals.h"
 #include "core/RecordOrder.h"
 #include "core/SettingsBundle.h"
 #include "db/DatabaseConnection.h"
+#include "db/StoredMomentOrder.h"
 #include "records/CodeList.h"
 #include "records/Customer.h"
 #include "records/DocumentSetup.h"
@@ -51,11 +51,6 @@ QString historyCustomerTypeSql(const QString& h, QVariantList& binds)
                           "WHEN %1.exist_anonymous = 1 THEN 'Anonymous' ELSE 'NewAnonymous' END "
                           "ELSE customer.fname || ' ' || customer.lname END")
         .arg(h, nationality);
-}
-
-QString historyDateText(const QDateTime& date)
-{
-    return DateTimeMethods::getDateTimeStringFromDate(date);
 }
 
 // The date window of the list fetches: false when there is nothing to query.
@@ -199,8 +194,8 @@ RetailTransactionsObject::Statement RetailTransactionsObject::fetchTransactionsH
         b << posTranMasterMap;
     }
     if (from.isValid() && to.isValid()) {
-        sql += QStringLiteral(" AND %1.curdate BETWEEN ? AND ?").arg(t);
-        b << historyDateText(from) << historyDateText(to);
+        sql += QStringLiteral(" AND ") + StoredMomentOrder::between(t + QStringLiteral(".curdate"));
+        b << StoredMomentOrder::betweenValues(from, to);
     }
     if (temp && exceptCurrentDt && exceptCurrentDt->map().value_or(0) != 0) {
         sql += QStringLiteral(" AND dt_temp.map <> ?");
@@ -241,8 +236,8 @@ RetailTransactionsObject::Statement RetailTransactionsObject::createSqlStatement
         b << posTranMasterMap;
     }
     if (from.isValid() && to.isValid()) {
-        sql += QStringLiteral(" AND ct.curdate BETWEEN ? AND ?");
-        b << historyDateText(from) << historyDateText(to);
+        sql += QStringLiteral(" AND ") + StoredMomentOrder::between(QStringLiteral("ct.curdate"));
+        b << StoredMomentOrder::betweenValues(from, to);
     }
     out.sql = sql;
     return out;

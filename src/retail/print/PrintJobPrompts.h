@@ -14,13 +14,16 @@ class XLNViewController;
 class PrintJobPrompts {
 public:
     enum Kind { Notice = 1, SendAgainQuestion = 2 };
-    using Answer = std::function<void(bool sendAgain)>;
+    // The cashier's choice: go on (no, or OK), send again now, or none (the prompt went away unanswered).
+    enum Reply { GoOn, SendAgain, Unanswered };
+    using Answer = std::function<void(Reply reply)>;
 
     virtual ~PrintJobPrompts() = default;
     virtual void showBusy() const {}
     virtual void hideBusy() const {}
     // Shows `message` under `titleKey` over `over` (none: the application's window); `answer` hears the
-    // cashier's choice once (true: send again now). False when nothing was shown: `answer` is never called.
+    // cashier's choice once, or once that the prompt closed without one. False when nothing was shown:
+    // `answer` is never called.
     virtual bool ask(Kind kind, const QString& titleKey, const QString& message, XLNViewController* over,
                      Answer answer) const;
 

@@ -277,6 +277,26 @@ QSizeF PrintTranFormObject::getPageSize() const
     }
 }
 
+bool PrintTranFormObject::readPrintedRecordsWithError(Error* error) const
+{
+    const auto tran = tranObject();
+    if (m_formType != 0 || !tran)
+        return true;
+    // Unread, the receipt would come out without its payment lines, or without the platform's mark and
+    // QR (and a document the platform never saw would print as one that needs no sending).
+    const auto payments = tran->fetchCtModels();
+    if (payments.failed()) {
+        setError(error, payments.failureAs(QStringLiteral("messagePrintPaymentsUnread"), PrintMethods::PrintErrorDomain));
+        return false;
+    }
+    const auto trace = tran->fetchMyDataDocumentTrace();
+    if (trace.failed()) {
+        setError(error, trace.failureAs(QStringLiteral("messagePrintEInvoicingUnread"), PrintMethods::PrintErrorDomain));
+        return false;
+    }
+    return true;
+}
+
 QByteArray PrintTranFormObject::renderItems(const RecordList& items, bool margins) const
 {
     const auto layout = PrintLayouts::layoutForPrintForm(m_printForm, m_formType, tranObject().get(), items);
@@ -297,6 +317,8 @@ QByteArray PrintTranFormObject::getPDFDataWithError(Error* error)
                                              PrintMethods::PrintErrorDomain));
         return {};
     }
+    if (!readPrintedRecordsWithError(error))
+        return {};
     m_pdfData = renderItems(m_selected, true);
     return m_pdfData;
 }
@@ -341,6 +363,8 @@ QByteArray PrintTranFormObject::getJSONDataWithError(Error* error)
                                              PrintMethods::PrintErrorDomain));
         return {};
     }
+    if (!readPrintedRecordsWithError(error))
+        return {};
     Error buildError;
     const QByteArray json = PrintTranFormMethods::getJSONDataForPrintTranFormObject(*this, &buildError);
     setError(error, buildError);
@@ -371,6 +395,9 @@ void PrintTranFormObject::printFromVC(PrintJobPresenter* presenter)
         m_container = presenter;
         m_containerLifetime = presenter ? presenter->delegateLifetime() : std::weak_ptr<void>();
         const QUrl url = getPrinterUrlWithError(&error);
+        // Refused before the mark: the document stays as it was and the same print may be asked again.
+        if (error.isNull())
+            readPrintedRecordsWithError(&error);
         // The original is marked as under way before anything is sent. A mark the disk refuses does not
         // keep the customer's receipt back: it prints, and the listeners hear that no mark was kept.
         if (error.isNull() && !url.toString().isEmpty() && m_formType == 0) {

@@ -108,16 +108,21 @@ public:
     // under way sends nothing.
     void myDataReceiptAuthenticationFromVC(PrintJobPresenter* presenter, bool showAlert = true);
     bool isAuthenticating() const { return m_authenticating; }
+    // The end reported when the cashier's question closed without an answer: the caller prints nothing.
+    static constexpr qint64 AuthenticationUnanswered = 110;
+    static bool isUnansweredAuthentication(const Error& error);
 
 private:
     void load();
     void sendForAuthentication(bool showAlert);
     void didSendForAuthentication(bool sent, const Error& error, const std::shared_ptr<MyDataDocumentTrace>& trace,
                                   bool showAlert);
-    // The cashier's answer to the word on the provider's answer (true: send again now).
-    void didAnswerEInvoicingPrompt(bool sendAgain);
+    // The cashier's answer to the word on the provider's answer (a PrintJobPrompts::Reply).
+    void didAnswerEInvoicingPrompt(int reply);
     void reportAuthentication(bool success, const Error& error);
     RecordList buildItems();
+    // The receipt's payments and e-invoicing trace, read before anything is made or marked.
+    bool readPrintedRecordsWithError(Error* error) const;
     RecordList changeCardUnits() const;
     QByteArray renderItems(const RecordList& items, bool margins) const;
 

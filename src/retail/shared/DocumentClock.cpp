@@ -8,6 +8,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatedRecords.h"
 #include "db/PersistentRecord.h"
+#include "db/StoredMomentOrder.h"
 #include "records/Document.h"
 #include "records/Dt.h"
 
@@ -80,8 +81,9 @@ void keepConfirmation(const QString& by, const QDateTime& forNewest, const QDate
 QDateTime newestRegisterMoment(const QString& pda, Error* error)
 {
     const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT MAX(start) AS opened, MAX(finish) AS closed FROM pos_tran_master WHERE pda = ?"), {pda},
-        error);
+        QStringLiteral("SELECT MAX(%1) AS opened, MAX(%2) AS closed FROM pos_tran_master WHERE pda = ?")
+            .arg(StoredMomentOrder::of(QStringLiteral("start")), StoredMomentOrder::of(QStringLiteral("finish"))),
+        {pda}, error);
     if (rows.isEmpty())
         return QDateTime();
     const QDateTime opened = storedMoment(rows.first().value(QStringLiteral("opened")).toString());
@@ -118,8 +120,8 @@ Fetched<QDateTime> newestOfEveryDatedClass(DatabaseConnection& db, const QString
             if (!columns.contains(column))
                 continue;
             Error error;
-            const Rows rows = db.query(QStringLiteral("SELECT MAX(replace(\"%1\", 'T', ' ')) AS newest FROM \"%2\" WHERE pda = ?")
-                                           .arg(column, cls->table),
+            const Rows rows = db.query(QStringLiteral("SELECT MAX(%1) AS newest FROM \"%2\" WHERE pda = ?")
+                                           .arg(StoredMomentOrder::of(QStringLiteral("\"%1\"").arg(column)), cls->table),
                                        {pda}, &error);
             if (error)
                 return Fetched<QDateTime>::failure(error);
@@ -182,13 +184,20 @@ Fetched<QDateTime> DocumentClock::fetchNewestRecord()
 {
     const QString pda = Globals::sharedSingletonInstance().pda();
     Error e;
-    // One walk back per store on the (store, pda, curdate) index, whatever the number of documents; a
-    // handwritten document carries the date of its paper, not the clock's.
+    // Two walks back per store on the (store, pda, curdate) index, whatever the number of documents: the
+    // greatest text lies on the newest day, and on that day a 'T' sorts after every blank, so the newest
+    // moment is that text or the greatest text before the day's 'T'. A handwritten document carries the
+    // date of its paper, not the clock's.
+    const QString ofStore = QStringLiteral("SELECT dt.curdate FROM dt WHERE dt.store = tops.code AND dt.pda = ? "
+                                           "AND dt.doccode NOT IN (SELECT code FROM document WHERE handwritten = 1) ");
     const Rows rows = DatabaseConnection::forCurrentThread().query(
-        QStringLiteral("SELECT MAX(newest) AS newest FROM (SELECT (SELECT curdate FROM dt WHERE dt.store = s.code "
-                       "AND dt.pda = ? AND dt.doccode NOT IN (SELECT code FROM document WHERE handwritten = 1) "
-                       "ORDER BY dt.curdate DESC LIMIT 1) AS newest FROM (SELECT code FROM store UNION SELECT ?) s)"),
-        {pda, Globals::sharedSingletonInstance().storeCode()}, &e);
+        QStringLiteral("WITH tops AS (SELECT tops.code, (%1ORDER BY dt.curdate DESC LIMIT 1) AS top "
+                       "FROM (SELECT code FROM store UNION SELECT ?) tops) "
+                       "SELECT MAX(%2) AS newest FROM (SELECT top AS newest FROM tops UNION ALL "
+                       "SELECT (%1AND dt.curdate < substr(tops.top, 1, 10) || 'T' ORDER BY dt.curdate DESC LIMIT 1) "
+                       "FROM tops)")
+            .arg(ofStore, StoredMomentOrder::of(QStringLiteral("newest"))),
+        {pda, Globals::sharedSingletonInstance().storeCode(), pda}, &e);
     if (e)
         return Fetched<QDateTime>::failure(e);
     QDateTime newest = rows.isEmpty() ? QDateTime() : storedMoment(rows.first().value(QStringLiteral("newest")).toString());

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "db/DatabaseConnection.h"
+#include "db/StoredMomentOrder.h"
 #include "retail/shared/EInvoicingMark.h"
 #include "retail/shared/EInvoicingMessageText.h"
 #include "retail/shared/MyDataService.h"
@@ -44,9 +45,8 @@ Fetched<int> MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDate
                                  "where mydata_document_trace.status <> 1 and dt.map_tran_pos = ? \n");
     QVariantList binds = {*posTranMasterMap};
     if (fromDate.isValid() && toDate.isValid()) {
-        // Bound dates reach SQLite as the database's own date-time text.
-        sql += QStringLiteral("and (dt.curdate between ? and ?)");
-        binds << fromDate << toDate;
+        sql += QStringLiteral("and ") + StoredMomentOrder::between(QStringLiteral("dt.curdate"));
+        binds << StoredMomentOrder::betweenValues(fromDate, toDate);
     }
     const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(sql, binds);
     if (rows.failed())
@@ -237,7 +237,8 @@ Fetched<QList<std::shared_ptr<MyDataDocumentTrace>>> MyDataDocumentTrace::fetchU
     return connection.fetchAs<MyDataDocumentTrace>(
         QStringLiteral("select * \nfrom mydata_document_trace\n"
                        "where status <> 1 and status <> 2 and ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' \n"
-                       "order by curdate Desc"));
+                       "order by %1 Desc")
+            .arg(StoredMomentOrder::of(QStringLiteral("curdate"))));
 }
 
 Error MyDataDocumentTrace::refuseAnswerMark(MyDataDocumentTrace& answer, const QString& reasonKey, const QString& mark,

@@ -83,7 +83,7 @@ Fetched<std::shared_ptr<PosTranMaster>> PosTranMaster::fetchOpenedStorePosTranMa
         return Fetched<std::shared_ptr<PosTranMaster>>::found(nullptr);
     q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 0)
         .where(QStringLiteral("pos_tran_master.finish"), QStringLiteral("="), RecordQuery::nullMarker())
-        .orderBy(QStringLiteral("pos_tran_master.start DESC"))
+        .orderByMoment(QStringLiteral("pos_tran_master.start"), Qt::DescendingOrder, QStringLiteral("pos_tran_master.map"))
         .limit(1);
     const auto rows = q.fetchAs<PosTranMaster>();
     if (rows.failed())
@@ -97,7 +97,7 @@ Fetched<QList<std::shared_ptr<PosTranMaster>>> PosTranMaster::fetchLastClosedSto
     if (!deviceRegisterQuery(q))
         return Fetched<QList<std::shared_ptr<PosTranMaster>>>::found({});
     q.where(QStringLiteral("pos_tran_master.closed"), QStringLiteral("="), 1)
-        .orderBy(QStringLiteral("pos_tran_master.curdate DESC"))
+        .orderByMoment(QStringLiteral("pos_tran_master.curdate"), Qt::DescendingOrder, QStringLiteral("pos_tran_master.map"))
         .limit(5);
     return q.fetchAs<PosTranMaster>();
 }

@@ -43,12 +43,12 @@ TEST_F(EInvoicingTest, UnsentTracesAreTheFailedOnesThatStillHoldTheirJson)
     for (const auto& t : MyDataDocumentTrace::fetchUnsendMyDataDocumentTracesWithDbConnection(nullptr).value())
         maps << t->map().value_or(0);
     EXPECT_EQ(maps, (QList<qint64>{2, 1, 3}));
-    // The partial index serves the read.
+    // The partial index serves the read; only the unsent are sorted as moments.
     const Rows plan = DatabaseConnection::forCurrentThread().query(
         QStringLiteral("explain query plan select * from mydata_document_trace where status <> 1 and "
-                       "ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' order by curdate Desc"));
+                       "ifnull(canceled,'') <> 1 and ifnull(send_data,'')<>'' order by replace(curdate, 'T', ' ') Desc"));
     ASSERT_FALSE(plan.isEmpty());
-    EXPECT_TRUE(plan.last().value(QStringLiteral("detail")).toString().contains("mydata_document_trace_unsent"));
+    EXPECT_TRUE(plan.first().value(QStringLiteral("detail")).toString().contains("mydata_document_trace_unsent"));
 }
 
 TEST_F(EInvoicingTest, ServiceCacheNeverQueriesAnEmptyCodeAndRetriesAFailedLoad)

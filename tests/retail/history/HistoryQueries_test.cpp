@@ -190,6 +190,43 @@ TEST_F(HistoryQueriesTest, DateWindowRegisterOpeningAndParkedSales)
     EXPECT_EQ(maps(RetailTransactionsObject::fetchTempRetailSalesHistoryWithError(&error)), QList<qint64>({20, 21}));
 }
 
+// A day's lists hold what was stored within the day in either form: a 'T' late on the day, the first second
+// without milliseconds; the day before and after stay out, whichever form they took.
+TEST_F(HistoryQueriesTest, TheDayWindowTakesStoredMomentsOfEitherForm)
+{
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString before = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString after = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    struct Stored {
+        int document;
+        int movement;
+        QString text;
+    };
+    const Stored rows[] = {{40, 50, day + QStringLiteral("T23:30:00")},
+                           {41, 51, day + QStringLiteral(" 00:00:00")},
+                           {42, 52, before + QStringLiteral("T23:59:59.999")},
+                           {43, 53, after + QStringLiteral(" 00:00:00")},
+                           {44, 54, after + QStringLiteral("T00:00:00")}};
+    for (const Stored& row : rows) {
+        finished(row.document, "PDA1", "ALP", "00001", 12, 1);
+        movement(row.movement, "CIN", 5, 12);
+        db.exec("UPDATE dt SET curdate = ? WHERE map = ?", {row.text, row.document});
+        db.exec("UPDATE ct SET curdate = ? WHERE map = ?", {row.text, row.movement});
+    }
+    Error error;
+    const QList<qint64> sales = maps(RetailTransactionsObject::fetchRetailSalesHistory(dayStart(), dayEnd(), nullptr, 0, &error));
+    ASSERT_FALSE(error) << error.errorMessage().toStdString();
+    const QList<qint64> register_ = maps(RetailTransactionsObject::fetchCashRegisterTransactionsThatIncludeCt(dayStart(), dayEnd(), 500, &error));
+    ASSERT_FALSE(error) << error.errorMessage().toStdString();
+    for (const Stored& row : rows) {
+        const bool within = row.document <= 41;
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(sales.contains(row.document), within);
+        EXPECT_EQ(register_.contains(row.movement), within);
+    }
+    EXPECT_EQ(sales.first(), 40) << "the latest first";
+}
+
 TEST_F(HistoryQueriesTest, StoreHistoryBindsSynchronisedCodeListsAndReadsCashMovements)
 {
     Error error;

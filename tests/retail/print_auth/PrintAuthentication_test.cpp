@@ -1,5 +1,6 @@
 #include "../einvoicing/EInvoicingFixture.h"
 #include "support/GuiTestApplication.h"
+#include "support/Taps.h"
 
 #include "core/Language.h"
 #include "core/SettingsBundle.h"
@@ -7,8 +8,10 @@
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/shared/DocumentPrintSetup.h"
 #include "retail/print/PrintTranFormObject.h"
+#include "retail/print/ui/PrintFormViewController.h"
 #include "retail/shared/MyDataDocumentTrace.h"
 #include "ui/AlertControllerMethods.h"
+#include "ui/TopContainerViewController.h"
 #include "ui/XLNViewController.h"
 
 #include <QSignalSpy>
@@ -63,6 +66,16 @@ protected:
         const auto alerts = AlertControllerMethods::visibleAlerts();
         return alerts.isEmpty() ? 0 : alerts.last().kind;
     }
+    // The receipt job of a document the provider refuses, waiting on the question whether to send it again.
+    std::unique_ptr<PrintTranFormObject> askingAfterARefusal(AuthenticationListener& listener)
+    {
+        provider.setMode(Mode::Refuse);
+        auto job = std::make_unique<PrintTranFormObject>(caseASale(), 0, true);
+        job->addDelegate(&listener);
+        job->myDataReceiptAuthenticationFromVC(nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, 10000));
+        return job;
+    }
 };
 
 } // namespace
@@ -90,16 +103,11 @@ TEST_F(PrintAuthenticationTest, AnAcceptedDocumentIsStoredAndTwoTapsSendOnce)
 
 TEST_F(PrintAuthenticationTest, ARefusalIsStoredBeforeTheQuestionAndNoLetsThePrintGoOn)
 {
-    provider.setMode(Mode::Refuse);
-    auto sale = caseASale();
-    PrintTranFormObject job(sale, 0);
     AuthenticationListener listener;
-    job.addDelegate(&listener);
-    job.myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
+    const auto job = askingAfterARefusal(listener);
     EXPECT_EQ(topAlertKind(), AlertControllerMethods::KindQuestion);
     EXPECT_TRUE(listener.ends.isEmpty()); // nothing is reported while the alert waits
-    EXPECT_EQ(storedTrace(*sale)->status(), 0);
+    EXPECT_EQ(storedTrace(*job->tranObject())->status(), 0);
     // For a look at the question: TAMEIO_SHOT_DIR=/some/folder saves it as a picture.
     if (const QString dir = qEnvironmentVariable("TAMEIO_SHOT_DIR"); !dir.isEmpty()) {
         if (QWidget* widget = AlertControllerMethods::visibleAlertObjects().last()->getUIAlertControler())
@@ -110,6 +118,62 @@ TEST_F(PrintAuthenticationTest, ARefusalIsStoredBeforeTheQuestionAndNoLetsThePri
     EXPECT_TRUE(listener.ends.first().success);
     EXPECT_TRUE(listener.ends.first().error.isNull());
     EXPECT_EQ(provider.postCount(), 1);
+}
+
+// The question closed without an answer (its screen went away) ends the send as a refusal: reported once,
+// nothing more posted, and the job free to be asked again.
+TEST_F(PrintAuthenticationTest, AQuestionClosedUnansweredEndsTheSendAndPrintsNothing)
+{
+    AuthenticationListener listener;
+    const auto job = askingAfterARefusal(listener);
+    ASSERT_EQ(AlertControllerMethods::visibleAlertObjects().size(), 1);
+    AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
+    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    EXPECT_FALSE(listener.ends.first().success);
+    EXPECT_TRUE(PrintTranFormObject::isUnansweredAuthentication(listener.ends.first().error));
+    EXPECT_FALSE(job->isAuthenticating());
+    EXPECT_EQ(provider.postCount(), 1);
+    EXPECT_EQ(job->printingStatus(), qint64(PrintTranFormObject::Idle)) << "nothing printed";
+    EXPECT_FALSE(QTest::qWaitFor([&] { return listener.ends.size() > 1; }, 200)) << "reported once";
+
+    // Asked again, it sends again.
+    job->myDataReceiptAuthenticationFromVC(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(provider.postCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
+    ASSERT_EQ(listener.ends.size(), 2);
+    EXPECT_TRUE(listener.ends.last().error.isNull());
+}
+
+// On the print screen, Print sends first; the question closed unanswered prints nothing and offers Print again.
+TEST_F(PrintAuthenticationTest, OnThePrintScreenAnUnansweredQuestionOffersPrintAgain)
+{
+    provider.setMode(Mode::Refuse);
+    auto sale = caseASale();
+    PrintTranFormObject job(sale, 0);
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    TopContainerViewController::setMainWindow(&window);
+    auto* vc = new PrintFormViewController;
+    vc->loadWithPrintFormObject(&job);
+    TopContainerViewController::presentVCWithSizeFromVC(vc, TopContainerViewController::Large, &window);
+    vc->loadMainView();
+    GuiTestApplication::processEvents();
+
+    ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
+    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    EXPECT_FALSE(vc->xlnNavigationItem()->isRightBarButtonEnabled());
+    AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
+    QTRY_VERIFY_WITH_TIMEOUT(vc->xlnNavigationItem()->isRightBarButtonEnabled(), 10000);
+    EXPECT_FALSE(job.isAuthenticating());
+    EXPECT_EQ(job.printingStatus(), qint64(PrintTranFormObject::Idle)) << "nothing printed";
+    EXPECT_EQ(provider.postCount(), 1);
+
+    for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+        container->dismissWithReturnedObject();
+    TopContainerViewController::setMainWindow(nullptr);
+    GuiTestApplication::processEvents();
 }
 
 TEST_F(PrintAuthenticationTest, ACheckFailureIsShownWithOKAndReportedAfterIt)

@@ -7,7 +7,10 @@
 #include "support/FitCheck.h"
 #include "support/GuiTestApplication.h"
 
+#include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "print/PrintMethods.h"
+#include "records/Dt.h"
 #include "retail/print/PrintTranFormObject.h"
 #include "retail/print/SetupPrinters.h"
 #include "retail/print/ui/PrintFormTablePreview.h"
@@ -189,6 +192,157 @@ TEST_F(PrintFormPreviewTest, PrintIsDisabledWhileThePrintIsOutAndAfterAFirstPrin
         EXPECT_EQ(vc->xlnNavigationItem()->isRightBarButtonEnabled(), c.enabledAfter) << c.what;
         ++spooled;
         EXPECT_EQ(printer.spooledFiles().size(), spooled) << c.what;
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+}
+
+// A print or reprint whose payments or e-invoicing trace cannot be read is refused in the user's words: no
+// paper, the document as it was, and Print offered again, which prints once the records read.
+TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAskedAgain)
+{
+    LoopbackIppPrinter printer;
+    ASSERT_TRUE(printer.start());
+    ASSERT_TRUE(SetupPrinters::updatePlistWithPrintersArray({previewPrinterEntry(printer.url(), {"RCP79"})}));
+    struct Case {
+        const char* what;
+        const char* language;
+        const char* refused;
+        bool eInvoiced;
+        bool reprint;
+        QString words;
+    };
+    const Case cases[] = {
+        {"payments, first print", "el", "from ct inner join payway", false, false, "messagePrintPaymentsUnread"},
+        {"payments, reprint", "en", "from ct inner join payway", false, true, "messagePrintPaymentsUnread"},
+        {"trace, first print", "en", "FROM mydata_document_trace", true, false, "messagePrintEInvoicingUnread"},
+        {"trace, reprint", "el", "FROM mydata_document_trace", true, true, "messagePrintEInvoicingUnread"}};
+    const QString language = Language::currentLanguage();
+    int spooled = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Language::setCurrentLanguage(QString::fromLatin1(c.language));
+        db.exec("UPDATE document_print_setup SET allows_reprint = ?, mydata_service = '' WHERE doccode = 'RCP'",
+                {c.reprint ? 1 : 0});
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        const QVariant map = sale->dt()->map().value_or(-1);
+        if (c.reprint)
+            db.exec("UPDATE dt SET printed = 1 WHERE map = ?", {map});
+        if (c.eInvoiced) {
+            // Sent already: once the trace reads, the receipt prints with its mark and asks nobody.
+            db.exec("UPDATE document_print_setup SET mydata_service = 'SRV' WHERE doccode = 'RCP'");
+            db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+                    "VALUES (?, 'PDA1', 'SRV', 1, ?, 0)",
+                    {map, QString::number(400001234567000 + map.toLongLong())}); // a mark is one document's
+            PersistentRecord::uncacheAllModels();
+        }
+        // As the history opens it: the document read back, nothing held from its sale.
+        auto stored = std::make_shared<SalesTransactionObject>();
+        Error error;
+        ASSERT_TRUE(stored->loadTransaction(Dt::loadWithMapAndPda(map.toLongLong(), QStringLiteral("PDA1")), &error));
+        const auto document = [&] {
+            return QList<qint64>{count("SELECT COALESCE(printed, 0) FROM dt WHERE map = ?", {map}),
+                                 count("SELECT printed_date IS NOT NULL FROM dt WHERE map = ?", {map})};
+        };
+        const auto before = document();
+        // Unreadable from the opening of the screen on: its preview only shows what it could read.
+        RefusedReads::refuse(QString::fromLatin1(c.refused), -1);
+        PrintTranFormObject job(stored, 0);
+        auto* vc = present(job);
+        EXPECT_EQ(vc->printItemTranslationKey(),
+                  c.reprint ? QStringLiteral("buttonReprint") : QStringLiteral("buttonPrint"));
+        QSignalSpy printed(vc, &PrintFormViewController::didPrint);
+
+        ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
+        // The refusal may come before the tap returns.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 1; }, 20000));
+        EXPECT_FALSE(printed.last().first().toBool());
+        EXPECT_GE(RefusedReads::refusedCount(), 1);
+        RefusedReads::clear();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitlePrintError"));
+        EXPECT_TRUE(Language::hasKey(c.words, QString::fromLatin1(c.language)));
+        EXPECT_EQ(alerts.first().message, Language::translate(c.words));
+        EXPECT_EQ(printer.spooledFiles().size(), spooled) << "no paper";
+        EXPECT_EQ(document(), before) << "the document as it was";
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        EXPECT_TRUE(vc->xlnNavigationItem()->isRightBarButtonEnabled()) << "Print is offered again";
+
+        ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 2; }, 20000));
+        EXPECT_TRUE(printed.last().first().toBool());
+        EXPECT_EQ(printer.spooledFiles().size(), ++spooled);
+        EXPECT_EQ(count("SELECT printed FROM dt WHERE map = ?", {map}), 1);
+        for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+            container->dismissWithReturnedObject();
+        GuiTestApplication::processEvents();
+    }
+    Language::setCurrentLanguage(language);
+}
+
+// Share of a receipt whose payments or e-invoicing trace cannot be read is refused in Print's words: no file,
+// no sheet; once the records read, the same button shares.
+TEST_F(PrintFormPreviewTest, AShareWhoseRecordsCannotBeReadIsRefusedInPrintsWords)
+{
+    struct Case {
+        const char* what;
+        const char* refused;
+        bool eInvoiced;
+        QString words;
+    };
+    const Case cases[] = {{"payments", "from ct inner join payway", false, "messagePrintPaymentsUnread"},
+                          {"trace", "FROM mydata_document_trace", true, "messagePrintEInvoicingUnread"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("UPDATE document_print_setup SET mydata_service = '' WHERE doccode = 'RCP'");
+        PersistentRecord::uncacheAllModels();
+        const auto sale = workedSale();
+        if (c.eInvoiced) {
+            // Sent already: once the trace reads, the receipt is shared with its mark.
+            const QVariant map = sale->dt()->map().value_or(-1);
+            db.exec("UPDATE document_print_setup SET mydata_service = 'SRV' WHERE doccode = 'RCP'");
+            db.exec("INSERT INTO mydata_document_trace (map, pda, mydata_service, status, mark, canceled) "
+                    "VALUES (?, 'PDA1', 'SRV', 1, ?, 0)",
+                    {map, QString::number(400001234567000 + map.toLongLong())});
+            PersistentRecord::uncacheAllModels();
+        }
+        // As the history opens it: the document read back, nothing held from its sale.
+        auto stored = std::make_shared<SalesTransactionObject>();
+        Error error;
+        ASSERT_TRUE(stored->loadTransaction(Dt::loadWithMapAndPda(sale->dt()->map().value_or(-1), QStringLiteral("PDA1")),
+                                            &error));
+        RefusedReads::refuse(QString::fromLatin1(c.refused), -1);
+        PrintTranFormObject job(stored, 0);
+        auto* vc = present(job);
+        auto* share = vc->findChild<QPushButton*>(QStringLiteral("shareButton"));
+        ASSERT_NE(share, nullptr);
+        const auto sheetShown = [] {
+            for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
+                if (qobject_cast<ShareSheetViewController*>(container->containerXLNViewController()))
+                    return true;
+            return false;
+        };
+
+        QTest::mouseClick(share, Qt::LeftButton);
+        Taps::settle();
+        EXPECT_GE(RefusedReads::refusedCount(), 1);
+        RefusedReads::clear();
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitlePrintError"));
+        EXPECT_EQ(alerts.first().message, Language::translate(c.words));
+        EXPECT_TRUE(vc->tempFileURL().isEmpty()) << "no file";
+        EXPECT_FALSE(sheetShown()) << "no share sheet";
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        QTest::mouseClick(share, Qt::LeftButton);
+        Taps::settle();
+        EXPECT_FALSE(vc->tempFileURL().isEmpty());
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_TRUE(sheetShown());
         for (TopContainerViewController* container : TopContainerViewController::visibleContainers())
             container->dismissWithReturnedObject();
         GuiTestApplication::processEvents();

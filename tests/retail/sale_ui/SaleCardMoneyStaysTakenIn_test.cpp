@@ -331,7 +331,7 @@ TEST_F(SaleCardMoneyTest, AGuardWhoseReadFailsRefusesTheChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
         const std::string before = stored();
-        RefusedReads::refuse(QStringLiteral("UNION ALL SELECT amount, payway, 0, curdate FROM card_request"), -1);
+        RefusedReads::refuse(QStringLiteral("UNION ALL SELECT amount, payway, 0, "), -1);
         c.act();
         settle();
         EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";

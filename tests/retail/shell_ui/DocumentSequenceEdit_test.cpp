@@ -3,6 +3,7 @@
 #include "ui/TopContainerViewController.h"
 
 #include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "retail/shared/DocumentSequence.h"
 #include "retail/shared/PosPerStore.h"
 #include "retail/shell/ui/DocumentSequenceEditTableViewCell.h"
@@ -26,6 +27,11 @@ protected:
         addSequence(QStringLiteral("REC"), 10);
         addSequence(QStringLiteral("INV"), 5);
         addSequence(QStringLiteral("INV"), 99, QStringLiteral("CR2")); // another register's row
+    }
+    void TearDown() override
+    {
+        RefusedReads::clear();
+        ShellUiTest::TearDown();
     }
     void addDocument(const QString& code, const QString& descr, const QString& commonDoc = {})
     {
@@ -92,6 +98,39 @@ TEST_F(DocumentSequenceEditTest, ListsTheRegistersSequencesWithResetButtons)
         EXPECT_TRUE(row->hasRightButton());
     }
     EXPECT_EQ(screen->displayValue(), QStringLiteral("2 ") + Language::translate(QStringLiteral("labelDocumentSequence")));
+    delete screen;
+}
+
+// Unread, the numbering is not shown as an empty list: the screen says why, lists nothing to save, and a
+// later opening reads again.
+TEST_F(DocumentSequenceEditTest, AnUnreadNumberingSaysWhyAndListsNothing)
+{
+    const QString language = Language::currentLanguage();
+    for (const char* code : {"el", "en"}) {
+        SCOPED_TRACE(code);
+        Language::setCurrentLanguage(QString::fromLatin1(code));
+        RefusedReads::refuse(QStringLiteral("from document_sequence"), -1);
+        DocumentSequenceEditViewController* screen = showScreen();
+        EXPECT_GE(RefusedReads::refusedCount(), 1);
+        EXPECT_TRUE(screen->cellItems().isEmpty());
+        const auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().titleKey, QStringLiteral("alertTitleError"));
+        EXPECT_TRUE(Language::hasKey(QStringLiteral("alertMessageDocumentSequencesUnread"), QString::fromLatin1(code)));
+        EXPECT_EQ(alerts.first().message, Language::translate(QStringLiteral("alertMessageDocumentSequencesUnread")));
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+        Error error;
+        EXPECT_TRUE(screen->saveDocumentSequences(&error)) << "nothing listed, nothing to save";
+        delete screen;
+        RefusedReads::clear();
+    }
+    Language::setCurrentLanguage(language);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("REC")), 10);
+    EXPECT_EQ(storedSeqNr(QStringLiteral("INV")), 5);
+
+    DocumentSequenceEditViewController* screen = showScreen();
+    EXPECT_EQ(screen->cellItems().size(), 2);
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
     delete screen;
 }
 

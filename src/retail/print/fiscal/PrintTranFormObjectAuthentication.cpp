@@ -3,6 +3,7 @@
 #include "retail/print/PrintTranFormObject.h"
 
 #include "core/Language.h"
+#include "print/PrintMethods.h"
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "retail/print/fiscal/EInvoicingSendQuestion.h"
 #include "retail/print/PrintJobPrompts.h"
@@ -17,6 +18,11 @@ namespace {
 const QString kEInvoicingAlertTitle = QStringLiteral("alertTitleEInvoicingError");
 
 } // namespace
+
+bool PrintTranFormObject::isUnansweredAuthentication(const Error& error)
+{
+    return error.code() == AuthenticationUnanswered && error.domain() == PrintMethods::PrintErrorDomain;
+}
 
 bool PrintTranFormObject::shouldAuthenticateMyDataService() const
 {
@@ -89,22 +95,28 @@ void PrintTranFormObject::didSendForAuthentication(bool sent, const Error& error
         QPointer<PrintTranFormObject> self(this);
         if (PrintJobPrompts::installed().ask(PrintJobPrompts::Kind(kind), kEInvoicingAlertTitle, message,
                                              screen ? screen->alertViewController() : nullptr,
-                                             [self](bool sendAgain) {
+                                             [self](PrintJobPrompts::Reply reply) {
                                                  if (self)
-                                                     self->didAnswerEInvoicingPrompt(sendAgain);
+                                                     self->didAnswerEInvoicingPrompt(reply);
                                              }))
             return; // the end is reported with the user's answer
     }
     reportAuthentication(sent, !saveError.isNull() ? saveError : error);
 }
 
-void PrintTranFormObject::didAnswerEInvoicingPrompt(bool sendAgain)
+void PrintTranFormObject::didAnswerEInvoicingPrompt(int reply)
 {
     if (!m_authenticating)
         return;
     const auto trace = std::exchange(m_alertTrace, nullptr);
-    if (sendAgain) {
+    if (reply == PrintJobPrompts::SendAgain) {
         sendForAuthentication(true);
+        return;
+    }
+    if (reply == PrintJobPrompts::Unanswered) {
+        // Nobody chose: nothing prints and nothing is sent until someone asks again.
+        reportAuthentication(false, Error::errorWithText(QStringLiteral("E-invoicing question closed unanswered"),
+                                                         AuthenticationUnanswered, PrintMethods::PrintErrorDomain));
         return;
     }
     // "No" (or OK): the trace was kept before the question; printing may go on.

@@ -274,12 +274,16 @@ void PrintFormViewController::printTranFormObjectDidPrintingCompleted(PrintTranF
 }
 
 void PrintFormViewController::printTranFormObjectDidMyDataAuthenticationCompleted(PrintTranFormObject* job, bool,
-                                                                                  const Error&)
+                                                                                  const Error& error)
 {
     if (job != m_job)
         return;
-    // The receipt prints whatever the provider answered; the screen behind shows the new state.
-    printFormFromViewController();
+    // The receipt prints whatever the provider answered, unless the question on it went unanswered: then
+    // Print is offered again. The screen behind shows the new state.
+    if (PrintTranFormObject::isUnansweredAuthentication(error))
+        rightBarButtonEnable(true);
+    else
+        printFormFromViewController();
     if (auto* refreshing = dynamic_cast<MyDataTraceRefreshing*>(m_parentVC.data()))
         refreshing->refreshViewForMyDataDocumentTrace();
 }
@@ -321,8 +325,11 @@ void PrintFormViewController::didShareButtonTapped()
     if (m_tempFileURL.isEmpty()) {
         Error error;
         const QByteArray pdf = m_job->getPDFDataWithError(&error);
-        if (pdf.isEmpty())
+        // Refused as a print is, in the same words: a file without its payments or mark is not shared.
+        if (pdf.isEmpty()) {
+            m_job->showPrintingError(error, this);
             return;
+        }
         m_tempFileURL = ShareFileMethods::getTemporaryPdfFileUrlWithPdfDataAndFileName(pdf, shareFileName(), &error);
         if (m_tempFileURL.isEmpty()) {
             AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"),

@@ -4,6 +4,9 @@
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNProgressHUD.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 // Hears the alert's answer for the job, and goes with the alert.
@@ -14,6 +17,14 @@ public:
         , m_answer(std::move(answer))
     {
     }
+    // Closed without an answer (its screen went away), the job hears so after the alert is gone: a job
+    // left waiting would never print nor send again.
+    ~PrintJobAlertAnswer() override
+    {
+        if (auto answer = std::exchange(m_answer, nullptr))
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [answer] { answer(PrintJobPrompts::Unanswered); });
+    }
 
     void alertControllerMethodsDidSelectAlertActionTypeWithActionTranslationKeyAndInfoObject(
         AlertControllerMethods* alert, int actionType, const QString& titleKey, const QVariant& info) override
@@ -22,7 +33,8 @@ public:
         Q_UNUSED(titleKey);
         Q_UNUSED(info);
         if (auto answer = std::exchange(m_answer, nullptr))
-            answer(actionType == AlertControllerMethods::ActionYes);
+            answer(actionType == AlertControllerMethods::ActionYes ? PrintJobPrompts::SendAgain
+                                                                   : PrintJobPrompts::GoOn);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "db/DatabaseConnection.h"
+#include "db/StoredMomentOrder.h"
 #include "records/DocumentRelative.h"
 #include "records/Dt.h"
 #include "records/Store.h"
@@ -164,8 +165,8 @@ std::shared_ptr<ModelDataPicker> documentsPicker(const std::shared_ptr<Dt>& head
         }
         candidates = DatabaseConnection::forCurrentThread().queryAs<Dt>(
             QStringLiteral("SELECT * FROM dt WHERE store = ? AND customer = ? AND insdate >= ? "
-                           "AND IFNULL(canceled, 0) = 0 AND doccode IN (%1) ORDER BY insdate DESC LIMIT 50")
-                .arg(marks.join(QLatin1Char(','))),
+                           "AND IFNULL(canceled, 0) = 0 AND doccode IN (%1) ORDER BY %2 DESC LIMIT 50")
+                .arg(marks.join(QLatin1Char(',')), StoredMomentOrder::of(QStringLiteral("insdate"))),
             binds);
     }
     // What the document already holds stays offered, even when older than the window.

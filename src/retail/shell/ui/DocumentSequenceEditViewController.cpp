@@ -12,11 +12,22 @@ DocumentSequenceEditViewController::DocumentSequenceEditViewController(QWidget* 
 {
 }
 
+Fetched<QList<std::shared_ptr<DocumentSequence>>> DocumentSequenceEditViewController::fetchDocumentSequences()
+{
+    using Read = Fetched<QList<std::shared_ptr<DocumentSequence>>>;
+    if (m_documentSequences)
+        return Read::found(*m_documentSequences);
+    // A failed read is not kept: the next ask reads again.
+    const auto read = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister();
+    if (read.failed())
+        return Read::failure(read.failureAs(QStringLiteral("alertMessageDocumentSequencesUnread")));
+    m_documentSequences = read.value();
+    return Read::found(*m_documentSequences);
+}
+
 QList<std::shared_ptr<DocumentSequence>> DocumentSequenceEditViewController::documentSequenceArray()
 {
-    if (!m_documentSequences)
-        m_documentSequences = DocumentSequence::fetchDocumentSequenceForStoreAndCashRegister().valueOrEmpty();
-    return *m_documentSequences;
+    return fetchDocumentSequences().valueOrEmpty();
 }
 
 void DocumentSequenceEditViewController::viewDidLoad()
@@ -32,7 +43,14 @@ void DocumentSequenceEditViewController::viewDidLoad()
 void DocumentSequenceEditViewController::buildEditViewController()
 {
     EditCustomListViewController::buildEditViewController();
-    for (const auto& sequence : documentSequenceArray()) {
+    const auto read = fetchDocumentSequences();
+    if (read.failed()) {
+        // An empty list without a word would read as a register that numbers nothing.
+        AlertControllerMethods::showAlertForErrorWithTitleForViewController(read.error(),
+                                                                            QStringLiteral("alertTitleError"), this);
+        return;
+    }
+    for (const auto& sequence : read.value()) {
         auto item = EditTableViewItem::initWithColumnNameForModel(QStringLiteral("seq_nr"), sequence);
         item->setTitle(sequence->document_descr().isEmpty() ? sequence->doccode() : sequence->document_descr());
         item->setKeyboardType(EditTableViewItem::KeyboardNumberPad);

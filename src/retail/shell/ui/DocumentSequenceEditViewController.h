@@ -21,7 +21,9 @@ public:
 
     explicit DocumentSequenceEditViewController(QWidget* parent = nullptr);
 
-    // Read once, on first use.
+    // Read once, on first use; a failed read is the refusal in the user's words and is read again next time.
+    Fetched<QList<std::shared_ptr<DocumentSequence>>> fetchDocumentSequences();
+    // For what only shows: nothing while the rows cannot be read.
     QList<std::shared_ptr<DocumentSequence>> documentSequenceArray();
 
     // The reset of one row; answers the number put in, nothing when the row was left as it was, or the

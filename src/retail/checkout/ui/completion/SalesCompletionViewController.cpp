@@ -440,8 +440,12 @@ void SalesCompletionViewController::printTranFormObjectDidMyDataAuthenticationCo
                                                                                         const Error& error)
 {
     Q_UNUSED(success);
-    Q_UNUSED(error);
-    if (job == receiptJob())
+    if (job != receiptJob())
+        return;
+    // An unanswered question prints nothing: the receipt stays to be printed by hand.
+    if (PrintTranFormObject::isUnansweredAuthentication(error))
+        enableDone();
+    else
         checkAndPrintReceiptTranForm();
 }
 
