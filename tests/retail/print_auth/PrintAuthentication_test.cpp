@@ -73,7 +73,7 @@ protected:
         auto job = std::make_unique<PrintTranFormObject>(caseASale(), 0, true);
         job->addDelegate(&listener);
         job->myDataReceiptAuthenticationFromVC(nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return topAlertTitle() == QStringLiteral("alertTitleEInvoicingError"); }, ::QtWaitsForGtest::kDefaultWaitMs));
         return job;
     }
 };
@@ -128,7 +128,7 @@ TEST_F(PrintAuthenticationTest, AQuestionClosedUnansweredEndsTheSendAndPrintsNot
     const auto job = askingAfterARefusal(listener);
     ASSERT_EQ(AlertControllerMethods::visibleAlertObjects().size(), 1);
     AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
-    QTRY_COMPARE_WITH_TIMEOUT(listener.ends.size(), 1, 10000);
+    QTRY_COMPARE(listener.ends.size(), 1);
     EXPECT_FALSE(listener.ends.first().success);
     EXPECT_TRUE(PrintTranFormObject::isUnansweredAuthentication(listener.ends.first().error));
     EXPECT_FALSE(job->isAuthenticating());
@@ -138,8 +138,8 @@ TEST_F(PrintAuthenticationTest, AQuestionClosedUnansweredEndsTheSendAndPrintsNot
 
     // Asked again, it sends again.
     job->myDataReceiptAuthenticationFromVC(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(provider.postCount(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    QTRY_COMPARE(provider.postCount(), 2);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
     ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionNo));
     ASSERT_EQ(listener.ends.size(), 2);
     EXPECT_TRUE(listener.ends.last().error.isNull());
@@ -162,10 +162,10 @@ TEST_F(PrintAuthenticationTest, OnThePrintScreenAnUnansweredQuestionOffersPrintA
     GuiTestApplication::processEvents();
 
     ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
-    QTRY_COMPARE_WITH_TIMEOUT(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"), 10000);
+    QTRY_COMPARE(topAlertTitle(), QStringLiteral("alertTitleEInvoicingError"));
     EXPECT_FALSE(vc->xlnNavigationItem()->isRightBarButtonEnabled());
     AlertControllerMethods::visibleAlertObjects().last()->dismissWithoutAnswer();
-    QTRY_VERIFY_WITH_TIMEOUT(vc->xlnNavigationItem()->isRightBarButtonEnabled(), 10000);
+    QTRY_VERIFY(vc->xlnNavigationItem()->isRightBarButtonEnabled());
     EXPECT_FALSE(job.isAuthenticating());
     EXPECT_EQ(job.printingStatus(), qint64(PrintTranFormObject::Idle)) << "nothing printed";
     EXPECT_EQ(provider.postCount(), 1);

@@ -257,7 +257,7 @@ TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAske
 
         ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
         // The refusal may come before the tap returns.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 1; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 1; }, ::QtWaitsForGtest::kDefaultWaitMs));
         EXPECT_FALSE(printed.last().first().toBool());
         EXPECT_GE(RefusedReads::refusedCount(), 1);
         RefusedReads::clear();
@@ -272,7 +272,7 @@ TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAske
         EXPECT_TRUE(vc->xlnNavigationItem()->isRightBarButtonEnabled()) << "Print is offered again";
 
         ASSERT_TRUE(Taps::tap(vc->rightBarButton()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 2; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printed.size() == 2; }, ::QtWaitsForGtest::kDefaultWaitMs));
         EXPECT_TRUE(printed.last().first().toBool());
         EXPECT_EQ(printer.spooledFiles().size(), ++spooled);
         EXPECT_EQ(count("SELECT printed FROM dt WHERE map = ?", {map}), 1);
