@@ -14,6 +14,7 @@
 #include "retail/shared/PosTranMaster.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/FilterViewController.h"
 #include "ui/controls/SearchTextFieldView.h"
@@ -383,6 +384,14 @@ TEST_F(SalesHistoryTest, AnUnreadDayListsNothingAndSaysSoUntilARefreshReadsIt)
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_EQ(alerts.last().message, words);
         EXPECT_TRUE(shownMaps(history).isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // A scanned number is not reported missing from a list that could not be read: it reads again, and says so.
+        EXPECT_TRUE(XLNScanRouter::deliver(QStringLiteral("105"), history));
+        EXPECT_EQ(history->fetchCount(), fetched + 2);
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
         ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
 
         // Readable again, the next refresh lists the day's documents and says nothing.
