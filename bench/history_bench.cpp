@@ -183,11 +183,12 @@ double salesHistoryScreenLoadOnce()
         return screen;
     }();
     SampleClock t;
-    const QList<RetailTransactionsObject> rows = history->fetchTransactionsHistoryArray();
+    Error unread;
+    const QList<RetailTransactionsObject> rows = history->fetchTransactionsHistoryArray(&unread);
     for (const auto& row : rows)
         benchReadRow(row);
     const double s = t.seconds();
-    return rows.size() >= benchDayDocuments / 2 ? s : -1.0;
+    return !unread && rows.size() >= benchDayDocuments / 2 ? s : -1.0;
 }
 
 void BM_SalesHistoryScreenLoadAgainstReference(benchmark::State& state)

@@ -6,12 +6,15 @@
 #include "retail/einvoicing/EInvoicingMethods.h"
 #include "core/Language.h"
 #include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "retail/history/ui/SalesHistoryViewController.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
 #include "core/GlobalFormatters.h"
 #include "retail/shared/PosTranMaster.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
+#include "ui/XLNScanRouter.h"
 #include "ui/controls/FilterButton.h"
 #include "ui/controls/FilterViewController.h"
 #include "ui/controls/SearchTextFieldView.h"
@@ -350,6 +353,57 @@ TEST_F(SalesHistoryTest, PeriodsRefreshAndTapsFollowTheListRules)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(navigation->count(), 2);
     TransactionsHistoryViewController::setDetailsFactory({});
+}
+
+TEST_F(SalesHistoryTest, AnUnreadDayListsNothingAndSaysSoUntilARefreshReadsIt)
+{
+    const QString unreadKey = QStringLiteral("alertMessageHistoryUnread");
+    struct AllowReads { ~AllowReads() { RefusedReads::clear(); } } allowAfter;
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Language::setCurrentLanguage(language);
+        const QString words = Language::translate(unreadKey);
+        ASSERT_NE(words, unreadKey);
+        RefusedReads::refuse(QStringLiteral("AS doc_payway_doctype"), -1);
+        auto* history = newFromXib<SalesHistoryViewController>();
+        history->setSelectedPaywayArray({QStringLiteral("0")});
+        show(history);
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the day's read was reached";
+        auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
+        EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 0);
+        EXPECT_TRUE(shownMaps(history).isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // Still unreadable: a refresh reads again rather than keep the failed answer, and says so again.
+        const int fetched = history->fetchCount();
+        history->refreshViewAndHistoryTableView();
+        EXPECT_EQ(history->fetchCount(), fetched + 1);
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
+        EXPECT_TRUE(shownMaps(history).isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // A scanned number is not reported missing from a list that could not be read: it reads again, and says so.
+        EXPECT_TRUE(XLNScanRouter::deliver(QStringLiteral("105"), history));
+        EXPECT_EQ(history->fetchCount(), fetched + 2);
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // Readable again, the next refresh lists the day's documents and says nothing.
+        RefusedReads::clear();
+        history->refreshViewAndHistoryTableView();
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 2, 3, 4, 5, 20, 21, 22}));
+        EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 1);
+        EXPECT_EQ(history->dateKeysArray(), QList<QDate>({today}));
+        delete navigation;
+        navigation = nullptr;
+    }
 }
 
 TEST_F(SalesHistoryTest, DayHeadersReadTodayYesterdayOrTheDateAcrossAClockChange)

@@ -1,8 +1,10 @@
 #include "StoreTxFixture.h"
 
 #include "core/DateTimeMethods.h"
+#include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "records/Document.h"
 #include "records/Dt.h"
 #include "records/PaywayDoctype.h"
@@ -173,6 +175,47 @@ TEST_F(StoreTransactionsTest, EachNotificationRefreshesAtOnceOrWhenShownAgain)
     list->viewWillAppear();
     EXPECT_EQ(list->refreshCount(), before + 1);
     EXPECT_FALSE(list->shouldRefreshView());
+}
+
+TEST_F(StoreTransactionsTest, AnUnreadDayListsNothingAndSaysSoUntilARefreshReadsIt)
+{
+    const QString unreadKey = QStringLiteral("alertMessageHistoryUnread");
+    struct AllowReads { ~AllowReads() { RefusedReads::clear(); } } allowAfter;
+    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Language::setCurrentLanguage(language);
+        const QString words = Language::translate(unreadKey);
+        ASSERT_NE(words, unreadKey);
+        RefusedReads::refuse(QStringLiteral("AS doc_payway_doctype"), -1);
+        auto* list = show();
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the day's read was reached";
+        auto alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
+        EXPECT_EQ(list->transactionsHistoryTableView()->numberOfSections(), 0);
+        EXPECT_TRUE(shownTypes(list).isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // A document saved meanwhile refreshes the list: still unreadable, it reads again and says so again.
+        const int fetched = list->fetchCount();
+        postNotificationNamed(TRANSACTION_STORE_NOTIF);
+        GuiTestApplication::processEvents();
+        EXPECT_EQ(list->fetchCount(), fetched + 1);
+        alerts = AlertControllerMethods::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.last().message, words);
+        EXPECT_TRUE(shownTypes(list).isEmpty());
+        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+
+        // Readable again, the next refresh lists the day's documents and says nothing.
+        RefusedReads::clear();
+        postNotificationNamed(TRANSACTION_STORE_NOTIF);
+        GuiTestApplication::processEvents();
+        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+        EXPECT_EQ(shownTypes(list), QSet<QString>({"DAP", "CIN", "TRF"}));
+        EXPECT_EQ(list->transactionsHistoryTableView()->numberOfSections(), 1);
+        delete navigation;
+    }
 }
 
 TEST_F(StoreTransactionsTest, AddButtonOnlyWhenTheSetupOffersSomething)

@@ -272,19 +272,18 @@ void SalesHistoryViewController::predicateResultsWithSelectedFilterDictionary(co
     filterSearch();
 }
 
-QList<RetailTransactionsObject> SalesHistoryViewController::fetchTransactionsHistoryArray()
+QList<RetailTransactionsObject> SalesHistoryViewController::fetchTransactionsHistoryArray(Error* error)
 {
     const auto period = getSelectedPeriodFilterObject();
     if (!period)
         return {};
     const auto opening = m_posTranMaster;
     const qint64 openingMap = opening ? opening->map().value_or(0) : 0;
-    Error error; // a failed fetch lists nothing
     if (loadFromCashRegister())
         return RetailTransactionsObject::fetchCashRegisterTransactionsThatIncludeCt(period->fromDate(),
-                                                                                   period->toDate(), openingMap, &error);
+                                                                                   period->toDate(), openingMap, error);
     return RetailTransactionsObject::fetchRetailSalesHistory(period->fromDate(), period->toDate(), m_currentDt.lock(),
-                                                             openingMap, &error);
+                                                             openingMap, error);
 }
 
 XLNViewController* SalesHistoryViewController::getHistoryDetailViewControllerForTransactionRetailObject(

@@ -35,7 +35,7 @@ public:
     QDateTime periodWindowEnd() const override;
     void loadStatusAndTypeFilterButtonWithTranHistoryArray(const QList<RetailTransactionsObject>* rows) override;
     void predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection) override;
-    QList<RetailTransactionsObject> fetchTransactionsHistoryArray() override;
+    QList<RetailTransactionsObject> fetchTransactionsHistoryArray(Error* error) override;
     XLNViewController* getHistoryDetailViewControllerForTransactionRetailObject(const RetailTransactionsObject& row) override;
 
     // The cash-movement screen, installed by the module that builds it; without one a movement opens nothing.

@@ -4,7 +4,9 @@
 #include "core/DateTimeMethods.h"
 #include "core/GlobalFormatters.h"
 #include "core/Language.h"
+#include "db/ReadRefusal.h"
 #include "retail/history/ui/TransactionsHistoryTableViewCell.h"
+#include "ui/AlertControllerMethods.h"
 #include "ui/XLNNavigationController.h"
 #include "ui/XLNScanRouter.h"
 #include "ui/controls/FilterButton.h"
@@ -192,7 +194,19 @@ const TransactionsHistoryViewController::DayDictionary& TransactionsHistoryViewC
     if (!m_shownDictionary) {
         DayDictionary days;
         ++m_fetchCount;
-        const QList<RetailTransactionsObject> rows = fetchTransactionsHistoryArray();
+        Error unread;
+        const QList<RetailTransactionsObject> rows = fetchTransactionsHistoryArray(&unread);
+        m_readFailed = !unread.isNull();
+        if (m_readFailed) {
+            // An unread day is not an empty one: the cashier would take a sale for missing. Nothing is listed
+            // (the filter keeps its entries) and the words say why.
+            m_dateKeys.reset();
+            m_fullDictionary.clear();
+            m_shownDictionary = DayDictionary();
+            AlertControllerMethods::showAlertForErrorWithTitleForViewController(
+                readRefusal(unread, QStringLiteral("alertMessageHistoryUnread")), QStringLiteral("alertTitleError"), this);
+            return *m_shownDictionary;
+        }
         for (const RetailTransactionsObject& row : rows)
             days[row.curdate.date()].append(row);
         m_dateKeys.reset();
@@ -201,6 +215,12 @@ const TransactionsHistoryViewController::DayDictionary& TransactionsHistoryViewC
         reloadAfterDictionaryInitializationForTranHistoryArray(rows);
     }
     return *m_shownDictionary;
+}
+
+void TransactionsHistoryViewController::forgetFailedRead()
+{
+    if (m_readFailed)
+        resetShownDictionary();
 }
 
 void TransactionsHistoryViewController::reloadAfterDictionaryInitializationForTranHistoryArray(
@@ -248,7 +268,12 @@ bool TransactionsHistoryViewController::takeScannedCode(const QString& code)
         return true;
     }
     const HistoryPredicate byCode = getTextFieldPredicateForFilterString(code);
+    forgetFailedRead();
     transactionsHistoryMutableDictionary();
+    if (m_readFailed) {
+        m_tableView->reloadData();
+        return true; // not "no such document": the list could not be read, and the alert says so
+    }
     bool found = false;
     for (auto it = m_fullDictionary.constBegin(); it != m_fullDictionary.constEnd() && !found; ++it) {
         found = std::any_of(it.value().cbegin(), it.value().cend(), [&](const RetailTransactionsObject& row) {

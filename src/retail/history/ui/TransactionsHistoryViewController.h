@@ -52,7 +52,12 @@ public:
     static std::optional<HistoryPredicate> predicateForFilterKindAndText(int kind, const QString& text);
 
     // Hooks.
-    virtual QList<RetailTransactionsObject> fetchTransactionsHistoryArray() { return {}; }
+    // The rows of the chosen period; a read that fails sets `error` (the list then shows nothing and says why).
+    virtual QList<RetailTransactionsObject> fetchTransactionsHistoryArray(Error* error)
+    {
+        Q_UNUSED(error);
+        return {};
+    }
     virtual void loadPeriodFilterButton();
     virtual void loadStatusAndTypeFilterButtonWithTranHistoryArray(const QList<RetailTransactionsObject>* rows)
     {
@@ -130,6 +135,9 @@ public:
 
 private:
     void reloadAfterDictionaryInitializationForTranHistoryArray(const QList<RetailTransactionsObject>& rows);
+    // A failed read's empty list stands until the list is built again (a refresh, another period), which reads
+    // again; a scan, too, reads again rather than report a document missing from a list that was never read.
+    void forgetFailedRead();
 
     DayDictionary m_fullDictionary;
     std::optional<DayDictionary> m_shownDictionary;
@@ -140,6 +148,7 @@ private:
     bool m_isMyDataEnabled = false;
     bool m_isTransformationEnabled = false;
     bool m_appearedBefore = false;
+    bool m_readFailed = false;
     int m_fetchCount = 0;
     QPointer<XLNViewController> m_parentVC;
     SearchTextFieldView* m_searchTextFieldView;

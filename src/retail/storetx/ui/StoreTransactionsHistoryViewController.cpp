@@ -232,13 +232,12 @@ XLNViewController* StoreTransactionsHistoryViewController::getHistoryDetailViewC
     return TransactionsHistoryViewController::getHistoryDetailViewControllerForTransactionRetailObject(row);
 }
 
-QList<RetailTransactionsObject> StoreTransactionsHistoryViewController::fetchTransactionsHistoryArray()
+QList<RetailTransactionsObject> StoreTransactionsHistoryViewController::fetchTransactionsHistoryArray(Error* error)
 {
     const auto period = getSelectedPeriodFilterObject();
     if (!period)
         return {};
-    Error error; // a failed fetch lists nothing
-    return RetailTransactionsObject::fetchStoreTransactionsHistory(period->fromDate(), period->toDate(), &error);
+    return RetailTransactionsObject::fetchStoreTransactionsHistory(period->fromDate(), period->toDate(), error);
 }
 
 void StoreTransactionsHistoryViewController::predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection)

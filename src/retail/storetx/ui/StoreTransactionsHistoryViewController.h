@@ -37,7 +37,7 @@ public:
     void loadStatusAndTypeFilterButtonWithTranHistoryArray(const QList<RetailTransactionsObject>* rows) override;
     void loadOrRemoveFooterViews() override;
     XLNViewController* getHistoryDetailViewControllerForTransactionRetailObject(const RetailTransactionsObject& row) override;
-    QList<RetailTransactionsObject> fetchTransactionsHistoryArray() override;
+    QList<RetailTransactionsObject> fetchTransactionsHistoryArray(Error* error) override;
     void predicateResultsWithSelectedFilterDictionary(const FilterSelection& selection) override;
     void refreshViewAndHistoryTableView() override;
 
