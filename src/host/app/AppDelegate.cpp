@@ -50,6 +50,10 @@ AppDelegate::AppDelegate(QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    // It stops between two statements once cancelled.
+    m_upkeep.cancel();
+    if (!m_upkeep.wait(UpkeepStopMilliseconds))
+        qWarning() << "the data folder's upkeep did not stop in time";
     delete m_startup;
     // The screens write as they go (an empty sale is not left parked): after the quit, what they wrote
     // goes back into the database too, and the log is left empty.
@@ -309,7 +313,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // The query planner's statistics: made now when the database has none (with a window: seconds on a
     // year's data), refreshed when the application ends.
     StartSteps::makePlannerStatistics(DatabaseConnection::forCurrentThread());
-    startUpkeep();
+    m_upkeep = startUpkeep();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitInOrder(); });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.

@@ -42,6 +42,8 @@ public:
     void closeWindow();
     // The quit's whole budget: the exchanges under way may bring their answers until shortly before its end.
     static constexpr int QuitBudgetMilliseconds = 2000;
+    // How long the end of an application waits for its upkeep to stop (as a program that ends does).
+    static constexpr int UpkeepStopMilliseconds = 15000;
     // How long the quit waits for the synchroniser: its exchange under way may bring its answer until
     // shortly before, then it stores what it has received and ends.
     static constexpr int QuitSynchronizerMilliseconds = 1500;
@@ -112,6 +114,9 @@ private:
 
     QPointer<AppStartupViewController> m_startup;
     bool m_quitting = false; // the application's quit has begun
+    // The start's upkeep: stopped before the application goes, as it reads the record classes and the
+    // database the application leaves behind (a test's next start opens another).
+    BackgroundTask m_upkeep;
     int m_quitBudgetMs = QuitBudgetMilliseconds;
     IdleTimeMonitor* m_idleMonitor = nullptr;
     ForegroundMonitor* m_foregroundMonitor = nullptr;
