@@ -145,29 +145,42 @@ std::shared_ptr<ModelDataPicker> dayPicker(const std::shared_ptr<Dt>& header, co
 }
 
 std::shared_ptr<ModelDataPicker> documentsPicker(const std::shared_ptr<Dt>& header, qint64 ruleType,
-                                                 const QList<std::shared_ptr<Dt>>& chosen)
+                                                 const QList<std::shared_ptr<Dt>>& chosen, Error* unread)
 {
+    setError(unread, Error());
     if (!header)
         return nullptr;
+    Error rulesError;
     QStringList fromCodes;
-    for (const auto& rule : DocumentRelative::getRulesIntoDoccodeOfType(header->doccode(), ruleType))
+    for (const auto& rule : DocumentRelative::getRulesIntoDoccodeOfType(header->doccode(), ruleType, &rulesError))
         fromCodes << rule->doccode_from();
+    if (rulesError) {
+        setError(unread, rulesError);
+        return nullptr;
+    }
     fromCodes.removeDuplicates();
     QList<std::shared_ptr<Dt>> candidates;
     const auto store = Store::loggedInStore();
     if (!fromCodes.isEmpty() && store && !header->customer().isEmpty()) {
-        QVariantList binds{store->code(), header->customer(),
-                           DateTimeMethods::getDateStart(QDateTime::currentDateTime()).addDays(-30)};
+        QVariantList binds{store->code(), header->customer()};
         QStringList marks;
         for (const QString& code : fromCodes) {
             binds << code;
             marks << QStringLiteral("?");
         }
-        candidates = DatabaseConnection::forCurrentThread().queryAs<Dt>(
-            QStringLiteral("SELECT * FROM dt WHERE store = ? AND customer = ? AND insdate >= ? "
-                           "AND IFNULL(canceled, 0) = 0 AND doccode IN (%1) ORDER BY %2 DESC LIMIT 50")
-                .arg(marks.join(QLatin1Char(',')), StoredMomentOrder::of(QStringLiteral("insdate"))),
+        binds << StoredMomentOrder::betweenValues(
+            DateTimeMethods::getDateStart(QDateTime::currentDateTime()).addDays(-30), QDateTime());
+        const auto read = DatabaseConnection::forCurrentThread().fetchAs<Dt>(
+            QStringLiteral("SELECT * FROM dt WHERE store = ? AND customer = ? AND IFNULL(canceled, 0) = 0 "
+                           "AND doccode IN (%1) AND %2 ORDER BY %3 DESC LIMIT 50")
+                .arg(marks.join(QLatin1Char(',')), StoredMomentOrder::between(QStringLiteral("insdate")),
+                     StoredMomentOrder::of(QStringLiteral("insdate"))),
             binds);
+        if (read.failed()) {
+            setError(unread, read.error());
+            return nullptr;
+        }
+        candidates = read.value();
     }
     // What the document already holds stays offered, even when older than the window.
     for (const auto& dt : chosen) {

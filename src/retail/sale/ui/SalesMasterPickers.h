@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -28,8 +30,9 @@ std::shared_ptr<ModelDataPicker> dayPicker(const std::shared_ptr<Dt>& header, co
                                            const QDateTime& lastDay);
 // Finished documents of the store that the scenario's rules of `ruleType` lead from into the header's
 // code, for the header's customer, of the last 30 days, newest first (at most 50); `chosen` preselected
-// (and offered even when older). Transformation rules allow several, links one.
+// (and offered even when older). Transformation rules allow several, links one. A failed read of the rules
+// or the documents answers nullptr and says so in `unread`: the documents are unknown, not none.
 std::shared_ptr<ModelDataPicker> documentsPicker(const std::shared_ptr<Dt>& header, qint64 ruleType,
-                                                 const QList<std::shared_ptr<Dt>>& chosen);
+                                                 const QList<std::shared_ptr<Dt>>& chosen, Error* unread = nullptr);
 
 } // namespace SalesMasterPickers

@@ -112,17 +112,24 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
         picker = SalesMasterPickers::dayPicker(header, paid && opening ? opening->start() : QDateTime(), last);
         if (picker)
             item->setValueForEntry(codeOf);
-    } else if (name == QStringLiteral("linkedDt")) {
+    } else if (name == QStringLiteral("linkedDt") || name == QStringLiteral("transformedDt")) {
         const auto tran = tranObject();
-        const auto linked = tran ? tran->getLinkedDtModel() : nullptr;
-        picker = SalesMasterPickers::documentsPicker(header, DocumentRelative::Link,
-                                                     linked ? QList<std::shared_ptr<Dt>>{linked} : QList<std::shared_ptr<Dt>>{});
-        if (!picker)
-            return false;
-    } else if (name == QStringLiteral("transformedDt")) {
-        const auto tran = tranObject();
-        picker = SalesMasterPickers::documentsPicker(header, DocumentRelative::Transformation,
-                                                     tran ? tran->getTransformedDtModelsArray() : QList<std::shared_ptr<Dt>>{});
+        const bool link = name == QStringLiteral("linkedDt");
+        QList<std::shared_ptr<Dt>> chosen;
+        if (tran && link && tran->getLinkedDtModel())
+            chosen << tran->getLinkedDtModel();
+        else if (tran && !link)
+            chosen = tran->getTransformedDtModelsArray();
+        Error unread;
+        picker = SalesMasterPickers::documentsPicker(
+            header, link ? DocumentRelative::Link : DocumentRelative::Transformation, chosen, &unread);
+        if (unread) {
+            // Unknown is not none: the row stays and says so, and what the document holds cannot be changed
+            // from a list that was not read.
+            item->setIsDisplayOnly(true);
+            item->setShownTextInPlaceOfValue(Language::translate(QStringLiteral("labelSourceDocumentsUnread")));
+            return true;
+        }
         if (!picker)
             return false;
     }
