@@ -166,16 +166,19 @@ TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
     EXPECT_TRUE(again.getEditDt()->columnValue(QStringLiteral("freelist2")).toString().isEmpty());
 }
 
-// The documents a sale may be made from could not be read (the rules that lead to its code, or the documents
-// themselves): unknown is not none. The row stays, says so in the cashier's words and cannot be changed; the
-// header editor opened again reads again and offers them. The unread row reads whole in both languages and sizes.
-TEST_F(SaleScreenTest, HeaderEditorSaysTheSourceDocumentsCouldNotBeRead)
+// A list row's choices could not be read (the documents a sale may be made from, the rules that lead to its
+// code, the campaigns, a free list's values): unknown is not none. The row stays, says so in the cashier's words
+// and cannot be changed; the header editor opened again reads again and offers them. The unread row reads whole
+// in both languages and sizes.
+TEST_F(SaleScreenTest, HeaderEditorSaysARowsChoicesCouldNotBeRead)
 {
     db->exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) VALUES "
              "('', 0, 'PAR', 'HW')");
     db->exec("INSERT INTO dt (map, pda, store, doccode, customer, insdate, curdate, status, seq_nr, totalvalue) VALUES "
              "(801, 'PDA9', 'S1', 'PAR', '00001', ?, ?, 1, 555, 12.5)",
              {QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(-1)});
+    db->exec("INSERT INTO campaign (code, descr, active) VALUES ('SPRING', 'Spring offers', 1)");
+    db->exec("INSERT INTO dt_freelist_value (list, code, descr) VALUES (2, 'WEB', 'Web')");
     struct AllowReads {
         ~AllowReads() { RefusedReads::clear(); }
     } allowAfter;
@@ -192,19 +195,24 @@ TEST_F(SaleScreenTest, HeaderEditorSaysTheSourceDocumentsCouldNotBeRead)
             container->dismissWithReturnedObject();
         Taps::settle();
     };
-    const QString words = Language::translate(QStringLiteral("labelSourceDocumentsUnread"));
-    ASSERT_NE(words, QStringLiteral("labelSourceDocumentsUnread"));
+    const QString words = Language::translate(QStringLiteral("labelChoicesUnread"));
+    ASSERT_NE(words, QStringLiteral("labelChoicesUnread"));
     const struct {
         const char* read;
         const char* fragment;
-    } reads[] = {{"the rules", "type = ? AND doccode_to = ?"}, {"the documents", "FROM dt WHERE store = ? AND customer = ?"}};
+        QString row;
+        int offered; // once read
+    } reads[] = {{"the rules", "type = ? AND doccode_to = ?", QStringLiteral("transformedDt"), 1},
+                 {"the documents", "FROM dt WHERE store = ? AND customer = ?", QStringLiteral("transformedDt"), 1},
+                 {"the campaigns", "FROM campaign WHERE active = 1", QString::fromLatin1(SalesMasterPickers::kCampaignColumn), 2},
+                 {"a free list", "FROM dt_freelist_value WHERE list = ?", QStringLiteral("freelist2"), 2}};
     for (const auto& r : reads) {
         SCOPED_TRACE(r.read);
         RefusedReads::refuse(QString::fromLatin1(r.fragment), -1);
         auto* editor = openEditor();
         ASSERT_TRUE(editor);
         EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
-        const auto row = editor->getItemForColumnForModel(QStringLiteral("transformedDt"), nullptr);
+        const auto row = editor->getItemForColumnForModel(r.row, nullptr);
         ASSERT_TRUE(row) << "left out as if there were nothing to choose";
         EXPECT_TRUE(row->isDisplayOnly());
         EXPECT_EQ(row->displayValue(), words);
@@ -217,10 +225,10 @@ TEST_F(SaleScreenTest, HeaderEditorSaysTheSourceDocumentsCouldNotBeRead)
         RefusedReads::clear();
         editor = openEditor();
         ASSERT_TRUE(editor);
-        const auto offered = editor->getItemForColumnForModel(QStringLiteral("transformedDt"), nullptr);
+        const auto offered = editor->getItemForColumnForModel(r.row, nullptr);
         ASSERT_TRUE(offered && offered->modelDataPicker());
         EXPECT_FALSE(offered->isDisplayOnly());
-        EXPECT_EQ(offered->modelDataPicker()->count(), 1);
+        EXPECT_EQ(offered->modelDataPicker()->count(), r.offered);
         closeEditor();
     }
 

@@ -61,12 +61,16 @@ std::shared_ptr<ModelDataPicker> seriesPicker(const std::shared_ptr<Dt>& header)
     return picker;
 }
 
-std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& header, int list)
+std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& header, int list, Error* unread)
 {
+    setError(unread, Error());
     if (!header || list < 1 || list > 4)
         return nullptr;
-    const auto rows = DatabaseConnection::forCurrentThread().query(
+    const auto read = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("SELECT code, descr FROM dt_freelist_value WHERE list = ? ORDER BY descr, code"), {list});
+    if (!read.succeeded(unread))
+        return nullptr;
+    const Rows& rows = read.value();
     if (rows.isEmpty())
         return nullptr;
     ModelDataPickerObjectList entries{textEntry(QString(), QStringLiteral("—"))};
@@ -81,8 +85,9 @@ std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& heade
     return picker;
 }
 
-std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header)
+std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header, Error* unread)
 {
+    setError(unread, Error());
     if (!header)
         return nullptr;
     const QDateTime day = DateTimeMethods::getDateStart(header->insdate().isValid() ? header->insdate()
@@ -91,12 +96,15 @@ std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& heade
     const auto loggedIn = Store::loggedInStore();
     const QString store = !header->store().isEmpty() ? header->store() : (loggedIn ? loggedIn->code() : QString());
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const auto rows = db.query(
+    const auto read = db.fetchRows(
         QStringLiteral("SELECT code, descr FROM campaign WHERE active = 1 AND (IFNULL(store, '') = '' OR store = ?) "
                        "AND (IFNULL(fdate, '') = '' OR substr(fdate, 1, 10) <= ?) "
                        "AND (IFNULL(tdate, '') = '' OR substr(tdate, 1, 10) >= ?) "
                        "ORDER BY descr, code"),
         {store, dayText, dayText});
+    if (!read.succeeded(unread))
+        return nullptr;
+    const Rows& rows = read.value();
     const QString held = header->columnValue(QString::fromLatin1(kCampaignColumn)).toString();
     ModelDataPickerObjectList entries{textEntry(QString(), QStringLiteral("—"))};
     bool heldListed = held.isEmpty();

@@ -94,13 +94,25 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
         item->setModelDataPicker(picker);
         return true;
     }
+    // Unknown is not none: a row whose choices could not be read stays and says so, and what the document
+    // holds cannot be changed from a list that was not read.
+    const auto sayUnread = [&item] {
+        item->setIsDisplayOnly(true);
+        item->setShownTextInPlaceOfValue(Language::translate(QStringLiteral("labelChoicesUnread")));
+        return true;
+    };
+    Error unread;
     if (name.startsWith(QStringLiteral("freelist"))) {
-        picker = SalesMasterPickers::freelistPicker(header, name.mid(8).toInt());
+        picker = SalesMasterPickers::freelistPicker(header, name.mid(8).toInt(), &unread);
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
         item->setValueForEntry(codeOf);
     } else if (name == QLatin1String(SalesMasterPickers::kCampaignColumn)) {
-        picker = SalesMasterPickers::campaignPicker(header);
+        picker = SalesMasterPickers::campaignPicker(header, &unread);
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
         item->setValueForEntry(codeOf);
@@ -120,16 +132,10 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
             chosen << tran->getLinkedDtModel();
         else if (tran && !link)
             chosen = tran->getTransformedDtModelsArray();
-        Error unread;
         picker = SalesMasterPickers::documentsPicker(
             header, link ? DocumentRelative::Link : DocumentRelative::Transformation, chosen, &unread);
-        if (unread) {
-            // Unknown is not none: the row stays and says so, and what the document holds cannot be changed
-            // from a list that was not read.
-            item->setIsDisplayOnly(true);
-            item->setShownTextInPlaceOfValue(Language::translate(QStringLiteral("labelSourceDocumentsUnread")));
-            return true;
-        }
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
     }
