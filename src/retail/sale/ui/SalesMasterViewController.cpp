@@ -128,10 +128,12 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
         const auto tran = tranObject();
         const bool link = name == QStringLiteral("linkedDt");
         QList<std::shared_ptr<Dt>> chosen;
-        if (tran && link && tran->getLinkedDtModel())
-            chosen << tran->getLinkedDtModel();
-        else if (tran && !link)
+        if (tran && link) {
+            if (const auto linked = tran->getLinkedDtModel())
+                chosen << linked;
+        } else if (tran) {
             chosen = tran->getTransformedDtModelsArray();
+        }
         picker = SalesMasterPickers::documentsPicker(
             header, link ? DocumentRelative::Link : DocumentRelative::Transformation, chosen, &unread);
         if (unread)
