@@ -357,6 +357,22 @@ TEST_F(ReceiptList, ASearchThatCouldNotReadSaysSoWhereTheRowsWouldBe)
     EXPECT_EQ(rows(list, 0), QStringList{"601"});
     EXPECT_FALSE(list->noResultsLabel()->isVisibleTo(list));
     EXPECT_EQ(list->noResultsLabel()->translationKey(), "labelNoResults");
+
+    // The list that could not be read, its words where the rows would be, reads whole in both languages and sizes.
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("receiptListUnread"),
+        [&]() -> QWidget* {
+            RefusedReads::refuse(QStringLiteral("receipt_tran_master.* FROM"), 1);
+            auto* unread = openList();
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_TRUE(unread->noResultsLabel()->isVisibleTo(unread));
+            return window.get();
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 TEST_F(ReceiptList, FitsInEveryLanguageAndSize)

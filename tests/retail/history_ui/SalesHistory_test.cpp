@@ -433,6 +433,27 @@ TEST_F(SalesHistoryTest, AnUnreadDayListsNothingAndSaysSoUntilARefreshReadsIt)
             navigation = nullptr;
         }
     }
+
+    // The list that could not be read, its words where the rows would be, reads whole in both languages and sizes.
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sales-history-unread"),
+        [&]() -> QWidget* {
+            RefusedReads::refuse(QStringLiteral("AS doc_payway_doctype"), -1);
+            auto* history = newFromXib<SalesHistoryViewController>();
+            history->setSelectedPaywayArray({QStringLiteral("0")});
+            show(history);
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            navigation->resize(window->size());
+            GuiTestApplication::processEvents();
+            EXPECT_TRUE(showsEmptyText(history, QStringLiteral("labelListUnread")));
+            return navigation;
+        },
+        [&] {
+            RefusedReads::clear();
+            delete navigation;
+            navigation = nullptr;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SalesHistoryTest, DayHeadersReadTodayYesterdayOrTheDateAcrossAClockChange)
