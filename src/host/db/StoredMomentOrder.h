@@ -10,8 +10,9 @@
 namespace StoredMomentOrder {
 // The SQL expression to order `column` by (e.g. "r.curdate").
 QString of(const QString& column);
-// "`column` lies between two moments" whichever form its texts took, each form compared on its own so that
-// an index on the column still serves; bound with `betweenValues`.
+// "`column` lies between two moments" (both included) whichever form its texts took, each form compared on
+// its own so that an index on the column still serves; bound with `betweenValues`.
 QString between(const QString& column);
+// An invalid `from` or `to` leaves that end open.
 QVariantList betweenValues(const QDateTime& from, const QDateTime& to);
 }

@@ -29,6 +29,18 @@ std::shared_ptr<DocumentSetup> DocumentSetup::cachedDocumentSetupForStore()
     return cachedModelForPrimaryKeyValue({Globals::sharedSingletonInstance().storeCode()});
 }
 
+Fetched<std::shared_ptr<DocumentSetup>> DocumentSetup::fetchDocumentSetupForStore()
+{
+    const QString store = Globals::sharedSingletonInstance().storeCode();
+    if (store.isEmpty())
+        return Fetched<std::shared_ptr<DocumentSetup>>::found(nullptr);
+    const auto read = fetchWithKey({store});
+    if (read.failed() || !read.value())
+        return read;
+    const auto cached = cachedDocumentSetupForStore();
+    return Fetched<std::shared_ptr<DocumentSetup>>::found(cached ? cached : read.value());
+}
+
 bool DocumentSetup::isCustomerTransactionDoccode(const QString& code)
 {
     const auto s = cachedDocumentSetupForStore();

@@ -20,6 +20,9 @@ public:
 
     // The logged-in store's setup, cached; nullptr when the store has none.
     static std::shared_ptr<DocumentSetup> cachedDocumentSetupForStore();
+    // The same for code that decides: a failed read is said, not taken for a store without a setup. A setup
+    // found is cached, so the cached readers that follow answer the same.
+    static Fetched<std::shared_ptr<DocumentSetup>> fetchDocumentSetupForStore();
 
     // The tests below answer for the logged-in store's setup (false without one).
     // Sales, invoice, return and order.

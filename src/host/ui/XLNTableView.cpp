@@ -711,7 +711,16 @@ void XLNTableView::setCustomSeparatorStyle(bool separators)
 
 void XLNTableView::setEmptyTranslationKey(const QString& key)
 {
+    if (key == m_emptyKey)
+        return;
     m_emptyKey = key;
+    // A text already shown gives way to the new one at the next layout.
+    if (m_emptyLabel) {
+        m_emptyLabel->hide();
+        m_emptyLabel->deleteLater();
+        m_emptyLabel = nullptr;
+        m_topsDirty = true;
+    }
 }
 
 void XLNTableView::cellTapped(XLNTableViewCell* cell)

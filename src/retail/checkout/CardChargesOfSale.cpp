@@ -19,11 +19,6 @@ const QString kChargesOfSaleSql =
                    "ORDER BY 4")
         .arg(StoredMomentOrder::of(QStringLiteral("curdate")));
 
-QString chargesOfSaleKey(qint64 map, const QString& pda)
-{
-    return QString::number(map) + QLatin1Char('|') + pda;
-}
-
 } // namespace
 
 Fetched<QList<CardChargesOfSale::Charge>> CardChargesOfSale::of(std::optional<qint64> saleMap, const QString& salePda)
@@ -128,12 +123,4 @@ QList<QPair<qint64, QString>> CardChargesOfSale::parkedSalesHoldingCharges(Error
         {Globals::sharedSingletonInstance().pda(), int(CardApproval::Waiting), int(CardRequest::Sent)},
         [&](const QVariantList& row) { out.append({row.value(0).toLongLong(), row.value(1).toString()}); }, error);
     return out;
-}
-
-QSet<QString> CardChargesOfSale::parkedSaleKeysHoldingCharges()
-{
-    QSet<QString> keys;
-    for (const auto& [map, pda] : parkedSalesHoldingCharges())
-        keys.insert(chargesOfSaleKey(map, pda));
-    return keys;
 }

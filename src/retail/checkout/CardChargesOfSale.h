@@ -4,7 +4,6 @@
 #include "db/Fetched.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -38,7 +37,6 @@ public:
     // says they will be listed at every start once the sale is gone (or that they could not be read).
     static QString deleteQuestion(const QString& message, std::optional<qint64> saleMap, const QString& salePda);
 
-    // The parked sales of this device that hold a charge, as "map|pda", oldest first.
+    // The parked sales of this device that hold a charge, oldest first; a failed read says so in `error`.
     static QList<QPair<qint64, QString>> parkedSalesHoldingCharges(Error* error = nullptr);
-    static QSet<QString> parkedSaleKeysHoldingCharges();
 };

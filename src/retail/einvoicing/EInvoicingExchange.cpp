@@ -446,20 +446,29 @@ Fetched<bool> EInvoicingMethods::isMarkHeldByAnotherDocument(DatabaseConnection&
     return MyDataDocumentTrace::isMarkHeldByAnotherDocument(db, mark, map, pda);
 }
 
-bool EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
-                                                    const QString& json, DatabaseConnection& db, Error* error)
+EInvoicingMethods::MarkCheck EInvoicingMethods::refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map,
+                                                                            const QString& pda, const QString& json,
+                                                                            DatabaseConnection& db, Error* error)
 {
     setError(error, Error());
     if (!answer.hasBeenAuthenticated())
-        return false;
+        return MarkCheck::Taken;
     const Fetched<bool> held = isMarkHeldByAnotherDocument(db, answer.mark(), map, pda);
-    if (held.failed() || !held.value())
-        return false;
+    if (held.failed()) {
+        qCWarning(lcSync) << "e-invoicing mark" << answer.mark() << "for document" << map << pda
+                          << "not checked against the other documents:" << held.error().detail();
+        Error unread = held.failureAs(QStringLiteral("alertMessageEInvoicingMarkUnchecked"), MyDataDocumentTraceErrorDomain);
+        unread.withArguments({answer.mark()});
+        setError(error, unread);
+        return MarkCheck::Unchecked;
+    }
+    if (!held.value())
+        return MarkCheck::Taken;
     qCWarning(lcSync) << "e-invoicing mark" << answer.mark() << "for document" << map << pda
                       << "is already another document's";
     setError(error, refuseAnswerMark(answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"), answer.mark(),
                                      json, answer.get_data().toUtf8()));
-    return true;
+    return MarkCheck::Refused;
 }
 
 namespace {
@@ -482,6 +491,16 @@ bool takeTraceSettledElsewhere(MyDataDocumentTrace& held, qint64 map, const QStr
     held.copyAllFromModel(*stored);
     held.prepareUpdate();
     return true;
+}
+
+// An answer that names no document, kept as (map, pda)'s among the answers the resend stores.
+void keepAnswerForResend(const MyDataDocumentTrace& answer, qint64 map, const QString& pda)
+{
+    const auto keyed = MyDataDocumentTrace::create();
+    keyed->copyAllFromModel(answer);
+    keyed->setMap(map);
+    keyed->setPda(pda);
+    EInvoicingPacket::keepUnstoredAnswer(*keyed);
 }
 
 // A sale's document as it is about to be posted: the JSON, the trace of the attempt, and the error of an
@@ -537,12 +556,18 @@ void postSaleDocument(const std::shared_ptr<SalesTransactionObject>& sale, const
         nullptr,
         [sale, arrived, map, pda, json, completion = std::move(completion)](const BoundedReplyResult&) {
             Error readError = arrived->error;
-            if (!readError)
-                EInvoicingMethods::refuseMarkOfAnotherDocument(*arrived->trace, map, pda, QString::fromUtf8(json),
-                                                               DatabaseConnection::forCurrentThread(), &readError);
+            std::shared_ptr<MyDataDocumentTrace> answer = arrived->trace;
+            if (!readError
+                && EInvoicingMethods::refuseMarkOfAnotherDocument(*answer, map, pda, QString::fromUtf8(json),
+                                                                  DatabaseConnection::forCurrentThread(), &readError)
+                       == EInvoicingMethods::MarkCheck::Unchecked) {
+                // Not the sale's to store: the resend stores it once the mark reads, and never posts it again.
+                keepAnswerForResend(*answer, map, pda);
+                answer = nullptr;
+            }
             EInvoicingMethods::endSendingDocument(map, pda);
             if (completion)
-                completion(true, readError, arrived->trace);
+                completion(true, readError, answer);
             Q_UNUSED(sale) // held until the completion has run
         },
         readAndJournalOnArrival(arrived, service, timeoutMs, traceSnapshot(&held)));

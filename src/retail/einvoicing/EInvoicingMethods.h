@@ -95,10 +95,12 @@ public:
     static Fetched<bool> isMarkHeldByAnotherDocument(DatabaseConnection& db, const QString& mark, qint64 map,
                                                      const QString& pda);
     // An authenticated answer for (map, pda) whose mark another document holds is refused as above, keeping
-    // `json`; true when it was, with the error the cashier reads. A failed read refuses nothing here: the
-    // save looks again, and the database holds one mark to one document itself.
-    static bool refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
-                                            const QString& json, DatabaseConnection& db, Error* error = nullptr);
+    // `json` (Refused, with the error the cashier reads). When whether another holds it could not be read, the
+    // answer is left as it came and not to be stored now (Unchecked, with the read's failure in the cashier's
+    // words): the caller keeps it for the resend, which stores it once the mark reads, never posting again.
+    enum class MarkCheck { Taken, Refused, Unchecked };
+    static MarkCheck refuseMarkOfAnotherDocument(MyDataDocumentTrace& answer, qint64 map, const QString& pda,
+                                                 const QString& json, DatabaseConnection& db, Error* error = nullptr);
 
     // Sends a sale's document. The completion runs exactly once, on the GUI thread: at once when no request
     // went out (sent NO; also while the answer journal cannot be used), else when the answer was read (sent

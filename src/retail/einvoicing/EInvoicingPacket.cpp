@@ -361,29 +361,35 @@ std::shared_ptr<MyDataDocumentTrace> postResendDocument(const MyDataDocumentTrac
 }
 
 // A mark belongs to one document: one another document holds (stored, or answered earlier in this run)
-// authenticates nothing here. The marks this run gave are kept in `marksThisRun`.
-void refuseMarkGivenTwice(MyDataDocumentTrace& answer, const MyDataDocumentTrace& trace, QSet<qint64>& marksThisRun,
-                          Error* error)
+// authenticates nothing here. The marks this run gave are kept in `marksThisRun`. Unchecked: whether another
+// document holds it could not be read, and the answer waits for the next run.
+EInvoicingMethods::MarkCheck refuseMarkGivenTwice(MyDataDocumentTrace& answer, const MyDataDocumentTrace& trace,
+                                                  QSet<qint64>& marksThisRun, Error* error)
 {
+    using MarkCheck = EInvoicingMethods::MarkCheck;
     if (!answer.hasBeenAuthenticated())
-        return;
+        return MarkCheck::Taken;
     // Compared as marks, not texts: "0777" given earlier in the run is 777.
     const auto mark = EInvoicingMark::fromText(answer.mark());
+    MarkCheck check = MarkCheck::Refused;
     if (mark && marksThisRun.contains(mark->number()))
         *error = EInvoicingMethods::refuseAnswerMark(answer, QStringLiteral("messageEInvoicingMarkOfAnotherDocument"),
                                                      answer.mark(), trace.send_data(), answer.get_data().toUtf8());
     else
-        EInvoicingMethods::refuseMarkOfAnotherDocument(answer, trace.map().value_or(0), trace.pda(), trace.send_data(),
-                                                       DatabaseConnection::forCurrentThread(), error);
+        check = EInvoicingMethods::refuseMarkOfAnotherDocument(answer, trace.map().value_or(0), trace.pda(),
+                                                               trace.send_data(), DatabaseConnection::forCurrentThread(),
+                                                               error);
     if (mark && answer.hasBeenAuthenticated())
         marksThisRun.insert(mark->number());
+    return check;
 }
 
-// Takes a post's answer into the document's trace, among the run's answers, or ends the claim of a post that
-// brought none. False when a settling answer found no place in the journal.
+// Takes a post's answer into the document's trace, among the run's answers (among those the next run stores
+// when its mark could not be checked), or ends the claim of a post that brought none. False when a settling
+// answer found no place in the journal.
 bool takeResendAnswer(const std::shared_ptr<MyDataDocumentTrace>& trace,
                       const std::shared_ptr<MyDataDocumentTrace>& answer, const BackgroundTask& exchange,
-                      QVariantList& answered)
+                      QVariantList& answered, bool markUnchecked)
 {
     if (!answer) {
         if (exchange.isCancelled())
@@ -394,6 +400,12 @@ bool takeResendAnswer(const std::shared_ptr<MyDataDocumentTrace>& trace,
     }
     trace->mergeAnswerTrace(*answer);
     trace->prepareUpdate();
+    if (markUnchecked) {
+        // Kept on the disk and stored by the next run, not posted again.
+        EInvoicingPacket::keepUnstoredAnswer(*trace);
+        EInvoicingMethods::endSendingDocument(trace->map().value_or(0), trace->pda());
+        return true;
+    }
     answered.append(QVariant::fromValue(trace));
     // On the disk until the completion has stored it: a kill meanwhile loses no mark.
     if (trace->hasBeenAuthenticated() || trace->isHeldByPlatform())
@@ -443,9 +455,9 @@ void EInvoicingPacket::sendEInvoicingPacketSynchroStatus(SynchroStatus& status)
         }
         Error error;
         const std::shared_ptr<MyDataDocumentTrace> answer = postResendDocument(*trace, exchange, &error);
-        if (answer)
-            refuseMarkGivenTwice(*answer, *trace, marksThisRun, &error);
-        const bool keptOnDisk = takeResendAnswer(trace, answer, exchange, answered);
+        const bool markUnchecked = answer
+            && refuseMarkGivenTwice(*answer, *trace, marksThisRun, &error) == EInvoicingMethods::MarkCheck::Unchecked;
+        const bool keptOnDisk = takeResendAnswer(trace, answer, exchange, answered, markUnchecked);
         if (error && status.status != -1) {
             status.status = -1;
             status.error_text = error.errorMessage();

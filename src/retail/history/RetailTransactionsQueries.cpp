@@ -53,6 +53,13 @@ QString historyCustomerTypeSql(const QString& h, QVariantList& binds)
         .arg(h, nationality);
 }
 
+// The store's setup names the documents listed: read before a list is built, and a failed read is the list's
+// failure, not a store with nothing to list. Once read, the cached setup the statement asks is this one.
+bool historySetupRead(Error* error)
+{
+    return DocumentSetup::fetchDocumentSetupForStore().succeeded(error);
+}
+
 // The date window of the list fetches: false when there is nothing to query.
 bool historyDateWindow(const QDateTime& from, QDateTime& to)
 {
@@ -283,7 +290,10 @@ QList<RetailTransactionsObject> RetailTransactionsObject::fetchStoreTransactions
     QDateTime to = givenTo;
     if (!historyDateWindow(from, to))
         return {};
-    const auto setup = DocumentSetup::cachedDocumentSetupForStore();
+    const auto read = DocumentSetup::fetchDocumentSetupForStore();
+    if (!read.succeeded(error))
+        return {};
+    const auto& setup = read.value();
     if (!setup)
         return {};
     Statement statement;
@@ -310,7 +320,7 @@ QList<RetailTransactionsObject> RetailTransactionsObject::fetchRetailSalesHistor
 {
     setError(error, Error());
     QDateTime to = givenTo;
-    if (!historyDateWindow(from, to))
+    if (!historyDateWindow(from, to) || !historySetupRead(error))
         return {};
     const QString codes = DocumentSetup::salesTranDoccodesArray().join(QLatin1Char(','));
     if (codes.isEmpty())
@@ -327,7 +337,7 @@ QList<RetailTransactionsObject> RetailTransactionsObject::fetchCashRegisterTrans
 {
     setError(error, Error());
     QDateTime to = givenTo;
-    if (!historyDateWindow(from, to))
+    if (!historyDateWindow(from, to) || !historySetupRead(error))
         return {};
     Statement statement = fetchTransactionsHistorySqlForTable(QStringLiteral("dt"), QString(), from, to, nullptr,
                                                               posTranMasterMap, false);
@@ -340,6 +350,8 @@ QList<RetailTransactionsObject> RetailTransactionsObject::fetchTempRetailSalesHi
     Error* error, const std::shared_ptr<Dt>& exceptCurrentDt)
 {
     setError(error, Error());
+    if (!historySetupRead(error))
+        return {};
     const QString codes = DocumentSetup::salesTranDoccodesArray().join(QLatin1Char(','));
     if (codes.isEmpty())
         return {};

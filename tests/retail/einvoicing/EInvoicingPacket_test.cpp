@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QJsonObject>
 
+#include <functional>
+
 #include <unistd.h>
 
 using Mode = FakeEInvoicingProvider::Mode;
@@ -345,6 +347,71 @@ TEST_F(EInvoicingTest, AnAnswerIsNotSaidStoredWhileTheDocumentsTraceCannotBeRead
     EXPECT_EQ(provider.postCount(), 1) << "saved, not posted again";
     EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
     EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = '778'"), 1);
+}
+
+// Whether another document holds the mark an answer brings could not be read: on either road the answer is not
+// stored, and the cashier is told why; kept, it is stored by the next resend, which does not post the document
+// again.
+TEST_F(EInvoicingTest, AnAnswerWhoseMarkCouldNotBeCheckedIsKeptForTheResend)
+{
+    const QString markRead = QStringLiteral("and mark = ? and not (map = ? and pda = ?)");
+    struct AllowReads {
+        ~AllowReads() { RefusedReads::clear(); }
+    } allowAfter;
+    provider.queueAnswerBodies({R"({"success":true,"signature":"S1","uid":"U1","mark":778})",
+                                R"({"success":true,"signature":"S2","uid":"U2","mark":779})"});
+    const struct {
+        const char* road;
+        const char* mark;
+        std::function<QString()> post; // posts once, the first read of the mark refused; answers what is said
+    } roads[] = {
+        {"the sale's own send", "778",
+         [&] {
+             auto sale = caseASale();
+             RefusedReads::refuseAfter(markRead, 0, 1);
+             bool done = false;
+             Error said;
+             std::shared_ptr<MyDataDocumentTrace> answer;
+             EInvoicingMethods::sendInvoicingDataForTranObject(sale, [&](bool, const Error& e, const auto& trace) {
+                 said = e;
+                 answer = trace;
+                 done = true;
+             });
+             QDeadlineTimer deadline(60000);
+             while (!done && !deadline.hasExpired())
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             EXPECT_TRUE(done);
+             EXPECT_FALSE(answer) << "handed to the sale to store";
+             return said.errorMessage();
+         }},
+        {"the resend", "779",
+         [&] {
+             unsentTrace(7, -1, "S-7", "2024-03-15 10:00:00.000");
+             RefusedReads::refuseAfter(markRead, 0, 1);
+             const SynchroStatus run = runPacket(EInvoicingPacket::newPacketStatus());
+             EXPECT_EQ(run.status, -1);
+             return run.error_text;
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        const int postsBefore = provider.postCount();
+        const QString said = r.post();
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the mark's read was reached";
+        RefusedReads::clear();
+        EXPECT_EQ(said, Language::translate(QStringLiteral("alertMessageEInvoicingMarkUnchecked")).arg(r.mark));
+        EXPECT_EQ(provider.postCount(), postsBefore + 1);
+        EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1"), postsBefore);
+        EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 1);
+
+        const SynchroStatus resend = runPacket(EInvoicingPacket::newPacketStatus());
+        EXPECT_EQ(resend.status, 1) << resend.error_text.toStdString();
+        EXPECT_EQ(provider.postCount(), postsBefore + 1) << "stored, not posted again";
+        EXPECT_EQ(EInvoicingPacket::unstoredAnswerCount(), 0);
+        EXPECT_EQ(count("select count(1) from mydata_document_trace where status = 1 and mark = ?",
+                        {QString::fromLatin1(r.mark)}),
+                  1);
+    }
 }
 
 // A journal that cannot be used (a folder in its place, a file this user cannot write): no document is

@@ -4,9 +4,11 @@
 #include "support/Taps.h"
 
 #include "core/GlobalMethods.h"
+#include "core/Language.h"
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "records/Store.h"
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 #include "retail/goodsreceipt/ui/ReceiptListNotifications.h"
@@ -16,6 +18,7 @@
 #include "retail/goodsreceipt/ui/ReceiptTranMasterViewController.h"
 #include "ui/XLNNavigationController.h"
 
+#include <QDateEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,6 +64,7 @@ protected:
     {
         return QDateTime(m_now.date().addDays(-daysBack), QTime(9, 0)).toString("yyyy-MM-dd HH:mm:ss.zzz");
     }
+    QDate day(int daysBack) const { return m_now.date().addDays(-daysBack); }
 
 private:
     const QDateTime m_now = QDateTime::currentDateTime();
@@ -272,6 +276,103 @@ TEST_F(ReceiptList, CriteriaBindEveryValueAndFindATradeCodeWithAQuote)
     EXPECT_EQ(period.columnName, "dateperiod");
     EXPECT_EQ(period.periodFrom, QDateTime(QDate(2026, 3, 20), QTime(0, 0)));
     EXPECT_EQ(period.periodTo, QDateTime(QDate(2026, 3, 30), QTime(23, 59, 59, 999)));
+}
+
+// The period holds every receipt stored within it, whichever form its moment took (a 'T' or a blank, with or
+// without milliseconds), from its first second to its last; none of the day before or after. Newest first, as
+// moments; and so again for a period the cashier narrows with the date fields.
+TEST_F(ReceiptList, ThePeriodHoldsItsFirstAndLastSecondInEveryStoredForm)
+{
+    const struct {
+        qint64 map;
+        int daysBack; // the default period runs from 10 days back to today
+        const char* time;
+        bool listed;
+    } stored[] = {{501, 10, " 00:00:00", true},      {502, 10, "T00:00:00", true},
+                  {503, 10, " 00:00:00.000", true},  {504, 10, "T00:00:00.000", true},
+                  {505, 0, " 23:59:59", true},       {506, 0, "T23:59:59", true},
+                  {507, 0, " 23:59:59.999", true},   {508, 0, "T23:59:59.999", true},
+                  {509, 5, "T12:00:00", true},       {510, 5, " 12:00:01", true},
+                  {511, 11, " 23:59:59.999", false}, {512, 11, "T23:59:59", false},
+                  {513, -1, " 00:00:00", false},     {514, -1, "T00:00:00.000", false}};
+    QHash<QString, QDateTime> momentOf;
+    for (const auto& s : stored) {
+        const QString text = day(s.daysBack).toString("yyyy-MM-dd") + QString::fromLatin1(s.time);
+        storedReceipt("FREE", false, s.map, text);
+        const QString asBlank = QString(text).replace('T', ' ');
+        momentOf.insert(QString::number(s.map),
+                        QDateTime::fromString(asBlank, asBlank.size() > 19 ? "yyyy-MM-dd HH:mm:ss.zzz" : "yyyy-MM-dd HH:mm:ss"));
+    }
+    const auto expectNewestFirst = [&](const QStringList& shown) {
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_GE(momentOf.value(shown.at(i - 1)), momentOf.value(shown.at(i))) << shown.join(' ').toStdString();
+    };
+    auto* list = openList();
+    QStringList shown = rows(list, 0);
+    QStringList expected;
+    for (const auto& s : stored) {
+        if (s.listed)
+            expected << QString::number(s.map);
+    }
+    QStringList shownSorted = shown;
+    shownSorted.sort();
+    EXPECT_EQ(shownSorted, expected);
+    expectNewestFirst(shown);
+
+    // Narrowed to its first day by the cashier: that day's four.
+    const auto dates = list->findChildren<QDateEdit*>();
+    ASSERT_EQ(dates.size(), 2);
+    dates.last()->setDate(day(10));
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonSearch"), list));
+    shown = rows(list, 0);
+    shownSorted = shown;
+    shownSorted.sort();
+    EXPECT_EQ(shownSorted, (QStringList{"501", "502", "503", "504"}));
+}
+
+// A search whose read failed says so, in the alert and where the rows would be: not "no results". The next
+// search reads again.
+TEST_F(ReceiptList, ASearchThatCouldNotReadSaysSoWhereTheRowsWouldBe)
+{
+    storedReceipt("FREE", false, 601, today(1));
+    auto* list = openList();
+    ASSERT_EQ(rows(list, 0), QStringList{"601"});
+    struct AllowReads {
+        ~AllowReads() { RefusedReads::clear(); }
+    } allowAfter;
+    RefusedReads::refuse(QStringLiteral("receipt_tran_master.* FROM"), 1);
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonSearch"), list));
+    EXPECT_EQ(RefusedReads::refusedCount(), 1) << "the list's read was reached";
+    const auto alerts = AlertControllerMethods::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().titleKey, "alertTitleError");
+    EXPECT_EQ(alerts.first().message, Language::translate(QStringLiteral("alertMessageReceiptsUnread")));
+    AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+    EXPECT_TRUE(rows(list, 0).isEmpty());
+    EXPECT_TRUE(list->noResultsLabel()->isVisibleTo(list));
+    EXPECT_EQ(list->noResultsLabel()->translationKey(), "labelListUnread");
+
+    ASSERT_TRUE(Taps::tapText(QStringLiteral("buttonSearch"), list));
+    EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+    EXPECT_EQ(rows(list, 0), QStringList{"601"});
+    EXPECT_FALSE(list->noResultsLabel()->isVisibleTo(list));
+    EXPECT_EQ(list->noResultsLabel()->translationKey(), "labelNoResults");
+
+    // The list that could not be read, its words where the rows would be, reads whole in both languages and sizes.
+    const QStringList problems = FitCheck::notWholeInEveryLanguageAndSize(
+        window.get(), QStringLiteral("receiptListUnread"),
+        [&]() -> QWidget* {
+            RefusedReads::refuse(QStringLiteral("receipt_tran_master.* FROM"), 1);
+            auto* unread = openList();
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            EXPECT_TRUE(unread->noResultsLabel()->isVisibleTo(unread));
+            return window.get();
+        },
+        [] {
+            for (TopContainerViewController* c : TopContainerViewController::visibleContainers())
+                c->dismissWithReturnedObject();
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 TEST_F(ReceiptList, FitsInEveryLanguageAndSize)

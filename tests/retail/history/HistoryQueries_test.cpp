@@ -5,12 +5,15 @@
 #include "records/Dt.h"
 #include "records/DocumentSetup.h"
 #include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
 #include "retail/history/HistoryPredicate.h"
 #include "retail/history/RetailTransactionsObject.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -331,6 +334,38 @@ TEST_F(HistoryQueriesTest, AFailedQueryIsAnErrorAndNoRows)
     Error error;
     EXPECT_TRUE(RetailTransactionsObject::fetchRetailSalesHistory(dayStart(), dayEnd(), nullptr, 0, &error).isEmpty());
     EXPECT_TRUE(error);
+}
+
+// The store's setup names what each list holds: unread, every list is a failure, not a store with nothing to
+// list; readable again, the same call lists it.
+TEST_F(HistoryQueriesTest, AnUnreadStoreSetupIsEachListsFailureNotAnEmptyList)
+{
+    struct AllowReads {
+        ~AllowReads() { RefusedReads::clear(); }
+    } allowAfter;
+    const struct {
+        const char* list;
+        std::function<QList<RetailTransactionsObject>(Error*)> fetch;
+    } lists[] = {
+        {"sales", [&](Error* e) { return RetailTransactionsObject::fetchRetailSalesHistory(dayStart(), dayEnd(), nullptr, 0, e); }},
+        {"register", [&](Error* e) {
+             return RetailTransactionsObject::fetchCashRegisterTransactionsThatIncludeCt(dayStart(), dayEnd(), 500, e);
+         }},
+        {"store", [&](Error* e) { return RetailTransactionsObject::fetchStoreTransactionsHistory(dayStart(), dayEnd(), e); }},
+        {"parked", [&](Error* e) { return RetailTransactionsObject::fetchTempRetailSalesHistoryWithError(e); }},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list);
+        PersistentRecord::uncacheAllModels();
+        RefusedReads::refuse(QStringLiteral("FROM document_setup"), -1);
+        Error error;
+        EXPECT_TRUE(l.fetch(&error).isEmpty());
+        EXPECT_TRUE(error) << "an unread setup taken for one that lists nothing";
+        EXPECT_GE(RefusedReads::refusedCount(), 1);
+        RefusedReads::clear();
+        EXPECT_FALSE(l.fetch(&error).isEmpty());
+        EXPECT_FALSE(error) << error.detail().toStdString();
+    }
 }
 
 TEST_F(HistoryQueriesTest, CustomerTypeOfOneDocumentComparesTheDevice)

@@ -25,6 +25,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <ctime>
 
 namespace {
@@ -355,55 +357,103 @@ TEST_F(SalesHistoryTest, PeriodsRefreshAndTapsFollowTheListRules)
     TransactionsHistoryViewController::setDetailsFactory({});
 }
 
+namespace {
+
+// Whether the list, empty, shows the text of `key` where its rows would be.
+bool showsEmptyText(TransactionsHistoryViewController* history, const QString& key)
+{
+    XLNTableView* table = history->transactionsHistoryTableView();
+    const auto labels = table->findChildren<XLNLabel*>();
+    return std::any_of(labels.cbegin(), labels.cend(),
+                       [&](XLNLabel* l) { return l->translationKey() == key && l->isVisibleTo(table); });
+}
+
+} // namespace
+
+// The day's documents, or the store's setup that names which documents are listed, could not be read: the list
+// shows nothing and says why, in the alert and where its rows would be (not "no results"), and reads again at the
+// next refresh.
 TEST_F(SalesHistoryTest, AnUnreadDayListsNothingAndSaysSoUntilARefreshReadsIt)
 {
     const QString unreadKey = QStringLiteral("alertMessageHistoryUnread");
     struct AllowReads { ~AllowReads() { RefusedReads::clear(); } } allowAfter;
-    for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
-        SCOPED_TRACE(language.toStdString());
-        Language::setCurrentLanguage(language);
-        const QString words = Language::translate(unreadKey);
-        ASSERT_NE(words, unreadKey);
-        RefusedReads::refuse(QStringLiteral("AS doc_payway_doctype"), -1);
-        auto* history = newFromXib<SalesHistoryViewController>();
-        history->setSelectedPaywayArray({QStringLiteral("0")});
-        show(history);
-        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the day's read was reached";
-        auto alerts = AlertControllerMethods::visibleAlerts();
-        ASSERT_EQ(alerts.size(), 1);
-        EXPECT_EQ(alerts.last().message, words);
-        EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 0);
-        EXPECT_TRUE(shownMaps(history).isEmpty());
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+    const struct {
+        const char* read;
+        const char* fragment;
+    } reads[] = {{"the day's documents", "AS doc_payway_doctype"}, {"the store's setup", "FROM document_setup"}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+            SCOPED_TRACE(language.toStdString());
+            Language::setCurrentLanguage(language);
+            const QString words = Language::translate(unreadKey);
+            ASSERT_NE(words, unreadKey);
+            RefusedReads::refuse(QString::fromLatin1(r.fragment), -1);
+            auto* history = newFromXib<SalesHistoryViewController>();
+            history->setSelectedPaywayArray({QStringLiteral("0")});
+            show(history);
+            EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+            auto alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.last().message, words);
+            EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 0);
+            EXPECT_TRUE(shownMaps(history).isEmpty());
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            EXPECT_TRUE(showsEmptyText(history, QStringLiteral("labelListUnread")));
+            EXPECT_FALSE(showsEmptyText(history, QStringLiteral("labelNoResults")));
 
-        // Still unreadable: a refresh reads again rather than keep the failed answer, and says so again.
-        const int fetched = history->fetchCount();
-        history->refreshViewAndHistoryTableView();
-        EXPECT_EQ(history->fetchCount(), fetched + 1);
-        alerts = AlertControllerMethods::visibleAlerts();
-        ASSERT_EQ(alerts.size(), 1);
-        EXPECT_EQ(alerts.last().message, words);
-        EXPECT_TRUE(shownMaps(history).isEmpty());
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            // Still unreadable: a refresh reads again rather than keep the failed answer, and says so again.
+            const int fetched = history->fetchCount();
+            history->refreshViewAndHistoryTableView();
+            EXPECT_EQ(history->fetchCount(), fetched + 1);
+            alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.last().message, words);
+            EXPECT_TRUE(shownMaps(history).isEmpty());
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            EXPECT_TRUE(showsEmptyText(history, QStringLiteral("labelListUnread")));
 
-        // A scanned number is not reported missing from a list that could not be read: it reads again, and says so.
-        EXPECT_TRUE(XLNScanRouter::deliver(QStringLiteral("105"), history));
-        EXPECT_EQ(history->fetchCount(), fetched + 2);
-        alerts = AlertControllerMethods::visibleAlerts();
-        ASSERT_EQ(alerts.size(), 1);
-        EXPECT_EQ(alerts.last().message, words);
-        ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
+            // A scanned number is not reported missing from a list that could not be read: it reads again, and says so.
+            EXPECT_TRUE(XLNScanRouter::deliver(QStringLiteral("105"), history));
+            EXPECT_EQ(history->fetchCount(), fetched + 2);
+            alerts = AlertControllerMethods::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.last().message, words);
+            ASSERT_TRUE(AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK));
 
-        // Readable again, the next refresh lists the day's documents and says nothing.
-        RefusedReads::clear();
-        history->refreshViewAndHistoryTableView();
-        EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
-        EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 2, 3, 4, 5, 20, 21, 22}));
-        EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 1);
-        EXPECT_EQ(history->dateKeysArray(), QList<QDate>({today}));
-        delete navigation;
-        navigation = nullptr;
+            // Readable again, the next refresh lists the day's documents and says nothing.
+            RefusedReads::clear();
+            history->refreshViewAndHistoryTableView();
+            EXPECT_TRUE(AlertControllerMethods::visibleAlerts().isEmpty());
+            EXPECT_EQ(shownMaps(history), QSet<qint64>({1, 2, 3, 4, 5, 20, 21, 22}));
+            EXPECT_EQ(history->transactionsHistoryTableView()->numberOfSections(), 1);
+            EXPECT_EQ(history->dateKeysArray(), QList<QDate>({today}));
+            EXPECT_FALSE(showsEmptyText(history, QStringLiteral("labelListUnread")));
+            delete navigation;
+            navigation = nullptr;
+        }
     }
+
+    // The list that could not be read, its words where the rows would be, reads whole in both languages and sizes.
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        window.get(), QStringLiteral("sales-history-unread"),
+        [&]() -> QWidget* {
+            RefusedReads::refuse(QStringLiteral("AS doc_payway_doctype"), -1);
+            auto* history = newFromXib<SalesHistoryViewController>();
+            history->setSelectedPaywayArray({QStringLiteral("0")});
+            show(history);
+            AlertControllerMethods::answerTopAlert(AlertControllerMethods::ActionOK);
+            navigation->resize(window->size());
+            GuiTestApplication::processEvents();
+            EXPECT_TRUE(showsEmptyText(history, QStringLiteral("labelListUnread")));
+            return navigation;
+        },
+        [&] {
+            RefusedReads::clear();
+            delete navigation;
+            navigation = nullptr;
+        });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SalesHistoryTest, DayHeadersReadTodayYesterdayOrTheDateAcrossAClockChange)

@@ -2,6 +2,8 @@
 #include "support/FitCheck.h"
 #include "support/Taps.h"
 
+#include "core/Language.h"
+#include "db/RefusedReads.h"
 #include "records/Dt.h"
 #include "records/Store.h"
 #include "transaction/TransactionsObject.h"
@@ -162,6 +164,84 @@ TEST_F(SaleScreenTest, HeaderEditorListsOfferSeriesFreeListsDaysAndSources)
     EXPECT_EQ(list2->displayValue(), QStringLiteral("Phone"));
     again.cellForEditTableViewItem(list2.get())->applyPickerSelection({entryWithCode(list2, QString())});
     EXPECT_TRUE(again.getEditDt()->columnValue(QStringLiteral("freelist2")).toString().isEmpty());
+}
+
+// A list row's choices could not be read (the documents a sale may be made from, the rules that lead to its
+// code, the campaigns, a free list's values): unknown is not none. The row stays, says so in the cashier's words
+// and cannot be changed; the header editor opened again reads again and offers them. The unread row reads whole
+// in both languages and sizes.
+TEST_F(SaleScreenTest, HeaderEditorSaysARowsChoicesCouldNotBeRead)
+{
+    db->exec("INSERT INTO document_relative (document_relative_scenario, type, doccode_from, doccode_to) VALUES "
+             "('', 0, 'PAR', 'HW')");
+    db->exec("INSERT INTO dt (map, pda, store, doccode, customer, insdate, curdate, status, seq_nr, totalvalue) VALUES "
+             "(801, 'PDA9', 'S1', 'PAR', '00001', ?, ?, 1, 555, 12.5)",
+             {QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(-1)});
+    db->exec("INSERT INTO campaign (code, descr, active) VALUES ('SPRING', 'Spring offers', 1)");
+    db->exec("INSERT INTO dt_freelist_value (list, code, descr) VALUES (2, 'WEB', 'Web')");
+    struct AllowReads {
+        ~AllowReads() { RefusedReads::clear(); }
+    } allowAfter;
+    auto* sale = openFromMenu();
+    sale->applyDocCode(QStringLiteral("HW"));
+    settle();
+    const auto openEditor = [&]() -> SalesMasterViewController* {
+        EXPECT_TRUE(Taps::tapName(QStringLiteral("masterInfoButton")));
+        Taps::settle();
+        return Taps::topSheet() ? Taps::topSheet()->findChild<SalesMasterViewController*>() : nullptr;
+    };
+    const auto closeEditor = [] {
+        for (TopContainerViewController* container : Taps::visibleSheets())
+            container->dismissWithReturnedObject();
+        Taps::settle();
+    };
+    const QString words = Language::translate(QStringLiteral("labelChoicesUnread"));
+    ASSERT_NE(words, QStringLiteral("labelChoicesUnread"));
+    const struct {
+        const char* read;
+        const char* fragment;
+        QString row;
+        int offered; // once read
+    } reads[] = {{"the rules", "type = ? AND doccode_to = ?", QStringLiteral("transformedDt"), 1},
+                 {"the documents", "FROM dt WHERE store = ? AND customer = ?", QStringLiteral("transformedDt"), 1},
+                 {"the campaigns", "FROM campaign WHERE active = 1", QString::fromLatin1(SalesMasterPickers::kCampaignColumn), 2},
+                 {"a free list", "FROM dt_freelist_value WHERE list = ?", QStringLiteral("freelist2"), 2}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        RefusedReads::refuse(QString::fromLatin1(r.fragment), -1);
+        auto* editor = openEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+        const auto row = editor->getItemForColumnForModel(r.row, nullptr);
+        ASSERT_TRUE(row) << "left out as if there were nothing to choose";
+        EXPECT_TRUE(row->isDisplayOnly());
+        EXPECT_EQ(row->displayValue(), words);
+        auto* shown = editor->cellForEditTableViewItem(row.get());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->textField()->text(), words);
+        EXPECT_TRUE(shown->textField()->isVisible());
+        closeEditor();
+
+        RefusedReads::clear();
+        editor = openEditor();
+        ASSERT_TRUE(editor);
+        const auto offered = editor->getItemForColumnForModel(r.row, nullptr);
+        ASSERT_TRUE(offered && offered->modelDataPicker());
+        EXPECT_FALSE(offered->isDisplayOnly());
+        EXPECT_EQ(offered->modelDataPicker()->count(), r.offered);
+        closeEditor();
+    }
+
+    const QStringList problems = FitCheck::unreadableTextsInEveryLanguageAndSize(
+        sale, QStringLiteral("header_sources_unread"),
+        [&]() -> QWidget* {
+            RefusedReads::refuse(QStringLiteral("FROM dt WHERE store = ? AND customer = ?"), 1);
+            sale->didMasterInfoButtonTapped();
+            settle();
+            return Taps::topSheet();
+        },
+        closeEditor);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 namespace {

@@ -260,4 +260,31 @@ TEST_F(MomentOrderTest, TheDocumentsOfASpanOfDaysAreTheMomentsWithinIt)
     EXPECT_EQ(unaccepted.valueOrEmpty(), 5);
 }
 
+// A span that starts and ends within a day (a register opening's, say) takes the moments within it alone:
+// a 'T' early on its first day and a blank late on its last stay out, whatever their texts sort like.
+TEST_F(MomentOrderTest, ASpanWithinDaysEndsAtItsMomentsInEitherForm)
+{
+    const StoredAt rows[] = {{1, "2024-05-01T09:00:00"},     {2, "2024-05-01 09:29:59.999"},
+                             {3, "2024-05-01 09:30:00"},     {4, "2024-05-01T09:30:00.000"},
+                             {5, "2024-05-01T23:00:00"},     {6, "2024-05-02 08:30:00"},
+                             {7, "2024-05-02T08:30:00.000"}, {8, "2024-05-02 10:00:00"},
+                             {9, "2024-05-02T08:30:00.001"}};
+    for (const StoredAt& row : rows) {
+        db.exec("INSERT INTO dt (map, pda, store, doccode, canceled, insdate, curdate, map_tran_pos) "
+                "VALUES (?, 'PDA1', 'S1', 'RCP', 0, ?, ?, 9)",
+                {row.map, row.text, row.text});
+        db.exec("INSERT INTO mydata_document_trace (map, pda, status, canceled) VALUES (?, 'PDA1', 0, 0)", {row.map});
+    }
+    const QDateTime from(QDate(2024, 5, 1), QTime(9, 30));
+    const QDateTime to(QDate(2024, 5, 2), QTime(8, 30));
+    Error error;
+    const auto read = Dt::fetchRelativeDtArrayForDoccodeWithStartDateAndFinishDate("RCP", from, to, &error);
+    EXPECT_FALSE(error) << error.detail().toStdString();
+    EXPECT_EQ(mapsOf(read), (QList<qint64>{3, 4, 5, 6, 7}));
+    const auto unaccepted = MyDataDocumentTrace::fetchUnSucceedMyDataDocumentTraceCountFromDateToDateForPosTranMasterMap(
+        from, to, 9);
+    EXPECT_FALSE(unaccepted.failed());
+    EXPECT_EQ(unaccepted.valueOrEmpty(), 5);
+}
+
 } // namespace

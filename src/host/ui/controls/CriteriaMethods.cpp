@@ -1,6 +1,7 @@
 #include "ui/controls/CriteriaMethods.h"
 
 #include "core/GlobalFormatters.h"
+#include "db/StoredMomentOrder.h"
 
 #include <QRegularExpression>
 
@@ -57,14 +58,10 @@ CriteriaMethods::LocalQuery CriteriaMethods::localQueryForCriteria(const QList<C
         if (joinFor.contains(key) && !joins.contains(joinFor.value(key)))
             joins << joinFor.value(key);
         if (c.isPeriod()) {
-            if (c.periodFrom.isValid()) {
-                where << QStringLiteral("%1.%2 >= ?").arg(table, column);
-                query.binds << boundValue(c.periodFrom);
-            }
-            if (c.periodTo.isValid()) {
-                where << QStringLiteral("%1.%2 <= ?").arg(table, column);
-                query.binds << boundValue(c.periodTo);
-            }
+            // Compared as moments: a stored 'T', or a first second without milliseconds, would fall outside
+            // a period compared as text.
+            where << StoredMomentOrder::between(QStringLiteral("%1.%2").arg(table, column));
+            query.binds << StoredMomentOrder::betweenValues(c.periodFrom, c.periodTo);
             continue;
         }
         QVariant value = boundValue(c.value);

@@ -120,6 +120,8 @@ void ModelSearchTableViewController::tapSearchViewSearchButton()
     Error error;
     const int count = executeSystemQueryOrProcedureForCriteria(criteria(), &error);
     m_tableView->reloadData();
+    // Empty for want of a read is not "no results".
+    m_noResults->applyTranslationKey(error ? QStringLiteral("labelListUnread") : QStringLiteral("labelNoResults"));
     applyNoResultsVisible(count == 0);
     if (error)
         AlertControllerMethods::showAlertForErrorWithTitleForViewController(error, QStringLiteral("alertTitleError"), this);

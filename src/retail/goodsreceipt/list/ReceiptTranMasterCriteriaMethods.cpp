@@ -1,11 +1,18 @@
 #include "retail/goodsreceipt/list/ReceiptTranMasterCriteriaMethods.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/ReadRefusal.h"
+#include "db/StoredMomentOrder.h"
 
 namespace {
 const QString kDocJoin = QStringLiteral(
     "left join receipt_tran_doc on receipt_tran_doc.map = receipt_tran_master.map AND receipt_tran_doc.pda = "
     "receipt_tran_master.pda");
+}
+
+QString ReceiptTranMasterCriteriaMethods::getFieldsToSortString() const
+{
+    return StoredMomentOrder::of(QStringLiteral("receipt_tran_master.insdate")) + QStringLiteral(" desc");
 }
 
 QList<Criterio> ReceiptTranMasterCriteriaMethods::defaultModelClassOrderedCriteria() const
@@ -59,5 +66,9 @@ QList<std::shared_ptr<ReceiptTranMaster>> ReceiptTranMasterCriteriaMethods::exec
     const LocalQuery query = localQueryForCriteria(criteria, error);
     if (query.sql.isEmpty())
         return {};
-    return DatabaseConnection::forCurrentThread().queryAs<ReceiptTranMaster>(query.sql, query.binds, error);
+    Error unread;
+    auto headers = DatabaseConnection::forCurrentThread().queryAs<ReceiptTranMaster>(query.sql, query.binds, &unread);
+    if (unread)
+        setError(error, readRefusal(unread, QStringLiteral("alertMessageReceiptsUnread")));
+    return headers;
 }

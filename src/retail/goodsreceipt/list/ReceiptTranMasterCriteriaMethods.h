@@ -15,7 +15,7 @@ public:
     QString classNameString() const override { return QStringLiteral("ReceiptTranMaster"); }
     QString tableName() const override { return QStringLiteral("receipt_tran_master"); }
     bool isDistinctSelect() const override { return true; }
-    QString getFieldsToSortString() const override { return QStringLiteral("receipt_tran_master.insdate desc"); }
+    QString getFieldsToSortString() const override;
     QList<Criterio> defaultModelClassOrderedCriteria() const override;
     QHash<QString, QString> modelClassCriteriaTablesToJoinDictionary() const override;
     QHash<QString, QString> modelClassCriteriaToChangeSqlWhere() const override;

@@ -98,7 +98,7 @@ void TransactionsHistoryViewController::viewWillAppearForFirstTime()
     m_tableView->setReusesCells(true);
     m_tableView->setCustomSeparatorStyle(true);
     m_tableView->hideEmptyCells();
-    m_tableView->setEmptyTranslationKey(QStringLiteral("labelNoResults"));
+    applyEmptyText();
     m_searchTextFieldView->addMultiDelegate(this);
     m_searchTextFieldView->setShouldHaveHideView(false);
     loadOrRemoveFooterViews();
@@ -197,6 +197,7 @@ const TransactionsHistoryViewController::DayDictionary& TransactionsHistoryViewC
         Error unread;
         const QList<RetailTransactionsObject> rows = fetchTransactionsHistoryArray(&unread);
         m_readFailed = !unread.isNull();
+        applyEmptyText();
         if (m_readFailed) {
             // An unread day is not an empty one: the cashier would take a sale for missing. Nothing is listed
             // (the filter keeps its entries) and the words say why.
@@ -215,6 +216,12 @@ const TransactionsHistoryViewController::DayDictionary& TransactionsHistoryViewC
         reloadAfterDictionaryInitializationForTranHistoryArray(rows);
     }
     return *m_shownDictionary;
+}
+
+void TransactionsHistoryViewController::applyEmptyText()
+{
+    // An empty list says why it is empty: nothing found, or nothing read.
+    m_tableView->setEmptyTranslationKey(m_readFailed ? QStringLiteral("labelListUnread") : QStringLiteral("labelNoResults"));
 }
 
 void TransactionsHistoryViewController::forgetFailedRead()

@@ -138,6 +138,7 @@ private:
     // A failed read's empty list stands until the list is built again (a refresh, another period), which reads
     // again; a scan, too, reads again rather than report a document missing from a list that was never read.
     void forgetFailedRead();
+    void applyEmptyText();
 
     DayDictionary m_fullDictionary;
     std::optional<DayDictionary> m_shownDictionary;

@@ -61,12 +61,16 @@ std::shared_ptr<ModelDataPicker> seriesPicker(const std::shared_ptr<Dt>& header)
     return picker;
 }
 
-std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& header, int list)
+std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& header, int list, Error* unread)
 {
+    setError(unread, Error());
     if (!header || list < 1 || list > 4)
         return nullptr;
-    const auto rows = DatabaseConnection::forCurrentThread().query(
+    const auto read = DatabaseConnection::forCurrentThread().fetchRows(
         QStringLiteral("SELECT code, descr FROM dt_freelist_value WHERE list = ? ORDER BY descr, code"), {list});
+    if (!read.succeeded(unread))
+        return nullptr;
+    const Rows& rows = read.value();
     if (rows.isEmpty())
         return nullptr;
     ModelDataPickerObjectList entries{textEntry(QString(), QStringLiteral("—"))};
@@ -81,8 +85,9 @@ std::shared_ptr<ModelDataPicker> freelistPicker(const std::shared_ptr<Dt>& heade
     return picker;
 }
 
-std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header)
+std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& header, Error* unread)
 {
+    setError(unread, Error());
     if (!header)
         return nullptr;
     const QDateTime day = DateTimeMethods::getDateStart(header->insdate().isValid() ? header->insdate()
@@ -91,12 +96,15 @@ std::shared_ptr<ModelDataPicker> campaignPicker(const std::shared_ptr<Dt>& heade
     const auto loggedIn = Store::loggedInStore();
     const QString store = !header->store().isEmpty() ? header->store() : (loggedIn ? loggedIn->code() : QString());
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
-    const auto rows = db.query(
+    const auto read = db.fetchRows(
         QStringLiteral("SELECT code, descr FROM campaign WHERE active = 1 AND (IFNULL(store, '') = '' OR store = ?) "
                        "AND (IFNULL(fdate, '') = '' OR substr(fdate, 1, 10) <= ?) "
                        "AND (IFNULL(tdate, '') = '' OR substr(tdate, 1, 10) >= ?) "
                        "ORDER BY descr, code"),
         {store, dayText, dayText});
+    if (!read.succeeded(unread))
+        return nullptr;
+    const Rows& rows = read.value();
     const QString held = header->columnValue(QString::fromLatin1(kCampaignColumn)).toString();
     ModelDataPickerObjectList entries{textEntry(QString(), QStringLiteral("—"))};
     bool heldListed = held.isEmpty();
@@ -145,29 +153,42 @@ std::shared_ptr<ModelDataPicker> dayPicker(const std::shared_ptr<Dt>& header, co
 }
 
 std::shared_ptr<ModelDataPicker> documentsPicker(const std::shared_ptr<Dt>& header, qint64 ruleType,
-                                                 const QList<std::shared_ptr<Dt>>& chosen)
+                                                 const QList<std::shared_ptr<Dt>>& chosen, Error* unread)
 {
+    setError(unread, Error());
     if (!header)
         return nullptr;
+    Error rulesError;
     QStringList fromCodes;
-    for (const auto& rule : DocumentRelative::getRulesIntoDoccodeOfType(header->doccode(), ruleType))
+    for (const auto& rule : DocumentRelative::getRulesIntoDoccodeOfType(header->doccode(), ruleType, &rulesError))
         fromCodes << rule->doccode_from();
+    if (rulesError) {
+        setError(unread, rulesError);
+        return nullptr;
+    }
     fromCodes.removeDuplicates();
     QList<std::shared_ptr<Dt>> candidates;
     const auto store = Store::loggedInStore();
     if (!fromCodes.isEmpty() && store && !header->customer().isEmpty()) {
-        QVariantList binds{store->code(), header->customer(),
-                           DateTimeMethods::getDateStart(QDateTime::currentDateTime()).addDays(-30)};
+        QVariantList binds{store->code(), header->customer()};
         QStringList marks;
         for (const QString& code : fromCodes) {
             binds << code;
             marks << QStringLiteral("?");
         }
-        candidates = DatabaseConnection::forCurrentThread().queryAs<Dt>(
-            QStringLiteral("SELECT * FROM dt WHERE store = ? AND customer = ? AND insdate >= ? "
-                           "AND IFNULL(canceled, 0) = 0 AND doccode IN (%1) ORDER BY %2 DESC LIMIT 50")
-                .arg(marks.join(QLatin1Char(',')), StoredMomentOrder::of(QStringLiteral("insdate"))),
+        binds << StoredMomentOrder::betweenValues(
+            DateTimeMethods::getDateStart(QDateTime::currentDateTime()).addDays(-30), QDateTime());
+        const auto read = DatabaseConnection::forCurrentThread().fetchAs<Dt>(
+            QStringLiteral("SELECT * FROM dt WHERE store = ? AND customer = ? AND IFNULL(canceled, 0) = 0 "
+                           "AND doccode IN (%1) AND %2 ORDER BY %3 DESC LIMIT 50")
+                .arg(marks.join(QLatin1Char(',')), StoredMomentOrder::between(QStringLiteral("insdate")),
+                     StoredMomentOrder::of(QStringLiteral("insdate"))),
             binds);
+        if (read.failed()) {
+            setError(unread, read.error());
+            return nullptr;
+        }
+        candidates = read.value();
     }
     // What the document already holds stays offered, even when older than the window.
     for (const auto& dt : chosen) {

@@ -94,13 +94,25 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
         item->setModelDataPicker(picker);
         return true;
     }
+    // Unknown is not none: a row whose choices could not be read stays and says so, and what the document
+    // holds cannot be changed from a list that was not read.
+    const auto sayUnread = [&item] {
+        item->setIsDisplayOnly(true);
+        item->setShownTextInPlaceOfValue(Language::translate(QStringLiteral("labelChoicesUnread")));
+        return true;
+    };
+    Error unread;
     if (name.startsWith(QStringLiteral("freelist"))) {
-        picker = SalesMasterPickers::freelistPicker(header, name.mid(8).toInt());
+        picker = SalesMasterPickers::freelistPicker(header, name.mid(8).toInt(), &unread);
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
         item->setValueForEntry(codeOf);
     } else if (name == QLatin1String(SalesMasterPickers::kCampaignColumn)) {
-        picker = SalesMasterPickers::campaignPicker(header);
+        picker = SalesMasterPickers::campaignPicker(header, &unread);
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
         item->setValueForEntry(codeOf);
@@ -112,17 +124,20 @@ bool SalesMasterViewController::attachPickerToItem(const std::shared_ptr<EditTab
         picker = SalesMasterPickers::dayPicker(header, paid && opening ? opening->start() : QDateTime(), last);
         if (picker)
             item->setValueForEntry(codeOf);
-    } else if (name == QStringLiteral("linkedDt")) {
+    } else if (name == QStringLiteral("linkedDt") || name == QStringLiteral("transformedDt")) {
         const auto tran = tranObject();
-        const auto linked = tran ? tran->getLinkedDtModel() : nullptr;
-        picker = SalesMasterPickers::documentsPicker(header, DocumentRelative::Link,
-                                                     linked ? QList<std::shared_ptr<Dt>>{linked} : QList<std::shared_ptr<Dt>>{});
-        if (!picker)
-            return false;
-    } else if (name == QStringLiteral("transformedDt")) {
-        const auto tran = tranObject();
-        picker = SalesMasterPickers::documentsPicker(header, DocumentRelative::Transformation,
-                                                     tran ? tran->getTransformedDtModelsArray() : QList<std::shared_ptr<Dt>>{});
+        const bool link = name == QStringLiteral("linkedDt");
+        QList<std::shared_ptr<Dt>> chosen;
+        if (tran && link) {
+            if (const auto linked = tran->getLinkedDtModel())
+                chosen << linked;
+        } else if (tran) {
+            chosen = tran->getTransformedDtModelsArray();
+        }
+        picker = SalesMasterPickers::documentsPicker(
+            header, link ? DocumentRelative::Link : DocumentRelative::Transformation, chosen, &unread);
+        if (unread)
+            return sayUnread();
         if (!picker)
             return false;
     }
