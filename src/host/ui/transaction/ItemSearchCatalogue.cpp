@@ -513,8 +513,10 @@ bool matchSnapshot(DatabaseConnection& db, const ItemSearchSnapshot& snapshot, c
 // When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
 // each queued item in the catalogue costs more than its matching. An item that is not queued has the same
 // words in the index as in the catalogue, so it matches at the same word and the merge lists it once. A
-// large catalogue is matched in parts at once.
-bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
+// large catalogue is matched in parts at once. With the catalogue's words held in memory (`snapshot`), and
+// many queued items still as they were read, those are matched there instead.
+bool matchQueued(const ItemSearchSnapshot* snapshot, const QString& lead, const QStringList& others, int limit,
+                 QList<Match>* out, Error* error)
 {
     static const QString queuedSql = QStringLiteral(
         "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
@@ -525,7 +527,7 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
     if (!haveLeastWord(db, error))
         return false;
     const QVariantList typedBinds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark)};
-    if (const std::shared_ptr<const ItemSearchSnapshot> snapshot = ItemSearchSnapshot::held(db.path())) {
+    if (snapshot) {
         // While the items it answers for are many: each of its matches is looked up in the queue.
         const int enough = int(std::max<qsizetype>(ItemSearchCatalogue::MaxQueuedRead, snapshot->items() / 16));
         const int queued = ItemSearchCatalogue::queuedItems(enough, error);
@@ -933,6 +935,10 @@ QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Er
     const QString lead = typed.takeFirst();
     const QStringList& others = typed;
 
+    // The catalogue's words held in memory, waited for while they are read: the search then reads as of after
+    // them, as what they answer for must be.
+    const std::shared_ptr<const ItemSearchSnapshot> snapshot =
+        ItemSearchSnapshot::held(DatabaseConnection::forCurrentThread().path());
     // The queue, the catalogue and the index as of one moment: an item written between two of the reads
     // would otherwise be in neither (queued after the queue's, so passed over in the index).
     const OneRead oneRead;
@@ -942,7 +948,7 @@ QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Er
     if (queued < 0)
         return {};
     QList<Match> fromQueue;
-    if (queued > 0 && !matchQueued(lead, others, limit, &fromQueue, error))
+    if (queued > 0 && !matchQueued(snapshot.get(), lead, others, limit, &fromQueue, error))
         return {};
     const std::optional<TypedWordScan> scan = planTypedWordScan(lead, others, error);
     if (!scan)
