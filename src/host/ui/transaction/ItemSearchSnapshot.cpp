@@ -1,6 +1,7 @@
 #include "ui/transaction/ItemSearchSnapshot.h"
 
 #include "concurrent/BackgroundWork.h"
+#include "core/FreedMemory.h"
 #include "db/DatabaseConnection.h"
 #include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/transaction/ItemSearchWords.h"
@@ -302,15 +303,20 @@ void ItemSearchSnapshot::prepare(const QString& databaseFile)
         std::shared_ptr<const ItemSearchSnapshot> made;
         Error error;
         // Only while most of the catalogue is queued: a shorter queue is read item by item quickly enough.
-        {
-            auto db = DatabaseConnection::openSeparate(databaseFile);
-            const Rows most = db->query(QStringLiteral("SELECT (SELECT count(*) FROM item_search_pending) * 2 "
-                                                       ">= (SELECT count(*) FROM item) "
-                                                       "AND (SELECT count(*) FROM item_search_pending) >= ? AS most"),
-                                        {ItemSearchCatalogue::MaxQueuedRead}, &error);
-            if (!error && most.value(0).value(QStringLiteral("most")).toInt() != 0 && !stop())
-                made = read(databaseFile, ItemSearchCatalogue::MaxParts, &error, stop);
-        }
+        const bool most = DatabaseConnection::openSeparate(databaseFile)
+                              ->query(QStringLiteral("SELECT q * 2 >= (SELECT count(*) FROM item) AND q >= ? AS most "
+                                                     "FROM (SELECT count(*) AS q FROM item_search_pending)"),
+                                      {ItemSearchCatalogue::MaxQueuedRead}, &error)
+                              .value(0)
+                              .value(QStringLiteral("most"))
+                              .toInt()
+                          != 0;
+        if (!error && most && !stop())
+            made = read(databaseFile, ItemSearchCatalogue::MaxParts, &error, stop);
+        // The parts' connections and scratch passed through the allocator: given back, so that what the
+        // till holds for the words is the words.
+        if (made)
+            FreedMemory::giveBack();
         if (error)
             qWarning("item search: the catalogue's words could not be read ahead: %s", qPrintable(error.detail()));
         SnapshotHolder& h = holder();

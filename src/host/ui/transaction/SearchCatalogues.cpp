@@ -2,8 +2,8 @@
 
 #include "concurrent/BackgroundWork.h"
 #include "core/FreedMemory.h"
-#include "db/WriteTurns.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTurns.h"
 #include "records/Customer.h"
 #include "ui/transaction/ItemSearchSnapshot.h"
 
