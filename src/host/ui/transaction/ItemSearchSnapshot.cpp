@@ -7,7 +7,9 @@
 #include "ui/transaction/ItemSearchWords.h"
 
 #include <QMutex>
+#include <QDeadlineTimer>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -268,6 +270,8 @@ struct SnapshotHolder {
     QString file;
     std::shared_ptr<const ItemSearchSnapshot> snapshot;
     bool reading = false;
+    // Started, waiting for the items' writes to pause before it reads: searches do not wait for it.
+    bool waiting = false;
     // Moved by each drop: a read started before it keeps nothing.
     quint64 generation = 0;
     BackgroundTask work;
@@ -281,29 +285,55 @@ SnapshotHolder& holder()
 
 } // namespace
 
-void ItemSearchSnapshot::prepare(const QString& databaseFile)
+void ItemSearchSnapshot::prepare(const QString& databaseFile, bool afterWrites)
 {
     SnapshotHolder& h = holder();
     QMutexLocker lock(&h.mutex);
-    if (h.file == databaseFile && (h.reading || h.snapshot))
+    if (h.file == databaseFile && (h.reading || h.waiting || h.snapshot))
         return;
-    if (h.reading || h.snapshot) {
+    if (h.reading || h.waiting || h.snapshot) {
         lock.unlock();
         drop();
         lock.relock();
     }
     h.file = databaseFile;
-    h.reading = true;
+    h.reading = !afterWrites;
+    h.waiting = afterWrites;
     const quint64 generation = h.generation;
     // Tracked as the application's background work: its quit stops the read and waits for it.
     const BackgroundTask task = BackgroundWork::track(nullptr);
     h.work = task;
-    snapshotThreads().start([databaseFile, generation, task] {
+    snapshotThreads().start([databaseFile, generation, task, afterWrites] {
         const auto stop = [task] { return task.isCancelled(); };
         std::shared_ptr<const ItemSearchSnapshot> made;
         Error error;
+        if (afterWrites) {
+            auto db = DatabaseConnection::openSeparate(databaseFile);
+            const auto writes = [&db, &error] {
+                return db->query(QStringLiteral("SELECT version FROM item_search_version WHERE id = 1"), {}, &error)
+                    .value(0)
+                    .value(QStringLiteral("version"))
+                    .toLongLong();
+            };
+            for (qint64 before = writes(); !error && !stop();) {
+                QDeadlineTimer quiet(QuietMillis);
+                while (!quiet.hasExpired() && !stop())
+                    QThread::msleep(20);
+                const qint64 now = writes();
+                if (now == before)
+                    break;
+                before = now;
+            }
+            SnapshotHolder& h = holder();
+            QMutexLocker lock(&h.mutex);
+            if (h.generation == generation) {
+                h.waiting = false;
+                h.reading = true;
+            }
+        }
         // Only while most of the catalogue is queued: a shorter queue is read item by item quickly enough.
-        const bool most = DatabaseConnection::openSeparate(databaseFile)
+        const bool most = !error && !stop()
+                          && DatabaseConnection::openSeparate(databaseFile)
                               ->query(QStringLiteral("SELECT q * 2 >= (SELECT count(*) FROM item) AND q >= ? AS most "
                                                      "FROM (SELECT count(*) AS q FROM item_search_pending)"),
                                       {ItemSearchCatalogue::MaxQueuedRead}, &error)
@@ -325,6 +355,7 @@ void ItemSearchSnapshot::prepare(const QString& databaseFile)
             if (h.generation == generation) {
                 h.snapshot = std::move(made);
                 h.reading = false;
+                h.waiting = false;
             }
             h.changed.wakeAll();
         }
@@ -344,6 +375,7 @@ void ItemSearchSnapshot::drop()
         gone = std::move(h.snapshot);
         h.snapshot.reset();
         h.reading = false;
+        h.waiting = false;
         h.file.clear();
         work = h.work;
         h.work = BackgroundTask();
@@ -365,5 +397,5 @@ bool ItemSearchSnapshot::isHeldOrReading()
 {
     SnapshotHolder& h = holder();
     QMutexLocker lock(&h.mutex);
-    return h.reading || h.snapshot;
+    return h.reading || h.waiting || h.snapshot;
 }

@@ -39,8 +39,11 @@ public:
                                                           const std::function<bool()>& stop = {});
 
     // One snapshot is held for the application, of one database. `prepare` starts reading it in the
-    // background unless one is held or read for that file already, once most of the catalogue is queued.
-    static void prepare(const QString& databaseFile);
+    // background unless one is held or read for that file already, once most of the catalogue is queued;
+    // `afterWrites`: once no item has been written for `QuietMillis` (a packet writing the catalogue
+    // would leave words read meanwhile behind, each of its later items read from the catalogue all the same).
+    static constexpr int QuietMillis = 300;
+    static void prepare(const QString& databaseFile, bool afterWrites = false);
     // Lets go of the one held, and of one being read (its read is told to stop).
     static void drop();
     // The one held for `databaseFile`, waited for while it is read; nullptr when none is (or its read failed).

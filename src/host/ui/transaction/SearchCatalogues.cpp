@@ -29,9 +29,9 @@ void SearchCatalogues::prepare()
     refreshCustomers(false);
 }
 
-void SearchCatalogues::prepareItemWords()
+void SearchCatalogues::prepareItemWords(bool afterWrites)
 {
-    ItemSearchSnapshot::prepare(DatabaseConnection::databaseFile());
+    ItemSearchSnapshot::prepare(DatabaseConnection::databaseFile(), afterWrites);
 }
 
 bool SearchCatalogues::itemsSearchable()
@@ -81,7 +81,7 @@ int SearchCatalogues::indexQueuedItems()
         : queued;
     m_itemsLeft = std::max(all, queued);
     if (queued > ItemSearchCatalogue::MaxQueuedRead)
-        prepareItemWords();
+        prepareItemWords(true);
     const quint64 generation = m_generation;
     // Answers what went wrong, empty when every queued item is in. The counter's saves go first: the work
     // stands back between its batches while one waits.
