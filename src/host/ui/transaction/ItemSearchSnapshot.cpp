@@ -27,6 +27,14 @@ constexpr qsizetype LongestHeld = 0xFFFE;
 // Rows per part at least: a small catalogue is read in one.
 constexpr qint64 PartRows = 10000;
 
+// Parts read at once: one a core, up to this many. The first key waits for the read while the till does
+// everything else of its start, so it takes what cores there are.
+constexpr int MostParts = 8;
+int readParts()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, MostParts);
+}
+
 // Units of a block: half a megabyte.
 constexpr size_t BlockUnits = 256 * 1024;
 
@@ -35,7 +43,7 @@ QThreadPool& snapshotThreads()
 {
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool;
-        made->setMaxThreadCount(2 * ItemSearchCatalogue::MaxParts);
+        made->setMaxThreadCount(2 * MostParts);
         made->setExpiryTimeout(30000);
         return made;
     }();
@@ -342,7 +350,7 @@ void ItemSearchSnapshot::prepare(const QString& databaseFile, bool afterWrites)
                               .toInt()
                           != 0;
         if (!error && most && !stop())
-            made = read(databaseFile, ItemSearchCatalogue::MaxParts, &error, stop);
+            made = read(databaseFile, readParts(), &error, stop);
         // The parts' connections and scratch passed through the allocator: given back, so that what the
         // till holds for the words is the words.
         if (made)
