@@ -6,15 +6,14 @@
 #include "ui/transaction/ItemSearchCatalogue.h"
 #include "ui/transaction/ItemSearchWords.h"
 
-#include <QMutex>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include <sqlite3.h>
@@ -56,14 +55,6 @@ Error sqliteError(sqlite3* handle, const QString& sql)
 }
 
 } // namespace
-
-qsizetype ItemSearchSnapshot::bytes() const
-{
-    qsizetype total = 0;
-    for (const Block& block : m_blocks)
-        total += qsizetype(block.capacity() * sizeof(char16_t));
-    return total;
-}
 
 std::vector<ItemSearchSnapshot::Candidate> ItemSearchSnapshot::matching(QStringView lead, const QStringList& others) const
 {

@@ -27,8 +27,6 @@ public:
     // The count of item writes when it was read: an item queued with a higher `seq` was written since.
     qint64 version() const { return m_version; }
     qsizetype items() const { return m_items; }
-    // Bytes held for the words.
-    qsizetype bytes() const;
     // The items each of whose `others` starts one of their words, with their least word that starts with
     // `lead` (normalised, not empty), in no order.
     std::vector<Candidate> matching(QStringView lead, const QStringList& others) const;
