@@ -12,16 +12,21 @@ CREATE TABLE IF NOT EXISTS item_search_word (
     PRIMARY KEY (word, code)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS item_search_word_code ON item_search_word (code);
+-- seq: one past the count of item writes (item_search_version) when the item was last queued, so that a
+-- copy of the catalogue's words taken at a count tells the items written since (seq above it); NULL for an
+-- item queued without it (by an upgrade's step), which counts as queued before any copy.
 CREATE TABLE IF NOT EXISTS item_search_pending (
-    code TEXT NOT NULL PRIMARY KEY
+    code TEXT NOT NULL PRIMARY KEY,
+    seq INTEGER
 ) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS item_search_pending_seq ON item_search_pending (seq);
 -- Only a change of what the index reads queues an item: a packet writes every item again (INSERT OR REPLACE),
 -- and one that changes prices alone would otherwise queue the whole catalogue. Before the insert the row it
 -- replaces still stands, so the trigger can compare with it.
-CREATE TRIGGER IF NOT EXISTS item_search_queue_insert BEFORE INSERT ON item WHEN NOT EXISTS (SELECT 1 FROM item o WHERE o.code = NEW.code AND o.descr IS NEW.descr AND o.barcode IS NEW.barcode AND o.active IS NEW.active) BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
-CREATE TRIGGER IF NOT EXISTS item_search_queue_update AFTER UPDATE OF code, descr, barcode, active ON item WHEN OLD.code IS NOT NEW.code OR OLD.descr IS NOT NEW.descr OR OLD.barcode IS NOT NEW.barcode OR OLD.active IS NOT NEW.active BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); INSERT OR IGNORE INTO item_search_pending (code) VALUES (NEW.code); END;
-CREATE TRIGGER IF NOT EXISTS item_search_queue_delete AFTER DELETE ON item BEGIN INSERT OR IGNORE INTO item_search_pending (code) VALUES (OLD.code); END;
--- A counter every write of an item moves; read by the item search of earlier builds.
+CREATE TRIGGER IF NOT EXISTS item_search_queue_insert BEFORE INSERT ON item WHEN NOT EXISTS (SELECT 1 FROM item o WHERE o.code = NEW.code AND o.descr IS NEW.descr AND o.barcode IS NEW.barcode AND o.active IS NEW.active) BEGIN INSERT INTO item_search_pending (code, seq) VALUES (NEW.code, (SELECT coalesce((SELECT version FROM item_search_version WHERE id = 1), 0) + 1)) ON CONFLICT (code) DO UPDATE SET seq = excluded.seq; END;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_update AFTER UPDATE OF code, descr, barcode, active ON item WHEN OLD.code IS NOT NEW.code OR OLD.descr IS NOT NEW.descr OR OLD.barcode IS NOT NEW.barcode OR OLD.active IS NOT NEW.active BEGIN INSERT INTO item_search_pending (code, seq) VALUES (OLD.code, (SELECT coalesce((SELECT version FROM item_search_version WHERE id = 1), 0) + 1)) ON CONFLICT (code) DO UPDATE SET seq = excluded.seq; INSERT INTO item_search_pending (code, seq) VALUES (NEW.code, (SELECT coalesce((SELECT version FROM item_search_version WHERE id = 1), 0) + 1)) ON CONFLICT (code) DO UPDATE SET seq = excluded.seq; END;
+CREATE TRIGGER IF NOT EXISTS item_search_queue_delete AFTER DELETE ON item BEGIN INSERT INTO item_search_pending (code, seq) VALUES (OLD.code, (SELECT coalesce((SELECT version FROM item_search_version WHERE id = 1), 0) + 1)) ON CONFLICT (code) DO UPDATE SET seq = excluded.seq; END;
+-- A counter every write of an item moves: the queue's seq reads it, as the item search of earlier builds did.
 CREATE TABLE IF NOT EXISTS item_search_version (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     version INTEGER NOT NULL DEFAULT 0

@@ -27,6 +27,7 @@
 #include "sync/SynchroDB.h"
 #include "ui/AlertControllerMethods.h"
 #include "ui/TopContainerViewController.h"
+#include "ui/transaction/SearchCatalogues.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -314,6 +315,8 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // year's data), refreshed when the application ends.
     StartSteps::makePlannerStatistics(DatabaseConnection::forCurrentThread());
     m_upkeep = startUpkeep();
+    // A catalogue the index has still to take in (after an update) is read ahead, before the first key.
+    SearchCatalogues::shared().prepareItemWords();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitInOrder(); });
 
     // Idle time and a return to the foreground lock the till only on a device whose settings ask for it.

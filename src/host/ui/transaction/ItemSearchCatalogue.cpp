@@ -2,6 +2,8 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
+#include "ui/transaction/ItemSearchSnapshot.h"
+#include "ui/transaction/ItemSearchWords.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -26,134 +28,18 @@
 
 namespace {
 
-// A description word's normal words (normalising can split one), by the word as written.
-using NormalWords = QHash<QString, QStringList>;
+using ItemSearchWords::NormalWords;
+using ItemSearchWords::WordUnits;
+using ItemSearchWords::beginsWith;
+using ItemSearchWords::codePointCompare;
+using ItemSearchWords::decodedText;
+using ItemSearchWords::forEachItemWord;
+using ItemSearchWords::wordUnits;
+using ItemSearchWords::wordsOf;
 
 // Before each word in an item's list of words (`item_search_word.words`): a control character, which no
 // description word holds and no code is typed with.
 const QString WordMark = QString(QChar(31));
-
-// Whether each UTF-16 unit belongs to a word: a letter, a digit, an underscore or a mark (which belongs to its
-// letter: a text split before it is normalised splits where it would after). A table made once: a whole
-// catalogue's descriptions are split for every key typed while it waits for the index.
-using WordUnits = std::array<bool, 0x10000>;
-const WordUnits& wordUnits()
-{
-    static const WordUnits* const table = [] {
-        auto* made = new WordUnits;
-        for (uint u = 0; u < 0x10000; ++u) {
-            const QChar c{char16_t(u)};
-            (*made)[u] = c.isLetterOrNumber() || c == QLatin1Char('_') || c.category() == QChar::Mark_NonSpacing;
-        }
-        return made;
-    }();
-    return *table;
-}
-
-// Calls `each` with the runs of letters (with their marks), digits and underscores of `text`: a plain scan,
-// as a whole catalogue's descriptions are split when the index is first filled.
-template <typename Each>
-void forEachWordOf(QStringView text, Each&& each)
-{
-    const WordUnits& inWord = wordUnits();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && inWord[text.at(i).unicode()]) {
-            if (start < 0)
-                start = i;
-        } else if (start >= 0) {
-            each(text.mid(start, i - start));
-            start = -1;
-        }
-    }
-}
-
-// `text` starts with `prefix` (units compared as they are), without a call per word into the library.
-bool beginsWith(QStringView text, QStringView prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
-}
-
-QStringList wordsOf(const QString& text)
-{
-    QStringList words;
-    forEachWordOf(text, [&words](QStringView w) { words << w.toString(); });
-    return words;
-}
-
-// Whether `text` is ASCII, and then whether it holds a capital letter.
-struct Ascii {
-    bool ascii = true;
-    bool upper = false;
-};
-Ascii asciiOf(QStringView text)
-{
-    Ascii out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return {false, false};
-        out.upper = out.upper || (u >= 'A' && u <= 'Z');
-    }
-    return out;
-}
-
-// `text` in lower case in `storage`, whose room is kept for the next (ASCII only).
-QStringView lowerAscii(QStringView text, QString& storage)
-{
-    storage.resize(text.size());
-    QChar* out = storage.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        out[i] = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
-    }
-    return QStringView(storage.constData(), text.size());
-}
-
-// A text as the index holds it; `storage` holds the normal form when it differs (codes are mostly lower
-// case already, and a search reads a whole queue of them).
-QStringView normalisedView(QStringView text, QString& storage)
-{
-    const Ascii a = asciiOf(text);
-    if (a.ascii && !a.upper)
-        return text;
-    if (a.ascii)
-        return lowerAscii(text, storage);
-    storage = ItemSearchCatalogue::normalise(text.toString());
-    return storage;
-}
-
-// Calls `each` with an item's words as the index holds them: its code and barcode whole, each word of its
-// description (a word may come more than once). A shop's descriptions share most of their words:
-// `normalised` keeps the normal words of each one met that is not ASCII (an ASCII word's is itself in lower
-// case). `storage` holds a word put in lower case while `each` has it, its room kept from one item to the next.
-template <typename Each>
-void forEachItemWord(QStringView code, QStringView barcode, QStringView descr, NormalWords& normalised,
-                     QString& storage, Each&& each)
-{
-    const QStringView c = normalisedView(code, storage);
-    if (!c.isEmpty())
-        each(c);
-    const QStringView b = normalisedView(barcode, storage);
-    if (!b.isEmpty())
-        each(b);
-    forEachWordOf(descr, [&](QStringView raw) {
-        // Letters, digits and underscores only: one word, in lower case.
-        const Ascii a = asciiOf(raw);
-        if (a.ascii) {
-            each(a.upper ? lowerAscii(raw, storage) : raw);
-            return;
-        }
-        // Looked up without a copy of the word; only a word met for the first time is copied.
-        auto found = normalised.constFind(QString::fromRawData(raw.data(), raw.size()));
-        if (found == normalised.cend()) {
-            const QString word = raw.toString();
-            found = normalised.insert(word, wordsOf(ItemSearchCatalogue::normalise(word)));
-        }
-        for (const QString& part : found.value())
-            each(part);
-    });
-}
 
 // An item's words as the index holds them, each once.
 QStringList itemWords(const QString& code, const QString& barcode, const QString& descr, NormalWords& normalised)
@@ -178,23 +64,6 @@ QString prefixEnd(const QString& prefix)
     if (last >= 0xD800 && last <= 0xDFFF)
         last = 0xE000;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-}
-
-// Texts in SQLite's order (by code point), which the index is read in: UTF-16 units above the surrogates
-// come before the surrogate pairs of the code points after them.
-int codePointCompare(QStringView a, QStringView b)
-{
-    auto rank = [](char16_t u) -> uint {
-        return u >= 0xE000 ? u - 0x800u : (u >= 0xD800 ? u + 0x2000u : u);
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x != y)
-            return rank(x) < rank(y) ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 // A matched item with the word through which it matched: results are ordered by that word, then code.
@@ -241,64 +110,6 @@ int rangeRows(const QString& prefix, int atMost, Error* error)
 constexpr int RareRows = 100;
 // The longest word's range from which reading a rare word's matches is the cheaper way.
 constexpr int CommonRows = 1000;
-
-// A value's UTF-8 text as UTF-16 in `buffer`, whose room is kept from one row to the next: a queue of a
-// whole catalogue is read for every typed key, and a text made per value (by SQLite or by a decoder that
-// keeps a state) would cost more than the rest of the search. A byte that starts no whole sequence reads
-// as U+FFFD.
-QStringView decodedText(sqlite3_value* value, QString& buffer)
-{
-    const unsigned char* in = sqlite3_value_text(value);
-    if (!in)
-        return {};
-    const int size = sqlite3_value_bytes(value);
-    // UTF-16 never takes more units than UTF-8 takes bytes.
-    if (buffer.size() < size)
-        buffer.resize(size);
-    char16_t* const begin = reinterpret_cast<char16_t*>(buffer.data());
-    char16_t* out = begin;
-    const unsigned char* const end = in + size;
-    const auto follows = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    while (in < end) {
-        const unsigned lead = *in;
-        const ptrdiff_t left = end - in;
-        if (lead < 0x80) {
-            // Codes and barcodes are ASCII: eight bytes at a time while they are.
-            quint64 eight = 0x8080808080808080ULL;
-            if (left >= 8)
-                std::memcpy(&eight, in, 8);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                for (int i = 0; i < 8; ++i)
-                    out[i] = char16_t(in[i]);
-                out += 8;
-                in += 8;
-            } else {
-                *out++ = char16_t(lead);
-                ++in;
-            }
-        } else if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && follows(in[1])) {
-            *out++ = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
-            in += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && follows(in[1]) && follows(in[2])) {
-            const unsigned point = ((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F);
-            *out++ = point < 0x800 || (point >= 0xD800 && point <= 0xDFFF) ? char16_t(0xFFFD) : char16_t(point);
-            in += 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && follows(in[1]) && follows(in[2]) && follows(in[3])) {
-            const unsigned point = ((lead & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
-            if (point < 0x10000 || point > 0x10FFFF) {
-                *out++ = char16_t(0xFFFD);
-            } else {
-                *out++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
-                *out++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
-            }
-            in += 4;
-        } else {
-            *out++ = char16_t(0xFFFD);
-            ++in;
-        }
-    }
-    return QStringView(begin, out - begin);
-}
 
 // What `item_least_word` keeps from one row to the next of one search: a shop's descriptions share their
 // words, and each text's room is used again. Owned by the search and gone when it answers (a whole queue's
@@ -630,6 +441,69 @@ bool matchCatalogueInParts(const QVariantList& typedBinds, qint64 low, qint64 hi
     return true;
 }
 
+// With the catalogue's words held (most of it queued): the items queued since they were read are matched from
+// the catalogue, the held words' matches in their order, each listed while it is still queued as they saw it
+// (its texts and price read then), until `limit` are. An item the index has taken since is the index's.
+bool matchSnapshot(DatabaseConnection& db, const ItemSearchSnapshot& snapshot, const QString& lead,
+                   const QStringList& others, const QVariantList& typedBinds, int limit, QList<Match>* out,
+                   Error* error)
+{
+    // The queue first (CROSS JOIN keeps it outside), along its index of `seq`: a few items, never the catalogue.
+    static const QString sinceSql = QStringLiteral(
+        "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
+        "item_least_word(i.code, i.barcode, i.descr, ?, ?) AS least "
+        "FROM item_search_pending p CROSS JOIN item i ON i.code = p.code WHERE p.seq > ? AND i.active <> 0 LIMIT -1) "
+        "WHERE least IS NOT NULL ORDER BY least, code LIMIT ?");
+    static const QString unchangedSql = QStringLiteral(
+        "SELECT i.descr, i.barcode, i.price FROM item_search_pending p JOIN item i ON i.code = p.code "
+        "WHERE p.code = ? AND ifnull(p.seq, 0) <= ? AND i.active <> 0");
+    {
+        const LeastWordScratchInUse scratch;
+        if (!db.forEachRow(
+                sinceSql, typedBinds + QVariantList{snapshot.version(), limit},
+                [out](const QVariantList& v) {
+                    out->append({v.value(4).toString(),
+                                 ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                          v.value(2).toString(), v.value(3).toDouble()}});
+                },
+                error))
+            return false;
+    }
+    using Candidate = ItemSearchSnapshot::Candidate;
+    std::vector<Candidate> found = snapshot.matching(lead, others);
+    const auto before = [](const Candidate& a, const Candidate& b) {
+        const int byWord = codePointCompare(a.word, b.word);
+        return byWord < 0 || (byWord == 0 && codePointCompare(a.code, b.code) < 0);
+    };
+    // Sorted as far as it is walked: a first letter matches a good part of a catalogue.
+    size_t sorted = 0;
+    int listed = 0;
+    for (size_t at = 0; at < found.size() && listed < limit; ++at) {
+        if (at == sorted) {
+            const size_t upTo = std::min(found.size(), std::max(2 * sorted, size_t(2 * limit + 16)));
+            std::partial_sort(found.begin() + qsizetype(sorted), found.begin() + qsizetype(upTo), found.end(), before);
+            sorted = upTo;
+        }
+        const Candidate& c = found[at];
+        const QString code = c.code.toString();
+        bool still = false;
+        if (!db.forEachRow(
+                unchangedSql, {code, snapshot.version()},
+                [&](const QVariantList& v) {
+                    still = true;
+                    out->append({c.word.toString(), ItemSearchCatalogue::Hit{code, v.value(0).toString(),
+                                                                             v.value(1).toString(), v.value(2).toDouble()}});
+                },
+                error))
+            return false;
+        listed += still ? 1 : 0;
+    }
+    std::sort(out->begin(), out->end());
+    if (out->size() > limit)
+        out->resize(limit);
+    return true;
+}
+
 // The first `limit` queued items, read from the items themselves, that match: the least word of each that
 // starts with `lead`, when every other typed word starts some word of the item, in that word's order.
 // The inner LIMIT keeps SQLite from flattening the subquery: flattened, the function would be worked out once
@@ -639,8 +513,10 @@ bool matchCatalogueInParts(const QVariantList& typedBinds, qint64 low, qint64 hi
 // When most of the catalogue is queued, every active item is matched along the table instead: a lookup of
 // each queued item in the catalogue costs more than its matching. An item that is not queued has the same
 // words in the index as in the catalogue, so it matches at the same word and the merge lists it once. A
-// large catalogue is matched in parts at once.
-bool matchQueued(const QString& lead, const QStringList& others, int limit, QList<Match>* out, Error* error)
+// large catalogue is matched in parts at once. With the catalogue's words held in memory (`snapshot`), and
+// many queued items still as they were read, those are matched there instead.
+bool matchQueued(const ItemSearchSnapshot* snapshot, const QString& lead, const QStringList& others, int limit,
+                 QList<Match>* out, Error* error)
 {
     static const QString queuedSql = QStringLiteral(
         "SELECT code, descr, barcode, price, least FROM (SELECT i.code, i.descr, i.barcode, i.price, "
@@ -650,10 +526,19 @@ bool matchQueued(const QString& lead, const QStringList& others, int limit, QLis
     DatabaseConnection& db = DatabaseConnection::forCurrentThread();
     if (!haveLeastWord(db, error))
         return false;
+    const QVariantList typedBinds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark)};
+    if (snapshot) {
+        // While the items it answers for are many: each of its matches is looked up in the queue.
+        const int enough = int(std::max<qsizetype>(ItemSearchCatalogue::MaxQueuedRead, snapshot->items() / 16));
+        const int queued = ItemSearchCatalogue::queuedItems(enough, error);
+        if (queued < 0)
+            return false;
+        if (queued >= enough)
+            return matchSnapshot(db, *snapshot, lead, others, typedBinds, limit, out, error);
+    }
     const std::optional<bool> most = mostlyQueued(db, error);
     if (!most)
         return false;
-    const QVariantList typedBinds{lead, others.isEmpty() ? QString() : WordMark + others.join(WordMark)};
     if (*most) {
         Error e;
         const Rows span = db.query(QStringLiteral("SELECT min(rowid) AS low, max(rowid) AS high FROM item"), {}, &e);
@@ -1018,6 +903,27 @@ private:
     bool m_itemFailed = false;
 };
 
+// A read transaction on the calling thread's connection while it lives, unless one is open already.
+class OneRead {
+public:
+    OneRead()
+    {
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        m_own = db.sqliteHandle() && sqlite3_get_autocommit(db.sqliteHandle()) && db.execute(QStringLiteral("BEGIN")) >= 0;
+    }
+    ~OneRead()
+    {
+        DatabaseConnection& db = DatabaseConnection::forCurrentThread();
+        if (m_own && db.sqliteHandle() && !sqlite3_get_autocommit(db.sqliteHandle()))
+            db.execute(QStringLiteral("ROLLBACK"));
+    }
+    OneRead(const OneRead&) = delete;
+    OneRead& operator=(const OneRead&) = delete;
+
+private:
+    bool m_own = false;
+};
+
 // The items every one of whose `typed` words (normalised) starts a word of theirs, in the order of the word
 // the longest typed word matched, then of the code.
 QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Error* error)
@@ -1029,13 +935,20 @@ QList<ItemSearchCatalogue::Hit> matchTypedWords(QStringList typed, int limit, Er
     const QString lead = typed.takeFirst();
     const QStringList& others = typed;
 
+    // The catalogue's words held in memory, waited for while they are read: the search then reads as of after
+    // them, as what they answer for must be.
+    const std::shared_ptr<const ItemSearchSnapshot> snapshot =
+        ItemSearchSnapshot::held(DatabaseConnection::forCurrentThread().path());
+    // The queue, the catalogue and the index as of one moment: an item written between two of the reads
+    // would otherwise be in neither (queued after the queue's, so passed over in the index).
+    const OneRead oneRead;
     // However long the queue (a whole catalogue before the index has taken it in), the queued items are read
     // from the catalogue itself: slower, never waited for.
     const int queued = ItemSearchCatalogue::queuedItems(1, error);
     if (queued < 0)
         return {};
     QList<Match> fromQueue;
-    if (queued > 0 && !matchQueued(lead, others, limit, &fromQueue, error))
+    if (queued > 0 && !matchQueued(snapshot.get(), lead, others, limit, &fromQueue, error))
         return {};
     const std::optional<TypedWordScan> scan = planTypedWordScan(lead, others, error);
     if (!scan)

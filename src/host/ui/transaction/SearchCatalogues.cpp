@@ -2,8 +2,10 @@
 
 #include "concurrent/BackgroundWork.h"
 #include "core/FreedMemory.h"
+#include "db/DatabaseConnection.h"
 #include "db/WriteTurns.h"
 #include "records/Customer.h"
+#include "ui/transaction/ItemSearchSnapshot.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +29,11 @@ void SearchCatalogues::prepare()
     refreshCustomers(false);
 }
 
+void SearchCatalogues::prepareItemWords(bool afterWrites)
+{
+    ItemSearchSnapshot::prepare(DatabaseConnection::databaseFile(), afterWrites);
+}
+
 bool SearchCatalogues::itemsSearchable()
 {
     return indexQueuedItems() >= 0;
@@ -48,6 +55,7 @@ void SearchCatalogues::forgetAll()
         if (!read.wait(60000))
             qWarning("search catalogues: a read still runs after a minute");
     }
+    ItemSearchSnapshot::drop();
     m_customers.reset();
     m_customersVersion = -1;
     m_itemsIndexing = m_customersReading = false;
@@ -72,6 +80,8 @@ int SearchCatalogues::indexQueuedItems()
         ? ItemSearchCatalogue::queuedItems(std::numeric_limits<int>::max(), &error)
         : queued;
     m_itemsLeft = std::max(all, queued);
+    if (queued > ItemSearchCatalogue::MaxQueuedRead)
+        prepareItemWords(true);
     const quint64 generation = m_generation;
     // Answers what went wrong, empty when every queued item is in. The counter's saves go first: the work
     // stands back between its batches while one waits.
@@ -109,6 +119,11 @@ int SearchCatalogues::indexQueuedItems()
             m_itemsIndexing = false;
             m_itemsLeft = 0;
             m_itemsFailed = !failure.isEmpty();
+            // The index has every item the held words answered for.
+            if (indexed.isAnswered() && !m_itemsFailed && ItemSearchSnapshot::isHeldOrReading()) {
+                ItemSearchSnapshot::drop();
+                FreedMemory::giveBack();
+            }
             if (m_itemsFailed)
                 qWarning("search catalogues: the changed items could not be taken into the search index: %s",
                          qPrintable(failure));

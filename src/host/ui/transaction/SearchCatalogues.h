@@ -24,6 +24,10 @@ public:
 
     // Starts reading whatever is missing or behind the database.
     void prepare();
+    // Starts reading the catalogue's words into memory when most of it waits for the index (the first start
+    // after an update): the search then matches a key there, and lets them go once the index has the queue.
+    // `afterWrites`: once the items' writes pause (the queue grew at a packet, which may still be writing).
+    void prepareItemWords(bool afterWrites = false);
     // Whether `ItemSearchCatalogue::search` can answer (false: the queue could not be read). However many
     // items are queued it answers at once, reading those not yet in the index from the catalogue itself
     // (slower while a whole catalogue is queued: `itemsLeftToIndex`). Asking also starts taking queued
