@@ -5,6 +5,7 @@
 #include "support/GuiTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -17,12 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct CompletionTill {
     CompletionTill()
@@ -95,9 +93,9 @@ std::unique_ptr<SalesCompletionViewController> completionOfReceipt(int lines)
 double typeAddress(SalesCompletionViewController* screen)
 {
     screen->emailTextField()->clear();
-    const auto start = Clock::now();
+    const SampleClock sampleClock;
     QTest::keyClicks(screen->emailTextField(), kAddress);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return sampleClock.seconds();
 }
 
 void typeAddressIntoReceiptOf(benchmark::State& state, int lines)

@@ -5,6 +5,7 @@
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -17,11 +18,8 @@
 #include <memory>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const QStringList kSurnames{QStringLiteral("Παπαδόπουλος"), QStringLiteral("Κωνσταντίνου"), QStringLiteral("Αλεξίου"),
                             QStringLiteral("Γεωργίου"),     QStringLiteral("Νικολάου"),     QStringLiteral("Konstantinou"),
@@ -69,9 +67,9 @@ void BM_CustomerSearchAsTyped(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString& typed = kTyped[n++ % kTyped.size()];
-        const auto start = Clock::now();
+        const SampleClock sampleClock;
         const auto hits = catalogue.search(typed);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = sampleClock.seconds();
         found += size_t(hits.size());
         times.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
@@ -95,12 +93,12 @@ PairedSide catalogueSide(int count)
     return {{}, [catalogue, count] {
                 if (catalogue->customerCount() != count)
                     return -1.0;
-                const auto start = Clock::now();
+                const SampleClock sampleClock;
                 size_t found = 0;
                 for (const QString& typed : kTyped)
                     found += size_t(catalogue->search(typed).size());
                 benchmark::DoNotOptimize(found);
-                return std::chrono::duration<double>(Clock::now() - start).count();
+                return sampleClock.seconds();
             }};
 }
 

@@ -48,54 +48,18 @@ void benchReadRow(const RetailTransactionsObject& row)
     benchmark::DoNotOptimize(row.getRetailTranTypeColorName());
 }
 
-void BM_SalesHistoryDay(benchmark::State& state)
-{
-    benchOpen(int(state.range(0)));
-    const QDateTime from = benchDay.startOfDay();
-    const QDateTime to = benchDay.endOfDay();
-    for (auto _ : state) {
-        Error error;
-        const auto rows = RetailTransactionsObject::fetchRetailSalesHistory(from, to, nullptr, 0, &error);
-        if (error || rows.size() < 300)
-            state.SkipWithError("expected the day's sales");
-        for (const auto& row : rows)
-            benchReadRow(row);
-    }
-}
-BENCHMARK(BM_SalesHistoryDay)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-void BM_StoreHistoryDay(benchmark::State& state)
-{
-    benchOpen(int(state.range(0)));
-    const QDateTime from = benchDay.startOfDay();
-    const QDateTime to = benchDay.endOfDay();
-    for (auto _ : state) {
-        Error error;
-        const auto rows = RetailTransactionsObject::fetchStoreTransactionsHistory(from, to, &error);
-        if (error || rows.isEmpty())
-            state.SkipWithError("expected the day's store documents");
-        for (const auto& row : rows)
-            benchReadRow(row);
-    }
-}
-BENCHMARK(BM_StoreHistoryDay)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// One fetch of the day on the database of `documents`, read as the list reads it; seconds (negative: wrong).
+// One fetch of the day on the open database, read as the list reads it; seconds (negative: fewer than
+// `atLeast` rows, or an error).
 template <class Fetch>
-PairedSide historySide(int documents, Fetch fetch)
+double historyFetchOnce(Fetch fetch, int atLeast = 1)
 {
-    return {[documents] { benchOpen(documents); },
-            [fetch] {
-                SampleClock t;
-                Error error;
-                const auto rows = fetch(benchDay.startOfDay(), benchDay.endOfDay(), &error);
-                for (const auto& row : rows)
-                    benchReadRow(row);
-                const double s = t.seconds();
-                return error || rows.isEmpty() ? -1.0 : s;
-            }};
+    SampleClock t;
+    Error error;
+    const auto rows = fetch(benchDay.startOfDay(), benchDay.endOfDay(), &error);
+    for (const auto& row : rows)
+        benchReadRow(row);
+    const double s = t.seconds();
+    return error || rows.size() < atLeast ? -1.0 : s;
 }
 
 const auto salesFetch = [](const QDateTime& from, const QDateTime& to, Error* error) {
@@ -104,6 +68,45 @@ const auto salesFetch = [](const QDateTime& from, const QDateTime& to, Error* er
 const auto storeFetch = [](const QDateTime& from, const QDateTime& to, Error* error) {
     return RetailTransactionsObject::fetchStoreTransactionsHistory(from, to, error);
 };
+
+// Each repetition's median is a path of the gate: timed less the scheduler's run delay, as the paired samples
+// are, or a burst of load in one process moved it 1.7x against the same build in the next.
+void BM_SalesHistoryDay(benchmark::State& state)
+{
+    benchOpen(int(state.range(0)));
+    for (auto _ : state) {
+        const double s = historyFetchOnce(salesFetch, 300);
+        if (s < 0) {
+            state.SkipWithError("expected the day's sales");
+            break;
+        }
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_SalesHistoryDay)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_StoreHistoryDay(benchmark::State& state)
+{
+    benchOpen(int(state.range(0)));
+    for (auto _ : state) {
+        const double s = historyFetchOnce(storeFetch);
+        if (s < 0) {
+            state.SkipWithError("expected the day's store documents");
+            break;
+        }
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_StoreHistoryDay)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One fetch of the day on the database of `documents`, read as the list reads it.
+template <class Fetch>
+PairedSide historySide(int documents, Fetch fetch)
+{
+    return {[documents] { benchOpen(documents); }, [fetch] { return historyFetchOnce(fetch); }};
+}
 
 // 10,000 (A) against 1,000,000 (B), interleaved.
 void BM_SalesHistoryDayPaired(benchmark::State& state)

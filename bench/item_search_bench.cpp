@@ -8,6 +8,7 @@
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
 #include "support/ReferenceWorkload.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -17,11 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const QStringList kWords{QStringLiteral("Κούπα"),   QStringLiteral("πορσελάνης"), QStringLiteral("Πιάτο"),
                          QStringLiteral("βαθύ"),    QStringLiteral("Ποτήρι"),     QStringLiteral("κρασιού"),
@@ -64,9 +62,9 @@ void BM_ItemSearchAsTyped(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString& typed = kTyped[n++ % kTyped.size()];
-        const auto start = Clock::now();
+        const SampleClock sampleClock;
         const auto hits = ItemSearchCatalogue::search(typed);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = sampleClock.seconds();
         benchmark::DoNotOptimize(hits.size());
         times.push_back(seconds * 1e3);
         state.SetIterationTime(seconds);
@@ -106,12 +104,12 @@ PairedSide catalogueSide(int count)
                 });
             },
             [] {
-                const auto start = Clock::now();
+                const SampleClock sampleClock;
                 // Each typed text finds an item, or the sample would time a search that stops early.
                 bool eachFound = true;
                 for (const QString& typed : kTyped)
                     eachFound = !ItemSearchCatalogue::search(typed).isEmpty() && eachFound;
-                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                const double seconds = sampleClock.seconds();
                 return eachFound ? seconds : -1.0;
             }};
 }
@@ -135,12 +133,12 @@ void BM_ItemSearchWordsNeverTogetherAgainstReference(benchmark::State& state)
     const PairedSide catalogue = catalogueSide(200000);
     runPairedRatio(state, 12, 5, ReferenceWorkload::side(),
                    namedPath("item-search-words-never-together", {catalogue.enter, [] {
-                                  const auto start = Clock::now();
+                                  const SampleClock sampleClock;
                                   for (int n = 0; n < 5; ++n) {
                                       if (!ItemSearchCatalogue::search(kNeverTogether).isEmpty())
                                           return -1.0;
                                   }
-                                  return std::chrono::duration<double>(Clock::now() - start).count();
+                                  return sampleClock.seconds();
                               }}));
 }
 BENCHMARK(BM_ItemSearchWordsNeverTogetherAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);

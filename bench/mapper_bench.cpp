@@ -3,6 +3,7 @@
 // their time, the two timed interleaved in one database (support/PairedRatio.h).
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -11,7 +12,6 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -197,24 +197,23 @@ void BM_MapperAgainstPlainPaired(benchmark::State& state)
 {
     Fixture f;
     PlainInserter plain;
-    using Clock = std::chrono::steady_clock;
     const PairedSide a{{}, [&] {
-                           const auto start = Clock::now();
+                           const SampleClock sampleClock;
                            for (int n = 0; n < 20; ++n)
                                plain.insertSale(f.next++);
-                           return std::chrono::duration<double>(Clock::now() - start).count();
+                           return sampleClock.seconds();
                        }};
     const PairedSide b{{}, [&] {
                            std::vector<RecordList> sales;
                            for (int n = 0; n < 20; ++n) {
                                sales.push_back(saleRecords(f.next++));
                            }
-                           const auto start = Clock::now();
+                           const SampleClock sampleClock;
                            for (const RecordList& list : sales) {
                                if (!PersistentRecord::saveModelsArray(list))
                                    return -1.0;
                            }
-                           return std::chrono::duration<double>(Clock::now() - start).count();
+                           return sampleClock.seconds();
                        }};
     runPairedRatio(state, 12, 5, a, b);
 }

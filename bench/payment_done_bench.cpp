@@ -4,6 +4,7 @@
 #include "support/CoreTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -16,12 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Till {
     Till()
@@ -96,11 +94,11 @@ double doneThenFinalize()
 {
     auto sale = till().tenLineSale();
     const auto rows = Till::threeRows(sale);
-    const auto start = Clock::now();
+    const SampleClock sampleClock;
     Error error;
     bool ok = sale->applyCtModelsAndUpdateWithError(rows, false, &error);
     ok = ok && sale->finalizeTransactionWithError(&error);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = sampleClock.seconds();
     return ok ? seconds : -1;
 }
 
@@ -109,9 +107,9 @@ double finalizeWithRowsHandedOver()
 {
     auto sale = till().tenLineSale();
     sale->setCtModelsArray(Till::threeRows(sale));
-    const auto start = Clock::now();
+    const SampleClock sampleClock;
     const bool ok = sale->finalizeTransactionWithError(nullptr);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = sampleClock.seconds();
     return ok ? seconds : -1;
 }
 

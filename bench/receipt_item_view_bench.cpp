@@ -19,15 +19,14 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int ReceiptItems = 5050;
 constexpr int NewItems = 400;
 constexpr int SmallMiddle = 25;
@@ -150,11 +149,11 @@ struct Screen {
         auto* items = screen->itemsViewController();
         // What the other screen left queued is not this one's.
         GuiTestApplication::processEvents();
-        const auto start = Clock::now();
+        const SampleClock sampleClock;
         items->itemSearchViewControllerDidSelectItem(items->itemSearchViewController(), item);
         GuiTestApplication::processEvents();
         items->itemsTableView()->viewport()->repaint();
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        return sampleClock.seconds() * 1e6;
     }
 };
 

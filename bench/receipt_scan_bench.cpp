@@ -16,16 +16,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int Boxes = 10;
 constexpr int NewItems = 20000;
 
@@ -138,12 +137,12 @@ void BM_ScanItemAlreadyInBox(benchmark::State& state)
     const auto largeItem = Item::fetchItemWithCode(itemCode(50));
     std::vector<double> small, large;
     for (auto _ : state) {
-        auto start = Clock::now();
+        SampleClock sampleClock;
         bool ok = p.small.addItemModels({smallItem});
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
+        const double s = sampleClock.seconds();
+        sampleClock.restart();
         ok = p.large.addItemModels({largeItem}) && ok;
-        const double l = std::chrono::duration<double>(Clock::now() - start).count();
+        const double l = sampleClock.seconds();
         if (!ok) {
             state.SkipWithError("scan failed");
             break;
@@ -167,12 +166,12 @@ void BM_ScanNewItem(benchmark::State& state)
     for (auto _ : state) {
         const auto a = Item::fetchItemWithCode(itemCode(next++));
         const auto b = Item::fetchItemWithCode(itemCode(next++));
-        auto start = Clock::now();
+        SampleClock sampleClock;
         bool ok = p.small.addItemModels({a});
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
+        const double s = sampleClock.seconds();
+        sampleClock.restart();
         ok = p.large.addItemModels({b}) && ok;
-        const double l = std::chrono::duration<double>(Clock::now() - start).count();
+        const double l = sampleClock.seconds();
         if (!ok) {
             state.SkipWithError("scan failed");
             break;
@@ -195,14 +194,14 @@ void BM_LoadAgainstPlainSelects(benchmark::State& state)
     std::vector<double> loads, plain;
     for (auto _ : state) {
         ReceiptTranDetailMethods engine;
-        auto start = Clock::now();
+        SampleClock sampleClock;
         const bool ok = load(engine, header);
-        const double l = std::chrono::duration<double>(Clock::now() - start).count();
+        const double l = sampleClock.seconds();
         if (!ok || engine.tranDetailObjectsArray().size() != 5000) {
             state.SkipWithError("load failed");
             break;
         }
-        start = Clock::now();
+        sampleClock.restart();
         int rows = 0;
         for (const char* text : {"SELECT * FROM receipt_tran_box WHERE map = ? AND pda = ? ORDER BY box_number",
                                  "SELECT * FROM receipt_tran_detail WHERE map = ? AND pda = ? ORDER BY line",
@@ -221,7 +220,7 @@ void BM_LoadAgainstPlainSelects(benchmark::State& state)
                 ++rows;
             }
         }
-        const double p = std::chrono::duration<double>(Clock::now() - start).count();
+        const double p = sampleClock.seconds();
         loads.push_back(l * 1e3);
         plain.push_back(p * 1e3);
         state.SetIterationTime(l);

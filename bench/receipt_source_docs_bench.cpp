@@ -5,6 +5,7 @@
 #include "support/CoreTestApplication.h"
 #include "support/PairedRatio.h"
 #include "support/RatioReporter.h"
+#include "support/SampleClock.h"
 #include "support/TempDatabase.h"
 
 #include "app/GlobalsDelegateObject.h"
@@ -14,11 +15,8 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kItems = 5000;
 constexpr int kBoxes = 20;
 
@@ -44,7 +42,7 @@ void setUpTill(TempDatabase& db)
 // One answer read and saved in one call; seconds, negative when it was not saved whole.
 double readAndSaveOnce(const QList<QStringList>& answer)
 {
-    const auto start = Clock::now();
+    const SampleClock sampleClock;
     ReceiptDocSelectionObject doc;
     doc.map = 1001;
     doc.pda = QStringLiteral("BO");
@@ -57,7 +55,7 @@ double readAndSaveOnce(const QList<QStringList>& answer)
         ReceiptDocSelectionObject::getModelsForReceiptDoc(doc, DatabaseConnection::forCurrentThread(), &error));
     if (records.size() != 2 + kItems + kBoxes || !PersistentRecord::saveModelsArray(records, &error))
         return -1;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return sampleClock.seconds();
 }
 
 void BM_ReadAndSaveAnswer(benchmark::State& state)
@@ -94,7 +92,7 @@ void BM_ReadAnswerOnly(benchmark::State& state)
 // The same rows and log rows by plain prepared inserts in one transaction, as receipt `map`; seconds.
 double plainInsertsOnce(qint64 map)
 {
-    const auto start = Clock::now();
+    const SampleClock sampleClock;
     auto& sql = DatabaseConnection::forCurrentThread().database();
     sql.transaction();
     const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz");
@@ -163,7 +161,7 @@ double plainInsertsOnce(qint64 map)
         boxLog.exec();
     }
     sql.commit();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return sampleClock.seconds();
 }
 
 void BM_PlainInserts(benchmark::State& state)
