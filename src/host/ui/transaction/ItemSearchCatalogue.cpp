@@ -324,6 +324,15 @@ std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
     return rows.value(0).value(QStringLiteral("most")).toInt() != 0;
 }
 
+// Appends each row of a match's read (code, descr, barcode, price, least word) to `out`.
+auto appendMatches(QList<Match>* out)
+{
+    return [out](const QVariantList& v) {
+        out->append({v.value(4).toString(), ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
+                                                                     v.value(2).toString(), v.value(3).toDouble()}});
+    };
+}
+
 // Matches along the item table, in one pass: every active item whose rowid lies in [from, to], its least
 // word, and only each match's place sorted; the texts are read for the first `limit` after.
 bool matchCatalogueRange(DatabaseConnection& db, const QVariantList& typedBinds, qint64 from, qint64 to, int limit,
@@ -338,10 +347,7 @@ bool matchCatalogueRange(DatabaseConnection& db, const QVariantList& typedBinds,
     const LeastWordScratchInUse scratch;
     return db.forEachRow(
         sql, typedBinds + QVariantList{from, to, limit},
-        [out](const QVariantList& v) {
-            out->append({v.value(4).toString(), ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
-                                                                         v.value(2).toString(), v.value(3).toDouble()}});
-        },
+        appendMatches(out),
         error);
 }
 
@@ -461,11 +467,7 @@ bool matchSnapshot(DatabaseConnection& db, const ItemSearchSnapshot& snapshot, c
         const LeastWordScratchInUse scratch;
         if (!db.forEachRow(
                 sinceSql, typedBinds + QVariantList{snapshot.version(), limit},
-                [out](const QVariantList& v) {
-                    out->append({v.value(4).toString(),
-                                 ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
-                                                          v.value(2).toString(), v.value(3).toDouble()}});
-                },
+                appendMatches(out),
                 error))
             return false;
     }
@@ -557,11 +559,7 @@ bool matchQueued(const ItemSearchSnapshot* snapshot, const QString& lead, const 
         const LeastWordScratchInUse scratch;
         if (!db.forEachRow(
                 queuedSql, typedBinds + QVariantList{limit},
-                [out](const QVariantList& v) {
-                    out->append({v.value(4).toString(),
-                                 ItemSearchCatalogue::Hit{v.value(0).toString(), v.value(1).toString(),
-                                                          v.value(2).toString(), v.value(3).toDouble()}});
-                },
+                appendMatches(out),
                 error))
             return false;
     }
