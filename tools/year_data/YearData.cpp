@@ -282,11 +282,11 @@ bool YearData::generate(const YearDataOptions& options, Error* error, const std:
     QHash<QString, qint64> seq = YearDataCopy::lastNumbers(db, error);
     if (error && *error)
         return false;
-    // The document keys given out: today's documents already made, then every copy.
-    QSet<qint64> taken;
-    for (const Row& r : db.query(QStringLiteral("SELECT map FROM dt WHERE map >= ?"),
-                                 {GlobalMethods::getKeydateFromDate(options.today.startOfDay())}))
-        taken.insert(r.value(QStringLiteral("map")).toLongLong());
+    // The document keys given out: those the application gave (documents, parked ones, cash movements), then
+    // every copy.
+    QSet<qint64> taken = YearDataCopy::usedKeys(db, error);
+    if (error && *error)
+        return false;
     const int demoToday = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM dt WHERE curdate >= ?"),
                                    {options.today.startOfDay()}).first().value(QStringLiteral("n")).toInt();
 

@@ -110,6 +110,17 @@ qint64 freeKey(QSet<qint64>& taken, const QDateTime& when)
     return key;
 }
 
+QSet<qint64> usedKeys(DatabaseConnection& db, Error* error)
+{
+    QStringList selects{QStringLiteral("SELECT map FROM dt_temp")};
+    for (const DocumentTable& table : kDocumentTables)
+        selects << QStringLiteral("SELECT map FROM %1").arg(QLatin1String(table.table));
+    QSet<qint64> out;
+    for (const Row& r : db.query(selects.join(QStringLiteral(" UNION ")), {}, error))
+        out.insert(r.value(QStringLiteral("map")).toLongLong());
+    return out;
+}
+
 bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error)
 {
     auto record = PersistentRecord::fromRow(cls, values);

@@ -29,8 +29,13 @@ struct Document {
 };
 
 // The first document key from `when`'s on that `taken` does not hold, added to it: copies made at the same
-// millisecond (or on a key the application gave today) never share a key.
+// millisecond (or on a key the application gave) never share a key.
 qint64 freeKey(QSet<qint64>& taken, const QDateTime& when);
+
+// Every document key the database holds, in any table a copy writes and among the parked documents: a
+// cash movement has its payment row alone, and the application's clock (which keys the demo's documents of
+// today) may have run on from the generator's own moment.
+QSet<qint64> usedKeys(DatabaseConnection& db, Error* error);
 
 // Saves a copy of `values` as a new row of `cls` (its log row too) on the open transaction.
 bool insertRow(DatabaseConnection& db, const RecordClass& cls, const QVariantMap& values, Error* error);
