@@ -294,6 +294,14 @@ bool PrintTranFormObject::readPrintedRecordsWithError(Error* error) const
         setError(error, trace.failureAs(QStringLiteral("messagePrintEInvoicingUnread"), PrintMethods::PrintErrorDomain));
         return false;
     }
+    // A form without its own paper takes the store's: unread, an invoice would come out on a roll.
+    if (m_printForm && !m_printForm->type_of_paper()) {
+        const auto setup = DocumentSetup::fetchDocumentSetupForStore();
+        if (setup.failed()) {
+            setError(error, setup.failureAs(QStringLiteral("messagePrintSetupUnread"), PrintMethods::PrintErrorDomain));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -198,8 +198,9 @@ TEST_F(PrintFormPreviewTest, PrintIsDisabledWhileThePrintIsOutAndAfterAFirstPrin
     }
 }
 
-// A print or reprint whose payments or e-invoicing trace cannot be read is refused in the user's words: no
-// paper, the document as it was, and Print offered again, which prints once the records read.
+// A print or reprint whose payments, e-invoicing trace or store setup (which chooses a paper the form leaves open)
+// cannot be read is refused in the user's words: no paper, the document as it was, and Print offered again, which
+// prints once the records read.
 TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAskedAgain)
 {
     LoopbackIppPrinter printer;
@@ -212,12 +213,16 @@ TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAske
         bool eInvoiced;
         bool reprint;
         QString words;
+        // The form has no paper of its own: the store's setup chooses it.
+        bool paperOfTheStore = false;
     };
     const Case cases[] = {
         {"payments, first print", "el", "from ct inner join payway", false, false, "messagePrintPaymentsUnread"},
         {"payments, reprint", "en", "from ct inner join payway", false, true, "messagePrintPaymentsUnread"},
         {"trace, first print", "en", "FROM mydata_document_trace", true, false, "messagePrintEInvoicingUnread"},
-        {"trace, reprint", "el", "FROM mydata_document_trace", true, true, "messagePrintEInvoicingUnread"}};
+        {"trace, reprint", "el", "FROM mydata_document_trace", true, true, "messagePrintEInvoicingUnread"},
+        {"store's setup, first print", "el", "FROM document_setup", false, false, "messagePrintSetupUnread", true},
+        {"store's setup, reprint", "en", "FROM document_setup", false, true, "messagePrintSetupUnread", true}};
     const QString language = Language::currentLanguage();
     int spooled = 0;
     for (const Case& c : cases) {
@@ -225,6 +230,8 @@ TEST_F(PrintFormPreviewTest, APrintWhoseRecordsCannotBeReadIsRefusedAndMayBeAske
         Language::setCurrentLanguage(QString::fromLatin1(c.language));
         db.exec("UPDATE document_print_setup SET allows_reprint = ?, mydata_service = '' WHERE doccode = 'RCP'",
                 {c.reprint ? 1 : 0});
+        db.exec("UPDATE print_form SET type_of_paper = ? WHERE code = 'RCP79'",
+                {c.paperOfTheStore ? QVariant() : QVariant(1)});
         PersistentRecord::uncacheAllModels();
         const auto sale = workedSale();
         const QVariant map = sale->dt()->map().value_or(-1);
