@@ -1,4 +1,5 @@
 #include "support/GuiTestApplication.h"
+#include "support/BackgroundIdle.h"
 #include "support/TempDatabase.h"
 
 #include "db/DatabaseConnection.h"
@@ -202,4 +203,23 @@ TEST_F(HeldWordsTest, WordsAreHeldWhileMostOfTheCatalogueIsQueuedAndLetGoOnceInd
     SearchCatalogues::shared().prepareItemWords();
     EXPECT_EQ(ItemSearchSnapshot::held(file), nullptr);
     EXPECT_FALSE(ItemSearchSnapshot::isHeldOrReading());
+}
+
+// Asked for after a packet's writes, the words are read once the writes have paused; dropped while it waits,
+// the work ends at once and holds nothing.
+TEST_F(HeldWordsTest, WordsAskedForAfterWritesAreReadOnceTheyPauseAndADropEndsTheWait)
+{
+    const QString file = DatabaseConnection::databaseFile();
+    freshCatalogue();
+    ItemSearchSnapshot::prepare(file, true);
+    EXPECT_TRUE(ItemSearchSnapshot::isHeldOrReading());
+    ASSERT_TRUE(QTest::qWaitFor([&file] { return ItemSearchSnapshot::held(file) != nullptr; }, 30000));
+    EXPECT_EQ(ItemSearchSnapshot::held(file)->items(), 3005);
+
+    ItemSearchSnapshot::drop();
+    ItemSearchSnapshot::prepare(file, true);
+    ItemSearchSnapshot::drop();
+    EXPECT_FALSE(ItemSearchSnapshot::isHeldOrReading());
+    ASSERT_TRUE(awaitBackgroundIdle());
+    EXPECT_EQ(ItemSearchSnapshot::held(file), nullptr);
 }

@@ -303,27 +303,6 @@ bool haveLeastWord(DatabaseConnection& db, Error* error)
     return true;
 }
 
-// Whether most of the catalogue waits for the index (the first start after an update, a packet that wrote
-// every item); none when the counts could not be read. A short queue is never most of it: counted up to
-// `MaxQueuedRead` first, so that a search beside a few queued items counts nothing more.
-std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error)
-{
-    const int queued = ItemSearchCatalogue::queuedItems(ItemSearchCatalogue::MaxQueuedRead, error);
-    if (queued < 0)
-        return std::nullopt;
-    if (queued < ItemSearchCatalogue::MaxQueuedRead)
-        return false;
-    Error e;
-    const Rows rows = db.query(QStringLiteral("SELECT (SELECT count(*) FROM item_search_pending) * 2 "
-                                              ">= (SELECT count(*) FROM item) AS most"),
-                               {}, &e);
-    if (e) {
-        setError(error, e);
-        return std::nullopt;
-    }
-    return rows.value(0).value(QStringLiteral("most")).toInt() != 0;
-}
-
 // Appends each row of a match's read (code, descr, barcode, price, least word) to `out`.
 auto appendMatches(QList<Match>* out)
 {
@@ -538,7 +517,7 @@ bool matchQueued(const ItemSearchSnapshot* snapshot, const QString& lead, const 
         if (queued >= enough)
             return matchSnapshot(db, *snapshot, lead, others, typedBinds, limit, out, error);
     }
-    const std::optional<bool> most = mostlyQueued(db, error);
+    const std::optional<bool> most = ItemSearchCatalogue::mostlyQueued(db, error);
     if (!most)
         return false;
     if (*most) {
@@ -590,6 +569,29 @@ QString ItemSearchCatalogue::normalise(const QString& text)
         out.append(lower == QChar(0x03C2) ? QChar(0x03C3) : lower);
     }
     return out;
+}
+
+std::optional<bool> ItemSearchCatalogue::mostlyQueued(DatabaseConnection& db, Error* error)
+{
+    // A short queue is never most of it: counted up to `MaxQueuedRead` first, so that a search beside a few
+    // queued items counts nothing more.
+    const auto number = [&db, error](const QString& sql, const QVariantList& values) -> std::optional<qint64> {
+        Error e;
+        const Rows rows = db.query(sql, values, &e);
+        if (e) {
+            setError(error, e);
+            return std::nullopt;
+        }
+        return rows.value(0).value(QStringLiteral("n")).toLongLong();
+    };
+    const auto queued = number(QStringLiteral("SELECT count(*) AS n FROM (SELECT 1 FROM item_search_pending LIMIT ?)"),
+                               {MaxQueuedRead});
+    if (!queued || *queued < MaxQueuedRead)
+        return queued ? std::optional<bool>(false) : std::nullopt;
+    const auto most = number(QStringLiteral("SELECT (SELECT count(*) FROM item_search_pending) * 2 "
+                                            ">= (SELECT count(*) FROM item) AS n"),
+                             {});
+    return most ? std::optional<bool>(*most != 0) : std::nullopt;
 }
 
 int ItemSearchCatalogue::queuedItems(int atMost, Error* error)

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+class DatabaseConnection;
 
 // The item catalogue as the item search reads it while the cashier types: the database's word index
 // (`item_search_word`) of every active item's code, barcode and description words, normalised (lower case,
@@ -49,6 +52,9 @@ public:
     // (a whole catalogue before the index has it: slower, the same answer; a large one in parts, on threads
     // and connections of their own, joined before the answer).
     static QList<Hit> search(const QString& text, int limit = MaxResults, Error* error = nullptr);
+    // Whether most of the catalogue waits for the index (the first start after an update, a packet that wrote
+    // every item): at least `MaxQueuedRead` items and half of it; none when the counts could not be read.
+    static std::optional<bool> mostlyQueued(DatabaseConnection& db, Error* error = nullptr);
     // The queued items, counted up to `atMost`; -1 when the queue could not be read.
     static int queuedItems(int atMost, Error* error = nullptr);
     // Takes up to `batch` queued items into the index in one transaction (fewer on a thread marked as background

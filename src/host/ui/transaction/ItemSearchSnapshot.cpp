@@ -306,18 +306,27 @@ void ItemSearchSnapshot::prepare(const QString& databaseFile, bool afterWrites)
         const auto stop = [task] { return task.isCancelled(); };
         std::shared_ptr<const ItemSearchSnapshot> made;
         Error error;
+        auto db = DatabaseConnection::openSeparate(databaseFile);
         if (afterWrites) {
-            auto db = DatabaseConnection::openSeparate(databaseFile);
             const auto writes = [&db, &error] {
                 return db->query(QStringLiteral("SELECT version FROM item_search_version WHERE id = 1"), {}, &error)
                     .value(0)
                     .value(QStringLiteral("version"))
                     .toLongLong();
             };
+            // A drop or the quit's cancel ends the wait at once.
+            task.onCancel([] {
+                QMutexLocker lock(&holder().mutex);
+                holder().changed.wakeAll();
+            });
             for (qint64 before = writes(); !error && !stop();) {
-                QDeadlineTimer quiet(QuietMillis);
-                while (!quiet.hasExpired() && !stop())
-                    QThread::msleep(20);
+                {
+                    SnapshotHolder& h = holder();
+                    QMutexLocker lock(&h.mutex);
+                    const QDeadlineTimer quiet(QuietMillis);
+                    while (!stop() && h.changed.wait(&h.mutex, quiet)) {
+                    }
+                }
                 const qint64 now = writes();
                 if (now == before)
                     break;
@@ -331,15 +340,8 @@ void ItemSearchSnapshot::prepare(const QString& databaseFile, bool afterWrites)
             }
         }
         // Only while most of the catalogue is queued: a shorter queue is read item by item quickly enough.
-        const bool most = !error && !stop()
-                          && DatabaseConnection::openSeparate(databaseFile)
-                              ->query(QStringLiteral("SELECT q * 2 >= (SELECT count(*) FROM item) AND q >= ? AS most "
-                                                     "FROM (SELECT count(*) AS q FROM item_search_pending)"),
-                                      {ItemSearchCatalogue::MaxQueuedRead}, &error)
-                              .value(0)
-                              .value(QStringLiteral("most"))
-                              .toInt()
-                          != 0;
+        const bool most = !error && !stop() && ItemSearchCatalogue::mostlyQueued(*db, &error).value_or(false);
+        db.reset();
         if (!error && most && !stop())
             made = read(databaseFile, readParts(), &error, stop);
         // The parts' connections and scratch passed through the allocator: given back, so that what the
