@@ -1,7 +1,9 @@
-// The receipt screen offscreen at 1024x768 on free receipts of 50 and of 5,000 lines: a scan of an item
-// already in the receipt (its row takes the new count) and of an item new to it (a row joins the list),
-// each until the item view has laid out and painted again. The medians of both receipts are taken
-// alternately in one run, so that they meet the same load, and their ratio 5,000 / 50 is reported.
+// The receipt screen offscreen at 1024x768 on free receipts of 50 (A) and of 5,000 lines (B): a scan of an
+// item already in the receipt (its row takes the new count) and of an item new to it (a row joins the list),
+// each until the item view has laid out and painted again. Both receipts are scanned in interleaved blocks in
+// one run and each side is the median of its blocks: every scan commits, and under another program's writes
+// a commit's sync now and then takes tens of milliseconds, which moved a mean of the scans five-fold from one
+// process to the next.
 #include "support/GuiTestApplication.h"
 #include "support/TempDatabase.h"
 
@@ -18,12 +20,11 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include "support/RatioReporter.h"
+#include "support/PairedRatio.h"
 #include "support/SampleClock.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -41,14 +42,6 @@ QString viewItemCode(int i)
 QString newItemCode(int after, int k)
 {
     return viewItemCode(after) + QStringLiteral("N%1").arg(k, 4, 10, QLatin1Char('0'));
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Store {
@@ -143,7 +136,7 @@ struct Screen {
         ok = screen->itemsViewController()->itemsTableView()->numberOfRowsInSection(0) > 0;
     }
 
-    // The scan as the item search hands it over, then the view laid out and painted; answers microseconds.
+    // The scan as the item search hands it over, then the view laid out and painted; answers seconds.
     double scan(const std::shared_ptr<Item>& item)
     {
         auto* items = screen->itemsViewController();
@@ -153,7 +146,7 @@ struct Screen {
         items->itemSearchViewControllerDidSelectItem(items->itemSearchViewController(), item);
         GuiTestApplication::processEvents();
         items->itemsTableView()->viewport()->repaint();
-        return sampleClock.seconds() * 1e6;
+        return sampleClock.seconds();
     }
 };
 
@@ -170,61 +163,45 @@ struct Pair {
     }
 };
 
-void report(benchmark::State& state, const std::vector<double>& small, const std::vector<double>& large)
-{
-    const double s = median(small);
-    const double l = median(large);
-    state.counters["median50_us"] = s;
-    state.counters["median5000_us"] = l;
-    state.counters["ratio"] = s > 0 ? l / s : 0;
-}
+constexpr int Pairs = 10;
+constexpr int PerBlock = 10;
 
-void BM_ViewAfterScanOfItemInReceipt(benchmark::State& state)
+// The same item scanned again and again into each receipt (items in the middle of each list).
+void BM_ViewAfterScanOfItemInReceiptPaired(benchmark::State& state)
 {
     Pair p;
     if (!p.ok) {
         state.SkipWithError("receipt screen failed to load");
         return;
     }
-    // Items in the middle of each list.
     const auto smallItem = Item::fetchItemWithCode(viewItemCode(SmallMiddle));
     const auto largeItem = Item::fetchItemWithCode(viewItemCode(LargeMiddle));
-    std::vector<double> small, large;
-    for (auto _ : state) {
-        small.push_back(p.small->scan(smallItem));
-        large.push_back(p.large->scan(largeItem));
-        state.SetIterationTime(large.back() / 1e6);
-    }
-    report(state, small, large);
+    runPairedRatio(state, Pairs, PerBlock, {{}, [&p, &smallItem] { return p.small->scan(smallItem); }},
+                   {{}, [&p, &largeItem] { return p.large->scan(largeItem); }});
 }
 
-void BM_ViewAfterScanOfNewItem(benchmark::State& state)
+// A new item per scan, falling among the rows (the list is in item order), not only at its end.
+void BM_ViewAfterScanOfNewItemPaired(benchmark::State& state)
 {
     Pair p;
     if (!p.ok) {
         state.SkipWithError("receipt screen failed to load");
         return;
     }
-    // New items fall among the rows (the list is in item order), not only at its end.
-    int next = 0;
-    std::vector<double> small, large;
-    for (auto _ : state) {
-        if (next == NewItems) {
-            state.SkipWithError("out of new items");
-            break;
-        }
-        const auto a = Item::fetchItemWithCode(newItemCode(SmallMiddle, next));
-        const auto b = Item::fetchItemWithCode(newItemCode(LargeMiddle, next++));
-        small.push_back(p.small->scan(a));
-        large.push_back(p.large->scan(b));
-        state.SetIterationTime(large.back() / 1e6);
-    }
-    report(state, small, large);
+    const auto newItemScan = [&p](Screen* screen, int middle) {
+        return PairedSide{{}, [screen, middle, next = 0]() mutable {
+                              if (next == NewItems)
+                                  return -1.0;
+                              return screen->scan(Item::fetchItemWithCode(newItemCode(middle, next++)));
+                          }};
+    };
+    runPairedRatio(state, Pairs, PerBlock, newItemScan(p.small.get(), SmallMiddle),
+                   newItemScan(p.large.get(), LargeMiddle));
 }
 
 } // namespace
 
-BENCHMARK(BM_ViewAfterScanOfItemInReceipt)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ViewAfterScanOfNewItem)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
-TAMEIO_BENCHMARK_MAIN_WITH_GOALS(counterAtMost("BM_ViewAfterScanOfItemInReceipt/iterations:100/manual_time", "ratio", 1.5),
-                                 counterAtMost("BM_ViewAfterScanOfNewItem/iterations:100/manual_time", "ratio", 1.5))
+BENCHMARK(BM_ViewAfterScanOfItemInReceiptPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewAfterScanOfNewItemPaired)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMEIO_BENCHMARK_MAIN_WITH_GOALS(pairedRatioAtMost("BM_ViewAfterScanOfItemInReceiptPaired/iterations:1", 1.5),
+                                 pairedRatioAtMost("BM_ViewAfterScanOfNewItemPaired/iterations:1", 1.5))
