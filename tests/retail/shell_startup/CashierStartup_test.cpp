@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 #include "support/FitCheck.h"
+#include "db/RefusedReads.h"
 
 #include "app/GlobalsDelegateObject.h"
 #include "core/Language.h"
@@ -367,6 +368,13 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
              makeCurrent(addStartedAttendance(10, "anna"));
              openRegister(500, "anna");
          }},
+        // The payments could not be read: three totals say so in words, where an amount would be.
+        {"startupTotalsUnread",
+         [&] {
+             makeCurrent(addStartedAttendance(10, "anna"));
+             openRegister(500, "anna");
+             RefusedReads::refuse(QStringLiteral("FROM ct INDEXED BY ct_register"), -1);
+         }},
         // Every total the shift can show: sales, receipts, cash, cards and gift cards.
         {"startupEveryTotal",
          [&] {
@@ -405,6 +413,8 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                 const int rows = totals->numberOfRowsInSection(0);
                 if (QString::fromLatin1(c.name) == QLatin1String("startupEveryTotal") && rows != 5)
                     found << QStringLiteral("%1 totals where the shift has five").arg(rows);
+                if (QString::fromLatin1(c.name) == QLatin1String("startupTotalsUnread") && rows != 5)
+                    found << QStringLiteral("%1 totals where two read and three could not").arg(rows);
                 if (rows > 0) {
                     QWidget* last = totals->cellForRowAtIndexPath({0, rows - 1});
                     const int bottom = last ? last->mapTo(totals->viewport(), QPoint(0, last->height())).y() : 0;
@@ -431,6 +441,7 @@ TEST_F(CashierStartupTest, EveryStateReadsWholeInBothLanguagesAndSizes)
                 }
                 return found;
             });
+        RefusedReads::clear();
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
 }

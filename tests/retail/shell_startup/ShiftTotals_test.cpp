@@ -4,6 +4,8 @@
 #include "core/NotificationCenter.h"
 #include "db/DatabaseConnection.h"
 #include "db/PersistentRecord.h"
+#include "db/RefusedReads.h"
+#include "core/Language.h"
 #include "retail/shared/Ct.h"
 #include "retail/shared/PosTranMaster.h"
 #include "retail/shell/startup/CashierDetailsTableViewCell.h"
@@ -68,12 +70,13 @@ protected:
         QString key;
         std::optional<double> value;
         QString descr;
+        bool unread = false;
     };
     static QList<Row> rows()
     {
         QList<Row> out;
         for (const auto& r : SalesReportInfoObject::getSalesReportInfoObjectsArray())
-            out.append({r.translationKey(), r.value(), r.descr()});
+            out.append({r.translationKey(), r.value(), r.descr(), r.unread()});
         return out;
     }
 };
@@ -106,9 +109,9 @@ TEST_F(ShiftTotalsTest, SaleReturnAndPaymentsGiveTheFiveRows)
         EXPECT_EQ(got[i].descr, expected[i].descr);
     }
 
-    const Rows sales = SalesReportInfoObject::getSalesValuesArray();
+    const Rows sales = SalesReportInfoObject::getSalesValuesArray().value();
     ASSERT_EQ(sales.size(), 2);
-    const auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister();
+    const auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister().value();
     EXPECT_EQ(groups.value(SalesReportInfoObject::CardPaywayType).size(), 2) << "one entry per card payment way";
 }
 
@@ -159,7 +162,7 @@ TEST_F(ShiftTotalsTest, PaymentsSavedByAnUnfinishedSaleDoNotCount)
 TEST_F(ShiftTotalsTest, WithoutPaymentsOrOpeningTheRowsShowZeros)
 {
     // Nothing paid yet: cash shows the default zero entry and there is no gift-card row.
-    auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister();
+    auto groups = SalesReportInfoObject::getActivePosTranDictForCashRegister().value();
     ASSERT_EQ(groups.value(SalesReportInfoObject::CashPaywayType).size(), 1);
     const Row cash{groups[1].first().value("code").toString(), groups[1].first().value("sumValue").toDouble(),
                    groups[1].first().value("paywayDescr").toString()};
@@ -188,7 +191,7 @@ TEST_F(ShiftTotalsTest, StoreCodesAreBoundNotPastedIntoTheStatement)
     GlobalsRetail::applyPosTranMaster(PosTranMaster::initWithMapAndPda(600, "PDA1").value());
     addDocument(1001, "SAL", 0, 600, "PDA1", store);
     addLine(1001, 1, "SHIRT", 10.00, 2.40);
-    const Rows sales = SalesReportInfoObject::getSalesValuesArray();
+    const Rows sales = SalesReportInfoObject::getSalesValuesArray().value();
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales.first().value("value").toDouble(), 12.40);
 }
@@ -395,6 +398,88 @@ TEST_F(ShiftTotalsTest, ScreenShowsTheRowsAndRebuildsThemOnRequest)
     EXPECT_EQ(screen->cashierDetailsArray().last().value(), 5.00);
     for (XLNTableViewCell* cell : table->visibleCells())
         EXPECT_EQ(cell->height(), rowHeight(table, 5));
+}
+
+// A read behind the totals that fails is said so on its rows, never shown as a total of 0 (a cashier counting
+// the drawer against it would take a day's sales for none), while the rows the other read gave stay; the next
+// refresh reads again. Each of the three reads, refused, in both languages, on the screen's own cells.
+TEST_F(ShiftTotalsTest, AnUnreadTotalIsSaidSoNotShownAsZero)
+{
+    struct Restore {
+        QString language = Language::currentLanguage();
+        ~Restore()
+        {
+            RefusedReads::clear();
+            Language::setCurrentLanguage(language);
+        }
+    } restore;
+    auto cashier = addStartedAttendance(10, "U1");
+    makeCurrent(cashier);
+    addSale(1001);
+    addPayment(2001, "CASH", 1, 12.40);
+    addPayment(2002, "GIFT", 1, 5.00);
+    showScreen();
+    XLNTableView* table = screen->cashierDetailsTableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+
+    const QStringList salesKeys{"labelTotalSales", "labelTotalReceipts"};
+    const QStringList paymentKeys{"labelTotalCash", "labelTotalCreditCards", "labelGiftcards"};
+    const struct {
+        const char* read;
+        const char* fragment;
+        QStringList unread;
+    } reads[] = {
+        {"the opening's sales lines", "from dt indexed by dt_shift", salesKeys},
+        {"whether the items count", "json_each", salesKeys},
+        {"the payment-way sums", "FROM ct INDEXED BY ct_register", paymentKeys},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.read);
+        for (const QString& language : {QStringLiteral("el"), QStringLiteral("en")}) {
+            SCOPED_TRACE(language.toStdString());
+            Language::setCurrentLanguage(language);
+            const QString words = Language::translate(QStringLiteral("labelTotalUnread"));
+            ASSERT_NE(words, QStringLiteral("labelTotalUnread"));
+            // Items learned earlier are not read again: forget them, so that a refused read of them is reached.
+            PersistentRecord::uncacheAllModels();
+            RefusedReads::refuse(QString::fromLatin1(r.fragment), -1);
+            postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
+            EXPECT_GE(RefusedReads::refusedCount(), 1) << "the read was reached";
+
+            ASSERT_EQ(table->numberOfRowsInSection(0), 5) << "the gift-card row stays while payments are unread";
+            for (int i = 0; i < 5; ++i) {
+                auto* cell = qobject_cast<CashierDetailsTableViewCell*>(table->cellForRowAtIndexPath({0, i}));
+                ASSERT_TRUE(cell);
+                const QString key = cell->detailTitleLabel()->translationKey();
+                SCOPED_TRACE(key.toStdString());
+                const SalesReportInfoObject& info = screen->cashierDetailsArray().at(i);
+                if (r.unread.contains(key)) {
+                    EXPECT_TRUE(info.unread());
+                    EXPECT_FALSE(info.value().has_value()) << "no amount stands for an unread one";
+                    EXPECT_EQ(cell->detailDataLabel()->text(), words);
+                } else {
+                    EXPECT_FALSE(info.unread());
+                    EXPECT_NE(cell->detailDataLabel()->text(), words);
+                    EXPECT_FALSE(cell->detailDataLabel()->text().isEmpty());
+                }
+            }
+
+            // Readable again: the next refresh shows the figures, in the same (reused) cells.
+            RefusedReads::clear();
+            postNotificationNamed(GlobalsRetail::RefreshCashRegisterNotif);
+            const QList<Row> got = rows();
+            ASSERT_EQ(got.size(), 5);
+            EXPECT_EQ(got[0].value, 12.40);
+            EXPECT_EQ(got[1].descr, "1");
+            EXPECT_EQ(got[2].value, 12.40);
+            EXPECT_EQ(got[4].value, 5.00);
+            auto* sales = qobject_cast<CashierDetailsTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+            auto* receipts = qobject_cast<CashierDetailsTableViewCell*>(table->cellForRowAtIndexPath({0, 1}));
+            ASSERT_TRUE(sales && receipts);
+            EXPECT_TRUE(sales->detailDataLabel()->text().contains("12")) << sales->detailDataLabel()->text().toStdString();
+            EXPECT_EQ(receipts->detailDataLabel()->text(), "1");
+        }
+    }
 }
 
 } // namespace

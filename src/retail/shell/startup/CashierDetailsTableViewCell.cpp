@@ -28,10 +28,14 @@ void CashierDetailsTableViewCell::updateUI()
     if (!modelObject().canConvert<SalesReportInfoObject>())
         return;
     const auto info = modelObject().value<SalesReportInfoObject>();
-    if (info.value())
-        m_detailDataLabel->setText(GlobalFormatters::currencyFormatter().stringFromNumber(*info.value()));
-    else if (!info.descr().isEmpty())
-        m_detailDataLabel->setText(info.descr());
+    if (info.unread()) {
+        m_detailDataLabel->applyTranslationKey(QStringLiteral("labelTotalUnread"));
+    } else {
+        // A reused cell keeps nothing of the row it showed before, its words included.
+        m_detailDataLabel->applyTranslationKey({});
+        m_detailDataLabel->setText(info.value() ? GlobalFormatters::currencyFormatter().stringFromNumber(*info.value())
+                                                : info.descr());
+    }
     if (!info.translationKey().isEmpty())
         m_detailTitleLabel->applyTranslationKey(info.translationKey());
 }

@@ -49,7 +49,9 @@ const QString kCountedItemsSql = QStringLiteral(
 // database is opened; only the items not known yet are read, in one statement.
 class CountedItems {
 public:
-    QHash<QString, bool> countedOf(const QSet<QString>& codes)
+    // Whether each of `codes` counts; a failed read of the ones not known yet fails the whole answer (an
+    // item taken for "not counted" would lower the total sales unsaid).
+    Fetched<QHash<QString, bool>> countedOf(const QSet<QString>& codes)
     {
         QMutexLocker lock(&m_mutex);
         const QString file = DatabaseConnection::databaseFile();
@@ -65,9 +67,11 @@ public:
                 unknown.append(code);
         }
         if (!unknown.isEmpty()) {
-            const Rows rows = DatabaseConnection::forCurrentThread().query(
+            const Fetched<Rows> rows = DatabaseConnection::forCurrentThread().fetchRows(
                 kCountedItemsSql, {QString::fromUtf8(QJsonDocument(unknown).toJson(QJsonDocument::Compact))});
-            for (const Row& row : rows)
+            if (rows.failed())
+                return Fetched<QHash<QString, bool>>::failure(rows.error());
+            for (const Row& row : rows.value())
                 m_counted.insert(row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("counted")).toBool());
             // An item without a type, or not in the catalogue, does not count; it is not remembered, so
             // that a later catalogue that brings it is read.
@@ -75,7 +79,7 @@ public:
         QHash<QString, bool> out;
         for (const QString& code : codes)
             out.insert(code, m_counted.value(code, false));
-        return out;
+        return Fetched<QHash<QString, bool>>::found(std::move(out));
     }
 
 private:
@@ -108,13 +112,16 @@ struct SalesLine {
     std::optional<double> value;
 };
 
-bool readSalesLines(const QVariantList& opening, QList<SalesLine>* lines, QSet<QString>* items)
+bool readSalesLines(const QVariantList& opening, QList<SalesLine>* lines, QSet<QString>* items, Error* error = nullptr)
 {
-    return DatabaseConnection::forCurrentThread().forEachRow(kSalesValuesSql, opening, [&](const QVariantList& v) {
-        SalesLine line{v.at(0).toLongLong(), v.at(1).toInt() == 1, v.at(2).toString(), optionalNumber(v.at(3))};
-        items->insert(line.item);
-        lines->append(std::move(line));
-    });
+    return DatabaseConnection::forCurrentThread().forEachRow(
+        kSalesValuesSql, opening,
+        [&](const QVariantList& v) {
+            SalesLine line{v.at(0).toLongLong(), v.at(1).toInt() == 1, v.at(2).toString(), optionalNumber(v.at(3))};
+            items->insert(line.item);
+            lines->append(std::move(line));
+        },
+        error);
 }
 
 QVariantList activeOpeningBinds()
@@ -143,24 +150,28 @@ void SalesReportInfoObject::learnCountedItemsInBackground(QObject* context)
             QList<SalesLine> lines;
             QSet<QString> items;
             if (!task.isCancelled() && readSalesLines(opening, &lines, &items))
-                countedItems().countedOf(items);
+                (void)countedItems().countedOf(items);
         },
         // Only a warm-up: the sums read what is missing themselves, so a failure (logged) changes nothing.
         [](const BackgroundResult<void>&) {});
 }
 
-Rows SalesReportInfoObject::getSalesValuesArray()
+Fetched<Rows> SalesReportInfoObject::getSalesValuesArray()
 {
     // With no active opening (the register closed) nothing is summed: the closing's report and the
     // register's resume keep the figures of the openings that ended.
     const QVariantList binds = activeOpeningBinds();
     if (binds.isEmpty())
-        return {};
+        return Fetched<Rows>::found({});
     QList<SalesLine> lines;
     QSet<QString> items;
-    if (!readSalesLines(binds, &lines, &items))
-        return {};
-    const QHash<QString, bool> counted = countedItems().countedOf(items);
+    Error error;
+    if (!readSalesLines(binds, &lines, &items, &error))
+        return Fetched<Rows>::failure(std::move(error));
+    const Fetched<QHash<QString, bool>> countedRead = countedItems().countedOf(items);
+    if (countedRead.failed())
+        return Fetched<Rows>::failure(countedRead.error());
+    const QHash<QString, bool>& counted = countedRead.value();
 
     // Per document (in the order of their numbers): the sum of its counted lines; a document without one
     // is left out.
@@ -186,15 +197,18 @@ Rows SalesReportInfoObject::getSalesValuesArray()
                         {QStringLiteral("value"), sum.anyValue ? QVariant(withRoundedDouble(sum.value)) : QVariant()},
                         {QStringLiteral("cnt"), sum.isReturn ? 0 : 1}});
     }
-    return rows;
+    return Fetched<Rows>::found(std::move(rows));
 }
 
-QMap<int, Rows> SalesReportInfoObject::getActivePosTranDictForCashRegister()
+Fetched<QMap<int, Rows>> SalesReportInfoObject::getActivePosTranDictForCashRegister()
 {
     QMap<int, Rows> groups;
     const QVariantList opening = activeOpeningBinds();
     if (!opening.isEmpty()) {
-        for (const Row& sum : Ct::fetchCashRegisterPaywaysAmountForMap(opening.at(2).toLongLong()).valueOrEmpty())
+        const Fetched<Rows> sums = Ct::fetchCashRegisterPaywaysAmountForMap(opening.at(2).toLongLong());
+        if (sums.failed())
+            return Fetched<QMap<int, Rows>>::failure(sums.error());
+        for (const Row& sum : sums.value())
             groups[sum.value(QStringLiteral("paywayType")).toInt()].append(sum);
     }
     if (!groups.contains(CashPaywayType)) {
@@ -203,26 +217,42 @@ QMap<int, Rows> SalesReportInfoObject::getActivePosTranDictForCashRegister()
                                            {QStringLiteral("paywayType"), CashPaywayType},
                                            {QStringLiteral("sumValue"), 0.0}}});
     }
-    return groups;
+    return Fetched<QMap<int, Rows>>::found(std::move(groups));
+}
+
+SalesReportInfoObject SalesReportInfoObject::unreadRow(const QString& translationKey)
+{
+    SalesReportInfoObject row(translationKey, std::nullopt);
+    row.m_unread = true;
+    return row;
 }
 
 QList<SalesReportInfoObject> SalesReportInfoObject::getSalesReportInfoObjectsArray()
 {
-    const Rows sales = getSalesValuesArray();
-    const QMap<int, Rows> payments = getActivePosTranDictForCashRegister();
+    const Fetched<Rows> salesRead = getSalesValuesArray();
+    const Fetched<QMap<int, Rows>> paymentsRead = getActivePosTranDictForCashRegister();
     const QString sumValue = QStringLiteral("sumValue");
 
-    qint64 receipts = 0;
-    for (const Row& row : sales)
-        receipts += row.value(QStringLiteral("cnt")).toLongLong();
-
-    QList<SalesReportInfoObject> rows{
-        {QStringLiteral("labelTotalSales"), sumOfKey(sales, QStringLiteral("value"))},
-        {QStringLiteral("labelTotalReceipts"), std::nullopt, QString::number(receipts)},
-        {QStringLiteral("labelTotalCash"), sumOfKey(payments.value(CashPaywayType), sumValue)},
-        {QStringLiteral("labelTotalCreditCards"), sumOfKey(payments.value(CardPaywayType), sumValue)},
-    };
-    if (!payments.value(GiftCardPaywayType).isEmpty())
-        rows.append({QStringLiteral("labelGiftcards"), sumOfKey(payments.value(GiftCardPaywayType), sumValue)});
+    QList<SalesReportInfoObject> rows;
+    if (salesRead.failed()) {
+        rows << unreadRow(QStringLiteral("labelTotalSales")) << unreadRow(QStringLiteral("labelTotalReceipts"));
+    } else {
+        const Rows& sales = salesRead.value();
+        qint64 receipts = 0;
+        for (const Row& row : sales)
+            receipts += row.value(QStringLiteral("cnt")).toLongLong();
+        rows.append({QStringLiteral("labelTotalSales"), sumOfKey(sales, QStringLiteral("value"))});
+        rows.append({QStringLiteral("labelTotalReceipts"), std::nullopt, QString::number(receipts)});
+    }
+    if (paymentsRead.failed()) {
+        rows << unreadRow(QStringLiteral("labelTotalCash")) << unreadRow(QStringLiteral("labelTotalCreditCards"))
+             << unreadRow(QStringLiteral("labelGiftcards"));
+    } else {
+        const QMap<int, Rows>& payments = paymentsRead.value();
+        rows.append({QStringLiteral("labelTotalCash"), sumOfKey(payments.value(CashPaywayType), sumValue)});
+        rows.append({QStringLiteral("labelTotalCreditCards"), sumOfKey(payments.value(CardPaywayType), sumValue)});
+        if (!payments.value(GiftCardPaywayType).isEmpty())
+            rows.append({QStringLiteral("labelGiftcards"), sumOfKey(payments.value(GiftCardPaywayType), sumValue)});
+    }
     return rows;
 }

@@ -11,7 +11,9 @@
 #include <optional>
 
 // One line of the running totals of the active register opening: a title key with either an amount
-// (`value`) or a text (`descr`). Built afresh from the database on every refresh; nothing is stored.
+// (`value`) or a text (`descr`), or, when the figures behind it could not be read, neither (`unread`): a
+// total that failed to read is said so, never shown as 0. Built afresh from the database on every refresh;
+// nothing is stored.
 class SalesReportInfoObject {
 public:
     SalesReportInfoObject() = default;
@@ -23,6 +25,7 @@ public:
     QString translationKey() const { return m_translationKey; }
     void setTranslationKey(const QString& key) { m_translationKey = key; }
     std::optional<double> value() const { return m_value; }
+    bool unread() const { return m_unread; }
     void setValue(std::optional<double> value) { m_value = value; }
     QString descr() const { return m_descr; }
     void setDescr(const QString& descr) { m_descr = descr; }
@@ -32,11 +35,12 @@ public:
     static constexpr int CardPaywayType = 2;
     static constexpr int GiftCardPaywayType = 3;
 
-    // Total sales, receipts, cash, cards and (only when there were any) gift cards, in that order.
+    // Total sales, receipts, cash, cards and (only when there were any) gift cards, in that order. Rows whose
+    // figures could not be read are `unread`; the gift-card row is then there too, as none may not be none.
     static QList<SalesReportInfoObject> getSalesReportInfoObjectsArray();
     // One row per counted document of the active opening: "map", "value" (rounded to cents) and "cnt"
     // (0 for a return, else 1). None without an active opening.
-    static Rows getSalesValuesArray();
+    static Fetched<Rows> getSalesValuesArray();
     // Learns on a worker whether the items sold in the active opening count as sales, so that the first
     // refresh of the sums after a login (the user menu on a busy day) does not read them.
     static void learnCountedItemsInBackground(QObject* context);
@@ -44,9 +48,12 @@ public:
     static QString salesValuesStatement();
     // The opening's payment-way sums by payment-way type, in the order they came; type 1 always has an
     // entry (a zero cash row when nothing was paid in cash).
-    static QMap<int, Rows> getActivePosTranDictForCashRegister();
+    static Fetched<QMap<int, Rows>> getActivePosTranDictForCashRegister();
 
 private:
+    static SalesReportInfoObject unreadRow(const QString& translationKey);
+
+    bool m_unread = false;
     QString m_translationKey;
     std::optional<double> m_value;
     QString m_descr;
