@@ -58,12 +58,15 @@ QVariantMap CashRegisterContainerViewController::getDictionaryForFilePreview() c
         }
         const auto header =
             previewObject(SectionHeaderFooterHeight, CashRegisterDetailTableViewCell::captionForPaywayType(it.key()));
-        const auto footer =
-            previewObject(SectionHeaderFooterHeight, CashRegisterDetailTableViewCell::totalCaptionForSection(it.key() == 1),
-                          CashRegisterDetailTableViewCell::sumOfRows(it.value()));
-        dictionary.insert(QString::number(it.key()), QVariantMap{{SectionHeader, FilePreviewObject::entry(header)},
-                                                                 {MainCell, FilePreviewObject::entries(rows)},
-                                                                 {SectionFooter, FilePreviewObject::entry(footer)}});
+        QVariantMap section{{SectionHeader, FilePreviewObject::entry(header)}, {MainCell, FilePreviewObject::entries(rows)}};
+        // A section that could not be read says so and has no total, as on the screen.
+        if (CashRegisterDetailTableViewCell::showsTotal(it.value())) {
+            const auto footer = previewObject(SectionHeaderFooterHeight,
+                                              CashRegisterDetailTableViewCell::totalCaptionForSection(it.key() == 1),
+                                              CashRegisterDetailTableViewCell::sumOfRows(it.value()));
+            section.insert(SectionFooter, FilePreviewObject::entry(footer));
+        }
+        dictionary.insert(QString::number(it.key()), section);
     }
     return dictionary;
 }

@@ -7,10 +7,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDefaultMargin = 16;
 constexpr int kResumeMargin = 10;
+// Room above and below a caption that wraps; a one-line row keeps its height.
+constexpr int kResumeVerticalMargin = 6;
 
 } // namespace
 
@@ -70,7 +74,7 @@ void CashRegisterDetailTableViewCell::setLoadForResume(bool loadForResume)
         return;
     m_mainView->applyThemeBackgroundColorName(XLNTheme::themeColorNameForCode(6));
     XLNTheme::applyThemeBackgroundColorName(m_separator, QStringLiteral("editLineColor"));
-    applyMargins(kResumeMargin);
+    applyMargins(kResumeMargin, kResumeVerticalMargin);
     removeArrowImageView();
 }
 
@@ -115,10 +119,10 @@ void CashRegisterDetailTableViewCell::removeArrowImageView()
     m_arrowImageView = nullptr;
 }
 
-void CashRegisterDetailTableViewCell::applyMargins(int margin)
+void CashRegisterDetailTableViewCell::applyMargins(int margin, int vertical)
 {
     if (auto* row = m_mainView->layout())
-        row->setContentsMargins(margin, 0, margin, 0);
+        row->setContentsMargins(margin, vertical, margin, vertical);
 }
 
 QString CashRegisterDetailTableViewCell::captionForPaywayType(qint64 paywayType)
@@ -148,6 +152,18 @@ QString CashRegisterDetailTableViewCell::previousBalanceCaption(double previousB
 QVariantMap CashRegisterDetailTableViewCell::totalRow(bool cashSection, double sum)
 {
     return {{QStringLiteral("paywayDescr"), totalCaptionForSection(cashSection)}, {QStringLiteral("sumValue"), sum}};
+}
+
+QVariantMap CashRegisterDetailTableViewCell::unreadRow(const QString& captionKey)
+{
+    return {{QStringLiteral("code"), QStringLiteral("unread")}, {QStringLiteral("paywayDescr"), captionKey}};
+}
+
+bool CashRegisterDetailTableViewCell::showsTotal(const QList<QVariantMap>& rows)
+{
+    return std::none_of(rows.begin(), rows.end(), [](const QVariantMap& row) {
+        return row.value(QStringLiteral("code")).toString() == QLatin1String("unread");
+    });
 }
 
 double CashRegisterDetailTableViewCell::sumOfRows(const QList<QVariantMap>& rows, bool skipFixed)

@@ -44,12 +44,16 @@ public:
     // What the opening found beside the stated float: a surplus when more, a shortfall when less.
     static QString previousBalanceCaption(double previousBalance);
     static QVariantMap totalRow(bool cashSection, double sum);
+    // A row saying in words (a translation key) that the figures in its place could not be read. Such a
+    // row stands for its whole section: the section shows no total, as one made of what was read is wrong.
+    static QVariantMap unreadRow(const QString& captionKey);
+    static bool showsTotal(const QList<QVariantMap>& rows);
     // The rows' amounts added up cent by cent; `skipFixed` leaves out the stated initial value.
     static double sumOfRows(const QList<QVariantMap>& rows, bool skipFixed = false);
 
 private:
     void removeArrowImageView();
-    void applyMargins(int margin);
+    void applyMargins(int margin, int vertical = 0);
 
     QVariantMap m_paywayDict;
     bool m_loadForResume = false;

@@ -31,6 +31,7 @@ const QString CodeKey = QStringLiteral("code");
 const QString PaywayDescrKey = QStringLiteral("paywayDescr");
 const QString PaywayTypeKey = QStringLiteral("paywayType");
 const QString SumValueKey = QStringLiteral("sumValue");
+const QString UnreadCaption = QStringLiteral("labelResumeUnread");
 
 } // namespace
 
@@ -209,10 +210,12 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     const std::optional<qint64> map = m_posTranMaster->map();
     const QString pda = m_posTranMaster->pda();
 
-    // A screen that only shows: what could not be read shows as nothing.
+    // The cashier counts the drawer against these figures: what depends on a read that failed says so in words,
+    // never shows a sum of what was read. Shown again, the resume reads again.
     const Fetched<Rows> paywaysRead = Ct::fetchCashRegisterPaywaysAmountForMap(map);
     const Rows& paywayRows = paywaysRead.valueOrEmpty();
-    Rows amountRows = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda).valueOrEmpty();
+    const Fetched<Rows> amountsRead = PosTranDetail::getPosTranDetailAmountForAllTypesWithMapcodeAnPda(map, pda);
+    Rows amountRows = amountsRead.valueOrEmpty();
     std::stable_sort(amountRows.begin(), amountRows.end(), [](const Row& a, const Row& b) {
         return a.value(QStringLiteral("type")).toLongLong() < b.value(QStringLiteral("type")).toLongLong();
     });
@@ -266,12 +269,23 @@ void CashierResumeViewController::getPosTranTableDictForResume()
     // Cash sales are already in the counted cash: the amount lines replace the cash payment ways.
     if (!cashRows.isEmpty())
         groups.insert(1, cashRows);
-    // Beside the card totals: what cancellations left to refund on the terminal by hand.
-    const double handRefunds = Ct::cardRefundsByHandForMap(map).valueOrEmpty();
-    if (handRefunds != 0)
+    // Beside the card totals: what cancellations left to refund on the terminal by hand. The card totals do not
+    // count it, so unread it leaves them standing.
+    const Fetched<double> handRefunds = Ct::cardRefundsByHandForMap(map);
+    if (handRefunds.failed()) {
+        groups[2].append({{CodeKey, QStringLiteral("handRefund")},
+                          {PaywayDescrKey, QStringLiteral("labelCardRefundsByHandUnread")}});
+    } else if (handRefunds.value() != 0) {
         groups[2].append({{CodeKey, QStringLiteral("handRefund")},
                           {PaywayDescrKey, QStringLiteral("labelCardRefundsByHand")},
-                          {SumValueKey, handRefunds}});
+                          {SumValueKey, handRefunds.value()}});
+    }
+    // The cash section stands on both reads. Without the payment-way sums no section is known whole, nor which
+    // there are: the one that always is says it for all.
+    if (paywaysRead.failed())
+        groups = {{1, {CashRegisterDetailTableViewCell::unreadRow(UnreadCaption)}}};
+    else if (amountsRead.failed())
+        groups.insert(1, {CashRegisterDetailTableViewCell::unreadRow(UnreadCaption)});
 
     m_posTranTableResumeDict = groups;
     m_posTranResumeKeysArray = groups.keys();
@@ -350,8 +364,10 @@ int CashierResumeViewController::tableViewNumberOfRowsInSection(XLNTableView* ta
     Q_UNUSED(tableView);
     if (section < 0 || section >= m_posTranResumeKeysArray.size())
         return 0;
-    const qsizetype rows = m_posTranTableResumeDict.value(m_posTranResumeKeysArray.at(section)).size();
-    return rows > 0 ? static_cast<int>(rows) + 1 : 0;
+    const QList<QVariantMap> rows = m_posTranTableResumeDict.value(m_posTranResumeKeysArray.at(section));
+    if (rows.isEmpty())
+        return 0;
+    return static_cast<int>(rows.size()) + (CashRegisterDetailTableViewCell::showsTotal(rows) ? 1 : 0);
 }
 
 XLNTableViewCell* CashierResumeViewController::tableViewCellForRowAtIndexPath(XLNTableView* tableView,
@@ -362,10 +378,13 @@ XLNTableViewCell* CashierResumeViewController::tableViewCellForRowAtIndexPath(XL
         return nullptr;
     const qint64 key = m_posTranResumeKeysArray.at(indexPath.section);
     const QList<QVariantMap> rows = m_posTranTableResumeDict.value(key);
-    if (indexPath.row < 0 || indexPath.row > rows.size())
+    const bool total = CashRegisterDetailTableViewCell::showsTotal(rows);
+    if (indexPath.row < 0 || indexPath.row > rows.size() || (indexPath.row == rows.size() && !total))
         return nullptr;
     auto* cell = newFromXib<CashRegisterDetailTableViewCell>();
-    cell->setFixedHeight(RowHeight);
+    // A row in words (what could not be read) takes the lines it needs.
+    cell->setMinimumHeight(RowHeight);
+    cell->setMaximumHeight(QWIDGETSIZE_MAX);
     cell->setLoadForResume(true);
     if (indexPath.row < rows.size()) {
         cell->setPaywayDict(rows.at(indexPath.row));
