@@ -1,6 +1,8 @@
 #include "RegisterContainerFixture.h"
 #include "support/FitCheck.h"
 
+#include "db/RefusedReads.h"
+
 #include "retail/shell/register/CashRegisterContainerViewController.h"
 #include "retail/shell/register/CashierResumeViewController.h"
 #include "ui/TopContainerViewController.h"
@@ -69,6 +71,28 @@ TEST_F(RegisterContainerTest, ResumeWithItsDeleteButtonReadsWhole)
         EXPECT_TRUE(resume && resume->deleteCashRegisterButton());
         return window.get();
     }, dismissAll));
+}
+
+// A resume some of whose sums could not be read says so in words where the figures would be.
+TEST_F(RegisterContainerTest, ResumeWithUnreadSumsReadsWhole)
+{
+    setRegisterSettings(100.0);
+    addClosedOpeningWithTransfer(today(8), today(9));
+    const struct {
+        const char* name;
+        const char* fragment;
+    } cases[] = {{"resumeUnread", "select type, SUM(amount) as amount from (select case when type = 4"},
+                 {"resumeRefundsUnread", "SELECT sum(ct.value) AS refunds FROM ct"}};
+    for (const auto& c : cases) {
+        expectNoProblems(FitCheck::clippedTextsInEveryLanguageAndSize(window.get(), QString::fromLatin1(c.name), [&]() -> QWidget* {
+            auto* container = showContainer(0);
+            RefusedReads::refuse(QString::fromLatin1(c.fragment), -1);
+            EXPECT_NE(showPastClosing(container, loadOpening(), true), nullptr);
+            EXPECT_GE(RefusedReads::refusedCount(), 1);
+            RefusedReads::clear();
+            return window.get();
+        }, dismissAll));
+    }
 }
 
 } // namespace
