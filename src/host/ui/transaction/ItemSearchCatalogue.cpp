@@ -367,10 +367,10 @@ bool matchCatalogueInParts(const QVariantList& typedBinds, qint64 low, qint64 hi
         QSemaphore done;
     };
     std::vector<std::unique_ptr<Part>> each;
-    for (int k = 0; k < parts; ++k) {
+    for (const auto& [from, to] : ItemSearchWords::rowidRanges(low, rows, parts)) {
         auto part = std::make_unique<Part>();
-        part->from = k == 0 ? std::numeric_limits<qint64>::min() : low + rows * k / parts;
-        part->to = k == parts - 1 ? std::numeric_limits<qint64>::max() : low + rows * (k + 1) / parts - 1;
+        part->from = from;
+        part->to = to;
         each.push_back(std::move(part));
     }
     const auto run = [&typedBinds, limit](Part& part, Part* before) {

@@ -139,10 +139,10 @@ std::shared_ptr<const ItemSearchSnapshot> ItemSearchSnapshot::read(const QString
         QSemaphore done;
     };
     std::vector<std::unique_ptr<PartRead>> each;
-    for (int k = 0; k < count; ++k) {
+    for (const auto& [from, to] : ItemSearchWords::rowidRanges(low, rows, count)) {
         auto part = std::make_unique<PartRead>();
-        part->from = k == 0 ? std::numeric_limits<qint64>::min() : low + rows * k / count;
-        part->to = k == count - 1 ? std::numeric_limits<qint64>::max() : low + rows * (k + 1) / count - 1;
+        part->from = from;
+        part->to = to;
         each.push_back(std::move(part));
     }
     // Each part in a read of its own, the count of writes read in the same one: an item written after the

@@ -10,12 +10,26 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
 // The item search's words as the index, the queue's reads and the catalogue's snapshot all make them: an
 // item's code and barcode whole, its description split into words, each normalised, and their order.
 namespace ItemSearchWords {
+
+// The `parts` rowid ranges a catalogue of `rows` rowids from `low` on is read in, in order: the first open below
+// and the last open above, so that a row written meanwhile (a new rowid above every other) falls in one of them.
+inline std::vector<std::pair<qint64, qint64>> rowidRanges(qint64 low, qint64 rows, int parts)
+{
+    std::vector<std::pair<qint64, qint64>> out;
+    for (int k = 0; k < parts; ++k)
+        out.emplace_back(k == 0 ? std::numeric_limits<qint64>::min() : low + rows * k / parts,
+                         k == parts - 1 ? std::numeric_limits<qint64>::max() : low + rows * (k + 1) / parts - 1);
+    return out;
+}
 
 // A description word's normal words (normalising can split one), by the word as written.
 using NormalWords = QHash<QString, QStringList>;
